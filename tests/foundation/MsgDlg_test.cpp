@@ -92,8 +92,9 @@ TEST_F(MsgDlg, TranslationRenamesCommonButtonsWidensLongOnesAndKeepsOthers)
     r.buttons = {{mrYes, "Yes", 0}, {mrCancel, "Cancel", 0}, {mrRetry, "Retry", 0}, {mrNo, "No", 0}};
     translateDialogButtons(r);
     EXPECT_EQ(r.caption, "Confirmer");
-    EXPECT_EQ(buttons(r), (std::vector<ButtonView>{
-                              {mrYes, "Oui", 0}, {mrCancel, "Annullieren!", 80}, {mrRetry, "Retry", 0}, {mrNo, "[7]Nein", 0}}));
+    const std::vector<ButtonView> expected = {
+        {mrYes, "Oui", 0}, {mrCancel, "Annullieren!", 80}, {mrRetry, "Retry", 0}, {mrNo, "[7]Nein", 0}};
+    EXPECT_EQ(buttons(r), expected);
 
     // An empty translation leaves the button as it was.
     setMsgDlgLanguage([](std::string_view, std::uint8_t) { return std::string(); }, nullptr);
