@@ -139,7 +139,7 @@ void TReceiveForm::readFrom(QLocalSocket* socket)
     const QByteArray data = socket->read(static_cast<qint64>(length));
     const std::uint64_t code = getLittleEndian(header, 4, 8);
 
-    // The receive event may destroy this form or drop the connection: touch neither afterwards unless alive.
+    // The receive event may close the connection (for instance by ending the program): answer only if it is open.
     QPointer<QLocalSocket> guardedSocket(socket);
     handleCopyData(code, std::string(data.constData(), static_cast<std::size_t>(data.size())));
     if (guardedSocket) {

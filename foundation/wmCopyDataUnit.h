@@ -35,7 +35,8 @@ public:
     explicit TReceiveForm(QObject* owner = nullptr);
     ~TReceiveForm() override;
 
-    // Fired after a message was queued. It runs while the sender waits, so it must not wait for the sender.
+    // Fired after a message was queued. It runs while the sender waits, so it must not wait for the sender; it
+    // runs inside the connection's signal, so it must not delete the form directly (deleteLater is fine).
     std::function<void(TReceiveForm&)> onReceive;
 
     bool hooked() const { return m_hooked; }
