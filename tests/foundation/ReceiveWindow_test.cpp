@@ -50,7 +50,8 @@ protected:
     {
         ensureApplication();
         chmod(m_dir.path().c_str(), 0700);
-        m_savedRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_dir.path().string()));
     }
     void TearDown() override
@@ -59,7 +60,10 @@ protected:
             process->kill();
             process->waitForFinished(kTimeoutMs);
         }
-        qputenv("XDG_RUNTIME_DIR", m_savedRuntime.toUtf8());
+        if (m_hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     QProcess& startPeer(const QStringList& arguments)
@@ -80,7 +84,8 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    QString m_savedRuntime;
+    bool m_hadRuntime = false;
+    QByteArray m_savedRuntime;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
