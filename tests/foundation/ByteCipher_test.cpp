@@ -119,6 +119,22 @@ TEST(ByteCipher, TablesMatchTheStepByStepBuildWhereItEnds)
         }
     }
     EXPECT_GT(compared, 20);
+
+    // Keys where a row's search runs past one full period of its sums before it finds a free value.
+    const std::vector<std::vector<std::uint8_t>> longSearches = {
+        {101, 52, 161, 174, 75, 24, 254, 48, 186, 122, 253, 143, 109, 235, 207, 79},
+        {3, 1, 3, 3, 1, 1, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1},
+        {160, 32, 224, 128, 128, 128, 64, 192, 128, 192, 32, 224, 96, 0, 0, 32},
+    };
+    for (const auto& key : longSearches) {
+        auto c = std::make_unique<TCrypt>();
+        ASSERT_TRUE(c->init(key.data(), static_cast<int>(key.size())));
+        const auto expected = referenceTable(key, c->keySum());
+        ASSERT_TRUE(expected.has_value());
+        for (int x = 0; x < 256; ++x)
+            for (int y = 0; y < 256; ++y)
+                ASSERT_EQ(c->cellE(x, y), (*expected)[(static_cast<std::size_t>(x) << 8) | y]) << int(key[0]);
+    }
 }
 
 TEST(ByteCipher, ShortKeysAreStretchedWithTheTablesAsTheyStand)
