@@ -16,7 +16,7 @@ std::string bytes(std::initializer_list<int> values)
 
 struct Expected {
     int type, group, subType;
-    std::string data;
+    std::string_view data;
 };
 
 void expectRecords(TCommandStr& cs, const std::vector<Expected>& expected)
@@ -28,7 +28,8 @@ void expectRecords(TCommandStr& cs, const std::vector<Expected>& expected)
         EXPECT_EQ(rec.group, e.group);
         EXPECT_EQ(rec.subType, e.subType);
         EXPECT_EQ(rec.length, static_cast<std::int32_t>(e.data.size()));
-        EXPECT_TRUE(commandRecDataToStr(&rec) == e.data);
+        EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(rec.data), static_cast<std::size_t>(rec.length)) ==
+                    e.data);
     }
     EXPECT_EQ(cs.readRecord(rec), kCommandEnd);
     EXPECT_EQ(cs.readRecord(rec), kCommandEnd);
@@ -53,7 +54,7 @@ TEST(CommandStr, RoundTripWithGroupsAndLongRecords)
 
     // One group record for 5, 0, 5; then one for 7.
     EXPECT_EQ(cs.text().substr(0, 13), bytes({254, 5, 0, 0, 1, 10, 5, 0}) + "first");
-    const std::string text = cs.text();
+    const std::string& text = cs.text();
     const auto bigHead = text.find(bytes({254, 7, 0, 0}));
     ASSERT_NE(bigHead, std::string::npos);
     EXPECT_EQ(text.substr(bigHead + 4, 8), bytes({253, 1, 0, 0, 4, 13, 0, 0}));
@@ -62,12 +63,13 @@ TEST(CommandStr, RoundTripWithGroupsAndLongRecords)
 
     TCommandStr reader;
     reader.setText(text);
+    const std::string tail(65535, 'y');
     expectRecords(reader, {{1, 5, 10, "first"},
                            {2, 5, 11, ""},
                            {3, 5, 12, "third"},
                            {4, 7, 13, big},
                            {5, 7, 14, huge},
-                           {251, 7, 255, std::string(65535, 'y')}});
+                           {251, 7, 255, tail}});
     EXPECT_FALSE(reader.damaged());
 }
 
