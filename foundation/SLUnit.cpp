@@ -19,6 +19,7 @@ constexpr const char* kLoadAnsiRoutine = "SLUnit.loadAnsiFileToStringlist()";
 constexpr const char* kLoadUtf16Routine = "SLUnit.loadUtf16FileToStringlist()";
 constexpr const char* kSaveRoutine = "SLUnit.saveToFile_asAnsi()";
 constexpr const char* kDetourRoutine = "SLUnit.saveToFile_asAnsi_detourTMP()";
+constexpr const char* kRenameRoutine = "FileCtrl2.forcedRenameFile()";
 
 // Plain message box for technical faults; the widget layer's box is reached through the program's debug-message
 // routine once that is available, until then standard error carries the text.
@@ -468,8 +469,10 @@ bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fil
     }
     if (replaceFileWith(temporary, fileName, keepBackup))
         return true;
-    logStatus(3, Status::CannotRenameFile, kDetourRoutine, temporary + "\r" + fileName, temporary);
-    debugShowMessage(errorTextWithDetail(Status::CannotRenameFile, temporary + "\r" + fileName));
+    // Reported as the forced rename of the file layer reports it.
+    logStatus(3, Status::CannotRenameFile, kRenameRoutine, {}, temporary);
+    debugShowMessage(std::string(kRenameRoutine) + "\r" +
+                     errorTextWithDetail(Status::CannotRenameFile, temporary + "\r" + fileName));
     ::unlink(temporary.c_str());
     return false;
 }

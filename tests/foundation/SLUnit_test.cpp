@@ -365,6 +365,17 @@ TEST(SaveToFileAsAnsiDetour, FailedWriteLeavesTargetAndFolderAsTheyWere)
     EXPECT_EQ(testsupport::readFileBytes(target), "old\r\n");
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
 
+    // A target that cannot be replaced (a folder holding files): the rename fails, the written copy goes.
+    std::filesystem::create_directory(dir.file("folder.cvd"));
+    testsupport::writeFileBytes(dir.file("folder.cvd/inside"), "x");
+    TQStringList small;
+    small.add("v");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&small, dir.file("folder.cvd")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot rename file"), std::string::npos);
+    EXPECT_TRUE(hasLogEntry(Status::CannotRenameFile, "FileCtrl2.forcedRenameFile()"));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"data.cvd", "folder.cvd"}));
+
     EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&list, dir.file("missing/data.cvd")));
     EXPECT_FALSE(saveToFile_asAnsi_detourTMP(nullptr, target));
     EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&list, ""));
