@@ -18,10 +18,10 @@ std::string folderOf(const std::string& path)
 
 void fillStamp(const struct stat& st, FileStamp& stamp)
 {
+    stamp.exists = true;
     stamp.size = static_cast<std::int64_t>(st.st_size);
-    constexpr std::int64_t kUnixEpochAsStamp = 116'444'736'000'000'000; // 1970-01-01 counted from 1601-01-01
-    stamp.modifiedTime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10'000'000 + st.st_mtim.tv_nsec / 100 +
-                         kUnixEpochAsStamp;
+    stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
     stamp.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
@@ -42,12 +42,19 @@ bool readFileStamp(int fd, FileStamp& stamp)
 
 bool readFileStamp(const std::string& path, FileStamp& stamp)
 {
+    // open()+fstat() rather than stat(): opening revalidates cached attributes on network folders.
     stamp = FileStamp{};
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (path.empty())
         return false;
-    fillStamp(st, stamp);
-    return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (ok)
+        fillStamp(st, stamp);
+    return ok;
 }
 
 bool syncFolderOf(const std::string& path)

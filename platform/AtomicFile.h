@@ -6,15 +6,20 @@
 #include <string>
 #include <string_view>
 
-// What tells that another process changed a file: size, modification time and inode.
+// What tells that another process changed a file: size, modification time to the nanosecond, device and inode
+// (an atomic save changes the inode even when size and time happen to match). Same fields as the file layer's
+// file identity.
 struct FileStamp {
-    std::int64_t size = -1;         // -1 when the file was not found
-    std::int64_t modifiedTime = 0;  // the 64-bit file stamp: 100-ns units since 1601-01-01 UTC; 0 when not found
+    bool exists = false;
+    std::int64_t size = -1;   // -1 when the file was not found
+    std::int64_t mtimeNs = 0; // modification time, nanoseconds since 1970-01-01 UTC; 0 when not found
+    std::uint64_t device = 0;
     std::uint64_t inode = 0;
     bool operator==(const FileStamp&) const = default;
 };
 
-// Reads the stamp of an open file or a path; false (and the "not found" stamp) when it cannot be read.
+// Reads the stamp of an open file or of a regular file at path; false (and the "not found" stamp) when it
+// cannot be read.
 bool readFileStamp(int fd, FileStamp& stamp);
 bool readFileStamp(const std::string& path, FileStamp& stamp);
 

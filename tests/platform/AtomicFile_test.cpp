@@ -49,7 +49,8 @@ TEST(AtomicFile, WritesReplacesAndKeepsPermissions)
     ASSERT_TRUE(readFileStamp(target, after));
     EXPECT_EQ(after.size, 6);
     EXPECT_NE(after.inode, before.inode);
-    EXPECT_GT(after.modifiedTime, 116'444'736'000'000'000); // counted from 1601
+    EXPECT_TRUE(after.exists);
+    EXPECT_GE(after.mtimeNs, before.mtimeNs);
 
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
@@ -63,5 +64,6 @@ TEST(AtomicFile, FailureLeavesNothingBehind)
     FileStamp stamp;
     EXPECT_FALSE(readFileStamp(dir.file("f.dat"), stamp));
     EXPECT_EQ(stamp.size, -1);
+    EXPECT_FALSE(stamp.exists);
     EXPECT_TRUE(syncFolderOf(dir.file("f.dat")));
 }
