@@ -408,7 +408,8 @@ std::int64_t writeLinesAnsi(int fd, const TStringList* list)
             continue;
         const std::size_t written = writeAll(fd, buffer);
         if (written != buffer.size()) {
-            logStatus(4, Status::FileWriteError, kSaveRoutine, "FileWrite() bytes written = " + std::to_string(written));
+            logStatus(4, Status::FileWriteError, kSaveRoutine,
+                      "FileWrite() bytes written = " + std::to_string(written));
             return -1;
         }
         total += static_cast<std::int64_t>(written);
