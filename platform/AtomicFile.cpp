@@ -16,46 +16,10 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void fillStamp(const struct stat& st, FileStamp& stamp)
-{
-    stamp.exists = true;
-    stamp.size = static_cast<std::int64_t>(st.st_size);
-    stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-}
-
 // Shared by all calls of the run; starts at the milliseconds since midnight so that two runs rarely collide.
 std::uint32_t g_tempCounter = 0;
 
 } // namespace
-
-bool readFileStamp(int fd, FileStamp& stamp)
-{
-    stamp = FileStamp{};
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return false;
-    fillStamp(st, stamp);
-    return true;
-}
-
-bool readFileStamp(const std::string& path, FileStamp& stamp)
-{
-    // open()+fstat() rather than stat(): opening revalidates cached attributes on network folders.
-    stamp = FileStamp{};
-    if (path.empty())
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (ok)
-        fillStamp(st, stamp);
-    return ok;
-}
 
 bool syncFolderOf(const std::string& path)
 {

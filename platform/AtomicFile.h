@@ -2,26 +2,10 @@
 // Whole-file replacement: the new content is written to a temporary file in the target's folder, synced, renamed
 // over the target and the folder synced, so that a file on disk is always the complete old or the complete new
 // version, also after a crash or power loss.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// What tells that another process changed a file: size, modification time to the nanosecond, device and inode
-// (an atomic save changes the inode even when size and time happen to match). Same fields as the file layer's
-// file identity.
-struct FileStamp {
-    bool exists = false;
-    std::int64_t size = -1;   // -1 when the file was not found
-    std::int64_t mtimeNs = 0; // modification time, nanoseconds since 1970-01-01 UTC; 0 when not found
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Reads the stamp of an open file or of a regular file at path; false (and the "not found" stamp) when it
-// cannot be read.
-bool readFileStamp(int fd, FileStamp& stamp);
-bool readFileStamp(const std::string& path, FileStamp& stamp);
 
 // Syncs the folder holding path, so that a rename or a new name in it is durable.
 bool syncFolderOf(const std::string& path);

@@ -314,7 +314,7 @@ TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)
 
     TQStringList list;
     list.add("Ä");
-    FileStamp stamp;
+    TFileSizeAndTime stamp;
     ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, target, false, &stamp));
     EXPECT_EQ(testsupport::readFileBytes(target), bytes({0xC4, 0x0D, 0x0A}));
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
@@ -324,9 +324,10 @@ TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)
     EXPECT_EQ(std::string(buffer), "old content\r\n");
     ::close(oldFd);
 
-    FileStamp now;
-    ASSERT_TRUE(readFileStamp(target, now));
+    TFileSizeAndTime now;
+    ASSERT_TRUE(getFileSizeAndTime(target, now));
     EXPECT_EQ(stamp, now);
+    EXPECT_EQ(stamp.time, now.time);
     EXPECT_EQ(stamp.size, 3);
 }
 
