@@ -360,7 +360,8 @@ bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fil
     logStatus(0, Status::FunctionCall, kDetourRoutine, {}, fileName);
     const std::string temporary = createTempFileBeside(fileName);
     if (temporary.empty() || !saveToFile_asAnsi(list, temporary)) {
-        DebugShowMessage("Cannot write file\r" + temporary);
+        // No free name beside the target names the target itself in the message.
+        DebugShowMessage("Cannot write file\r" + (temporary.empty() ? fileName : temporary));
         if (!temporary.empty())
             ::unlink(temporary.c_str());
         return false;
@@ -376,6 +377,6 @@ bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fil
     logStatus(3, Status::CannotRenameFile, kRenameRoutine, {}, temporary);
     DebugShowMessage(std::string(kRenameRoutine) + "\r" +
                      errorTextWithDetail(Status::CannotRenameFile, temporary + "\r" + fileName));
-    ::unlink(temporary.c_str());
+    deleteFileNowOrLater(temporary);
     return false;
 }
