@@ -4,16 +4,17 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::array<const char*, 10> kBomTexts = {"not tested", "file error", "no BOM found", "Codepage", "UTF-8",
-                                                    "UTF-8",      "UTF-16LE",   "UTF-16BE",     "UTF-32LE", "UTF-32BE"};
+                                                   "UTF-8",      "UTF-16LE",   "UTF-16BE",     "UTF-32LE", "UTF-32BE"};
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to the C1 controls as Windows itself does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t cp)
 {
@@ -103,7 +104,10 @@ int roundedPercent(std::size_t part, std::size_t whole)
     return static_cast<int>(q);
 }
 
-bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+bool startsWith(std::string_view bytes, std::string_view mark)
+{
+    return bytes.substr(0, mark.size()) == mark;
+}
 
 } // namespace
 
@@ -156,7 +160,11 @@ bool isWellFormedUtf8(std::string_view bytes)
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        const std::size_t follow = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 99;
+        const std::size_t follow = b < 0x80             ? 0
+                                   : (b & 0xE0) == 0xC0 ? 1
+                                   : (b & 0xF0) == 0xE0 ? 2
+                                   : (b & 0xF8) == 0xF0 ? 3
+                                                        : 99;
         if (follow > 3 || bytes.size() - i <= follow) // a bad lead byte, or a sequence cut off by the end
             return false;
         for (std::size_t k = 1; k <= follow; ++k)
@@ -199,11 +207,21 @@ BOMType decodeTextByBOM(std::string& text)
     case BOMType::bomNoBOM_useUtf8:
         out = body;
         break;
-    case BOMType::bomUTF16LE: ok = utf16ToUtf8(body, false, out); break;
-    case BOMType::bomUTF16BE: ok = utf16ToUtf8(body, true, out); break;
-    case BOMType::bomUTF32LE: ok = utf32ToUtf8(body, false, out); break;
-    case BOMType::bomUTF32BE: ok = utf32ToUtf8(body, true, out); break;
-    default: out = cp1252ToUtf8(body); break;
+    case BOMType::bomUTF16LE:
+        ok = utf16ToUtf8(body, false, out);
+        break;
+    case BOMType::bomUTF16BE:
+        ok = utf16ToUtf8(body, true, out);
+        break;
+    case BOMType::bomUTF32LE:
+        ok = utf32ToUtf8(body, false, out);
+        break;
+    case BOMType::bomUTF32BE:
+        ok = utf32ToUtf8(body, true, out);
+        break;
+    default:
+        out = cp1252ToUtf8(body);
+        break;
     }
     if (!ok) {
         text.clear();

@@ -6,12 +6,12 @@
 
 enum class BOMType : std::uint8_t {
     bomNotTested = 0,
-    bomFileErr = 1,          // the file could not be read, or the text could not be converted
-    bomNoBOM = 2,            // no mark (content not tested)
+    bomFileErr = 1,           // the file could not be read, or the text could not be converted
+    bomNoBOM = 2,             // no mark (content not tested)
     bomNoBOM_useCodepage = 3, // no mark, not UTF-8: the ANSI code page
-    bomNoBOM_useUtf8 = 4,    // no mark, well-formed UTF-8
+    bomNoBOM_useUtf8 = 4,     // no mark, well-formed UTF-8
     bomUTF8 = 5,
-    bomUTF16LE = 6,          // also without a mark when the zero bytes say so
+    bomUTF16LE = 6, // also without a mark when the zero bytes say so
     bomUTF16BE = 7,
     bomUTF32LE = 8,
     bomUTF32BE = 9,

@@ -10,10 +10,17 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-void realSleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-void stderrBox(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void realSleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+void stderrBox(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 FileMessagePump g_pump = nullptr;
 FileSleep g_sleep = &realSleep;
@@ -27,11 +34,18 @@ void setFileWaitHooks(FileMessagePump pump, FileSleep sleep)
     g_sleep = sleep ? sleep : &realSleep;
 }
 
-void setFileMessageBox(FileMessageBox box) { g_box = box ? box : &stderrBox; }
+void setFileMessageBox(FileMessageBox box)
+{
+    g_box = box ? box : &stderrBox;
+}
 
-namespace filectrl2 {
+namespace filectrl2
+{
 
-void sleepMs(int milliseconds) { g_sleep(milliseconds); }
+void sleepMs(int milliseconds)
+{
+    g_sleep(milliseconds);
+}
 
 void pumpMessages()
 {
@@ -46,7 +60,8 @@ void showStatusMessage(const std::string& routine, Status code, const std::strin
 
 bool pathExists(const std::string& name)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return !name.empty() && ::lstat(name.c_str(), &st) == 0;
 }
 
@@ -95,16 +110,15 @@ Status openWithRetry(const std::string& name, FileOpenMode mode, int attempts, i
 
 } // namespace filectrl2
 
-Status openFileRetry(const std::string& name, FileOpenMode mode, int attempts, TFileHandle& handle,
-                     std::int64_t& size)
+Status openFileRetry(const std::string& name, FileOpenMode mode, int attempts, TFileHandle& handle, std::int64_t& size)
 {
     return filectrl2::openWithRetry(name, mode, attempts, 200, handle, size);
 }
 
 Status openFileForRead(const std::string& name, bool forWrite, int attempts, TFileHandle& handle, std::int64_t& size)
 {
-    return openFileRetry(name, forWrite ? FileOpenMode::ReadWriteExclusive : FileOpenMode::ReadShared, attempts,
-                         handle, size);
+    return openFileRetry(name, forWrite ? FileOpenMode::ReadWriteExclusive : FileOpenMode::ReadShared, attempts, handle,
+                         size);
 }
 
 Status loadFileToStringMax(const std::string& name, std::string& bytes, std::int64_t maximum)
@@ -144,7 +158,10 @@ Status loadFileToStringMax(const std::string& name, std::string& bytes, std::int
     return Status::Ok;
 }
 
-Status loadFileToString(std::string& bytes, const std::string& name) { return loadFileToStringMax(name, bytes, 0); }
+Status loadFileToString(std::string& bytes, const std::string& name)
+{
+    return loadFileToStringMax(name, bytes, 0);
+}
 
 BOMType loadTextFile(std::string& text, const std::string& name, Status& status, std::int64_t maximum)
 {

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Decodes UTF-8 leniently: a byte that does not start a well-formed sequence stands for itself, so that no byte
 // of a name is lost.
@@ -51,9 +52,15 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
-bool inSet(char32_t cp, std::string_view set) { return cp < 0x80 && set.find(static_cast<char>(cp)) != set.npos; }
+bool inSet(char32_t cp, std::string_view set)
+{
+    return cp < 0x80 && set.find(static_cast<char>(cp)) != set.npos;
+}
 
-bool forbiddenInFileName(char32_t cp) { return cp < 32 || inSet(cp, kFileNameForbiddenChars); }
+bool forbiddenInFileName(char32_t cp)
+{
+    return cp < 32 || inSet(cp, kFileNameForbiddenChars);
+}
 
 std::string_view trimControls(std::string_view text)
 {
@@ -69,24 +76,40 @@ char32_t lookAlike(char32_t cp)
     if (cp < 32)
         return U' ';
     switch (cp) {
-    case U'"': return 0x201C;
-    case U'*': return 0xFE61;
-    case U'/': return 0x2044;
-    case U':': return 0x02D0;
-    case U'<': return 0xFE64;
-    case U'>': return 0xFE65;
-    case U'?': return 0xFE56;
-    case U'\\': return 0x2216;
-    case U'|': return 0x2F01;
-    default: return cp;
+    case U'"':
+        return 0x201C;
+    case U'*':
+        return 0xFE61;
+    case U'/':
+        return 0x2044;
+    case U':':
+        return 0x02D0;
+    case U'<':
+        return 0xFE64;
+    case U'>':
+        return 0xFE65;
+    case U'?':
+        return 0xFE56;
+    case U'\\':
+        return 0x2216;
+    case U'|':
+        return 0x2F01;
+    default:
+        return cp;
     }
 }
 
 } // namespace
 
-bool startsWithDriveOrUnc(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool startsWithDriveOrUnc(std::string_view path)
+{
+    return !path.empty() && path.front() == '/';
+}
 
-bool isAbsolutePath(std::string_view path) { return startsWithDriveOrUnc(path); }
+bool isAbsolutePath(std::string_view path)
+{
+    return startsWithDriveOrUnc(path);
+}
 
 bool isValidFileNamePart(std::string_view name)
 {

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <sys/random.h>
 
-namespace {
+namespace
+{
 
 bool fillRandom(std::uint8_t* buffer, std::size_t count)
 {

@@ -13,12 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string todayText()
 {
     const std::time_t now = std::time(nullptr);
-    struct tm local {};
+    struct tm local {
+    };
     ::localtime_r(&now, &local);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
@@ -27,9 +29,11 @@ std::string todayText()
 
 std::uint32_t msSinceLocalMidnight()
 {
-    struct timespec now {};
+    struct timespec now {
+    };
     ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
+    struct tm local {
+    };
     ::localtime_r(&now.tv_sec, &local);
     return static_cast<std::uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
                                       now.tv_nsec / 1000000);
@@ -37,7 +41,8 @@ std::uint32_t msSinceLocalMidnight()
 
 bool exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -56,7 +61,8 @@ bool deleteTree(const std::string& folder)
         ::closedir(dir);
         for (const std::string& name : names) {
             const std::string path = folder + "/" + name;
-            struct stat st {};
+            struct stat st {
+            };
             if (::lstat(path.c_str(), &st) != 0)
                 continue;
             if (S_ISDIR(st.st_mode))
@@ -69,7 +75,10 @@ bool deleteTree(const std::string& folder)
 }
 
 // Leaves a closed marker so that a later start tries again.
-void leaveMarker(const std::string& folder) { createFolderIdMarker(folder).release(); }
+void leaveMarker(const std::string& folder)
+{
+    createFolderIdMarker(folder).release();
+}
 
 } // namespace
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-class TInstanceTempFolder {
+class TInstanceTempFolder
+{
 public:
     // systemTempFolder empty: the user's private temporary folder, found on first use.
     explicit TInstanceTempFolder(std::string systemTempFolder = {});
@@ -47,5 +48,11 @@ FileLock createFolderIdMarker(const std::string& folder);
 
 // The program's instance folder, released at program end.
 TInstanceTempFolder& instanceTemp();
-inline std::string getInstanceTempFolder(bool create) { return instanceTemp().getInstanceTempFolder(create); }
-inline std::string getTempFileName(const std::string& extension) { return instanceTemp().getTempFileName(extension); }
+inline std::string getInstanceTempFolder(bool create)
+{
+    return instanceTemp().getInstanceTempFolder(create);
+}
+inline std::string getTempFileName(const std::string& extension)
+{
+    return instanceTemp().getTempFileName(extension);
+}

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-class FileCtrl2Test : public ::testing::Test {
+class FileCtrl2Test : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

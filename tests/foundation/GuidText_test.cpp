@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace {
+namespace
+{
 
 TEST(GuidText, NewGuidsAreVersion4InBracedUpperCase)
 {

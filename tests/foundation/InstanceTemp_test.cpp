@@ -9,11 +9,13 @@
 #include <regex>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-class InstanceTemp : public ::testing::Test {
+class InstanceTemp : public ::testing::Test
+{
 protected:
     std::string base() const { return m_dir.path().string() + "/"; }
     // A folder as a crashed instance leaves it: a marker nobody holds, and some content.
@@ -37,9 +39,9 @@ TEST_F(InstanceTemp, FolderNameMarkerAndRelease)
         folder = temp.getInstanceTempFolder(true);
         ASSERT_FALSE(folder.empty());
         const std::string name = folder.substr(base().size());
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d{2}-\d{2} InstanceTemp \{[0-9A-F-]{36}\}/)")))
-            << name;
-        struct stat st {};
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d{2}-\d{2} InstanceTemp \{[0-9A-F-]{36}\}/)"))) << name;
+        struct stat st {
+        };
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_EQ(testsupport::readFileBytes(folder + kFolderIdMarkerName), "Folder.Id=InstanceTemp\r\n");
