@@ -26,8 +26,9 @@ BOMType detectBOM(std::string_view bytes, int& markLength);
 bool looksLikeUtf16LE(std::string_view bytes);
 BOMType detectEncodingWithoutBOM(std::string_view bytes);
 BOMType detectTextEncoding(std::string_view bytes, bool testContent, int& markLength);
-// Whether every lead byte is followed by its continuation bytes (ASCII included).
-bool isWellFormedUtf8(std::string_view bytes);
+// The content test's notion of UTF-8: every lead byte is followed by its number of continuation bytes and no
+// sequence is cut off by the end (ASCII included; unlike isWellFormedUtf8, overlong forms pass).
+bool hasUtf8Structure(std::string_view bytes);
 
 // Turns the bytes of a text file into UTF-8 by its mark: UTF-8 stays, UTF-16 and UTF-32 are converted, text
 // without a mark is read in the ANSI code page (Windows-1252). The content is not tested. A text that cannot be

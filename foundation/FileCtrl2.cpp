@@ -1,10 +1,11 @@
 #include "foundation/FileCtrl2.h"
 
 #include "foundation/FileCtrl2Private.h"
+#include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 #include <thread>
@@ -17,26 +18,14 @@ void realSleep(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
-void stderrBox(const std::string& text)
-{
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
 
-FileMessagePump g_pump = nullptr;
 FileSleep g_sleep = &realSleep;
-FileMessageBox g_box = &stderrBox;
 
 } // namespace
 
-void setFileWaitHooks(FileMessagePump pump, FileSleep sleep)
+void setFileSleep(FileSleep sleep)
 {
-    g_pump = pump;
     g_sleep = sleep ? sleep : &realSleep;
-}
-
-void setFileMessageBox(FileMessageBox box)
-{
-    g_box = box ? box : &stderrBox;
 }
 
 namespace filectrl2
@@ -49,19 +38,17 @@ void sleepMs(int milliseconds)
 
 void pumpMessages()
 {
-    if (g_pump)
-        g_pump();
+    ProcessMessagesCounted();
 }
 
 void showStatusMessage(const std::string& routine, Status code, const std::string& detail)
 {
-    g_box(routine + "\r" + errorTextWithDetail(code, detail));
+    DebugShowMessage(routine + "\r" + errorTextWithDetail(code, detail));
 }
 
 bool pathExists(const std::string& name)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return !name.empty() && ::lstat(name.c_str(), &st) == 0;
 }
 

@@ -27,14 +27,11 @@ enum class FileOpenMode {
     ReadWriteExclusive, // read and write; nobody else may open it
 };
 
-// Waiting between attempts. The widget layer installs its counted message pump; tests install a sleep that does
-// not sleep. nullptr restores the default (no pump; a real sleep).
-using FileMessagePump = void (*)();
+// Waiting between attempts. Deleting and moving let messages run around their waits (ProcessMessagesCounted);
+// opening and copying block. Tests install a sleep that records instead of sleeping; nullptr restores the real one.
+// deleteFileEvenIfReadOnly and forcedRenameFile show their failures in the plain message box (DebugShowMessage).
 using FileSleep = void (*)(int milliseconds);
-void setFileWaitHooks(FileMessagePump pump, FileSleep sleep);
-// Where deleteFileEvenIfReadOnly and forcedRenameFile show their plain message; nullptr restores standard error.
-using FileMessageBox = void (*)(const std::string& text);
-void setFileMessageBox(FileMessageBox box);
+void setFileSleep(FileSleep sleep);
 
 // Opening and whole-file reading and writing ---------------------------------------------------------------------
 

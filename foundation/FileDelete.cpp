@@ -19,8 +19,7 @@ constexpr int kRetryPauseMs = 300;
 
 bool isFolder(const std::string& name)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -79,15 +78,13 @@ DeferredDeletions& deferred()
 
 bool isFileReadOnly(const std::string& name)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::stat(name.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 Status clearReadOnly(const std::string& name)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0)
         return Status::FileNotFound;
     if (st.st_mode & S_IWUSR)
@@ -97,8 +94,7 @@ Status clearReadOnly(const std::string& name)
 
 Status setReadOnly(const std::string& name)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0)
         return Status::FileNotFound;
     const mode_t mode = (st.st_mode & 07777) & ~(S_IWUSR | S_IWGRP | S_IWOTH);

@@ -1,6 +1,7 @@
 // File information, special folders, the folder write test, temporary names and copying.
 #include "foundation/FileCtrl2.h"
 
+#include "foundation/DateClock.h"
 #include "foundation/FileCtrl2Private.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
@@ -54,17 +55,6 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-int msSinceLocalMidnight()
-{
-    struct timespec now {
-    };
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {
-    };
-    ::localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + static_cast<int>(now.tv_nsec / 1000000);
-}
-
 } // namespace
 
 bool findFileData(const std::string& name, TFindData& data)
@@ -74,8 +64,7 @@ bool findFileData(const std::string& name, TFindData& data)
         return false;
     const std::string folder = extractFilePath(name);
     const std::string pattern = extractFileName(name);
-    struct stat st {
-    };
+    struct stat st = {};
     if (!hasWildcard(pattern)) {
         if (pattern.empty() || ::stat(name.c_str(), &st) != 0)
             return false;
@@ -133,8 +122,7 @@ bool fileTimeToLocalDateTime(std::int64_t fileTime, TDateTime& dateTime)
         --secs;
     }
     const auto t = static_cast<time_t>(secs);
-    struct tm local {
-    };
+    struct tm local = {};
     if (!::localtime_r(&t, &local))
         return false;
     const std::int64_t days = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
@@ -156,8 +144,7 @@ void listSubfolders(const std::string& folder, const std::string& mask, std::vec
         if (name == "." || name == ".." || ::fnmatch(mask.c_str(), name.c_str(), 0) != 0)
             continue;
         // lstat: a link to a folder elsewhere is not a sub-folder (callers may delete what they list).
-        struct stat st {
-        };
+        struct stat st = {};
         if (::lstat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             names.push_back(name);
     }
@@ -249,7 +236,7 @@ std::string makeUniqueTempName(const std::string& folder, const std::string& pre
     if (ext.front() != '.')
         ext.insert(ext.begin(), '.');
     if (counter < 1)
-        counter = static_cast<std::uint32_t>(msSinceLocalMidnight());
+        counter = static_cast<std::uint32_t>(msOfDayNow());
     for (;;) {
         ++counter;
         std::string name = base + std::to_string(counter) + ext;
@@ -293,8 +280,7 @@ bool copyFileChecked(const std::string& source, const std::string& target, bool 
     }
     if (copied == sourceSize) {
         if (keepTime) {
-            struct stat st {
-            };
+            struct stat st = {};
             if (::fstat(in.fd(), &st) == 0) {
                 const struct timespec times[2] = {st.st_atim, st.st_mtim};
                 ::futimens(out.fd(), times);

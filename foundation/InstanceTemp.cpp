@@ -1,13 +1,13 @@
 #include "foundation/InstanceTemp.h"
 
+#include "foundation/DateClock.h"
+#include "foundation/DateUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/GuidText.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,33 +16,9 @@
 namespace
 {
 
-std::string todayText()
-{
-    const std::time_t now = std::time(nullptr);
-    struct tm local {
-    };
-    ::localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    return text;
-}
-
-std::uint32_t msSinceLocalMidnight()
-{
-    struct timespec now {
-    };
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {
-    };
-    ::localtime_r(&now.tv_sec, &local);
-    return static_cast<std::uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-                                      now.tv_nsec / 1000000);
-}
-
 bool exists(const std::string& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -61,8 +37,7 @@ bool deleteTree(const std::string& folder)
         ::closedir(dir);
         for (const std::string& name : names) {
             const std::string path = folder + "/" + name;
-            struct stat st {
-            };
+            struct stat st = {};
             if (::lstat(path.c_str(), &st) != 0)
                 continue;
             if (S_ISDIR(st.st_mode))
@@ -114,7 +89,7 @@ bool TInstanceTempFolder::createInstanceTempFolder()
         return true;
     if (!getSystemTempFolder())
         return false;
-    const std::string base = m_systemTempFolder + todayText() + " InstanceTemp ";
+    const std::string base = m_systemTempFolder + packedDateToIsoText(todayPacked()) + " InstanceTemp ";
     std::string name;
     for (;;) {
         TGUID guid;
@@ -183,7 +158,7 @@ std::string TInstanceTempFolder::getTempFileName(const std::string& extension)
         return {};
     const std::string ext = !extension.empty() && extension.front() == '.' ? extension : std::string(".tmp");
     if (m_tempNameCounter < 1)
-        m_tempNameCounter = msSinceLocalMidnight();
+        m_tempNameCounter = static_cast<std::uint32_t>(msOfDayNow());
     for (int tries = 0; tries < 1000; ++tries) {
         ++m_tempNameCounter;
         const std::string name = m_instanceTempFolder + std::to_string(m_tempNameCounter) + ext;

@@ -68,8 +68,7 @@ bool deepestExistingIsWritable(const std::string& path)
 {
     std::string probe = path;
     while (!probe.empty()) {
-        struct stat st {
-        };
+        struct stat st = {};
         if (::stat(probe.c_str(), &st) == 0)
             return S_ISDIR(st.st_mode) && ::access(probe.c_str(), W_OK | X_OK) == 0;
         const std::string parent = excludeTrailingPathDelimiter(extractFilePath(probe));
@@ -95,8 +94,7 @@ std::string homeFolder()
     if (!home.empty())
         return home;
     std::vector<char> buf(16384);
-    struct passwd pw {
-    };
+    struct passwd pw = {};
     struct passwd* result = nullptr;
     if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
         return excludeTrailingPathDelimiter(result->pw_dir);
@@ -157,8 +155,7 @@ std::string userTempFolder()
     const std::string folder = joinPath(base, "clavora-" + std::to_string(uid));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    struct stat st {
-    };
+    struct stat st = {};
     // lstat: a symbolic link planted under our name is refused, never followed.
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
         return {};

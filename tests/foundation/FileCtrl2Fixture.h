@@ -1,6 +1,9 @@
 #pragma once
-// Installs the file layer's seams for a test: waits are recorded instead of slept, messages are captured.
+// Installs the file layer's seams for a test: waits are recorded instead of slept, the message pump counts, and
+// plain messages are captured.
 #include "foundation/FileCtrl2.h"
+#include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,13 +17,16 @@ protected:
         sleeps().clear();
         messages().clear();
         pumps() = 0;
-        setFileWaitHooks([] { ++pumps(); }, [](int ms) { sleeps().push_back(ms); });
-        setFileMessageBox([](const std::string& text) { messages().push_back(text); });
+        m_oldPump = messagePump();
+        setFileSleep([](int ms) { sleeps().push_back(ms); });
+        setMessagePump([] { ++pumps(); });
+        setDebugMessageSink([](const std::string& text) { messages().push_back(text); });
     }
     void TearDown() override
     {
-        setFileWaitHooks(nullptr, nullptr);
-        setFileMessageBox(nullptr);
+        setFileSleep(nullptr);
+        setMessagePump(m_oldPump);
+        setDebugMessageSink(nullptr);
     }
 
     static std::vector<int>& sleeps()
@@ -38,4 +44,7 @@ protected:
         static int count = 0;
         return count;
     }
+
+private:
+    TMessagePumpFn m_oldPump = nullptr;
 };

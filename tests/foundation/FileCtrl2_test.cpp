@@ -94,8 +94,7 @@ TEST_F(FileReadWrite, WriteFailures)
 TEST_F(FileReadWrite, FailedWriteDeletesTheFile)
 {
     // A file-size limit makes the write fail half-way.
-    struct rlimit old {
-    };
+    struct rlimit old = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;

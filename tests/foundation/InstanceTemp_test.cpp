@@ -1,5 +1,6 @@
 #include "foundation/InstanceTemp.h"
 
+#include "foundation/DateClock.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -40,8 +41,7 @@ TEST_F(InstanceTemp, FolderNameMarkerAndRelease)
         ASSERT_FALSE(folder.empty());
         const std::string name = folder.substr(base().size());
         EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d{2}-\d{2} InstanceTemp \{[0-9A-F-]{36}\}/)"))) << name;
-        struct stat st {
-        };
+        struct stat st = {};
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_EQ(testsupport::readFileBytes(folder + kFolderIdMarkerName), "Folder.Id=InstanceTemp\r\n");
@@ -52,6 +52,19 @@ TEST_F(InstanceTemp, FolderNameMarkerAndRelease)
     EXPECT_FALSE(fs::exists(folder));
     TInstanceTempFolder lazy(base());
     EXPECT_EQ(lazy.getInstanceTempFolder(false), "");
+}
+
+TEST_F(InstanceTemp, FolderCarriesTodaysLocalDate)
+{
+    // 2025-01-31 23:30 UTC is already 1 February one hour east of UTC.
+    const TFixedDateClock clock(std::chrono::sys_days{std::chrono::year{2025} / 1 / 31} + std::chrono::hours{23} +
+                                    std::chrono::minutes{30},
+                                -60);
+    setDateClock(&clock);
+    TInstanceTempFolder temp(base());
+    const std::string folder = temp.getInstanceTempFolder(true);
+    setDateClock(nullptr);
+    EXPECT_EQ(folder.rfind(base() + "2025-02-01 InstanceTemp {", 0), 0u) << folder;
 }
 
 TEST_F(InstanceTemp, TwoInstancesKeepTheirOwnFolders)

@@ -129,8 +129,7 @@ TEST_F(FoldersTest, TempFolderIsPrivateToTheUser)
     std::filesystem::create_directories(expected);
     ::chmod(expected.c_str(), 0777);
     ASSERT_EQ(userTempFolder(), expected);
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
