@@ -5,11 +5,13 @@
 #include <iostream>
 #include <string>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono;
 
-class SystemDateClock : public IDateClock {
+class SystemDateClock : public IDateClock
+{
 public:
     system_clock::time_point now() const override { return system_clock::now(); }
     std::optional<int> utcBiasMinutes(system_clock::time_point at) const override
@@ -29,7 +31,10 @@ constexpr sys_days kDateTimeEpoch = sys_days{year{1899} / December / 30};
 constexpr double kMsPerDay = 86400000.0;
 
 // Plain message box of technical faults; the widget layer has none to offer this unit yet.
-void debugShowMessage(const std::string& text) { std::cerr << text << '\n'; }
+void debugShowMessage(const std::string& text)
+{
+    std::cerr << text << '\n';
+}
 
 system_clock::time_point localNowPoint()
 {
@@ -45,9 +50,15 @@ int yearOf(system_clock::time_point at)
 
 } // namespace
 
-void setDateClock(const IDateClock* clock) { g_clock = clock ? clock : &g_systemClock; }
+void setDateClock(const IDateClock* clock)
+{
+    g_clock = clock ? clock : &g_systemClock;
+}
 
-const IDateClock& dateClock() { return *g_clock; }
+const IDateClock& dateClock()
+{
+    return *g_clock;
+}
 
 std::optional<TDateTime> encodeDate(int y, int m, int d)
 {
@@ -65,9 +76,15 @@ TDateTime timePointToDateTime(system_clock::time_point at)
     return static_cast<double>(ms) / kMsPerDay + static_cast<double>((sys_days{} - kDateTimeEpoch).count());
 }
 
-TDateTime nowUtc() { return timePointToDateTime(g_clock->now()); }
+TDateTime nowUtc()
+{
+    return timePointToDateTime(g_clock->now());
+}
 
-TDateTime nowLocal() { return timePointToDateTime(localNowPoint()); }
+TDateTime nowLocal()
+{
+    return timePointToDateTime(localNowPoint());
+}
 
 TDateTime utcToLocal(TDateTime utc)
 {
@@ -81,7 +98,10 @@ int msOfDayNow()
     return static_cast<int>(duration_cast<milliseconds>(local - floor<days>(local)).count());
 }
 
-int secondsOfDayNow() { return msOfDayNow() / 1000; }
+int secondsOfDayNow()
+{
+    return msOfDayNow() / 1000;
+}
 
 int currentYearChecked()
 {

@@ -13,12 +13,21 @@ using TPackedDate = std::int32_t;
 
 constexpr TPackedDate packDate(int year, int month, int day)
 {
-    return static_cast<TPackedDate>((static_cast<std::uint32_t>(year) << 16) | (static_cast<std::uint32_t>(month) << 8) |
-                                    static_cast<std::uint32_t>(day));
+    return static_cast<TPackedDate>((static_cast<std::uint32_t>(year) << 16) |
+                                    (static_cast<std::uint32_t>(month) << 8) | static_cast<std::uint32_t>(day));
 }
-constexpr int packedYear(TPackedDate d) { return d >> 16; }
-constexpr int packedMonth(TPackedDate d) { return (d >> 8) & 0x0F; }
-constexpr int packedDay(TPackedDate d) { return d & 0x1F; }
+constexpr int packedYear(TPackedDate d)
+{
+    return d >> 16;
+}
+constexpr int packedMonth(TPackedDate d)
+{
+    return (d >> 8) & 0x0F;
+}
+constexpr int packedDay(TPackedDate d)
+{
+    return d & 0x1F;
+}
 
 // Date display setting: the order ('D' day first, 'M' month first, anything else ISO), the separator and the
 // formatter of that order. ISO with "-" until a format is applied.

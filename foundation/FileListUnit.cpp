@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr std::int64_t kFileStampUnixOffset = 116444736000000000LL; // 1601-01-01 to 1970-01-01 in 100 ns
 
@@ -33,9 +34,15 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b)
 }
 
 // Plain message box of technical faults; the widget layer has none to offer this unit yet.
-void debugShowMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void debugShowMessage(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
-bool isAbsoluteFolder(std::u16string_view folder) { return !folder.empty() && folder.front() == u'/'; }
+bool isAbsoluteFolder(std::u16string_view folder)
+{
+    return !folder.empty() && folder.front() == u'/';
+}
 
 std::u16string withDelimiter(std::u16string_view folder)
 {
@@ -107,7 +114,8 @@ void scanFolder(const std::u16string& folder, std::u16string_view mask, std::vec
         if (raw == "." || raw == "..")
             continue;
         std::u16string name = toUtf16(raw);
-        struct stat st {};
+        struct stat st {
+        };
         if (files && matchesMask(mask, name) && stat((path + raw).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             files->push_back(diskFileFromStat(std::move(name), st));
         else if (subfolders && lstat((path + raw).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -151,7 +159,8 @@ bool TFileItem::readInfo(std::u16string_view folderText, std::u16string_view nam
     if (nameText.find_first_of(u"*?") != std::u16string_view::npos) {
         scanFolder(dir, nameText, &matches, nullptr);
     } else {
-        struct stat st {};
+        struct stat st {
+        };
         if (stat(toUtf8(dir + std::u16string(nameText)).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             matches.push_back(diskFileFromStat(std::u16string(nameText), st));
     }
@@ -167,8 +176,8 @@ bool TFileItem::readInfo(std::u16string_view folderText, std::u16string_view nam
     return true;
 }
 
-void TFileItem::setup(std::u16string_view folderText, std::u16string_view nameText,
-                      const TFileList_MultiFolders* list, bool readNow)
+void TFileItem::setup(std::u16string_view folderText, std::u16string_view nameText, const TFileList_MultiFolders* list,
+                      bool readNow)
 {
     if (!folderText.empty()) {
         if (list)

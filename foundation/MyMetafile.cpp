@@ -1,8 +1,12 @@
 #include "foundation/MyMetafile.h"
 
-namespace {
+namespace
+{
 
-TStatusResult notImplemented() { return {Status::Error, "Not Implemented"}; }
+TStatusResult notImplemented()
+{
+    return {Status::Error, "Not Implemented"};
+}
 
 } // namespace
 
@@ -16,10 +20,22 @@ void TMetafile::Assign(const TMetafile* source)
 
 void TMetafile::Draw(QPainter&, const QRect&) const {}
 
-TStatusResult TMetafile::LoadFromFile(std::string_view) { return notImplemented(); }
+TStatusResult TMetafile::LoadFromFile(std::string_view)
+{
+    return notImplemented();
+}
 
-TStatusResult TMetafile::LoadFromStream(std::istream&) { return notImplemented(); }
+TStatusResult TMetafile::LoadFromStream(std::istream&)
+{
+    return notImplemented();
+}
 
-TStatusResult TMetafile::SaveToFile(std::string_view) const { return notImplemented(); }
+TStatusResult TMetafile::SaveToFile(std::string_view) const
+{
+    return notImplemented();
+}
 
-TStatusResult TMetafile::SaveToStream(std::ostream&) const { return notImplemented(); }
+TStatusResult TMetafile::SaveToStream(std::ostream&) const
+{
+    return notImplemented();
+}

@@ -9,7 +9,8 @@
 class QPainter;
 class QRect;
 
-class TMetafile {
+class TMetafile
+{
 public:
     TMetafile() = default;
 

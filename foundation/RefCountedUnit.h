@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-class TReferenceCountedObject_rca {
+class TReferenceCountedObject_rca
+{
 public:
     TReferenceCountedObject_rca() = default;
     virtual ~TReferenceCountedObject_rca() = default;
@@ -23,7 +24,8 @@ private:
     std::int32_t m_refCount = 0;
 };
 
-class TListOfRCObjects {
+class TListOfRCObjects
+{
 public:
     static constexpr std::int32_t kMaxCapacity = 268435455; // 2^28 - 1
 

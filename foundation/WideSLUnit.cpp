@@ -6,7 +6,8 @@
 #include <iterator>
 #include <utility>
 
-namespace {
+namespace
+{
 
 std::u16string toUtf16(std::string_view utf8)
 {
@@ -16,6 +17,22 @@ std::u16string toUtf16(std::string_view utf8)
 std::string toUtf8(std::u16string_view utf16)
 {
     return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size())).toStdString();
+}
+
+// Opening a collator is costly, and searches run line by line while XML files are parsed: one of each kind.
+const QCollator& lineCollator(bool caseSensitive)
+{
+    static const QCollator sensitive = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    static const QCollator insensitive = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return caseSensitive ? sensitive : insensitive;
 }
 
 enum class Mark { None, Utf8, Utf16LE, Unsupported };
@@ -37,7 +54,10 @@ std::pair<Mark, std::size_t> detectMark(std::string_view bytes)
 
 } // namespace
 
-int TWStringList::addW(std::u16string_view text) { return addObjectW(text, nullptr); }
+int TWStringList::addW(std::u16string_view text)
+{
+    return addObjectW(text, nullptr);
+}
 
 int TWStringList::addObjectW(std::u16string_view text, void* object)
 {
@@ -60,8 +80,7 @@ const std::u16string& TWStringList::getW(int index) const
 
 int TWStringList::indexOfW(std::u16string_view text) const
 {
-    QCollator collator;
-    collator.setCaseSensitivity(m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const QCollator& collator = lineCollator(m_caseSensitive);
     const QString wanted = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     for (int i = 0; i < GetCount(); ++i) {
         const std::u16string& line = m_items[static_cast<std::size_t>(i)].text;
@@ -73,13 +92,25 @@ int TWStringList::indexOfW(std::u16string_view text) const
     return -1;
 }
 
-std::string TWStringList::Get(int index) const { return toUtf8(getW(index)); }
+std::string TWStringList::Get(int index) const
+{
+    return toUtf8(getW(index));
+}
 
-int TWStringList::AddObject(std::string_view text, void* object) { return addObjectW(toUtf16(text), object); }
+int TWStringList::AddObject(std::string_view text, void* object)
+{
+    return addObjectW(toUtf16(text), object);
+}
 
-void TWStringList::Insert(int index, std::string_view text) { insertW(index, toUtf16(text), nullptr); }
+void TWStringList::Insert(int index, std::string_view text)
+{
+    insertW(index, toUtf16(text), nullptr);
+}
 
-int TWStringList::IndexOf(std::string_view text) const { return indexOfW(toUtf16(text)); }
+int TWStringList::IndexOf(std::string_view text) const
+{
+    return indexOfW(toUtf16(text));
+}
 
 std::string TWStringList::GetTextStr() const
 {

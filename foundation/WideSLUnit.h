@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-class TWStringList {
+class TWStringList
+{
 public:
     TWStringList() = default;
     ~TWStringList() { Clear(); }

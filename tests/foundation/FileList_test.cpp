@@ -9,11 +9,16 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
-std::u16string u16(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
+std::u16string u16(const std::string& s)
+{
+    return QString::fromStdString(s).toStdU16String();
+}
 
-class FileListTest : public ::testing::Test {
+class FileListTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,8 +74,8 @@ TEST_F(FileListTest, RecursiveSearchCoversSubfolders)
     TFileList_MultiFolders list;
     std::u16string noDelimiter = m_root.substr(0, m_root.size() - 1);
     EXPECT_EQ(list.addFolderFilesRecursive(noDelimiter, u"?.txt"), 4);
-    EXPECT_EQ(fullNames(list), (std::vector<std::u16string>{m_root + u"a.txt", m_root + u"b.txt",
-                                                             m_root + u"sub/c.txt", m_root + u"sub/deeper/d.txt"}));
+    EXPECT_EQ(fullNames(list), (std::vector<std::u16string>{m_root + u"a.txt", m_root + u"b.txt", m_root + u"sub/c.txt",
+                                                            m_root + u"sub/deeper/d.txt"}));
     EXPECT_EQ(list.addFolderFilesRecursive(m_root, u"*"), 1); // notes.md; empty.txt stays out
 }
 

@@ -10,9 +10,13 @@
 
 #include <sstream>
 
-namespace {
+namespace
+{
 
-std::u16string u16(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
+std::u16string u16(const std::string& s)
+{
+    return QString::fromStdString(s).toStdU16String();
+}
 
 // One red pixel.
 const std::string kGif1x1("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
