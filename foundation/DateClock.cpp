@@ -1,8 +1,9 @@
 #include "foundation/DateClock.h"
 
+#include "foundation/PgmSet.h"
+
 #include <cmath>
 #include <ctime>
-#include <iostream>
 #include <string>
 
 namespace
@@ -29,12 +30,6 @@ const IDateClock* g_clock = &g_systemClock;
 
 constexpr sys_days kDateTimeEpoch = sys_days{year{1899} / December / 30};
 constexpr double kMsPerDay = 86400000.0;
-
-// Plain message box of technical faults; the widget layer has none to offer this unit yet.
-void debugShowMessage(const std::string& text)
-{
-    std::cerr << text << '\n';
-}
 
 system_clock::time_point localNowPoint()
 {
@@ -108,7 +103,7 @@ int currentYearChecked()
     system_clock::time_point utc = g_clock->now();
     int y = std::max(yearOf(utc), yearOf(localNowPoint()));
     if (y < 2022) {
-        debugShowMessage("Date error: Year " + std::to_string(y));
+        DebugShowMessage("Date error: Year " + std::to_string(y));
         return 2022;
     }
     return y;

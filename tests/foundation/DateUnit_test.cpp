@@ -1,5 +1,7 @@
 #include "foundation/DateUnit.h"
 
+#include "foundation/PgmSet.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -235,7 +237,11 @@ TEST_F(DateTest, CurrentYearCheckedFallsBackOnAWrongClock)
     EXPECT_EQ(currentYearChecked(), 2025);
     TFixedDateClock wrong(utcAt(2010, 6, 1));
     setDateClock(&wrong);
+    static std::string shown;
+    setDebugMessageSink([](const std::string& text) { shown = text; });
     EXPECT_EQ(currentYearChecked(), 2022);
+    setDebugMessageSink(nullptr);
+    EXPECT_EQ(shown, "Date error: Year 2010");
 }
 
 TEST_F(DateTest, FormattersPerOrder)

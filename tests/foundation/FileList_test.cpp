@@ -1,5 +1,7 @@
 #include "foundation/FileListUnit.h"
 
+#include "foundation/PgmSet.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,11 @@ TEST_F(FileListTest, FoldersThatCannotBeSearched)
     EXPECT_EQ(list.addFolderFiles(u"relative/", u"*"), 0);
     EXPECT_EQ(list.addFolderFiles(m_root + u"missing/", u"*"), 0);
     EXPECT_EQ(list.addFolderFiles(u"/" + std::u16string(256, u'x'), u"*"), 0);
+    static std::string shown;
+    setDebugMessageSink([](const std::string& text) { shown = text; });
     EXPECT_EQ(list.addFile(u"relative/", u"a.txt"), nullptr);
+    setDebugMessageSink(nullptr);
+    EXPECT_EQ(shown, "Invalid file path\rrelative/");
     EXPECT_EQ(list.count(), 0);
 }
 

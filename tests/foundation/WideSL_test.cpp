@@ -1,5 +1,7 @@
 #include "foundation/WideSLUnit.h"
 
+#include "foundation/StringList.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -159,9 +161,11 @@ TEST(WideStringList, AddStringsCopiesLinesWithObjects)
     target.AddStrings(target); // doubling itself ends
     EXPECT_EQ(target.GetCount(), 26);
 
-    target.AddStrings(std::vector<std::string>{"\xCE\xA9"});
+    TStringList narrow;
+    narrow.addObject("\xCE\xA9", &tag);
+    target.AddStrings(narrow);
     EXPECT_EQ(target.getW(26), u"\u03a9");
-    EXPECT_EQ(target.GetObject(26), nullptr);
+    EXPECT_EQ(target.GetObject(26), &tag);
 }
 
 } // namespace
