@@ -1,0 +1,204 @@
+#include "store/AccessProtectUnit.h"
+
+#include "foundation/StatusMsgList.h"
+#include "store/StoreUi.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kAttempts = 10;
+constexpr int kAttemptPauseMs = 300;
+
+// Every lock object of the run. The objects are owned here; variables elsewhere only observe them.
+std::vector<std::unique_ptr<TAccessProtection>>& allLocks()
+{
+    static std::vector<std::unique_ptr<TAccessProtection>> locks;
+    return locks;
+}
+
+std::int32_t g_ticketCounter = 0;
+
+TAccessProtection* makePathlessGlobal()
+{
+    auto lock = std::make_unique<TAccessProtection>(std::string());
+    TAccessProtection* raw = lock.get();
+    allLocks().push_back(std::move(lock));
+    return raw;
+}
+
+bool isListed(const TAccessProtection* lock)
+{
+    const auto& locks = allLocks();
+    return std::any_of(locks.begin(), locks.end(), [lock](const auto& l) { return l.get() == lock; });
+}
+
+// Stop-gap until the platform lock primitive lands: an open descriptor with an exclusive OFD lock on the whole file.
+int openExclusive(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // The lock file is always empty; truncate only once it is ours, so a holder never sees it change.
+    if (::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TAccessProtection* GlobalAccessProtection = makePathlessGlobal();
+
+TAccessProtection::TAccessProtection(std::string lockFilePath) : m_lockFilePath(std::move(lockFilePath))
+{
+    m_referenceCount = 1;
+}
+
+TAccessProtection::~TAccessProtection() { closeFile(); }
+
+void TAccessProtection::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_held = false;
+}
+
+bool TAccessProtection::tryOpen()
+{
+    m_fd = openExclusive(m_lockFilePath);
+    return m_fd >= 0;
+}
+
+std::int32_t TAccessProtection::newTicket()
+{
+    if (g_ticketCounter == INT32_MAX || g_ticketCounter < 0)
+        g_ticketCounter = 1;
+    else
+        ++g_ticketCounter;
+    m_tickets.push_back(g_ticketCounter);
+    return g_ticketCounter;
+}
+
+bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
+{
+    ticket = 0;
+    if (m_held) {
+        ticket = newTicket();
+        return true;
+    }
+    if (m_lockFilePath.empty())
+        return grantWithoutPath;
+
+    IStoreUi& ui = storeUi();
+    bool panelShown = false;
+    bool granted = false;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (attempt > 1) {
+            if (waitParent && !panelShown) {
+                ui.showWaitPanel(waitParent);
+                panelShown = true;
+            }
+            ui.pumpMessages();
+            ui.waitMs(kAttemptPauseMs);
+            // A user action run by the pump may have taken the lock of this object meanwhile.
+            if (m_held) {
+                ticket = newTicket();
+                granted = true;
+                break;
+            }
+        }
+        if (tryOpen()) {
+            m_held = true;
+            ticket = newTicket();
+            granted = true;
+            break;
+        }
+    }
+    if (panelShown)
+        ui.hideWaitPanel();
+    if (!granted) {
+        logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()", {}, m_lockFilePath);
+        ui.showPlainMessage("Cannot write file\r" + m_lockFilePath);
+    }
+    return granted;
+}
+
+void TAccessProtection::Finish(std::int32_t ticket)
+{
+    if (ticket < 0)
+        return;
+    auto it = std::find(m_tickets.begin(), m_tickets.end(), ticket);
+    if (it != m_tickets.end())
+        m_tickets.erase(it);
+    if (m_tickets.empty())
+        closeFile();
+}
+
+void GetAccessProtection(const std::string& lockFilePath, TAccessProtection*& lock)
+{
+    if (lock && isListed(lock) && lock->m_lockFilePath == lockFilePath)
+        return;
+    ReleaseAccessProtection(lock);
+    lock = nullptr;
+    for (const auto& l : allLocks()) {
+        if (l->m_lockFilePath == lockFilePath) {
+            ++l->m_referenceCount;
+            lock = l.get();
+            return;
+        }
+    }
+    auto made = std::make_unique<TAccessProtection>(lockFilePath);
+    lock = made.get();
+    allLocks().push_back(std::move(made));
+    if (!lockFilePath.empty() && GlobalAccessProtection && GlobalAccessProtection->m_lockFilePath.empty()) {
+        // The path-less global stays listed: code that took it before keeps a valid object.
+        GlobalAccessProtection = lock;
+        ++lock->m_referenceCount;
+    }
+}
+
+void ReleaseAccessProtection(TAccessProtection*& lock)
+{
+    if (!lock || !isListed(lock))
+        return;
+    --lock->m_referenceCount;
+    if (lock->m_referenceCount > 0 || lock == GlobalAccessProtection)
+        return;
+    auto& locks = allLocks();
+    locks.erase(std::find_if(locks.begin(), locks.end(), [lock](const auto& l) { return l.get() == lock; }));
+    lock = nullptr;
+}
+
+bool StartAccess(TAccessProtection* lock, QWidget* waitParent, std::int32_t& ticket)
+{
+    ticket = 0;
+    if (!lock) {
+        storeUi().showPlainMessage("TAccessProtection=nil");
+        return false;
+    }
+    return lock->Start(waitParent, ticket);
+}
+
+void resetAccessProtectionsForTesting()
+{
+    allLocks().clear();
+    g_ticketCounter = 0;
+    GlobalAccessProtection = makePathlessGlobal();
+}
+
+void setTicketCounterForTesting(std::int32_t value) { g_ticketCounter = value; }

@@ -1,0 +1,63 @@
+#pragma once
+// The write-access lock: an empty file beside the database (data file name + ".wpf") that the holder keeps open
+// with an exclusive advisory lock. Only one workstation at a time may write the database, the record-lock file and
+// the other shared files of a client. Inside the program the lock is re-entrant through tickets; the file is
+// released when the last ticket comes back. One object exists per lock-file path and is shared by reference count.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class TAccessProtection {
+public:
+    explicit TAccessProtection(std::string lockFilePath);
+    ~TAccessProtection();
+    TAccessProtection(const TAccessProtection&) = delete;
+    TAccessProtection& operator=(const TAccessProtection&) = delete;
+
+    // Takes the lock, or a further ticket of a lock already held: up to 10 attempts, 300 ms apart, with a wait
+    // panel over waitParent from the second attempt on. A path-less object grants at once with ticket 0.
+    [[nodiscard]] bool Start(QWidget* waitParent, std::int32_t& ticket);
+    // Returns a ticket; the last one returned closes the lock file. Unknown or negative tickets do no harm.
+    void Finish(std::int32_t ticket);
+    std::int32_t newTicket();
+
+    bool held() const { return m_held; }
+    const std::string& lockFilePath() const { return m_lockFilePath; }
+    int referenceCount() const { return m_referenceCount; }
+    const std::vector<std::int32_t>& tickets() const { return m_tickets; }
+
+    bool grantWithoutPath = true;
+
+private:
+    friend void GetAccessProtection(const std::string& lockFilePath, TAccessProtection*& lock);
+    friend void ReleaseAccessProtection(TAccessProtection*& lock);
+
+    bool tryOpen();
+    void closeFile();
+
+    int m_fd = -1;
+    std::vector<std::int32_t> m_tickets;
+    std::string m_lockFilePath;
+    bool m_held = false;
+    int m_referenceCount = 0;
+};
+
+// The lock of the first database file opened in the run; path-less (grants at once) until then. Log files,
+// history logs and sandbox copies take it for their writes in the shared data folder.
+extern TAccessProtection* GlobalAccessProtection;
+
+// Makes lock refer to the shared object of that path (raising its reference count), releasing what it referred to
+// before. Paths are compared exactly: on this platform two spellings name two files.
+void GetAccessProtection(const std::string& lockFilePath, TAccessProtection*& lock);
+// Lowers the reference count; frees the object (and clears lock) when no user is left. The global lock stays.
+void ReleaseAccessProtection(TAccessProtection*& lock);
+
+// Start on a possibly missing object: without one shows "TAccessProtection=nil" and answers false.
+[[nodiscard]] bool StartAccess(TAccessProtection* lock, QWidget* waitParent, std::int32_t& ticket);
+
+// Forgets every lock object and makes a fresh path-less global one with a ticket counter at 0 (tests only).
+void resetAccessProtectionsForTesting();
+// Sets the process-wide ticket counter (tests of its wrap-around).
+void setTicketCounterForTesting(std::int32_t value);

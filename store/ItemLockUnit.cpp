@@ -1,0 +1,447 @@
+#include "store/ItemLockUnit.h"
+
+#include "store/AccessProtectUnit.h"
+#include "store/CommaText.h"
+#include "store/StoreUi.h"
+#include "store/TextStopGap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include <climits>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReadAttempts = 3;
+constexpr int kReadPauseMs = 300;
+
+using storegap::utf8ToUtf16;
+
+std::string asciiWithCharRefs(std::u16string_view s) { return storegap::encodeNumCharRefs(s, "&", false); }
+
+std::string trimBlanks(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::string systemUserName()
+{
+    struct passwd pw {};
+    struct passwd* result = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name)
+        return result->pw_name;
+    return {};
+}
+
+std::string systemHostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name) != 0)
+        return {};
+    name[HOST_NAME_MAX] = 0;
+    return name;
+}
+
+std::optional<std::string> g_lockIdentity;
+std::optional<std::string> g_currentIdentity;
+
+std::string makeInstanceTag()
+{
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    int ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", monthTicks(tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms));
+    return buf;
+}
+
+std::string nameOf(const std::string& line) { return line.substr(0, line.find('=')); }
+
+std::string valueOf(const std::string& line)
+{
+    auto eq = line.find('=');
+    return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool haveText = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            lines.push_back(current);
+            current.clear();
+            haveText = false;
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            current += c;
+            haveText = true;
+        }
+    }
+    if (haveText)
+        lines.push_back(current);
+    return lines;
+}
+
+// An open record-lock file; closed when it goes.
+class LockFile {
+public:
+    LockFile() = default;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    ~LockFile() { close(); }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    bool open(const std::string& path, bool forWrite)
+    {
+        close();
+        m_fd = ::open(path.c_str(), forWrite ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0666);
+        return m_fd >= 0;
+    }
+    std::optional<std::string> readAll()
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return std::nullopt;
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::pread(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        text.resize(done);
+        return text;
+    }
+    bool writeAll(const std::string& text)
+    {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::pwrite(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return ::ftruncate(m_fd, static_cast<off_t>(text.size())) == 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart.
+bool openAndRead(LockFile& file, const std::string& path, std::string& text)
+{
+    for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
+        if (attempt > 1)
+            storeUi().waitMs(kReadPauseMs);
+        if (!file.open(path, true))
+            continue;
+        if (auto read = file.readAll()) {
+            text = std::move(*read);
+            return true;
+        }
+        file.close();
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- identity ----
+
+std::string makeLockIdentity(std::string_view userName, std::string_view hostName)
+{
+    std::u16string user = utf8ToUtf16(userName);
+    std::u16string host = utf8ToUtf16(trimBlanks(hostName));
+    if (user.empty() || user.size() > 255)
+        user = u"NoName";
+    if (host.size() <= 1 || host.size() > 256)
+        host = u"NoName";
+    std::string identity = asciiWithCharRefs(user);
+    std::string encodedHost = asciiWithCharRefs(host);
+    if (!equalsNoCase(identity, encodedHost))
+        identity += "@" + encodedHost;
+    return identity;
+}
+
+std::string LockIdentity()
+{
+    if (!g_lockIdentity)
+        g_lockIdentity = makeLockIdentity(systemUserName(), systemHostName());
+    return *g_lockIdentity;
+}
+
+void setWorkstationNames(std::string_view userName, std::string_view hostName)
+{
+    g_lockIdentity = makeLockIdentity(userName, hostName);
+    g_currentIdentity.reset();
+}
+
+std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int milliseconds)
+{
+    std::uint32_t seconds = static_cast<std::uint32_t>(dayOfMonth * 86400 + hour * 3600 + minute * 60 + second);
+    return seconds * 500 + static_cast<std::uint32_t>(milliseconds / 2);
+}
+
+const std::string& instanceTag()
+{
+    static const std::string tag = makeInstanceTag();
+    return tag;
+}
+
+void SetLockIdentity(bool perInstance)
+{
+    g_currentIdentity = perInstance ? LockIdentity() + "@@" + instanceTag() : LockIdentity();
+}
+
+std::string currentLockIdentity() { return g_currentIdentity ? *g_currentIdentity : LockIdentity(); }
+
+std::string displayIdentity(std::string_view identity)
+{
+    return std::string(identity.substr(0, identity.find("@@")));
+}
+
+// ---- comma texts of ids ----
+
+bool ItemListsIntersect(std::string_view commaText, const std::vector<std::string>& ids, bool allCounts)
+{
+    std::vector<std::string> items = parseCommaText(commaText);
+    auto has = [&items](const std::string& id) { return std::find(items.begin(), items.end(), id) != items.end(); };
+    if (allCounts && !ids.empty() && has("all"))
+        return true;
+    return std::any_of(ids.begin(), ids.end(), has);
+}
+
+std::string AddItemsToList(std::string_view commaText, const std::vector<std::string>& ids, bool& changed)
+{
+    std::vector<std::string> items = parseCommaText(commaText);
+    for (const auto& id : ids) {
+        if (std::find(items.begin(), items.end(), id) == items.end()) {
+            items.push_back(id);
+            changed = true;
+        }
+    }
+    return makeCommaText(items);
+}
+
+std::string RemoveItemsFromList(std::string_view commaText, const std::vector<std::string>& ids, bool& changed)
+{
+    std::vector<std::string> items = parseCommaText(commaText);
+    auto end = std::remove_if(items.begin(), items.end(), [&ids](const std::string& item) {
+        return std::find(ids.begin(), ids.end(), item) != ids.end();
+    });
+    if (end != items.end()) {
+        items.erase(end, items.end());
+        changed = true;
+    }
+    return makeCommaText(items);
+}
+
+// ---- TItemsLock ----
+
+TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
+    : m_identity(currentLockIdentity()), m_lockFilePath(std::move(lockFilePath))
+{
+    if (writeAccess)
+        GetAccessProtection(writeAccess->lockFilePath(), m_writeAccess);
+    m_ownEntry = readOwnEntry();
+}
+
+TItemsLock::~TItemsLock()
+{
+    releaseAll();
+    ReleaseAccessProtection(m_writeAccess);
+}
+
+void TItemsLock::dropOwnItems(std::vector<std::string>& ids) const
+{
+    std::vector<std::string> own = parseCommaText(m_ownEntry);
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&own](const std::string& id) { return std::find(own.begin(), own.end(), id) != own.end(); }),
+              ids.end());
+}
+
+std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
+{
+    if (!ids)
+        return {};
+    if (action == kLock) {
+        if (m_allNesting > 0)
+            return {};
+        dropOwnItems(*ids);
+        if (ids->empty())
+            return {};
+    } else if (action == kUnlock) {
+        if (!ItemListsIntersect(m_ownEntry, *ids, false)) {
+            ids->clear();
+            return {};
+        }
+    } else {
+        ids->clear();
+        return "[invalid action for setDBAccess]";
+    }
+
+    std::int32_t ticket = 0;
+    if (!StartAccess(m_writeAccess, nullptr, ticket)) {
+        if (action == kLock)
+            ids->clear();
+        return "*";
+    }
+    std::string conflict;
+    LockFile file;
+    std::string text;
+    if (!openAndRead(file, m_lockFilePath, text)) {
+        m_writeAccess->Finish(ticket);
+        if (action == kLock)
+            ids->clear();
+        return "*";
+    }
+    std::vector<std::string> lines = splitLines(text);
+    auto own = std::find_if(lines.begin(), lines.end(),
+                            [this](const std::string& l) { return equalsNoCase(nameOf(l), m_identity); });
+    std::string ownList = own == lines.end() ? std::string() : valueOf(*own);
+
+    bool changed = false;
+    std::string newList;
+    if (action == kLock) {
+        for (const auto& line : lines) {
+            if (!equalsNoCase(nameOf(line), m_identity) && ItemListsIntersect(valueOf(line), *ids, true)) {
+                conflict = nameOf(line);
+                break;
+            }
+        }
+        if (conflict.empty())
+            newList = AddItemsToList(ownList, *ids, changed);
+    } else {
+        newList = RemoveItemsFromList(ownList, *ids, changed);
+    }
+    if (conflict.empty() && changed) {
+        m_ownEntry = newList;
+        if (newList.empty()) {
+            if (own != lines.end())
+                lines.erase(own);
+        } else if (own != lines.end()) {
+            *own = m_identity + "=" + newList;
+        } else {
+            lines.push_back(m_identity + "=" + newList);
+        }
+        std::string out;
+        for (const auto& line : lines)
+            out += line + "\r\n";
+        if (!file.writeAll(out))
+            conflict = "*";
+    }
+    m_writeAccess->Finish(ticket);
+    if (!conflict.empty() && action == kLock)
+        ids->clear();
+    return conflict;
+}
+
+std::string TItemsLock::lockAll()
+{
+    if (m_allNesting >= 1) {
+        ++m_allNesting;
+        return {};
+    }
+    std::string other = findOtherHolder();
+    if (!other.empty())
+        return other;
+    std::vector<std::string> ids{"all"};
+    std::string conflict = setDBAccess(kLock, &ids);
+    if (conflict.empty())
+        m_allNesting = 1;
+    return conflict;
+}
+
+void TItemsLock::unlockAll()
+{
+    if (m_allNesting >= 2) {
+        --m_allNesting;
+        return;
+    }
+    m_allNesting = 0;
+    std::vector<std::string> ids{"all"};
+    if (!setDBAccess(kUnlock, &ids).empty())
+        m_allNesting = 1;
+}
+
+bool TItemsLock::releaseAll()
+{
+    if (m_ownEntry.empty())
+        return true;
+    std::vector<std::string> ids = parseCommaText(m_ownEntry);
+    return setDBAccess(kUnlock, &ids) != "*";
+}
+
+std::string TItemsLock::findOtherHolder() const
+{
+    LockFile file;
+    if (!file.open(m_lockFilePath, false))
+        return {};
+    auto text = file.readAll();
+    if (!text)
+        return {};
+    for (const auto& line : splitLines(*text)) {
+        std::string name = trimBlanks(nameOf(line));
+        std::string value = trimBlanks(valueOf(line));
+        if (name != m_identity && !value.empty() && value != "attend")
+            return name;
+    }
+    return {};
+}
+
+std::string TItemsLock::readOwnEntry()
+{
+    std::int32_t ticket = 0;
+    bool granted = m_writeAccess && m_writeAccess->Start(nullptr, ticket);
+    std::string entry;
+    LockFile file;
+    if (file.open(m_lockFilePath, false)) {
+        if (auto text = file.readAll()) {
+            for (const auto& line : splitLines(*text)) {
+                if (equalsNoCase(nameOf(line), m_identity)) {
+                    entry = valueOf(line);
+                    break;
+                }
+            }
+        }
+    }
+    if (granted)
+        m_writeAccess->Finish(ticket);
+    return entry;
+}

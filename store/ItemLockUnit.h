@@ -1,0 +1,79 @@
+#pragma once
+// Record locks: each workstation announces the records it edits in a shared text file beside the database (data
+// file name + ".wpi"): one line per workstation, "<identity>=<comma text of ids or all>", CR LF ended. The file is
+// read and rewritten only under the write-access lock.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TAccessProtection;
+
+// ---- Workstation identity ----
+
+// user name "@" host name (the host left out when it equals the user), both with character references; computed
+// once per run from the system unless set by setWorkstationNames.
+std::string LockIdentity();
+// The pure rule behind LockIdentity, on UTF-8 names.
+std::string makeLockIdentity(std::string_view userName, std::string_view hostName);
+// Replaces the names the identity is made of (tests; several workstations simulated on one machine).
+void setWorkstationNames(std::string_view userName, std::string_view hostName);
+// The instance tag: the time within the month in 2 ms steps, in hexadecimal.
+std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int milliseconds);
+const std::string& instanceTag();
+// The identity record locks use from now on: LockIdentity, with "@@" and the instance tag when per instance.
+void SetLockIdentity(bool perInstance);
+// The identity record locks use (LockIdentity until SetLockIdentity runs).
+std::string currentLockIdentity();
+// An identity as messages show it: cut before "@@".
+std::string displayIdentity(std::string_view identity);
+
+// ---- Comma texts of ids ----
+
+// True when allCounts is set, ids is not empty and the text holds "all"; otherwise when any id is an item of text.
+bool ItemListsIntersect(std::string_view commaText, const std::vector<std::string>& ids, bool allCounts);
+// The comma text with the ids it lacks appended in the order of ids; changed tells whether anything was added.
+std::string AddItemsToList(std::string_view commaText, const std::vector<std::string>& ids, bool& changed);
+// The comma text without the ids; changed tells whether anything was removed.
+std::string RemoveItemsFromList(std::string_view commaText, const std::vector<std::string>& ids, bool& changed);
+
+class TItemsLock {
+public:
+    static constexpr int kLock = 1;
+    static constexpr int kUnlock = 2;
+
+    // Takes the current identity, shares writeAccess (reference count raised) and reads its own line.
+    TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess);
+    // Releases everything this workstation holds, then the write-access lock.
+    ~TItemsLock();
+    TItemsLock(const TItemsLock&) = delete;
+    TItemsLock& operator=(const TItemsLock&) = delete;
+
+    // Locks (kLock) or unlocks (kUnlock) the ids ("all" for the whole database); answers the conflicting identity,
+    // "*" when the files were out of reach, empty on success. The list is changed: when locking it keeps exactly
+    // the ids this call took, so unlocking with the same list later frees only those.
+    [[nodiscard]] std::string setDBAccess(int action, std::vector<std::string>* ids);
+    // The nested whole-database lock; the file is touched only at the outermost level.
+    [[nodiscard]] std::string lockAll();
+    void unlockAll();
+    // Unlocks everything this workstation holds; false only when the file was out of reach.
+    bool releaseAll();
+    // The first other workstation that holds anything (read without the write-access lock); empty when none.
+    std::string findOtherHolder() const;
+    // This identity's list in the file.
+    std::string readOwnEntry();
+    // Takes out of ids every id the own entry already holds.
+    void dropOwnItems(std::vector<std::string>& ids) const;
+
+    const std::string& ownEntry() const { return m_ownEntry; }
+    const std::string& identity() const { return m_identity; }
+    const std::string& lockFilePath() const { return m_lockFilePath; }
+    int allNesting() const { return m_allNesting; }
+
+private:
+    std::string m_ownEntry;
+    std::string m_identity;
+    std::string m_lockFilePath;
+    TAccessProtection* m_writeAccess = nullptr;
+    int m_allNesting = 0;
+};

@@ -1,0 +1,172 @@
+#pragma once
+// The database of one client: the whole data file held in memory as a list of lines with per-id tables, a parsed
+// "current record", and the two lock objects through which workstations coordinate. Workstations never talk to
+// each other: each notices changes of the others by the file's identity (size, time, inode) and reloads before it
+// changes anything, while the write-access lock serialises writers.
+#include "foundation/ErrorUnit.h"
+#include "store/DatabaseBasis.h"
+#include "store/FileStopGap.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+// The time-travel change log as the database sees it.
+class IRecordChangeLog {
+public:
+    virtual ~IRecordChangeLog() = default;
+    virtual void beginUpdate() = 0;
+    virtual void endUpdate() = 0;
+    // Logs a written-back record line; answers the path of a month snapshot that must be written now, or empty.
+    virtual std::string logRecordLine(std::int32_t id, const std::string& line) = 0;
+};
+
+enum class ReloadResult : int {
+    Unchanged = 0,
+    Reloaded = 1,
+    NewFile = 2,
+    NoAccess = 3,
+    LoadError = 4,
+    NotOpen = 5,
+};
+
+class TMiniDB : public TOlvarDatabaseBasis {
+public:
+    // Load states; any state but Ok disables saving for the rest of the object's life.
+    static constexpr int kLoadOk = 0;
+    static constexpr int kLoadFailed = 2;
+    static constexpr int kBadFileFormat = 3;
+    static constexpr int kPastState = 4;
+
+    static constexpr std::int32_t kLogNone = 2147483647;
+
+    TMiniDB();
+    ~TMiniDB() override;
+
+    // ---- life ----
+    // Splits the path into folder, base name and extension (which replaces the default) and opens it.
+    bool openFile(const std::string& fullPath, const std::string& appName);
+    // Closes what is open and opens folder/baseName + extension; true when the database is usable.
+    bool openDB(const std::string& folder, const std::string& baseName, const std::string& appName);
+    // Writes back and saves, then forgets the file.
+    void closeDB();
+
+    // ---- loading and saving ----
+    ReloadResult reloadDB();
+    Status loadFromCVD();
+    // Saves when modified (not inside an update bracket, never after a load failure).
+    void saveDB();
+    // Writes the record list to the data file (path empty) or to path; written receives the file's identity.
+    bool saveToCVD(const std::string& path, storegap::FileIdentity& written);
+    // Writes back and saves, then writes the record list to another file.
+    bool saveCopyTo(const std::string& path);
+    void flushCache();
+    void flushCacheAndSaveDB();
+    void releaseCurrent();
+    void reserveRecords(int n);
+    bool useDirectSave();
+    void setDirectSave(bool direct);
+    std::string getHeaderValue(std::string_view name) const;
+    void setHeaderValue(std::string_view name, std::string_view value);
+    std::string getLoadErrorText() const;
+
+    // ---- update bracket, write access and record locks ----
+    void beginUpdate();
+    void endUpdate();
+    [[nodiscard]] bool beginWriteAccess(QWidget* waitParent, std::int32_t& ticket);
+    bool hasWriteAccess() const;
+    void endWriteAccess(std::int32_t ticket);
+    // Announces the record as edited here. On a conflict: ends the update when asked, returns the write-access
+    // ticket, shows the refusal when asked, and answers false.
+    [[nodiscard]] bool lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, bool endUpdateOnFailure);
+    void unlockItem(std::int32_t id);
+
+    // ---- records and fields ----
+    bool selectRecord(std::int32_t id);
+    bool isActive(std::int32_t id) const;
+    // The kind read from the record's "c"; 0 when it cannot be selected or "c" is no number 0..255.
+    std::uint8_t getClass(std::int32_t id);
+    std::string getField(std::int32_t id, std::string_view key);
+    std::u16string getFieldW(std::int32_t id, std::string_view key);
+    void setField(std::int32_t id, std::string_view key, std::string_view value);
+    void storeField(std::int32_t id, std::string_view key, std::u16string_view value);
+    void deleteField(std::int32_t id, std::string_view key);
+    // The first record of kind 12 (deleted ones count), looked up in the per-id tables; 0 when none.
+    std::int32_t findSettingsRecord();
+    bool setSettingValue(std::string_view name, std::string_view value);
+
+    // ---- state ----
+    bool isOpen() const { return m_open; }
+    bool isNewFile() const { return m_newFile; }
+    bool isModified() const { return m_modified; }
+    bool loadError() const { return m_loadError; }
+    int loadState() const { return m_loadState; }
+    void setPastState() { m_loadState = kPastState; }
+    std::int32_t lastId() const { return m_lastId; }
+    std::int32_t reloadCounter() const { return m_reloadCounter; }
+    std::int32_t changeCounter() const { return m_changeCounter; }
+    int updateNesting() const { return m_updateNesting; }
+    bool saveAtOnce() const { return m_saveAtOnce; }
+    void setSaveAtOnce(bool on) { m_saveAtOnce = on; }
+    std::int32_t currentRecordId() const { return m_currentId; }
+    bool currentChanged() const { return m_currentChanged; }
+    const std::string& fileName() const { return m_fileName; }
+    const std::string& folder() const { return m_folder; }
+    const std::string& baseName() const { return m_baseName; }
+    const std::string& extension() const { return m_extension; }
+    // Every line of the file (UTF-8); null before the first load.
+    const std::vector<std::string>* recordList() const { return m_records.get(); }
+    // Line index of a record, -1 when none; kind and active flag from the per-id tables.
+    std::int32_t lineOfId(std::int32_t id) const;
+    std::uint8_t kindOfId(std::int32_t id) const;
+    TItemsLock* itemsLock() const { return m_itemsLock.get(); }
+    TAccessProtection* writeAccess() const { return m_writeAccess; }
+    void attachChangeLog(std::unique_ptr<IRecordChangeLog> log) { m_changeLog = std::move(log); }
+    void setIdNotLogged(std::int32_t id) { m_idNotLogged = id; }
+
+private:
+    bool ensureCurrent(std::int32_t id);
+    const std::string* currentItem(std::string_view key) const;
+    void buildRecordIndex();
+    void sizeIdTables(std::int32_t lastId);
+    void setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty);
+    std::string fieldOfLine(std::int32_t id, std::string_view key) const;
+    void writeSnapshot(const std::string& path);
+
+    std::unique_ptr<std::vector<std::string>> m_records;
+    std::vector<std::string> m_fields; // the current record's items, "key=value" as stored
+    std::int32_t m_lastId = 0;
+    std::int32_t m_currentId = 0;
+    bool m_currentChanged = false;
+    bool m_loadError = false;
+    storegap::FileIdentity m_remembered;
+    std::string m_appName;
+    std::vector<std::int32_t> m_lineOfId;
+    std::vector<std::uint8_t> m_kindOfId;
+    bool m_open = false;
+    int m_loadState = kLoadOk;
+    int m_saveMethod = 0; // 0 not known, 1 temporary file, 2 direct
+    std::string m_folder;
+    std::string m_baseName;
+    std::string m_extension = ".cvd";
+    bool m_extensionFellBack = false;
+    std::unique_ptr<IRecordChangeLog> m_changeLog;
+    std::int32_t m_idNotLogged = 0;
+    std::int32_t m_settingsRecordId = 0;
+    std::array<std::int32_t, 256> m_kindCount{};
+    std::vector<bool> m_activeOfId;
+    bool m_newFile = false;
+    bool m_modified = false;
+    std::int32_t m_reloadCounter = 0;
+    std::int32_t m_changeCounter = 0;
+    int m_updateNesting = 0;
+    bool m_saveAtOnce = true;
+};
+
+// The load-error text of a database; "No database assigned." without one.
+std::string getLoadErrorText(const TMiniDB* db);

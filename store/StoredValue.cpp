@@ -1,0 +1,59 @@
+#include "store/StoredValue.h"
+
+#include "store/TextStopGap.h"
+
+#include <cctype>
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string encodeStoredValue(std::u16string_view value)
+{
+    return storegap::shiftScramble(storegap::encodeNumCharRefs(value, "&", true));
+}
+
+std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(storegap::utf8ToUtf16(utf8Value)); }
+
+std::u16string decodeStoredValueW(std::string_view stored)
+{
+    std::string plain = storegap::shiftUnscramble(stored);
+    std::u16string decoded;
+    if (storegap::decodeNumCharRefs(plain, decoded))
+        return decoded;
+    // Lines are held as UTF-8 once read, so bytes from 0x80 on are already converted from the file's code page.
+    return storegap::utf8ToUtf16(plain);
+}
+
+std::string decodeStoredValue(std::string_view stored)
+{
+    std::string plain = storegap::shiftUnscramble(stored);
+    std::u16string decoded;
+    if (storegap::decodeNumCharRefs(plain, decoded))
+        return storegap::utf16ToUtf8(decoded);
+    return plain;
+}
+
+bool isPlainFieldKey(std::string_view key)
+{
+    if (equalsNoCase(key, "i") || equalsNoCase(key, "c") || equalsNoCase(key, "v") || equalsNoCase(key, "co") ||
+        equalsNoCase(key, "utc") || equalsNoCase(key, "ui"))
+        return true;
+    if (key.size() >= 2 && (key[0] == 'l' || key[0] == 'L')) {
+        for (std::size_t i = 1; i < key.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(key[i])))
+                return false;
+        return true;
+    }
+    return false;
+}
