@@ -25,9 +25,30 @@ std::string encodeStoredValue(std::u16string_view value)
 
 std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(storegap::utf8ToUtf16(utf8Value)); }
 
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The shift counts byte positions of the text as the file holds it (one byte per character of the code page),
+// while lines in memory are UTF-8: a raw non-ASCII character must count as one position.
+std::string unscrambleAsStored(std::string_view stored)
+{
+    if (isAscii(stored))
+        return storegap::shiftUnscramble(stored);
+    return storegap::cp1252ToUtf8(storegap::shiftUnscramble(storegap::utf8ToCp1252(stored)));
+}
+
+} // namespace
+
 std::u16string decodeStoredValueW(std::string_view stored)
 {
-    std::string plain = storegap::shiftUnscramble(stored);
+    std::string plain = unscrambleAsStored(stored);
     std::u16string decoded;
     if (storegap::decodeNumCharRefs(plain, decoded))
         return decoded;
@@ -37,7 +58,7 @@ std::u16string decodeStoredValueW(std::string_view stored)
 
 std::string decodeStoredValue(std::string_view stored)
 {
-    std::string plain = storegap::shiftUnscramble(stored);
+    std::string plain = unscrambleAsStored(stored);
     std::u16string decoded;
     if (storegap::decodeNumCharRefs(plain, decoded))
         return storegap::utf16ToUtf8(decoded);
