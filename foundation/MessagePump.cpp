@@ -1,0 +1,37 @@
+#include "foundation/MessagePump.h"
+
+namespace {
+
+TMessagePumpFn gPump = nullptr;
+int gPumpDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++gPumpDepth; }
+    ~DepthGuard() { --gPumpDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+} // namespace
+
+void setMessagePump(TMessagePumpFn pump)
+{
+    gPump = pump;
+}
+
+TMessagePumpFn messagePump()
+{
+    return gPump;
+}
+
+void ProcessMessagesCounted()
+{
+    DepthGuard guard;
+    if (gPump)
+        gPump();
+}
+
+int messagePumpDepth()
+{
+    return gPumpDepth;
+}

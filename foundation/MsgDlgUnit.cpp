@@ -1,0 +1,340 @@
+#include "foundation/MsgDlgUnit.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr std::uint8_t kGerman = 7;
+constexpr std::uint8_t kEnglish = 9;
+
+// This unit's German texts; entry 0 is its section name in the language files.
+constexpr std::array<std::string_view, 11> kTexts = {
+    "MsgDlgUnit",
+    "Informationen",
+    "Fehler",
+    "Bestätigung",
+    "Warnung",
+    "Ja",
+    "Nein",
+    "OK",
+    "Abbrechen",
+    "Eingabe",
+    "Diese Meldung nicht mehr anzeigen",
+};
+constexpr int kTextYes = 5;
+constexpr int kTextNo = 6;
+constexpr int kTextOk = 7;
+constexpr int kTextCancel = 8;
+constexpr int kTextInput = 9;
+constexpr int kTextDontShowAgain = 10;
+
+IDialogHost* gHost = nullptr;
+TMsgDlgTranslateFn gTranslate = nullptr;
+TMsgDlgNumberedTextFn gNumberedText = nullptr;
+
+// Every translation of this unit goes through here.
+std::string translate(std::string_view text, std::uint8_t sourceLanguage)
+{
+    return gTranslate ? gTranslate(text, sourceLanguage) : std::string(text);
+}
+
+std::string numberedText(int n)
+{
+    return gNumberedText ? gNumberedText(n) : std::string();
+}
+
+// The toolkit's own English caption of a box kind.
+std::string_view kindCaption(TMsgDlgType kind)
+{
+    switch (kind) {
+    case TMsgDlgType::Warning:
+        return "Warning";
+    case TMsgDlgType::Error:
+        return "Error";
+    case TMsgDlgType::Information:
+        return "Information";
+    case TMsgDlgType::Confirmation:
+        return "Confirm";
+    }
+    return "";
+}
+
+std::size_t characterCount(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+TDialogRequest messageRequest(std::string_view text, TMsgDlgType kind, TMsgDlgButtons buttons)
+{
+    TDialogRequest request;
+    request.kind = kind;
+    request.caption = std::string(kindCaption(kind));
+    request.text = std::string(text);
+    // The toolkit's order and English captions; translateDialogButtons replaces the common ones.
+    static constexpr std::array<std::pair<TMsgDlgBtn, std::pair<int, std::string_view>>, 5> kButtons = {{
+        {mbYes, {mrYes, "Yes"}},
+        {mbNo, {mrNo, "No"}},
+        {mbOK, {mrOk, "OK"}},
+        {mbCancel, {mrCancel, "Cancel"}},
+        {mbRetry, {mrRetry, "Retry"}},
+    }};
+    for (const auto& [flag, button] : kButtons)
+        if (buttons & flag)
+            request.buttons.push_back({button.first, std::string(button.second), 0});
+    return request;
+}
+
+TDialogAnswer execute(const TDialogRequest& request)
+{
+    if (gHost)
+        return gHost->execute(request);
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    return {};
+}
+
+// Room below the prompt for a control placed on the box: padded to 40 characters, then three line breaks.
+std::string paddedPrompt(std::string_view prompt)
+{
+    std::string text(prompt);
+    const std::size_t length = characterCount(prompt);
+    if (length < 40)
+        text.append(40 - length, ' ');
+    text += "\r\r\r";
+    return text;
+}
+
+int customResult(int modalResult)
+{
+    switch (modalResult) {
+    case mrYes:
+        return 1;
+    case mrNo:
+        return 2;
+    case mrRetry:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void setDialogHost(IDialogHost* host)
+{
+    gHost = host;
+}
+
+IDialogHost* dialogHost()
+{
+    return gHost;
+}
+
+TDialogAnswer TScriptedDialogHost::execute(const TDialogRequest& request)
+{
+    m_requests.push_back(request);
+    if (m_answers.empty())
+        return {};
+    TDialogAnswer answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+void setMsgDlgLanguage(TMsgDlgTranslateFn translateFn, TMsgDlgNumberedTextFn numberedTextFn)
+{
+    gTranslate = translateFn;
+    gNumberedText = numberedTextFn;
+}
+
+std::string msgDlgText(int n)
+{
+    if (n < 0 || n >= static_cast<int>(kTexts.size()))
+        return {};
+    return translate(kTexts[static_cast<std::size_t>(n)], kGerman);
+}
+
+void translateDialogButtons(TDialogRequest& request)
+{
+    request.caption = translate(request.caption, kEnglish);
+    for (TDialogButton& button : request.buttons) {
+        int textNumber = 0;
+        switch (button.modalResult) {
+        case mrOk:
+            textNumber = kTextOk;
+            break;
+        case mrCancel:
+            textNumber = kTextCancel;
+            break;
+        case mrYes:
+            textNumber = kTextYes;
+            break;
+        case mrNo:
+            textNumber = kTextNo;
+            break;
+        default:
+            continue;
+        }
+        std::string caption = msgDlgText(textNumber);
+        if (caption.empty())
+            continue;
+        const std::size_t length = characterCount(caption);
+        if (length > 8)
+            button.extraWidth = 20 * static_cast<int>(length - 8);
+        button.caption = std::move(caption);
+    }
+}
+
+int msgDlg(std::string_view text, TMsgDlgType kind, TMsgDlgButtons buttons)
+{
+    TDialogRequest request = messageRequest(text, kind, buttons);
+    translateDialogButtons(request);
+    return execute(request).modalResult;
+}
+
+int showInfo(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Information, mbOK);
+}
+
+int showWarning(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Warning, mbOK);
+}
+
+int showError(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Error, mbOK);
+}
+
+int askYesNo(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Confirmation, mbYes | mbNo);
+}
+
+int askYesCancel(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Confirmation, mbYes | mbCancel);
+}
+
+int askOkCancel(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Confirmation, mbOK | mbCancel);
+}
+
+int askErrorYesCancel(std::string_view text)
+{
+    return msgDlg(text, TMsgDlgType::Error, mbYes | mbCancel);
+}
+
+// The numbered texts keep their "#13#" markers here, as they stand in the language files.
+int showInfoNumbered(int n)
+{
+    return showInfo(numberedText(n));
+}
+
+int showErrorNumbered(int n)
+{
+    return showError(numberedText(n));
+}
+
+int showFileNotFound(std::string_view fileName)
+{
+    return showError(translate("Datei nicht gefunden:", kGerman) + "\r" + std::string(fileName));
+}
+
+int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2,
+               std::string_view caption3, bool withCancel)
+{
+    TMsgDlgButtons buttons = 0;
+    if (!caption1.empty())
+        buttons |= mbYes;
+    if (!caption2.empty())
+        buttons |= mbNo;
+    if (!caption3.empty())
+        buttons |= mbRetry;
+    if (withCancel)
+        buttons |= mbCancel;
+    if (buttons == 0)
+        return 0;
+    TDialogRequest request = messageRequest(text, TMsgDlgType::Confirmation, buttons);
+    request.caption = translate(request.caption, kEnglish);
+    for (TDialogButton& button : request.buttons) {
+        if (button.modalResult == mrCancel)
+            button.caption = translate("Abbruch", kGerman);
+        else if (button.modalResult == mrRetry)
+            button.caption = std::string(caption3);
+        else if (button.modalResult == mrYes)
+            button.caption = std::string(caption1);
+        else if (button.modalResult == mrNo)
+            button.caption = std::string(caption2);
+    }
+    return customResult(execute(request).modalResult);
+}
+
+int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1, std::string_view caption2,
+                std::string_view caption3, bool withCancel)
+{
+    TDialogRequest request;
+    request.style = TDialogStyle::TaskDialog;
+    request.kind = TMsgDlgType::Information;
+    request.showIcon = false;
+    request.owner = owner;
+    request.caption = withCancel || !caption2.empty() ? " Confirm" : " Info";
+    request.text = std::string(text);
+    if (!caption1.empty())
+        request.buttons.push_back({mrYes, std::string(caption1), 0});
+    if (!caption2.empty())
+        request.buttons.push_back({mrNo, std::string(caption2), 0});
+    if (!caption3.empty())
+        request.buttons.push_back({mrRetry, std::string(caption3), 0});
+    if (withCancel)
+        request.buttons.push_back({mrCancel, std::string(), 0}); // the toolkit's own Cancel
+    return customResult(execute(request).modalResult);
+}
+
+void taskInfo(QWidget* owner, std::string_view text)
+{
+    taskDialog3(owner, text, translate("Ok", kEnglish), "", "", false);
+}
+
+void taskInfoNumbered(QWidget* owner, int n)
+{
+    taskInfo(owner, numberedText(n));
+}
+
+bool inputDialog(std::string_view prompt, std::string& value, bool editable)
+{
+    TDialogRequest request =
+        messageRequest(paddedPrompt(prompt), TMsgDlgType::Information, editable ? (mbOK | mbCancel) : mbOK);
+    translateDialogButtons(request);
+    // Set after the button translation, which would otherwise translate the already translated word again.
+    if (editable)
+        request.caption = msgDlgText(kTextInput);
+    request.hasEdit = true;
+    request.editReadOnly = !editable;
+    request.editValue = value;
+    const TDialogAnswer answer = execute(request);
+    if (answer.modalResult != mrOk)
+        return false;
+    if (editable)
+        value = answer.editValue;
+    return true;
+}
+
+void showCopyableText(std::string_view prompt, std::string_view text)
+{
+    std::string copy(text);
+    (void)inputDialog(prompt, copy, false);
+}
+
+bool showInfoWithDontShowAgain(std::string_view text)
+{
+    TDialogRequest request = messageRequest(paddedPrompt(text), TMsgDlgType::Information, mbOK);
+    translateDialogButtons(request);
+    request.checkBoxCaption = msgDlgText(kTextDontShowAgain);
+    return execute(request).checked;
+}

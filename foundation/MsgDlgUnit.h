@@ -1,0 +1,136 @@
+#pragma once
+// The one way logic informs the user or asks a question in a small modal box. The wrappers here decide texts,
+// captions and buttons; a dialog host shows the box (the widget layer installs one, tests install a scripted one).
+// Texts passed in are already translated by the caller; captions and button words are translated here.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget; // only passed through to the widget layer
+
+enum class TMsgDlgType { Warning, Error, Information, Confirmation };
+
+// Buttons, combinable.
+enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbRetry = 16 };
+using TMsgDlgButtons = unsigned;
+
+// Modal results of the buttons; mrNone when the box was closed without one.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrRetry = 4;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+struct TDialogButton {
+    int modalResult = mrNone;
+    std::string caption; // empty: the toolkit's own caption for this result
+    int extraWidth = 0;  // pixels added to the button's natural width
+};
+
+enum class TDialogStyle { MessageBox, TaskDialog };
+
+// Everything a host needs to show one box. Line breaks in texts are CR, as everywhere in the program.
+struct TDialogRequest {
+    TDialogStyle style = TDialogStyle::MessageBox;
+    TMsgDlgType kind = TMsgDlgType::Information;
+    bool showIcon = true;
+    std::string caption;
+    std::string text;
+    std::vector<TDialogButton> buttons; // in display order
+    // Message boxes centre on the main window; a task dialog is placed relative to its owner when given.
+    QWidget* owner = nullptr;
+    bool hasEdit = false;
+    bool editReadOnly = false;
+    std::string editValue;
+    std::string checkBoxCaption; // not empty: the box carries a check box with this caption
+};
+
+struct TDialogAnswer {
+    int modalResult = mrNone;
+    std::string editValue;
+    bool checked = false;
+};
+
+class IDialogHost {
+public:
+    virtual ~IDialogHost() = default;
+    // Shows the box modally and answers when the user closed it.
+    virtual TDialogAnswer execute(const TDialogRequest& request) = 0;
+};
+
+// Without a host every box answers mrNone (as if closed) and its text goes to standard error.
+void setDialogHost(IDialogHost* host);
+IDialogHost* dialogHost();
+
+// Answers boxes from a queue and keeps every request, for tests. An empty queue answers mrNone.
+class TScriptedDialogHost : public IDialogHost {
+public:
+    void answer(int modalResult, std::string editValue = {}, bool checked = false)
+    {
+        m_answers.push_back({modalResult, std::move(editValue), checked});
+    }
+    TDialogAnswer execute(const TDialogRequest& request) override;
+    const std::vector<TDialogRequest>& requests() const { return m_requests; }
+    const TDialogRequest& last() const { return m_requests.back(); }
+    int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
+
+private:
+    std::deque<TDialogAnswer> m_answers;
+    std::vector<TDialogRequest> m_requests;
+};
+
+// Installs a host for the lifetime of this object and restores the previous one afterwards.
+class TScopedDialogHost {
+public:
+    explicit TScopedDialogHost(IDialogHost* host) : m_previous(dialogHost()) { setDialogHost(host); }
+    ~TScopedDialogHost() { setDialogHost(m_previous); }
+    TScopedDialogHost(const TScopedDialogHost&) = delete;
+    TScopedDialogHost& operator=(const TScopedDialogHost&) = delete;
+
+private:
+    IDialogHost* m_previous;
+};
+
+// The language system plugs in here: a translation of a text from its source language (7 German, 9 English) into
+// the current language, and the numbered texts of the language files. Until then texts stay as given and
+// numbered texts are empty. nullptr restores that default.
+using TMsgDlgTranslateFn = std::string (*)(std::string_view text, std::uint8_t sourceLanguage);
+using TMsgDlgNumberedTextFn = std::string (*)(int n);
+void setMsgDlgLanguage(TMsgDlgTranslateFn translate, TMsgDlgNumberedTextFn numberedText);
+
+// Text n of this unit's table, translated; empty for an unknown number.
+std::string msgDlgText(int n);
+
+int msgDlg(std::string_view text, TMsgDlgType kind, TMsgDlgButtons buttons);
+// Translates the caption (from English) and the OK, Cancel, Yes and No captions; a long caption widens its button.
+void translateDialogButtons(TDialogRequest& request);
+
+int showInfo(std::string_view text);
+int showWarning(std::string_view text);
+int showError(std::string_view text);
+int askYesNo(std::string_view text);
+int askYesCancel(std::string_view text);
+int askOkCancel(std::string_view text);
+int askErrorYesCancel(std::string_view text);
+int showInfoNumbered(int n);
+int showErrorNumbered(int n);
+int showFileNotFound(std::string_view fileName);
+
+// Up to three buttons with the caller's captions (an empty caption means no button): 1, 2 or 3 for the button
+// pressed, 0 for Cancel or closing.
+int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2,
+               std::string_view caption3, bool withCancel);
+int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1, std::string_view caption2,
+                std::string_view caption3, bool withCancel);
+void taskInfo(QWidget* owner, std::string_view text);
+void taskInfoNumbered(QWidget* owner, int n);
+
+// True when closed with OK; only an editable box changes the value.
+bool inputDialog(std::string_view prompt, std::string& value, bool editable);
+// Shows the text in a read-only field, so that the user can select and copy it.
+void showCopyableText(std::string_view prompt, std::string_view text);
+// True when the user ticked "do not show again".
+bool showInfoWithDontShowAgain(std::string_view text);

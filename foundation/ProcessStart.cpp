@@ -1,0 +1,100 @@
+#include "foundation/ProcessStart.h"
+
+#include "foundation/StatusMsgList.h"
+#include "platform/ProcessLauncher.h"
+
+namespace {
+
+constexpr int kShow = 5;
+
+int g_priorityClass = 0;
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+std::string folderOf(std::string_view file)
+{
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(file.substr(0, slash + 1));
+}
+
+} // namespace
+
+std::vector<std::string> SplitCmdLineArgs(std::string_view commandLine)
+{
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (char c : commandLine) {
+        if (c == '"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+            if (inArgument)
+                arguments.push_back(std::move(current));
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments.push_back(std::move(current));
+    return arguments;
+}
+
+bool RunProcess(std::string_view programFile, std::string_view arguments, int showMode, bool wait)
+{
+    (void)showMode;
+    if (programFile.empty())
+        return false;
+    ProcessRequest request;
+    request.program = programFile;
+    request.arguments = SplitCmdLineArgs(arguments);
+    request.workingFolder = folderOf(programFile);
+    request.wait = wait;
+    return processLauncher().start(request);
+}
+
+bool RunElevated(std::string_view file, std::string_view parameters)
+{
+    if (file.empty())
+        return false;
+    ProcessLauncher& launcher = processLauncher();
+    const std::string pkexec = launcher.findExecutable("pkexec");
+    if (pkexec.empty()) {
+        logStatus(3, Status::FileNotFound, "PgmSet.RunElevated()",
+                  "pkexec is not installed: a start with administrator rights is not possible", file);
+        return false;
+    }
+    ProcessRequest request;
+    request.program = pkexec;
+    request.arguments.emplace_back(file);
+    for (std::string& argument : SplitCmdLineArgs(parameters))
+        request.arguments.push_back(std::move(argument));
+    return launcher.start(request);
+}
+
+bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart)
+{
+    if (record.programFile.empty())
+        InitPgmSet(record);
+    if (addMultistart && lowerAscii(arguments).find("multistart") == std::string::npos)
+        arguments += " multistart";
+    return RunProcess(record.programFile, arguments, kShow, false);
+}
+
+void SetHighPriority() { g_priorityClass = kHighPriorityClass; }
+
+void SetNormalPriority() { g_priorityClass = kNormalPriorityClass; }
+
+int lastPriorityClass() { return g_priorityClass; }

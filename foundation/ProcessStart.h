@@ -1,0 +1,36 @@
+#pragma once
+// Starting other programs, restarting the program itself and the process priority.
+//
+// Arguments travel as one command-line text (built with AddCmdLineArg), as the program's callers build them. The
+// text is split into an argument vector here and the program is started without a shell, so no part of an
+// argument can run a command.
+#include "foundation/PgmSet.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits a command-line text into arguments: blanks and tabs separate outside double quotes; every double quote
+// switches quoting on or off and is dropped; nothing else is special ("" gives an empty argument).
+std::vector<std::string> SplitCmdLineArgs(std::string_view commandLine);
+
+// Starts the program with the arguments in the program file's folder; with wait, returns only when it ended.
+// False when the program file name is empty or the program could not be started. The show mode is kept for the
+// callers' sake; a desktop program shows its own windows.
+bool RunProcess(std::string_view programFile, std::string_view arguments, int showMode, bool wait);
+
+// Starts the file with administrator rights through pkexec, without waiting. Where pkexec is missing the start is
+// refused (false, with a status-log entry).
+bool RunElevated(std::string_view file, std::string_view parameters);
+
+// Starts the program file of the record again (filling the record first when it is empty); with addMultistart the
+// new instance gets "multistart" so that it does not hand over to this one. This instance goes on running.
+bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart);
+
+// Process priority classes as the callers name them; changing the priority does nothing on this system.
+constexpr int kNormalPriorityClass = 32;
+constexpr int kHighPriorityClass = 128;
+void SetHighPriority();
+void SetNormalPriority();
+// The class last set, 0 before any.
+int lastPriorityClass();

@@ -1,0 +1,13 @@
+#pragma once
+// Protected strings: a short text (rights, login data) bound to a caller-chosen 32-bit number, written as hex
+// digits: 8 digits of (number xor mask), the text's bytes as hex, a check byte; optionally shift-scrambled as a
+// whole. The mask comes from protectedStringMask() (default 35E10962).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Empty for an empty text.
+std::string protectString(std::uint32_t number, std::string_view text, bool scramble);
+// Reads a protected string in place; on success text holds the protected bytes. An empty text is accepted as it
+// is. A number of 0 accepts the head of any number. On failure the text is unusable.
+[[nodiscard]] bool unprotectString(std::uint32_t number, std::string& text, bool scrambled);

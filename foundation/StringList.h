@@ -1,0 +1,112 @@
+#pragma once
+// TStringList: the ordered list of text lines with an object slot per line that the whole program uses, including
+// its "name=value" view. Not sorted and not case-sensitive unless set; "=" separates name and value. Out-of-range
+// indexes give empty text or nullptr and change nothing; the list never throws for bad input.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TStringList {
+public:
+    struct Item {
+        std::string text;
+        void* object = nullptr; // observed, never owned
+    };
+
+    TStringList() = default;
+    virtual ~TStringList() = default;
+    TStringList(const TStringList&) = default;
+    TStringList& operator=(const TStringList&) = default;
+
+    int count() const { return static_cast<int>(m_items.size()); }
+    bool empty() const { return m_items.empty(); }
+    const std::string& strings(int index) const;
+    const std::string& operator[](int index) const { return strings(index); }
+    void setString(int index, std::string text);
+    void* objects(int index) const;
+    void setObject(int index, void* object);
+    // Lines whose object slot carries a number rather than a pointer.
+    std::intptr_t objectInt(int index) const { return reinterpret_cast<std::intptr_t>(objects(index)); }
+    void setObjectInt(int index, std::intptr_t value) { setObject(index, reinterpret_cast<void*>(value)); }
+    const std::vector<Item>& items() const { return m_items; }
+
+    // Appends (sorted lists: inserts at the sorted place); returns the index, -1 when a sorted list that ignores
+    // duplicates already holds the text.
+    int add(std::string text) { return addObject(std::move(text), nullptr); }
+    int addObject(std::string text, void* object);
+    int addObjectInt(std::string text, std::intptr_t value)
+    {
+        return addObject(std::move(text), reinterpret_cast<void*>(value));
+    }
+    virtual void addStrings(const TStringList& other);
+    // Inserts at index (0..count); refused on a sorted list, as there the place is given by the sort.
+    bool insert(int index, std::string text, void* object = nullptr);
+    // Inserts at index bypassing the sort and duplicate checks (used by the file readers).
+    void insertItem(int index, std::string text, void* object = nullptr);
+    void erase(int index);
+    void clear();
+    void exchange(int a, int b);
+    void move(int from, int to);
+    int capacity() const { return static_cast<int>(m_items.capacity()); }
+    void setCapacity(int capacity);
+
+    // Comparison follows caseSensitive; without it "a".."z" and "A".."Z" count as equal.
+    int compareStrings(std::string_view a, std::string_view b) const;
+    int indexOf(std::string_view text) const;
+    int indexOfObject(const void* object) const;
+
+    // name=value view. A line without the separator has no name.
+    char nameValueSeparator() const { return m_separator; }
+    void setNameValueSeparator(char separator) { m_separator = separator; }
+    int indexOfName(std::string_view name) const;
+    std::string name(int index) const;
+    std::string valueFromIndex(int index) const;
+    std::string value(std::string_view name) const;
+    // Sets the line of the name; an empty value deletes the line.
+    void setValue(std::string_view name, std::string_view value);
+
+    bool sorted() const { return m_sorted; }
+    void setSorted(bool sorted);
+    bool caseSensitive() const { return m_caseSensitive; }
+    void setCaseSensitive(bool caseSensitive);
+    enum class Duplicates { Accept, Ignore };
+    Duplicates duplicates() const { return m_duplicates; }
+    void setDuplicates(Duplicates d) { m_duplicates = d; }
+    void sort();
+    void customSort(const std::function<int(const TStringList&, int, int)>& compare);
+    // Binary search of a sorted list: true when found; index is the match or the insertion place.
+    bool find(std::string_view text, int& index) const;
+
+    // Items joined by ","; an item holding a character up to 0x20, a double quote or a comma is quoted with inner
+    // quotes doubled. Setting it clears the list and parses such a text (blanks and controls around items skipped).
+    std::string commaText() const;
+    void setCommaText(std::string_view text);
+    // The lines, each followed by CR LF; setting it splits at CR LF, CR or LF.
+    std::string text() const;
+    void setText(std::string_view text);
+
+    // Change notification: fires once after the outermost endUpdate, or after each change outside an update.
+    void beginUpdate() { ++m_updateCount; }
+    void endUpdate();
+    int updateCount() const { return m_updateCount; }
+    std::function<void(TStringList&)> onChange;
+
+protected:
+    void changed();
+    bool validIndex(int index) const { return index >= 0 && index < count(); }
+
+    std::vector<Item> m_items;
+
+private:
+    char m_separator = '=';
+    bool m_sorted = false;
+    bool m_caseSensitive = false;
+    Duplicates m_duplicates = Duplicates::Accept;
+    int m_updateCount = 0;
+    bool m_changedInUpdate = false;
+};
+
+// The number of lines; 0 for a missing list.
+inline int getCount_safe(const TStringList* list) { return list ? list->count() : 0; }

@@ -1,0 +1,226 @@
+#include "foundation/ui/MsgDlgHost.h"
+
+#include "foundation/ErrorUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <map>
+
+namespace {
+
+// The program's texts break lines with CR (or CR LF).
+QString displayText(const std::string& text, bool trimPadding)
+{
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The blanks and line breaks behind a prompt only make room for a control placed below it; a layout
+    // places the control itself.
+    if (trimPadding) {
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+    }
+    return s;
+}
+
+QDialogButtonBox::ButtonRole roleOf(int modalResult)
+{
+    switch (modalResult) {
+    case mrOk:
+        return QDialogButtonBox::AcceptRole;
+    case mrCancel:
+        return QDialogButtonBox::RejectRole;
+    case mrYes:
+        return QDialogButtonBox::YesRole;
+    case mrNo:
+        return QDialogButtonBox::NoRole;
+    default:
+        return QDialogButtonBox::ActionRole;
+    }
+}
+
+QDialogButtonBox::StandardButton standardButtonOf(int modalResult)
+{
+    switch (modalResult) {
+    case mrOk:
+        return QDialogButtonBox::Ok;
+    case mrCancel:
+        return QDialogButtonBox::Cancel;
+    case mrYes:
+        return QDialogButtonBox::Yes;
+    case mrNo:
+        return QDialogButtonBox::No;
+    case mrRetry:
+        return QDialogButtonBox::Retry;
+    default:
+        return QDialogButtonBox::NoButton;
+    }
+}
+
+QMessageBox::Icon iconOf(const TDialogRequest& request)
+{
+    if (!request.showIcon)
+        return QMessageBox::NoIcon;
+    switch (request.kind) {
+    case TMsgDlgType::Warning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::Error:
+        return QMessageBox::Critical;
+    case TMsgDlgType::Information:
+        return QMessageBox::Information;
+    case TMsgDlgType::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void widen(QAbstractButton* button, int extraWidth)
+{
+    if (extraWidth > 0)
+        button->setMinimumWidth(button->sizeHint().width() + extraWidth);
+}
+
+// Escape and the window's close button act like this button, as in the original toolkit: Cancel, else No, else
+// a single button.
+int escapeResultOf(const TDialogRequest& request)
+{
+    for (int result : {mrCancel, mrNo})
+        for (const TDialogButton& b : request.buttons)
+            if (b.modalResult == result)
+                return result;
+    return request.buttons.size() == 1 ? request.buttons.front().modalResult : mrNone;
+}
+
+TDialogAnswer runMessageBox(const TDialogRequest& request, QWidget* parent)
+{
+    QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("msgDlgMessageBox"));
+    box.setWindowTitle(QString::fromStdString(request.caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(iconOf(request));
+    const bool hasCheckBox = !request.checkBoxCaption.empty();
+    box.setText(displayText(request.text, hasCheckBox));
+
+    std::map<QAbstractButton*, int> results;
+    const int escapeResult = escapeResultOf(request);
+    for (const TDialogButton& b : request.buttons) {
+        QAbstractButton* button;
+        if (b.caption.empty())
+            button = box.addButton(static_cast<QMessageBox::StandardButton>(standardButtonOf(b.modalResult)));
+        else
+            button = box.addButton(QString::fromStdString(b.caption),
+                                   static_cast<QMessageBox::ButtonRole>(roleOf(b.modalResult)));
+        widen(button, b.extraWidth);
+        results[button] = b.modalResult;
+        if (b.modalResult == escapeResult)
+            box.setEscapeButton(button);
+    }
+    if (hasCheckBox)
+        box.setCheckBox(new QCheckBox(QString::fromStdString(request.checkBoxCaption), &box));
+
+    box.exec();
+    TDialogAnswer answer;
+    auto it = results.find(box.clickedButton());
+    answer.modalResult = it == results.end() ? mrNone : it->second;
+    answer.checked = box.checkBox() && box.checkBox()->isChecked();
+    return answer;
+}
+
+TDialogAnswer runEditDialog(const TDialogRequest& request, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("msgDlgEditDialog"));
+    dialog.setWindowTitle(QString::fromStdString(request.caption));
+    dialog.setMinimumWidth(500);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(displayText(request.text, true), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    auto* edit = new QLineEdit(QString::fromStdString(request.editValue), &dialog);
+    edit->setObjectName(QStringLiteral("valueLineEdit"));
+    edit->setMinimumWidth(380);
+    edit->setReadOnly(request.editReadOnly);
+    layout->addWidget(edit);
+    auto* buttonBox = new QDialogButtonBox(&dialog);
+    layout->addWidget(buttonBox);
+
+    int result = mrNone;
+    const int escapeResult = escapeResultOf(request);
+    for (const TDialogButton& b : request.buttons) {
+        QPushButton* button = b.caption.empty()
+                                  ? buttonBox->addButton(standardButtonOf(b.modalResult))
+                                  : buttonBox->addButton(QString::fromStdString(b.caption), roleOf(b.modalResult));
+        widen(button, b.extraWidth);
+        button->setAutoDefault(false);
+        if (b.modalResult == mrOk)
+            button->setDefault(true);
+        const int modalResult = b.modalResult;
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &result, modalResult] {
+            result = modalResult;
+            dialog.done(modalResult);
+        });
+    }
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&result, escapeResult] {
+        if (result == mrNone)
+            result = escapeResult;
+    });
+
+    if (request.editReadOnly)
+        edit->selectAll(); // ready to copy
+    else
+        edit->setFocus();
+    dialog.exec();
+
+    TDialogAnswer answer;
+    answer.modalResult = result;
+    answer.editValue = edit->text().toStdString();
+    return answer;
+}
+
+void plainMessageSink(const std::string& text)
+{
+    showPlainMessage(text);
+}
+
+} // namespace
+
+QWidget* TQtDialogHost::parentFor(const TDialogRequest& request) const
+{
+    if (request.style == TDialogStyle::TaskDialog && request.owner)
+        return request.owner;
+    if (m_mainWindow)
+        return m_mainWindow;
+    return QApplication::activeWindow();
+}
+
+TDialogAnswer TQtDialogHost::execute(const TDialogRequest& request)
+{
+    QWidget* parent = parentFor(request);
+    return request.hasEdit ? runEditDialog(request, parent) : runMessageBox(request, parent);
+}
+
+void installQtDialogs(QWidget* mainWindow)
+{
+    static TQtDialogHost host;
+    host.setMainWindow(mainWindow);
+    setDialogHost(&host);
+    setPlainMessageSink(&plainMessageSink);
+}
+
+void showPlainMessage(const std::string& text)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("plainMessageBox"));
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text, false));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}

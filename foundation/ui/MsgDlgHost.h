@@ -1,0 +1,27 @@
+#pragma once
+// The widget side of the message dialogs: shows the boxes that logic asks for as modal Qt dialogs.
+#include "foundation/MsgDlgUnit.h"
+
+#include <QPointer>
+#include <string>
+
+class QWidget;
+
+class TQtDialogHost : public IDialogHost {
+public:
+    explicit TQtDialogHost(QWidget* mainWindow = nullptr) : m_mainWindow(mainWindow) {}
+
+    // Message boxes centre on this window (on the active window while there is none).
+    void setMainWindow(QWidget* mainWindow) { m_mainWindow = mainWindow; }
+    TDialogAnswer execute(const TDialogRequest& request) override;
+
+private:
+    QWidget* parentFor(const TDialogRequest& request) const;
+
+    QPointer<QWidget> m_mainWindow;
+};
+
+// Routes every box of the program and the plain message box of technical faults through Qt dialogs.
+void installQtDialogs(QWidget* mainWindow);
+// The plain box: the application's title, the text and OK.
+void showPlainMessage(const std::string& text);

@@ -1,0 +1,19 @@
+#include "foundation/ui/QtMessagePump.h"
+
+#include "foundation/MessagePump.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void qtPump()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace
+
+void installQtMessagePump()
+{
+    setMessagePump(&qtPump);
+}

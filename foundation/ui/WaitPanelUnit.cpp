@@ -1,0 +1,229 @@
+#include "foundation/ui/WaitPanelUnit.h"
+
+#include "foundation/ui/WinColor.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kPanelColour = 8421376; // dark teal
+constexpr std::uint32_t kTextColour = 16777215;
+
+QFont verdana10(bool bold)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(10);
+    f.setBold(bold);
+    return f;
+}
+
+// The containers that are entered, not disabled: plain panels and the wait panel itself.
+bool isPanel(const QWidget* w)
+{
+    const QMetaObject* m = w->metaObject();
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || qobject_cast<const TWaitPanel*>(w);
+}
+
+QList<QWidget*> childControls(QWidget* parent)
+{
+    QList<QWidget*> result;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            result.append(w);
+    return result;
+}
+
+class QtWaitPanel : public IWaitPanel {
+public:
+    explicit QtWaitPanel(TWaitPanel* panel) : m_panel(panel) {}
+    ~QtWaitPanel() override { delete m_panel.data(); }
+    void setText(const std::string& message) override
+    {
+        if (m_panel)
+            m_panel->setText(message);
+    }
+    void addCancelButton(const std::string& caption) override
+    {
+        if (m_panel)
+            m_panel->addCancelButton(caption);
+    }
+    void setProgressMax(int n) override
+    {
+        if (m_panel)
+            m_panel->setProgressMax(n);
+    }
+    void setProgressPos(int n) override
+    {
+        if (m_panel)
+            m_panel->setProgressPos(n);
+    }
+    bool cancelled() const override { return m_panel && m_panel->cancelled(); }
+
+private:
+    QPointer<TWaitPanel> m_panel;
+};
+
+} // namespace
+
+TWaitPanel::TWaitPanel(QWidget* owner) : QFrame(owner)
+{
+    setObjectName(QStringLiteral("waitPanel"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, winColorToQColor(kPanelColour));
+    p.setColor(QPalette::WindowText, winColorToQColor(kTextColour));
+    setPalette(p);
+    setFont(verdana10(true));
+}
+
+TWaitPanel::~TWaitPanel() = default;
+
+void TWaitPanel::setText(const std::string& message)
+{
+    if (!m_label) {
+        m_label = new QLabel(this);
+        m_label->setObjectName(QStringLiteral("waitMessageLabel"));
+        m_label->move(30, 30);
+    }
+    m_label->setText(QString::fromStdString(message));
+    m_label->adjustSize();
+    resize(m_label->width() + 60, m_label->height() + 60);
+    m_nextLineTop = m_label->y() + m_label->height() + 30;
+}
+
+void TWaitPanel::setProgressMax(int n)
+{
+    m_progressMax = std::max(n, 0);
+    if (m_progressBar) {
+        m_progressBar->setMaximum(m_progressMax);
+        return;
+    }
+    if (m_progressMax <= 0)
+        return;
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("waitProgressBar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setRange(0, m_progressMax);
+    m_progressBar->setValue(std::min(m_progressPos, m_progressMax));
+    int barWidth = width() - 60;
+    if (barWidth < 200) {
+        barWidth = 200;
+        resize(260, height());
+    }
+    m_progressBar->setGeometry(30, m_nextLineTop, barWidth, m_progressBar->sizeHint().height());
+    m_progressBar->show();
+    if (m_cancelButton)
+        placeCancelButton();
+    resizePanel();
+}
+
+void TWaitPanel::setProgressPos(int n)
+{
+    m_progressPos = std::max(n, 0);
+    if (m_progressBar)
+        m_progressBar->setValue(std::min(m_progressPos, m_progressBar->maximum()));
+}
+
+void TWaitPanel::addCancelButton(const std::string& caption)
+{
+    if (m_cancelButton)
+        return;
+    m_cancelButton = new QPushButton(QString::fromStdString(caption), this);
+    m_cancelButton->setObjectName(QStringLiteral("waitCancelButton"));
+    m_cancelButton->setFont(verdana10(false));
+    const int textWidth = QFontMetrics(m_cancelButton->font()).horizontalAdvance(m_cancelButton->text());
+    m_cancelButton->resize(textWidth + 20, m_cancelButton->sizeHint().height());
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        m_cancelButton->setEnabled(false);
+    });
+    placeCancelButton();
+    resizePanel();
+    m_cancelButton->show();
+}
+
+void TWaitPanel::placeCancelButton()
+{
+    const int top = m_progressBar ? m_progressBar->y() + m_progressBar->height() + 30 : m_nextLineTop;
+    int left = (width() - m_cancelButton->width()) / 2;
+    if (left < 30) {
+        left = 30;
+        resize(m_cancelButton->width() + 60, height());
+    }
+    m_cancelButton->move(left, top);
+}
+
+void TWaitPanel::resizePanel()
+{
+    int h = m_nextLineTop;
+    if (m_cancelButton)
+        h = m_cancelButton->y() + m_cancelButton->height() + 30;
+    else if (m_progressBar)
+        h = m_progressBar->y() + m_progressBar->height() + 30;
+    resize(width(), h);
+    if (QWidget* p = parentWidget())
+        move((p->width() - width()) / 2, (p->height() - height()) / 2);
+}
+
+TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std::string& cancelCaption)
+{
+    if (!parent)
+        return nullptr;
+    auto* panel = new TWaitPanel(parent);
+    panel->setText(message);
+    if (!cancelCaption.empty())
+        panel->addCancelButton(cancelCaption);
+    panel->raise();
+    panel->show();
+    panel->resizePanel();
+    return panel;
+}
+
+void installWaitPanelFactory(QWidget* fallbackParent)
+{
+    QPointer<QWidget> fallback(fallbackParent);
+    setWaitPanelFactory([fallback](const std::string& message, const std::string& cancelCaption) {
+        QWidget* parent = QApplication::activeWindow();
+        if (!parent)
+            parent = fallback.data();
+        TWaitPanel* panel = showWaitPanel(parent, message, cancelCaption);
+        return panel ? std::unique_ptr<IWaitPanel>(std::make_unique<QtWaitPanel>(panel)) : nullptr;
+    });
+}
+
+void disableControlsRecursive(QWidget* parent, std::unique_ptr<TControlList>& list)
+{
+    if (!parent)
+        return;
+    if (!list)
+        list = std::make_unique<TControlList>();
+    for (QWidget* w : childControls(parent)) {
+        if (isPanel(w)) {
+            disableControlsRecursive(w, list);
+        } else if (!w->testAttribute(Qt::WA_ForceDisabled)) { // its own flag, not its parents'
+            w->setEnabled(false);
+            list->push_back(w);
+        }
+    }
+}
+
+void reEnableControls(QWidget* parent, std::unique_ptr<TControlList>& list, bool freeList)
+{
+    if (!parent)
+        return;
+    if (list)
+        for (QWidget* w : childControls(parent)) {
+            if (std::find(list->begin(), list->end(), w) != list->end())
+                w->setEnabled(true);
+            if (isPanel(w))
+                reEnableControls(w, list, false);
+        }
+    if (freeList)
+        list.reset();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A coloured panel laid over a window while long work runs: a message, an optional progress bar and an optional
+// cancel button. Also the pair of routines that disable a window's controls during the work and enable exactly
+// those again afterwards.
+#include "foundation/WaitPanelUnit.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class TWaitPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TWaitPanel(QWidget* owner);
+    ~TWaitPanel() override;
+
+    void setText(const std::string& message);
+    void addCancelButton(const std::string& caption); // once only
+    void setProgressMax(int n);
+    void setProgressPos(int n);
+
+    int nextLineTop() const { return m_nextLineTop; }
+    QLabel* messageLabel() const { return m_label; }
+    QProgressBar* progressBar() const { return m_progressBar; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    int progressPos() const { return m_progressPos; }
+    int progressMax() const { return m_progressMax; }
+    bool cancelled() const { return m_cancelled; }
+    // Height from the last element, then centred in the parent.
+    void resizePanel();
+
+private:
+    void placeCancelButton();
+
+    int m_nextLineTop = 30;
+    QLabel* m_label = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    int m_progressPos = 0;
+    int m_progressMax = 0;
+    bool m_cancelled = false;
+};
+
+// Creates the panel on the parent, sized and centred, and shows it; the caller deletes it when the work is done.
+TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std::string& cancelCaption = {});
+
+// Makes openWaitPanel() show a TWaitPanel over the active window (or the given fallback window).
+void installWaitPanelFactory(QWidget* fallbackParent = nullptr);
+
+using TControlList = std::vector<QPointer<QWidget>>;
+// Every enabled child is disabled and listed; plain container panels are entered instead of disabled.
+void disableControlsRecursive(QWidget* parent, std::unique_ptr<TControlList>& list);
+// Enables exactly the listed controls again; frees the list when asked.
+void reEnableControls(QWidget* parent, std::unique_ptr<TControlList>& list, bool freeList);

@@ -1,0 +1,165 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void fillStamp(const struct stat& st, FileStamp& stamp)
+{
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    constexpr std::int64_t kUnixEpochAsStamp = 116'444'736'000'000'000; // 1970-01-01 counted from 1601-01-01
+    stamp.modifiedTime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10'000'000 + st.st_mtim.tv_nsec / 100 +
+                         kUnixEpochAsStamp;
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
+// Shared by all calls of the run; starts at the milliseconds since midnight so that two runs rarely collide.
+std::uint32_t g_tempCounter = 0;
+
+} // namespace
+
+bool readFileStamp(int fd, FileStamp& stamp)
+{
+    stamp = FileStamp{};
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return false;
+    fillStamp(st, stamp);
+    return true;
+}
+
+bool readFileStamp(const std::string& path, FileStamp& stamp)
+{
+    stamp = FileStamp{};
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    fillStamp(st, stamp);
+    return true;
+}
+
+bool syncFolderOf(const std::string& path)
+{
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string createTempFileBeside(const std::string& target, std::string_view prefix, std::string_view extension)
+{
+    if (target.empty()) {
+        errno = EINVAL;
+        return {};
+    }
+    std::string ext(extension);
+    if (!ext.empty() && ext[0] != '.')
+        ext.insert(0, ".");
+    if (g_tempCounter < 1) {
+        using namespace std::chrono;
+        const auto now = system_clock::now().time_since_epoch();
+        g_tempCounter = static_cast<std::uint32_t>(duration_cast<milliseconds>(now).count() % 86'400'000);
+    }
+    const std::string folder = folderOf(target);
+    for (int attempt = 0; attempt < 10'000; ++attempt) {
+        ++g_tempCounter;
+        std::string name = folder + "/" + std::string(prefix) + std::to_string(g_tempCounter) + ext;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+bool replaceFileWith(const std::string& temporary, const std::string& target, bool keepBackup)
+{
+    if (temporary.empty() || target.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    struct stat old {};
+    const bool targetExists = ::stat(target.c_str(), &old) == 0;
+    if (targetExists)
+        ::chmod(temporary.c_str(), (old.st_mode & 07777) | S_IWUSR);
+    if (keepBackup) {
+        const std::string backup = target + ".bak";
+        if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
+            return false;
+        // A second name for the old file: the target name itself keeps pointing at a complete file throughout.
+        // Where the file system has no hard links the old file is moved aside instead.
+        if (targetExists && ::link(target.c_str(), backup.c_str()) != 0)
+            (void)::rename(target.c_str(), backup.c_str());
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return false;
+    const int saved = errno;
+    syncFolderOf(target);
+    errno = saved;
+    return true;
+}
+
+std::size_t writeAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::int64_t readAll(int fd, char* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, buffer + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool writeFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup)
+{
+    const std::string temporary = createTempFileBeside(target);
+    if (temporary.empty())
+        return false;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = fd >= 0 && writeAll(fd, bytes) == bytes.size() && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (ok && replaceFileWith(temporary, target, keepBackup))
+        return true;
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Whole-file replacement: the new content is written to a temporary file in the target's folder, synced, renamed
+// over the target and the folder synced, so that a file on disk is always the complete old or the complete new
+// version, also after a crash or power loss.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What tells that another process changed a file: size, modification time and inode.
+struct FileStamp {
+    std::int64_t size = -1;         // -1 when the file was not found
+    std::int64_t modifiedTime = 0;  // the 64-bit file stamp: 100-ns units since 1601-01-01 UTC; 0 when not found
+    std::uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Reads the stamp of an open file or a path; false (and the "not found" stamp) when it cannot be read.
+bool readFileStamp(int fd, FileStamp& stamp);
+bool readFileStamp(const std::string& path, FileStamp& stamp);
+
+// Syncs the folder holding path, so that a rename or a new name in it is durable.
+bool syncFolderOf(const std::string& path);
+
+// Creates an unused file folder/prefix<number>extension beside target (exclusively, so that no other process
+// can take the same name) and returns its name; empty when none could be created. errno tells why.
+std::string createTempFileBeside(const std::string& target, std::string_view prefix = "Tmp",
+                                 std::string_view extension = ".tmp");
+
+// Puts the finished temporary file in place of target with one rename and syncs the folder. With keepBackup the
+// former target stays as target + ".bak" (an older backup is replaced); the target name is never without a file.
+// The temporary file takes the permission bits of the file it replaces. False when the rename fails (errno set);
+// the temporary file then still exists.
+[[nodiscard]] bool replaceFileWith(const std::string& temporary, const std::string& target, bool keepBackup = false);
+
+// Writes all bytes to a file descriptor, repeating short writes; the number written (less than asked on error).
+std::size_t writeAll(int fd, std::string_view bytes);
+// Reads up to count bytes, repeating short reads until end of file; -1 on a read error.
+std::int64_t readAll(int fd, char* buffer, std::size_t count);
+
+// The whole sequence for a byte string: temporary file, write, fsync, rename, fsync of the folder. On failure the
+// target is untouched and no temporary file is left.
+[[nodiscard]] bool writeFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup = false);

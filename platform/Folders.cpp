@@ -1,0 +1,158 @@
+#include "platform/Folders.h"
+
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string g_commonConfigRoot = "/etc/xdg";
+std::string g_commonDataRoot = "/var/lib";
+
+std::string envValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// XDG variables must hold absolute paths; anything else is ignored.
+std::string absoluteEnv(const char* name)
+{
+    std::string value = envValue(name);
+    return !value.empty() && value.front() == '/' ? excludeTrailingPathDelimiter(value) : std::string();
+}
+
+// One entry of user-dirs.dirs: KEY="$HOME/Folder" or KEY="/abs/path".
+std::string userDirEntry(const std::string& key)
+{
+    const std::string config = userConfigFolder();
+    if (config.empty())
+        return {};
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    std::string found;
+    while (std::getline(in, line)) {
+        std::size_t pos = line.find_first_not_of(" \t");
+        if (pos == std::string::npos || line[pos] == '#' || line.compare(pos, key.size(), key) != 0)
+            continue;
+        pos += key.size();
+        if (pos >= line.size() || line[pos] != '=')
+            continue;
+        std::string value = line.substr(pos + 1);
+        if (value.size() >= 2 && value.front() == '"') {
+            const auto close = value.find('"', 1);
+            value = close == std::string::npos ? std::string() : value.substr(1, close - 1);
+        }
+        if (value.rfind("$HOME", 0) == 0)
+            value = homeFolder() + value.substr(5);
+        if (!value.empty() && value.front() == '/')
+            found = excludeTrailingPathDelimiter(value); // the last definition wins, as in a shell
+    }
+    return found;
+}
+
+std::string homeBased(const std::string& relative)
+{
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : joinPath(home, relative);
+}
+
+bool deepestExistingIsWritable(const std::string& path)
+{
+    std::string probe = path;
+    while (!probe.empty()) {
+        struct stat st {};
+        if (::stat(probe.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) && ::access(probe.c_str(), W_OK | X_OK) == 0;
+        const std::string parent = excludeTrailingPathDelimiter(extractFilePath(probe));
+        if (parent == probe)
+            break;
+        probe = parent;
+    }
+    return false;
+}
+
+std::string commonOrUser(const std::string& root, std::string (*userFolder)())
+{
+    if (!root.empty() && deepestExistingIsWritable(joinPath(root, kAppSubfolder)))
+        return root;
+    return userFolder();
+}
+
+} // namespace
+
+std::string homeFolder()
+{
+    std::string home = absoluteEnv("HOME");
+    if (!home.empty())
+        return home;
+    std::vector<char> buf(16384);
+    struct passwd pw {};
+    struct passwd* result = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
+        return excludeTrailingPathDelimiter(result->pw_dir);
+    return {};
+}
+
+std::string userConfigFolder()
+{
+    const std::string xdg = absoluteEnv("XDG_CONFIG_HOME");
+    return xdg.empty() ? homeBased(".config") : xdg;
+}
+
+std::string userDataFolder()
+{
+    const std::string xdg = absoluteEnv("XDG_DATA_HOME");
+    return xdg.empty() ? homeBased(".local/share") : xdg;
+}
+
+std::string userAutostartFolder()
+{
+    const std::string config = userConfigFolder();
+    return config.empty() ? std::string() : joinPath(config, "autostart");
+}
+
+std::string userDocumentsFolder()
+{
+    const std::string dir = userDirEntry("XDG_DOCUMENTS_DIR");
+    return dir.empty() ? homeBased("Documents") : dir;
+}
+
+std::string userDesktopFolder()
+{
+    const std::string dir = userDirEntry("XDG_DESKTOP_DIR");
+    return dir.empty() ? homeBased("Desktop") : dir;
+}
+
+std::string commonConfigFolder() { return commonOrUser(g_commonConfigRoot, &userConfigFolder); }
+std::string commonDataFolder() { return commonOrUser(g_commonDataRoot, &userDataFolder); }
+
+void setCommonFolderRoots(const std::string& configRoot, const std::string& dataRoot)
+{
+    g_commonConfigRoot = configRoot.empty() ? "/etc/xdg" : configRoot;
+    g_commonDataRoot = dataRoot.empty() ? "/var/lib" : dataRoot;
+}
+
+std::string userTempFolder()
+{
+    std::string base = absoluteEnv("TMPDIR");
+    if (base.empty())
+        base = "/tmp";
+    const uid_t uid = ::getuid();
+    const std::string folder = joinPath(base, "clavora-" + std::to_string(uid));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st {};
+    // lstat: a symbolic link planted under our name is refused, never followed.
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return {};
+    return folder;
+}

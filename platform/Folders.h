@@ -1,0 +1,26 @@
+#pragma once
+// The desktop system's special folders, following the XDG base-directory and user-dirs conventions. Results carry
+// no trailing delimiter; an empty result means the folder is not known.
+#include <string>
+
+// The program's own sub-folder below the application-data folders.
+constexpr const char* kAppSubfolder = "Olvar/Clavora";
+
+std::string homeFolder();             // $HOME, else the password database's entry
+std::string userDocumentsFolder();    // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents
+std::string userDesktopFolder();      // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
+std::string userConfigFolder();       // $XDG_CONFIG_HOME, else ~/.config (settings)
+std::string userDataFolder();         // $XDG_DATA_HOME, else ~/.local/share (data)
+std::string userAutostartFolder();    // <config>/autostart
+// Machine-wide settings and data: /etc/xdg and /var/lib when the program's folder below them (or the deepest
+// part of it that exists) can be written; otherwise the per-user folder.
+std::string commonConfigFolder();
+std::string commonDataFolder();
+
+// The user's own temporary folder: <TMPDIR or /tmp>/clavora-<uid>, made with mode 0700 when missing. A folder of
+// that name that is a symbolic link, not ours or open to others is refused (empty result): others must not be
+// able to plant or read the program's temporary files.
+std::string userTempFolder();
+
+// Tests point the machine-wide roots elsewhere; empty texts restore /etc/xdg and /var/lib.
+void setCommonFolderRoots(const std::string& configRoot, const std::string& dataRoot);

@@ -1,0 +1,57 @@
+#include "platform/ProcessLauncher.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+QStringList toQStringList(const std::vector<std::string>& items)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& item : items)
+        list.append(QString::fromStdString(item));
+    return list;
+}
+
+class SystemProcessLauncher final : public ProcessLauncher {
+public:
+    bool start(const ProcessRequest& request) override
+    {
+        if (request.program.empty())
+            return false;
+        const QString program = QString::fromStdString(request.program);
+        const QStringList arguments = toQStringList(request.arguments);
+        const QString folder = QString::fromStdString(request.workingFolder);
+        if (!request.wait)
+            return QProcess::startDetached(program, arguments, folder);
+
+        // The started program shares our terminal; nothing of its output is collected.
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setInputChannelMode(QProcess::ForwardedInputChannel);
+        if (!folder.isEmpty())
+            process.setWorkingDirectory(folder);
+        process.start(program, arguments);
+        if (!process.waitForStarted(-1))
+            return false;
+        process.waitForFinished(-1);
+        return true;
+    }
+
+    std::string findExecutable(std::string_view name) override
+    {
+        return QStandardPaths::findExecutable(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+            .toStdString();
+    }
+};
+
+SystemProcessLauncher g_systemLauncher;
+ProcessLauncher* g_launcher = nullptr;
+
+} // namespace
+
+ProcessLauncher& processLauncher() { return g_launcher ? *g_launcher : g_systemLauncher; }
+
+void setProcessLauncher(ProcessLauncher* launcher) { g_launcher = launcher; }

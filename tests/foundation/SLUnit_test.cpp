@@ -1,0 +1,452 @@
+#include "foundation/SLUnit.h"
+
+#include "foundation/StatusMsgList.h"
+#include "platform/CodePage.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::TempDir;
+
+namespace {
+
+std::vector<std::string> lines(const TStringList& list)
+{
+    std::vector<std::string> out;
+    for (const auto& item : list.items())
+        out.push_back(item.text);
+    return out;
+}
+
+std::string bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
+
+// Keeps a conflicting lock on a file, as another process holding it open would.
+class ForeignLock {
+public:
+    ForeignLock(const std::string& path, short type)
+    {
+        m_fd = ::open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        m_locked = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
+    }
+    ~ForeignLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+// Makes writes beyond a size fail with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit small = m_old;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+bool hasLogEntry(Status code, const std::string& routine)
+{
+    for (int i = gStatusLog->count() - 1; i >= 0; --i)
+        if (gStatusLog->entry(i).code == code && gStatusLog->entry(i).functionName == routine)
+            return true;
+    return false;
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reading fixtures
+
+struct LoadCase {
+    const char* name;
+    const char* fixture;
+    bool detectBOM;
+    std::uint16_t codePage;
+    std::vector<std::string> expected;
+    Status status;
+};
+
+class LoadFixture : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadFixture, GivesTheLinesAndStatus)
+{
+    const LoadCase& c = GetParam();
+    TQStringList list;
+    const Status status =
+        loadFileToStringlist(testsupport::fixturePath(std::string("foundation/textfiles/") + c.fixture), &list, true,
+                             c.detectBOM, c.codePage);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(lines(list), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFiles, LoadFixture,
+    ::testing::Values(
+        LoadCase{"CrLf", "crlf.txt", true, 0, {"first", "second"}, Status::Ok},
+        // An LF alone does not end a line.
+        LoadCase{"LfOnly", "lf-only.txt", true, 0, {"first\nsecond\n"}, Status::Ok},
+        LoadCase{"LoneCr", "lone-cr.txt", true, 0, {"first", "second"}, Status::Ok},
+        LoadCase{"ZeroByte", "zero-byte.txt", true, 0, {std::string("a\0b", 3), "c"}, Status::DataContainsZeros},
+        LoadCase{"Utf8Mark", "utf8-bom.txt", true, 0, {"Ärger", "ß€"}, Status::Ok},
+        // Without detection the mark stays and the bytes count as Windows-1252.
+        LoadCase{"Utf8MarkNotDetected", "utf8-bom.txt", false, 0, {"ï»¿Ã„rger", "ÃŸâ‚¬"}, Status::Ok},
+        LoadCase{"Utf16LEMark", "utf16le-bom.txt", true, 0, {"Ä", "😀x", "\nz"}, Status::Ok},
+        LoadCase{"AnsiWithoutMark", "ansi-umlaut.txt", true, 0, {"Ä", "€ Ÿ"}, Status::Ok},
+        // A UTF-8 mark wins over the code page asked for.
+        LoadCase{"Utf8MarkBeatsCodePage", "utf8-bom.txt", true, kCodePageUtf16LE, {"Ärger", "ß€"}, Status::Ok}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+TEST(LoadFileToStringlist, CrLfSplitAcrossReadBlocksGivesNoEmptyLine)
+{
+    TempDir dir;
+    // 8-bit: CR as the last byte of the first block, LF as the first byte of the next; then a line longer than
+    // a block. UTF-16: the same at the unit block boundary.
+    const std::string first(kTextReadBlockBytes - 1, 'a');
+    const std::string longLine(kTextReadBlockBytes + 100, 'b');
+    testsupport::writeFileBytes(dir.file("ansi.txt"), first + "\r\n" + longLine + "\r\ntail");
+
+    const std::u16string firstUnits(kTextReadBlockUnits - 1, u'x');
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t u : firstUnits + u"\r\nend")
+        utf16 += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    testsupport::writeFileBytes(dir.file("utf16.txt"), utf16);
+
+    TQStringList list;
+    ASSERT_EQ(loadFileToStringlist(dir.file("ansi.txt"), &list), Status::Ok);
+    EXPECT_EQ(lines(list), (std::vector<std::string>{first, longLine, "tail"}));
+
+    // Blocks count from behind the mark; without a mark, code page 1200 reads the same units.
+    std::string shifted = utf16.substr(2);
+    testsupport::writeFileBytes(dir.file("utf16-nomark.txt"), shifted);
+    ASSERT_EQ(loadFileToStringlist(dir.file("utf16-nomark.txt"), &list, true, false, kCodePageUtf16LE), Status::Ok);
+    EXPECT_EQ(lines(list), (std::vector<std::string>{std::string(kTextReadBlockUnits - 1, 'x'), "end"}));
+    ASSERT_EQ(loadFileToStringlist(dir.file("utf16.txt"), &list), Status::Ok);
+    EXPECT_EQ(lines(list), (std::vector<std::string>{std::string(kTextReadBlockUnits - 1, 'x'), "end"}));
+}
+
+TEST(LoadFileToStringlist, EmptyMissingAndBadArguments)
+{
+    TempDir dir;
+    testsupport::writeFileBytes(dir.file("empty.txt"), "");
+    TQStringList list;
+    list.add("kept");
+
+    EXPECT_EQ(loadFileToStringlist(dir.file("missing.txt"), &list), Status::FileNotFound);
+    EXPECT_EQ(lines(list), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(hasLogEntry(Status::FileNotFound, "SLUnit.loadFileToStringlist()"));
+    EXPECT_EQ(loadFileToStringlist(dir.path().string(), &list), Status::FileNotFound); // a folder is no text file
+    EXPECT_EQ(loadFileToStringlist("", &list), Status::ParameterError);
+    EXPECT_EQ(loadFileToStringlist(dir.file("empty.txt"), nullptr), Status::ParameterError);
+
+    EXPECT_EQ(loadFileToStringlist(dir.file("empty.txt"), &list, false), Status::Ok);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(loadFileToStringlist(dir.file("empty.txt"), &list, true), Status::Ok);
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(LoadFileToStringlist, WithoutClearingTheFileLinesGoOnTop)
+{
+    TQStringList list;
+    list.add("old");
+    int changes = 0;
+    list.onChange = [&](TStringList&) { ++changes; };
+    ASSERT_EQ(loadFileToStringlist(testsupport::fixturePath("foundation/textfiles/crlf.txt"), &list, false),
+              Status::Ok);
+    EXPECT_EQ(lines(list), (std::vector<std::string>{"first", "second", "old"}));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(LoadFileToStringlist, RefusedWhileAnotherHolderWritesTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("held.txt");
+    testsupport::writeFileBytes(path, "x\r\n");
+    ForeignLock writer(path, F_WRLCK);
+    ASSERT_TRUE(writer.locked());
+    TQStringList list;
+    EXPECT_EQ(loadFileToStringlist(path, &list), Status::CannotOpenFile);
+}
+
+TEST(LoadFileToStringlist, UnsupportedCodePageIsAParameterError)
+{
+    TQStringList list;
+    EXPECT_EQ(loadFileToStringlist(testsupport::fixturePath("foundation/textfiles/crlf.txt"), &list, true, false, 1),
+              Status::ParameterError);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Writing
+
+TEST(SaveToFileAsAnsi, WritesAnsiBytesWithCrLf)
+{
+    TempDir dir;
+    TQStringList list;
+    list.add("Ä");
+    ASSERT_TRUE(saveToFile_asAnsi(&list, dir.file("a.txt")));
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("a.txt")), bytes({0xC4, 0x0D, 0x0A}));
+    EXPECT_TRUE(hasLogEntry(Status::Ok, "SLUnit.saveToFile_asAnsi()"));
+
+    list.clear();
+    list.add("€ č");
+    list.add("");
+    list.add("x");
+    ASSERT_TRUE(saveToFile_asAnsi(&list, dir.file("a.txt")));
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("a.txt")), "\x80 ?\r\n\r\nx\r\n");
+
+    TQStringList empty;
+    ASSERT_TRUE(saveToFile_asAnsi(&empty, dir.file("a.txt")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("a.txt")));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("a.txt")), 0u);
+
+    EXPECT_FALSE(saveToFile_asAnsi(nullptr, dir.file("a.txt")));
+    EXPECT_FALSE(saveToFile_asAnsi(&list, ""));
+    EXPECT_FALSE(saveToFile_asAnsi(&list, dir.file("no/such/folder.txt")));
+    EXPECT_TRUE(hasLogEntry(Status::CannotCreateFile, "SLUnit.saveToFile_asAnsi()"));
+}
+
+TEST(SaveToFileAsAnsi, LargeListRoundTripsThroughSeveralBufferWrites)
+{
+    TempDir dir;
+    TQStringList list;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        list.add("line " + std::to_string(i) + " Ä");
+        expected += "line " + std::to_string(i) + " \xC4\r\n";
+    }
+    const int fd = ::open(dir.file("big.txt").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(writeLinesAnsi(fd, &list), static_cast<std::int64_t>(expected.size()));
+    ::close(fd);
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("big.txt")), expected);
+
+    TQStringList back;
+    ASSERT_EQ(loadFileToStringlist(dir.file("big.txt"), &back), Status::Ok);
+    EXPECT_EQ(lines(back), lines(list));
+    EXPECT_EQ(writeLinesAnsi(-1, &list), -1);
+}
+
+TEST(SaveToFileAsAnsi, RefusedWhileAnotherHolderReadsTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("held.txt");
+    testsupport::writeFileBytes(path, "keep\r\n");
+    ForeignLock reader(path, F_RDLCK);
+    ASSERT_TRUE(reader.locked());
+    TQStringList list;
+    list.add("new");
+    EXPECT_FALSE(saveToFile_asAnsi(&list, path));
+    EXPECT_EQ(testsupport::readFileBytes(path), "keep\r\n");
+}
+
+TEST(SaveToFileAsAnsi, ReadOnlyTargetIsMadeWritable)
+{
+    TempDir dir;
+    const std::string path = dir.file("ro.txt");
+    testsupport::writeFileBytes(path, "old\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    TQStringList list;
+    list.add("new");
+    ASSERT_TRUE(saveToFile_asAnsi(&list, path));
+    EXPECT_EQ(testsupport::readFileBytes(path), "new\r\n");
+}
+
+TEST(SaveToFileAsAnsi, FailedWriteLeavesNoFile)
+{
+    TempDir dir;
+    TQStringList list;
+    for (int i = 0; i < 10000; ++i)
+        list.add("0123456789012345678901234567890123456789");
+    bool saved = true;
+    {
+        FileSizeLimit limit(4096);
+        saved = saveToFile_asAnsi(&list, dir.file("full.txt"));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("full.txt")));
+    EXPECT_TRUE(hasLogEntry(Status::FileWriteError, "SLUnit.saveToFile_asAnsi()"));
+}
+
+TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)
+{
+    TempDir dir;
+    const std::string target = dir.file("data.cvd");
+    testsupport::writeFileBytes(target, "old content\r\n");
+    // A reader that opened the old file keeps reading the complete old version: the new file is a new inode.
+    const int oldFd = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(oldFd, 0);
+
+    TQStringList list;
+    list.add("Ä");
+    FileStamp stamp;
+    ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, target, false, &stamp));
+    EXPECT_EQ(testsupport::readFileBytes(target), bytes({0xC4, 0x0D, 0x0A}));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
+
+    char buffer[64] = {};
+    EXPECT_EQ(::pread(oldFd, buffer, sizeof buffer, 0), 13);
+    EXPECT_EQ(std::string(buffer), "old content\r\n");
+    ::close(oldFd);
+
+    FileStamp now;
+    ASSERT_TRUE(readFileStamp(target, now));
+    EXPECT_EQ(stamp, now);
+    EXPECT_EQ(stamp.size, 3);
+}
+
+TEST(SaveToFileAsAnsiDetour, KeepsTheFormerTargetAsBackup)
+{
+    TempDir dir;
+    const std::string target = dir.file("data.cvd");
+    testsupport::writeFileBytes(target, "v1\r\n");
+    testsupport::writeFileBytes(target + ".bak", "v0\r\n");
+    TQStringList list;
+    list.add("v2");
+    ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, target, true));
+    EXPECT_EQ(testsupport::readFileBytes(target), "v2\r\n");
+    EXPECT_EQ(testsupport::readFileBytes(target + ".bak"), "v1\r\n");
+
+    // No target yet: nothing to back up, the file is simply written.
+    ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, dir.file("new.cvd"), true));
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("new.cvd")), "v2\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.cvd.bak")));
+}
+
+TEST(SaveToFileAsAnsiDetour, FailedWriteLeavesTargetAndFolderAsTheyWere)
+{
+    TempDir dir;
+    const std::string target = dir.file("data.cvd");
+    testsupport::writeFileBytes(target, "old\r\n");
+    TQStringList list;
+    for (int i = 0; i < 10000; ++i)
+        list.add("0123456789012345678901234567890123456789");
+    bool saved = true;
+    {
+        FileSizeLimit limit(4096);
+        saved = saveToFile_asAnsi_detourTMP(&list, target, true);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testsupport::readFileBytes(target), "old\r\n");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
+
+    EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&list, dir.file("missing/data.cvd")));
+    EXPECT_FALSE(saveToFile_asAnsi_detourTMP(nullptr, target));
+    EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&list, ""));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Name=value lookups
+
+TEST(TQStringList, GetValueByShortName)
+{
+    TQStringList list;
+    list.setText("ab=wrong\r\nA=first\r\nn=x\r\nName=long\r\nc\r\nC=second\r\nx=");
+    struct Case {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"a", "first"},   {"A", "first"},     {"AB", "wrong"}, {"nAmE", "long"},
+        {"c", "second"},  {"x", ""},          {"missing", ""}, {"", ""},
+        {"n", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.getValue(c.name), c.expected) << c.name;
+
+    const std::string name30(30, 'q');
+    list.add(name30 + "=thirty");
+    list.add(name30 + "r=thirty-one");
+    EXPECT_EQ(list.getValue(name30), "thirty");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(list.getValue(name30 + "r"), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Name too long: " + name30 + "r"), std::string::npos);
+}
+
+TEST(TQStringList, GetValueByLetter)
+{
+    TQStringList list;
+    list.setText("c\r\nab=no\r\nb=yes=really\r\nC=");
+    EXPECT_EQ(list.getValue('b'), "yes=really");
+    EXPECT_EQ(list.getValue('B'), "yes=really");
+    EXPECT_EQ(list.getValue('a'), "");
+    EXPECT_EQ(list.getValue('c'), ""); // "c" alone does not match; "C=" matches with an empty value
+    EXPECT_EQ(list.getValue('z'), "");
+}
+
+TEST(TQStringList, SetValueXAndDeleteValue)
+{
+    TQStringList list;
+    EXPECT_FALSE(list.setValueX("n", ""));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(list.setValueX("n", "Meier"));
+    EXPECT_FALSE(list.setValueX("N", "Meier"));
+    EXPECT_TRUE(list.setValueX("N", "meier")); // the value is compared exactly
+    EXPECT_EQ(list.strings(0), "N=meier");
+    EXPECT_TRUE(list.setValueX("n", ""));
+    EXPECT_EQ(lines(list), std::vector<std::string>{"n="});
+    EXPECT_FALSE(list.setValueX("", "x"));
+    EXPECT_FALSE(list.setValueX("n", ""));
+
+    EXPECT_TRUE(list.deleteValue("N"));
+    EXPECT_FALSE(list.deleteValue("N"));
+    EXPECT_FALSE(list.deleteValue(""));
+    EXPECT_EQ(getCount_safe(nullptr), 0);
+    EXPECT_EQ(list.getCount_safe(), 0);
+}
+
+TEST(TQStringList, AddStringsKeepsObjectsAndOrderAndNotifiesOnce)
+{
+    TQStringList a;
+    TQStringList b;
+    int tag1 = 1;
+    int tag2 = 2;
+    a.add("x");
+    b.addObject("y", &tag1);
+    b.addObject("z", &tag2);
+    int changes = 0;
+    a.onChange = [&](TStringList&) { ++changes; };
+    a.addStrings(b);
+    EXPECT_EQ(lines(a), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(a.objects(1), &tag1);
+    EXPECT_EQ(a.objects(2), &tag2);
+    EXPECT_EQ(changes, 1);
+    a.addStrings(TQStringList());
+    EXPECT_EQ(changes, 1);
+    a.addStrings(a);
+    EXPECT_EQ(a.count(), 6);
+}

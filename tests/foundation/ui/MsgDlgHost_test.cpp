@@ -1,0 +1,175 @@
+#include "foundation/ErrorUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/MsgDlgHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the action on the modal dialog as soon as it is up (the dialog's own event loop delivers the timer).
+void onModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        }
+    });
+    timer->start();
+}
+
+QAbstractButton* buttonWithText(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QStringList buttonTexts(QWidget* dialog)
+{
+    QStringList texts;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        texts << b->text();
+    texts.sort();
+    return texts;
+}
+
+class QtDialogs : public testing::Test {
+protected:
+    void SetUp() override { installQtDialogs(&m_mainWindow); }
+    void TearDown() override
+    {
+        setDialogHost(nullptr);
+        setPlainMessageSink(nullptr);
+    }
+    QWidget m_mainWindow;
+};
+
+} // namespace
+
+TEST_F(QtDialogs, ConfirmationShowsGermanButtonsAndAnswersTheClickedOne)
+{
+    QString title;
+    QStringList texts;
+    QString text;
+    onModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        texts = buttonTexts(box);
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(box->parentWidget(), &m_mainWindow);
+        buttonWithText(box, "Nein")->click();
+    });
+    EXPECT_EQ(askYesNo("Speichern?\rJetzt"), mrNo);
+    EXPECT_EQ(title, "Confirm");
+    EXPECT_EQ(text, "Speichern?\nJetzt");
+    EXPECT_EQ(texts, (QStringList{"Ja", "Nein"}));
+}
+
+TEST_F(QtDialogs, EscapeActsAsCancelAndALongCaptionWidensItsButton)
+{
+    int widened = 0;
+    onModal([&](QWidget* dialog) {
+        QAbstractButton* cancel = buttonWithText(dialog, "Abbrechen"); // 9 characters: 20 pixels more
+        ASSERT_NE(cancel, nullptr);
+        widened = cancel->minimumWidth() - cancel->sizeHint().width();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(askOkCancel("Fortfahren?"), mrCancel);
+    EXPECT_EQ(widened, 20);
+
+    onModal([](QWidget* dialog) { dialog->close(); }); // the window's close button
+    EXPECT_EQ(askYesNo("Fortfahren?"), mrNo);
+}
+
+TEST_F(QtDialogs, CustomButtonsAndTaskDialogCancel)
+{
+    onModal([](QWidget* dialog) { buttonWithText(dialog, "Drittes")->click(); });
+    EXPECT_EQ(askCustom3("Wie weiter?", "Erstes", "", "Drittes", true), 3);
+
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QString title;
+    onModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        icon = box->icon();
+        title = box->windowTitle();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(taskDialog3(&m_mainWindow, "Frage", "Eins", "", "", true), 0);
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(title, " Confirm");
+}
+
+TEST_F(QtDialogs, InputDialogReturnsTheEditedValue)
+{
+    onModal([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>("valueLineEdit");
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->isReadOnly());
+        EXPECT_EQ(edit->text(), "alt");
+        EXPECT_GE(dialog->minimumWidth(), 500);
+        edit->setText("neu");
+        buttonWithText(dialog, "OK")->click();
+    });
+    std::string value = "alt";
+    EXPECT_TRUE(inputDialog("Bemerkung", value, true));
+    EXPECT_EQ(value, "neu");
+
+    onModal([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>("valueLineEdit");
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(edit->selectedText(), "/daten/Kunde.cvd");
+        EXPECT_EQ(buttonTexts(dialog), QStringList{"OK"});
+        buttonWithText(dialog, "OK")->click();
+    });
+    showCopyableText("Datei", "/daten/Kunde.cvd");
+
+    onModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    value = "alt";
+    EXPECT_FALSE(inputDialog("Bemerkung", value, true));
+    EXPECT_EQ(value, "alt");
+}
+
+TEST_F(QtDialogs, DontShowAgainReportsTheTick)
+{
+    QString text;
+    onModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box->checkBox(), nullptr);
+        EXPECT_EQ(box->checkBox()->text(), "Diese Meldung nicht mehr anzeigen");
+        text = box->text();
+        box->checkBox()->setChecked(true);
+        buttonWithText(box, "OK")->click();
+    });
+    EXPECT_TRUE(showInfoWithDontShowAgain("Hinweis"));
+    EXPECT_EQ(text, "Hinweis"); // the padding only made room in the original layout
+}
+
+TEST_F(QtDialogs, LostErrorGoesToThePlainMessageBox)
+{
+    QString text;
+    QString objectName;
+    onModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        text = box->text();
+        objectName = box->objectName();
+        box->button(QMessageBox::Ok)->click();
+    });
+    (void)addError(nullptr, Status::FileWriteError, "Kunde.cvd");
+    EXPECT_EQ(objectName, "plainMessageBox");
+    EXPECT_EQ(text, "File write error\nKunde.cvd");
+}
