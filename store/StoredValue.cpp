@@ -1,6 +1,9 @@
 #include "store/StoredValue.h"
 
-#include "store/TextStopGap.h"
+#include "foundation/CharRefs.h"
+#include "foundation/Scramble.h"
+#include "foundation/Utf16.h"
+#include "platform/CodePage.h"
 
 #include <cctype>
 
@@ -18,12 +21,23 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::string encodeStoredValue(std::u16string_view value)
+namespace {
+
+std::string scrambled(std::u16string_view value)
 {
-    return storegap::shiftScramble(storegap::encodeNumCharRefs(value, "&", true));
+    std::string encoded;
+    encodeNumCharRefs(value, "&", {}, encoded, true);
+    return shiftScramble(encoded);
 }
 
-std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(storegap::utf8ToUtf16(utf8Value)); }
+} // namespace
+
+std::string encodeStoredValue(std::u16string_view value)
+{
+    return scrambled(value);
+}
+
+std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(utf8ToUtf16(utf8Value)); }
 
 namespace {
 
@@ -40,8 +54,8 @@ bool isAscii(std::string_view text)
 std::string unscrambleAsStored(std::string_view stored)
 {
     if (isAscii(stored))
-        return storegap::shiftUnscramble(stored);
-    return storegap::cp1252ToUtf8(storegap::shiftUnscramble(storegap::utf8ToCp1252(stored)));
+        return shiftUnscramble(stored);
+    return codePageToUtf8(shiftUnscramble(utf8ToCodePage(stored, 0)), 0);
 }
 
 } // namespace
@@ -50,18 +64,18 @@ std::u16string decodeStoredValueW(std::string_view stored)
 {
     std::string plain = unscrambleAsStored(stored);
     std::u16string decoded;
-    if (storegap::decodeNumCharRefs(plain, decoded))
+    if (decodeNumCharRefs(plain, decoded))
         return decoded;
     // Lines are held as UTF-8 once read, so bytes from 0x80 on are already converted from the file's code page.
-    return storegap::utf8ToUtf16(plain);
+    return utf8ToUtf16(plain);
 }
 
 std::string decodeStoredValue(std::string_view stored)
 {
     std::string plain = unscrambleAsStored(stored);
     std::u16string decoded;
-    if (storegap::decodeNumCharRefs(plain, decoded))
-        return storegap::utf16ToUtf8(decoded);
+    if (decodeNumCharRefs(plain, decoded))
+        return utf16ToUtf8(decoded);
     return plain;
 }
 

@@ -1,7 +1,8 @@
 #include "MiniDBTestSupport.h"
 
-#include "store/CommaText.h"
+#include "foundation/StringList.h"
 #include "store/MiniDBTexts.h"
+#include "foundation/WideSLUnit.h"
 #include "store/StoredValue.h"
 
 #include <filesystem>
@@ -55,7 +56,7 @@ TEST_F(MiniDBTest, HandWrittenFileLoadsWithLastIdKindsAndActiveFlags)
     EXPECT_EQ(db.getHeaderValue("FileTitle"), "Testdaten");
     EXPECT_EQ(db.getHeaderValue("Missing"), "");
     EXPECT_FALSE(db.useDirectSave()); // the settings record says "0"
-    EXPECT_TRUE(ui.errorBoxes.empty());
+    EXPECT_TRUE(ui.errorBoxes().empty());
 }
 
 TEST_F(MiniDBTest, ChangeUnderTheWriteProtocolRewritesOnlyThatRecordAndLastId)
@@ -129,8 +130,10 @@ TEST_F(MiniDBTest, StoredValuesRoundTripThroughTheFile)
         TMiniDB db;
         ASSERT_TRUE(db.openFile(path, "Clavora"));
         EXPECT_EQ(db.getField(2, "r"), v);
+        TStringList item;
+        item.add("r=" + encodeStoredValue(std::string_view(v)));
         std::string line = fileLines(path)[6];
-        EXPECT_NE(line.find(commaTextItem("r=" + encodeStoredValue(std::string_view(v)))), std::string::npos) << v;
+        EXPECT_NE(line.find(item.commaText()), std::string::npos) << v;
     }
 }
 
@@ -172,8 +175,8 @@ TEST_F(MiniDBTest, DamagedFileLoadsShowsOnceAndIsNeverWritten)
     EXPECT_EQ(db.recordList()->at(6), std::string("i=2,c=5,n=x\0y", 13));
     EXPECT_EQ(db.loadState(), TMiniDB::kBadFileFormat);
     EXPECT_TRUE(db.loadError());
-    ASSERT_EQ(ui.errorBoxes.size(), 1u);
-    EXPECT_EQ(ui.errorBoxes[0], MiniDBText(8) + "\r" + path);
+    ASSERT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(8) + "\r" + path);
     EXPECT_EQ(countLogEntries("DB.loadFromCVD()", from), 1);
 
     db.setField(1, "n", "changed");
@@ -181,7 +184,7 @@ TEST_F(MiniDBTest, DamagedFileLoadsShowsOnceAndIsNeverWritten)
     db.setHeaderValue("KeysystemNames", "x");
     db.closeDB();
     EXPECT_EQ(testsupport::readFileBytes(path), bytes);
-    EXPECT_EQ(ui.errorBoxes.size(), 1u);
+    EXPECT_EQ(ui.errorBoxes().size(), 1u);
 }
 
 TEST_F(MiniDBTest, EmptyMissingAndLfOnlyFiles)
@@ -287,8 +290,8 @@ TEST_F(MiniDBTest, RefusedRecordLockEndsUpdateAndWriteAccess)
     EXPECT_FALSE(anna.lockItem(3, true, ticket, true));
     EXPECT_EQ(anna.updateNesting(), 0);
     EXPECT_FALSE(anna.hasWriteAccess());
-    ASSERT_EQ(ui.errorBoxes.size(), 1u);
-    EXPECT_EQ(ui.errorBoxes[0], MiniDBText(3) + "\r" + MiniDBTextParam(5, "bert@pc2") + "\r\r" + MiniDBText(6));
+    ASSERT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(3) + "\r" + MiniDBTextParam(5, "bert@pc2") + "\r\r" + MiniDBText(6));
 }
 
 TEST_F(MiniDBTest, ChangeByAnotherObjectIsReloaded)
@@ -326,11 +329,11 @@ TEST_F(MiniDBTest, BaseInterfaceAnswersEmpty)
     dataset->getField(value, "n");
     EXPECT_EQ(value, "");
     EXPECT_FALSE(db.save());
-    std::unique_ptr<std::vector<std::u16string>> lines;
+    std::unique_ptr<TWStringList> lines;
     int kind = 7;
     db.listDatasets("t", true, lines, kind);
     ASSERT_NE(lines, nullptr);
-    EXPECT_TRUE(lines->empty());
+    EXPECT_EQ(lines->GetCount(), 0);
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(getLoadErrorText(nullptr), "No database assigned.");
     EXPECT_EQ(db.getLoadErrorText(), "");

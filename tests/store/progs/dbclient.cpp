@@ -1,9 +1,11 @@
 // A second workstation for the multi-process tests: opens a data file under a given identity and runs one command
 // per stdin line, answering one line each. Prints "ready" first. Waiting for locks never sleeps here, so a refusal
 // comes at once; messages are printed as "message <text>" lines before the answer.
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBUnit.h"
-#include "store/StoreUi.h"
+#include "store/StoreWait.h"
 
 #include <cstdio>
 #include <iostream>
@@ -20,14 +22,15 @@ std::string oneLine(std::string text)
     return text;
 }
 
-class PrintingUi : public IStoreUi {
+void printMessage(const std::string& text) { std::cout << "message " << oneLine(text) << "\n"; }
+
+class PrintingHost : public IDialogHost {
 public:
-    void showPlainMessage(const std::string& text) override { std::cout << "message " << oneLine(text) << "\n"; }
-    void showErrorBox(const std::string& text) override { std::cout << "message " << oneLine(text) << "\n"; }
-    void showWaitPanel(QWidget*) override {}
-    void hideWaitPanel() override {}
-    void pumpMessages() override {}
-    void waitMs(int) override {}
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        printMessage(request.text);
+        return {mrOk, {}, false};
+    }
 };
 
 } // namespace
@@ -38,8 +41,10 @@ int main(int argc, char** argv)
         std::cerr << "usage: dbclient <data file> <user> <host>\n";
         return 2;
     }
-    PrintingUi ui;
-    setStoreUi(&ui);
+    PrintingHost host;
+    setDialogHost(&host);
+    setDebugMessageSink(&printMessage);
+    setStoreWait([](int) {});
     setWorkstationNames(argv[2], argv[3]);
     TMiniDB db;
     std::int32_t ticket = 0;
@@ -92,6 +97,6 @@ int main(int argc, char** argv)
         std::cout.flush();
     }
     db.closeDB();
-    setStoreUi(nullptr);
+    setDialogHost(nullptr);
     return 0;
 }
