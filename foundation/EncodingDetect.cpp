@@ -151,7 +151,7 @@ bool looksLikeUtf16LE(std::string_view bytes)
     return roundedPercent(zeroFirst, pairs) < 20 && roundedPercent(zeroSecond, pairs) > 70;
 }
 
-bool isWellFormedUtf8(std::string_view bytes)
+bool hasUtf8SequenceShape(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -173,7 +173,7 @@ BOMType detectEncodingWithoutBOM(std::string_view bytes)
         return BOMType::bomNoBOM;
     if (looksLikeUtf16LE(bytes))
         return BOMType::bomUTF16LE;
-    return isWellFormedUtf8(bytes) ? BOMType::bomNoBOM_useUtf8 : BOMType::bomNoBOM_useCodepage;
+    return hasUtf8SequenceShape(bytes) ? BOMType::bomNoBOM_useUtf8 : BOMType::bomNoBOM_useCodepage;
 }
 
 BOMType detectTextEncoding(std::string_view bytes, bool testContent, int& markLength)

@@ -27,7 +27,7 @@ bool looksLikeUtf16LE(std::string_view bytes);
 BOMType detectEncodingWithoutBOM(std::string_view bytes);
 BOMType detectTextEncoding(std::string_view bytes, bool testContent, int& markLength);
 // Whether every lead byte is followed by its continuation bytes (ASCII included).
-bool isWellFormedUtf8(std::string_view bytes);
+bool hasUtf8SequenceShape(std::string_view bytes);
 
 // Turns the bytes of a text file into UTF-8 by its mark: UTF-8 stays, UTF-16 and UTF-32 are converted, text
 // without a mark is read in the ANSI code page (Windows-1252). The content is not tested. A text that cannot be
