@@ -171,8 +171,8 @@ TEST_F(MiniDBTest, DamagedFileLoadsShowsOnceAndIsNeverWritten)
     TMiniDB db;
     EXPECT_FALSE(db.openFile(path, "Clavora"));
     ASSERT_NE(db.recordList(), nullptr);
-    EXPECT_EQ(db.recordList()->size(), 7u);
-    EXPECT_EQ(db.recordList()->at(6), std::string("i=2,c=5,n=x\0y", 13));
+    EXPECT_EQ(db.recordList()->count(), 7);
+    EXPECT_EQ((*db.recordList())[6], std::string("i=2,c=5,n=x\0y", 13));
     EXPECT_EQ(db.loadState(), TMiniDB::kBadFileFormat);
     EXPECT_TRUE(db.loadError());
     ASSERT_EQ(ui.errorBoxes().size(), 1u);
@@ -195,8 +195,7 @@ TEST_F(MiniDBTest, EmptyMissingAndLfOnlyFiles)
     {
         TMiniDB db;
         ASSERT_TRUE(db.openFile(empty, "Clavora"));
-        EXPECT_EQ(*db.recordList(),
-                  (std::vector<std::string>{"\x01", "LastID=0", "FileTitle=", "AppName=Clavora", "AppOptions="}));
+        EXPECT_EQ(db.recordList()->text(), "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
         EXPECT_EQ(db.lastId(), 0);
     }
     EXPECT_EQ(testsupport::readFileBytes(empty), "");
@@ -225,7 +224,7 @@ TEST_F(MiniDBTest, EmptyMissingAndLfOnlyFiles)
     // LF alone ends no line: one line, no record.
     TMiniDB lf;
     ASSERT_TRUE(lf.openFile(testsupport::copyFixture("store/lf-only.cvd", dir), "Clavora"));
-    EXPECT_EQ(lf.recordList()->size(), 1u);
+    EXPECT_EQ(lf.recordList()->count(), 1);
     EXPECT_EQ(lf.lastId(), 0);
     EXPECT_EQ(lf.lineOfId(1), -1);
 }
