@@ -187,6 +187,25 @@ TEST_F(MiniDBTest, DamagedFileLoadsShowsOnceAndIsNeverWritten)
     EXPECT_EQ(ui.errorBoxes().size(), 1u);
 }
 
+TEST_F(MiniDBTest, FileDamagedByAnotherWorkstationIsShownOnceAndNotOverwritten)
+{
+    const std::string path = sample();
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    std::string damaged = testsupport::readFileBytes(path);
+    damaged[damaged.size() - 3] = '\0';
+    testsupport::writeFileBytes(path, damaged);
+
+    EXPECT_EQ(db.reloadDB(), ReloadResult::LoadError);
+    EXPECT_EQ(db.loadState(), TMiniDB::kBadFileFormat);
+    EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged); // the same damaged file is not read and reported again
+    db.setField(2, "n", "lost");
+    db.releaseCurrent();
+    db.closeDB();
+    EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::readFileBytes(path), damaged);
+}
+
 TEST_F(MiniDBTest, EmptyMissingAndLfOnlyFiles)
 {
     // A file of 0 bytes: five header lines in memory, nothing on disk until the first save.
