@@ -234,11 +234,14 @@ std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int m
     return seconds * 500 + static_cast<std::uint32_t>(milliseconds / 2);
 }
 
-const std::string& instanceTag()
-{
-    static const std::string tag = makeInstanceTag();
-    return tag;
-}
+namespace {
+
+// Made when the program starts, so that two instances started apart get different tags.
+const std::string g_instanceTag = makeInstanceTag();
+
+} // namespace
+
+const std::string& instanceTag() { return g_instanceTag; }
 
 void SetLockIdentity(bool perInstance)
 {

@@ -6,6 +6,7 @@
 #include "store/StoredValue.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -330,6 +331,39 @@ TEST_F(MiniDBTest, ChangeByAnotherObjectIsReloaded)
     EXPECT_EQ(a.changeCounter(), changes + 1);
     EXPECT_EQ(a.getField(2, "n"), "von b");
     EXPECT_EQ(a.reloadDB(), ReloadResult::Unchanged);
+}
+
+TEST_F(MiniDBTest, SaveLogsWhyNothingWasWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TMiniDB&)> prepare;
+        int level;
+        Status code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"unmodified", [](TMiniDB&) {}, 0, Status::FunctionCall, "(DB not modified)"},
+        {"past state", [](TMiniDB& db) { db.setPastState(); }, 3, Status::Error, "(Saving is disabled)"},
+    };
+    for (const auto& c : cases) {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(sample(), "Clavora"));
+        c.prepare(db);
+        int from = gStatusLog->count();
+        db.saveDB();
+        ASSERT_EQ(gStatusLog->count(), from + 1) << c.name;
+        const TStatusEntry* e = gStatusLog->last();
+        EXPECT_EQ(e->functionName, "DB.saveDB()") << c.name;
+        EXPECT_EQ(e->level, c.level) << c.name;
+        EXPECT_EQ(e->code, c.code) << c.name;
+        EXPECT_EQ(e->detail, c.detail) << c.name;
+        EXPECT_EQ(e->info, db.fileName()) << c.name;
+    }
+    TMiniDB closed;
+    EXPECT_EQ(closed.reloadDB(), ReloadResult::NotOpen);
+    EXPECT_EQ(gStatusLog->last()->functionName, "DB.reloadDB()");
+    EXPECT_EQ(gStatusLog->last()->code, Status::ParameterError);
 }
 
 TEST_F(MiniDBTest, BaseInterfaceAnswersEmpty)
