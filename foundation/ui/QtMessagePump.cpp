@@ -1,5 +1,6 @@
 #include "foundation/ui/QtMessagePump.h"
 
+#include "foundation/FileCtrl2.h"
 #include "foundation/MessagePump.h"
 
 #include <QCoreApplication>
@@ -16,4 +17,6 @@ void qtPump()
 void installQtMessagePump()
 {
     setMessagePump(&qtPump);
+    // The file layer's retries let the user interface run through the same counted pump.
+    setFileWaitHooks(&ProcessMessagesCounted, nullptr);
 }
