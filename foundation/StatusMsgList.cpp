@@ -54,7 +54,7 @@ std::string TStatusMsgList::formatLine(const TStatusEntry& entry)
     std::time_t t = std::chrono::system_clock::to_time_t(entry.time);
     std::tm tm{};
     localtime_r(&t, &tm);
-    char stamp[32];
+    char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d.%02d,%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return std::string(stamp) + "  " + entry.functionName + ": " + errorText(entry.code) + " " + entry.detail + " " +

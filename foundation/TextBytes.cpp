@@ -66,11 +66,11 @@ std::string asciiFromWide(const char16_t* p, std::int64_t count)
 {
     if (!p || count <= 0)
         return {};
-    std::string out(static_cast<std::size_t>(count), '\0');
+    std::string out;
     for (std::int64_t i = 0; i < count; ++i) {
         if (p[i] >= 128)
             return {};
-        out[static_cast<std::size_t>(i)] = static_cast<char>(p[i]);
+        out += static_cast<char>(p[i]);
     }
     return out;
 }
