@@ -1,18 +1,6 @@
 #include "foundation/LngUnit.h"
 
-#include "foundation/MsgDlgUnit.h"
-
 namespace {
-
-std::string translateForMessageDialogs(std::string_view text, std::uint8_t sourceLanguage)
-{
-    return gLngEnv ? gLngEnv->translate(text, sourceLanguage).Text : std::string(text);
-}
-
-std::string numberedTextForMessageDialogs(int n)
-{
-    return lngNumberedText(n);
-}
 
 // Start-up in the order the rest relies on: the user's language, the known languages, the environment, the tables.
 struct LngUnitGlobals {
@@ -21,8 +9,6 @@ struct LngUnitGlobals {
         readUserLanguage();
         rootLanguages = std::make_unique<TRootLanguagesList>();
         environment = std::make_unique<TLngEnvironment>();
-        // The message dialogs sit below this unit and reach the translations through their seam.
-        setMsgDlgLanguage(&translateForMessageDialogs, &numberedTextForMessageDialogs);
     }
     std::unique_ptr<TRootLanguagesList> rootLanguages;
     std::unique_ptr<TLngEnvironment> environment;

@@ -1,6 +1,5 @@
 #include "foundation/ui/QtMessagePump.h"
 
-#include "foundation/FileCtrl2.h"
 #include "foundation/MessagePump.h"
 
 #include <QCoreApplication>
@@ -17,6 +16,4 @@ void qtPump()
 void installQtMessagePump()
 {
     setMessagePump(&qtPump);
-    // The file layer's retries let the user interface run through the same counted pump.
-    setFileWaitHooks(&ProcessMessagesCounted, nullptr);
 }

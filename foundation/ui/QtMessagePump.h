@@ -1,4 +1,3 @@
 #pragma once
-// Fills the message-pump seam with Qt's event processing (QCoreApplication::processEvents) and lets the file
-// layer's retry waits pump through it.
+// Fills the message-pump seam with Qt's event processing (QCoreApplication::processEvents).
 void installQtMessagePump();
