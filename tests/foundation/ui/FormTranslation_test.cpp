@@ -127,6 +127,12 @@ TEST(FormTranslation, SwitchesToEnglishAndBack)
     EXPECT_EQ(form.captions(), kEnglish);
     EXPECT_EQ(translator->shownLanguage(), lngEnglish);
 
+    // Already shown in English: a second switch to English touches nothing.
+    form.saveButton->setText(QStringLiteral("changed meanwhile"));
+    languages.env().switchLanguage(lngEnglish, lngEnglish);
+    EXPECT_EQ(form.saveButton->text(), QStringLiteral("changed meanwhile"));
+    form.saveButton->setText(QStringLiteral("Save"));
+
     // The frame's controls belong to the frame's own translator.
     TFormTranslator* frameTranslator = lngFindFormTranslator(form.frame);
     ASSERT_NE(frameTranslator, nullptr);
