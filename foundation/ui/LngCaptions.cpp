@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr const char* kBitBtnKindProperty = "clavoraBitBtnKind";
 
@@ -73,8 +74,9 @@ void lngSetTwoCaptions(const std::string& text, QObject* first, QObject* second)
 
 std::string lngBitBtnKindCaption(int kind)
 {
-    static const char* const captions[] = {"Ok",    "Abbrechen",   "Hilfe", "Ja",   "Nein",       "Schließen",
-                                           "Abbruch", "Wiederholen", "Übergehen", "Alle", "Immer Nein", "Alles bestätigen"};
+    static const char* const captions[] = {"Ok",        "Abbrechen", "Hilfe",      "Ja",
+                                           "Nein",      "Schließen", "Abbruch",    "Wiederholen",
+                                           "Übergehen", "Alle",      "Immer Nein", "Alles bestätigen"};
     if (kind < 1 || kind > 12)
         return {};
     return captions[kind - 1];

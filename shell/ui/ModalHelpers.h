@@ -29,7 +29,8 @@ QFileDialog* PdfSaveDialog(const std::string& fileName);
 std::string dialogFileName(const QFileDialog* dialog);
 
 // The object behind the click handlers of link labels: it opens the label's hint as an address or a folder.
-class TAWinObj : public QObject {
+class TAWinObj : public QObject
+{
     Q_OBJECT
 public:
     void attachLinkHandler(QLabel* label);
