@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -35,7 +36,12 @@ void lngSetCaption(QObject* component, const std::string& text, TLngId language)
     }
     if (language == lngNone || language == lngCurrent)
         language = gLngEnv->ensureCurrentLanguage();
-    if (TFormTranslator* t = lngFindFormTranslator(lngOwnerOf(component))) {
+    // A registered form's own caption is its translator's too, so that a switch does not bring back the old one.
+    auto* widget = qobject_cast<QWidget*>(component);
+    TFormTranslator* t = widget && widget->isWindow() ? lngFindFormTranslator(widget) : nullptr;
+    if (!t)
+        t = lngFindFormTranslator(lngOwnerOf(component));
+    if (t) {
         t->setCaption(component, text, language, true);
         return;
     }

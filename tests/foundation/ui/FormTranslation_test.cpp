@@ -192,6 +192,12 @@ TEST(FormTranslation, CaptionSetLaterFollowsEverySwitch)
     languages.env().switchLanguage(lngEnglish, lngEnglish);
     EXPECT_EQ(form.quantityLabel->text(), QStringLiteral("New"));
 
+    lngSetCaption(&form.window, "Speichern", lngGerman); // the window's own title
+    EXPECT_EQ(form.window.windowTitle(), QStringLiteral("Save"));
+    languages.env().switchLanguage(lngGerman, lngEnglish);
+    EXPECT_EQ(form.window.windowTitle(), QStringLiteral("Speichern"));
+    languages.env().switchLanguage(lngEnglish, lngEnglish);
+
     lngSetCaption(form.quantityLabel, "Neu", lngFinal);
     languages.env().switchLanguage(lngGerman, lngEnglish);
     EXPECT_EQ(form.quantityLabel->text(), QStringLiteral("Neu"));
