@@ -6,7 +6,8 @@
 #include "foundation/NumberParse.h"
 #include "store/StoredValue.h"
 
-namespace {
+namespace
+{
 
 constexpr char kListTextMode = '\t';
 
@@ -43,7 +44,10 @@ void TMiniDB::keepingCurrent(const std::function<void()>& work)
     m_currentChanged = changed;
 }
 
-std::string TMiniDB::getDisplayName(std::int32_t id) const { return entryOf(m_nameCache, id); }
+std::string TMiniDB::getDisplayName(std::int32_t id) const
+{
+    return entryOf(m_nameCache, id);
+}
 
 std::string TMiniDB::getActiveDisplayName(std::int32_t id) const
 {

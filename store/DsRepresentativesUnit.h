@@ -9,7 +9,8 @@
 class TMiniDB;
 class TAllDsRepresentatives;
 
-class TDsRepresentative {
+class TDsRepresentative
+{
 public:
     TDsRepresentative(TMiniDB* database, std::int32_t recordId, TAllDsRepresentatives* owner);
     TDsRepresentative(const TDsRepresentative&) = delete;
@@ -33,7 +34,8 @@ private:
     void refresh(std::int32_t context);
 };
 
-class TAllDsRepresentatives {
+class TAllDsRepresentatives
+{
 public:
     // The entry of this database and record, made when missing.
     TDsRepresentative* getFor(TMiniDB* database, std::int32_t recordId);

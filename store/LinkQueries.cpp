@@ -3,7 +3,8 @@
 #include "foundation/ItemListUnit.h"
 #include "store/MiniDBUnit.h"
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kBuilding = 2;
 constexpr std::uint8_t kDoor = 3;
@@ -56,7 +57,10 @@ std::unique_ptr<TItemList> getLinks11(TMiniDB& db, std::int32_t id, bool withSel
     return list;
 }
 
-std::unique_ptr<TItemList> getLinkedKeys(TMiniDB& db, std::int32_t id) { return linksOf(db, id, kKey); }
+std::unique_ptr<TItemList> getLinkedKeys(TMiniDB& db, std::int32_t id)
+{
+    return linksOf(db, id, kKey);
+}
 
 std::unique_ptr<TItemList> keysOfItem(TMiniDB& db, std::int32_t id, bool withRings, bool ringKeys)
 {

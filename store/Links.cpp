@@ -16,7 +16,8 @@ using recordtext::attrKey;
 using recordtext::idOf;
 using recordtext::linkKey;
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kDaughterToMother = 10;
 constexpr std::uint8_t kMotherToDaughters = 11;
@@ -123,7 +124,10 @@ std::int32_t TMiniDB::onlyLink(std::int32_t id, std::uint8_t kind)
     return idOf(std::string_view(list).substr(0, semicolon));
 }
 
-bool TMiniDB::hasLinks(std::int32_t id, std::uint8_t kind) { return !getLinkText(id, kind).empty(); }
+bool TMiniDB::hasLinks(std::int32_t id, std::uint8_t kind)
+{
+    return !getLinkText(id, kind).empty();
+}
 
 bool TMiniDB::hasAnyLinks(std::int32_t id)
 {
@@ -261,8 +265,8 @@ void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kind
     touchRecord(id);
 }
 
-bool TMiniDB::setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8_t kindOfId,
-                            std::uint8_t kindOfPartner, std::int32_t ticket)
+bool TMiniDB::setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8_t kindOfId, std::uint8_t kindOfPartner,
+                            std::int32_t ticket)
 {
     const std::int32_t old = firstLink(id, kindOfPartner);
     if (old == newPartner && onlyLink(id, kindOfPartner) == newPartner)
@@ -363,7 +367,10 @@ bool TMiniDB::takeOverLinks(std::int32_t source, std::int32_t target)
 
 // ---- mother and daughters ----
 
-std::int32_t TMiniDB::motherOf(std::int32_t daughter) { return firstLink(daughter, kDaughterToMother); }
+std::int32_t TMiniDB::motherOf(std::int32_t daughter)
+{
+    return firstLink(daughter, kDaughterToMother);
+}
 
 void TMiniDB::addDaughter(std::int32_t mother, std::int32_t daughter)
 {

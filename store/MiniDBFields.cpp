@@ -8,7 +8,8 @@
 
 std::int32_t LoggedInUserId = 0;
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kSettingsKind = 12;
 
@@ -46,9 +47,15 @@ std::int32_t TMiniDB::getKeySystemInt(std::int32_t id)
     return v >= 0 ? v : 0;
 }
 
-std::string TMiniDB::getName(std::int32_t id) { return getField(id, "n"); }
+std::string TMiniDB::getName(std::int32_t id)
+{
+    return getField(id, "n");
+}
 
-std::string TMiniDB::getNameIfActive(std::int32_t id) { return isActive(id) ? getField(id, "n") : std::string(); }
+std::string TMiniDB::getNameIfActive(std::int32_t id)
+{
+    return isActive(id) ? getField(id, "n") : std::string();
+}
 
 std::string TMiniDB::getRemarks(std::int32_t id)
 {

@@ -11,7 +11,8 @@
 #include <map>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // Deletes every item of the key from the list.
 void deleteAll(TStringList& items, std::string_view key)

@@ -6,7 +6,8 @@
 #include <climits>
 #include <cstdio>
 
-namespace recordtext {
+namespace recordtext
+{
 
 bool parseInt32(std::string_view text, std::int32_t& value)
 {
@@ -44,9 +45,15 @@ std::int32_t idOf(std::string_view text)
     return parseInt32(text, v) && v > 0 ? v : 0;
 }
 
-std::string linkKey(std::uint8_t kind) { return "l" + std::to_string(kind); }
+std::string linkKey(std::uint8_t kind)
+{
+    return "l" + std::to_string(kind);
+}
 
-std::string attrKey(std::int32_t partner) { return "o" + std::to_string(partner); }
+std::string attrKey(std::int32_t partner)
+{
+    return "o" + std::to_string(partner);
+}
 
 int linkKindOfKey(std::string_view key)
 {

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace recordtext {
+namespace recordtext
+{
 
 // A decimal number (optional sign, digits only) that fits in 32 bits.
 bool parseInt32(std::string_view text, std::int32_t& value);

@@ -16,7 +16,8 @@
 #include <climits>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kPurgedKind = 99;
 
@@ -254,8 +255,7 @@ std::int32_t TMiniDB::findByName(std::string_view name, std::uint8_t kind, std::
     return 0;
 }
 
-std::int32_t TMiniDB::findByFieldValue(std::uint8_t kind, std::string_view key, std::string_view value,
-                                       bool exactCase)
+std::int32_t TMiniDB::findByFieldValue(std::uint8_t kind, std::string_view key, std::string_view value, bool exactCase)
 {
     TItemList ids;
     if (kind != 0)
@@ -318,9 +318,15 @@ std::unique_ptr<TItemList> TMiniDB::newIdListOfClass(std::uint8_t kind)
     return ids;
 }
 
-bool TMiniDB::listIdsOfClass(std::uint8_t kind, TItemList& ids) { return fillIdList(kind, false, ids); }
+bool TMiniDB::listIdsOfClass(std::uint8_t kind, TItemList& ids)
+{
+    return fillIdList(kind, false, ids);
+}
 
-bool TMiniDB::listActiveIdsOfClass(std::uint8_t kind, TItemList& ids) { return fillIdList(kind, true, ids); }
+bool TMiniDB::listActiveIdsOfClass(std::uint8_t kind, TItemList& ids)
+{
+    return fillIdList(kind, true, ids);
+}
 
 void TMiniDB::listAllIds(TItemList& ids, bool onlyActive)
 {

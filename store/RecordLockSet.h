@@ -7,7 +7,8 @@
 
 class TMiniDB;
 
-class TRecordLockSet {
+class TRecordLockSet
+{
 public:
     explicit TRecordLockSet(TMiniDB& db) : m_db(db) {}
     ~TRecordLockSet() { unlock(); }

@@ -3,9 +3,13 @@
 #include "foundation/StringList.h"
 #include "store/StoredValue.h"
 
-namespace {
+namespace
+{
 
-std::string decoded(const TQStringList& fields, const char* key) { return decodeStoredValue(fields.getValue(key)); }
+std::string decoded(const TQStringList& fields, const char* key)
+{
+    return decodeStoredValue(fields.getValue(key));
+}
 
 // "n" with "n2" in brackets, as buildings and keys show it.
 std::string nameWithSecond(TMiniDB&, std::int32_t, const TQStringList& fields, std::uint8_t)
@@ -37,7 +41,8 @@ std::string doorWithBuilding(TMiniDB& db, std::int32_t id, const TQStringList& f
     return decoded(fields, "n") + mode + db.getField(building, "n");
 }
 
-class DisplayNamesTest : public RecordTest {
+class DisplayNamesTest : public RecordTest
+{
 protected:
     void install(TMiniDB& target)
     {
@@ -61,9 +66,9 @@ TEST_F(DisplayNamesTest, BuildersAndFormattersFollowEveryChange)
     db.updateListText(door);
 
     EXPECT_EQ(db.getDisplayName(building), "Haus [Nord]");
-    EXPECT_EQ(db.getDisplayName(user), "anna"); // no builder: only "n"
+    EXPECT_EQ(db.getDisplayName(user), "anna");                // no builder: only "n"
     EXPECT_EQ(db.getListText(building, false), "Haus [Nord]"); // no formatter: the display name
-    EXPECT_EQ(db.getListText(person, false), "Meier\t"); // "Abt" came after the name
+    EXPECT_EQ(db.getListText(person, false), "Meier\t");       // "Abt" came after the name
     db.setField(person, "n", "Meyer");
     EXPECT_EQ(db.getListText(person, false), "Meyer\tEinkauf");
     EXPECT_EQ(db.getListText(door, false), "101\tHaus");

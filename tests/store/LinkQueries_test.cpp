@@ -6,11 +6,13 @@
 #include "store/DsRepresentativesUnit.h"
 #include "store/LinkQueries.h"
 
-namespace {
+namespace
+{
 
 using Ids = std::vector<std::int32_t>;
 
-class LinkQueriesTest : public RecordTest {
+class LinkQueriesTest : public RecordTest
+{
 protected:
     void SetUp() override
     {
@@ -26,16 +28,16 @@ TEST_F(LinkQueriesTest, DoorsOfEveryKindOfRecord)
         Ids doors;
     };
     const Case cases[] = {
-        {2, {10, 11}},         // building
-        {20, {10}},            // cylinder
-        {12, {12}},            // door: itself
-        {30, {13, 10}},        // key: direct door, then the doors of its cylinder
+        {2, {10, 11}},          // building
+        {20, {10}},             // cylinder
+        {12, {12}},             // door: itself
+        {30, {13, 10}},         // key: direct door, then the doors of its cylinder
         {31, {10, 11, 12, 14}}, // key through group 40 and the groups reachable from it, each once
-        {32, {10, 13}},        // general master key: active doors of system 3, by own or first cylinder's system
-        {33, {}},              // same system, other key type: only its own cylinder, which has no door
+        {32, {10, 13}},         // general master key: active doors of system 3, by own or first cylinder's system
+        {33, {}},               // same system, other key type: only its own cylinder, which has no door
         {40, {10, 11, 12, 14}}, // key group
-        {60, {10, 13}},        // key ring
-        {50, {}},              // key holder
+        {60, {10, 13}},         // key ring
+        {50, {}},               // key holder
         {0, {}},
     };
     for (const Case& c : cases)

@@ -2,9 +2,11 @@
 
 #include "store/StoredValue.h"
 
-namespace {
+namespace
+{
 
-class LinksTest : public RecordTest {
+class LinksTest : public RecordTest
+{
 protected:
     void SetUp() override
     {
@@ -55,13 +57,8 @@ TEST_F(LinksTest, StoredListsAreReadLeniently)
         std::int32_t only;
     };
     const Case cases[] = {
-        {"12;;x;7", {12, 7}, 12, 0},
-        {"12", {12}, 12, 12},
-        {"12;", {12}, 12, 12},
-        {"12;7", {12, 7}, 12, 0},
-        {"x;7", {7}, 0, 0},
-        {"", {}, 0, 0},
-        {"-3;5", {5}, 0, 0},
+        {"12;;x;7", {12, 7}, 12, 0}, {"12", {12}, 12, 12}, {"12;", {12}, 12, 12}, {"12;7", {12, 7}, 12, 0},
+        {"x;7", {7}, 0, 0},          {"", {}, 0, 0},       {"-3;5", {5}, 0, 0},
     };
     for (const Case& c : cases) {
         TStringList items;

@@ -3,9 +3,12 @@
 #include "foundation/StringList.h"
 #include "store/StoredValue.h"
 
-namespace {
+namespace
+{
 
-class RecordFieldsTest : public RecordTest {};
+class RecordFieldsTest : public RecordTest
+{
+};
 
 TEST_F(RecordFieldsTest, ValuesRoundTripThroughStoreAndReload)
 {
@@ -166,16 +169,16 @@ TEST_F(RecordFieldsTest, PutRecordLineReplacesOrCreatesTheRecord)
     openEmpty();
     std::int32_t kept = db.newNamedRecord(2, "Alt", "");
     TStringList logged;
-    for (std::string item : {std::string("i=3"), std::string("c=4"), std::string("v=0"),
-                             "n=" + encodeStoredValue(std::string_view("Neu")),
-                             "r=&#30;" + encodeStoredValue(std::string_view("a&b")).substr(1)})
+    for (std::string item :
+         {std::string("i=3"), std::string("c=4"), std::string("v=0"), "n=" + encodeStoredValue(std::string_view("Neu")),
+          "r=&#30;" + encodeStoredValue(std::string_view("a&b")).substr(1)})
         logged.add(item);
     db.putRecordLine(9, logged.commaText());
     EXPECT_EQ(db.lastId(), 9);
     EXPECT_EQ(db.kindOfId(9), 4);
     EXPECT_FALSE(db.isActive(9));
     EXPECT_EQ(db.getField(9, "n"), "Neu");
-    EXPECT_EQ(db.getField(9, "r"), "a&b"); // the logged marker reference is the marker again
+    EXPECT_EQ(db.getField(9, "r"), "a&b");              // the logged marker reference is the marker again
     EXPECT_TRUE(lineOf(9).starts_with("i=9,c=4,v=0,")); // plain fields stay plain
     EXPECT_EQ(db.getDisplayName(9), "Neu");
 

@@ -4,9 +4,11 @@
 #include "foundation/StringList.h"
 #include "store/StoredValue.h"
 
-namespace {
+namespace
+{
 
-class RecordLifeTest : public RecordTest {
+class RecordLifeTest : public RecordTest
+{
 protected:
     void SetUp() override
     {
@@ -181,8 +183,13 @@ TEST_F(RecordLifeTest, DuplicateOfACylinderDropsHolderGuidAndDoors)
     db.link(cylinder, door, 6, 3);
     db.link(cylinder, key, 6, 4);
     db.link(cylinder, group, 6, 7);
-    for (auto [k, v] : {std::pair{"GUID", "0001.2"}, {"extID", "E1"}, {"own", "A5=1"}, {"bc", "123"},
-                        {"total", "4"}, {"cnt", "1"}, {"r", "Bemerkung"}})
+    for (auto [k, v] : {std::pair{"GUID", "0001.2"},
+                        {"extID", "E1"},
+                        {"own", "A5=1"},
+                        {"bc", "123"},
+                        {"total", "4"},
+                        {"cnt", "1"},
+                        {"r", "Bemerkung"}})
         db.setField(cylinder, k, v);
     db.setLinkAttr(cylinder, key, "pos", "2");
 
@@ -217,9 +224,9 @@ TEST_F(RecordLifeTest, ReplaceAndImportKeepIdentityLinksAndRefreshTexts)
     db.setField(key, "GUID", "0001.AA");
 
     TStringList items;
-    for (const std::string& item : {std::string("i=99"), std::string("c=5"), std::string("GUID=x"),
-                                    std::string("l6=1"), "n=" + encodeStoredValue(std::string_view("Neu")),
-                                    "r=" + encodeStoredValue(std::string_view("r"))})
+    for (const std::string& item :
+         {std::string("i=99"), std::string("c=5"), std::string("GUID=x"), std::string("l6=1"),
+          "n=" + encodeStoredValue(std::string_view("Neu")), "r=" + encodeStoredValue(std::string_view("r"))})
         items.add(item);
     db.replaceFields(&items, key);
     EXPECT_EQ(items.count(), 2); // identity and links were taken out of the caller's list

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-class RecordTest : public MiniDBTestBase {
+class RecordTest : public MiniDBTestBase
+{
 protected:
     void SetUp() override
     {
@@ -44,7 +45,10 @@ protected:
             out.push_back(static_cast<std::int32_t>(v));
         return out;
     }
-    static std::vector<std::int32_t> ids(const TItemList* list) { return list ? ids(*list) : std::vector<std::int32_t>{}; }
+    static std::vector<std::int32_t> ids(const TItemList* list)
+    {
+        return list ? ids(*list) : std::vector<std::int32_t>{};
+    }
     static void fill(TItemList& list, std::initializer_list<std::int32_t> values)
     {
         list.clear();

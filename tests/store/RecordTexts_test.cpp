@@ -4,9 +4,11 @@
 #include "store/ChangeEntries.h"
 #include "store/StoredValue.h"
 
-namespace {
+namespace
+{
 
-class RecordTextsTest : public RecordTest {
+class RecordTextsTest : public RecordTest
+{
 protected:
     void SetUp() override
     {
