@@ -253,3 +253,36 @@ TEST_F(LinksTest, SameLinksComparesSortedIds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(LinksTest, RecordsHeldElsewhereRefuseTheChangeWithAMessage)
+{
+    std::int32_t b1 = db.newNamedRecord(2, "Haus A", "");
+    db.link(key, cylinder, 4, 6);
+    db.flushCacheAndSaveDB();
+    const std::string lockFile = db.fileName() + ".wpi";
+    testsupport::writeFileBytes(lockFile, "bert@pc2=" + std::to_string(cylinder) + "," + std::to_string(b1) + "\r\n");
+
+    EXPECT_FALSE(db.removeAllLinks(key, false));
+    EXPECT_TRUE(db.isLinked(cylinder, 4, key));
+
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_FALSE(db.setSingleLink(door, b1, 3, 2, ticket));
+    EXPECT_FALSE(db.hasWriteAccess()); // the caller's ticket was returned
+    EXPECT_FALSE(db.hasLinks(door, 2));
+
+    EXPECT_FALSE(db.deleteRecordLocked(cylinder));
+    EXPECT_TRUE(db.isActive(cylinder));
+
+    const auto boxes = ui.errorBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const std::string& text : boxes)
+        EXPECT_NE(text.find("bert@pc2"), std::string::npos) << text;
+    EXPECT_EQ(testsupport::readFileBytes(lockFile),
+              "bert@pc2=" + std::to_string(cylinder) + "," + std::to_string(b1) + "\r\n");
+}
+
+} // namespace
