@@ -253,6 +253,8 @@ void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kind
     const std::int32_t savedNotLogged = m_idNotLogged;
     m_saveAtOnce = false;
     m_idNotLogged = id;
+    // One bracket around all partners: the file is written once, after the record's own write-back.
+    beginUpdate();
     for (std::int32_t partner : dropped)
         unlink(id, partner, kindOfId, kind);
     for (std::int32_t partner : wanted) {
@@ -263,6 +265,7 @@ void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kind
     m_saveAtOnce = savedSaveAtOnce;
     m_idNotLogged = savedNotLogged;
     touchRecord(id);
+    endUpdate();
 }
 
 bool TMiniDB::setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8_t kindOfId, std::uint8_t kindOfPartner,

@@ -2,6 +2,8 @@
 
 #include "store/StoredValue.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -283,6 +285,47 @@ TEST_F(LinksTest, RecordsHeldElsewhereRefuseTheChangeWithAMessage)
         EXPECT_NE(text.find("bert@pc2"), std::string::npos) << text;
     EXPECT_EQ(testsupport::readFileBytes(lockFile),
               "bert@pc2=" + std::to_string(cylinder) + "," + std::to_string(b1) + "\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Records the write-backs the change log is given.
+class RecordingChangeLog : public IRecordChangeLog {
+public:
+    explicit RecordingChangeLog(std::vector<std::int32_t>& logged) : m_logged(logged) {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    std::string logRecordLine(std::int32_t id, const std::string&) override
+    {
+        m_logged.push_back(id);
+        return {};
+    }
+
+private:
+    std::vector<std::int32_t>& m_logged;
+};
+
+TEST_F(LinksTest, SetLinksLogsTheRecordOnceAndWritesTheFileOnce)
+{
+    std::int32_t c2 = db.newNamedRecord(6, "Z2", "");
+    std::int32_t c3 = db.newNamedRecord(6, "Z3", "");
+    db.link(key, cylinder, 4, 6);
+    db.flushCacheAndSaveDB();
+    std::vector<std::int32_t> logged;
+    db.attachChangeLog(std::make_unique<RecordingChangeLog>(logged));
+    const int from = gStatusLog->count();
+
+    TItemList wanted;
+    fill(wanted, {c2, c3});
+    std::string conflict;
+    db.setLinks(conflict, key, 4, 6, &wanted, false);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), key), 1);
+    for (std::int32_t partner : {cylinder, c2, c3})
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), partner), 1) << partner;
+    EXPECT_EQ(countLogEntries("DB.saveToCVD()", from), 1);
+    EXPECT_TRUE(db.isLinked(c3, 4, key));
 }
 
 } // namespace
