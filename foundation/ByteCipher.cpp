@@ -156,7 +156,8 @@ bool TCrypt::init(const std::uint8_t* key, int keyLength)
         for (std::size_t i = 0; i < 16; ++i) {
             const unsigned a = key[((i + 11) | 31) % n];
             const unsigned b = key[i % n];
-            stretched[i] = static_cast<std::uint8_t>((a * b + i) ^ m_E[index(static_cast<int>(i), static_cast<int>(b))]);
+            const unsigned cell = m_E[index(static_cast<int>(i), static_cast<int>(b))];
+            stretched[i] = static_cast<std::uint8_t>((a * b + i) ^ cell);
         }
         m_key = std::move(stretched);
     } else {

@@ -2,12 +2,13 @@
 // Append buffers for building long texts: a byte buffer with spare room that grows by a fixed step, and the same
 // buffer bound to a code page that converts appended text into it. A run of small appends reallocates once per
 // step, and the content is handed out without a copy.
+#include "platform/CodePage.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 constexpr std::uint16_t kCodePageNone = 0xFFFF; // raw bytes: never converted
-constexpr std::uint16_t kCodePageUtf8 = 65001;
 
 class TGrowingMem {
 public:
@@ -62,11 +63,12 @@ private:
 
 class TGrowingString : public TGrowingMem {
 public:
-    // Code page 0 means the system's default ANSI code page; kCodePageNone keeps appended text as it is.
+    // Code page 0 means the ANSI code page (gAnsiCodePage); kCodePageNone keeps appended text as it is.
     explicit TGrowingString(std::int32_t growStep = kDefaultGrowStep, std::uint16_t codePage = kCodePageUtf8);
 
-    // Appends text given in sourceCodePage (0: the system's default), converted into the buffer's code page.
-    // Raw bytes (kCodePageNone) and a buffer without code page take the bytes unchanged.
+    // Appends text given in sourceCodePage (0: the ANSI code page), converted into the buffer's code page.
+    // Raw bytes (kCodePageNone), a buffer without code page and a code page that cannot be converted take the
+    // bytes unchanged.
     bool appendConv(std::string_view text, std::uint16_t sourceCodePage = kCodePageUtf8);
     // Converts into the buffer's code page (UTF-8 when it has none).
     bool appendUnicode(std::u16string_view text);

@@ -138,7 +138,10 @@ std::string asciiWithCharRefs(std::u16string_view text)
     return out;
 }
 
-std::string asciiWithCharRefs(std::string_view utf8) { return asciiWithCharRefs(std::u16string_view(utf8ToUtf16(utf8))); }
+std::string asciiWithCharRefs(std::string_view utf8)
+{
+    return asciiWithCharRefs(std::u16string_view(utf8ToUtf16(utf8)));
+}
 
 bool decodeNumCharRefs(std::string_view text, std::u16string& out)
 {

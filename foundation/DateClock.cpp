@@ -1,15 +1,18 @@
 #include "foundation/DateClock.h"
 
+#include "foundation/PgmSet.h"
+
 #include <cmath>
 #include <ctime>
-#include <iostream>
 #include <string>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono;
 
-class SystemDateClock : public IDateClock {
+class SystemDateClock : public IDateClock
+{
 public:
     system_clock::time_point now() const override { return system_clock::now(); }
     std::optional<int> utcBiasMinutes(system_clock::time_point at) const override
@@ -28,9 +31,6 @@ const IDateClock* g_clock = &g_systemClock;
 constexpr sys_days kDateTimeEpoch = sys_days{year{1899} / December / 30};
 constexpr double kMsPerDay = 86400000.0;
 
-// Plain message box of technical faults; the widget layer has none to offer this unit yet.
-void debugShowMessage(const std::string& text) { std::cerr << text << '\n'; }
-
 system_clock::time_point localNowPoint()
 {
     system_clock::time_point utc = g_clock->now();
@@ -45,9 +45,15 @@ int yearOf(system_clock::time_point at)
 
 } // namespace
 
-void setDateClock(const IDateClock* clock) { g_clock = clock ? clock : &g_systemClock; }
+void setDateClock(const IDateClock* clock)
+{
+    g_clock = clock ? clock : &g_systemClock;
+}
 
-const IDateClock& dateClock() { return *g_clock; }
+const IDateClock& dateClock()
+{
+    return *g_clock;
+}
 
 std::optional<TDateTime> encodeDate(int y, int m, int d)
 {
@@ -65,9 +71,15 @@ TDateTime timePointToDateTime(system_clock::time_point at)
     return static_cast<double>(ms) / kMsPerDay + static_cast<double>((sys_days{} - kDateTimeEpoch).count());
 }
 
-TDateTime nowUtc() { return timePointToDateTime(g_clock->now()); }
+TDateTime nowUtc()
+{
+    return timePointToDateTime(g_clock->now());
+}
 
-TDateTime nowLocal() { return timePointToDateTime(localNowPoint()); }
+TDateTime nowLocal()
+{
+    return timePointToDateTime(localNowPoint());
+}
 
 TDateTime utcToLocal(TDateTime utc)
 {
@@ -81,14 +93,17 @@ int msOfDayNow()
     return static_cast<int>(duration_cast<milliseconds>(local - floor<days>(local)).count());
 }
 
-int secondsOfDayNow() { return msOfDayNow() / 1000; }
+int secondsOfDayNow()
+{
+    return msOfDayNow() / 1000;
+}
 
 int currentYearChecked()
 {
     system_clock::time_point utc = g_clock->now();
     int y = std::max(yearOf(utc), yearOf(localNowPoint()));
     if (y < 2022) {
-        debugShowMessage("Date error: Year " + std::to_string(y));
+        DebugShowMessage("Date error: Year " + std::to_string(y));
         return 2022;
     }
     return y;

@@ -7,7 +7,8 @@
 // Days since 30 December 1899 as an IEEE double, the fraction being the time of day. Stored files carry its bits.
 using TDateTime = double;
 
-class IDateClock {
+class IDateClock
+{
 public:
     virtual ~IDateClock() = default;
     virtual std::chrono::system_clock::time_point now() const = 0;
@@ -21,7 +22,8 @@ void setDateClock(const IDateClock* clock);
 const IDateClock& dateClock();
 
 // A clock standing still at one instant with a fixed bias; for tests and replays.
-class TFixedDateClock : public IDateClock {
+class TFixedDateClock : public IDateClock
+{
 public:
     explicit TFixedDateClock(std::chrono::system_clock::time_point at, std::optional<int> biasMinutes = 0)
         : m_at(at), m_bias(biasMinutes)

@@ -11,7 +11,8 @@ char gDateOrder = 'Y';
 char gDateSep = '-';
 PackedDateFormatter gPackedDateToText = &packedDateToIsoText;
 
-namespace {
+namespace
+{
 
 using namespace std::chrono;
 
@@ -24,7 +25,10 @@ TPackedDate packedFromTimePoint(system_clock::time_point at)
                     static_cast<int>(static_cast<unsigned>(ymd.day())));
 }
 
-bool isLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+bool isLeapYear(int y)
+{
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
 
 // At least four digits, "-" before a negative year.
 std::string yearText(int y)
@@ -65,7 +69,10 @@ TPackedDate todayPacked()
     return packedFromTimePoint(bias ? utc - minutes(*bias) : utc);
 }
 
-TPackedDate todayPackedUtc() { return packedFromTimePoint(dateClock().now()); }
+TPackedDate todayPackedUtc()
+{
+    return packedFromTimePoint(dateClock().now());
+}
 
 TPackedDate dateTimeToPacked(TDateTime dt)
 {
@@ -134,9 +141,15 @@ void fixCenturyOfPackedDate(TPackedDate& d)
         d = packDate(y + 100, packedMonth(d), packedDay(d));
 }
 
-std::string packedDateToTextDMY(TPackedDate d) { return dayMonthText(d, true); }
+std::string packedDateToTextDMY(TPackedDate d)
+{
+    return dayMonthText(d, true);
+}
 
-std::string packedDateToTextMDY(TPackedDate d) { return dayMonthText(d, false); }
+std::string packedDateToTextMDY(TPackedDate d)
+{
+    return dayMonthText(d, false);
+}
 
 std::string packedDateToIsoText(TPackedDate d)
 {

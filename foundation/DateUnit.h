@@ -13,15 +13,24 @@ using TPackedDate = std::int32_t;
 
 constexpr TPackedDate packDate(int year, int month, int day)
 {
-    return static_cast<TPackedDate>((static_cast<std::uint32_t>(year) << 16) | (static_cast<std::uint32_t>(month) << 8) |
-                                    static_cast<std::uint32_t>(day));
+    return static_cast<TPackedDate>((static_cast<std::uint32_t>(year) << 16) |
+                                    (static_cast<std::uint32_t>(month) << 8) | static_cast<std::uint32_t>(day));
 }
-constexpr int packedYear(TPackedDate d) { return d >> 16; }
-constexpr int packedMonth(TPackedDate d) { return (d >> 8) & 0x0F; }
-constexpr int packedDay(TPackedDate d) { return d & 0x1F; }
+constexpr int packedYear(TPackedDate d)
+{
+    return d >> 16;
+}
+constexpr int packedMonth(TPackedDate d)
+{
+    return (d >> 8) & 0x0F;
+}
+constexpr int packedDay(TPackedDate d)
+{
+    return d & 0x1F;
+}
 
 // Date display setting: the order ('D' day first, 'M' month first, anything else ISO), the separator and the
-// formatter of that order. ISO with "-" until a format is applied.
+// formatter of that order. Start-up applies the locale's short date format; the "DateFormat" setting replaces it.
 using PackedDateFormatter = std::string (*)(TPackedDate);
 extern char gDateOrder;
 extern char gDateSep;
@@ -38,7 +47,7 @@ int daysInMonthOfPacked(TPackedDate d);
 TPackedDate nextDayPacked(TPackedDate d);
 TPackedDate previousDayPacked(TPackedDate d);
 TPackedDate nextYearPacked(TPackedDate d);
-// Two-digit years typed as 00 to 15 were once read as 1900 to 1915; such dates move to 2000 to 2015.
+// A date of the years 1900 to 1915 moves 100 years forward (2000 to 2015); other values stay.
 void fixCenturyOfPackedDate(TPackedDate& d);
 
 // The tolerant parser of typed dates; 0 when the text is no date. requireDay refuses partial dates, anyYear lifts

@@ -1,76 +1,31 @@
 #include "foundation/EncodingDetect.h"
 
+#include "foundation/Utf16.h"
+#include "platform/CodePage.h"
+
 #include <array>
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::array<const char*, 10> kBomTexts = {"not tested", "file error", "no BOM found", "Codepage", "UTF-8",
-                                                    "UTF-8",      "UTF-16LE",   "UTF-16BE",     "UTF-32LE", "UTF-32BE"};
+                                                   "UTF-8",      "UTF-16LE",   "UTF-16BE",     "UTF-32LE", "UTF-32BE"};
 
-// Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to the C1 controls as Windows itself does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The smallest stand-in for the ANSI code page this file layer needs; the program's code-page module is the
-// general one.
-std::string cp1252ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        appendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
-    }
-    return out;
-}
-
-// Lone surrogates become U+FFFD.
-bool utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out)
+// UTF-16 code units of the given byte order as UTF-8; lone surrogates become U+FFFD.
+bool utf16BytesToUtf8(std::string_view bytes, bool bigEndian, std::string& out)
 {
     if (bytes.size() % 2 != 0)
         return false;
-    out.clear();
-    out.reserve(bytes.size());
-    auto unit = [&](std::size_t i) -> char16_t {
-        const auto a = static_cast<unsigned char>(bytes[i]);
-        const auto b = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-    };
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        const char16_t u = unit(i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-            const char16_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        appendUtf8(out, u >= 0xD800 && u < 0xE000 ? char32_t(0xFFFD) : char32_t(u));
+    if (!bigEndian) {
+        out = utf16ToUtf8(utf16LEBytesToUnits(bytes));
+        return true;
     }
+    std::string swapped(bytes);
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    out = utf16ToUtf8(utf16LEBytesToUnits(swapped));
     return true;
 }
 
@@ -85,9 +40,7 @@ bool utf32ToUtf8(std::string_view bytes, bool bigEndian, std::string& out)
             const auto b = static_cast<unsigned char>(bytes[i + (bigEndian ? k : 3 - k)]);
             cp = (cp << 8) | b;
         }
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-            cp = 0xFFFD;
-        appendUtf8(out, cp);
+        appendUtf8(out, cp); // surrogates and values above U+10FFFF give U+FFFD
     }
     return true;
 }
@@ -103,7 +56,10 @@ int roundedPercent(std::size_t part, std::size_t whole)
     return static_cast<int>(q);
 }
 
-bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+bool startsWith(std::string_view bytes, std::string_view mark)
+{
+    return bytes.substr(0, mark.size()) == mark;
+}
 
 } // namespace
 
@@ -151,12 +107,16 @@ bool looksLikeUtf16LE(std::string_view bytes)
     return roundedPercent(zeroFirst, pairs) < 20 && roundedPercent(zeroSecond, pairs) > 70;
 }
 
-bool hasUtf8SequenceShape(std::string_view bytes)
+bool hasUtf8Structure(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        const std::size_t follow = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 99;
+        const std::size_t follow = b < 0x80             ? 0
+                                   : (b & 0xE0) == 0xC0 ? 1
+                                   : (b & 0xF0) == 0xE0 ? 2
+                                   : (b & 0xF8) == 0xF0 ? 3
+                                                        : 99;
         if (follow > 3 || bytes.size() - i <= follow) // a bad lead byte, or a sequence cut off by the end
             return false;
         for (std::size_t k = 1; k <= follow; ++k)
@@ -173,7 +133,7 @@ BOMType detectEncodingWithoutBOM(std::string_view bytes)
         return BOMType::bomNoBOM;
     if (looksLikeUtf16LE(bytes))
         return BOMType::bomUTF16LE;
-    return hasUtf8SequenceShape(bytes) ? BOMType::bomNoBOM_useUtf8 : BOMType::bomNoBOM_useCodepage;
+    return hasUtf8Structure(bytes) ? BOMType::bomNoBOM_useUtf8 : BOMType::bomNoBOM_useCodepage;
 }
 
 BOMType detectTextEncoding(std::string_view bytes, bool testContent, int& markLength)
@@ -199,11 +159,21 @@ BOMType decodeTextByBOM(std::string& text)
     case BOMType::bomNoBOM_useUtf8:
         out = body;
         break;
-    case BOMType::bomUTF16LE: ok = utf16ToUtf8(body, false, out); break;
-    case BOMType::bomUTF16BE: ok = utf16ToUtf8(body, true, out); break;
-    case BOMType::bomUTF32LE: ok = utf32ToUtf8(body, false, out); break;
-    case BOMType::bomUTF32BE: ok = utf32ToUtf8(body, true, out); break;
-    default: out = cp1252ToUtf8(body); break;
+    case BOMType::bomUTF16LE:
+        ok = utf16BytesToUtf8(body, false, out);
+        break;
+    case BOMType::bomUTF16BE:
+        ok = utf16BytesToUtf8(body, true, out);
+        break;
+    case BOMType::bomUTF32LE:
+        ok = utf32ToUtf8(body, false, out);
+        break;
+    case BOMType::bomUTF32BE:
+        ok = utf32ToUtf8(body, true, out);
+        break;
+    default:
+        ok = codePageToUtf8(body, 0, out); // the ANSI code page setting
+        break;
     }
     if (!ok) {
         text.clear();

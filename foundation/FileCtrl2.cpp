@@ -1,52 +1,54 @@
 #include "foundation/FileCtrl2.h"
 
 #include "foundation/FileCtrl2Private.h"
+#include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-void realSleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-void stderrBox(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void realSleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
-FileMessagePump g_pump = nullptr;
 FileSleep g_sleep = &realSleep;
-FileMessageBox g_box = &stderrBox;
 
 } // namespace
 
-void setFileWaitHooks(FileMessagePump pump, FileSleep sleep)
+void setFileSleep(FileSleep sleep)
 {
-    g_pump = pump;
     g_sleep = sleep ? sleep : &realSleep;
 }
 
-void setFileMessageBox(FileMessageBox box) { g_box = box ? box : &stderrBox; }
+namespace filectrl2
+{
 
-namespace filectrl2 {
-
-void sleepMs(int milliseconds) { g_sleep(milliseconds); }
+void sleepMs(int milliseconds)
+{
+    g_sleep(milliseconds);
+}
 
 void pumpMessages()
 {
-    if (g_pump)
-        g_pump();
+    ProcessMessagesCounted();
 }
 
 void showStatusMessage(const std::string& routine, Status code, const std::string& detail)
 {
-    g_box(routine + "\r" + errorTextWithDetail(code, detail));
+    DebugShowMessage(routine + "\r" + errorTextWithDetail(code, detail));
 }
 
 bool pathExists(const std::string& name)
 {
-    struct stat st {};
+    struct stat st = {};
     return !name.empty() && ::lstat(name.c_str(), &st) == 0;
 }
 
@@ -95,16 +97,15 @@ Status openWithRetry(const std::string& name, FileOpenMode mode, int attempts, i
 
 } // namespace filectrl2
 
-Status openFileRetry(const std::string& name, FileOpenMode mode, int attempts, TFileHandle& handle,
-                     std::int64_t& size)
+Status openFileRetry(const std::string& name, FileOpenMode mode, int attempts, TFileHandle& handle, std::int64_t& size)
 {
     return filectrl2::openWithRetry(name, mode, attempts, 200, handle, size);
 }
 
 Status openFileForRead(const std::string& name, bool forWrite, int attempts, TFileHandle& handle, std::int64_t& size)
 {
-    return openFileRetry(name, forWrite ? FileOpenMode::ReadWriteExclusive : FileOpenMode::ReadShared, attempts,
-                         handle, size);
+    return openFileRetry(name, forWrite ? FileOpenMode::ReadWriteExclusive : FileOpenMode::ReadShared, attempts, handle,
+                         size);
 }
 
 Status loadFileToStringMax(const std::string& name, std::string& bytes, std::int64_t maximum)
@@ -144,7 +145,10 @@ Status loadFileToStringMax(const std::string& name, std::string& bytes, std::int
     return Status::Ok;
 }
 
-Status loadFileToString(std::string& bytes, const std::string& name) { return loadFileToStringMax(name, bytes, 0); }
+Status loadFileToString(std::string& bytes, const std::string& name)
+{
+    return loadFileToStringMax(name, bytes, 0);
+}
 
 BOMType loadTextFile(std::string& text, const std::string& name, Status& status, std::int64_t maximum)
 {

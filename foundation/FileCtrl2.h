@@ -27,14 +27,11 @@ enum class FileOpenMode {
     ReadWriteExclusive, // read and write; nobody else may open it
 };
 
-// Waiting between attempts. The widget layer installs its counted message pump; tests install a sleep that does
-// not sleep. nullptr restores the default (no pump; a real sleep).
-using FileMessagePump = void (*)();
+// Waiting between attempts. Deleting and moving let messages run around their waits (ProcessMessagesCounted);
+// opening and copying block. Tests install a sleep that records instead of sleeping; nullptr restores the real one.
+// deleteFileEvenIfReadOnly and forcedRenameFile show their failures in the plain message box (DebugShowMessage).
 using FileSleep = void (*)(int milliseconds);
-void setFileWaitHooks(FileMessagePump pump, FileSleep sleep);
-// Where deleteFileEvenIfReadOnly and forcedRenameFile show their plain message; nullptr restores standard error.
-using FileMessageBox = void (*)(const std::string& text);
-void setFileMessageBox(FileMessageBox box);
+void setFileSleep(FileSleep sleep);
 
 // Opening and whole-file reading and writing ---------------------------------------------------------------------
 
@@ -92,8 +89,8 @@ std::vector<std::string> pendingDeletions();
 // File information -----------------------------------------------------------------------------------------------
 
 struct TFindData {
-    std::string name;          // the name without folder
-    std::int64_t size = 0;     // 0 for folders
+    std::string name;               // the name without folder
+    std::int64_t size = 0;          // 0 for folders
     std::int64_t lastWriteTime = 0; // file stamp (100 ns since 1601, UTC)
     bool isFolder = false;
     bool readOnly = false;
@@ -106,8 +103,8 @@ std::int64_t fileSize64(const std::string& name);
 
 // Size and last-write time of a file, with its identity so that a replaced file is told apart as well.
 struct TFileSizeAndTime {
-    std::int64_t size = -1;  // -1 when not found
-    std::int64_t time = 0;   // file stamp; 0 when not found
+    std::int64_t size = -1; // -1 when not found
+    std::int64_t time = 0;  // file stamp; 0 when not found
     FileIdentity identity;
 
     bool operator==(const TFileSizeAndTime& other) const { return identity == other.identity; }
@@ -128,13 +125,13 @@ void listSubfolders(const std::string& folder, const std::string& mask, std::vec
 
 // The special-folder numbers callers ask for, on this system: see specialFolderPath.
 enum SpecialFolderId : int {
-    CSIDL_PERSONAL = 5,                  // documents
-    CSIDL_STARTUP = 7,                   // autostart entries
+    CSIDL_PERSONAL = 5, // documents
+    CSIDL_STARTUP = 7,  // autostart entries
     CSIDL_DESKTOPDIRECTORY = 16,
-    CSIDL_COMMON_DESKTOPDIRECTORY = 25,  // no shared desktop here: the user's desktop
-    CSIDL_APPDATA = 26,                  // the user's data folder
-    CSIDL_LOCAL_APPDATA = 28,            // the user's data folder
-    CSIDL_COMMON_APPDATA = 35,           // the machine-wide data folder (or the user's when not writable)
+    CSIDL_COMMON_DESKTOPDIRECTORY = 25, // no shared desktop here: the user's desktop
+    CSIDL_APPDATA = 26,                 // the user's data folder
+    CSIDL_LOCAL_APPDATA = 28,           // the user's data folder
+    CSIDL_COMMON_APPDATA = 35,          // the machine-wide data folder (or the user's when not writable)
 };
 
 // The folder's path without trailing delimiter; empty when unknown. Settings files use the config folders of

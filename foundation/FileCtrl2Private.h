@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace filectrl2 {
+namespace filectrl2
+{
 
 void sleepMs(int milliseconds);
 void pumpMessages();

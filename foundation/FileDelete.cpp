@@ -11,14 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int kRetryAttempts = 4;
 constexpr int kRetryPauseMs = 300;
 
 bool isFolder(const std::string& name)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -77,13 +78,13 @@ DeferredDeletions& deferred()
 
 bool isFileReadOnly(const std::string& name)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(name.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 Status clearReadOnly(const std::string& name)
 {
-    struct stat st {};
+    struct stat st = {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0)
         return Status::FileNotFound;
     if (st.st_mode & S_IWUSR)
@@ -93,7 +94,7 @@ Status clearReadOnly(const std::string& name)
 
 Status setReadOnly(const std::string& name)
 {
-    struct stat st {};
+    struct stat st = {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0)
         return Status::FileNotFound;
     const mode_t mode = (st.st_mode & 07777) & ~(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -189,7 +190,10 @@ void deleteLater(const std::string& name)
         names.push_back(name);
 }
 
-void forgetDeleteLater(const std::string& name) { std::erase(deferred().names, name); }
+void forgetDeleteLater(const std::string& name)
+{
+    std::erase(deferred().names, name);
+}
 
 void deleteFileNowOrLater(const std::string& name)
 {
@@ -199,6 +203,12 @@ void deleteFileNowOrLater(const std::string& name)
         deleteLater(name);
 }
 
-void deletePendingFiles() { deleteListed(deferred().names); }
+void deletePendingFiles()
+{
+    deleteListed(deferred().names);
+}
 
-std::vector<std::string> pendingDeletions() { return deferred().names; }
+std::vector<std::string> pendingDeletions()
+{
+    return deferred().names;
+}

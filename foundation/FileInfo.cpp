@@ -1,6 +1,7 @@
 // File information, special folders, the folder write test, temporary names and copying.
 #include "foundation/FileCtrl2.h"
 
+#include "foundation/DateClock.h"
 #include "foundation/FileCtrl2Private.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
@@ -16,14 +17,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-bool hasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcard(std::string_view name)
+{
+    return name.find_first_of("*?") != std::string_view::npos;
+}
 
 std::int64_t stampOf(const struct stat& st)
 {
@@ -50,15 +55,6 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-int msSinceLocalMidnight()
-{
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    ::localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + static_cast<int>(now.tv_nsec / 1000000);
-}
-
 } // namespace
 
 bool findFileData(const std::string& name, TFindData& data)
@@ -68,7 +64,7 @@ bool findFileData(const std::string& name, TFindData& data)
         return false;
     const std::string folder = extractFilePath(name);
     const std::string pattern = extractFileName(name);
-    struct stat st {};
+    struct stat st = {};
     if (!hasWildcard(pattern)) {
         if (pattern.empty() || ::stat(name.c_str(), &st) != 0)
             return false;
@@ -90,7 +86,10 @@ bool findFileData(const std::string& name, TFindData& data)
     return false;
 }
 
-std::int64_t fileSize64(const std::string& name) { return readFileIdentity(name).size; }
+std::int64_t fileSize64(const std::string& name)
+{
+    return readFileIdentity(name).size;
+}
 
 bool getFileSizeAndTime(const std::string& name, TFileSizeAndTime& info)
 {
@@ -123,7 +122,7 @@ bool fileTimeToLocalDateTime(std::int64_t fileTime, TDateTime& dateTime)
         --secs;
     }
     const auto t = static_cast<time_t>(secs);
-    struct tm local {};
+    struct tm local = {};
     if (!::localtime_r(&t, &local))
         return false;
     const std::int64_t days = daysFromCivil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
@@ -145,7 +144,7 @@ void listSubfolders(const std::string& folder, const std::string& mask, std::vec
         if (name == "." || name == ".." || ::fnmatch(mask.c_str(), name.c_str(), 0) != 0)
             continue;
         // lstat: a link to a folder elsewhere is not a sub-folder (callers may delete what they list).
-        struct stat st {};
+        struct stat st = {};
         if (::lstat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             names.push_back(name);
     }
@@ -154,14 +153,20 @@ void listSubfolders(const std::string& folder, const std::string& mask, std::vec
 std::string specialFolderPath(int folderId)
 {
     switch (folderId) {
-    case CSIDL_PERSONAL: return userDocumentsFolder();
-    case CSIDL_STARTUP: return userAutostartFolder();
+    case CSIDL_PERSONAL:
+        return userDocumentsFolder();
+    case CSIDL_STARTUP:
+        return userAutostartFolder();
     case CSIDL_DESKTOPDIRECTORY:
-    case CSIDL_COMMON_DESKTOPDIRECTORY: return userDesktopFolder();
+    case CSIDL_COMMON_DESKTOPDIRECTORY:
+        return userDesktopFolder();
     case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA: return userDataFolder();
-    case CSIDL_COMMON_APPDATA: return commonDataFolder();
-    default: return {};
+    case CSIDL_LOCAL_APPDATA:
+        return userDataFolder();
+    case CSIDL_COMMON_APPDATA:
+        return commonDataFolder();
+    default:
+        return {};
     }
 }
 
@@ -231,7 +236,7 @@ std::string makeUniqueTempName(const std::string& folder, const std::string& pre
     if (ext.front() != '.')
         ext.insert(ext.begin(), '.');
     if (counter < 1)
-        counter = static_cast<std::uint32_t>(msSinceLocalMidnight());
+        counter = static_cast<std::uint32_t>(msOfDayNow());
     for (;;) {
         ++counter;
         std::string name = base + std::to_string(counter) + ext;
@@ -275,7 +280,7 @@ bool copyFileChecked(const std::string& source, const std::string& target, bool 
     }
     if (copied == sourceSize) {
         if (keepTime) {
-            struct stat st {};
+            struct stat st = {};
             if (::fstat(in.fd(), &st) == 0) {
                 const struct timespec times[2] = {st.st_atim, st.st_mtim};
                 ::futimens(out.fd(), times);

@@ -1,28 +1,20 @@
 #include "foundation/FileListUnit.h"
 
 #include "foundation/ErrorUnit.h"
+#include "foundation/FileNames.h"
+#include "foundation/PgmSet.h"
+#include "foundation/Utf16.h"
+#include "platform/FileIdentity.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
-
-constexpr std::int64_t kFileStampUnixOffset = 116444736000000000LL; // 1601-01-01 to 1970-01-01 in 100 ns
-
-std::string toUtf8(std::u16string_view s)
+namespace
 {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())).toStdString();
-}
-
-std::u16string toUtf16(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toStdU16String();
-}
 
 bool equalNoCase(std::u16string_view a, std::u16string_view b)
 {
@@ -32,10 +24,10 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b)
                .compare(QString::fromUtf16(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
 }
 
-// Plain message box of technical faults; the widget layer has none to offer this unit yet.
-void debugShowMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
-
-bool isAbsoluteFolder(std::u16string_view folder) { return !folder.empty() && folder.front() == u'/'; }
+bool isAbsoluteFolder(std::u16string_view folder)
+{
+    return !folder.empty() && folder.front() == u'/';
+}
 
 std::u16string withDelimiter(std::u16string_view folder)
 {
@@ -88,7 +80,7 @@ DiskFile diskFileFromStat(std::u16string name, const struct stat& st)
     if (file.attributes == 0)
         file.attributes = kFileAttributeNormal;
     std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    file.lastWriteTime = ns / 100 + kFileStampUnixOffset;
+    file.lastWriteTime = fileStampFromNs(ns);
     file.name = std::move(name);
     return file;
 }
@@ -98,7 +90,7 @@ DiskFile diskFileFromStat(std::u16string name, const struct stat& st)
 void scanFolder(const std::u16string& folder, std::u16string_view mask, std::vector<DiskFile>* files,
                 std::vector<std::u16string>* subfolders)
 {
-    const std::string path = toUtf8(folder);
+    const std::string path = utf16ToUtf8(folder);
     DIR* dir = opendir(path.c_str());
     if (!dir)
         return;
@@ -106,8 +98,9 @@ void scanFolder(const std::u16string& folder, std::u16string_view mask, std::vec
         std::string raw = entry->d_name;
         if (raw == "." || raw == "..")
             continue;
-        std::u16string name = toUtf16(raw);
-        struct stat st {};
+        std::u16string name = utf8ToUtf16(raw);
+        struct stat st {
+        };
         if (files && matchesMask(mask, name) && stat((path + raw).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             files->push_back(diskFileFromStat(std::move(name), st));
         else if (subfolders && lstat((path + raw).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -151,8 +144,9 @@ bool TFileItem::readInfo(std::u16string_view folderText, std::u16string_view nam
     if (nameText.find_first_of(u"*?") != std::u16string_view::npos) {
         scanFolder(dir, nameText, &matches, nullptr);
     } else {
-        struct stat st {};
-        if (stat(toUtf8(dir + std::u16string(nameText)).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        struct stat st {
+        };
+        if (stat(utf16ToUtf8(dir + std::u16string(nameText)).c_str(), &st) == 0 && S_ISREG(st.st_mode))
             matches.push_back(diskFileFromStat(std::u16string(nameText), st));
     }
     if (matches.empty())
@@ -167,8 +161,8 @@ bool TFileItem::readInfo(std::u16string_view folderText, std::u16string_view nam
     return true;
 }
 
-void TFileItem::setup(std::u16string_view folderText, std::u16string_view nameText,
-                      const TFileList_MultiFolders* list, bool readNow)
+void TFileItem::setup(std::u16string_view folderText, std::u16string_view nameText, const TFileList_MultiFolders* list,
+                      bool readNow)
 {
     if (!folderText.empty()) {
         if (list)
@@ -207,7 +201,7 @@ TFileItem* TFileList_MultiFolders::newItem(const std::shared_ptr<const std::u16s
 TFileItem* TFileList_MultiFolders::addFile(std::u16string_view folder, std::u16string_view name)
 {
     if (!isAbsoluteFolder(folder)) {
-        debugShowMessage(errorText(Status::InvalidFilePath) + "\r" + toUtf8(folder));
+        DebugShowMessage(errorText(Status::InvalidFilePath) + "\r" + utf16ToUtf8(folder));
         return nullptr;
     }
     if (TFileItem* existing = find(folder, name))

@@ -18,13 +18,14 @@ constexpr std::uint32_t kFileAttributeReadOnly = 0x01;
 constexpr std::uint32_t kFileAttributeHidden = 0x02;
 constexpr std::uint32_t kFileAttributeNormal = 0x80;
 
-class TFileItem : public TReferenceCountedObject_rca {
+class TFileItem : public TReferenceCountedObject_rca
+{
 public:
-    std::u16string name;             // without folder; as found on disk when read by a search
+    std::u16string name; // without folder; as found on disk when read by a search
     std::int64_t size = 0;
     std::uint32_t attributes = 0;
-    std::int64_t lastWriteTime = 0;  // 100 ns since 1601-01-01 UTC
-    bool found = false;              // the data above were read from the disk
+    std::int64_t lastWriteTime = 0; // 100 ns since 1601-01-01 UTC
+    bool found = false;             // the data above were read from the disk
 
     const std::u16string& folder() const;
     void setFolder(std::u16string_view folder);
@@ -35,15 +36,15 @@ public:
     [[nodiscard]] bool readInfo(std::u16string_view folder, std::u16string_view name);
     // Sets the folder (shared with the list's entries of that folder) and the name, each when not empty, and
     // reads the file when asked.
-    void setup(std::u16string_view folder, std::u16string_view name, const TFileList_MultiFolders* list,
-               bool readNow);
+    void setup(std::u16string_view folder, std::u16string_view name, const TFileList_MultiFolders* list, bool readNow);
 
 private:
     friend class TFileList_MultiFolders;
     std::shared_ptr<const std::u16string> m_folder;
 };
 
-class TFileList_MultiFolders : public TListOfRCObjects {
+class TFileList_MultiFolders : public TListOfRCObjects
+{
 public:
     // Makes the entries; a list of a TFileItem descendant passes its own.
     using ItemFactory = std::function<TFileItem*()>;

@@ -1,8 +1,11 @@
 #include "foundation/FileNames.h"
 
+#include "platform/CodePage.h"
+
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Decodes UTF-8 leniently: a byte that does not start a well-formed sequence stands for itself, so that no byte
 // of a name is lost.
@@ -32,28 +35,15 @@ std::vector<char32_t> codePoints(std::string_view text, std::vector<std::size_t>
     return result;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
+bool inSet(char32_t cp, std::string_view set)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    return cp < 0x80 && set.find(static_cast<char>(cp)) != set.npos;
 }
 
-bool inSet(char32_t cp, std::string_view set) { return cp < 0x80 && set.find(static_cast<char>(cp)) != set.npos; }
-
-bool forbiddenInFileName(char32_t cp) { return cp < 32 || inSet(cp, kFileNameForbiddenChars); }
+bool forbiddenInFileName(char32_t cp)
+{
+    return cp < 32 || inSet(cp, kFileNameForbiddenChars);
+}
 
 std::string_view trimControls(std::string_view text)
 {
@@ -69,24 +59,40 @@ char32_t lookAlike(char32_t cp)
     if (cp < 32)
         return U' ';
     switch (cp) {
-    case U'"': return 0x201C;
-    case U'*': return 0xFE61;
-    case U'/': return 0x2044;
-    case U':': return 0x02D0;
-    case U'<': return 0xFE64;
-    case U'>': return 0xFE65;
-    case U'?': return 0xFE56;
-    case U'\\': return 0x2216;
-    case U'|': return 0x2F01;
-    default: return cp;
+    case U'"':
+        return 0x201C;
+    case U'*':
+        return 0xFE61;
+    case U'/':
+        return 0x2044;
+    case U':':
+        return 0x02D0;
+    case U'<':
+        return 0xFE64;
+    case U'>':
+        return 0xFE65;
+    case U'?':
+        return 0xFE56;
+    case U'\\':
+        return 0x2216;
+    case U'|':
+        return 0x2F01;
+    default:
+        return cp;
     }
 }
 
 } // namespace
 
-bool startsWithDriveOrUnc(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool startsWithDriveOrUnc(std::string_view path)
+{
+    return !path.empty() && path.front() == '/';
+}
 
-bool isAbsolutePath(std::string_view path) { return startsWithDriveOrUnc(path); }
+bool isAbsolutePath(std::string_view path)
+{
+    return startsWithDriveOrUnc(path);
+}
 
 bool isValidFileNamePart(std::string_view name)
 {

@@ -13,7 +13,10 @@ constexpr std::string_view kFolderForbiddenChars = "*?\"<>|";
 // Native paths have no drive letters or UNC prefixes: a path from the root ("/...") stands in for both.
 bool startsWithDriveOrUnc(std::string_view path);
 bool isAbsolutePath(std::string_view path);
-inline bool isAbsolutePathW(std::string_view path) { return isAbsolutePath(path); }
+inline bool isAbsolutePathW(std::string_view path)
+{
+    return isAbsolutePath(path);
+}
 
 // At most 255 characters (code points), at least one allowed character and no forbidden one.
 bool isValidFileNamePart(std::string_view name);
@@ -21,7 +24,10 @@ bool isValidFileNamePart(std::string_view name);
 bool isValidFolderPart(std::string_view folder);
 // Absolute, with a valid file name after the last "/" and a valid folder before it.
 bool isValidFullFileName(std::string_view path);
-inline bool isValidFullFileNameA(std::string_view path) { return isValidFullFileName(path); }
+inline bool isValidFullFileNameA(std::string_view path)
+{
+    return isValidFullFileName(path);
+}
 
 // Character tests on code points: a character of text occurs in set / a character of text is missing from set.
 bool containsCharOf(std::string_view text, std::string_view set);
@@ -29,7 +35,10 @@ bool hasCharNotIn(std::string_view text, std::string_view set);
 
 // A relative path is put below base (one leading "/" or "\" dropped); empty or absolute paths stay as they are.
 void makeAbsolutePath(std::string_view baseFolder, std::string& path);
-inline void makeAbsolutePathW(std::string_view baseFolder, std::string& path) { makeAbsolutePath(baseFolder, path); }
+inline void makeAbsolutePathW(std::string_view baseFolder, std::string& path)
+{
+    makeAbsolutePath(baseFolder, path);
+}
 
 // A file name from free text: trimmed, forbidden characters replaced by look-alikes, double blanks halved, and cut
 // to maxLength UTF-16 units when maxLength > 0 (never inside a surrogate pair), then trimmed at the end.

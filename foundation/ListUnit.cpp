@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 TObjectList::~TObjectList()
 {
@@ -166,14 +167,23 @@ void TObjectList::clear()
     m_capacity = 0;
     if (!m_ownsObjects)
         return;
+    // An object listed several times is freed exactly once, at its first position. Small lists scan the rest for
+    // duplicates; large ones remember what they freed, so that clearing stays linear.
+    constexpr int kScanLimit = 64;
+    std::unordered_set<TObject*> freed;
+    if (count > kScanLimit)
+        freed.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         TObject* object = items[i];
         if (!object)
             continue;
-        // A later entry of the same object is nulled first, so the object is freed exactly once, here.
-        for (int j = i + 1; j < count; ++j)
-            if (items[j] == object)
-                items[j] = nullptr;
+        if (count <= kScanLimit) {
+            for (int j = i + 1; j < count; ++j)
+                if (items[j] == object)
+                    items[j] = nullptr;
+        } else if (!freed.insert(object).second) {
+            continue;
+        }
         delete object;
     }
 }

@@ -1,27 +1,28 @@
 #include "foundation/MsgDlgUnit.h"
 
+#include "foundation/LngUnit.h"
+
 #include <array>
 #include <cstdio>
 
 namespace {
 
-constexpr std::uint8_t kGerman = 7;
-constexpr std::uint8_t kEnglish = 9;
+// This unit's German texts; the table's entry 0 is its section name in the language files.
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("MsgDlgUnit", {{1, "Informationen"},
+                                              {2, "Fehler"},
+                                              {3, "Bestätigung"},
+                                              {4, "Warnung"},
+                                              {5, "Ja"},
+                                              {6, "Nein"},
+                                              {7, "OK"},
+                                              {8, "Abbrechen"},
+                                              {9, "Eingabe"},
+                                              {10, "Diese Meldung nicht mehr anzeigen"}});
+    return table;
+}
 
-// This unit's German texts; entry 0 is its section name in the language files.
-constexpr std::array<std::string_view, 11> kTexts = {
-    "MsgDlgUnit",
-    "Informationen",
-    "Fehler",
-    "Bestätigung",
-    "Warnung",
-    "Ja",
-    "Nein",
-    "OK",
-    "Abbrechen",
-    "Eingabe",
-    "Diese Meldung nicht mehr anzeigen",
-};
 constexpr int kTextYes = 5;
 constexpr int kTextNo = 6;
 constexpr int kTextOk = 7;
@@ -30,18 +31,10 @@ constexpr int kTextInput = 9;
 constexpr int kTextDontShowAgain = 10;
 
 IDialogHost* gHost = nullptr;
-TMsgDlgTranslateFn gTranslate = nullptr;
-TMsgDlgNumberedTextFn gNumberedText = nullptr;
 
-// Every translation of this unit goes through here.
-std::string translate(std::string_view text, std::uint8_t sourceLanguage)
+std::string translate(std::string_view text, TLngId sourceLanguage)
 {
-    return gTranslate ? gTranslate(text, sourceLanguage) : std::string(text);
-}
-
-std::string numberedText(int n)
-{
-    return gNumberedText ? gNumberedText(n) : std::string();
+    return gLngEnv ? gLngEnv->translate(text, sourceLanguage).Text : std::string(text);
 }
 
 // The toolkit's own English caption of a box kind.
@@ -144,22 +137,14 @@ TDialogAnswer TScriptedDialogHost::execute(const TDialogRequest& request)
     return answer;
 }
 
-void setMsgDlgLanguage(TMsgDlgTranslateFn translateFn, TMsgDlgNumberedTextFn numberedTextFn)
-{
-    gTranslate = translateFn;
-    gNumberedText = numberedTextFn;
-}
-
 std::string msgDlgText(int n)
 {
-    if (n < 0 || n >= static_cast<int>(kTexts.size()))
-        return {};
-    return translate(kTexts[static_cast<std::size_t>(n)], kGerman);
+    return texts().text(n);
 }
 
 void translateDialogButtons(TDialogRequest& request)
 {
-    request.caption = translate(request.caption, kEnglish);
+    request.caption = translate(request.caption, lngEnglish);
     for (TDialogButton& button : request.buttons) {
         int textNumber = 0;
         switch (button.modalResult) {
@@ -233,17 +218,17 @@ int askErrorYesCancel(std::string_view text)
 // The numbered texts keep their "#13#" markers here, as they stand in the language files.
 int showInfoNumbered(int n)
 {
-    return showInfo(numberedText(n));
+    return showInfo(lngNumberedText(n));
 }
 
 int showErrorNumbered(int n)
 {
-    return showError(numberedText(n));
+    return showError(lngNumberedText(n));
 }
 
 int showFileNotFound(std::string_view fileName)
 {
-    return showError(translate("Datei nicht gefunden:", kGerman) + "\r" + std::string(fileName));
+    return showError(translate("Datei nicht gefunden:", lngGerman) + "\r" + std::string(fileName));
 }
 
 int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2,
@@ -261,10 +246,10 @@ int askCustom3(std::string_view text, std::string_view caption1, std::string_vie
     if (buttons == 0)
         return 0;
     TDialogRequest request = messageRequest(text, TMsgDlgType::Confirmation, buttons);
-    request.caption = translate(request.caption, kEnglish);
+    request.caption = translate(request.caption, lngEnglish);
     for (TDialogButton& button : request.buttons) {
         if (button.modalResult == mrCancel)
-            button.caption = translate("Abbruch", kGerman);
+            button.caption = translate("Abbruch", lngGerman);
         else if (button.modalResult == mrRetry)
             button.caption = std::string(caption3);
         else if (button.modalResult == mrYes)
@@ -298,12 +283,12 @@ int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1
 
 void taskInfo(QWidget* owner, std::string_view text)
 {
-    taskDialog3(owner, text, translate("Ok", kEnglish), "", "", false);
+    taskDialog3(owner, text, translate("Ok", lngEnglish), "", "", false);
 }
 
 void taskInfoNumbered(QWidget* owner, int n)
 {
-    taskInfo(owner, numberedText(n));
+    taskInfo(owner, lngNumberedText(n));
 }
 
 bool inputDialog(std::string_view prompt, std::string& value, bool editable)

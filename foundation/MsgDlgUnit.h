@@ -1,7 +1,8 @@
 #pragma once
 // The one way logic informs the user or asks a question in a small modal box. The wrappers here decide texts,
 // captions and buttons; a dialog host shows the box (the widget layer installs one, tests install a scripted one).
-// Texts passed in are already translated by the caller; captions and button words are translated here.
+// Texts passed in are already translated by the caller; captions and button words are translated here into the
+// current language.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -93,13 +94,6 @@ public:
 private:
     IDialogHost* m_previous;
 };
-
-// The language system plugs in here: a translation of a text from its source language (7 German, 9 English) into
-// the current language, and the numbered texts of the language files. Until then texts stay as given and
-// numbered texts are empty. nullptr restores that default.
-using TMsgDlgTranslateFn = std::string (*)(std::string_view text, std::uint8_t sourceLanguage);
-using TMsgDlgNumberedTextFn = std::string (*)(int n);
-void setMsgDlgLanguage(TMsgDlgTranslateFn translate, TMsgDlgNumberedTextFn numberedText);
 
 // Text n of this unit's table, translated; empty for an unknown number.
 std::string msgDlgText(int n);

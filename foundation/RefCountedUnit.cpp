@@ -17,7 +17,10 @@ void TReferenceCountedObject_rca::release(TReferenceCountedObject_rca* object)
         delete object;
 }
 
-TListOfRCObjects::~TListOfRCObjects() { TListOfRCObjects::clear(); }
+TListOfRCObjects::~TListOfRCObjects()
+{
+    TListOfRCObjects::clear();
+}
 
 int TListOfRCObjects::add(TReferenceCountedObject_rca* object)
 {
@@ -86,7 +89,7 @@ void TListOfRCObjects::setCount(int n)
 bool TListOfRCObjects::reallocate(int n)
 {
     std::unique_ptr<TReferenceCountedObject_rca*[]> items(n > 0 ? new (std::nothrow) TReferenceCountedObject_rca*[n]()
-                                                                 : nullptr);
+                                                                : nullptr);
     if (n > 0 && !items)
         return false;
     std::copy(m_items.get(), m_items.get() + std::min(m_count, n), items.get());

@@ -1,16 +1,14 @@
 #pragma once
 // Objects with an explicit count of their holders, and a list that is one holder of each of its entries. An object
 // lives as long as some holder keeps it: one entry in two lists is freed only when the second list lets go.
+#include "foundation/OwnedObjectUnit.h"
+
 #include <cstdint>
 #include <memory>
 
-class TReferenceCountedObject_rca {
+class TReferenceCountedObject_rca : public TObject
+{
 public:
-    TReferenceCountedObject_rca() = default;
-    virtual ~TReferenceCountedObject_rca() = default;
-    TReferenceCountedObject_rca(const TReferenceCountedObject_rca&) = delete;
-    TReferenceCountedObject_rca& operator=(const TReferenceCountedObject_rca&) = delete;
-
     std::int32_t refCount() const { return m_refCount; }
 
     // Counted objects are made with new. nullptr is allowed and does nothing.
@@ -23,7 +21,8 @@ private:
     std::int32_t m_refCount = 0;
 };
 
-class TListOfRCObjects {
+class TListOfRCObjects
+{
 public:
     static constexpr std::int32_t kMaxCapacity = 268435455; // 2^28 - 1
 

@@ -1,14 +1,14 @@
 #include "foundation/SLUnit.h"
 
+#include "foundation/EncodingDetect.h"
+#include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/Utf16.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,105 +19,9 @@ constexpr const char* kLoadAnsiRoutine = "SLUnit.loadAnsiFileToStringlist()";
 constexpr const char* kLoadUtf16Routine = "SLUnit.loadUtf16FileToStringlist()";
 constexpr const char* kSaveRoutine = "SLUnit.saveToFile_asAnsi()";
 constexpr const char* kDetourRoutine = "SLUnit.saveToFile_asAnsi_detourTMP()";
-
-// Plain message box for technical faults; the widget layer's box is reached through the program's debug-message
-// routine once that is available, until then standard error carries the text.
-void debugShowMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+constexpr const char* kRenameRoutine = "FileCtrl2.forcedRenameFile()";
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-enum class Bom { NotTested, FileErr, NoBom, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
-
-Bom detectBom(const unsigned char* b, std::size_t n, std::size_t& markLength)
-{
-    markLength = 0;
-    if (n < 2)
-        return Bom::NoBom;
-    if (n >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
-        return markLength = 4, Bom::Utf32LE;
-    if (n >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)
-        return markLength = 4, Bom::Utf32BE;
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return markLength = 3, Bom::Utf8;
-    if (b[0] == 0xFF && b[1] == 0xFE)
-        return markLength = 2, Bom::Utf16LE;
-    if (b[0] == 0xFE && b[1] == 0xFF)
-        return markLength = 2, Bom::Utf16BE;
-    return Bom::NoBom;
-}
-
-// Reads the mark at the start of an open file and leaves the position behind it.
-Bom skipFileBom(int fd, std::int64_t size, std::size_t& markLength)
-{
-    markLength = 0;
-    if (fd < 0)
-        return Bom::FileErr;
-    if (size < 2)
-        return Bom::NoBom;
-    unsigned char head[4];
-    const std::size_t want = size < 4 ? static_cast<std::size_t>(size) : 4;
-    if (readAll(fd, reinterpret_cast<char*>(head), want) != static_cast<std::int64_t>(want)) {
-        ::lseek(fd, 0, SEEK_SET);
-        return Bom::FileErr;
-    }
-    const Bom bom = detectBom(head, want, markLength);
-    if (::lseek(fd, static_cast<off_t>(markLength), SEEK_SET) < 0)
-        return Bom::FileErr;
-    return bom;
-}
-
-// "Opened without sharing": a shared lock keeps writers of this program out while the file is read.
-int openForReadingUnshared(const std::string& name)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool isReadOnlyFile(const std::string& name)
-{
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
-}
-
-// Creates or empties the file for writing, holding an exclusive lock; a read-only file is made writable once.
-// The content is only cut once the lock is held, so that a file another process holds stays intact.
-int createFileForWrite(const std::string& name)
-{
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES && isReadOnlyFile(name)) {
-        struct stat st {};
-        if (::stat(name.c_str(), &st) == 0 && ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0)
-            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    }
-    if (fd < 0)
-        return -1;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Size of a regular file; -1 when there is none.
-std::int64_t fileSize64(const std::string& name)
-{
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    return static_cast<std::int64_t>(st.st_size);
-}
 
 // Collects one line across block boundaries and hands finished lines to the list.
 template <typename Unit>
@@ -168,7 +72,7 @@ std::string TQStringList::getValue(std::string_view name) const
     if (name.empty())
         return {};
     if (name.size() > kMaxNameLength) {
-        debugShowMessage("Name too long: " + std::string(name));
+        DebugShowMessage("Name too long: " + std::string(name));
         return {};
     }
     const std::size_t keyLength = name.size() + 1;
@@ -348,34 +252,35 @@ Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool
             list->clear();
         return Status::Ok;
     }
-    const int fd = openForReadingUnshared(fileName);
-    if (fd < 0) {
+    // Read with a shared lock: no writer of the program can change the file while it is read.
+    TFileHandle file;
+    std::int64_t openedSize = 0;
+    if (!isOk(openFileRetry(fileName, FileOpenMode::ReadShared, 1, file, openedSize))) {
         logStatus(3, Status::CannotOpenFile, kLoadRoutine, "FileOpen() failed", fileName);
         return Status::CannotOpenFile;
     }
-    Bom bom = Bom::NotTested;
+    const int fd = file.fd();
+    BOMType bom = BOMType::bomNotTested;
     if (detectBOM) {
-        std::size_t markLength = 0;
-        bom = skipFileBom(fd, size, markLength);
-        if (bom == Bom::FileErr) {
-            ::close(fd);
+        int markLength = 0;
+        bom = skipFileBOM(fd, size, markLength);
+        if (bom == BOMType::bomFileErr)
             return Status::FileReadError;
-        }
-        size -= static_cast<std::int64_t>(markLength);
+        size -= markLength;
     }
     list->beginUpdate();
     if (clearFirst)
         list->clear();
-    if (codePage == kCodePageUtf16LE && (bom == Bom::NotTested || bom == Bom::NoBom))
-        bom = Bom::Utf16LE;
+    if (codePage == kCodePageUtf16LE && (bom == BOMType::bomNotTested || bom == BOMType::bomNoBOM))
+        bom = BOMType::bomUTF16LE;
     Status status = Status::Ok;
-    if (bom == Bom::Utf8)
+    if (bom == BOMType::bomUTF8)
         status = loadAnsiFileToStringlist(fd, size, list, kCodePageUtf8);
-    else if (bom == Bom::Utf16LE)
+    else if (bom == BOMType::bomUTF16LE)
         status = loadUtf16FileToStringlist(fd, size, list);
     else
         status = loadAnsiFileToStringlist(fd, size, list, codePage);
-    ::close(fd);
+    file.release();
     list->endUpdate();
     return status;
 }
@@ -407,7 +312,8 @@ std::int64_t writeLinesAnsi(int fd, const TStringList* list)
             continue;
         const std::size_t written = writeAll(fd, buffer);
         if (written != buffer.size()) {
-            logStatus(4, Status::FileWriteError, kSaveRoutine, "FileWrite() bytes written = " + std::to_string(written));
+            logStatus(4, Status::FileWriteError, kSaveRoutine,
+                      "FileWrite() bytes written = " + std::to_string(written));
             return -1;
         }
         total += static_cast<std::int64_t>(written);
@@ -423,20 +329,17 @@ bool saveToFile_asAnsi(const TStringList* list, const std::string& fileName)
         logStatus(4, Status::ParameterError, kSaveRoutine);
         return false;
     }
-    const int fd = createFileForWrite(fileName);
-    if (fd < 0) {
+    TFileHandle file = createFileForWrite(fileName);
+    if (!file.isHeld()) {
         logStatus(4, Status::CannotCreateFile, kSaveRoutine, {}, fileName);
         return false;
     }
-    bool ok = writeLinesAnsi(fd, list) >= 0;
-    if (ok && ::fsync(fd) != 0) {
+    bool ok = writeLinesAnsi(file.fd(), list) >= 0;
+    if (ok && ::fsync(file.fd()) != 0) {
         logStatus(3, Status::FileWriteError, kSaveRoutine, {}, fileName);
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
-        logStatus(3, Status::FileWriteError, kSaveRoutine, {}, fileName);
-        ok = false;
-    }
+    file.release();
     if (ok) {
         logStatus(0, Status::Ok, kSaveRoutine, "File saved: Ok", fileName);
         return true;
@@ -448,7 +351,7 @@ bool saveToFile_asAnsi(const TStringList* list, const std::string& fileName)
 }
 
 bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fileName, bool keepBackup,
-                                 FileStamp* stamp)
+                                 TFileSizeAndTime* sizeAndTime)
 {
     if (!list || fileName.empty()) {
         logStatus(4, Status::ParameterError, kDetourRoutine);
@@ -457,19 +360,23 @@ bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fil
     logStatus(0, Status::FunctionCall, kDetourRoutine, {}, fileName);
     const std::string temporary = createTempFileBeside(fileName);
     if (temporary.empty() || !saveToFile_asAnsi(list, temporary)) {
-        debugShowMessage("Cannot write file\r" + temporary);
+        // No free name beside the target names the target itself in the message.
+        DebugShowMessage("Cannot write file\r" + (temporary.empty() ? fileName : temporary));
         if (!temporary.empty())
             ::unlink(temporary.c_str());
         return false;
     }
-    if (stamp && !readFileStamp(temporary, *stamp)) {
-        debugShowMessage("Cannot get time stamp of file\r" + temporary);
+    if (sizeAndTime && !getFileSizeAndTime(temporary, *sizeAndTime)) {
+        DebugShowMessage("Cannot get time stamp of file\r" + temporary);
         return false;
     }
     if (replaceFileWith(temporary, fileName, keepBackup))
         return true;
-    logStatus(3, Status::CannotRenameFile, kDetourRoutine, temporary + "\r" + fileName, temporary);
-    debugShowMessage(errorTextWithDetail(Status::CannotRenameFile, temporary + "\r" + fileName));
-    ::unlink(temporary.c_str());
+    // One rename replaces the target, so that the name never stands for a missing or partial file (the file
+    // layer's forced rename deletes the target first); failures are reported as that rename reports them.
+    logStatus(3, Status::CannotRenameFile, kRenameRoutine, {}, temporary);
+    DebugShowMessage(std::string(kRenameRoutine) + "\r" +
+                     errorTextWithDetail(Status::CannotRenameFile, temporary + "\r" + fileName));
+    deleteFileNowOrLater(temporary);
     return false;
 }

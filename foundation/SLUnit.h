@@ -4,8 +4,8 @@
 // by default the ANSI one) and read files of any size in fixed blocks; writers put out the ANSI code page with
 // CR LF and can replace a file only after a complete write.
 #include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/StringList.h"
-#include "platform/AtomicFile.h"
 
 #include <cstdint>
 #include <string>
@@ -57,6 +57,6 @@ std::int64_t writeLinesAnsi(int fd, const TStringList* list);
 [[nodiscard]] bool saveToFile_asAnsi(const TStringList* list, const std::string& fileName);
 // Writes the lines to a temporary file beside the target and renames it over the target: the target is either
 // the complete old or the complete new file. With keepBackup the former target stays as target + ".bak". When
-// stamp is given it receives the new file's size, time and inode.
+// sizeAndTime is given it receives the new file's size, time and identity.
 [[nodiscard]] bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fileName,
-                                               bool keepBackup = false, FileStamp* stamp = nullptr);
+                                               bool keepBackup = false, TFileSizeAndTime* sizeAndTime = nullptr);

@@ -10,47 +10,57 @@ struct ShiftClass {
     int mask;
 };
 
-// The class of a byte, or nullptr for a byte that never moves.
-const ShiftClass* classOf(unsigned char b)
+// The class of a byte; size 0 for a byte that never moves.
+constexpr ShiftClass classOf(int b)
 {
-    static constexpr ShiftClass punctuation{32, 16, 7};
-    static constexpr ShiftClass digits{48, 10, 7};
-    static constexpr ShiftClass upper{65, 26, 15};
-    static constexpr ShiftClass lower{97, 26, 15};
     if (b >= 32 && b <= 47)
-        return &punctuation;
+        return {32, 16, 7};
     if (b >= 48 && b <= 57)
-        return &digits;
+        return {48, 10, 7};
     if (b >= 65 && b <= 90)
-        return &upper;
+        return {65, 26, 15};
     if (b >= 97 && b <= 122)
-        return &lower;
-    return nullptr;
+        return {97, 26, 15};
+    return {0, 0, 0};
 }
 
-unsigned char shiftByte(unsigned char b, std::size_t position, bool forward)
+// The shift depends on the position only through (position and 15), so every byte maps through one of 16 tables.
+struct ShiftTables {
+    unsigned char forward[16][256];
+    unsigned char backward[16][256];
+};
+
+constexpr ShiftTables makeTables()
 {
-    const ShiftClass* c = classOf(b);
-    if (!c)
-        return b;
-    const int shift = static_cast<int>(position & static_cast<std::size_t>(c->mask));
-    int v = b;
-    if (forward) {
-        v += shift;
-        if (v >= c->low + c->size)
-            v -= c->size;
-    } else {
-        v -= shift;
-        if (v < c->low)
-            v += c->size;
+    ShiftTables t{};
+    for (int p = 0; p < 16; ++p) {
+        for (int b = 0; b < 256; ++b) {
+            t.forward[p][b] = static_cast<unsigned char>(b);
+            t.backward[p][b] = static_cast<unsigned char>(b);
+            const ShiftClass c = classOf(b);
+            if (c.size == 0)
+                continue;
+            const int shift = p & c.mask;
+            int up = b + shift;
+            if (up >= c.low + c.size)
+                up -= c.size;
+            int down = b - shift;
+            if (down < c.low)
+                down += c.size;
+            t.forward[p][b] = static_cast<unsigned char>(up);
+            t.backward[p][b] = static_cast<unsigned char>(down);
+        }
     }
-    return static_cast<unsigned char>(v);
+    return t;
 }
+
+constexpr ShiftTables kTables = makeTables();
 
 void shiftAll(std::string& text, bool forward)
 {
+    const auto& table = forward ? kTables.forward : kTables.backward;
     for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char>(shiftByte(static_cast<unsigned char>(text[i]), i + 1, forward));
+        text[i] = static_cast<char>(table[(i + 1) & 15u][static_cast<unsigned char>(text[i])]);
 }
 
 int hexValue(char c)

@@ -99,6 +99,8 @@ std::u16string copyLeftW(std::u16string s, std::int64_t n)
 
 std::string copyFrom(std::string s, std::int64_t n)
 {
+    if (n <= 1)
+        return s;
     return cutLeftT(std::move(s), n - 1);
 }
 

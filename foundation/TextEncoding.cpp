@@ -1,28 +1,27 @@
 #include "foundation/TextEncoding.h"
 
+#include "foundation/EncodingDetect.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
 namespace {
 
+// The marks this unit decodes; UTF-16BE and UTF-32 marks are recognised but have no decoder here.
 enum class Mark { None, Utf8, Utf16LE, Other };
 
-Mark detectMark(std::string_view b, std::size_t& length)
+Mark detectMark(std::string_view bytes, std::size_t& length)
 {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
-    length = 0;
-    if (b.size() < 2)
-        return Mark::None;
-    if (b.size() >= 4 && ((at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) ||
-                          (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)))
-        return length = 4, Mark::Other;
-    if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
-        return length = 3, Mark::Utf8;
-    if (at(0) == 0xFF && at(1) == 0xFE)
-        return length = 2, Mark::Utf16LE;
-    if (at(0) == 0xFE && at(1) == 0xFF)
-        return length = 2, Mark::Other;
-    return Mark::None;
+    int markLength = 0;
+    const BOMType type = detectBOM(bytes, markLength);
+    length = static_cast<std::size_t>(markLength);
+    switch (type) {
+    case BOMType::bomUTF8: return Mark::Utf8;
+    case BOMType::bomUTF16LE: return Mark::Utf16LE;
+    case BOMType::bomUTF16BE:
+    case BOMType::bomUTF32LE:
+    case BOMType::bomUTF32BE: return Mark::Other;
+    default: return Mark::None;
+    }
 }
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

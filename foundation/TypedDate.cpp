@@ -4,7 +4,8 @@
 #include <limits>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // A decimal integer with an optional sign and nothing else, or the default.
 int toIntDef(std::string_view s, int def)
@@ -48,7 +49,10 @@ std::string fourDigitYear(int y)
     return text;
 }
 
-bool charAt(const std::string& s, std::size_t index, char c) { return index < s.size() && s[index] == c; }
+bool charAt(const std::string& s, std::size_t index, char c)
+{
+    return index < s.size() && s[index] == c;
+}
 
 // Reads a normalised text of 10 characters and checks the ranges.
 TPackedDate finishDate(const std::string& s, bool yearFirst, bool negative, bool requireDay, bool anyYear)

@@ -1,43 +1,40 @@
 #include "foundation/WideSLUnit.h"
 
+#include "foundation/EncodingDetect.h"
+#include "foundation/StringList.h"
+#include "foundation/Utf16.h"
+
 #include <QCollator>
 #include <QString>
 
 #include <iterator>
 #include <utility>
 
-namespace {
-
-std::u16string toUtf16(std::string_view utf8)
+namespace
 {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
-}
 
-std::string toUtf8(std::u16string_view utf16)
+// Opening a collator is costly, and searches run line by line while XML files are parsed: one of each kind.
+const QCollator& lineCollator(bool caseSensitive)
 {
-    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size())).toStdString();
-}
-
-enum class Mark { None, Utf8, Utf16LE, Unsupported };
-
-// The byte-order mark at the start of the text and its length.
-std::pair<Mark, std::size_t> detectMark(std::string_view bytes)
-{
-    auto startsWith = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-    if (startsWith(std::string_view("\xFF\xFE\x00\x00", 4)) || startsWith(std::string_view("\x00\x00\xFE\xFF", 4)))
-        return {Mark::Unsupported, 4};
-    if (startsWith("\xEF\xBB\xBF"))
-        return {Mark::Utf8, 3};
-    if (startsWith("\xFF\xFE"))
-        return {Mark::Utf16LE, 2};
-    if (startsWith("\xFE\xFF"))
-        return {Mark::Unsupported, 2};
-    return {Mark::None, 0};
+    static const QCollator sensitive = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    static const QCollator insensitive = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return caseSensitive ? sensitive : insensitive;
 }
 
 } // namespace
 
-int TWStringList::addW(std::u16string_view text) { return addObjectW(text, nullptr); }
+int TWStringList::addW(std::u16string_view text)
+{
+    return addObjectW(text, nullptr);
+}
 
 int TWStringList::addObjectW(std::u16string_view text, void* object)
 {
@@ -60,8 +57,7 @@ const std::u16string& TWStringList::getW(int index) const
 
 int TWStringList::indexOfW(std::u16string_view text) const
 {
-    QCollator collator;
-    collator.setCaseSensitivity(m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const QCollator& collator = lineCollator(m_caseSensitive);
     const QString wanted = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     for (int i = 0; i < GetCount(); ++i) {
         const std::u16string& line = m_items[static_cast<std::size_t>(i)].text;
@@ -73,19 +69,31 @@ int TWStringList::indexOfW(std::u16string_view text) const
     return -1;
 }
 
-std::string TWStringList::Get(int index) const { return toUtf8(getW(index)); }
+std::string TWStringList::Get(int index) const
+{
+    return utf16ToUtf8(getW(index));
+}
 
-int TWStringList::AddObject(std::string_view text, void* object) { return addObjectW(toUtf16(text), object); }
+int TWStringList::AddObject(std::string_view text, void* object)
+{
+    return addObjectW(utf8ToUtf16(text), object);
+}
 
-void TWStringList::Insert(int index, std::string_view text) { insertW(index, toUtf16(text), nullptr); }
+void TWStringList::Insert(int index, std::string_view text)
+{
+    insertW(index, utf8ToUtf16(text), nullptr);
+}
 
-int TWStringList::IndexOf(std::string_view text) const { return indexOfW(toUtf16(text)); }
+int TWStringList::IndexOf(std::string_view text) const
+{
+    return indexOfW(utf8ToUtf16(text));
+}
 
 std::string TWStringList::GetTextStr() const
 {
     std::string text;
     for (const Item& item : m_items)
-        text += toUtf8(item.text) + "\r\n";
+        text += utf16ToUtf8(item.text) + "\r\n";
     return text;
 }
 
@@ -94,10 +102,11 @@ void TWStringList::SetTextStr(std::string_view text)
     Clear();
     if (text.empty())
         return;
-    auto [mark, markLength] = detectMark(text);
-    std::string_view rest = text.substr(markLength);
+    int markLength = 0;
+    const BOMType mark = detectBOM(text, markLength);
+    std::string_view rest = text.substr(static_cast<std::size_t>(markLength));
     switch (mark) {
-    case Mark::None: {
+    case BOMType::bomNoBOM: {
         std::size_t pos = 0;
         while (pos < rest.size()) {
             std::size_t end = rest.find_first_of("\r\n", pos);
@@ -112,18 +121,13 @@ void TWStringList::SetTextStr(std::string_view text)
         }
         break;
     }
-    case Mark::Utf8:
-        loadUtf16Lines(toUtf16(rest));
+    case BOMType::bomUTF8:
+        loadUtf16Lines(utf8ToUtf16(rest));
         break;
-    case Mark::Utf16LE: {
-        std::u16string units(rest.size() / 2, u'\0');
-        for (std::size_t i = 0; i < units.size(); ++i)
-            units[i] = static_cast<char16_t>(static_cast<unsigned char>(rest[2 * i]) |
-                                             (static_cast<unsigned char>(rest[2 * i + 1]) << 8));
-        loadUtf16Lines(units);
+    case BOMType::bomUTF16LE:
+        loadUtf16Lines(utf16LEBytesToUnits(rest));
         break;
-    }
-    case Mark::Unsupported:
+    default: // UTF-16BE and UTF-32 are not read
         break;
     }
 }
@@ -185,10 +189,10 @@ void TWStringList::AddStrings(const TWStringList& other)
         addObjectW(other.getW(i), other.GetObject(i));
 }
 
-void TWStringList::AddStrings(const std::vector<std::string>& lines)
+void TWStringList::AddStrings(const TStringList& other)
 {
-    for (const std::string& line : lines)
-        Insert(GetCount(), line);
+    for (const TStringList::Item& item : other.items())
+        AddObject(item.text, item.object);
 }
 
 void TWStringList::Clear()

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
-class TWStringList {
+class TStringList;
+
+class TWStringList
+{
 public:
     TWStringList() = default;
     ~TWStringList() { Clear(); }
@@ -44,8 +47,10 @@ public:
     // Ignored below the count.
     void SetCapacity(int capacity);
 
+    // Copies lines and objects without conversion, growing once.
     void AddStrings(const TWStringList& other);
-    void AddStrings(const std::vector<std::string>& lines);
+    // Lines of the program's 8-bit list, with their objects.
+    void AddStrings(const TStringList& other);
     void Clear();
     void Delete(int index);
     void Exchange(int i, int j);

@@ -16,39 +16,10 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void fillStamp(const struct stat& st, FileStamp& stamp)
-{
-    stamp.size = static_cast<std::int64_t>(st.st_size);
-    constexpr std::int64_t kUnixEpochAsStamp = 116'444'736'000'000'000; // 1970-01-01 counted from 1601-01-01
-    stamp.modifiedTime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 10'000'000 + st.st_mtim.tv_nsec / 100 +
-                         kUnixEpochAsStamp;
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-}
-
 // Shared by all calls of the run; starts at the milliseconds since midnight so that two runs rarely collide.
 std::uint32_t g_tempCounter = 0;
 
 } // namespace
-
-bool readFileStamp(int fd, FileStamp& stamp)
-{
-    stamp = FileStamp{};
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
-        return false;
-    fillStamp(st, stamp);
-    return true;
-}
-
-bool readFileStamp(const std::string& path, FileStamp& stamp)
-{
-    stamp = FileStamp{};
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return false;
-    fillStamp(st, stamp);
-    return true;
-}
 
 bool syncFolderOf(const std::string& path)
 {

@@ -2,21 +2,10 @@
 // Whole-file replacement: the new content is written to a temporary file in the target's folder, synced, renamed
 // over the target and the folder synced, so that a file on disk is always the complete old or the complete new
 // version, also after a crash or power loss.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// What tells that another process changed a file: size, modification time and inode.
-struct FileStamp {
-    std::int64_t size = -1;         // -1 when the file was not found
-    std::int64_t modifiedTime = 0;  // the 64-bit file stamp: 100-ns units since 1601-01-01 UTC; 0 when not found
-    std::uint64_t inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Reads the stamp of an open file or a path; false (and the "not found" stamp) when it cannot be read.
-bool readFileStamp(int fd, FileStamp& stamp);
-bool readFileStamp(const std::string& path, FileStamp& stamp);
 
 // Syncs the folder holding path, so that a rename or a new name in it is durable.
 bool syncFolderOf(const std::string& path);

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 FileIdentity fromStat(const struct stat& st)
 {
@@ -24,7 +25,7 @@ FileIdentity fromStat(const struct stat& st)
 
 FileIdentity readFileIdentity(int fd)
 {
-    struct stat st {};
+    struct stat st = {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return {};
     return fromStat(st);
@@ -41,7 +42,7 @@ FileIdentity readFileIdentity(const std::string& path)
     } while (fd == -1 && errno == EINTR);
     if (fd < 0) {
         // A file we may not read still has an identity worth comparing.
-        struct stat st {};
+        struct stat st = {};
         if (errno != EACCES || ::stat(path.c_str(), &st) != 0)
             return {};
         return fromStat(st);

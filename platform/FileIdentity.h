@@ -7,8 +7,8 @@
 
 struct FileIdentity {
     bool exists = false;
-    std::int64_t size = -1;      // -1 when the file was not found
-    std::int64_t mtimeNs = 0;    // modification time, nanoseconds since 1970-01-01 UTC; 0 when not found
+    std::int64_t size = -1;   // -1 when the file was not found
+    std::int64_t mtimeNs = 0; // modification time, nanoseconds since 1970-01-01 UTC; 0 when not found
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
@@ -23,5 +23,11 @@ struct FileIdentity {
 // The 64-bit file stamp: the time in 100-ns units since 1601-01-01 UTC, the way stored stamps count.
 // A non-positive stamp means "no time".
 constexpr std::int64_t kFileStampUnixOffset = 116444736000000000LL; // 1601-01-01 to 1970-01-01 in 100 ns
-constexpr std::int64_t fileStampFromNs(std::int64_t unixNs) { return unixNs / 100 + kFileStampUnixOffset; }
-constexpr std::int64_t nsFromFileStamp(std::int64_t stamp) { return (stamp - kFileStampUnixOffset) * 100; }
+constexpr std::int64_t fileStampFromNs(std::int64_t unixNs)
+{
+    return unixNs / 100 + kFileStampUnixOffset;
+}
+constexpr std::int64_t nsFromFileStamp(std::int64_t stamp)
+{
+    return (stamp - kFileStampUnixOffset) * 100;
+}

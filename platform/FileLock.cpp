@@ -6,11 +6,12 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
+namespace
+{
 
 struct flock wholeFile(short type)
 {
-    struct flock fl {};
+    struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
@@ -82,7 +83,7 @@ LockOutcome FileLock::acquire(const std::string& path, const FileLockOptions& op
         m_lastError = errno;
         return LockOutcome::CannotOpen;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         m_lastError = S_ISDIR(st.st_mode) ? EISDIR : errno;
         closeKeepErrno(fd);

@@ -10,10 +10,10 @@ enum class LockKind {
     Exclusive, // nobody else may lock the file at all
 };
 
-enum class [[nodiscard]] LockOutcome {
+enum class [[nodiscard]] LockOutcome{
     Acquired,
-    HeldByOther,   // another open file description holds a conflicting lock
-    CannotOpen,    // the file could not be opened or created (missing, no permission, a folder, ...)
+    HeldByOther, // another open file description holds a conflicting lock
+    CannotOpen,  // the file could not be opened or created (missing, no permission, a folder, ...)
 };
 
 struct FileLockOptions {
@@ -23,7 +23,8 @@ struct FileLockOptions {
     bool writable = true;  // open for reading and writing; otherwise read only (needs LockKind::Shared)
 };
 
-class FileLock {
+class FileLock
+{
 public:
     FileLock() = default;
     ~FileLock() { release(); }

@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string g_commonConfigRoot = "/etc/xdg";
 std::string g_commonDataRoot = "/var/lib";
@@ -67,7 +68,7 @@ bool deepestExistingIsWritable(const std::string& path)
 {
     std::string probe = path;
     while (!probe.empty()) {
-        struct stat st {};
+        struct stat st = {};
         if (::stat(probe.c_str(), &st) == 0)
             return S_ISDIR(st.st_mode) && ::access(probe.c_str(), W_OK | X_OK) == 0;
         const std::string parent = excludeTrailingPathDelimiter(extractFilePath(probe));
@@ -93,7 +94,7 @@ std::string homeFolder()
     if (!home.empty())
         return home;
     std::vector<char> buf(16384);
-    struct passwd pw {};
+    struct passwd pw = {};
     struct passwd* result = nullptr;
     if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
         return excludeTrailingPathDelimiter(result->pw_dir);
@@ -130,8 +131,14 @@ std::string userDesktopFolder()
     return dir.empty() ? homeBased("Desktop") : dir;
 }
 
-std::string commonConfigFolder() { return commonOrUser(g_commonConfigRoot, &userConfigFolder); }
-std::string commonDataFolder() { return commonOrUser(g_commonDataRoot, &userDataFolder); }
+std::string commonConfigFolder()
+{
+    return commonOrUser(g_commonConfigRoot, &userConfigFolder);
+}
+std::string commonDataFolder()
+{
+    return commonOrUser(g_commonDataRoot, &userDataFolder);
+}
 
 void setCommonFolderRoots(const std::string& configRoot, const std::string& dataRoot)
 {
@@ -148,7 +155,7 @@ std::string userTempFolder()
     const std::string folder = joinPath(base, "clavora-" + std::to_string(uid));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    struct stat st {};
+    struct stat st = {};
     // lstat: a symbolic link planted under our name is refused, never followed.
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
         return {};

@@ -6,12 +6,12 @@
 // The program's own sub-folder below the application-data folders.
 constexpr const char* kAppSubfolder = "Olvar/Clavora";
 
-std::string homeFolder();             // $HOME, else the password database's entry
-std::string userDocumentsFolder();    // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents
-std::string userDesktopFolder();      // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
-std::string userConfigFolder();       // $XDG_CONFIG_HOME, else ~/.config (settings)
-std::string userDataFolder();         // $XDG_DATA_HOME, else ~/.local/share (data)
-std::string userAutostartFolder();    // <config>/autostart
+std::string homeFolder();          // $HOME, else the password database's entry
+std::string userDocumentsFolder(); // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents
+std::string userDesktopFolder();   // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
+std::string userConfigFolder();    // $XDG_CONFIG_HOME, else ~/.config (settings)
+std::string userDataFolder();      // $XDG_DATA_HOME, else ~/.local/share (data)
+std::string userAutostartFolder(); // <config>/autostart
 // Machine-wide settings and data: /etc/xdg and /var/lib when the program's folder below them (or the deepest
 // part of it that exists) can be written; otherwise the per-user folder.
 std::string commonConfigFolder();

@@ -17,7 +17,10 @@ std::string excludeTrailingPathDelimiter(std::string_view path)
     return std::string(path);
 }
 
-bool isStoredPathDelimiter(char c) { return c == '/' || c == '\\'; }
+bool isStoredPathDelimiter(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 std::string nativePath(std::string_view storedPath)
 {

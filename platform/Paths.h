@@ -6,7 +6,10 @@
 
 constexpr char kPathDelim = '/';
 
-inline bool hasTrailingPathDelimiter(std::string_view path) { return !path.empty() && path.back() == kPathDelim; }
+inline bool hasTrailingPathDelimiter(std::string_view path)
+{
+    return !path.empty() && path.back() == kPathDelim;
+}
 // An empty path stays empty: a missing base must not turn into the root folder.
 std::string includeTrailingPathDelimiter(std::string_view path);
 // Drops trailing delimiters, but keeps "/" itself.

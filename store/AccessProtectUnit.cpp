@@ -1,14 +1,14 @@
 #include "store/AccessProtectUnit.h"
 
+#include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
-#include "store/StoreUi.h"
+#include "foundation/WaitPanelUnit.h"
+#include "store/StoreWait.h"
 
 #include <algorithm>
 #include <climits>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,27 +38,6 @@ bool isListed(const TAccessProtection* lock)
     return std::any_of(locks.begin(), locks.end(), [lock](const auto& l) { return l.get() == lock; });
 }
 
-// Stop-gap until the platform lock primitive lands: an open descriptor with an exclusive OFD lock on the whole file.
-int openExclusive(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    // The lock file is always empty; truncate only once it is ours, so a holder never sees it change.
-    if (::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 } // namespace
 
 TAccessProtection* GlobalAccessProtection = makePathlessGlobal();
@@ -72,16 +51,18 @@ TAccessProtection::~TAccessProtection() { closeFile(); }
 
 void TAccessProtection::closeFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_file.release();
     m_held = false;
 }
 
 bool TAccessProtection::tryOpen()
 {
-    m_fd = openExclusive(m_lockFilePath);
-    return m_fd >= 0;
+    // The lock file is always empty; it is truncated only once it is ours.
+    FileLockOptions options;
+    options.kind = LockKind::Exclusive;
+    options.create = true;
+    options.truncate = true;
+    return m_file.acquire(m_lockFilePath, options) == LockOutcome::Acquired;
 }
 
 std::int32_t TAccessProtection::newTicket()
@@ -104,17 +85,14 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
     if (m_lockFilePath.empty())
         return grantWithoutPath;
 
-    IStoreUi& ui = storeUi();
-    bool panelShown = false;
+    std::unique_ptr<IWaitPanel> panel;
     bool granted = false;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) {
-            if (waitParent && !panelShown) {
-                ui.showWaitPanel(waitParent);
-                panelShown = true;
-            }
-            ui.pumpMessages();
-            ui.waitMs(kAttemptPauseMs);
+            if (waitParent && !panel)
+                panel = openWaitPanel(std::string());
+            ProcessMessagesCounted();
+            storeWait(kAttemptPauseMs);
             // A user action run by the pump may have taken the lock of this object meanwhile.
             if (m_held) {
                 ticket = newTicket();
@@ -129,11 +107,10 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
             break;
         }
     }
-    if (panelShown)
-        ui.hideWaitPanel();
+    panel.reset();
     if (!granted) {
         logStatus(4, Status::CannotCreateFile, "TAccessProtection.Start()", {}, m_lockFilePath);
-        ui.showPlainMessage("Cannot write file\r" + m_lockFilePath);
+        DebugShowMessage("Cannot write file\r" + m_lockFilePath);
     }
     return granted;
 }
@@ -188,7 +165,7 @@ bool StartAccess(TAccessProtection* lock, QWidget* waitParent, std::int32_t& tic
 {
     ticket = 0;
     if (!lock) {
-        storeUi().showPlainMessage("TAccessProtection=nil");
+        DebugShowMessage("TAccessProtection=nil");
         return false;
     }
     return lock->Start(waitParent, ticket);

@@ -3,6 +3,8 @@
 // with an exclusive advisory lock. Only one workstation at a time may write the database, the record-lock file and
 // the other shared files of a client. Inside the program the lock is re-entrant through tickets; the file is
 // released when the last ticket comes back. One object exists per lock-file path and is shared by reference count.
+#include "platform/FileLock.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ private:
     bool tryOpen();
     void closeFile();
 
-    int m_fd = -1;
+    FileLock m_file;
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
     bool m_held = false;

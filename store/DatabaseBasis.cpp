@@ -1,5 +1,6 @@
 #include "store/DatabaseBasis.h"
 
+#include "foundation/WideSLUnit.h"
 #include "store/ItemLockUnit.h"
 
 void TDatasetBasis::getField(std::string& value, const std::string&) { value.clear(); }
@@ -28,19 +29,19 @@ TOlvarDatabaseBasis::TableList& TOlvarDatabaseBasis::getTables()
     return *m_tables;
 }
 
-void TOlvarDatabaseBasis::listDatasets(const std::string&, bool, std::unique_ptr<std::vector<std::u16string>>& lines,
+void TOlvarDatabaseBasis::listDatasets(const std::string&, bool, std::unique_ptr<TWStringList>& lines,
                                        int& kind)
 {
     if (!lines)
-        lines = std::make_unique<std::vector<std::u16string>>();
+        lines = std::make_unique<TWStringList>();
     kind = 0;
 }
 
 void TOlvarDatabaseBasis::listDatasetsQuick(const std::string&, const std::string&, const std::string&,
-                                            std::unique_ptr<std::vector<std::u16string>>& lines)
+                                            std::unique_ptr<TWStringList>& lines)
 {
     if (!lines)
-        lines = std::make_unique<std::vector<std::u16string>>();
+        lines = std::make_unique<TWStringList>();
 }
 
 void TOlvarDatabaseBasis::getSetting(std::string& value, const std::string&) { value.clear(); }

@@ -8,6 +8,7 @@
 
 class TAccessProtection;
 class TItemsLock;
+class TWStringList;
 class TOlvarDatabaseBasis;
 
 // Descriptor of one table; the table list owns it.
@@ -55,10 +56,10 @@ public:
     virtual TableList& getTables();
     // Lists a table's records into lines (made when not given: the caller then owns it).
     virtual void listDatasets(const std::string& tableIdOrGuid, bool activeOnly,
-                              std::unique_ptr<std::vector<std::u16string>>& lines, int& kind);
+                              std::unique_ptr<TWStringList>& lines, int& kind);
     // Lists the field names of a table.
     virtual void listDatasetsQuick(const std::string& tableIdOrGuid, const std::string& recordId,
-                                   const std::string& sample, std::unique_ptr<std::vector<std::u16string>>& lines);
+                                   const std::string& sample, std::unique_ptr<TWStringList>& lines);
     virtual void getSetting(std::string& value, const std::string& name);
     virtual void setSetting(const std::string& name, const std::string& value);
     virtual std::int32_t getLastIndex();

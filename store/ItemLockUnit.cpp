@@ -1,9 +1,10 @@
 #include "store/ItemLockUnit.h"
 
+#include "foundation/CharRefs.h"
+#include "foundation/StringList.h"
+#include "foundation/Utf16.h"
 #include "store/AccessProtectUnit.h"
-#include "store/CommaText.h"
-#include "store/StoreUi.h"
-#include "store/TextStopGap.h"
+#include "store/StoreWait.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,9 +24,24 @@ namespace {
 constexpr int kReadAttempts = 3;
 constexpr int kReadPauseMs = 300;
 
-using storegap::utf8ToUtf16;
+std::vector<std::string> parseCommaText(std::string_view text)
+{
+    TStringList list;
+    list.setCommaText(text);
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(list.count()));
+    for (const auto& item : list.items())
+        items.push_back(item.text);
+    return items;
+}
 
-std::string asciiWithCharRefs(std::u16string_view s) { return storegap::encodeNumCharRefs(s, "&", false); }
+std::string makeCommaText(const std::vector<std::string>& items)
+{
+    TStringList list;
+    for (const auto& item : items)
+        list.add(item);
+    return list.commaText();
+}
 
 std::string trimBlanks(std::string_view s)
 {
@@ -168,7 +184,7 @@ bool openAndRead(LockFile& file, const std::string& path, std::string& text)
 {
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (attempt > 1)
-            storeUi().waitMs(kReadPauseMs);
+            storeWait(kReadPauseMs);
         if (!file.open(path, true))
             continue;
         if (auto read = file.readAll()) {
@@ -218,11 +234,14 @@ std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int m
     return seconds * 500 + static_cast<std::uint32_t>(milliseconds / 2);
 }
 
-const std::string& instanceTag()
-{
-    static const std::string tag = makeInstanceTag();
-    return tag;
-}
+namespace {
+
+// Made when the program starts, so that two instances started apart get different tags.
+const std::string g_instanceTag = makeInstanceTag();
+
+} // namespace
+
+const std::string& instanceTag() { return g_instanceTag; }
 
 void SetLockIdentity(bool perInstance)
 {

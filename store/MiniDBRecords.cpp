@@ -1,64 +1,42 @@
 // The record index of a loaded file, its header lines and the current record's fields.
 #include "store/MiniDBUnit.h"
 
-#include "store/CommaText.h"
+#include "foundation/NumberParse.h"
+#include "foundation/Utf16.h"
 #include "store/StoredValue.h"
-#include "store/TextStopGap.h"
 
-#include <algorithm>
+#include <climits>
 
 namespace {
 
 constexpr const char* kHeaderMarker = "\x01";
+constexpr std::uint8_t kSettingsKind = 12;
 
-bool sameNameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-// The index of the item named key (any length, ASCII case folded), -1 when none.
-int itemIndex(const std::vector<std::string>& items, std::string_view key)
+// The first line that begins with name "=" (ASCII case folded, at most 30 characters); -1 when none.
+int headerLineIndex(const TQStringList& lines, std::string_view name)
 {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        std::string_view item = items[i];
-        auto eq = item.find('=');
-        if (eq != std::string_view::npos && sameNameNoCase(item.substr(0, eq), key))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-std::uint8_t kindOfText(std::string_view text)
-{
-    long long v = 0;
-    if (!parseDecimal(text, v) || v < 0 || v > 255)
-        return 0;
-    return static_cast<std::uint8_t>(v);
-}
-
-// The line whose text begins with name "=" (ASCII case folded); -1 when none.
-int headerLineIndex(const std::vector<std::string>& lines, std::string_view name)
-{
-    if (name.empty() || name.size() > 30)
+    if (name.empty() || name.size() > TQStringList::kMaxNameLength)
         return -1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < lines.count(); ++i) {
         const std::string& line = lines[i];
-        if (line.size() > name.size() && line[name.size()] == '=' &&
-            sameNameNoCase(std::string_view(line).substr(0, name.size()), name))
-            return static_cast<int>(i);
+        if (line.size() <= name.size() || line[name.size()] != '=')
+            continue;
+        bool match = true;
+        for (std::size_t k = 0; k < name.size() && match; ++k)
+            match = upperAscii(line[k]) == upperAscii(name[k]);
+        if (match)
+            return i;
     }
     return -1;
+}
+
+// A record id: a positive decimal number within 32 bits; 0 for anything else.
+std::int32_t recordIdOf(std::string_view text)
+{
+    std::int64_t v = strToInt64M1(text);
+    return v > 0 && v <= INT32_MAX ? static_cast<std::int32_t>(v) : 0;
 }
 
 } // namespace
@@ -75,36 +53,42 @@ void TMiniDB::sizeIdTables(std::int32_t lastId)
 
 void TMiniDB::buildRecordIndex()
 {
-    auto& lines = *m_records;
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }),
-                lines.end());
+    TQStringList& lines = *m_records;
+    lines.beginUpdate();
+    for (int i = lines.count() - 1; i >= 0; --i)
+        if (lines[i].empty())
+            lines.erase(i);
     if (lines.empty()) {
-        lines = {kHeaderMarker, "LastID=0", "FileTitle=", "AppName=" + m_appName, "AppOptions="};
+        for (const std::string& header :
+             {std::string(kHeaderMarker), std::string("LastID=0"), std::string("FileTitle="), "AppName=" + m_appName,
+              std::string("AppOptions=")})
+            lines.add(header);
         m_lastId = 0;
     } else {
-        long long v = 0;
-        m_lastId = parseDecimal(getHeaderValue("LastID"), v) && v > 0 ? static_cast<std::int32_t>(v) : 0;
+        m_lastId = recordIdOf(lines.getValue("LastID"));
     }
     m_lineOfId.clear();
     m_kindOfId.clear();
     m_activeOfId.clear();
     sizeIdTables(m_lastId);
     m_kindCount.fill(-1);
-    for (std::size_t i = 2; i < lines.size(); ++i) {
-        std::vector<std::string> items = parseCommaText(lines[i]);
-        long long id = 0;
-        if (!parseDecimal(itemValue(items, "i"), id) || id <= 0)
+    TQStringList items;
+    for (int i = 2; i < lines.count(); ++i) {
+        items.setCommaText(lines[i]);
+        std::int32_t id = recordIdOf(items.getValue("i"));
+        if (id == 0)
             continue;
         if (id > m_lastId) {
-            m_lastId = static_cast<std::int32_t>(id);
+            m_lastId = id;
             setHeaderLine("LastID", std::to_string(m_lastId), true);
             sizeIdTables(m_lastId);
         }
         auto slot = static_cast<std::size_t>(id);
-        m_lineOfId[slot] = static_cast<std::int32_t>(i);
-        m_kindOfId[slot] = kindOfText(itemValue(items, "c"));
-        m_activeOfId[slot] = itemValue(items, "v") != "0";
+        m_lineOfId[slot] = i;
+        m_kindOfId[slot] = strToByte0(items.getValue("c"));
+        m_activeOfId[slot] = items.getValue("v") != "0";
     }
+    lines.endUpdate();
 }
 
 std::int32_t TMiniDB::lineOfId(std::int32_t id) const
@@ -126,10 +110,7 @@ bool TMiniDB::isActive(std::int32_t id) const
 
 std::string TMiniDB::getHeaderValue(std::string_view name) const
 {
-    if (!m_records)
-        return {};
-    int index = headerLineIndex(*m_records, name);
-    return index < 0 ? std::string() : (*m_records)[static_cast<std::size_t>(index)].substr(name.size() + 1);
+    return m_records ? m_records->getValue(name) : std::string();
 }
 
 void TMiniDB::setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty)
@@ -139,9 +120,9 @@ void TMiniDB::setHeaderLine(std::string_view name, std::string_view value, bool 
     std::string line = std::string(name) + "=" + std::string(value);
     int index = headerLineIndex(*m_records, name);
     if (index >= 0)
-        (*m_records)[static_cast<std::size_t>(index)] = line;
+        m_records->setString(index, line);
     else if (!value.empty() || addWhenEmpty)
-        m_records->push_back(line);
+        m_records->add(line);
 }
 
 void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
@@ -149,13 +130,12 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
     flushCache();
     if (!m_records)
         return;
-    std::size_t countBefore = m_records->size();
+    int countBefore = m_records->count();
     int index = headerLineIndex(*m_records, name);
-    std::string before = index >= 0 ? (*m_records)[static_cast<std::size_t>(index)] : std::string();
+    std::string before = index >= 0 ? (*m_records)[index] : std::string();
     setHeaderLine(name, value, false);
-    bool changed = m_records->size() != countBefore ||
-                   (index >= 0 && (*m_records)[static_cast<std::size_t>(index)] != before);
-    if (changed)
+    // An unchanged header needs no save: a needless write would make every other workstation reload.
+    if (m_records->count() != countBefore || (index >= 0 && (*m_records)[index] != before))
         m_modified = true;
     saveDB();
 }
@@ -171,7 +151,7 @@ bool TMiniDB::selectRecord(std::int32_t id)
     std::int32_t index = lineOfId(id);
     if (index < 0 || !m_records)
         return false;
-    m_fields = parseCommaText((*m_records)[static_cast<std::size_t>(index)]);
+    m_fields.setCommaText((*m_records)[index]);
     m_currentId = id;
     return true;
 }
@@ -187,60 +167,43 @@ std::uint8_t TMiniDB::getClass(std::int32_t id)
 {
     if (!ensureCurrent(id))
         return 0;
-    return kindOfText(itemValue(m_fields, "c"));
+    return strToByte0(m_fields.getValue("c"));
 }
 
 std::string TMiniDB::getField(std::int32_t id, std::string_view key)
 {
     if (!ensureCurrent(id))
         return {};
-    const std::string* item = findItem(m_fields, key);
-    return item ? decodeStoredValue(std::string_view(*item).substr(key.size() + 1)) : std::string();
+    return decodeStoredValue(m_fields.getValue(key));
 }
 
 std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)
 {
     if (!ensureCurrent(id))
         return {};
-    const std::string* item = findItem(m_fields, key);
-    return item ? decodeStoredValueW(std::string_view(*item).substr(key.size() + 1)) : std::u16string();
+    return decodeStoredValueW(m_fields.getValue(key));
 }
 
 void TMiniDB::setField(std::int32_t id, std::string_view key, std::string_view value)
 {
-    storeField(id, key, storegap::utf8ToUtf16(value));
+    storeField(id, key, utf8ToUtf16(value));
 }
 
 void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_view value)
 {
-    if (key.empty() || !ensureCurrent(id))
+    if (!ensureCurrent(id))
         return;
-    std::string stored = encodeStoredValue(value);
-    std::string item = std::string(key) + "=" + stored;
-    int index = itemIndex(m_fields, key);
-    if (index < 0) {
-        if (stored.empty())
-            return;
-        m_fields.push_back(item);
-    } else {
-        std::string& existing = m_fields[static_cast<std::size_t>(index)];
-        if (std::string_view(existing).substr(existing.find('=') + 1) == stored)
-            return;
-        existing = item;
-    }
-    m_currentChanged = true;
+    if (m_fields.setValueX(key, encodeStoredValue(value)))
+        m_currentChanged = true;
 }
 
 void TMiniDB::deleteField(std::int32_t id, std::string_view key)
 {
     if (!ensureCurrent(id))
         return;
-    int index = itemIndex(m_fields, key);
-    if (index >= 0) {
-        m_fields.erase(m_fields.begin() + index);
+    if (m_fields.deleteValue(key))
         m_currentChanged = true;
-    }
-    if (sameNameNoCase(key, "v"))
+    if (key.size() == 1 && upperAscii(key[0]) == 'V')
         m_activeOfId[static_cast<std::size_t>(id)] = true;
 }
 
@@ -249,16 +212,15 @@ std::string TMiniDB::fieldOfLine(std::int32_t id, std::string_view key) const
     std::int32_t index = lineOfId(id);
     if (index < 0 || !m_records)
         return {};
-    std::vector<std::string> items = parseCommaText((*m_records)[static_cast<std::size_t>(index)]);
-    const std::string* item = findItem(items, key);
-    return item ? decodeStoredValue(std::string_view(*item).substr(key.size() + 1)) : std::string();
+    TQStringList items;
+    items.setCommaText((*m_records)[index]);
+    return decodeStoredValue(items.getValue(key));
 }
 
 // ---- settings record ----
 
 std::int32_t TMiniDB::findSettingsRecord()
 {
-    constexpr std::uint8_t kSettingsKind = 12;
     if (m_settingsRecordId > 0 && kindOfId(m_settingsRecordId) == kSettingsKind)
         return m_settingsRecordId;
     m_settingsRecordId = 0;

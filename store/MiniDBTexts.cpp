@@ -1,26 +1,30 @@
 #include "store/MiniDBTexts.h"
 
 #include "store/ItemLockUnit.h"
-#include "store/StoreUi.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
 
-#include <array>
 
 namespace {
 
-// German source texts; entry 0 is the section name.
-constexpr std::array<const char*, 10> kTexts = {
-    "MultiItemsDB",
-    "Speichern der Datenbank fehlgeschlagen.",
-    "Das Speichern wurde abgewiesen.",
-    "Die Bearbeitung wurde abgewiesen.",
-    "Es konnte kein Schreibzugriff reserviert werden.",
-    "Ein betreffender Datensatz wird gerade am Arbeitsplatz %1 ge\xC3\xA4ndert.",
-    "Bitte versuchen Sie es sp\xC3\xA4ter nochmal.",
-    "Datenbank-Ladefehler! Beenden Sie das Programm und reparieren Sie die Datei.",
-    "Fehlerhaftes Dateiformat oder falsche Verschl\xC3\xBCsselung.",
-    "Es konnte kein exklusiver Datenbankzugriff reserviert werden.#13#Warten Sie bis die Eingabe am Arbeitsplatz %1 "
-    "beendet wurde.",
-};
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "MultiItemsDB",
+        {
+            {1, "Speichern der Datenbank fehlgeschlagen."},
+            {2, "Das Speichern wurde abgewiesen."},
+            {3, "Die Bearbeitung wurde abgewiesen."},
+            {4, "Es konnte kein Schreibzugriff reserviert werden."},
+            {5, "Ein betreffender Datensatz wird gerade am Arbeitsplatz %1 ge\xC3\xA4ndert."},
+            {6, "Bitte versuchen Sie es sp\xC3\xA4ter nochmal."},
+            {7, "Datenbank-Ladefehler! Beenden Sie das Programm und reparieren Sie die Datei."},
+            {8, "Fehlerhaftes Dateiformat oder falsche Verschl\xC3\xBCsselung."},
+            {9, "Es konnte kein exklusiver Datenbankzugriff reserviert werden.#13#Warten Sie bis die Eingabe am "
+                "Arbeitsplatz %1 beendet wurde."},
+        });
+    return table;
+}
 
 void replaceAll(std::string& text, std::string_view what, std::string_view with)
 {
@@ -32,9 +36,7 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
 
 std::string MiniDBText(int n)
 {
-    if (n < 0 || n >= static_cast<int>(kTexts.size()))
-        return {};
-    std::string text = kTexts[static_cast<std::size_t>(n)];
+    std::string text = texts().text(n);
     replaceAll(text, "#13#", "\r");
     return text;
 }
@@ -42,12 +44,18 @@ std::string MiniDBText(int n)
 std::string MiniDBTextParam(int n, std::string_view param)
 {
     std::string text = MiniDBText(n);
-    replaceAll(text, "%1", param);
+    lngReplacePlaceholder(text, "%1", param);
     return text;
 }
 
 std::string MiniDBLanguageText(int n)
 {
+    std::string text = lngNumberedText(n);
+    if (!text.empty()) {
+        replaceAll(text, "#13#", "\r");
+        return text;
+    }
+    // Without a language file that has the text, a wording of our own.
     switch (n) {
     case 110:
         return MiniDBText(8);
@@ -64,7 +72,7 @@ void ShowDbAccessRefused(std::string_view identity, bool saving)
     std::string text = MiniDBText(saving ? 2 : 3) + "\r";
     text += (who.empty() || who == "*") ? MiniDBText(4) : MiniDBTextParam(5, who);
     text += "\r\r" + MiniDBText(6);
-    storeUi().showErrorBox(text);
+    showError(text);
 }
 
-void ShowExclusiveAccessRefused(std::string_view identity) { storeUi().showErrorBox(MiniDBTextParam(9, identity)); }
+void ShowExclusiveAccessRefused(std::string_view identity) { showError(MiniDBTextParam(9, identity)); }

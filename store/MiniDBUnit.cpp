@@ -1,11 +1,10 @@
 #include "store/MiniDBUnit.h"
 
 #include "foundation/StatusMsgList.h"
+#include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
-#include "store/CommaText.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
-#include "store/StoreUi.h"
 
 #include <filesystem>
 
@@ -106,8 +105,9 @@ ReloadResult TMiniDB::reloadDB()
         logStatus(4, Status::ParameterError, "DB.reloadDB()", {}, m_fileName);
         return ReloadResult::NotOpen;
     }
-    storegap::FileIdentity current = storegap::readFileIdentity(m_fileName);
-    if (!current.exists) {
+    TFileSizeAndTime current;
+    Status compared = compareFileSizeAndTime(m_fileName, m_remembered, current);
+    if (compared == Status::FileNotFound) {
         if (m_newFile)
             return ReloadResult::Unchanged;
         std::error_code ec;
@@ -115,7 +115,7 @@ ReloadResult TMiniDB::reloadDB()
             logStatus(4, Status::CannotCreateFolder, "DB.reloadDB()", {}, m_folder);
             return ReloadResult::NoAccess;
         }
-    } else if (current == m_remembered) {
+    } else if (compared == Status::FileTimeUnchanged) {
         return ReloadResult::Unchanged;
     }
 
@@ -129,7 +129,7 @@ ReloadResult TMiniDB::reloadDB()
     // A damaged file was read completely: remember it, so that its message comes once per change, not at
     // every later reload test.
     if (st == Status::Ok || st == Status::DataContainsZeros)
-        m_remembered = storegap::readFileIdentity(m_fileName);
+        (void)getFileSizeAndTime(m_fileName, m_remembered);
     endWriteAccess(ticket);
 
     switch (st) {
@@ -144,7 +144,7 @@ ReloadResult TMiniDB::reloadDB()
     case Status::FileReadError:
         m_loadError = true;
         m_loadState = kLoadFailed;
-        storeUi().showErrorBox(getLoadErrorText());
+        showError(getLoadErrorText());
         result = ReloadResult::LoadError;
         break;
     default:
@@ -164,20 +164,21 @@ Status TMiniDB::loadFromCVD()
         logStatus(4, Status::ParameterError, "DB.loadFromCVD()", {}, m_fileName);
         return Status::ParameterError;
     }
-    std::size_t previous = 0;
+    int previous = 0;
     if (!m_records) {
-        m_records = std::make_unique<std::vector<std::string>>();
+        m_records = std::make_unique<TQStringList>();
     } else {
-        previous = m_records->size();
+        previous = m_records->count();
         m_records->clear();
     }
-    m_records->reserve((previous == 0 ? 200 : previous) + 20);
-    Status st = storegap::loadAnsiLines(m_fileName, *m_records);
+    m_records->setCapacity((previous == 0 ? 200 : previous) + 20);
+    // The data file is always in the ANSI code page; a byte-order mark is not looked for.
+    Status st = loadFileToStringlist(m_fileName, m_records.get(), true, false, 0);
     if (st == Status::Ok || st == Status::ParameterError || st == Status::FileNotFound)
         return st;
     if (st == Status::DataContainsZeros) {
         m_loadState = kBadFileFormat;
-        storeUi().showErrorBox(getLoadErrorText());
+        showError(getLoadErrorText());
     } else {
         m_loadState = kLoadFailed;
     }
@@ -207,45 +208,44 @@ void TMiniDB::saveDB()
     }
     if (m_loadError) {
         logStatus(4, Status::Error, "DB.saveDB()", "(DB Error)", m_fileName);
-        storeUi().showErrorBox(MiniDBText(7) + "\r" + m_fileName);
+        showError(MiniDBText(7) + "\r" + m_fileName);
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
     setHeaderLine("LastID", std::to_string(m_lastId), true);
     std::int32_t ticket = 0;
     if (!beginWriteAccess(nullptr, ticket)) {
-        storeUi().showErrorBox(MiniDBText(1) + "\r" + m_fileName);
+        showError(MiniDBText(1) + "\r" + m_fileName);
         return;
     }
-    storegap::FileIdentity written;
+    TFileSizeAndTime written;
     if (saveToCVD({}, written)) {
         m_modified = false;
         m_remembered = written;
     } else {
-        storeUi().showErrorBox(MiniDBText(1) + "\r" + m_fileName);
+        showError(MiniDBText(1) + "\r" + m_fileName);
     }
     endWriteAccess(ticket);
 }
 
-bool TMiniDB::saveToCVD(const std::string& path, storegap::FileIdentity& written)
+bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
 {
     const std::string target = path.empty() ? m_fileName : path;
     logStatus(0, Status::FunctionCall, "DB.saveToCVD()", {}, target);
     if (!m_records || target.empty())
         return false;
-    if (useDirectSave()) {
-        if (!storegap::saveLinesDirect(*m_records, target))
-            return false;
-        written = storegap::readFileIdentity(target);
-        return true;
-    }
-    return storegap::saveLinesViaTemp(*m_records, target, &written);
+    bool ok = useDirectSave() ? saveToFile_asAnsi(m_records.get(), target)
+                              : saveToFile_asAnsi_detourTMP(m_records.get(), target);
+    // Read while the write access is still held, so that the identity is that of this very write.
+    if (ok)
+        (void)getFileSizeAndTime(target, written);
+    return ok;
 }
 
 bool TMiniDB::saveCopyTo(const std::string& path)
 {
     flushCacheAndSaveDB();
-    storegap::FileIdentity written;
+    TFileSizeAndTime written;
     return saveToCVD(path, written);
 }
 
@@ -269,7 +269,7 @@ void TMiniDB::reserveRecords(int n)
 {
     if (n < 5 || !m_records)
         return;
-    m_records->reserve(m_records->size() + static_cast<std::size_t>(n));
+    m_records->setCapacity(m_records->count() + n);
 }
 
 bool TMiniDB::useDirectSave()
@@ -294,12 +294,12 @@ void TMiniDB::writeSnapshot(const std::string& path)
     fs::path folder = fs::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec)) {
-        storeUi().showErrorBox(errorText(Status::CannotCreateFolder) + "\r" + folder.string());
+        showError(errorText(Status::CannotCreateFolder) + "\r" + folder.string());
         return;
     }
     int saved = m_saveMethod;
     m_saveMethod = 2;
-    storegap::FileIdentity written;
+    TFileSizeAndTime written;
     (void)saveToCVD(path, written);
     m_saveMethod = saved;
 }
@@ -312,11 +312,11 @@ void TMiniDB::flushCache()
     m_currentChanged = false;
     if (!m_open || m_currentId == 0 || !m_records)
         return;
-    std::string line = makeCommaText(m_fields);
+    std::string line = m_fields.commaText();
     (void)reloadDB();
     std::int32_t index = lineOfId(m_currentId);
     if (index >= 0)
-        (*m_records)[static_cast<std::size_t>(index)] = line;
+        m_records->setString(index, line);
     if (m_changeLog && m_currentId != m_idNotLogged && m_idNotLogged != kLogNone) {
         std::string snapshot = m_changeLog->logRecordLine(m_currentId, line);
         if (!snapshot.empty() && !fileExists(snapshot))
@@ -403,7 +403,7 @@ void TMiniDB::unlockItem(std::int32_t id)
     m_saveAtOnce = true;
     std::int32_t ticket = 0;
     if (!beginWriteAccess(nullptr, ticket)) {
-        storeUi().showErrorBox(MiniDBText(1) + "\r" + m_fileName);
+        showError(MiniDBText(1) + "\r" + m_fileName);
         return;
     }
     flushCacheAndSaveDB();

@@ -4,8 +4,9 @@
 // each other: each notices changes of the others by the file's identity (size, time, inode) and reloads before it
 // changes anything, while the write-access lock serialises writers.
 #include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/SLUnit.h"
 #include "store/DatabaseBasis.h"
-#include "store/FileStopGap.h"
 
 #include <array>
 #include <cstdint>
@@ -62,7 +63,7 @@ public:
     // Saves when modified (not inside an update bracket, never after a load failure).
     void saveDB();
     // Writes the record list to the data file (path empty) or to path; written receives the file's identity.
-    bool saveToCVD(const std::string& path, storegap::FileIdentity& written);
+    bool saveToCVD(const std::string& path, TFileSizeAndTime& written);
     // Writes back and saves, then writes the record list to another file.
     bool saveCopyTo(const std::string& path);
     void flushCache();
@@ -120,7 +121,7 @@ public:
     const std::string& baseName() const { return m_baseName; }
     const std::string& extension() const { return m_extension; }
     // Every line of the file (UTF-8); null before the first load.
-    const std::vector<std::string>* recordList() const { return m_records.get(); }
+    const TQStringList* recordList() const { return m_records.get(); }
     // Line index of a record, -1 when none; kind and active flag from the per-id tables.
     std::int32_t lineOfId(std::int32_t id) const;
     std::uint8_t kindOfId(std::int32_t id) const;
@@ -131,20 +132,19 @@ public:
 
 private:
     bool ensureCurrent(std::int32_t id);
-    const std::string* currentItem(std::string_view key) const;
     void buildRecordIndex();
     void sizeIdTables(std::int32_t lastId);
     void setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty);
     std::string fieldOfLine(std::int32_t id, std::string_view key) const;
     void writeSnapshot(const std::string& path);
 
-    std::unique_ptr<std::vector<std::string>> m_records;
-    std::vector<std::string> m_fields; // the current record's items, "key=value" as stored
+    std::unique_ptr<TQStringList> m_records;
+    TQStringList m_fields; // the current record's items, "key=value" as stored
     std::int32_t m_lastId = 0;
     std::int32_t m_currentId = 0;
     bool m_currentChanged = false;
     bool m_loadError = false;
-    storegap::FileIdentity m_remembered;
+    TFileSizeAndTime m_remembered;
     std::string m_appName;
     std::vector<std::int32_t> m_lineOfId;
     std::vector<std::uint8_t> m_kindOfId;

@@ -1,6 +1,9 @@
 #include "store/StoredValue.h"
 
-#include "store/TextStopGap.h"
+#include "foundation/CharRefs.h"
+#include "foundation/Scramble.h"
+#include "foundation/Utf16.h"
+#include "platform/CodePage.h"
 
 #include <cctype>
 
@@ -18,29 +21,61 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::string encodeStoredValue(std::u16string_view value)
+namespace {
+
+std::string scrambled(std::u16string_view value)
 {
-    return storegap::shiftScramble(storegap::encodeNumCharRefs(value, "&", true));
+    std::string encoded;
+    encodeNumCharRefs(value, "&", {}, encoded, true);
+    return shiftScramble(encoded);
 }
 
-std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(storegap::utf8ToUtf16(utf8Value)); }
+} // namespace
+
+std::string encodeStoredValue(std::u16string_view value)
+{
+    return scrambled(value);
+}
+
+std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(utf8ToUtf16(utf8Value)); }
+
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The shift counts byte positions of the text as the file holds it (one byte per character of the code page),
+// while lines in memory are UTF-8: a raw non-ASCII character must count as one position.
+std::string unscrambleAsStored(std::string_view stored)
+{
+    if (isAscii(stored))
+        return shiftUnscramble(stored);
+    return codePageToUtf8(shiftUnscramble(utf8ToCodePage(stored, 0)), 0);
+}
+
+} // namespace
 
 std::u16string decodeStoredValueW(std::string_view stored)
 {
-    std::string plain = storegap::shiftUnscramble(stored);
+    std::string plain = unscrambleAsStored(stored);
     std::u16string decoded;
-    if (storegap::decodeNumCharRefs(plain, decoded))
+    if (decodeNumCharRefs(plain, decoded))
         return decoded;
     // Lines are held as UTF-8 once read, so bytes from 0x80 on are already converted from the file's code page.
-    return storegap::utf8ToUtf16(plain);
+    return utf8ToUtf16(plain);
 }
 
 std::string decodeStoredValue(std::string_view stored)
 {
-    std::string plain = storegap::shiftUnscramble(stored);
+    std::string plain = unscrambleAsStored(stored);
     std::u16string decoded;
-    if (storegap::decodeNumCharRefs(plain, decoded))
-        return storegap::utf16ToUtf8(decoded);
+    if (decodeNumCharRefs(plain, decoded))
+        return utf16ToUtf8(decoded);
     return plain;
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/DateUnit.h"
 
+#include "foundation/PgmSet.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,8 @@
 
 using namespace std::chrono;
 
-namespace {
+namespace
+{
 
 system_clock::time_point utcAt(int y, unsigned m, unsigned d, int h = 0, int min = 0, int s = 0, int ms = 0)
 {
@@ -15,7 +18,8 @@ system_clock::time_point utcAt(int y, unsigned m, unsigned d, int h = 0, int min
 }
 
 // Keeps the date setting and the clock of one test from leaking into the next.
-class DateTest : public ::testing::Test {
+class DateTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -52,11 +56,12 @@ struct TypedCase {
 
 std::ostream& operator<<(std::ostream& os, const TypedCase& c)
 {
-    return os << '"' << c.text << "\" requireDay=" << c.requireDay << " anyYear=" << c.anyYear
-              << " order=" << c.order;
+    return os << '"' << c.text << "\" requireDay=" << c.requireDay << " anyYear=" << c.anyYear << " order=" << c.order;
 }
 
-class TypedDateTest : public DateTest, public ::testing::WithParamInterface<TypedCase> {};
+class TypedDateTest : public DateTest, public ::testing::WithParamInterface<TypedCase>
+{
+};
 
 TEST_P(TypedDateTest, ParsesAsTyped)
 {
@@ -185,12 +190,9 @@ TEST_F(DateTest, DayArithmetic)
 TEST_F(DateTest, FixCenturyMovesOnlyTheEarlyNineteenHundreds)
 {
     const std::pair<TPackedDate, TPackedDate> cases[] = {
-        {packDate(1900, 1, 1), packDate(2000, 1, 1)},
-        {packDate(1915, 12, 31), packDate(2015, 12, 31)},
-        {packDate(1915, 0, 0), packDate(2015, 0, 0)},
-        {packDate(1916, 1, 1), packDate(1916, 1, 1)},
-        {packDate(1899, 12, 31), packDate(1899, 12, 31)},
-        {0, 0},
+        {packDate(1900, 1, 1), packDate(2000, 1, 1)},     {packDate(1915, 12, 31), packDate(2015, 12, 31)},
+        {packDate(1915, 0, 0), packDate(2015, 0, 0)},     {packDate(1916, 1, 1), packDate(1916, 1, 1)},
+        {packDate(1899, 12, 31), packDate(1899, 12, 31)}, {0, 0},
     };
     for (auto [from, expected] : cases) {
         TPackedDate d = from;
@@ -235,7 +237,11 @@ TEST_F(DateTest, CurrentYearCheckedFallsBackOnAWrongClock)
     EXPECT_EQ(currentYearChecked(), 2025);
     TFixedDateClock wrong(utcAt(2010, 6, 1));
     setDateClock(&wrong);
+    static std::string shown;
+    setDebugMessageSink([](const std::string& text) { shown = text; });
     EXPECT_EQ(currentYearChecked(), 2022);
+    setDebugMessageSink(nullptr);
+    EXPECT_EQ(shown, "Date error: Year 2010");
 }
 
 TEST_F(DateTest, FormattersPerOrder)
@@ -267,12 +273,9 @@ TEST_F(DateTest, FormatSampleChoosesOrderSeparatorAndFormatter)
         const char* may7;
     };
     const Case cases[] = {
-        {"DD.MM.YYYY", 'D', '.', "07.05.2024"},
-        {"dd/MM/yyyy", 'D', '/', "07/05/2024"},
-        {"M/d/yy", 'M', '/', "05/07/2024"},
-        {"MM-DD-YYYY", 'M', '-', "05-07-2024"},
-        {"YYYY-MM-DD", 'Y', '-', "2024-05-07"},
-        {"yyyy.MM.dd", 'Y', '.', "2024-05-07"},
+        {"DD.MM.YYYY", 'D', '.', "07.05.2024"}, {"dd/MM/yyyy", 'D', '/', "07/05/2024"},
+        {"M/d/yy", 'M', '/', "05/07/2024"},     {"MM-DD-YYYY", 'M', '-', "05-07-2024"},
+        {"YYYY-MM-DD", 'Y', '-', "2024-05-07"}, {"yyyy.MM.dd", 'Y', '.', "2024-05-07"},
     };
     for (const Case& c : cases) {
         setDateFormatFromSample(c.sample);
@@ -321,9 +324,9 @@ TEST_F(DateTest, HourMinute)
         int hour, minute;
     };
     const Case cases[] = {
-        {"9:05", true, 9, 5},    {" 23 . 59 ", true, 23, 59}, {"0,00", true, 0, 0}, {"09.5", false, 0, 0},
-        {"905", false, 0, 0},    {"24:00", false, 0, 0},      {"12:60", false, 0, 0}, {"123:00", false, 0, 0},
-        {":30", false, 0, 0},    {"ab:cd", false, 0, 0},      {"", false, 0, 0},
+        {"9:05", true, 9, 5}, {" 23 . 59 ", true, 23, 59}, {"0,00", true, 0, 0},   {"09.5", false, 0, 0},
+        {"905", false, 0, 0}, {"24:00", false, 0, 0},      {"12:60", false, 0, 0}, {"123:00", false, 0, 0},
+        {":30", false, 0, 0}, {"ab:cd", false, 0, 0},      {"", false, 0, 0},
     };
     for (const Case& c : cases) {
         int h = -1, m = -1;

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using namespace std::string_literals;
 
@@ -16,7 +17,9 @@ struct BomCase {
     int markLength;
 };
 
-class DetectBom : public ::testing::TestWithParam<BomCase> {};
+class DetectBom : public ::testing::TestWithParam<BomCase>
+{
+};
 
 TEST_P(DetectBom, MarksInTheirOrder)
 {
@@ -45,8 +48,12 @@ TEST(EncodingDetect, ContentTest)
     const Case cases[] = {
         {"", BOMType::bomNoBOM},
         {"plain ASCII", BOMType::bomNoBOM_useUtf8},
-        {"Gr\xC3\xBC\xC3\x9F" "e", BOMType::bomNoBOM_useUtf8},
-        {"Gr\xFC\xDF" "e", BOMType::bomNoBOM_useCodepage},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         BOMType::bomNoBOM_useUtf8},
+        {"Gr\xFC\xDF"
+         "e",
+         BOMType::bomNoBOM_useCodepage},
         {"cut \xE2\x82", BOMType::bomNoBOM_useCodepage},
         {"stray \x80", BOMType::bomNoBOM_useCodepage},
         {"H\0a\0l\0l\0o\0"s, BOMType::bomUTF16LE},
@@ -98,14 +105,24 @@ TEST(EncodingDetect, DecodeTextByBom)
         std::string text;
     };
     const Case cases[] = {
-        {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e", BOMType::bomUTF8, "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+         "e",
+         BOMType::bomUTF8,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
         // Without a mark the bytes are ANSI even when they happen to be UTF-8.
         {"Gr\xC3\xBC", BOMType::bomNoBOM, "Gr\xC3\x83\xC2\xBC"},
         {"\x80 \x9F\xFC", BOMType::bomNoBOM, "\xE2\x82\xAC \xC5\xB8\xC3\xBC"},
-        {"\xFF\xFE\xAC\x20" "a\0"s, BOMType::bomUTF16LE, "\xE2\x82\xAC" "a"},
+        {"\xFF\xFE\xAC\x20"
+         "a\0"s,
+         BOMType::bomUTF16LE,
+         "\xE2\x82\xAC"
+         "a"},
         {"\xFF\xFE\x3D\xD8\x11\xDD"s, BOMType::bomUTF16LE, "\xF0\x9F\x94\x91"},
         {"\xFF\xFE\x3D\xD8"s, BOMType::bomUTF16LE, "\xEF\xBF\xBD"}, // a lone surrogate
-        {"\xFF\xFE" "abc"s, BOMType::bomFileErr, ""},              // odd count
+        {"\xFF\xFE"
+         "abc"s,
+         BOMType::bomFileErr, ""}, // odd count
         {"\xFE\xFF\x20\xAC"s, BOMType::bomUTF16BE, "\xE2\x82\xAC"},
         {"\xFF\xFE\x00\x00\x11\xF5\x01\x00"s, BOMType::bomUTF32LE, "\xF0\x9F\x94\x91"},
         {"\x00\x00\xFE\xFF\x00\x00\x00\x41"s, BOMType::bomUTF32BE, "A"},

@@ -1,25 +1,32 @@
 #pragma once
-// Installs the file layer's seams for a test: waits are recorded instead of slept, messages are captured.
+// Installs the file layer's seams for a test: waits are recorded instead of slept, the message pump counts, and
+// plain messages are captured.
 #include "foundation/FileCtrl2.h"
+#include "foundation/MessagePump.h"
+#include "foundation/PgmSet.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-class FileCtrl2Test : public ::testing::Test {
+class FileCtrl2Test : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         sleeps().clear();
         messages().clear();
         pumps() = 0;
-        setFileWaitHooks([] { ++pumps(); }, [](int ms) { sleeps().push_back(ms); });
-        setFileMessageBox([](const std::string& text) { messages().push_back(text); });
+        m_oldPump = messagePump();
+        setFileSleep([](int ms) { sleeps().push_back(ms); });
+        setMessagePump([] { ++pumps(); });
+        setDebugMessageSink([](const std::string& text) { messages().push_back(text); });
     }
     void TearDown() override
     {
-        setFileWaitHooks(nullptr, nullptr);
-        setFileMessageBox(nullptr);
+        setFileSleep(nullptr);
+        setMessagePump(m_oldPump);
+        setDebugMessageSink(nullptr);
     }
 
     static std::vector<int>& sleeps()
@@ -37,4 +44,7 @@ protected:
         static int count = 0;
         return count;
     }
+
+private:
+    TMessagePumpFn m_oldPump = nullptr;
 };

@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-class FileReadWrite : public FileCtrl2Test {
+class FileReadWrite : public FileCtrl2Test
+{
 protected:
     testsupport::TempDir m_dir;
 };
@@ -92,7 +94,7 @@ TEST_F(FileReadWrite, WriteFailures)
 TEST_F(FileReadWrite, FailedWriteDeletesTheFile)
 {
     // A file-size limit makes the write fail half-way.
-    struct rlimit old {};
+    struct rlimit old = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -160,7 +162,8 @@ TEST_F(FileReadWrite, CopyKeepsBytesAndTime)
     EXPECT_FALSE(copyFileChecked("src.bin", m_dir.file("x"), true, true, false));
 }
 
-class FileDeleteRename : public FileCtrl2Test {
+class FileDeleteRename : public FileCtrl2Test
+{
 protected:
     testsupport::TempDir m_dir;
 };

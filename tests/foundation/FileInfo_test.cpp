@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-class FileInfo : public FileCtrl2Test {
+class FileInfo : public FileCtrl2Test
+{
 protected:
     testsupport::TempDir m_dir;
 };

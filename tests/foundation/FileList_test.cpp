@@ -1,5 +1,7 @@
 #include "foundation/FileListUnit.h"
 
+#include "foundation/PgmSet.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +11,16 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
-std::u16string u16(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
+std::u16string u16(const std::string& s)
+{
+    return QString::fromStdString(s).toStdU16String();
+}
 
-class FileListTest : public ::testing::Test {
+class FileListTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,8 +76,8 @@ TEST_F(FileListTest, RecursiveSearchCoversSubfolders)
     TFileList_MultiFolders list;
     std::u16string noDelimiter = m_root.substr(0, m_root.size() - 1);
     EXPECT_EQ(list.addFolderFilesRecursive(noDelimiter, u"?.txt"), 4);
-    EXPECT_EQ(fullNames(list), (std::vector<std::u16string>{m_root + u"a.txt", m_root + u"b.txt",
-                                                             m_root + u"sub/c.txt", m_root + u"sub/deeper/d.txt"}));
+    EXPECT_EQ(fullNames(list), (std::vector<std::u16string>{m_root + u"a.txt", m_root + u"b.txt", m_root + u"sub/c.txt",
+                                                            m_root + u"sub/deeper/d.txt"}));
     EXPECT_EQ(list.addFolderFilesRecursive(m_root, u"*"), 1); // notes.md; empty.txt stays out
 }
 
@@ -80,7 +87,11 @@ TEST_F(FileListTest, FoldersThatCannotBeSearched)
     EXPECT_EQ(list.addFolderFiles(u"relative/", u"*"), 0);
     EXPECT_EQ(list.addFolderFiles(m_root + u"missing/", u"*"), 0);
     EXPECT_EQ(list.addFolderFiles(u"/" + std::u16string(256, u'x'), u"*"), 0);
+    static std::string shown;
+    setDebugMessageSink([](const std::string& text) { shown = text; });
     EXPECT_EQ(list.addFile(u"relative/", u"a.txt"), nullptr);
+    setDebugMessageSink(nullptr);
+    EXPECT_EQ(shown, "Invalid file path\rrelative/");
     EXPECT_EQ(list.count(), 0);
 }
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(FileNames, AbsolutePathsStartAtTheRoot)
 {
@@ -43,7 +44,9 @@ TEST(FileNames, CharacterSetTests)
 {
     EXPECT_TRUE(containsCharOf("abc", "xc"));
     EXPECT_FALSE(containsCharOf("abc", "xyz"));
-    EXPECT_TRUE(containsCharOf("Stra\xC3\x9F" "e", "\xC3\x9F"));
+    EXPECT_TRUE(containsCharOf("Stra\xC3\x9F"
+                               "e",
+                               "\xC3\x9F"));
     EXPECT_TRUE(hasCharNotIn("abc", "ab"));
     EXPECT_FALSE(hasCharNotIn("abba", "ab"));
     EXPECT_FALSE(hasCharNotIn("", "ab"));
@@ -57,8 +60,10 @@ TEST(FileNames, MakeAbsolutePath)
         const char* expected;
     };
     const Case cases[] = {
-        {"/data", "Docs/x.pdf", "/data/Docs/x.pdf"},   {"/data/", "\\Docs/x.pdf", "/data/Docs/x.pdf"},
-        {"/data/", "/abs/x.pdf", "/abs/x.pdf"},        {"", "Docs/x.pdf", "Docs/x.pdf"},
+        {"/data", "Docs/x.pdf", "/data/Docs/x.pdf"},
+        {"/data/", "\\Docs/x.pdf", "/data/Docs/x.pdf"},
+        {"/data/", "/abs/x.pdf", "/abs/x.pdf"},
+        {"", "Docs/x.pdf", "Docs/x.pdf"},
         {"/data", "", ""},
     };
     for (const Case& c : cases) {
@@ -77,11 +82,16 @@ TEST(FileNames, TextToFileNameUsesLookAlikes)
     };
     const Case cases[] = {
         {"  Frage: wer?  ", 0, "Frage\xCB\x90 wer\xEF\xB9\x96"},
-        {"a/b\\c", 0, "a\xE2\x81\x84" "b\xE2\x88\x96" "c"},
-        {"\"x\" *<y>| ", 0, "\xE2\x80\x9C" "x\xE2\x80\x9C \xEF\xB9\xA1\xEF\xB9\xA4y\xEF\xB9\xA5\xE2\xBC\x81"},
+        {"a/b\\c", 0,
+         "a\xE2\x81\x84"
+         "b\xE2\x88\x96"
+         "c"},
+        {"\"x\" *<y>| ", 0,
+         "\xE2\x80\x9C"
+         "x\xE2\x80\x9C \xEF\xB9\xA1\xEF\xB9\xA4y\xEF\xB9\xA5\xE2\xBC\x81"},
         {"a\t\tb", 0, "a b"},
-        {"a    b", 0, "a  b"}, // one pass: four blanks become two
-        {"abc def", 4, "abc"}, // cut, then trailing blank dropped
+        {"a    b", 0, "a  b"},           // one pass: four blanks become two
+        {"abc def", 4, "abc"},           // cut, then trailing blank dropped
         {"ab\xF0\x9F\x94\x91", 3, "ab"}, // the key emoji needs two units: a cut inside the pair keeps it out
         {"ab\xF0\x9F\x94\x91", 4, "ab\xF0\x9F\x94\x91"},
     };
@@ -98,7 +108,8 @@ TEST(FileNames, ReplaceInvalidCharacters)
     EXPECT_TRUE(replaceInvalidFileNameChars(name, U'_', 0));
     EXPECT_EQ(name, "a_b_c.txt");
 
-    name = "a:b\x01" "c";
+    name = "a:b\x01"
+           "c";
     EXPECT_TRUE(replaceInvalidFileNameCharsW(name, 0, 0));
     EXPECT_EQ(name, "abc");
 
@@ -112,7 +123,8 @@ TEST(FileNames, ReplaceInvalidCharacters)
 
     name = "a?b";
     EXPECT_TRUE(replaceInvalidFileNameChars(name, 0x2044, 0));
-    EXPECT_EQ(name, "a\xE2\x81\x84" "b");
+    EXPECT_EQ(name, "a\xE2\x81\x84"
+                    "b");
 }
 
 } // namespace

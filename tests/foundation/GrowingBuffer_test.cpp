@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConvCase{"Latin1To1252", 1252, "\xA4\x80", 28591, "\xA4?"},
         ConvCase{"MissingIn1252", 1252, "\xE4\xB8\xAD!", kCodePageUtf8, "?!"},
         ConvCase{"BrokenUtf8", 1252, "a\xC3", kCodePageUtf8, "a?"},
+        ConvCase{"UnknownSourceKeepsBytes", 1252, "\xC3\xB6", 42, "\xC3\xB6"},
+        ConvCase{"UnknownTargetKeepsBytes", 42, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
         ConvCase{"Empty", 1252, "", kCodePageUtf8, ""}),
     [](const testing::TestParamInfo<ConvCase>& info) { return info.param.name; });
 

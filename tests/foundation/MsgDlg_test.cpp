@@ -1,35 +1,35 @@
 #include "foundation/MsgDlgUnit.h"
 
+#include "foundation/LngUnit.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A language with long words, to see the buttons widen and the sources of every translation.
-std::string fakeTranslate(std::string_view text, std::uint8_t source)
-{
-    if (text == "Abbrechen" && source == 7)
-        return "Annullieren!"; // 12 characters
-    if (text == "Ja" && source == 7)
-        return "Oui";
-    if (text == "Confirm" && source == 9)
-        return "Confirmer";
-    if (text == "Datei nicht gefunden:" && source == 7)
-        return "Fichier introuvable :";
-    if (text == "Eingabe" && source == 7)
-        return "Saisie";
-    return "[" + std::to_string(source) + "]" + std::string(text);
-}
-
-std::string fakeNumbered(int n)
-{
-    return n == 42 ? "Zeile 1#13#Zeile 2" : "";
-}
+// French with long words, to see the buttons widen and which source language every translation starts from.
+constexpr std::string_view kFrench = "DE=Abbrechen\r\nFR=Annullieren!\r\n\r\n"
+                                     "DE=Ja\r\nFR=Oui\r\n\r\n"
+                                     "EN=Confirm\r\nFR=Confirmer\r\n\r\n"
+                                     "EN=Information\r\nFR=Renseignement\r\n\r\n"
+                                     "DE=Datei nicht gefunden:\r\nFR=Fichier introuvable :\r\n\r\n"
+                                     "DE=Eingabe\r\nFR=Saisie\r\n\r\n"
+                                     "DE=Abbruch\r\nFR=Interrompre\r\n\r\n"
+                                     "EN=Ok\r\nFR=D'accord\r\n\r\n"
+                                     "// ID=42\r\nDE=Zeile 1#13#Zeile 2\r\n";
+constexpr TLngId kFrenchId = 12;
 
 class MsgDlg : public testing::Test {
 protected:
-    void TearDown() override { setMsgDlgLanguage(nullptr, nullptr); }
+    MsgDlg() : m_savedEnv(gLngEnv) { gLngEnv = &m_env; }
+    ~MsgDlg() override { gLngEnv = m_savedEnv; }
+
+    void useFrench()
+    {
+        m_env.addFromText(kFrench);
+        m_env.setCurrentLanguage(kFrenchId);
+    }
 
     struct ButtonView {
         int result;
@@ -49,6 +49,8 @@ protected:
         return os << "{" << b.result << ", " << b.caption << ", " << b.extraWidth << "}";
     }
 
+    TLngEnvironment m_env; // no language files: every text stays German (or English) as written
+    TLngEnvironment* m_savedEnv;
     TScriptedDialogHost host;
     TScopedDialogHost scope{&host};
 };
@@ -86,36 +88,30 @@ TEST_F(MsgDlg, WrappersChooseKindAndButtonsInGerman)
 
 TEST_F(MsgDlg, TranslationRenamesCommonButtonsWidensLongOnesAndKeepsOthers)
 {
-    setMsgDlgLanguage(fakeTranslate, fakeNumbered);
+    useFrench();
     TDialogRequest r;
     r.caption = "Confirm";
     r.buttons = {{mrYes, "Yes", 0}, {mrCancel, "Cancel", 0}, {mrRetry, "Retry", 0}, {mrNo, "No", 0}};
     translateDialogButtons(r);
     EXPECT_EQ(r.caption, "Confirmer");
-    EXPECT_EQ(buttons(r), (std::vector<ButtonView>{
-                              {mrYes, "Oui", 0}, {mrCancel, "Annullieren!", 80}, {mrRetry, "Retry", 0}, {mrNo, "[7]Nein", 0}}));
-
-    // An empty translation leaves the button as it was.
-    setMsgDlgLanguage([](std::string_view, std::uint8_t) { return std::string(); }, nullptr);
-    TDialogRequest keep;
-    keep.buttons = {{mrOk, "OK", 0}};
-    translateDialogButtons(keep);
-    EXPECT_EQ(buttons(keep), (std::vector<ButtonView>{{mrOk, "OK", 0}}));
+    const std::vector<ButtonView> expected = {
+        {mrYes, "Oui", 0}, {mrCancel, "Annullieren!", 80}, {mrRetry, "Retry", 0}, {mrNo, "Nein", 0}};
+    EXPECT_EQ(buttons(r), expected);
+    EXPECT_EQ(msgDlgText(10), "Diese Meldung nicht mehr anzeigen");
     EXPECT_EQ(msgDlgText(11), "");
 }
 
 TEST_F(MsgDlg, WidthCountsCharactersNotBytes)
 {
-    setMsgDlgLanguage([](std::string_view text, std::uint8_t) {
-        return text == "OK" ? std::string("Übernehmen") : std::string(text); // 10 characters, 11 bytes
-    }, nullptr);
+    m_env.addFromText("DE=OK\r\nFR=Übernehmen"); // 10 characters, 11 bytes
+    m_env.setCurrentLanguage(kFrenchId);
     showInfo("x");
     EXPECT_EQ(host.last().buttons.at(0).extraWidth, 40);
 }
 
 TEST_F(MsgDlg, NumberedTextsAndMissingFile)
 {
-    setMsgDlgLanguage(fakeTranslate, fakeNumbered);
+    useFrench();
     showInfoNumbered(42);
     EXPECT_EQ(host.last().text, "Zeile 1#13#Zeile 2");
     EXPECT_EQ(host.last().kind, TMsgDlgType::Information);
@@ -129,7 +125,7 @@ TEST_F(MsgDlg, NumberedTextsAndMissingFile)
 
 TEST_F(MsgDlg, AskCustom3MapsButtonsToOneTwoThree)
 {
-    setMsgDlgLanguage(fakeTranslate, nullptr);
+    useFrench();
     EXPECT_EQ(askCustom3("nothing", "", "", "", false), 0);
     EXPECT_TRUE(host.requests().empty());
 
@@ -146,7 +142,7 @@ TEST_F(MsgDlg, AskCustom3MapsButtonsToOneTwoThree)
     host.answer(mrNo);
     EXPECT_EQ(askCustom3("?", "a", "b", "", true), 0);
     EXPECT_EQ(buttons(host.last()),
-              (std::vector<ButtonView>{{mrYes, "a", 0}, {mrNo, "b", 0}, {mrCancel, "[7]Abbruch", 0}}));
+              (std::vector<ButtonView>{{mrYes, "a", 0}, {mrNo, "b", 0}, {mrCancel, "Interrompre", 0}}));
     EXPECT_EQ(askCustom3("?", "a", "b", "", true), 2);
 }
 
@@ -170,15 +166,15 @@ TEST_F(MsgDlg, TaskDialog3CaptionsButtonsAndResults)
     EXPECT_EQ(taskDialog3(nullptr, "Frage", "Eins", "Zwei", "", false), 2);
     EXPECT_EQ(host.last().caption, " Confirm");
 
-    setMsgDlgLanguage(fakeTranslate, fakeNumbered);
+    useFrench();
     taskInfoNumbered(nullptr, 42);
     EXPECT_EQ(host.last().text, "Zeile 1#13#Zeile 2");
-    EXPECT_EQ(buttons(host.last()), (std::vector<ButtonView>{{mrYes, "[9]Ok", 0}}));
+    EXPECT_EQ(buttons(host.last()), (std::vector<ButtonView>{{mrYes, "D'accord", 0}}));
 }
 
 TEST_F(MsgDlg, InputDialogPadsThePromptAndChangesOnlyAnEditableValue)
 {
-    setMsgDlgLanguage(fakeTranslate, nullptr);
+    useFrench();
     std::string value = "alt";
     host.answer(mrOk, "neu");
     EXPECT_TRUE(inputDialog("Bemerkung", value, true));
@@ -199,8 +195,8 @@ TEST_F(MsgDlg, InputDialogPadsThePromptAndChangesOnlyAnEditableValue)
     EXPECT_TRUE(inputDialog("Bemerkung", value, false));
     EXPECT_EQ(value, "neu");
     EXPECT_TRUE(host.last().editReadOnly);
-    EXPECT_EQ(host.last().caption, "[9]Information");
-    EXPECT_EQ(buttons(host.last()), (std::vector<ButtonView>{{mrOk, "[7]OK", 0}}));
+    EXPECT_EQ(host.last().caption, "Renseignement");
+    EXPECT_EQ(buttons(host.last()), (std::vector<ButtonView>{{mrOk, "OK", 0}}));
 }
 
 TEST_F(MsgDlg, PaddingCountsCharactersAndLongPromptsGetOnlyLineBreaks)

@@ -220,6 +220,24 @@ TEST(ObjectList, OwningListFreesAnObjectListedTwiceOnce)
     EXPECT_EQ(freed, (std::vector<std::string>{"x", "y", "z"})); // the destructor clears too
 }
 
+TEST(ObjectList, LargeOwningListFreesDuplicatesOnceInFirstPositionOrder)
+{
+    std::vector<std::string> freed;
+    std::vector<std::string> expected;
+    TObjectOwnerList list;
+    std::vector<TObject*> objects;
+    for (int i = 0; i < 100; ++i) {
+        objects.push_back(new TrackedPlain(freed, std::to_string(i)));
+        expected.push_back(std::to_string(i));
+    }
+    for (TObject* o : objects)
+        list.add(o);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) // every object a second time, reversed
+        list.add(*it);
+    list.clear();
+    EXPECT_EQ(freed, expected);
+}
+
 TEST(ObjectList, DeleteAndFreeWaitsForTheLastEntryOfAnObject)
 {
     std::vector<std::string> freed;

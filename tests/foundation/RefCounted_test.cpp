@@ -4,10 +4,12 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Records its own destruction, so tests see exactly when the last holder let go.
-class Tracked : public TReferenceCountedObject_rca {
+class Tracked : public TReferenceCountedObject_rca
+{
 public:
     explicit Tracked(int& freed) : m_freed(freed) {}
     ~Tracked() override { ++m_freed; }

@@ -314,7 +314,7 @@ TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)
 
     TQStringList list;
     list.add("Ä");
-    FileStamp stamp;
+    TFileSizeAndTime stamp;
     ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, target, false, &stamp));
     EXPECT_EQ(testsupport::readFileBytes(target), bytes({0xC4, 0x0D, 0x0A}));
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
@@ -324,9 +324,10 @@ TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)
     EXPECT_EQ(std::string(buffer), "old content\r\n");
     ::close(oldFd);
 
-    FileStamp now;
-    ASSERT_TRUE(readFileStamp(target, now));
+    TFileSizeAndTime now;
+    ASSERT_TRUE(getFileSizeAndTime(target, now));
     EXPECT_EQ(stamp, now);
+    EXPECT_EQ(stamp.time, now.time);
     EXPECT_EQ(stamp.size, 3);
 }
 
@@ -364,6 +365,17 @@ TEST(SaveToFileAsAnsiDetour, FailedWriteLeavesTargetAndFolderAsTheyWere)
     EXPECT_FALSE(saved);
     EXPECT_EQ(testsupport::readFileBytes(target), "old\r\n");
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"data.cvd"});
+
+    // A target that cannot be replaced (a folder holding files): the rename fails, the written copy goes.
+    std::filesystem::create_directory(dir.file("folder.cvd"));
+    testsupport::writeFileBytes(dir.file("folder.cvd/inside"), "x");
+    TQStringList small;
+    small.add("v");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&small, dir.file("folder.cvd")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot rename file"), std::string::npos);
+    EXPECT_TRUE(hasLogEntry(Status::CannotRenameFile, "FileCtrl2.forcedRenameFile()"));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"data.cvd", "folder.cvd"}));
 
     EXPECT_FALSE(saveToFile_asAnsi_detourTMP(&list, dir.file("missing/data.cvd")));
     EXPECT_FALSE(saveToFile_asAnsi_detourTMP(nullptr, target));

@@ -28,6 +28,8 @@ TEST(StringCuts, CountsAtTheEdges)
         EXPECT_EQ(copyLeftW(u"abcdef", c.n), std::u16string(c.left, c.left + std::strlen(c.left))) << c.n;
         EXPECT_EQ(cutLeftW(u"abcdef", c.n), std::u16string(c.cut, c.cut + std::strlen(c.cut))) << c.n;
     }
+    EXPECT_EQ(copyFrom(s, std::numeric_limits<std::int64_t>::min()), "abcdef");
+    EXPECT_EQ(cutLeft(s, std::numeric_limits<std::int64_t>::max()), "");
     EXPECT_EQ(leftStr4("abcdef"), "abcd");
     EXPECT_EQ(leftStr4("ab"), "ab");
     EXPECT_EQ(cutFirstChar("a"), "");

@@ -1,11 +1,14 @@
 #include "foundation/WideSLUnit.h"
 
+#include "foundation/StringList.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::u16string> lines(const TWStringList& list)
 {
@@ -55,7 +58,10 @@ TEST(WideStringList, SetTextByMark)
         {"utf16le odd byte dropped", utf16le("\xFF\xFE", u"ab") + "x", {u"ab"}},
         {"utf16be loads nothing", "\xFE\xFF" + std::string("\0a", 2), {}},
         {"utf32le is not utf16le", std::string("\xFF\xFE\x00\x00", 4) + std::string("a\0\0\0", 4), {}},
-        {"utf8 mark", "\xEF\xBB\xBF" "a\r\n\xCE\xA9\n\nb", {u"a", u"\u03a9", u"", u"b"}},
+        {"utf8 mark",
+         "\xEF\xBB\xBF"
+         "a\r\n\xCE\xA9\n\nb",
+         {u"a", u"\u03a9", u"", u"b"}},
         {"utf8 mark only", "\xEF\xBB\xBF", {}},
         {"no mark", "a\r\nb\rc\nd\n\re\r\n", {u"a", u"b", u"c", u"d", u"", u"e"}},
         {"no mark is utf8", "\xC3\xBC", {u"\u00fc"}},
@@ -76,7 +82,9 @@ TEST(WideStringList, IndexOfFollowsCaseSetting)
     list.addW(u"\u00dcBER");
     EXPECT_EQ(list.indexOfW(u"alpha"), 0);
     EXPECT_EQ(list.indexOfW(u"\u00fcber"), 1);
-    EXPECT_EQ(list.IndexOf("\xC3\xBC" "ber"), 1);
+    EXPECT_EQ(list.IndexOf("\xC3\xBC"
+                           "ber"),
+              1);
     EXPECT_EQ(list.indexOfW(u"uber"), -1);
     list.setCaseSensitive(true);
     EXPECT_EQ(list.indexOfW(u"alpha"), -1);
@@ -89,8 +97,8 @@ TEST(WideStringList, ChangingOperationsIgnoreBadIndexes)
     TWStringList list;
     list.addObjectW(u"a", &a);
     list.addObjectW(u"b", &b);
-    list.insertW(2, u"c");          // at count: appends
-    list.insertW(4, u"x");          // past count: ignored
+    list.insertW(2, u"c"); // at count: appends
+    list.insertW(4, u"x"); // past count: ignored
     list.insertW(-1, u"x");
     list.insertW(0, u"z", &b);
     EXPECT_EQ(lines(list), (Lines{u"z", u"a", u"b", u"c"}));
@@ -153,9 +161,11 @@ TEST(WideStringList, AddStringsCopiesLinesWithObjects)
     target.AddStrings(target); // doubling itself ends
     EXPECT_EQ(target.GetCount(), 26);
 
-    target.AddStrings(std::vector<std::string>{"\xCE\xA9"});
+    TStringList narrow;
+    narrow.addObject("\xCE\xA9", &tag);
+    target.AddStrings(narrow);
     EXPECT_EQ(target.getW(26), u"\u03a9");
-    EXPECT_EQ(target.GetObject(26), nullptr);
+    EXPECT_EQ(target.GetObject(26), &tag);
 }
 
 } // namespace

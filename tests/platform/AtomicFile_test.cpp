@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileIdentity.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +37,8 @@ TEST(AtomicFile, WritesReplacesAndKeepsPermissions)
     ASSERT_TRUE(writeFileAtomically(target, "one"));
     EXPECT_EQ(testsupport::readFileBytes(target), "one");
     ::chmod(target.c_str(), 0640);
-    FileStamp before;
-    ASSERT_TRUE(readFileStamp(target, before));
+    const FileIdentity before = readFileIdentity(target);
+    ASSERT_TRUE(before.exists);
 
     ASSERT_TRUE(writeFileAtomically(target, "second", true));
     EXPECT_EQ(testsupport::readFileBytes(target), "second");
@@ -45,11 +47,11 @@ TEST(AtomicFile, WritesReplacesAndKeepsPermissions)
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    FileStamp after;
-    ASSERT_TRUE(readFileStamp(target, after));
+    const FileIdentity after = readFileIdentity(target);
     EXPECT_EQ(after.size, 6);
     EXPECT_NE(after.inode, before.inode);
-    EXPECT_GT(after.modifiedTime, 116'444'736'000'000'000); // counted from 1601
+    EXPECT_TRUE(after.exists);
+    EXPECT_GE(after.mtimeNs, before.mtimeNs);
 
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
@@ -60,8 +62,5 @@ TEST(AtomicFile, FailureLeavesNothingBehind)
     EXPECT_FALSE(writeFileAtomically(dir.file("missing/f.dat"), "x"));
     EXPECT_FALSE(replaceFileWith(dir.file("nothing.tmp"), dir.file("f.dat")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("f.dat")));
-    FileStamp stamp;
-    EXPECT_FALSE(readFileStamp(dir.file("f.dat"), stamp));
-    EXPECT_EQ(stamp.size, -1);
     EXPECT_TRUE(syncFolderOf(dir.file("f.dat")));
 }

@@ -8,7 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void setMtime(const std::string& path, std::int64_t sec, long nsec)
 {

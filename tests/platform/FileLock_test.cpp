@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // A second process that holds a lock until told to let go.
-class LockHolder {
+class LockHolder
+{
 public:
     LockHolder(const std::string& path, const char* kind)
     {
@@ -51,7 +53,9 @@ struct ConflictCase {
     bool refused;
 };
 
-class LockConflict : public ::testing::TestWithParam<ConflictCase> {};
+class LockConflict : public ::testing::TestWithParam<ConflictCase>
+{
+};
 
 // Two open file descriptions conflict even inside one process, so one process can show the whole table.
 TEST_P(LockConflict, SecondLockFollowsSharingRules)

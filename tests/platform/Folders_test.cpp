@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Sets environment variables for one test and restores them afterwards.
-class EnvGuard {
+class EnvGuard
+{
 public:
     void set(const std::string& name, const std::optional<std::string>& value)
     {
@@ -40,7 +42,8 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-class FoldersTest : public ::testing::Test {
+class FoldersTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -78,11 +81,10 @@ TEST_F(FoldersTest, XdgVariablesWinAndRelativeOnesAreIgnored)
 TEST_F(FoldersTest, UserDirsFileNamesDocumentsAndDesktop)
 {
     std::filesystem::create_directories(m_home + "/.config");
-    testsupport::writeFileBytes(m_home + "/.config/user-dirs.dirs",
-                                "# written by xdg-user-dirs-update\n"
-                                "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-                                "XDG_DOCUMENTS_DIR_OLD=\"$HOME/Wrong\"\n"
-                                "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+    testsupport::writeFileBytes(m_home + "/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                                    "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                                                    "XDG_DOCUMENTS_DIR_OLD=\"$HOME/Wrong\"\n"
+                                                                    "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
     EXPECT_EQ(userDesktopFolder(), m_home + "/Schreibtisch");
     EXPECT_EQ(userDocumentsFolder(), "/srv/docs");
 }
@@ -127,7 +129,7 @@ TEST_F(FoldersTest, TempFolderIsPrivateToTheUser)
     std::filesystem::create_directories(expected);
     ::chmod(expected.c_str(), 0777);
     ASSERT_EQ(userTempFolder(), expected);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -1,34 +1,78 @@
 #pragma once
-// A store seam for tests: records messages and waits, never sleeps. onWait runs at every wait (the moment another
-// process or workstation could act).
-#include "store/StoreUi.h"
+// The user-interface seams of the data store, scripted for tests: error boxes go to a scripted dialog host, plain
+// messages to the debug sink, waits are recorded and never sleep (onWait runs at every wait: the moment another
+// workstation could act), wait panels and message pumping are counted.
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/WaitPanelUnit.h"
+#include "store/StoreWait.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class RecordingStoreUi : public IStoreUi {
+class RecordingStoreUi {
 public:
-    RecordingStoreUi() { setStoreUi(this); }
-    ~RecordingStoreUi() override { setStoreUi(nullptr); }
-
-    void showPlainMessage(const std::string& text) override { plainMessages.push_back(text); }
-    void showErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
-    void showWaitPanel(QWidget*) override { ++panelsShown; }
-    void hideWaitPanel() override { ++panelsHidden; }
-    void pumpMessages() override { ++pumps; }
-    void waitMs(int milliseconds) override
+    RecordingStoreUi() : m_host(&m_dialogs)
     {
-        waits.push_back(milliseconds);
-        if (onWait)
-            onWait();
+        s_current = this;
+        setDebugMessageSink([](const std::string& text) { s_current->plainMessages.push_back(text); });
+        setMessagePump([] { ++s_current->pumps; });
+        setWaitPanelFactory([this](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+            ++panelsShown;
+            return std::make_unique<Panel>(*this);
+        });
+        setStoreWait([this](int ms) {
+            waits.push_back(ms);
+            if (onWait)
+                onWait();
+        });
+    }
+    ~RecordingStoreUi()
+    {
+        setStoreWait({});
+        setWaitPanelFactory({});
+        setMessagePump(nullptr);
+        setDebugMessageSink(nullptr);
+        s_current = nullptr;
+    }
+    RecordingStoreUi(const RecordingStoreUi&) = delete;
+    RecordingStoreUi& operator=(const RecordingStoreUi&) = delete;
+
+    std::vector<std::string> errorBoxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : m_dialogs.requests())
+            if (r.kind == TMsgDlgType::Error)
+                texts.push_back(r.text);
+        return texts;
     }
 
     std::vector<std::string> plainMessages;
-    std::vector<std::string> errorBoxes;
     std::vector<int> waits;
     int panelsShown = 0;
     int panelsHidden = 0;
     int pumps = 0;
     std::function<void()> onWait;
+
+private:
+    class Panel : public IWaitPanel {
+    public:
+        explicit Panel(RecordingStoreUi& ui) : m_ui(ui) {}
+        ~Panel() override { ++m_ui.panelsHidden; }
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return false; }
+
+    private:
+        RecordingStoreUi& m_ui;
+    };
+
+    static inline RecordingStoreUi* s_current = nullptr;
+    TScriptedDialogHost m_dialogs;
+    TScopedDialogHost m_host;
 };

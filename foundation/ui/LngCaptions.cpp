@@ -1,0 +1,159 @@
+#include "foundation/ui/LngCaptions.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/ui/FormTranslator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kBitBtnKindProperty = "clavoraBitBtnKind";
+
+std::string trimmed(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+} // namespace
+
+void lngSetCaption(QObject* component, const std::string& text, TLngId language)
+{
+    if (!component)
+        return;
+    if (!gLngEnv) {
+        setControlCaption(component, text);
+        return;
+    }
+    if (language == lngNone || language == lngCurrent)
+        language = gLngEnv->ensureCurrentLanguage();
+    if (TFormTranslator* t = lngFindFormTranslator(lngOwnerOf(component))) {
+        t->setCaption(component, text, language, true);
+        return;
+    }
+    if (language == lngFinal)
+        setControlCaption(component, text);
+    else
+        setControlCaption(component, gLngEnv->translate(text, language).Text);
+}
+
+void lngSetCaptionRec(QObject* component, const TLngStrRec& rec)
+{
+    lngSetCaption(component, rec.Text, rec.Lng);
+}
+
+void lngSetCaptionNumbered(QObject* component, std::int32_t n)
+{
+    lngSetCaptionRec(component, lngNumberedTextRec(n));
+}
+
+void lngSetLabelCaption(QObject* component, const TLngStrRec& rec)
+{
+    lngSetCaption(component, rec.Text + ":", rec.Lng);
+}
+
+void lngSetTwoCaptions(const std::string& text, QObject* first, QObject* second)
+{
+    const std::size_t cr = text.find('\r');
+    if (cr == std::string::npos) {
+        lngSetCaption(first, trimmed(text), lngFinal);
+        lngSetCaption(second, std::string(), lngFinal);
+        return;
+    }
+    lngSetCaption(first, trimmed(std::string_view(text).substr(0, cr)), lngFinal);
+    lngSetCaption(second, trimmed(std::string_view(text).substr(cr + 1)), lngFinal);
+}
+
+std::string lngBitBtnKindCaption(int kind)
+{
+    static const char* const captions[] = {"Ok",    "Abbrechen",   "Hilfe", "Ja",   "Nein",       "Schließen",
+                                           "Abbruch", "Wiederholen", "Übergehen", "Alle", "Immer Nein", "Alles bestätigen"};
+    if (kind < 1 || kind > 12)
+        return {};
+    return captions[kind - 1];
+}
+
+void setBitBtnKind(QAbstractButton* button, int kind)
+{
+    if (button)
+        button->setProperty(kBitBtnKindProperty, kind);
+}
+
+int bitBtnKind(const QAbstractButton* button)
+{
+    return button ? button->property(kBitBtnKindProperty).toInt() : 0;
+}
+
+void lngSetBitBtnCaption(QAbstractButton* button)
+{
+    const std::string caption = lngBitBtnKindCaption(bitBtnKind(button));
+    if (!caption.empty())
+        button->setText(QString::fromStdString(caption));
+}
+
+void lngFillLanguageMenu(QMenu* menu, bool includeDeveloper, TLanguageMenuHandler onClick)
+{
+    if (!menu || !gLngEnv || !gRootLanguages)
+        return;
+    for (QAction* old : menu->actions()) {
+        lngForgetControl(old);
+        menu->removeAction(old);
+        if (old->parent() == menu)
+            delete old;
+    }
+    struct Row {
+        QString caption;
+        int index;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < gRootLanguages->count(); ++i) {
+        const TRootLanguage* lang = gRootLanguages->row(i);
+        if (lang->id == lngRemark || (lang->id == lngDeveloperEnglish && !includeDeveloper) || lang->hidden != 0 ||
+            !gLngEnv->hasLanguage(lang->id))
+            continue;
+        std::string caption = lang->nativeName.empty() ? lang->code : lang->nativeName;
+        if (!lang->englishName.empty() && lang->englishName != caption)
+            caption += " (" + lang->englishName + ")";
+        rows.push_back({QString::fromStdString(caption), i});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return QString::compare(a.caption, b.caption, Qt::CaseInsensitive) < 0;
+    });
+    for (const Row& row : rows) {
+        auto* item = new QAction(menu);
+        item->setData(row.index);
+        menu->addAction(item);
+        const TRootLanguage* lang = gRootLanguages->row(row.index);
+        QObject::connect(item, &QAction::triggered, menu, [onClick, lang] {
+            if (onClick)
+                onClick(lang);
+        });
+        lngSetCaption(item, row.caption.toStdString(), lngFinal);
+    }
+}
+
+const TRootLanguage* lngLanguageOfMenuItem(const QAction* item)
+{
+    if (!item || !gRootLanguages || !item->data().isValid())
+        return nullptr;
+    return gRootLanguages->row(item->data().toInt());
+}
+
+void lngSetLanguageMenuCaption(QAction* item)
+{
+    if (!item || !gLngEnv)
+        return;
+    const std::string first = gLngEnv->translate("Language", lngEnglish).Text;
+    if (first.empty())
+        return;
+    const std::string second = gLngEnv->translateTo("Language", lngEnglish, gUserLangId, lngEnglish).Text;
+    if (!second.empty() && second != first)
+        lngSetCaption(item, first + " (" + second + ")", lngFinal);
+}

@@ -1,0 +1,81 @@
+#include "shell/WinHelpers.h"
+
+#include <algorithm>
+
+TRowMetrics gRowMetrics;
+
+namespace {
+
+std::string_view withoutFolder(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix)
+{
+    if (s.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) {
+                          auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+                          return lower(a) == lower(b);
+                      });
+}
+
+} // namespace
+
+int setRowMetrics(int textHeight)
+{
+    gRowMetrics.textHeight = textHeight;
+    gRowMetrics.height = textHeight + 3;
+    gRowMetrics.textTop = 1;
+    return gRowMetrics.height;
+}
+
+QRect centeredOnWorkArea(const QRect& workArea, int width, int height, int leftReserve)
+{
+    width = std::min(width, workArea.width());
+    height = std::min(height, workArea.height());
+    if (width < workArea.width() && height == workArea.height())
+        height -= 20;
+    const int left = std::max(workArea.left() + (workArea.width() - width - leftReserve) / 2, workArea.left());
+    const int top = workArea.top() + (workArea.height() - height) / 2;
+    return QRect(left, top, width, height);
+}
+
+int shrinkFontLowerBound(int size)
+{
+    const int third = size / 3;
+    return third < 4 ? 8 : third * 2;
+}
+
+std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse)
+{
+    if (firstUse)
+        return given.empty() ? std::string("Export") : std::string(withoutFolder(given));
+    const std::string_view name = withoutFolder(given.empty() ? current : given);
+    for (std::string_view ext : {".xlsx", ".csv"})
+        if (endsWithNoCase(name, ext))
+            return std::string(name.substr(0, name.size() - ext.size()));
+    return std::string(current);
+}
+
+std::string pdfDialogFileName(std::string_view given, std::string_view current, bool firstUse,
+                              std::string_view defaultName)
+{
+    if (firstUse)
+        return given.empty() ? std::string(defaultName) : std::string(withoutFolder(given));
+    const std::string_view name = withoutFolder(given.empty() ? current : given);
+    if (endsWithNoCase(name, ".pdf"))
+        return std::string(name.substr(0, name.size() - 4));
+    return std::string(current);
+}
+
+TTabSplit splitAtFirstTab(std::string_view text)
+{
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string_view::npos)
+        return {text, {}, false};
+    return {text.substr(0, tab), text.substr(tab + 1), true};
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The parts of the window and control helpers that need no widgets: the colours of input controls, the row
+// metrics every list and grid draws with, window placement on a work area and the names the shared save dialogs
+// propose.
+#include <QRect>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Windows colour values (blue-green-red).
+inline constexpr std::uint32_t kInputColour = 13697023;    // pale yellow: the field is being edited
+inline constexpr std::uint32_t kReadOnlyColour = 16777215; // white: shown, not editable
+inline constexpr std::uint32_t kGreyedColour = 13684944;   // grey: not available
+inline constexpr std::uint32_t kOddRowColour = 15794152;
+inline constexpr std::uint32_t kSelectedRowColour = 8388608; // navy
+inline constexpr std::uint32_t kLinkColour = 16711680;       // blue
+
+struct TRowMetrics {
+    int textHeight = 6;
+    int height = 16;
+    int textTop = 0;
+};
+// Read by the list and grid drawing of all views; set once the main window measured its font.
+extern TRowMetrics gRowMetrics;
+// Row height = text height + 3, text top 1; answers the row height.
+int setRowMetrics(int textHeight);
+
+// Placement of a window of that size centred on the work area (a maximised window is made normal first by the
+// caller). A width that fits beside a full-height window leaves 20 pixels of the height free.
+QRect centeredOnWorkArea(const QRect& workArea, int width, int height, int leftReserve);
+
+// ShrinkFontToFit never goes below this size: two thirds, but 8 for fonts under 12 points.
+int shrinkFontLowerBound(int size);
+
+// The file name the shared export dialog shows. On first use the given name without folder, or "Export"; later
+// a name ending in ".xlsx" or ".csv" (any case) without its extension, else the dialog's name stays.
+std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse);
+// The same for the PDF dialog; defaultName is the translated "Dokument".
+std::string pdfDialogFileName(std::string_view given, std::string_view current, bool firstUse,
+                              std::string_view defaultName);
+
+// The text of a list row split at its first TAB: left part, right part, and whether there was a TAB.
+struct TTabSplit {
+    std::string_view left;
+    std::string_view right;
+    bool hasTab = false;
+};
+TTabSplit splitAtFirstTab(std::string_view text);

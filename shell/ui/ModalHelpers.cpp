@@ -1,0 +1,238 @@
+#include "shell/ui/ModalHelpers.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/ui/WinColor.h"
+#include "shell/DesktopServices.h"
+#include "shell/WinHelpers.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+constexpr const char* kFileNameProperty = "clavoraFileName";
+constexpr const char* kLinkKindProperty = "clavoraLinkKind";
+
+QPointer<QDialog> gTrackedModal;
+QFileDialog* gExportDialog = nullptr;
+QFileDialog* gPdfDialog = nullptr;
+
+void freeSaveDialogs()
+{
+    delete gExportDialog;
+    gExportDialog = nullptr;
+    delete gPdfDialog;
+    gPdfDialog = nullptr;
+}
+
+std::string translated(std::string_view text, TLngId source)
+{
+    return gLngEnv ? gLngEnv->translate(text, source).Text : std::string(text);
+}
+
+void setDialogFileName(QFileDialog* dialog, const std::string& name)
+{
+    dialog->setProperty(kFileNameProperty, QString::fromStdString(name));
+    dialog->selectFile(QString::fromStdString(name));
+}
+
+QFileDialog* makeSaveDialog(const std::string& title, const QStringList& filters, const QString& suffix)
+{
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        qAddPostRoutine(freeSaveDialogs);
+        cleanupRegistered = true;
+    }
+    auto* dialog = new QFileDialog();
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowTitle(QString::fromStdString(title));
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(suffix);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [dialog](const QString& file) {
+        dialog->setProperty(kFileNameProperty, QFileInfo(file).fileName());
+    });
+    return dialog;
+}
+
+} // namespace
+
+int ShowModalTracked(QDialog* form)
+{
+    if (!form)
+        return 0;
+    gTrackedModal = form;
+    const int result = form->exec();
+    gTrackedModal = nullptr;
+    return result;
+}
+
+QDialog* trackedModalForm()
+{
+    return gTrackedModal.data();
+}
+
+void CloseTrackedModalForm()
+{
+    QDialog* tracked = gTrackedModal.data();
+    if (!tracked)
+        return;
+    gTrackedModal = nullptr;
+    const QString title = tracked->windowTitle();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) {
+            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+}
+
+void PresetFileDialog(QFileDialog* dialog, const std::string& fullPath)
+{
+    if (!dialog || fullPath.empty())
+        return;
+    const QFileInfo info(QString::fromStdString(fullPath));
+    dialog->setDirectory(info.absolutePath());
+    setDialogFileName(dialog, info.fileName().toStdString());
+}
+
+std::string dialogFileName(const QFileDialog* dialog)
+{
+    return dialog ? dialog->property(kFileNameProperty).toString().toStdString() : std::string();
+}
+
+QFileDialog* ExportSaveDialog(const std::string& fileName)
+{
+    const bool firstUse = !gExportDialog;
+    if (firstUse)
+        gExportDialog = makeSaveDialog(translated("Export as Excel or CSV file", lngEnglish),
+                                       {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")},
+                                       QStringLiteral("xlsx"));
+    setDialogFileName(gExportDialog, exportDialogFileName(fileName, dialogFileName(gExportDialog), firstUse));
+    return gExportDialog;
+}
+
+QFileDialog* PdfSaveDialog(const std::string& fileName)
+{
+    const bool firstUse = !gPdfDialog;
+    if (firstUse)
+        gPdfDialog = makeSaveDialog(translated("PDF speichern", lngGerman), {QStringLiteral("PDF (*.pdf)")},
+                                    QStringLiteral("pdf"));
+    setDialogFileName(gPdfDialog, pdfDialogFileName(fileName, dialogFileName(gPdfDialog), firstUse,
+                                                    translated("Dokument", lngGerman)));
+    return gPdfDialog;
+}
+
+TAWinObj& aWinObj()
+{
+    static TAWinObj instance;
+    return instance;
+}
+
+void TAWinObj::attachLinkHandler(QLabel* label)
+{
+    if (!label)
+        return;
+    label->setProperty(kLinkKindProperty, QStringLiteral("link"));
+    label->installEventFilter(this);
+}
+
+void TAWinObj::attachFolderHandler(QLabel* label)
+{
+    if (!label)
+        return;
+    label->setProperty(kLinkKindProperty, QStringLiteral("folder"));
+    label->installEventFilter(this);
+}
+
+void TAWinObj::linkClick(QObject* sender)
+{
+    if (auto* label = qobject_cast<QLabel*>(sender))
+        OpenLinkWithFeedback(label, label->toolTip().toStdString());
+}
+
+void TAWinObj::folderClick(QObject* sender)
+{
+    if (auto* label = qobject_cast<QLabel*>(sender))
+        ExploreFolder(label->toolTip().toStdString());
+}
+
+bool TAWinObj::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QString kind = watched->property(kLinkKindProperty).toString();
+        if (kind == QLatin1String("link"))
+            linkClick(watched);
+        else if (kind == QLatin1String("folder"))
+            folderClick(watched);
+    }
+    return false;
+}
+
+void MakeLinkLabel(QLabel* label, const std::string& address)
+{
+    if (!label)
+        return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, winColorToQColor(kLinkColour));
+    label->setPalette(p);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip(QString::fromStdString(address));
+    aWinObj().attachLinkHandler(label);
+}
+
+void OpenLinkWithFeedback(QWidget* control, const std::string& address)
+{
+    if (address.empty())
+        return;
+    TDesktopServices& desktop = desktopServices();
+    auto open = [&] {
+        if (desktop.openAddress)
+            desktop.openAddress(address);
+    };
+    auto wait = [&] {
+        if (desktop.sleep)
+            desktop.sleep(200);
+    };
+    if (!control) {
+        open();
+        return;
+    }
+    QPointer<QWidget> guard(control);
+    control->setEnabled(false);
+    ProcessMessagesCounted();
+    open();
+    ProcessMessagesCounted();
+    wait();
+    ProcessMessagesCounted();
+    wait();
+    ProcessMessagesCounted();
+    if (guard) // the pump may have closed its window
+        guard->setEnabled(true);
+}
+
+void installQtDesktopServices()
+{
+    TDesktopServices& desktop = desktopServices();
+    desktop.openAddress = [](const std::string& address) {
+        const QString text = QString::fromStdString(address);
+        const QUrl url = QFileInfo::exists(text) ? QUrl::fromLocalFile(text) : QUrl::fromUserInput(text);
+        return QDesktopServices::openUrl(url);
+    };
+    desktop.exploreFolder = [](const std::string& folder) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    };
+    // No portable way to select a file in every file manager: its folder is opened.
+    desktop.exploreSelectFile = [](const std::string& file) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(file)).absolutePath()));
+    };
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Modal showing that the logout can close, the shared save dialogs, links and opening folders.
+#include <QObject>
+
+#include <string>
+
+class QDialog;
+class QFileDialog;
+class QLabel;
+class QWidget;
+
+// 0 for no dialog; otherwise the dialog's result, the dialog being tracked while it runs.
+int ShowModalTracked(QDialog* form);
+QDialog* trackedModalForm();
+// Forgets the tracked dialog and asks the top-level window with its title to close (queued, like a posted close).
+void CloseTrackedModalForm();
+
+// Folder and file name of the dialog from a full path.
+void PresetFileDialog(QFileDialog* dialog, const std::string& fullPath);
+// The shared export and PDF save dialogs, made on first use and freed when the application ends.
+QFileDialog* ExportSaveDialog(const std::string& fileName);
+QFileDialog* PdfSaveDialog(const std::string& fileName);
+// The name the dialog will propose (kept apart from the platform dialog's own state).
+std::string dialogFileName(const QFileDialog* dialog);
+
+// The object behind the click handlers of link labels: it opens the label's hint as an address or a folder.
+class TAWinObj : public QObject {
+    Q_OBJECT
+public:
+    void attachLinkHandler(QLabel* label);
+    void attachFolderHandler(QLabel* label);
+    // Act only for labels.
+    void linkClick(QObject* sender);
+    void folderClick(QObject* sender);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+TAWinObj& aWinObj();
+
+// Blue, hand cursor, the address as hint; a click opens it.
+void MakeLinkLabel(QLabel* label, const std::string& address);
+// Disables the control while the address is opened, letting the window repaint in between.
+void OpenLinkWithFeedback(QWidget* control, const std::string& address);
+
+// Fills the desktop seam with Qt's desktop services.
+void installQtDesktopServices();

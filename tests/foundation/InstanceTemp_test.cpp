@@ -1,0 +1,171 @@
+#include "foundation/InstanceTemp.h"
+
+#include "foundation/DateClock.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class InstanceTemp : public ::testing::Test
+{
+protected:
+    std::string base() const { return m_dir.path().string() + "/"; }
+    // A folder as a crashed instance leaves it: a marker nobody holds, and some content.
+    std::string makeLeftover(const std::string& name)
+    {
+        const std::string folder = base() + name;
+        fs::create_directories(folder + "/sub");
+        testsupport::writeFileBytes(folder + "/" + kFolderIdMarkerName, kFolderIdMarkerContent);
+        testsupport::writeFileBytes(folder + "/sub/page.html", "x");
+        return folder;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(InstanceTemp, FolderNameMarkerAndRelease)
+{
+    std::string folder;
+    {
+        TInstanceTempFolder temp(base());
+        folder = temp.getInstanceTempFolder(true);
+        ASSERT_FALSE(folder.empty());
+        const std::string name = folder.substr(base().size());
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d{2}-\d{2} InstanceTemp \{[0-9A-F-]{36}\}/)"))) << name;
+        struct stat st = {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(testsupport::readFileBytes(folder + kFolderIdMarkerName), "Folder.Id=InstanceTemp\r\n");
+        EXPECT_TRUE(isFileLockedByOther(folder + kFolderIdMarkerName));
+        EXPECT_EQ(temp.getInstanceTempFolder(true), folder);
+        testsupport::writeFileBytes(folder + "report.pdf", "%PDF");
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    TInstanceTempFolder lazy(base());
+    EXPECT_EQ(lazy.getInstanceTempFolder(false), "");
+}
+
+TEST_F(InstanceTemp, FolderCarriesTodaysLocalDate)
+{
+    // 2025-01-31 23:30 UTC is already 1 February one hour east of UTC.
+    const TFixedDateClock clock(std::chrono::sys_days{std::chrono::year{2025} / 1 / 31} + std::chrono::hours{23} +
+                                    std::chrono::minutes{30},
+                                -60);
+    setDateClock(&clock);
+    TInstanceTempFolder temp(base());
+    const std::string folder = temp.getInstanceTempFolder(true);
+    setDateClock(nullptr);
+    EXPECT_EQ(folder.rfind(base() + "2025-02-01 InstanceTemp {", 0), 0u) << folder;
+}
+
+TEST_F(InstanceTemp, TwoInstancesKeepTheirOwnFolders)
+{
+    TInstanceTempFolder first(base());
+    TInstanceTempFolder second(base());
+    const std::string a = first.getInstanceTempFolder(true);
+    const std::string b = second.getInstanceTempFolder(true);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(fs::exists(a + kFolderIdMarkerName));
+    second.removeStaleInstanceFolders();
+    EXPECT_TRUE(fs::exists(a + kFolderIdMarkerName)) << "a running instance's folder survives";
+}
+
+TEST_F(InstanceTemp, StaleFoldersAreRemovedOnFirstNeed)
+{
+    const std::string crashed = makeLeftover("2024-12-01 InstanceTemp {11111111-1111-4111-8111-111111111111}");
+    const std::string noMarker = base() + "2024-12-01 InstanceTemp {22222222-2222-4222-8222-222222222222}";
+    fs::create_directories(noMarker);
+    const std::string unrelated = base() + "Other";
+    fs::create_directories(unrelated);
+    testsupport::writeFileBytes(unrelated + "/" + kFolderIdMarkerName, "");
+
+    TInstanceTempFolder temp(base());
+    EXPECT_TRUE(fs::exists(crashed)) << "nothing happens before the first need";
+    ASSERT_FALSE(temp.getTempFileName(".pdf").empty());
+    EXPECT_FALSE(fs::exists(crashed));
+    EXPECT_TRUE(fs::exists(noMarker)) << "folders without a marker are never touched";
+    EXPECT_TRUE(fs::exists(unrelated));
+}
+
+TEST_F(InstanceTemp, StaleFolderWithAHeldFileSurvivesUntilALaterStart)
+{
+    const std::string stale = makeLeftover("2024-12-01 InstanceTemp {33333333-3333-4333-8333-333333333333}");
+    FileLock viewer;
+    ASSERT_EQ(viewer.acquire(stale + "/sub/page.html", {.kind = LockKind::Shared}), LockOutcome::Acquired);
+    {
+        TInstanceTempFolder temp(base());
+        temp.removeStaleInstanceFolders();
+        EXPECT_TRUE(fs::exists(stale + "/sub/page.html"));
+        EXPECT_TRUE(fs::exists(stale + "/" + kFolderIdMarkerName)) << "the marker is made again";
+        EXPECT_FALSE(isFileLockedByOther(stale + "/" + kFolderIdMarkerName)) << "and closed at once";
+    }
+    viewer.release();
+    TInstanceTempFolder later(base());
+    later.removeStaleInstanceFolders();
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST_F(InstanceTemp, TempFileNames)
+{
+    TInstanceTempFolder temp(base());
+    const std::string pdf = temp.getTempFileName(".pdf");
+    const std::string noDot = temp.getTempFileName("pdf");
+    const std::string none = temp.getTempFileName("");
+    const std::string folder = temp.getInstanceTempFolder(false);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(pdf.rfind(folder, 0), 0u);
+    EXPECT_EQ(pdf.substr(pdf.size() - 4), ".pdf");
+    EXPECT_EQ(noDot.substr(noDot.size() - 4), ".tmp");
+    EXPECT_EQ(none.substr(none.size() - 4), ".tmp");
+    const long first = std::stol(pdf.substr(folder.size()));
+    // An existing name is skipped; numbers are never reused in a run.
+    testsupport::writeFileBytes(folder + std::to_string(first + 3) + ".tmp", "");
+    EXPECT_EQ(temp.getTempFileName(".tmp"), folder + std::to_string(first + 4) + ".tmp");
+}
+
+TEST_F(InstanceTemp, NoTemporaryFolderGivesEmptyNames)
+{
+    TInstanceTempFolder temp(m_dir.file("missing/base/"));
+    EXPECT_EQ(temp.getTempFileName(".pdf"), "");
+    EXPECT_EQ(temp.getInstanceTempFolder(true), "");
+    EXPECT_FALSE(createFolderIdMarker("").isHeld());
+}
+
+// Another process's folder survives while it runs and goes after it crashed.
+TEST_F(InstanceTemp, AnotherProcessAndItsCrash)
+{
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", QString::fromStdString(m_dir.path().string()));
+    other.setProcessEnvironment(env);
+    other.start(QString::fromUtf8(TEST_PROGS_DIR "/foundation_instancetemp"), {});
+    ASSERT_TRUE(other.waitForStarted(10000) && other.waitForReadyRead(10000));
+    const std::string line = other.readLine().trimmed().toStdString();
+    ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
+    const std::string otherFolder = line.substr(6);
+    const std::string systemTemp = otherFolder.substr(0, otherFolder.find(" InstanceTemp") - 10);
+
+    TInstanceTempFolder mine(systemTemp);
+    ASSERT_FALSE(mine.getInstanceTempFolder(true).empty());
+    EXPECT_TRUE(fs::exists(otherFolder + kFolderIdMarkerName));
+
+    other.kill();
+    other.waitForFinished(10000);
+    EXPECT_TRUE(fs::exists(otherFolder)) << "a crash leaves the folder behind";
+    TInstanceTempFolder next(systemTemp);
+    ASSERT_FALSE(next.getInstanceTempFolder(true).empty());
+    EXPECT_FALSE(fs::exists(otherFolder));
+}
+
+} // namespace

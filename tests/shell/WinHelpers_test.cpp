@@ -1,0 +1,72 @@
+#include "shell/DesktopServices.h"
+#include "shell/WinHelpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(WinPlacement, CentresAndCutsToTheWorkArea)
+{
+    struct Case {
+        QRect workArea;
+        int width, height, leftReserve;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Height cut to the work area, then 20 less because the width fits.
+        {QRect(0, 0, 1920, 1040), 1350, 1130, 0, QRect(285, 10, 1350, 1020)},
+        {QRect(0, 0, 1920, 1040), 2000, 1040, 0, QRect(0, 0, 1920, 1040)},
+        {QRect(0, 0, 1920, 1040), 800, 600, 200, QRect(460, 220, 800, 600)},
+        {QRect(100, 50, 1000, 700), 990, 300, 100, QRect(100, 250, 990, 300)}, // never left of the work area
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centeredOnWorkArea(c.workArea, c.width, c.height, c.leftReserve), c.expected) << c.width;
+}
+
+TEST(WinFonts, ShrinkLowerBound)
+{
+    const std::pair<int, int> cases[] = {{9, 8}, {10, 8}, {11, 8}, {12, 8}, {14, 8}, {15, 10}, {24, 16}};
+    for (const auto& [size, bound] : cases)
+        EXPECT_EQ(shrinkFontLowerBound(size), bound) << size;
+}
+
+TEST(WinDialogs, ExportAndPdfFileNames)
+{
+    EXPECT_EQ(exportDialogFileName("/home/a/Liste.xlsx", "", true), "Liste.xlsx");
+    EXPECT_EQ(exportDialogFileName("", "", true), "Export");
+    EXPECT_EQ(exportDialogFileName("/tmp/Schlüssel.CSV", "Export", false), "Schlüssel");
+    EXPECT_EQ(exportDialogFileName("notes.txt", "Export", false), "Export");
+    EXPECT_EQ(exportDialogFileName("", "Alt.xlsx", false), "Alt");
+
+    EXPECT_EQ(pdfDialogFileName("", "", true, "Document"), "Document");
+    EXPECT_EQ(pdfDialogFileName("/x/Quittung 7.PDF", "Document", false, "Document"), "Quittung 7");
+    EXPECT_EQ(pdfDialogFileName("Quittung.doc", "Document", false, "Document"), "Document");
+}
+
+TEST(WinLists, RowMetricsAndTabSplit)
+{
+    const TRowMetrics saved = gRowMetrics;
+    EXPECT_EQ(gRowMetrics.height, 16);
+    EXPECT_EQ(setRowMetrics(13), 16);
+    EXPECT_EQ(gRowMetrics.textTop, 1);
+    gRowMetrics = saved;
+
+    const TTabSplit split = splitAtFirstTab("Tür 1\t3\tx");
+    EXPECT_TRUE(split.hasTab);
+    EXPECT_EQ(split.left, "Tür 1");
+    EXPECT_EQ(split.right, "3\tx");
+    EXPECT_FALSE(splitAtFirstTab("plain").hasTab);
+}
+
+TEST(WinDesktop, OnlyAbsolutePathsAreExplored)
+{
+    TDesktopServices saved = desktopServices();
+    std::vector<std::string> opened;
+    desktopServices().exploreFolder = [&](const std::string& p) {
+        opened.push_back(p);
+        return true;
+    };
+    EXPECT_TRUE(ExploreFolder("/srv/daten"));
+    EXPECT_FALSE(ExploreFolder("daten"));
+    EXPECT_FALSE(ExploreFolder(""));
+    EXPECT_EQ(opened, std::vector<std::string>{"/srv/daten"});
+    desktopServices() = saved;
+}

@@ -1,0 +1,408 @@
+#include "foundation/MessagePump.h"
+#include "foundation/ui/ParentLookup.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "shell/DesktopServices.h"
+#include "shell/WinHelpers.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ControlLooks.h"
+#include "shell/ui/FocusHelpers.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/PaintHelpers.h"
+#include "shell/ui/WindowPlacement.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QColor baseOf(const QWidget* w)
+{
+    return w->palette().color(QPalette::Base);
+}
+
+const QColor kInput(0xFF, 0xFF, 0xD0);
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kGrey(0xD0, 0xD0, 0xD0);
+
+} // namespace
+
+TEST(ControlLooks, EditsCombosAndMemos)
+{
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    auto* combo = new QComboBox(&form);
+    auto* memo = new QPlainTextEdit(&form);
+    auto* button = new QPushButton(&form);
+
+    SetControlEditMode(edit, true);
+    SetControlEditMode(combo, true);
+    SetControlEditMode(memo, true);
+    SetControlEditMode(button, false); // left alone
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_EQ(baseOf(edit), kInput);
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(baseOf(combo), kInput);
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_EQ(baseOf(memo), kInput);
+    EXPECT_TRUE(button->isEnabled());
+
+    SetEditableOrGreyed(edit, false);
+    SetEditableOrGreyed(combo, false);
+    SetEditableOrGreyed(memo, false);
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(baseOf(edit), kGrey);
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_EQ(baseOf(combo), kGrey);
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(baseOf(memo), kWhite); // a memo has no greyed look
+
+    SetReadOnlyOrGreyed(edit, true);
+    EXPECT_EQ(baseOf(edit), kWhite);
+    SetReadOnlyOrGreyed(combo, false);
+    EXPECT_EQ(baseOf(combo), kGrey);
+}
+
+TEST(ControlLooks, ShrinkFontToFitStaysWithinBounds)
+{
+    QWidget form;
+    QFont f = form.font();
+    f.setPointSize(10);
+    form.setFont(f);
+    auto* edit = new QLineEdit(QString(200, QLatin1Char('W')), &form);
+    edit->resize(50, 20);
+    ShrinkFontToFit(edit);
+    EXPECT_EQ(edit->font().pointSize(), 8);
+    EXPECT_EQ(form.font().pointSize(), 10);
+
+    auto* shortEdit = new QLineEdit(QStringLiteral("i"), &form);
+    shortEdit->resize(200, 20);
+    ShrinkFontToFit(shortEdit);
+    EXPECT_EQ(shortEdit->font().pointSize(), 10);
+
+    f.setPointSize(8);
+    QWidget smallForm;
+    smallForm.setFont(f);
+    auto* other = new QLineEdit(QString(200, QLatin1Char('W')), &smallForm);
+    other->resize(50, 20);
+    const int before = other->font().pointSize();
+    ShrinkFontToFit(other);
+    EXPECT_EQ(other->font().pointSize(), before);
+}
+
+TEST(ComboHelpers, SelectionByObject)
+{
+    QWidget form;
+    auto* combo = new QComboBox(&form);
+    addComboEntry(combo, QStringLiteral("-"), 0);
+    addComboEntry(combo, QStringLiteral("Haus A"), 17);
+    addComboEntry(combo, QStringLiteral("Haus B"), 2147483647);
+    combo->setCurrentIndex(-1);
+
+    EXPECT_EQ(ComboSelectedObject(combo, -1), -1);
+    EXPECT_TRUE(ComboSelectObjectOrIndex(combo, 17, false));
+    EXPECT_EQ(ComboSelectedObject(combo, -1), 17);
+    EXPECT_FALSE(ComboSelectObjectOrIndex(combo, 99, false));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    ComboSelectObject(combo, 99, 2);
+    EXPECT_EQ(ComboSelectedObject(combo, -1), 2147483647);
+    ComboSelectObject(combo, 99, 3); // index past the end: unchanged
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_FALSE(ComboSelectObjectOrIndex(nullptr, 1, false));
+}
+
+TEST(ComboHelpers, AssignKeepsOrMovesTheSelection)
+{
+    QComboBox combo;
+    const TComboEntries first{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}};
+    AssignComboItems(&combo, &first, 2);
+    EXPECT_EQ(comboEntries(&combo), first);
+    EXPECT_EQ(ComboSelectedObject(&combo, 0), 2);
+
+    const TComboEntries second{{QStringLiteral("c"), 3}, {QStringLiteral("b"), 2}, {QStringLiteral("a"), 1}};
+    AssignComboItems(&combo, &second, kKeepSelection);
+    EXPECT_EQ(comboEntries(&combo), second);
+    EXPECT_EQ(ComboSelectedObject(&combo, 0), 2); // the same object, at its new place
+
+    AssignComboItems(&combo, &second, 3); // equal lists: entries stay, selection moves
+    EXPECT_EQ(combo.currentIndex(), 0);
+    AssignComboItems(&combo, nullptr, 1);
+    EXPECT_EQ(ComboSelectedObject(&combo, 0), 1);
+
+    EXPECT_TRUE(StringListsEqual(first, first));
+    TComboEntries differentObject = first;
+    differentObject[1].object = 5;
+    EXPECT_FALSE(StringListsEqual(first, differentObject));
+}
+
+TEST(ComboHelpers, ListBoxSelectObject)
+{
+    QListWidget list;
+    for (int i = 1; i <= 3; ++i) {
+        auto* item = new QListWidgetItem(QString::number(i), &list);
+        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(i * 10));
+    }
+    EXPECT_TRUE(ListBoxSelectObject(&list, 20));
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_TRUE(ListBoxSelectObject(&list, 20));
+    EXPECT_FALSE(ListBoxSelectObject(&list, 99));
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+}
+
+TEST(FocusHelpers, FocusNeedsAnEnabledVisibleChain)
+{
+    QWidget form;
+    auto* panel = new QWidget(&form);
+    auto* edit = new QLineEdit(panel);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    EXPECT_TRUE(CanFocusInForm(edit));
+    EXPECT_TRUE(TrySetFocus(edit));
+    EXPECT_TRUE(HasFocusInside(panel));
+    panel->setEnabled(false);
+    EXPECT_FALSE(CanFocusInForm(edit));
+    EXPECT_FALSE(TrySetFocus(edit));
+    panel->setEnabled(true);
+    panel->hide();
+    EXPECT_FALSE(CanFocusInForm(edit));
+}
+
+TEST(FocusHelpers, MenuItemsDisabledAndReEnabled)
+{
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("Datei"));
+    QAction* open = file->addAction(QStringLiteral("Öffnen"));
+    QAction* off = file->addAction(QStringLiteral("Aus"));
+    off->setEnabled(false);
+    QAction* save = file->addAction(QStringLiteral("Speichern"));
+
+    TMenuItemList list;
+    DisableEnabledMenuItems(file->menuAction(), list);
+    EXPECT_EQ(list.size(), 2);
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    ReEnableMenuItems(list);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(off->isEnabled());
+
+    window.show();
+    QMenuBar* bar = DetachMainMenu(&window);
+    ASSERT_EQ(bar, window.menuBar());
+    EXPECT_FALSE(bar->isVisible());
+    ReattachMainMenu(&window, bar);
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST(ModalHelpers, TrackedDialogClosedFromOutside)
+{
+    installQtMessagePump();
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Schlüssel ausgeben"));
+    bool trackedWhileRunning = false;
+    QTimer::singleShot(0, [&] {
+        trackedWhileRunning = trackedModalForm() == &dialog;
+        CloseTrackedModalForm();
+    });
+    EXPECT_EQ(ShowModalTracked(&dialog), QDialog::Rejected);
+    EXPECT_TRUE(trackedWhileRunning);
+    EXPECT_EQ(trackedModalForm(), nullptr);
+    EXPECT_EQ(ShowModalTracked(nullptr), 0);
+}
+
+TEST(ModalHelpers, SharedSaveDialogsKeepTheirNames)
+{
+    QFileDialog* dialog = ExportSaveDialog("/tmp/Liste.xlsx");
+    EXPECT_EQ(dialogFileName(dialog), "Liste.xlsx");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xlsx"));
+    EXPECT_EQ(ExportSaveDialog("/a/Bericht.CSV"), dialog); // shared
+    EXPECT_EQ(dialogFileName(dialog), "Bericht");
+    ExportSaveDialog("notes.txt");
+    EXPECT_EQ(dialogFileName(dialog), "Bericht");
+
+    QFileDialog* pdf = PdfSaveDialog("");
+    EXPECT_EQ(dialogFileName(pdf), "Dokument"); // no language file: the source text
+    PdfSaveDialog("Quittung.pdf");
+    EXPECT_EQ(dialogFileName(pdf), "Quittung");
+
+    PresetFileDialog(pdf, "/var/tmp/Plan 3.pdf");
+    EXPECT_EQ(pdf->directory().absolutePath(), QStringLiteral("/var/tmp"));
+    EXPECT_EQ(dialogFileName(pdf), "Plan 3.pdf");
+}
+
+TEST(ModalHelpers, LinkOpensWithFeedback)
+{
+    installQtMessagePump();
+    TDesktopServices saved = desktopServices();
+    std::vector<std::string> log;
+    QPushButton button;
+    desktopServices().openAddress = [&](const std::string& a) {
+        log.push_back("open " + a + (button.isEnabled() ? " enabled" : " disabled"));
+        return true;
+    };
+    desktopServices().sleep = [&](int ms) { log.push_back("wait " + std::to_string(ms)); };
+    desktopServices().exploreFolder = [&](const std::string& p) {
+        log.push_back("explore " + p);
+        return true;
+    };
+
+    OpenLinkWithFeedback(&button, "https://example.org");
+    EXPECT_EQ(log, (std::vector<std::string>{"open https://example.org disabled", "wait 200", "wait 200"}));
+    EXPECT_TRUE(button.isEnabled());
+    log.clear();
+    OpenLinkWithFeedback(&button, "");
+    EXPECT_TRUE(log.empty());
+
+    QLabel link(QStringLiteral("Web"));
+    MakeLinkLabel(&link, "https://example.org/hilfe");
+    EXPECT_EQ(link.toolTip(), QStringLiteral("https://example.org/hilfe"));
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&link, Qt::LeftButton);
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log.front().starts_with("open https://example.org/hilfe"));
+    EXPECT_TRUE(link.isEnabled());
+    log.clear();
+
+    QLabel folder(QStringLiteral("Ordner"));
+    folder.setToolTip(QStringLiteral("/srv/daten"));
+    aWinObj().attachFolderHandler(&folder);
+    QTest::mouseClick(&folder, Qt::LeftButton);
+    EXPECT_EQ(log, std::vector<std::string>{"explore /srv/daten"});
+    QPushButton notALabel;
+    aWinObj().linkClick(&notALabel);
+    EXPECT_EQ(log.size(), 1u);
+    desktopServices() = saved;
+}
+
+TEST(WindowPlacement, CentresAWindowAndAControl)
+{
+    QWidget window;
+    const QRect area = workAreaOf(&window);
+    ASSERT_TRUE(area.isValid());
+    CenterOnWorkArea(&window, area.width() + 100, 300, 0);
+    EXPECT_EQ(window.geometry().width(), area.width());
+    EXPECT_EQ(window.geometry().height(), 300);
+
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* target = new QWidget(&parent);
+    target->setGeometry(100, 100, 200, 100);
+    auto* popup = new QWidget(&parent);
+    popup->resize(50, 20);
+    CenterControlOver(popup, target);
+    EXPECT_EQ(popup->pos(), QPoint(175, 140));
+}
+
+TEST(PaintHelpers, CheckListRowsAndTabs)
+{
+    QListWidget list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    new QListWidgetItem(QStringLiteral("A\tB"), &list);
+    auto* second = new QListWidgetItem(QStringLiteral("zweite"), &list);
+    second->setFlags(second->flags() | Qt::ItemIsUserCheckable);
+    second->setCheckState(Qt::Checked);
+
+    QImage image(300, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        DrawCheckListItem(&list, 0, &painter, QRect(0, 0, 300, 20), false);
+        DrawCheckListItem(&list, 1, &painter, QRect(0, 20, 300, 20), true);
+    }
+    EXPECT_EQ(QColor(image.pixel(150, 2)), kWhite);               // even row
+    EXPECT_EQ(QColor(image.pixel(150, 22)), QColor(0, 0, 0x80)); // selected: navy
+    auto darkIn = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(darkIn(0, 30));     // text before the TAB at the left edge
+    EXPECT_TRUE(darkIn(260, 299));  // text after it at the right edge
+    EXPECT_FALSE(darkIn(60, 250));
+
+    setListParentColor(&list, true);
+    QPalette p = list.palette();
+    p.setColor(QPalette::Base, QColor(10, 200, 10));
+    list.setPalette(p);
+    {
+        QPainter painter(&image);
+        DrawCheckListItem(&list, 1, &painter, QRect(0, 20, 300, 20), true);
+    }
+    EXPECT_EQ(QColor(image.pixel(150, 22)), QColor(10, 200, 10)); // own colour, no highlight
+}
+
+TEST(PaintHelpers, FormAndControlIntoPicture)
+{
+    QWidget form;
+    form.resize(120, 80);
+    form.setAutoFillBackground(true);
+    QPalette p = form.palette();
+    p.setColor(QPalette::Window, Qt::red);
+    form.setPalette(p);
+    auto* child = new QWidget(&form);
+    child->setGeometry(10, 20, 30, 30);
+    child->setAutoFillBackground(true);
+    QPalette cp = child->palette();
+    cp.setColor(QPalette::Window, Qt::blue);
+    child->setPalette(cp);
+
+    QImage picture;
+    ASSERT_TRUE(PaintFormInto(&form, picture));
+    EXPECT_EQ(picture.size(), QSize(120, 80));
+    EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(picture.pixel(15, 25)), QColor(Qt::blue));
+
+    picture.fill(Qt::white);
+    ASSERT_TRUE(PaintControlInto(&form, child, picture));
+    EXPECT_EQ(QColor(picture.pixel(15, 25)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(Qt::white));
+    EXPECT_FALSE(PaintFormInto(nullptr, picture));
+    EXPECT_FALSE(PaintControlInto(&form, nullptr, picture));
+}
+
+TEST(PaintHelpers, RowHeightFromTheFont)
+{
+    const TRowMetrics saved = gRowMetrics;
+    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const int height = MeasureRowHeight(metrics);
+    EXPECT_EQ(height, gRowMetrics.textHeight + 3);
+    EXPECT_GT(gRowMetrics.textHeight, 6);
+    gRowMetrics = saved;
+}
+
+TEST(ParentLookup, FormsAndFrames)
+{
+    QWidget form;
+    auto* frame = new QWidget(&form);
+    markAsFrame(frame);
+    auto* inner = new QWidget(frame);
+    auto* edit = new QLineEdit(inner);
+
+    EXPECT_EQ(ParentForm(edit), &form);
+    EXPECT_EQ(ParentFrame(edit, false), frame);
+    EXPECT_EQ(ParentFrame(frame, true), frame);
+    EXPECT_EQ(ParentFrame(frame, false), nullptr);
+    EXPECT_EQ(ParentFrameOf(frame, false), &form);
+    EXPECT_EQ(ParentFrameOf(edit, false), frame);
+    EXPECT_EQ(ParentFrameOf(&form, false), &form);
+    EXPECT_EQ(ParentForm(nullptr), nullptr);
+}

@@ -1,0 +1,206 @@
+#include "store/ItemLockUnit.h"
+
+#include "StoreTestUi.h"
+#include "store/AccessProtectUnit.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Ids = std::vector<std::string>;
+
+// Two workstations on one lock file: each object takes the identity current when it is made.
+class ItemLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetAccessProtectionsForTesting();
+        GetAccessProtection(dir.file("db.cvd.wpf"), access);
+        a = makeStation("anna", "pc1");
+        b = makeStation("bert", "pc2");
+    }
+    void TearDown() override
+    {
+        a.reset();
+        b.reset();
+        ReleaseAccessProtection(access);
+        resetAccessProtectionsForTesting();
+    }
+    std::unique_ptr<TItemsLock> makeStation(const std::string& user, const std::string& host)
+    {
+        setWorkstationNames(user, host);
+        return std::make_unique<TItemsLock>(lockFile(), access);
+    }
+    std::string lockFile() const { return dir.file("db.cvd.wpi"); }
+    std::string fileText() const { return testsupport::readFileBytes(lockFile()); }
+
+    testsupport::TempDir dir;
+    RecordingStoreUi ui;
+    TAccessProtection* access = nullptr;
+    std::unique_ptr<TItemsLock> a;
+    std::unique_ptr<TItemsLock> b;
+};
+
+TEST_F(ItemLockTest, ConflictNamesTheHolderAndChangesNothing)
+{
+    Ids ids{"5"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &ids), "");
+    EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
+
+    Ids both{"5", "7"};
+    EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &both), "anna@pc1");
+    EXPECT_TRUE(both.empty());
+    EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
+
+    Ids seven{"7"};
+    EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &seven), "");
+    EXPECT_EQ(fileText(), "anna@pc1=5\r\nbert@pc2=7\r\n");
+    EXPECT_EQ(b->ownEntry(), "7");
+
+    // Unlocking the last id removes the line.
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &ids), "");
+    EXPECT_EQ(fileText(), "bert@pc2=7\r\n");
+}
+
+TEST_F(ItemLockTest, WholeDatabaseLock)
+{
+    EXPECT_EQ(a->lockAll(), "");
+    EXPECT_EQ(a->lockAll(), ""); // nested: no file access
+    EXPECT_EQ(a->allNesting(), 2);
+    EXPECT_EQ(fileText(), "anna@pc1=all\r\n");
+
+    Ids ids{"3"};
+    EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &ids), "anna@pc1");
+    std::string before = fileText();
+    EXPECT_EQ(b->lockAll(), "anna@pc1");
+    EXPECT_EQ(fileText(), before);
+
+    // While "all" is held, locking ids takes nothing more.
+    Ids mine{"4"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &mine), "");
+    EXPECT_EQ(fileText(), before);
+
+    a->unlockAll();
+    EXPECT_EQ(fileText(), before);
+    a->unlockAll();
+    EXPECT_EQ(a->allNesting(), 0);
+    EXPECT_EQ(fileText(), "");
+    EXPECT_EQ(b->lockAll(), "");
+}
+
+TEST_F(ItemLockTest, EnclosedOperationReleasesOnlyWhatItTook)
+{
+    Ids outer{"5"};
+    ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &outer), "");
+    Ids inner{"5", "6"};
+    ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &inner), "");
+    EXPECT_EQ(inner, Ids{"6"});
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &inner), "");
+    EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
+    // There is no count per id: any list holding 5 frees it.
+    Ids fresh{"5"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &fresh), "");
+    EXPECT_EQ(fileText(), "");
+}
+
+TEST_F(ItemLockTest, UnlockingWhatIsNotHeldLeavesTheFileUntouched)
+{
+    Ids held{"5"};
+    ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &held), "");
+    auto stamp = std::filesystem::last_write_time(lockFile());
+    Ids other{"8"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &other), "");
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(std::filesystem::last_write_time(lockFile()), stamp);
+
+    Ids bad{"5"};
+    EXPECT_EQ(a->setDBAccess(3, &bad), "[invalid action for setDBAccess]");
+    EXPECT_TRUE(bad.empty());
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, nullptr), "");
+}
+
+TEST_F(ItemLockTest, LeftoverLinesOfThisIdentityAreReleasedAndOthersSeen)
+{
+    testsupport::writeFileBytes(lockFile(), "ANNA@PC1=5,9\r\nzoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
+    auto again = makeStation("anna", "pc1");
+    EXPECT_EQ(again->ownEntry(), "5,9"); // identities compare without case in the file
+    // The quick test for other holders compares exactly, so the leftover line counts until released.
+    EXPECT_EQ(again->findOtherHolder(), "ANNA@PC1");
+    EXPECT_TRUE(again->releaseAll());
+    EXPECT_EQ(fileText(), "zoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
+    EXPECT_EQ(again->findOtherHolder(), "bert@pc2");
+}
+
+TEST_F(ItemLockTest, UnreachableLockFileGivesStar)
+{
+    std::filesystem::create_directory(dir.file("blocked.wpi"));
+    setWorkstationNames("anna", "pc1");
+    TItemsLock lock(dir.file("blocked.wpi"), access);
+    Ids ids{"1"};
+    EXPECT_EQ(lock.setDBAccess(TItemsLock::kLock, &ids), "*");
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(ui.waits, (std::vector<int>{300, 300}));
+}
+
+TEST(LockIdentity, NamesAndReferences)
+{
+    struct Case {
+        const char* user;
+        const char* host;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {"anna", "pc1", "anna@pc1"},
+        {"anna", "ANNA", "anna"},                 // host equal to user is left out
+        {"", "pc1", "NoName@pc1"},
+        {"anna", "x", "anna@NoName"},              // one character is no host name
+        {"anna", "  pc1 ", "anna@pc1"},            // trimmed
+        {"j\xC3\xA4ger", "pc&1", "j&#228;ger@pc&#38;1"},
+        {"anna", "", "anna@NoName"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(makeLockIdentity(c.user, c.host), c.identity) << c.user << "|" << c.host;
+    EXPECT_EQ(makeLockIdentity(std::string(256, 'u'), "pc1"), "NoName@pc1");
+    EXPECT_EQ(makeLockIdentity(std::string(255, 'u'), "pc1"), std::string(255, 'u') + "@pc1");
+}
+
+TEST(LockIdentity, PerInstanceIdentityAndDisplay)
+{
+    EXPECT_EQ(monthTicks(0, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(monthTicks(1, 0, 0, 1, 3), 86401u * 500 + 1);
+    setWorkstationNames("anna", "pc1");
+    EXPECT_EQ(currentLockIdentity(), "anna@pc1");
+    SetLockIdentity(true);
+    EXPECT_EQ(currentLockIdentity(), "anna@pc1@@" + instanceTag());
+    EXPECT_FALSE(instanceTag().empty());
+    EXPECT_EQ(displayIdentity(currentLockIdentity()), "anna@pc1");
+    SetLockIdentity(false);
+    EXPECT_EQ(currentLockIdentity(), "anna@pc1");
+}
+
+TEST(IdLists, IntersectAddRemove)
+{
+    EXPECT_TRUE(ItemListsIntersect("3,all", {"9"}, true));
+    EXPECT_FALSE(ItemListsIntersect("3,all", {"9"}, false));
+    EXPECT_FALSE(ItemListsIntersect("all", {}, true));
+    EXPECT_TRUE(ItemListsIntersect("3,5", {"9", "5"}, false));
+    EXPECT_FALSE(ItemListsIntersect("35", {"5"}, false));
+
+    bool changed = false;
+    EXPECT_EQ(AddItemsToList("3,5", {"5", "9", "1"}, changed), "3,5,9,1");
+    EXPECT_TRUE(changed);
+    changed = false;
+    EXPECT_EQ(AddItemsToList("3", {"3"}, changed), "3");
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(RemoveItemsFromList("3,5,9", {"5", "7"}, changed), "3,9");
+    EXPECT_TRUE(changed);
+    changed = false;
+    EXPECT_EQ(RemoveItemsFromList("3", {"4"}, changed), "3");
+    EXPECT_FALSE(changed);
+}
+
+} // namespace

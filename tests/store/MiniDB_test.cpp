@@ -1,0 +1,394 @@
+#include "MiniDBTestSupport.h"
+
+#include "foundation/StringList.h"
+#include "store/MiniDBTexts.h"
+#include "foundation/WideSLUnit.h"
+#include "store/StoredValue.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MiniDBTest : public MiniDBTestBase {
+protected:
+    std::string sample() { return testsupport::copyFixture("store/sample.cvd", dir); }
+};
+
+TEST_F(MiniDBTest, HandWrittenFileLoadsWithLastIdKindsAndActiveFlags)
+{
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(sample(), "Clavora"));
+    EXPECT_EQ(db.lastId(), 9);
+    EXPECT_EQ(db.getHeaderValue("LastID"), "9"); // corrected in memory, written by the next save
+
+    struct Row {
+        std::int32_t id;
+        int line;
+        int kind;
+        bool active;
+    };
+    const Row rows[] = {
+        {1, 5, 12, true}, {2, 6, 2, true},  {3, 7, 4, false}, {4, 9, 0, true},  {5, 10, 0, true},
+        {6, 15, 5, true}, {7, 14, 5, true}, {8, -1, 0, false}, {9, 13, 0, true}, {0, -1, 0, false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(db.lineOfId(r.id), r.line) << r.id;
+        EXPECT_EQ(db.kindOfId(r.id), r.kind) << r.id;
+        EXPECT_EQ(db.isActive(r.id), r.active) << r.id;
+    }
+    EXPECT_EQ(db.getClass(9), 0);
+    EXPECT_EQ(db.getClass(1), 12);
+
+    EXPECT_EQ(db.getField(7, "n"), "Neu"); // the later line of a duplicate id counts
+    EXPECT_EQ(db.getField(2, "N"), "Hauptgeb\xC3\xA4ude");
+    EXPECT_EQ(db.getField(2, "r"), "Ost & West");
+    EXPECT_EQ(db.getField(3, "n"), "Schl\xC3\xBCssel 3");
+    EXPECT_EQ(db.getField(3, "ks"), "1001");
+    EXPECT_EQ(db.getField(5, "n"), "F\xC3\xBCnf, \"f\xC3\xBCnf\"");
+    EXPECT_EQ(db.getField(6, "n"), "M\xC3\xA4rz"); // a raw 1252 byte in the file
+    EXPECT_EQ(db.getField(6, "x"), "");
+    EXPECT_EQ(db.getFieldW(2, "n"), u"Hauptgeb\u00E4ude");
+
+    EXPECT_EQ(db.getHeaderValue("keysystemnames"), "Hauptanlage;Nebenanlage");
+    EXPECT_EQ(db.getHeaderValue("Unbekannt"), "etwas");
+    EXPECT_EQ(db.getHeaderValue("FileTitle"), "Testdaten");
+    EXPECT_EQ(db.getHeaderValue("Missing"), "");
+    EXPECT_FALSE(db.useDirectSave()); // the settings record says "0"
+    EXPECT_TRUE(ui.errorBoxes().empty());
+}
+
+TEST_F(MiniDBTest, ChangeUnderTheWriteProtocolRewritesOnlyThatRecordAndLastId)
+{
+    const std::string path = sample();
+    const std::vector<std::string> before = fileLines(path);
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(path, "Clavora"));
+        std::int32_t ticket = 0;
+        ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+        EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged);
+        ASSERT_TRUE(db.lockItem(3, true, ticket, false));
+        EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "anna@pc1=3\r\n");
+        db.beginUpdate();
+        db.setField(3, "n", "Schl\xC3\xBCssel 3a");
+        EXPECT_EQ(fileLines(path), before); // nothing written inside the bracket
+        db.endUpdate();
+        db.unlockItem(3);
+        db.endWriteAccess(ticket);
+        EXPECT_FALSE(db.hasWriteAccess());
+        EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
+    }
+    std::vector<std::string> after = fileLines(path);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i == 1)
+            EXPECT_EQ(after[i], "LastID=9");
+        else if (i == 7)
+            EXPECT_EQ(after[i], "i=3,c=4,v=0,\"n=\x1EUflq,*264;efsa 4c\",ks=2235");
+        else
+            EXPECT_EQ(after[i], before[i]) << "line " << i;
+    }
+    TMiniDB again;
+    ASSERT_TRUE(again.openFile(path, "Clavora"));
+    EXPECT_EQ(again.getField(3, "n"), "Schl\xC3\xBCssel 3a");
+}
+
+TEST_F(MiniDBTest, UnmodifiedDatabaseWritesNothing)
+{
+    const std::string path = sample();
+    const std::string bytes = testsupport::readFileBytes(path);
+    const FileStat stat = statFile(path);
+    int from = gStatusLog->count();
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(path, "Clavora"));
+        EXPECT_EQ(db.getField(2, "n"), "Hauptgeb\xC3\xA4ude");
+        db.setField(2, "n", "Hauptgeb\xC3\xA4ude"); // the same value is no change
+        db.flushCacheAndSaveDB();
+        db.saveDB();
+    }
+    EXPECT_EQ(statFile(path), stat);
+    EXPECT_EQ(testsupport::readFileBytes(path), bytes);
+    EXPECT_EQ(countLogEntries("DB.saveToCVD()", from), 0);
+}
+
+TEST_F(MiniDBTest, StoredValuesRoundTripThroughTheFile)
+{
+    const std::string path = sample();
+    const char* values[] = {
+        "plain", "A & B", "line1\r\nline2", "Stra\xC3\x9F" "e", "key \xF0\x9F\x94\x91", "say \"hi\", then go", "",
+    };
+    for (const char* v : values) {
+        {
+            TMiniDB db;
+            ASSERT_TRUE(db.openFile(path, "Clavora"));
+            db.setField(2, "r", v);
+            db.releaseCurrent();
+        }
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(path, "Clavora"));
+        EXPECT_EQ(db.getField(2, "r"), v);
+        TStringList item;
+        item.add("r=" + encodeStoredValue(std::string_view(v)));
+        std::string line = fileLines(path)[6];
+        EXPECT_NE(line.find(item.commaText()), std::string::npos) << v;
+    }
+}
+
+TEST_F(MiniDBTest, SaveMethodChoosesInPlaceOrReplacement)
+{
+    const std::string path = sample();
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(path, "Clavora"));
+        db.setDirectSave(true);
+        EXPECT_EQ(db.getField(1, "SaveMethod"), "1");
+    }
+    struct Case {
+        bool direct;
+        bool sameInode;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(path, "Clavora"));
+        EXPECT_EQ(db.useDirectSave(), c.direct);
+        FileStat before = statFile(path);
+        db.setField(2, "n", c.direct ? "direct" : "replaced");
+        db.releaseCurrent();
+        EXPECT_EQ(statFile(path).inode == before.inode, c.sameInode);
+        if (c.direct)
+            db.setDirectSave(false);
+    }
+}
+
+TEST_F(MiniDBTest, DamagedFileLoadsShowsOnceAndIsNeverWritten)
+{
+    const std::string path = testsupport::copyFixture("store/zeros.cvd", dir);
+    const std::string bytes = testsupport::readFileBytes(path);
+    int from = gStatusLog->count();
+    TMiniDB db;
+    EXPECT_FALSE(db.openFile(path, "Clavora"));
+    ASSERT_NE(db.recordList(), nullptr);
+    EXPECT_EQ(db.recordList()->count(), 7);
+    EXPECT_EQ((*db.recordList())[6], std::string("i=2,c=5,n=x\0y", 13));
+    EXPECT_EQ(db.loadState(), TMiniDB::kBadFileFormat);
+    EXPECT_TRUE(db.loadError());
+    ASSERT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(8) + "\r" + path);
+    EXPECT_EQ(countLogEntries("DB.loadFromCVD()", from), 1);
+
+    db.setField(1, "n", "changed");
+    db.flushCacheAndSaveDB();
+    db.setHeaderValue("KeysystemNames", "x");
+    db.closeDB();
+    EXPECT_EQ(testsupport::readFileBytes(path), bytes);
+    EXPECT_EQ(ui.errorBoxes().size(), 1u);
+}
+
+TEST_F(MiniDBTest, FileDamagedByAnotherWorkstationIsShownOnceAndNotOverwritten)
+{
+    const std::string path = sample();
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    std::string damaged = testsupport::readFileBytes(path);
+    damaged[damaged.size() - 3] = '\0';
+    testsupport::writeFileBytes(path, damaged);
+
+    EXPECT_EQ(db.reloadDB(), ReloadResult::LoadError);
+    EXPECT_EQ(db.loadState(), TMiniDB::kBadFileFormat);
+    EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged); // the same damaged file is not read and reported again
+    db.setField(2, "n", "lost");
+    db.releaseCurrent();
+    db.closeDB();
+    EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(testsupport::readFileBytes(path), damaged);
+}
+
+TEST_F(MiniDBTest, EmptyMissingAndLfOnlyFiles)
+{
+    // A file of 0 bytes: five header lines in memory, nothing on disk until the first save.
+    const std::string empty = dir.file("empty.cvd");
+    testsupport::writeFileBytes(empty, "");
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(empty, "Clavora"));
+        EXPECT_EQ(db.recordList()->text(), "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n");
+        EXPECT_EQ(db.lastId(), 0);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(empty), "");
+
+    // A missing file in a missing folder: made on open, written by the first save.
+    const std::string folder = dir.file("new/sub");
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openDB(folder, "Kunde", "Clavora"));
+        EXPECT_TRUE(db.isNewFile());
+        EXPECT_EQ(db.reloadDB(), ReloadResult::Unchanged);
+        EXPECT_FALSE(fs::exists(folder + "/Kunde.cvd"));
+        db.setHeaderValue("KeysystemNames", "A");
+        EXPECT_EQ(testsupport::readFileBytes(folder + "/Kunde.cvd"),
+                  "\x01\r\nLastID=0\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\nKeysystemNames=A\r\n");
+    }
+
+    // A folder that cannot be made.
+    testsupport::writeFileBytes(dir.file("plainfile"), "x");
+    int from = gStatusLog->count();
+    TMiniDB blocked;
+    EXPECT_FALSE(blocked.openDB(dir.file("plainfile/sub"), "Kunde", "Clavora"));
+    ASSERT_GT(gStatusLog->count(), from);
+    EXPECT_EQ(gStatusLog->last()->code, Status::CannotCreateFolder);
+
+    // LF alone ends no line: one line, no record.
+    TMiniDB lf;
+    ASSERT_TRUE(lf.openFile(testsupport::copyFixture("store/lf-only.cvd", dir), "Clavora"));
+    EXPECT_EQ(lf.recordList()->count(), 1);
+    EXPECT_EQ(lf.lastId(), 0);
+    EXPECT_EQ(lf.lineOfId(1), -1);
+}
+
+TEST_F(MiniDBTest, EmptyLinesVanishAndFallbackExtension)
+{
+    const std::string path = dir.file("x.cvdX");
+    testsupport::writeFileBytes(path, "\x01\r\nLastID=1\r\n\r\ni=1,c=4,n=bdf\r\n\r\n");
+    TMiniDB db;
+    ASSERT_TRUE(db.openDB(dir.path().string(), "x", "Clavora"));
+    EXPECT_EQ(db.fileName(), path);
+    EXPECT_EQ(db.writeAccess()->lockFilePath(), path + ".wpf");
+    EXPECT_EQ(db.getField(1, "n"), "abc");
+    db.setField(1, "n", "abd");
+    db.releaseCurrent();
+    EXPECT_EQ(testsupport::readFileBytes(path), "\x01\r\nLastID=1\r\ni=1,c=4,n=bdg\r\n");
+    db.closeDB();
+    EXPECT_EQ(db.extension(), ".cvd");
+}
+
+TEST_F(MiniDBTest, UpdateBracketWritesOnceAtTheOutermostEnd)
+{
+    const std::string path = sample();
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    int from = gStatusLog->count();
+    db.beginUpdate();
+    db.beginUpdate();
+    db.setField(2, "n", "eins");
+    db.setField(3, "n", "zwei"); // switching records writes back, but saving waits
+    db.endUpdate();
+    EXPECT_EQ(countLogEntries("DB.saveToCVD()", from), 0);
+    db.endUpdate();
+    db.endUpdate(); // never below 0
+    EXPECT_EQ(db.updateNesting(), 0);
+    EXPECT_EQ(countLogEntries("DB.saveToCVD()", from), 1);
+    TMiniDB other;
+    ASSERT_TRUE(other.openFile(path, "Clavora"));
+    EXPECT_EQ(other.getField(2, "n"), "eins");
+    EXPECT_EQ(other.getField(3, "n"), "zwei");
+}
+
+TEST_F(MiniDBTest, RefusedRecordLockEndsUpdateAndWriteAccess)
+{
+    const std::string path = sample();
+    setWorkstationNames("bert", "pc2");
+    SetLockIdentity(true);
+    TMiniDB bert;
+    ASSERT_TRUE(bert.openFile(path, "Clavora"));
+    std::int32_t t = 0;
+    ASSERT_TRUE(bert.beginWriteAccess(nullptr, t));
+    ASSERT_TRUE(bert.lockItem(3, true, t, false));
+    bert.endWriteAccess(t);
+
+    SetLockIdentity(false);
+    setWorkstationNames("anna", "pc1");
+    TMiniDB anna;
+    ASSERT_TRUE(anna.openFile(path, "Clavora"));
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(anna.beginWriteAccess(nullptr, ticket));
+    anna.beginUpdate();
+    EXPECT_FALSE(anna.lockItem(3, true, ticket, true));
+    EXPECT_EQ(anna.updateNesting(), 0);
+    EXPECT_FALSE(anna.hasWriteAccess());
+    ASSERT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(3) + "\r" + MiniDBTextParam(5, "bert@pc2") + "\r\r" + MiniDBText(6));
+}
+
+TEST_F(MiniDBTest, ChangeByAnotherObjectIsReloaded)
+{
+    const std::string path = sample();
+    TMiniDB a;
+    TMiniDB b;
+    ASSERT_TRUE(a.openFile(path, "Clavora"));
+    ASSERT_TRUE(b.openFile(path, "Clavora"));
+    EXPECT_EQ(a.writeAccess(), b.writeAccess());
+    const auto reloads = a.reloadCounter();
+    const auto changes = a.changeCounter();
+    EXPECT_EQ(a.reloadDB(), ReloadResult::Unchanged);
+    b.setField(2, "n", "von b");
+    b.releaseCurrent();
+    EXPECT_EQ(a.reloadDB(), ReloadResult::Reloaded);
+    EXPECT_EQ(a.reloadCounter(), reloads + 1);
+    EXPECT_EQ(a.changeCounter(), changes + 1);
+    EXPECT_EQ(a.getField(2, "n"), "von b");
+    EXPECT_EQ(a.reloadDB(), ReloadResult::Unchanged);
+}
+
+TEST_F(MiniDBTest, SaveLogsWhyNothingWasWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TMiniDB&)> prepare;
+        int level;
+        Status code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"unmodified", [](TMiniDB&) {}, 0, Status::FunctionCall, "(DB not modified)"},
+        {"past state", [](TMiniDB& db) { db.setPastState(); }, 3, Status::Error, "(Saving is disabled)"},
+    };
+    for (const auto& c : cases) {
+        TMiniDB db;
+        ASSERT_TRUE(db.openFile(sample(), "Clavora"));
+        c.prepare(db);
+        int from = gStatusLog->count();
+        db.saveDB();
+        ASSERT_EQ(gStatusLog->count(), from + 1) << c.name;
+        const TStatusEntry* e = gStatusLog->last();
+        EXPECT_EQ(e->functionName, "DB.saveDB()") << c.name;
+        EXPECT_EQ(e->level, c.level) << c.name;
+        EXPECT_EQ(e->code, c.code) << c.name;
+        EXPECT_EQ(e->detail, c.detail) << c.name;
+        EXPECT_EQ(e->info, db.fileName()) << c.name;
+    }
+    TMiniDB closed;
+    EXPECT_EQ(closed.reloadDB(), ReloadResult::NotOpen);
+    EXPECT_EQ(gStatusLog->last()->functionName, "DB.reloadDB()");
+    EXPECT_EQ(gStatusLog->last()->code, Status::ParameterError);
+}
+
+TEST_F(MiniDBTest, BaseInterfaceAnswersEmpty)
+{
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(sample(), "Clavora"));
+    auto& tables = db.getTables();
+    EXPECT_TRUE(tables.empty());
+    EXPECT_EQ(&db.getTables(), &tables);
+    auto dataset = db.getDataset(5);
+    EXPECT_EQ(dataset->database, &db);
+    EXPECT_EQ(dataset->index, 5);
+    EXPECT_FALSE(dataset->exists());
+    std::string value = "x";
+    dataset->getField(value, "n");
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(db.save());
+    std::unique_ptr<TWStringList> lines;
+    int kind = 7;
+    db.listDatasets("t", true, lines, kind);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetCount(), 0);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(getLoadErrorText(nullptr), "No database assigned.");
+    EXPECT_EQ(db.getLoadErrorText(), "");
+}
+
+} // namespace
