@@ -6,7 +6,8 @@
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kFlushAtBytes = 80000;
 constexpr int kCannotReadLogText = 221;
@@ -25,7 +26,8 @@ void defaultErrorReport(const std::string& fileName)
 TLogFileErrorReport g_errorReport = &defaultErrorReport;
 
 // The write-access lock for the span of one disk access.
-class LogLock {
+class LogLock
+{
 public:
     LogLock() : m_held(g_lockStart ? g_lockStart(m_ticket) : true) {}
     ~LogLock()

@@ -26,14 +26,16 @@ using TLogFileErrorReport = void (*)(const std::string& fileName);
 void setLogFileErrorReport(TLogFileErrorReport report);
 
 // Something a user of a file attaches to it (the history's receipt index); dropped whenever the file is re-read.
-class TLogFileIndex {
+class TLogFileIndex
+{
 public:
     virtual ~TLogFileIndex() = default;
 };
 
 class TLogFilesList;
 
-class TLogFile {
+class TLogFile
+{
 public:
     TLogFile(TLogFilesList* owner, std::string fileName, std::string key, bool disabled);
     ~TLogFile();
@@ -87,7 +89,8 @@ private:
     std::unique_ptr<TLogFileIndex> m_index;
 };
 
-class TLogFilesList {
+class TLogFilesList
+{
 public:
     TLogFilesList() = default;
     ~TLogFilesList();
@@ -95,8 +98,7 @@ public:
     TLogFilesList& operator=(const TLogFilesList&) = delete;
 
     // A change of any of the four drops all files (writing their buffers); the same values keep them.
-    void setLocation(std::string_view folder, std::string_view prefix, std::string_view extension,
-                     bool yearSubfolder);
+    void setLocation(std::string_view folder, std::string_view prefix, std::string_view extension, bool yearSubfolder);
     // folder + ("yyyy/" with yearSubfolder) + prefix + key + extension; empty without key, extension or folder.
     void buildFileName(std::string& fileName, std::string_view key) const;
     std::string buildFileName(std::string_view key) const;

@@ -23,7 +23,8 @@
 
 TCustomerCry gLogCipher;
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kLogFileHead = "\x01\r\n";
 constexpr std::string_view kUtf16LineEnd{"\r\0\n\0", 4};
@@ -71,9 +72,12 @@ LocalTime localNow()
     const auto day = floor<days>(local);
     const year_month_day ymd(day);
     const hh_mm_ss<seconds> hms(local - day);
-    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-            static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-            static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(hms.hours().count()),
+            static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count())};
 }
 
 std::string stamp(char separator)
@@ -189,8 +193,8 @@ bool convertUtf16LogFile(const std::string& fileName)
         const std::size_t wide = rest.find(kUtf16LineEnd, pos);
         const std::size_t narrow = rest.find("\r\n", pos);
         // The last line of a UTF-16 log usually has no line end; its bytes tell what it is.
-        const bool wideTail = wide == std::string_view::npos && narrow == std::string_view::npos &&
-                              looksLikeUtf16LE(rest.substr(pos));
+        const bool wideTail =
+            wide == std::string_view::npos && narrow == std::string_view::npos && looksLikeUtf16LE(rest.substr(pos));
         if (wideTail) {
             appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos))));
             break;

@@ -24,7 +24,8 @@ std::string gAltRegisterFile;
 TMandantInfosArray gClientRegister;
 const TMandantInfoRec* gCurrentClientEntry = nullptr;
 
-namespace {
+namespace
+{
 
 constexpr int kCoreTextSandbox = 81;
 constexpr int kCoreTextOriginalDatabase = 123;
@@ -32,9 +33,12 @@ constexpr int kCoreTextOriginalDatabase = 123;
 std::string defaultCoreText(int n)
 {
     switch (n) {
-    case kCoreTextSandbox: return "Sandkasten";
-    case kCoreTextOriginalDatabase: return "Original-Datenbank";
-    default: return {};
+    case kCoreTextSandbox:
+        return "Sandkasten";
+    case kCoreTextOriginalDatabase:
+        return "Original-Datenbank";
+    default:
+        return {};
     }
 }
 
@@ -285,8 +289,8 @@ bool isValidShortName(std::string_view name)
     if (units.size() > kMaxShortNameLength)
         return false;
     for (char16_t c : units) {
-        const bool ascii = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                           c == u'-' || c == u'.';
+        const bool ascii =
+            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
         if (!ascii && !(c >= 0xC0 && c <= 0xFF))
             return false;
     }

@@ -32,7 +32,7 @@ struct TMandantInfoRec {
 // Entry 0 is the header entry; clients follow.
 using TMandantInfosArray = std::vector<TMandantInfoRec>;
 
-extern std::string gBaseDataFolder; // with trailing "/"; empty until settled
+extern std::string gBaseDataFolder;  // with trailing "/"; empty until settled
 extern std::string gAltRegisterFile; // set by the shell
 extern TMandantInfosArray gClientRegister;
 // The entry of the open client inside gClientRegister; the shell sets it, a reload clears it.

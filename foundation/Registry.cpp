@@ -12,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct RegValue {
     std::string name;
@@ -55,12 +56,23 @@ std::string quote(std::string_view text)
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out + '"';
@@ -81,10 +93,17 @@ std::optional<std::string> unquote(std::string_view line, std::size_t& pos)
         if (c == '\\' && pos + 1 < line.size()) {
             c = line[++pos];
             switch (c) {
-            case 'r': out += '\r'; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            default: out += c;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            default:
+                out += c;
             }
             continue;
         }
@@ -219,9 +238,12 @@ bool lockForUpdate(const std::string& fileName, FileLock& lock)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
         switch (lock.acquire(fileName + ".lock")) {
-        case LockOutcome::Acquired: return true;
-        case LockOutcome::CannotOpen: return false;
-        case LockOutcome::HeldByOther: break;
+        case LockOutcome::Acquired:
+            return true;
+        case LockOutcome::CannotOpen:
+            return false;
+        case LockOutcome::HeldByOther:
+            break;
         }
         const timespec pause{0, 10 * 1000 * 1000};
         nanosleep(&pause, nullptr);
@@ -229,8 +251,7 @@ bool lockForUpdate(const std::string& fileName, FileLock& lock)
     return false;
 }
 
-template <typename Change>
-bool updateValue(bool localMachine, Change change)
+template <typename Change> bool updateValue(bool localMachine, Change change)
 {
     const std::string path = keyPath(gPgmSet.registryKey);
     const std::string fileName = registryFileName(localMachine);

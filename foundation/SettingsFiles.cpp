@@ -16,7 +16,8 @@
 
 bool gPortableSettings = false;
 
-namespace {
+namespace
+{
 
 constexpr int kRegistryStoreMaxAgeSeconds = 5;
 
@@ -124,8 +125,8 @@ Status TIniFileStore::load(const std::string& name)
 
 void getSettingsFileName(std::string& fileName, bool find, bool useRegistry)
 {
-    fileName = gPgmSet.programFileFolder.empty() ? std::string()
-                                                 : joinPath(gPgmSet.programFileFolder, kSettingsFileName);
+    fileName =
+        gPgmSet.programFileFolder.empty() ? std::string() : joinPath(gPgmSet.programFileFolder, kSettingsFileName);
     if (!find)
         return;
     if (fileExists(fileName)) {

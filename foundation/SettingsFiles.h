@@ -16,7 +16,8 @@
 constexpr std::string_view kSettingsFileName = "Clavora.ini";
 
 // The settings held in memory, from a file or from the registry value "ini".
-class TSettingsStore {
+class TSettingsStore
+{
 public:
     enum State : std::int32_t { NotLoaded = 0, FileMissing = 1, LoadError = 2, Loaded = 3 };
 
@@ -31,14 +32,17 @@ public:
     std::string fileName; // the settings file; "ini" for the registry store
 };
 
-class TIniFileStore : public TSettingsStore {
+class TIniFileStore : public TSettingsStore
+{
 public:
     // Reads fileName (or, when empty, the store's file name) into the store: 12 without any name; 37 marks the
     // file missing, 9 replaces the lines, any other status marks a load error and keeps the old lines.
     Status load(const std::string& fileName = {});
 };
 
-class TRegistryIniStore : public TSettingsStore {};
+class TRegistryIniStore : public TSettingsStore
+{
+};
 
 // True when the settings file lies beside the program file; set by the first search.
 extern bool gPortableSettings;

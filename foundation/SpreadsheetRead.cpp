@@ -10,7 +10,8 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Repeated empty rows and cells (an .ods sheet marks its unused area so) count only up to this many before content.
 constexpr long kMaxRepeat = 100000;

@@ -4,7 +4,8 @@
 
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
 constexpr std::uint32_t kDirectoryEntrySignature = 0x02014b50;

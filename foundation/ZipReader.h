@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-class TZipReader {
+class TZipReader
+{
 public:
     // Reads the whole container into memory and its directory; false when it is no zip file or cannot be read.
     bool open(const std::string& fileName);

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The lock object each ticket came from: GlobalAccessProtection changes when the first database is opened, and a
 // ticket must go back to the object that issued it.

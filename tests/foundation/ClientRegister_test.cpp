@@ -11,7 +11,8 @@
 #include <chrono>
 #include <functional>
 
-namespace {
+namespace
+{
 
 TMandantInfoRec client(std::string shortName, std::string title, std::string dataPath, bool sandbox = false)
 {
@@ -32,18 +33,19 @@ std::vector<std::string> titles(const TMandantInfosArray& entries)
     return out;
 }
 
-class ClientRegister : public SettingsEnv {
+class ClientRegister : public SettingsEnv
+{
 protected:
     void SetUp() override
     {
         SettingsEnv::SetUp();
         resetClientRegister();
         gBaseDataFolder = dir("data") + "/";
-        setFileWaitHooks(nullptr, [](int) {});
+        setFileSleep([](int) {});
     }
     void TearDown() override
     {
-        setFileWaitHooks(nullptr, nullptr);
+        setFileSleep(nullptr);
         resetClientRegister();
         SettingsEnv::TearDown();
     }
@@ -56,15 +58,21 @@ protected:
 
 TEST_F(ClientRegister, AddReadAndRemoveClientsUntilTheFileIsGone)
 {
-    EXPECT_TRUE(addRegisterEntry(client("B", "Werk S\xC3\xBC" "d", "sub/b"), false));
-    EXPECT_EQ(read("data/automaticRegister.csv"), "\r\n\tTitle\t\t\t\t0\r\nB\tWerk S\xFC" "d\t\t\tsub/b\t0\r\n");
+    EXPECT_TRUE(addRegisterEntry(client("B",
+                                        "Werk S\xC3\xBC"
+                                        "d",
+                                        "sub/b"),
+                                 false));
+    EXPECT_EQ(read("data/automaticRegister.csv"), "\r\n\tTitle\t\t\t\t0\r\nB\tWerk S\xFC"
+                                                  "d\t\t\tsub/b\t0\r\n");
     EXPECT_FALSE(addRegisterEntry(client("b", "again", "SUB/B"), false)) << "same key in other case";
     EXPECT_TRUE(addRegisterEntry(client("", "Zentrale", "/srv/keys", true), false));
 
     reloadClientRegister();
-    EXPECT_EQ(titles(gClientRegister),
-              (std::vector<std::string>{"|Title|", "B|Werk S\xC3\xBC" "d|sub/b", "|Zentrale|/srv/keys|1",
-                                        "|Original-Datenbank|"}));
+    EXPECT_EQ(titles(gClientRegister), (std::vector<std::string>{"|Title|",
+                                                                 "B|Werk S\xC3\xBC"
+                                                                 "d|sub/b",
+                                                                 "|Zentrale|/srv/keys|1", "|Original-Datenbank|"}));
 
     EXPECT_TRUE(removeRegisterEntry(client("B", "", "sub/b"), false));
     EXPECT_TRUE(removeRegisterEntry(client("X", "", "nowhere"), false)) << "a missing entry is no error";
@@ -87,7 +95,8 @@ TEST_F(ClientRegister, ReadingTextRegisters)
     const std::string longName(32, 'N');
     const Case cases[] = {
         {"only a header", "\r\nK\xFCrzel\tName\r\n", {}},
-        {"semicolons and quotes", "x\r\nK;Name\r\n\"A\";\"Werk; Nord\";c3;c4;\"rel\"\"dir\";1\r\n",
+        {"semicolons and quotes",
+         "x\r\nK;Name\r\n\"A\";\"Werk; Nord\";c3;c4;\"rel\"\"dir\";1\r\n",
          {"K|Name|", "A|Werk; Nord|rel\"dir|1"}},
         {"UTF-8 with mark", "\xEF\xBB\xBF\r\nH\tT\r\nB\t\xC3\x84rger\t\t\t/k/\t0\r\n", {"H|T|", "B|\xC3\x84rger|/k/"}},
         {"invalid short names skipped, header always taken",
@@ -234,7 +243,8 @@ TEST(ShortNames, AllowedCharacters)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 using BaseDataFolder = SettingsEnv;
 
@@ -267,12 +277,14 @@ TEST_F(BaseDataFolder, SearchOrderFollowsTheXdgFolders)
          path("home/.local/share/Olvar/Clavora/Data") + "/"},
         {"portable settings create their DataPath",
          [&] { write("prog/Clavora.ini", "DataPath=\"keys/*UserName*\"\r\n"); }, programFolder + "keys/anna/"},
-        {"datafile switch", [&] {
+        {"datafile switch",
+         [&] {
              write("x/Data-B.cvd", "");
              PgmParams() = TPgmParams({"datafile=" + path("x/Data-B.cvd")});
          },
          path("x") + "/"},
-        {"datapath switch without database falls back to datafile", [&] {
+        {"datapath switch without database falls back to datafile",
+         [&] {
              PgmParams() = TPgmParams({"datapath=rel/*UserName*", "datafile=" + path("x/Data-B.cvd")});
          },
          path("x") + "/"},

@@ -11,7 +11,8 @@
 #include <chrono>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 using testsupport::readFileBytes;
 using testsupport::writeFileBytes;
@@ -26,7 +27,10 @@ std::vector<std::string> linesOf(const TStringList& list)
 
 // Counts the "cannot read the log file" reports instead of showing them.
 int g_reports = 0;
-void countReport(const std::string&) { ++g_reports; }
+void countReport(const std::string&)
+{
+    ++g_reports;
+}
 
 // A lock seam the test opens and closes.
 bool g_lockFree = true;
@@ -38,9 +42,13 @@ bool fakeStart(std::int32_t& ticket)
         ++g_lockHeld;
     return g_lockFree;
 }
-void fakeFinish(std::int32_t) { --g_lockHeld; }
+void fakeFinish(std::int32_t)
+{
+    --g_lockHeld;
+}
 
-class LogFiles : public testing::Test {
+class LogFiles : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -73,11 +81,11 @@ TEST(LogLineCodec, PlainLinesWriteReferencesForControlAndNonAsciiCharacters)
         const char* line;
     };
     const Case cases[] = {
-        {"\xC3\x84", "&#196;"},                 // Ä
-        {"a\tb\rc\nd\x1E", "a\tb\rc\nd\x1E"},   // TAB, CR, LF and 0x1E stay
-        {"A & B &#65;", "A & B &#65;"},         // the ampersand is not escaped
-        {"\xC4\x8D", "&#269;"},                 // č, missing from the ANSI code page
-        {"\xE2\x82\xAC", "&#8364;"},            // €
+        {"\xC3\x84", "&#196;"},               // Ä
+        {"a\tb\rc\nd\x1E", "a\tb\rc\nd\x1E"}, // TAB, CR, LF and 0x1E stay
+        {"A & B &#65;", "A & B &#65;"},       // the ampersand is not escaped
+        {"\xC4\x8D", "&#269;"},               // č, missing from the ANSI code page
+        {"\xE2\x82\xAC", "&#8364;"},          // €
         {"\x01\x7F", "&#1;\x7F"},
         {"\xF0\x9F\x98\x80", "&#55357;&#56832;"}, // outside the basic plane: two units
         {"\xC2\xA0", "&#160;"},
@@ -134,7 +142,8 @@ TEST(LogLineCodec, KeyComesFromTheSettingWithTheBuiltInDefault)
     EXPECT_EQ(line, "secret");
 }
 
-class LogCipherSetting : public SettingsEnv {
+class LogCipherSetting : public SettingsEnv
+{
 protected:
     void TearDown() override
     {
@@ -189,8 +198,7 @@ TEST_F(LogFiles, NewFileStartsWithItsHeadAndReadsBack)
 
     TLogFilesList reader;
     reader.setLocation(folder(), "Log", ".cvl", false);
-    EXPECT_EQ(linesOf(*reader.getLines("2024")),
-              (std::vector<std::string>{"\x01", "\xC3\x84nderung\tA&B", "second"}));
+    EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "\xC3\x84nderung\tA&B", "second"}));
     EXPECT_EQ(linesOf(*list.getLines("2024")), linesOf(*reader.getLines("2024")));
 }
 
@@ -299,8 +307,7 @@ TEST_F(LogFiles, UnreadableFileKeepsNewLinesAndWritesThemOnceReadable)
     writeFileBytes(file("2024"), "\x01\r\nold\r\n");
     EXPECT_TRUE(list.addLine("2024", "third", false));
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nold\r\nfirst\r\nsecond\r\nthird\r\n");
-    EXPECT_EQ(linesOf(*list.getLines("2024")),
-              (std::vector<std::string>{"\x01", "old", "first", "second", "third"}));
+    EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "old", "first", "second", "third"}));
     EXPECT_EQ(g_reports, 2);
 }
 

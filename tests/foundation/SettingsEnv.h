@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-class SettingsEnv : public testing::Test {
+class SettingsEnv : public testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -9,7 +9,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 using SettingsSearch = SettingsEnv;
 
@@ -212,11 +213,11 @@ TEST_F(RegistryStandIn, KindsOfValuesAndMissingKey)
 TEST_F(RegistryStandIn, UnreadableFileIsNotOverwritten)
 {
     dir("home/.config/Olvar/Clavora/registry.ini");
-    setFileWaitHooks(nullptr, [](int) {});
+    setFileSleep([](int) {});
     EXPECT_FALSE(regWriteString(false, "Exec", "x"));
     EXPECT_EQ(regReadString(false, "Exec"), "");
     EXPECT_TRUE(std::filesystem::is_directory(registryFileName(false)));
-    setFileWaitHooks(nullptr, nullptr);
+    setFileSleep(nullptr);
 }
 
 TEST_F(RegistryStandIn, RegistryStoreIsReadAgainWhenOlderThanFiveSeconds)

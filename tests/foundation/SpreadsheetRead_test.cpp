@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> linesOf(const TStringList& list)
 {
@@ -20,9 +21,9 @@ TEST(SpreadsheetFileName, FirstThreeExtensionCharactersDecide)
         const char* name;
         bool spreadsheet;
     };
-    for (const Case c : {Case{"a.xls", true}, Case{"a.XLSX", true}, Case{"/x/a.Ods", true}, Case{"a.xlsm", true},
-                         Case{"a.csv", false}, Case{"a.xl", false}, Case{"xls", false}, Case{"/d.xls/a.txt", false},
-                         Case{"a.odt", false}, Case{"", false}})
+    for (const Case c :
+         {Case{"a.xls", true}, Case{"a.XLSX", true}, Case{"/x/a.Ods", true}, Case{"a.xlsm", true}, Case{"a.csv", false},
+          Case{"a.xl", false}, Case{"xls", false}, Case{"/d.xls/a.txt", false}, Case{"a.odt", false}, Case{"", false}})
         EXPECT_EQ(isSpreadsheetFileName(c.name), c.spreadsheet) << c.name;
 }
 
@@ -31,14 +32,16 @@ TEST(ReadSpreadsheet, FirstSheetOfBothWorkbookFormatsAsTabLines)
     const std::vector<std::string> xlsx = {
         "",
         "K\xC3\xBCrzel\tName\t\tOrt & Halle\t",
-        "B\tWerk S\xC3\xBC" "d\t\t\tsub/b\t1\t",
+        "B\tWerk S\xC3\xBC"
+        "d\t\t\tsub/b\t1\t",
         "",
         "C.2\tNord\t",
     };
     const std::vector<std::string> ods = {
         "",
         "K\xC3\xBCrzel\tName\t\t\tPfad\t",
-        "B\tWerk  S\xC3\xBC" "d\t\t\tsub/b\t1\t",
+        "B\tWerk  S\xC3\xBC"
+        "d\t\t\tsub/b\t1\t",
         "",
         "",
         "C.2\tNord\t",
@@ -46,8 +49,8 @@ TEST(ReadSpreadsheet, FirstSheetOfBothWorkbookFormatsAsTabLines)
     for (const auto& [file, expected] : {std::pair{"register.xlsx", xlsx}, std::pair{"register.ods", ods}}) {
         TStringList lines;
         lines.add("kept");
-        ASSERT_TRUE(ReadSpreadsheetIntoStrings(testsupport::fixturePath(std::string("foundation/register/") + file),
-                                               &lines))
+        ASSERT_TRUE(
+            ReadSpreadsheetIntoStrings(testsupport::fixturePath(std::string("foundation/register/") + file), &lines))
             << file;
         std::vector<std::string> want = expected;
         want.insert(want.begin(), "kept");

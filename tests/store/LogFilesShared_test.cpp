@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class LogWriter {
+class LogWriter
+{
 public:
     LogWriter(const std::string& lockFile, const std::string& folder)
     {
@@ -83,7 +85,8 @@ std::vector<std::string> linesOf(const TStringList& list)
     return out;
 }
 
-class SharedLogFiles : public testing::Test {
+class SharedLogFiles : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -118,8 +121,7 @@ TEST_F(SharedLogFiles, AppendByAnotherProcessIsReadBeforeTheNextLine)
     ASSERT_EQ(other.send("add 2024 th\xC3\xA9irs"), "added");
 
     ASSERT_TRUE(logs.addLine("2024", "mine 2", true));
-    EXPECT_EQ(linesOf(*logs.getLines("2024")),
-              (std::vector<std::string>{"\x01", "mine 1", "th\xC3\xA9irs", "mine 2"}));
+    EXPECT_EQ(linesOf(*logs.getLines("2024")), (std::vector<std::string>{"\x01", "mine 1", "th\xC3\xA9irs", "mine 2"}));
 
     // A line buffered inside an update bracket, written while this process holds the lock for other work.
     std::int32_t ticket = 0;
