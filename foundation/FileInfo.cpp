@@ -3,6 +3,7 @@
 
 #include "foundation/DateClock.h"
 #include "foundation/FileCtrl2Private.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 
@@ -227,22 +228,18 @@ Status testFolderWritable(const std::string& folder, bool create)
 
 std::string makeUniqueTempName(const std::string& folder, const std::string& prefix, const std::string& extension)
 {
-    static std::uint32_t counter = 0;
-    std::string base = startsWithDriveOrUnc(folder) ? folder : userTempFolder();
+    const std::string base = startsWithDriveOrUnc(folder) ? folder : userTempFolder();
     if (base.empty())
         return {};
-    base = includeTrailingPathDelimiter(base) + (prefix.empty() ? std::string("Tmp") : prefix);
-    std::string ext = extension.empty() ? std::string(".tmp") : extension;
-    if (ext.front() != '.')
-        ext.insert(ext.begin(), '.');
-    if (counter < 1)
-        counter = static_cast<std::uint32_t>(msOfDayNow());
-    for (;;) {
-        ++counter;
-        std::string name = base + std::to_string(counter) + ext;
-        if (!filectrl2::pathExists(name))
-            return name;
-    }
+    // Created with O_EXCL: testing a name and creating the file later would leave a gap in which another
+    // process could take the name or plant a link under it.
+    std::string name;
+    const int fd = openTempFileIn(base, name, prefix.empty() ? std::string("Tmp") : prefix,
+                                  extension.empty() ? std::string(".tmp") : extension);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return name;
 }
 
 bool copyFileChecked(const std::string& source, const std::string& target, bool createFolder, bool overwrite,
