@@ -116,8 +116,8 @@ private:
 [[nodiscard]] Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t count);
 [[nodiscard]] Status saveStringToFile(const std::string& name, std::string_view bytes);
 
-// Copies in blocks; true only when every byte arrived (a partial target is deleted). keepTime gives the target the
-// source's modification time.
+// Copies in blocks; true only when every byte arrived. The copy replaces a former target only when complete (a
+// failed copy leaves it as it was). keepTime gives the target the source's modification time.
 [[nodiscard]] bool copyFileChecked(const std::string& source, const std::string& target, bool createFolder,
                                    bool overwrite, bool keepTime);
 

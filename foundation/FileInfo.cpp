@@ -261,8 +261,9 @@ bool copyFileChecked(const std::string& source, const std::string& target, bool 
     std::int64_t size = 0;
     if (!isOk(filectrl2::openWithRetry(source, FileOpenMode::ReadShared, 4, 10, in, size)))
         return false;
-    TFileHandle out = createFileForWrite(target);
-    if (!out.isHeld())
+    // Copied beside the target and renamed over it: a copy that fails half-way leaves a former target intact.
+    TFileReplacement out;
+    if (!out.open(target))
         return false;
 
     std::vector<char> block(64512);
@@ -275,19 +276,14 @@ bool copyFileChecked(const std::string& source, const std::string& target, bool 
             break;
         copied += got;
     }
-    if (copied == sourceSize) {
-        if (keepTime) {
-            struct stat st = {};
-            if (::fstat(in.fd(), &st) == 0) {
-                const struct timespec times[2] = {st.st_atim, st.st_mtim};
-                ::futimens(out.fd(), times);
-            }
+    if (copied != sourceSize)
+        return false; // the partial copy goes with out
+    if (keepTime) {
+        struct stat st = {};
+        if (::fstat(in.fd(), &st) == 0) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(out.fd(), times);
         }
-        return true;
     }
-    in.release();
-    out.release();
-    filectrl2::sleepMs(10);
-    ::unlink(target.c_str());
-    return false;
+    return isOk(out.commit());
 }

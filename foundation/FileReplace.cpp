@@ -39,8 +39,8 @@ bool TFileReplacement::open(const std::string& target)
     const std::string path = followLink(target);
     if (filectrl2::pathExists(path)) {
         // Held as createFileForWrite holds it, without emptying it: nobody else may have it open meanwhile.
-        const FileLockOptions options{.kind = LockKind::Exclusive, .create = false, .truncate = false,
-                                      .writable = true};
+        const FileLockOptions options{
+            .kind = LockKind::Exclusive, .create = false, .truncate = false, .writable = true};
         if (m_targetHold.acquire(path, options) != LockOutcome::Acquired) {
             if (!isOk(clearReadOnly(path)))
                 return false;

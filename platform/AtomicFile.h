@@ -15,8 +15,8 @@ bool syncFolderOf(const std::string& path);
 // could be created. errno tells why. The running number is shared by all calls of the run.
 std::string createTempFileBeside(const std::string& target, std::string_view prefix = "Tmp",
                                  std::string_view extension = ".tmp");
-// The same, handing over the new file opened for reading and writing (-1 on failure, name then empty). mode is
-// masked by the umask.
+// The same, handing over the new file opened for reading and writing (-1 on failure, name then empty); mode is
+// masked by the umask. openTempFileIn makes it in the given folder instead of beside a file.
 int openTempFileIn(const std::string& folder, std::string& name, std::string_view prefix = "Tmp",
                    std::string_view extension = ".tmp", unsigned mode = 0666);
 int openTempFileBeside(const std::string& target, std::string& name, std::string_view prefix = "Tmp",

@@ -16,6 +16,29 @@ namespace
 
 namespace fs = std::filesystem;
 
+// Writes beyond the limit fail (EFBIG) instead of ending the process: a write that breaks off half-way.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit small = m_old;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_old = {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 class FileReadWrite : public FileCtrl2Test
 {
 protected:
@@ -95,17 +118,13 @@ TEST_F(FileReadWrite, FailedWriteKeepsTheOldContent)
 {
     const std::string path = m_dir.file("big.bin");
     testsupport::writeFileBytes(path, "old");
-    // A file-size limit makes the write fail half-way.
-    struct rlimit old = {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status status = saveStringToFile(path, std::string(100, 'x'));
-    const Status statusNew = saveStringToFile(m_dir.file("new.bin"), std::string(100, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    Status status = Status::Ok;
+    Status statusNew = Status::Ok;
+    {
+        const FileSizeLimit limit(10);
+        status = saveStringToFile(path, std::string(100, 'x'));
+        statusNew = saveStringToFile(m_dir.file("new.bin"), std::string(100, 'x'));
+    }
     EXPECT_EQ(status, Status::FileWriteError);
     EXPECT_EQ(testsupport::readFileBytes(path), "old");
     EXPECT_EQ(statusNew, Status::FileWriteError);
@@ -186,6 +205,22 @@ TEST_F(FileReadWrite, CopyKeepsBytesAndTime)
     EXPECT_EQ(testsupport::readFileBytes(target), "short");
     EXPECT_FALSE(copyFileChecked(m_dir.file("missing"), m_dir.file("x"), true, true, false));
     EXPECT_FALSE(copyFileChecked("src.bin", m_dir.file("x"), true, true, false));
+}
+
+TEST_F(FileReadWrite, FailedCopyKeepsTheFormerTarget)
+{
+    const std::string source = m_dir.file("src.bin");
+    const std::string target = m_dir.file("copy.bin");
+    testsupport::writeFileBytes(source, std::string(100, 's'));
+    testsupport::writeFileBytes(target, "old");
+    bool copied = true;
+    {
+        const FileSizeLimit limit(10);
+        copied = copyFileChecked(source, target, false, true, false);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(testsupport::readFileBytes(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), {}), 2) << "no partial copy left";
 }
 
 class FileDeleteRename : public FileCtrl2Test

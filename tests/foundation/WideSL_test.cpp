@@ -98,7 +98,7 @@ TEST(WideStringList, IndexOfComparesByUnicodeCollation)
     for (const bool caseSensitive : {false, true}) {
         TWStringList list;
         list.setCaseSensitive(caseSensitive);
-        list.addW(u"Cafe\u0301");   // e and a combining acute accent
+        list.addW(u"Cafe\u0301"); // e and a combining acute accent
         list.addW(u"Stra\u00dfe");
         EXPECT_EQ(list.indexOfW(u"Caf\u00e9"), 0) << caseSensitive;
         EXPECT_EQ(list.indexOfW(u"Cafe"), -1) << caseSensitive;
