@@ -58,7 +58,7 @@ bool UncompressGrowing(const void* data, std::int64_t length, std::int64_t sizeH
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
-    // The stream is inflated piece by piece, so any ratio of expansion works; only the total is capped.
+    // The stream is inflated step by step, so any ratio of expansion works; only the total is capped.
     std::int64_t room = sizeHint > length ? sizeHint : 6 * length;
     // One byte beyond the cap tells a stream that ends exactly at the cap from one that goes on.
     const std::int64_t limit = std::max<std::int64_t>(maxSize, 0) + 1;

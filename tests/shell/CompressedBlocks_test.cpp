@@ -55,7 +55,7 @@ TEST(CompressedBlocks, RoundTripsWhateverTheRatio)
     EXPECT_GT(std::string(4 << 20, '\0').size() / packed(std::string(4 << 20, '\0')).size(), 66u);
 }
 
-TEST(CompressedBlocks, AppendsBehindExistingBytesAndReservesTheSpecifiedRoom)
+TEST(CompressedBlocks, AppendsBehindExistingBytesAndReservesItsRoom)
 {
     EXPECT_EQ(compressRoom(100), 157);
     std::string target = "HEAD";
