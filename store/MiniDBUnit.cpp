@@ -177,9 +177,11 @@ ReloadResult TMiniDB::reloadDB()
     if (st == Status::FileNotFound && m_fileSeen)
         return reportVanishedFile(); // gone between the test and the read
     if (keepHeld) {
+        // Saving is disabled from now on; the message comes once, not at every later attempt to read.
         logStatus(4, st, "DB.reloadDB()", "(DB kept)", m_fileName);
+        if (!m_loadError)
+            showError(getLoadErrorText());
         m_loadError = true;
-        showError(getLoadErrorText());
         return ReloadResult::LoadError;
     }
     m_modified = false;

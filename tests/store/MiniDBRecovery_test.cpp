@@ -102,6 +102,7 @@ TEST_F(MiniDBRecoveryTest, FileThatCannotBeOpenedOnReloadKeepsTheListAndIsReport
         FileLock other; // another program holds the changed file
         ASSERT_EQ(other.acquire(path, {.kind = LockKind::Exclusive, .create = false}), LockOutcome::Acquired);
         EXPECT_EQ(db.reloadDB(), ReloadResult::LoadError);
+        EXPECT_EQ(db.reloadDB(), ReloadResult::LoadError);
     }
     EXPECT_EQ(db.recordList()->text(), held);
     EXPECT_EQ(db.getField(2, "n"), "Hauptgeb\xC3\xA4ude");
