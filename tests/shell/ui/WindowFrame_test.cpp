@@ -134,6 +134,51 @@ TEST(WindowFrame, DeletingTheFrameOrTheFormWhileTheLoopRunsGivesClose)
     }
 }
 
+TEST(WindowFrame, NestedLoopsBothEndWhenTheFormIsDestroyed)
+{
+    ShownForm shown;
+    TWindowFrame* outer = shown.form->NewWindowFrame(true);
+    int innerResult = 0;
+    QPointer<TContentForm> form = shown.form;
+    whileRunning([&] {
+        TWindowFrame* inner = form->NewWindowFrame(true);
+        whileRunning([&] { delete form.data(); });
+        innerResult = inner->ShowModal();
+    });
+    EXPECT_EQ(outer->ShowModal(), kModalClose);
+    EXPECT_EQ(innerResult, kModalClose);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(messagePumpDepth(), 0);
+}
+
+TEST(WindowFrame, EscapeNeedsAUsableCancelButton)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->show();
+    struct Case {
+        std::function<void()> prepare;
+        int key;
+        bool closes;
+    };
+    const Case cases[] = {
+        {[&] { frame->cancelBtn()->setEnabled(false); }, Qt::Key_Escape, false},
+        {[&] { frame->cancelBtn()->hide(); }, Qt::Key_Escape, false},
+        {[] {}, Qt::Key_Return, false},
+        {[] {}, Qt::Key_Escape, true},
+    };
+    for (const Case& c : cases) {
+        frame->cancelBtn()->setEnabled(true);
+        frame->cancelBtn()->show();
+        c.prepare();
+        int key = c.key;
+        frame->HandleEscapeKey(key);
+        EXPECT_EQ(key == 0, c.closes);
+        EXPECT_EQ(frame->isHidden(), c.closes);
+    }
+    EXPECT_EQ(frame->modalResult(), kModalCancel);
+}
+
 TEST(WindowFrame, EndsAtOnceWhenClosingOrTheApplicationEnds)
 {
     ShownForm shown;
