@@ -97,7 +97,16 @@ TEST(XmlRead, MalformedInputNeverCrashes)
         ASSERT_NE(doc.root(), nullptr);
         dump(*doc.root());
     }
+    // Every cut of a document that uses each construct: the end can fall anywhere.
+    const std::u16string full = u"<?xml version=\"1.0\"?><!DOCTYPE r><r id='1' b=x><!-- c --><a>t&amp;&#65;&#x42;"
+                                u"<![CDATA[<z>]]></a><e/><f g=\"&lt;\"/></r>";
+    for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+        TOlvarXmlFile doc;
+        doc.parseText(full.substr(0, cut));
+        dump(*doc.root());
+    }
     TOlvarXmlFile doc;
+    EXPECT_EQ(parsed(doc, utf16ToUtf8(full)), "_Root [r @id=1 @b=x [a \"t&AB<z>\", f @g=<]]");
     EXPECT_EQ(parsed(doc, "<a>&#;&#x;&#99999999;&</a>"), "_Root [a \"&#;&#x;&#99999999;&\"]");
     EXPECT_EQ(parsed(doc, "<a><![CDATA[open"), "_Root") << "the text ends at its last \">\"";
     EXPECT_EQ(parsed(doc, "<a><![CDATA[open>"), "_Root [a \"open>\"]");
