@@ -46,3 +46,28 @@ void nextCsvField(std::string& field, std::string& line, char sep)
     line.erase(0, end + 1);
     field = quote ? dequoteField(raw, quote) : std::move(raw);
 }
+
+void csvLinesToTabLines(TStringList& strings)
+{
+    char sep = ';';
+    for (int i = 0; i < strings.count(); ++i) {
+        if (strings.strings(i).find('\t') != std::string::npos) {
+            sep = '\t';
+            break;
+        }
+    }
+    for (int i = 0; i < strings.count(); ++i) {
+        std::string line = strings.strings(i);
+        std::string out;
+        std::string field;
+        bool first = true;
+        while (!line.empty()) {
+            nextCsvField(field, line, sep);
+            if (!first)
+                out += '\t';
+            out += field;
+            first = false;
+        }
+        strings.setString(i, std::move(out));
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Fields of separated lines (";" or TAB), optionally quoted with double quotes or apostrophes.
+#include "foundation/StringList.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,30 +12,5 @@ std::string dequoteField(std::string_view field, char quote);
 // without an end the rest of the line is the field and the line becomes empty.
 void nextCsvField(std::string& field, std::string& line, char sep);
 
-// Rewrites every line of a string list (count, strings, setString) as TAB-separated unquoted fields. The lines are
-// read with ";" unless any line holds a TAB.
-template <typename StringList>
-void csvLinesToTabLines(StringList& strings)
-{
-    char sep = ';';
-    for (int i = 0; i < strings.count(); ++i) {
-        if (strings.strings(i).find('\t') != std::string::npos) {
-            sep = '\t';
-            break;
-        }
-    }
-    for (int i = 0; i < strings.count(); ++i) {
-        std::string line = strings.strings(i);
-        std::string out;
-        std::string field;
-        bool first = true;
-        while (!line.empty()) {
-            nextCsvField(field, line, sep);
-            if (!first)
-                out += '\t';
-            out += field;
-            first = false;
-        }
-        strings.setString(i, std::move(out));
-    }
-}
+// Rewrites every line as TAB-separated unquoted fields. The lines are read with ";" unless any line holds a TAB.
+void csvLinesToTabLines(TStringList& strings);

@@ -11,7 +11,8 @@
 #include <vector>
 
 // What the environment needs of a registered form's translator; the widget layer supplies the real one.
-class TFormTranslatorBase {
+class TFormTranslatorBase
+{
 public:
     virtual ~TFormTranslatorBase() = default;
     virtual const void* form() const = 0;
@@ -20,7 +21,8 @@ public:
     virtual void translateTo(TLngId language, TLngId second) = 0;
 };
 
-class TLngEnvironment {
+class TLngEnvironment
+{
 public:
     TLngEnvironment() = default;
     TLngEnvironment(const TLngEnvironment&) = delete;

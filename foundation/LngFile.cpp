@@ -8,7 +8,8 @@
 
 #include <charconv>
 
-namespace {
+namespace
+{
 
 std::string_view trimLine(std::string_view s)
 {

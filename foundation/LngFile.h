@@ -20,7 +20,8 @@ void splitLngText(std::string_view text, std::string& prefix, std::string& core,
 // ASCII letters only for pure ASCII text, full Unicode upper-casing otherwise.
 std::string lngUpperText(std::string_view text);
 
-class TLngPhrase {
+class TLngPhrase
+{
 public:
     // Derives core, prefix and suffix (a remark keeps only its text); does nothing when the text is unchanged.
     void setText(std::string_view text);
@@ -42,7 +43,8 @@ private:
     std::string m_suffix;
 };
 
-class TTranslationsGroup {
+class TTranslationsGroup
+{
 public:
     explicit TTranslationsGroup(TLngFile* file) : m_file(file) {}
 
@@ -74,7 +76,8 @@ struct TLngGroupMatch {
     bool byCore() const { return !prefix.empty() || !suffix.empty(); }
 };
 
-class TLngFile {
+class TLngFile
+{
 public:
     explicit TLngFile(TLngEnvironment* environment) : m_environment(environment) {}
 

@@ -7,7 +7,7 @@
 using TLngId = std::uint8_t;
 
 // Windows primary language ids (4 to 54) stand for themselves; the others are the program's own.
-inline constexpr TLngId lngNone = 0; // not yet determined; when setting a caption: the current language
+inline constexpr TLngId lngNone = 0;   // not yet determined; when setting a caption: the current language
 inline constexpr TLngId lngGerman = 7; // the language every program text is written in
 inline constexpr TLngId lngEnglish = 9;
 inline constexpr TLngId lngRemark = 160; // the "//" line of a language-file block; never a translation target

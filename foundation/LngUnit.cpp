@@ -1,6 +1,7 @@
 #include "foundation/LngUnit.h"
 
-namespace {
+namespace
+{
 
 // Start-up in the order the rest relies on: the user's language, the known languages, the environment, the tables.
 struct LngUnitGlobals {
@@ -145,8 +146,8 @@ TLngStrRec lngTableTextRec(const TMLStringList* table, std::int32_t n)
     if (index < 0)
         return {};
     const std::string source = table->text(index);
-    TLngStrRec r = gLngEnv ? gLngEnv->translate(source, table->sourceLanguage)
-                           : TLngStrRec{source, table->sourceLanguage};
+    TLngStrRec r =
+        gLngEnv ? gLngEnv->translate(source, table->sourceLanguage) : TLngStrRec{source, table->sourceLanguage};
     const bool replaced = replaceLngLineBreaks(r.Text, "\r");
     return finalIfReplaced(std::move(r), replaced);
 }

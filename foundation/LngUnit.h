@@ -16,8 +16,8 @@
 extern TLngEnvironment* gLngEnv;
 extern TRootLanguagesList* gRootLanguages;
 extern std::vector<std::unique_ptr<TMLStringList>>* gTextTables; // every unit table, for the whole run
-extern TLngId gUserLangId;          // the user's primary language id
-extern std::uint16_t gUserSubLangId; // the user's sub-language
+extern TLngId gUserLangId;                                       // the user's primary language id
+extern std::uint16_t gUserSubLangId;                             // the user's sub-language
 
 // Sets gUserLangId and gUserSubLangId from LC_ALL, LC_MESSAGES or LANG (in that order of precedence).
 void readUserLanguage();
@@ -52,7 +52,8 @@ std::string lngTableText1(const TMLStringList* table, std::int32_t n, std::strin
 // A unit's text table and its accessors; the table is built on the first request for one of its texts.
 //   static TLngUnitTexts texts("MsgDlgUnit", {{1, "Ja"}, {2, "Nein"}});
 //   texts.text(1);
-class TLngUnitTexts {
+class TLngUnitTexts
+{
 public:
     struct Entry {
         std::int32_t n;

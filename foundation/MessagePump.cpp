@@ -1,6 +1,7 @@
 #include "foundation/MessagePump.h"
 
-namespace {
+namespace
+{
 
 TMessagePumpFn gPump = nullptr;
 int gPumpDepth = 0;

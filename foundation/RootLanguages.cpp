@@ -1,6 +1,7 @@
 #include "foundation/RootLanguages.h"
 
-namespace {
+namespace
+{
 
 std::string_view trimControls(std::string_view s)
 {

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-class TRootLanguage {
+class TRootLanguage
+{
 public:
     std::string code;       // at most 3 characters, trimmed and upper-cased
     std::string nativeName; // the English name when none is given
@@ -17,7 +18,8 @@ public:
     std::uint8_t hidden = 0; // non-zero keeps the row out of the language menu
 };
 
-class TRootLanguagesList {
+class TRootLanguagesList
+{
 public:
     TRootLanguagesList(); // filled with the known languages
     TRootLanguagesList(const TRootLanguagesList&) = delete;

@@ -113,3 +113,27 @@ std::string getNthItem(int n, char ch, std::string_view text)
     const auto end = text.find(ch, start);
     return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
+
+void semicolonListToStrings(std::string_view list, TStringList& strings)
+{
+    strings.beginUpdate();
+    strings.clear();
+    std::string rest(list);
+    std::string item;
+    while (!rest.empty()) {
+        nextSemicolonItem(item, rest);
+        strings.add(item);
+    }
+    strings.endUpdate();
+}
+
+std::string stringsToSemicolonList(const TStringList& strings)
+{
+    std::string result;
+    for (int i = 0; i < strings.count(); ++i) {
+        if (i > 0)
+            result += ';';
+        result += strings.strings(i);
+    }
+    return result;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Lists held as one text with ";" between the items, and splitting a text at a separator character.
+#include "foundation/StringList.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,31 +24,8 @@ void cutAtCharW(std::u16string& head, std::u16string& rest, char16_t ch);
 // Item n (from 0) of the text split at ch; empty when there are fewer items.
 std::string getNthItem(int n, char ch, std::string_view text);
 
-// Fills a string list (clear, add, beginUpdate, endUpdate) with the items; empty items between two ";" become
-// empty lines, a trailing ";" adds nothing.
-template <typename StringList>
-void semicolonListToStrings(std::string_view list, StringList& strings)
-{
-    strings.beginUpdate();
-    strings.clear();
-    std::string rest(list);
-    std::string item;
-    while (!rest.empty()) {
-        nextSemicolonItem(item, rest);
-        strings.add(item);
-    }
-    strings.endUpdate();
-}
-
-// The lines of a string list (count, strings) joined with ";".
-template <typename StringList>
-std::string stringsToSemicolonList(const StringList& strings)
-{
-    std::string result;
-    for (int i = 0; i < strings.count(); ++i) {
-        if (i > 0)
-            result += ';';
-        result += strings.strings(i);
-    }
-    return result;
-}
+// Fills the list inside one update bracket; empty items between two ";" become empty lines, a trailing ";" adds
+// nothing.
+void semicolonListToStrings(std::string_view list, TStringList& strings);
+// The lines joined with ";".
+std::string stringsToSemicolonList(const TStringList& strings);

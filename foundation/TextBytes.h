@@ -28,12 +28,10 @@ inline bool isValidUtf8(std::string_view s)
 // Replaces UTF-16LE bytes by the same text in UTF-8 (a lone surrogate becomes U+FFFD).
 [[nodiscard]] bool utf16BytesToUtf8InPlace(std::string& s);
 
-// Code pages a byte string may be tagged with.
-constexpr std::uint16_t kCpAnsiDefault = 0;
-constexpr std::uint16_t kCpRawBytes = 65535;
-constexpr std::uint16_t kCpUtf8Tag = 65001;
-// Bytes in the given code page as UTF-8; UTF-8 and raw bytes pass unchanged. The default page (0) and every
-// single-byte page other than Latin-1 are read as Windows-1252.
+// The tag of a byte string that holds raw bytes in no code page.
+constexpr std::uint16_t kCodePageRawBytes = 65535;
+// Bytes in the given code page (0 = the ANSI code page) as UTF-8; UTF-8 and raw bytes pass unchanged. A code page
+// the system cannot convert is read as Windows-1252, which keeps every byte.
 std::string toUtf8Str(std::string s, std::uint16_t codePage);
 
 // The apostrophe, ">", "<", "&" and the double quote as entities.

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-class TMLStringList {
+class TMLStringList
+{
 public:
     explicit TMLStringList(TLngId sourceLanguage = lngGerman) : sourceLanguage(sourceLanguage) {}
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct LanguageId {
     std::string_view iso;
@@ -28,8 +29,8 @@ struct EnglishRegion {
 
 // Windows sub-languages of English; the US (1) and Canada (4) use the US variant.
 constexpr EnglishRegion kEnglishRegions[] = {
-    {"US", 1}, {"GB", 2}, {"AU", 3}, {"CA", 4}, {"NZ", 5}, {"IE", 6}, {"ZA", 7}, {"JM", 8}, {"BZ", 10}, {"TT", 11},
-    {"ZW", 12}, {"PH", 13}, {"IN", 16}, {"MY", 17}, {"SG", 18},
+    {"US", 1},  {"GB", 2},  {"AU", 3},  {"CA", 4},  {"NZ", 5},  {"IE", 6},  {"ZA", 7},  {"JM", 8},
+    {"BZ", 10}, {"TT", 11}, {"ZW", 12}, {"PH", 13}, {"IN", 16}, {"MY", 17}, {"SG", 18},
 };
 
 } // namespace

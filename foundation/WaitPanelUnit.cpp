@@ -1,8 +1,10 @@
 #include "foundation/WaitPanelUnit.h"
 
-namespace {
+namespace
+{
 
-class SilentWaitPanel : public IWaitPanel {
+class SilentWaitPanel : public IWaitPanel
+{
 public:
     void setText(const std::string&) override {}
     void addCancelButton(const std::string&) override {}

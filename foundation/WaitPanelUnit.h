@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-class IWaitPanel {
+class IWaitPanel
+{
 public:
     virtual ~IWaitPanel() = default;
     virtual void setText(const std::string& message) = 0;

@@ -4,7 +4,8 @@
 
 TRowMetrics gRowMetrics;
 
-namespace {
+namespace
+{
 
 std::string_view withoutFolder(std::string_view path)
 {

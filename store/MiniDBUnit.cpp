@@ -3,6 +3,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
+#include "store/DsRepresentativesUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
 
@@ -22,7 +23,12 @@ bool fileExists(const std::string& path)
 
 TMiniDB::TMiniDB() { m_kindCount.fill(-1); }
 
-TMiniDB::~TMiniDB() { closeDB(); }
+TMiniDB::~TMiniDB()
+{
+    closeDB();
+    // Cached representatives keep their last values but never ask this object again.
+    gDsRepresentatives.replaceDatabase(this, nullptr);
+}
 
 // ---- life ----
 
@@ -90,6 +96,7 @@ void TMiniDB::closeDB()
     m_lineOfId.clear();
     m_kindOfId.clear();
     m_activeOfId.clear();
+    clearTextCaches();
     m_fileName.clear();
     if (m_extensionFellBack) {
         m_extension.pop_back();

@@ -18,7 +18,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QString toQ(const std::string& s)
 {
@@ -251,9 +252,8 @@ TFormTranslator::TFormTranslator(QWidget* form, TLngId sourceLanguage, TLngEnvir
       m_environment(environment)
 {
     if (form && environment)
-        m_destroyedConnection = QObject::connect(form, &QObject::destroyed, [environment, id = m_formId] {
-            environment->unregisterForm(id);
-        });
+        m_destroyedConnection = QObject::connect(form, &QObject::destroyed,
+                                                 [environment, id = m_formId] { environment->unregisterForm(id); });
 }
 
 TFormTranslator::~TFormTranslator()

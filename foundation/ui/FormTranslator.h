@@ -30,7 +30,8 @@ struct TLngSourceText {
     bool getText(TLngId a, TLngId b, TLngStrRec& out);
 };
 
-class TComponentInfo {
+class TComponentInfo
+{
 public:
     void init(QObject* component, TLngId sourceLanguage);
     // A new source text for the caption; with translateNow shown at once in the form's language.
@@ -48,7 +49,8 @@ private:
     bool translateCaption(TLngId target, TLngId second);
 };
 
-class TFormTranslator : public TFormTranslatorBase {
+class TFormTranslator : public TFormTranslatorBase
+{
 public:
     TFormTranslator(QWidget* form, TLngId sourceLanguage, TLngEnvironment* environment);
     ~TFormTranslator() override;

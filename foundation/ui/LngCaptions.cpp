@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr const char* kBitBtnKindProperty = "clavoraBitBtnKind";
 
@@ -34,7 +36,12 @@ void lngSetCaption(QObject* component, const std::string& text, TLngId language)
     }
     if (language == lngNone || language == lngCurrent)
         language = gLngEnv->ensureCurrentLanguage();
-    if (TFormTranslator* t = lngFindFormTranslator(lngOwnerOf(component))) {
+    // A registered form's own caption is its translator's too, so that a switch does not bring back the old one.
+    auto* widget = qobject_cast<QWidget*>(component);
+    TFormTranslator* t = widget && widget->isWindow() ? lngFindFormTranslator(widget) : nullptr;
+    if (!t)
+        t = lngFindFormTranslator(lngOwnerOf(component));
+    if (t) {
         t->setCaption(component, text, language, true);
         return;
     }
@@ -73,8 +80,9 @@ void lngSetTwoCaptions(const std::string& text, QObject* first, QObject* second)
 
 std::string lngBitBtnKindCaption(int kind)
 {
-    static const char* const captions[] = {"Ok",    "Abbrechen",   "Hilfe", "Ja",   "Nein",       "Schließen",
-                                           "Abbruch", "Wiederholen", "Übergehen", "Alle", "Immer Nein", "Alles bestätigen"};
+    static const char* const captions[] = {"Ok",        "Abbrechen", "Hilfe",      "Ja",
+                                           "Nein",      "Schließen", "Abbruch",    "Wiederholen",
+                                           "Übergehen", "Alle",      "Immer Nein", "Alles bestätigen"};
     if (kind < 1 || kind > 12)
         return {};
     return captions[kind - 1];

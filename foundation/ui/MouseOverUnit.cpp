@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kHoverColour = 14745599; // pale yellow
 constexpr std::uint32_t kLinkHotColour = 16711680;

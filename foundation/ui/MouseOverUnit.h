@@ -16,7 +16,8 @@ class QLabel;
 
 using TControlHandler = std::function<void(QWidget*)>;
 
-class TMouseEventsControls : public QObject {
+class TMouseEventsControls : public QObject
+{
     Q_OBJECT
 public:
     struct Entry {

@@ -3,7 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 constexpr const char* kFrameProperty = "clavoraFrame";
 

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kPanelColour = 8421376; // dark teal
 constexpr std::uint32_t kTextColour = 16777215;
@@ -39,7 +40,8 @@ QList<QWidget*> childControls(QWidget* parent)
     return result;
 }
 
-class QtWaitPanel : public IWaitPanel {
+class QtWaitPanel : public IWaitPanel
+{
 public:
     explicit QtWaitPanel(TWaitPanel* panel) : m_panel(panel) {}
     ~QtWaitPanel() override { delete m_panel.data(); }

@@ -15,7 +15,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class TWaitPanel : public QFrame {
+class TWaitPanel : public QFrame
+{
     Q_OBJECT
 public:
     explicit TWaitPanel(QWidget* owner);

@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QListWidget>
 
-namespace {
+namespace
+{
 
 int indexOfObject(const QComboBox* combo, qint64 object)
 {
@@ -70,7 +71,8 @@ bool ListBoxSelectObject(QListWidget* list, qint64 object)
     if (!list)
         return false;
     const int current = list->currentRow();
-    if (current >= 0 && list->item(current)->isSelected() && list->item(current)->data(Qt::UserRole).toLongLong() == object)
+    if (current >= 0 && list->item(current)->isSelected() &&
+        list->item(current)->data(Qt::UserRole).toLongLong() == object)
         return true;
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->data(Qt::UserRole).toLongLong() == object) {

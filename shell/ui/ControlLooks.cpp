@@ -12,7 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 void setBaseColour(QWidget* w, std::uint32_t colour)
 {

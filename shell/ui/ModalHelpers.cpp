@@ -18,7 +18,8 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace {
+namespace
+{
 
 constexpr const char* kFileNameProperty = "clavoraFileName";
 constexpr const char* kLinkKindProperty = "clavoraLinkKind";
@@ -167,8 +168,7 @@ void TAWinObj::folderClick(QObject* sender)
 
 bool TAWinObj::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QString kind = watched->property(kLinkKindProperty).toString();
         if (kind == QLatin1String("link"))
             linkClick(watched);

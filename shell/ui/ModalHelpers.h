@@ -17,6 +17,11 @@ void CloseTrackedModalForm();
 
 // Folder and file name of the dialog from a full path.
 void PresetFileDialog(QFileDialog* dialog, const std::string& fullPath);
+// The import dialogs use the same dialog class here.
+inline void PresetFileDialog2(QFileDialog* dialog, const std::string& fullPath)
+{
+    PresetFileDialog(dialog, fullPath);
+}
 // The shared export and PDF save dialogs, made on first use and freed when the application ends.
 QFileDialog* ExportSaveDialog(const std::string& fileName);
 QFileDialog* PdfSaveDialog(const std::string& fileName);
@@ -24,7 +29,8 @@ QFileDialog* PdfSaveDialog(const std::string& fileName);
 std::string dialogFileName(const QFileDialog* dialog);
 
 // The object behind the click handlers of link labels: it opens the label's hint as an address or a folder.
-class TAWinObj : public QObject {
+class TAWinObj : public QObject
+{
     Q_OBJECT
 public:
     void attachLinkHandler(QLabel* label);

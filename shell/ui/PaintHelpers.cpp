@@ -11,7 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-namespace {
+namespace
+{
 
 constexpr const char* kParentColorProperty = "clavoraParentColor";
 
@@ -111,9 +112,7 @@ void DrawCheckListItem(QListWidget* list, int index, QPainter* painter, const QR
     painter->restore();
 }
 
-TCheckListDelegate::TCheckListDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list)
-{
-}
+TCheckListDelegate::TCheckListDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
 
 void TCheckListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

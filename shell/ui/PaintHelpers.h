@@ -24,7 +24,8 @@ void DrawCheckBoxCell(QListWidget* list, int index, QPainter* painter, const QRe
 void DrawCheckListItem(QListWidget* list, int index, QPainter* painter, const QRect& rect, bool selected);
 
 // Installs DrawCheckListItem as the list's row drawing.
-class TCheckListDelegate : public QStyledItemDelegate {
+class TCheckListDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     explicit TCheckListDelegate(QListWidget* list);

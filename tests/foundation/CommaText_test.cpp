@@ -35,39 +35,17 @@ TEST(CommaText, SplitsWordsAndLines)
     EXPECT_EQ(splitCommaText("\"unclosed"), (std::vector<std::string>{"unclosed"}));
 }
 
-namespace {
-
-// The name=value part of a string list, as setOrDeleteValue needs it.
-struct NameValueList {
-    std::vector<std::string> lines;
-    int indexOfName(std::string_view name) const
-    {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].substr(0, lines[i].find('=')) == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-    void setValue(std::string_view name, std::string_view value)
-    {
-        const std::string line = std::string(name) + "=" + std::string(value);
-        if (const int i = indexOfName(name); i >= 0)
-            lines[static_cast<std::size_t>(i)] = line;
-        else
-            lines.push_back(line);
-    }
-    void erase(int index) { lines.erase(lines.begin() + index); }
-};
-
-} // namespace
-
 TEST(CommaText, SetOrDeleteValue)
 {
-    NameValueList list;
+    TStringList list;
     setOrDeleteValue(list, "a", "1");
     setOrDeleteValue(list, "b", "2");
-    setOrDeleteValue(list, "a", "3");
-    EXPECT_EQ(list.lines, (std::vector<std::string>{"a=3", "b=2"}));
+    setOrDeleteValue(list, "A", "3"); // names compare without case
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.value("a"), "3");
+    EXPECT_EQ(list.value("b"), "2");
     setOrDeleteValue(list, "a", "");
     setOrDeleteValue(list, "missing", "");
-    EXPECT_EQ(list.lines, (std::vector<std::string>{"b=2"}));
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.strings(0), "b=2");
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Points the global environment at a fresh one for one test and restores it afterwards.
-class ScopedEnvironment {
+class ScopedEnvironment
+{
 public:
     ScopedEnvironment() : m_saved(gLngEnv) { gLngEnv = &m_env; }
     ~ScopedEnvironment() { gLngEnv = m_saved; }
@@ -19,7 +21,8 @@ private:
     TLngEnvironment* m_saved;
 };
 
-class ScopedUserLanguage {
+class ScopedUserLanguage
+{
 public:
     explicit ScopedUserLanguage(TLngId id, std::uint16_t sub = 1) : m_id(gUserLangId), m_sub(gUserSubLangId)
     {
@@ -83,12 +86,8 @@ TEST(LngPhrase, SplitsPrefixCoreAndSuffix)
         const char* suffix;
     };
     const Case cases[] = {
-        {"Anzahl", "", "Anzahl", ""},
-        {"Anzahl:", "", "Anzahl", ":"},
-        {" Anzahl ...", " ", "Anzahl", " ..."},
-        {"..Sp. A.", "..", "Sp. A", "."},
-        {" .:", "", "", " .:"},
-        {"", "", "", ""},
+        {"Anzahl", "", "Anzahl", ""},     {"Anzahl:", "", "Anzahl", ":"}, {" Anzahl ...", " ", "Anzahl", " ..."},
+        {"..Sp. A.", "..", "Sp. A", "."}, {" .:", "", "", " .:"},         {"", "", "", ""},
     };
     for (const Case& c : cases) {
         TLngPhrase p;
@@ -108,8 +107,8 @@ TEST(LngPhrase, SplitsPrefixCoreAndSuffix)
 TEST(LngRemark, ReadsTheIdAttribute)
 {
     const std::pair<const char*, int> cases[] = {
-        {"note;id= 12 ;x", 12}, {"ID=0", 0},       {"ID=x", 0},     {"x;ID=5;ID=6", 5},
-        {"ID=;ID=7", 7},        {"IDENT=3", 0},    {"id=-4", 0},    {"ID=12abc;ID=3", 0},
+        {"note;id= 12 ;x", 12}, {"ID=0", 0},    {"ID=x", 0},  {"x;ID=5;ID=6", 5},
+        {"ID=;ID=7", 7},        {"IDENT=3", 0}, {"id=-4", 0}, {"ID=12abc;ID=3", 0},
     };
     for (const auto& [remark, id] : cases) {
         TTranslationsGroup g(nullptr);
@@ -132,7 +131,7 @@ TEST(LngFileParse, ReadsBlocksLinesAndCodes)
     const TTranslationsGroup* close = f->group(6);
     ASSERT_NE(close->phraseOf(lngGerman), nullptr) << "lower-case code";
     EXPECT_EQ(close->phraseOf(lngGerman)->text(), "Schließen"); // converted from the ANSI page
-    EXPECT_EQ(close->phraseOf(lngEnglish)->text(), "Close");     // the colon line was ignored
+    EXPECT_EQ(close->phraseOf(lngEnglish)->text(), "Close");    // the colon line was ignored
     EXPECT_EQ(close->phraseCount(), 2);
 
     EXPECT_EQ(f->group(2)->id(), 12);
@@ -168,7 +167,8 @@ TEST(LngFileLoad, DecodesByByteOrderMark)
     }
     const std::pair<const char*, std::string> files[] = {
         {"ansi.lng", "DE=Schl\xFCssel\r\nEN=Key \x80"},
-        {"utf8.lng", "\xEF\xBB\xBF" "DE=Schlüssel\r\nEN=Key €"},
+        {"utf8.lng", "\xEF\xBB\xBF"
+                     "DE=Schlüssel\r\nEN=Key €"},
         {"utf16.lng", utf16Bytes},
     };
     const char* expectedEnglish[] = {"Key €", "Key €", "Key \xF0\x9F\x94\x91"};
@@ -216,12 +216,12 @@ TEST(LngTranslate, ExactThenCoreThenUpperCase)
         {"Anzahl", lngEnglish, "Quantity", lngEnglish},
         {"Anzahl:", lngEnglish, "Quantity:", lngEnglish},
         {" Anzahl ...", lngEnglish, " Quantity ...", lngEnglish},
-        {"ANZAHL", lngEnglish, "Quantity", lngEnglish},     // upper case: the phrase's own text
-        {"ANZAHL:", lngEnglish, "ANZAHL:", lngGerman},      // upper-casing compares the whole text, no core
-        {"schließen", lngEnglish, "Close", lngEnglish},     // Unicode upper-casing: "SCHLIESSEN"
+        {"ANZAHL", lngEnglish, "Quantity", lngEnglish}, // upper case: the phrase's own text
+        {"ANZAHL:", lngEnglish, "ANZAHL:", lngGerman},  // upper-casing compares the whole text, no core
+        {"schließen", lngEnglish, "Close", lngEnglish}, // Unicode upper-casing: "SCHLIESSEN"
         {"Farbe", lngEnglish, "Color", lngEnglish},
         {"Anzahl", 12, "Quantité", 12},
-        {"Name", 12, "Name", lngEnglish},                   // no French: the second language
+        {"Name", 12, "Name", lngEnglish}, // no French: the second language
         {"Unbekannt", lngEnglish, "Unbekannt", lngGerman},
         {"", lngEnglish, "", lngGerman},
         {"Anzahl", lngFinal, "Anzahl", lngGerman},
@@ -334,10 +334,14 @@ TEST(LngUserLanguage, LocaleNamesMapToWindowsIds)
         TLngId englishVariant;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", lngEnglish, lngUSEnglish}, {"en_CA", lngEnglish, lngUSEnglish},
-        {"en_GB.UTF-8", lngEnglish, lngEnglish},   {"en", lngEnglish, lngUSEnglish},
-        {"de_DE.UTF-8@euro", lngGerman, lngEnglish}, {"fr_FR", 12, lngEnglish},
-        {"C", lngNone, lngEnglish},                {"", lngNone, lngEnglish},
+        {"en_US.UTF-8", lngEnglish, lngUSEnglish},
+        {"en_CA", lngEnglish, lngUSEnglish},
+        {"en_GB.UTF-8", lngEnglish, lngEnglish},
+        {"en", lngEnglish, lngUSEnglish},
+        {"de_DE.UTF-8@euro", lngGerman, lngEnglish},
+        {"fr_FR", 12, lngEnglish},
+        {"C", lngNone, lngEnglish},
+        {"", lngNone, lngEnglish},
     };
     for (const Case& c : cases) {
         readUserLanguageFrom(c.locale);
@@ -360,9 +364,11 @@ TEST(LngGermanOrEnglish, PicksByCurrentLanguage)
     EXPECT_EQ(lngGermanOrEnglish("Zu", "Close"), (TLngStrRec{"Fermer", 12}));
 }
 
-namespace {
+namespace
+{
 
-class FakeTranslator : public TFormTranslatorBase {
+class FakeTranslator : public TFormTranslatorBase
+{
 public:
     FakeTranslator(const void* form, bool topLevel, std::vector<std::string>& calls)
         : m_form(form), m_topLevel(topLevel), m_calls(calls)

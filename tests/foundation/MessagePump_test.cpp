@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<int> gSeenDepths;
 int gNestLevels = 0;

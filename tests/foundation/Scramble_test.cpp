@@ -153,6 +153,9 @@ TEST(ProtectedString, RefusesWrongNumberDamageAndShortText)
 TEST(ProtectedString, MaskIsASettingWithTheOldDefault)
 {
     EXPECT_EQ(protectedStringMask(), 0x35E10962u);
+    struct Restore {
+        ~Restore() { setProtectedStringMask(kDefaultProtectedStringMask); }
+    } restore;
     setProtectedStringMask(0x01020304u);
     const std::string made = protectString(1, "A", false);
     EXPECT_EQ(made.substr(0, 8), "01020305");

@@ -7,23 +7,20 @@
 
 namespace {
 
-// The parts of a string list that the list routines use; counts its update brackets.
-struct LineList {
-    std::vector<std::string> lines{"old"};
-    int updates = 0;
-    int depth = 0;
-    void beginUpdate() { ++depth; }
-    void endUpdate()
-    {
-        if (--depth == 0)
-            ++updates;
-    }
-    void clear() { lines.clear(); }
-    void add(std::string s) { lines.push_back(std::move(s)); }
-    int count() const { return static_cast<int>(lines.size()); }
-    const std::string& strings(int i) const { return lines[static_cast<std::size_t>(i)]; }
-    void setString(int i, std::string s) { lines[static_cast<std::size_t>(i)] = std::move(s); }
-};
+std::vector<std::string> linesOf(const TStringList& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(list.strings(i));
+    return lines;
+}
+
+void setLines(TStringList& list, const std::vector<std::string>& lines)
+{
+    list.clear();
+    for (const auto& line : lines)
+        list.add(line);
+}
 
 } // namespace
 
@@ -76,13 +73,16 @@ TEST(SemicolonList, AppendAddAndRemove)
 
 TEST(SemicolonList, ToAndFromStrings)
 {
-    LineList lines;
+    TStringList lines;
+    lines.add("old");
+    int changes = 0;
+    lines.onChange = [&](TStringList&) { ++changes; };
     semicolonListToStrings("a;;b;", lines);
-    EXPECT_EQ(lines.lines, (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(lines.updates, 1);
+    EXPECT_EQ(linesOf(lines), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(changes, 1); // one update bracket
     EXPECT_EQ(stringsToSemicolonList(lines), "a;;b");
     semicolonListToStrings("", lines);
-    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_EQ(lines.count(), 0);
     EXPECT_EQ(stringsToSemicolonList(lines), "");
 }
 
@@ -153,14 +153,14 @@ TEST(CsvFields, QuotedAndPlainFields)
 
 TEST(CsvFields, LinesBecomeTabLines)
 {
-    LineList semicolons;
-    semicolons.lines = {"a;b;", "\"x;y\";z", ""};
+    TStringList semicolons;
+    setLines(semicolons, {"a;b;", "\"x;y\";z", ""});
     csvLinesToTabLines(semicolons);
-    EXPECT_EQ(semicolons.lines, (std::vector<std::string>{"a\tb", "x;y\tz", ""}));
+    EXPECT_EQ(linesOf(semicolons), (std::vector<std::string>{"a\tb", "x;y\tz", ""}));
 
     // One TAB anywhere makes TAB the separator of every line.
-    LineList tabs;
-    tabs.lines = {"a;b", "c\td"};
+    TStringList tabs;
+    setLines(tabs, {"a;b", "c\td"});
     csvLinesToTabLines(tabs);
-    EXPECT_EQ(tabs.lines, (std::vector<std::string>{"a;b", "c\td"}));
+    EXPECT_EQ(linesOf(tabs), (std::vector<std::string>{"a;b", "c\td"}));
 }

@@ -1,5 +1,7 @@
 #include "foundation/TextBytes.h"
 
+#include "platform/CodePage.h"
+
 #include <gtest/gtest.h>
 
 TEST(TextBytes, Utf8Validity)
@@ -58,10 +60,14 @@ TEST(TextBytes, ByteAndUnitConversions)
 TEST(TextBytes, ToUtf8ByCodePage)
 {
     EXPECT_EQ(toUtf8Str("\xE4\x80", 1252), "\xC3\xA4\xE2\x82\xAC");
-    EXPECT_EQ(toUtf8Str("\xE4\x80", kCpAnsiDefault), "\xC3\xA4\xE2\x82\xAC");
+    EXPECT_EQ(toUtf8Str("\xE4\x80", 0), "\xC3\xA4\xE2\x82\xAC"); // the ANSI code page, 1252 by default
     EXPECT_EQ(toUtf8Str("\xE4\x80", 28591), "\xC3\xA4\xC2\x80");
-    EXPECT_EQ(toUtf8Str("\xE4\x80", kCpRawBytes), "\xE4\x80");
-    EXPECT_EQ(toUtf8Str("\xC3\xA4", kCpUtf8Tag), "\xC3\xA4");
+    EXPECT_EQ(toUtf8Str("\xE4\x80", kCodePageRawBytes), "\xE4\x80");
+    EXPECT_EQ(toUtf8Str("\xC3\xA4", kCodePageUtf8), "\xC3\xA4");
+    const std::uint16_t ansi = gAnsiCodePage;
+    gAnsiCodePage = kCodePageUtf8;
+    EXPECT_EQ(toUtf8Str("\xE4\x80", 0), "\xE4\x80");
+    gAnsiCodePage = ansi;
 }
 
 TEST(TextBytes, HtmlEscape)

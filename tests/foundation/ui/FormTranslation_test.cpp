@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class ScopedLanguages {
+class ScopedLanguages
+{
 public:
     ScopedLanguages() : m_savedEnv(gLngEnv), m_savedUser(gUserLangId), m_savedSub(gUserSubLangId)
     {
@@ -36,7 +38,10 @@ public:
         gUserSubLangId = m_savedSub;
     }
     TLngEnvironment& env() { return *m_env; }
-    void loadForms() { ASSERT_NE(m_env->loadFile(testsupport::fixturePath("foundation/lng/forms.lng"), false), nullptr); }
+    void loadForms()
+    {
+        ASSERT_NE(m_env->loadFile(testsupport::fixturePath("foundation/lng/forms.lng"), false), nullptr);
+    }
 
 private:
     std::unique_ptr<TLngEnvironment> m_env = std::make_unique<TLngEnvironment>();
@@ -84,16 +89,16 @@ struct KeyForm {
         questionLabel = new QLabel(QStringLiteral("?"), central);
         letterLabel = new QLabel(QStringLiteral("X"), central);
         for (QWidget* w : std::initializer_list<QWidget*>{quantityLabel, saveButton, userEdit, memo, tabs, frame,
-                                                         questionLabel, letterLabel})
+                                                          questionLabel, letterLabel})
             layout->addWidget(w);
         window.setCentralWidget(central);
     }
 
     std::vector<QString> captions() const
     {
-        return {window.windowTitle(),  fileMenu->title(),     openAction->text(),     openAction->statusTip(),
-                quantityLabel->text(), saveButton->text(),    saveButton->toolTip(),  userEdit->text(),
-                userEdit->toolTip(),   memo->toPlainText(),   tabs->tabText(0),       frameLabel->text(),
+        return {window.windowTitle(),  fileMenu->title(),   openAction->text(),    openAction->statusTip(),
+                quantityLabel->text(), saveButton->text(),  saveButton->toolTip(), userEdit->text(),
+                userEdit->toolTip(),   memo->toPlainText(), tabs->tabText(0),      frameLabel->text(),
                 questionLabel->text(), letterLabel->text()};
     }
 };
@@ -126,6 +131,12 @@ TEST(FormTranslation, SwitchesToEnglishAndBack)
     languages.env().switchLanguage(lngEnglish, lngEnglish);
     EXPECT_EQ(form.captions(), kEnglish);
     EXPECT_EQ(translator->shownLanguage(), lngEnglish);
+
+    // Already shown in English: a second switch to English touches nothing.
+    form.saveButton->setText(QStringLiteral("changed meanwhile"));
+    languages.env().switchLanguage(lngEnglish, lngEnglish);
+    EXPECT_EQ(form.saveButton->text(), QStringLiteral("changed meanwhile"));
+    form.saveButton->setText(QStringLiteral("Save"));
 
     // The frame's controls belong to the frame's own translator.
     TFormTranslator* frameTranslator = lngFindFormTranslator(form.frame);
@@ -180,6 +191,12 @@ TEST(FormTranslation, CaptionSetLaterFollowsEverySwitch)
     EXPECT_EQ(form.tabs->tabText(0), QStringLiteral("Abbrechen"));
     languages.env().switchLanguage(lngEnglish, lngEnglish);
     EXPECT_EQ(form.quantityLabel->text(), QStringLiteral("New"));
+
+    lngSetCaption(&form.window, "Speichern", lngGerman); // the window's own title
+    EXPECT_EQ(form.window.windowTitle(), QStringLiteral("Save"));
+    languages.env().switchLanguage(lngGerman, lngEnglish);
+    EXPECT_EQ(form.window.windowTitle(), QStringLiteral("Speichern"));
+    languages.env().switchLanguage(lngEnglish, lngEnglish);
 
     lngSetCaption(form.quantityLabel, "Neu", lngFinal);
     languages.env().switchLanguage(lngGerman, lngEnglish);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void moveMouse(QWidget* w, QPoint pos)
 {
@@ -20,7 +21,8 @@ void moveMouse(QWidget* w, QPoint pos)
     QApplication::sendEvent(w, &e);
 }
 
-class CountingLabel : public QLabel {
+class CountingLabel : public QLabel
+{
 public:
     using QLabel::QLabel;
     int moves = 0;
@@ -45,8 +47,9 @@ TEST(MouseOver, LeaveBeforeEnterAndOwnMovesKept)
     b->setGeometry(10, 50, 100, 20);
     std::vector<std::string> calls;
     auto handlers = [&](const char* name) {
-        return std::make_pair(TControlHandler([&calls, name](QWidget*) { calls.push_back(std::string("enter ") + name); }),
-                              TControlHandler([&calls, name](QWidget*) { calls.push_back(std::string("leave ") + name); }));
+        return std::make_pair(
+            TControlHandler([&calls, name](QWidget*) { calls.push_back(std::string("enter ") + name); }),
+            TControlHandler([&calls, name](QWidget*) { calls.push_back(std::string("leave ") + name); }));
     };
     auto [enterA, leaveA] = handlers("a");
     auto [enterB, leaveB] = handlers("b");

@@ -28,7 +28,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QColor baseOf(const QWidget* w)
 {
@@ -326,7 +327,7 @@ TEST(PaintHelpers, CheckListRowsAndTabs)
         DrawCheckListItem(&list, 0, &painter, QRect(0, 0, 300, 20), false);
         DrawCheckListItem(&list, 1, &painter, QRect(0, 20, 300, 20), true);
     }
-    EXPECT_EQ(QColor(image.pixel(150, 2)), kWhite);               // even row
+    EXPECT_EQ(QColor(image.pixel(150, 2)), kWhite);              // even row
     EXPECT_EQ(QColor(image.pixel(150, 22)), QColor(0, 0, 0x80)); // selected: navy
     auto darkIn = [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
@@ -335,8 +336,8 @@ TEST(PaintHelpers, CheckListRowsAndTabs)
                     return true;
         return false;
     };
-    EXPECT_TRUE(darkIn(0, 30));     // text before the TAB at the left edge
-    EXPECT_TRUE(darkIn(260, 299));  // text after it at the right edge
+    EXPECT_TRUE(darkIn(0, 30));    // text before the TAB at the left edge
+    EXPECT_TRUE(darkIn(260, 299)); // text after it at the right edge
     EXPECT_FALSE(darkIn(60, 250));
 
     setListParentColor(&list, true);

@@ -1,0 +1,346 @@
+#include "foundation/LogFilesUnit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/SLUnit.h"
+#include "foundation/StatusMsgList.h"
+#include "platform/AtomicFile.h"
+
+namespace
+{
+
+constexpr std::size_t kFlushAtBytes = 80000;
+constexpr int kCannotReadLogText = 221;
+
+TLogFilesLockStart g_lockStart = nullptr;
+TLogFilesLockFinish g_lockFinish = nullptr;
+
+void defaultErrorReport(const std::string& fileName)
+{
+    std::string text = lngNumberedText(kCannotReadLogText);
+    if (text.empty())
+        text = errorText(Status::FileReadError);
+    showError(text + "\r" + fileName);
+}
+
+TLogFileErrorReport g_errorReport = &defaultErrorReport;
+
+// The write-access lock for the span of one disk access.
+class LogLock
+{
+public:
+    LogLock() : m_held(g_lockStart ? g_lockStart(m_ticket) : true) {}
+    ~LogLock()
+    {
+        if (m_held && g_lockStart && g_lockFinish)
+            g_lockFinish(m_ticket);
+    }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    std::int32_t m_ticket = 0;
+    bool m_held;
+};
+
+} // namespace
+
+void setLogFilesAccessLock(TLogFilesLockStart start, TLogFilesLockFinish finish)
+{
+    g_lockStart = start;
+    g_lockFinish = finish;
+}
+
+void setLogFileErrorReport(TLogFileErrorReport report)
+{
+    g_errorReport = report ? report : &defaultErrorReport;
+}
+
+void decodeLogLines(TStringList& lines)
+{
+    lines.beginUpdate();
+    for (int i = 0; i < lines.count(); ++i) {
+        std::string line = lines.strings(i);
+        decodeLogLine(line);
+        if (line != lines.strings(i))
+            lines.setString(i, std::move(line));
+    }
+    lines.endUpdate();
+}
+
+// TLogFile -------------------------------------------------------------------------------------------------------
+
+TLogFile::TLogFile(TLogFilesList* owner, std::string fileName, std::string key, bool disabled)
+    : m_fileName(std::move(fileName)), m_key(std::move(key)), m_owner(owner), m_disabled(disabled)
+{
+}
+
+TLogFile::~TLogFile()
+{
+    clear();
+    m_index.reset();
+}
+
+void TLogFile::clear()
+{
+    if (!m_buffer.empty() && !flush(true))
+        logStatus(4, Status::FileWriteError, "LogFilesUnit.TLogFile.clear()", "buffered log lines not written",
+                  m_fileName);
+    m_buffer.clear();
+    m_lines.clear();
+    m_loaded = false;
+    m_bad = false;
+    m_bufferedLinesDropped = false;
+    m_fileStamp = {};
+}
+
+bool TLogFile::isUnchanged() const
+{
+    if (m_fileName.empty())
+        return true;
+    if (!m_loaded)
+        return false;
+    TFileSizeAndTime current;
+    const Status status = compareFileSizeAndTime(m_fileName, m_fileStamp, current);
+    if (status == Status::FileNotFound)
+        return m_fileStamp.size < 0;
+    return status == Status::FileTimeUnchanged;
+}
+
+bool TLogFile::loadLocked(bool report)
+{
+    if (m_fileName.empty())
+        return false;
+    if (isUnchanged())
+        return true;
+    LogLock lock;
+    if (!lock.held())
+        return false;
+    convertUtf16LogFile(m_fileName);
+    TStringList fresh;
+    const Status status = loadFileToStringlist(m_fileName, &fresh, true, false, 0);
+    if (status != Status::Ok && status != Status::FileNotFound) {
+        // Kept for the next attempt: the old lines stay, and lines added meanwhile wait in the buffer.
+        m_bad = true;
+        m_loaded = false;
+        logStatus(3, status, "LogFilesUnit.TLogFile.load()", "log file not read", m_fileName);
+        if (report)
+            g_errorReport(m_fileName);
+        return false;
+    }
+    TFileSizeAndTime stamp;
+    if (status == Status::Ok)
+        getFileSizeAndTime(m_fileName, stamp);
+    m_index.reset();
+    if (!m_buffer.empty())
+        m_bufferedLinesDropped = true;
+    m_lines = std::move(fresh);
+    m_loaded = true;
+    m_bad = false;
+    m_fileStamp = stamp;
+    decodeLogLines(m_lines);
+    return true;
+}
+
+bool TLogFile::load()
+{
+    return loadLocked(true);
+}
+
+bool TLogFile::addLineText(std::string_view text, bool encipher)
+{
+    if (text.empty())
+        return true;
+    loadLocked(false);
+    m_lines.add(std::string(text));
+    std::string encoded;
+    encodeLogLine(encoded, text, encipher);
+    m_buffer += encoded;
+    m_buffer += "\r\n";
+    if (m_bad) {
+        g_errorReport(m_fileName);
+        return false;
+    }
+    if (m_buffer.size() > kFlushAtBytes)
+        flush(false);
+    return true;
+}
+
+bool TLogFile::flush(bool silent)
+{
+    if (m_buffer.empty())
+        return true;
+    if (m_disabled || m_fileName.empty())
+        return false;
+    if (m_bad && !loadLocked(false)) {
+        if (!silent)
+            g_errorReport(m_fileName);
+        return false;
+    }
+    LogLock lock;
+    if (!lock.held())
+        return false;
+    const bool unchanged = isUnchanged();
+    if (!appendToLogFile(m_fileName, m_buffer)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.flush()", {}, m_fileName);
+        return false;
+    }
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    // The append made the file and put its head line first: the lines must count it too, as a reader does.
+    if (unchanged && m_loaded && m_fileStamp.size < 0)
+        m_lines.insertItem(0, std::string(1, '\x01'));
+    // Only an own append onto the file as last read keeps the lines in step with the disk; otherwise the next
+    // use reads the file again.
+    if (unchanged && !m_bufferedLinesDropped)
+        getFileSizeAndTime(m_fileName, m_fileStamp);
+    m_bufferedLinesDropped = false;
+    return true;
+}
+
+const TStringList& TLogFile::getLines()
+{
+    if (!isUnchanged()) {
+        flush(false);
+        // A file still unreadable was reported by the flush already.
+        if (!(m_bad && !m_buffer.empty()))
+            loadLocked(true);
+    }
+    return m_lines;
+}
+
+bool TLogFile::rewriteFile(bool encipher)
+{
+    if (m_lines.empty() || m_fileName.empty())
+        return false;
+    if (m_bufferedLinesDropped) {
+        flush(true);
+        loadLocked(true);
+    }
+    m_buffer.clear();
+    std::string content;
+    std::string encoded;
+    for (int i = 0; i < m_lines.count(); ++i) {
+        encodeLogLine(encoded, m_lines.strings(i), encipher);
+        content += encoded;
+        content += "\r\n";
+    }
+    if (!writeFileAtomically(m_fileName, content)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.rewriteFile()", {}, m_fileName);
+        return false;
+    }
+    getFileSizeAndTime(m_fileName, m_fileStamp);
+    m_loaded = true;
+    return true;
+}
+
+// TLogFilesList --------------------------------------------------------------------------------------------------
+
+TLogFilesList::~TLogFilesList()
+{
+    clearFiles();
+}
+
+void TLogFilesList::setLocation(std::string_view folder, std::string_view prefix, std::string_view extension,
+                                bool yearSubfolder)
+{
+    if (folder == m_folder && prefix == m_prefix && extension == m_extension && yearSubfolder == m_yearSubfolder)
+        return;
+    clearFiles();
+    m_folder = folder;
+    m_prefix = prefix;
+    m_extension = extension;
+    m_yearSubfolder = yearSubfolder;
+}
+
+void TLogFilesList::buildFileName(std::string& fileName, std::string_view key) const
+{
+    fileName.clear();
+    if (key.empty() || m_extension.empty() || m_folder.empty())
+        return;
+    fileName = m_folder;
+    if (fileName.back() != '/')
+        fileName += '/';
+    if (m_yearSubfolder) {
+        fileName += key.substr(0, 4);
+        fileName += '/';
+    }
+    fileName += m_prefix;
+    fileName += key;
+    fileName += m_extension;
+}
+
+std::string TLogFilesList::buildFileName(std::string_view key) const
+{
+    std::string fileName;
+    buildFileName(fileName, key);
+    return fileName;
+}
+
+TLogFile* TLogFilesList::findOrAdd(std::string_view key, bool create)
+{
+    for (const auto& f : m_files)
+        if (f->key() == key)
+            return f.get();
+    if (!create)
+        return nullptr;
+    std::string fileName = buildFileName(key);
+    if (fileName.empty())
+        return nullptr;
+    m_files.push_back(std::make_unique<TLogFile>(this, std::move(fileName), std::string(key), m_disabled));
+    return m_files.back().get();
+}
+
+bool TLogFilesList::addLine(std::string_view key, std::string_view text, bool encipher)
+{
+    TLogFile* f = findOrAdd(key, true);
+    if (!f)
+        return false;
+    const bool added = f->addLineText(text, encipher);
+    if (m_updateCount > 0 || (!added && f->bad()))
+        return added;
+    return f->flush(false);
+}
+
+const TStringList* TLogFilesList::getLines(std::string_view key)
+{
+    TLogFile* f = findOrAdd(key, true);
+    return f ? &f->getLines() : nullptr;
+}
+
+void TLogFilesList::flushAll(bool force, bool resetUpdates)
+{
+    if (m_disabled)
+        return;
+    if (resetUpdates)
+        m_updateCount = 0;
+    if (m_updateCount > 0 && !force)
+        return;
+    for (const auto& f : m_files)
+        f->flush(false);
+}
+
+void TLogFilesList::setEnabled(bool enabled)
+{
+    m_disabled = !enabled;
+    for (const auto& f : m_files)
+        f->setDisabled(m_disabled);
+}
+
+void TLogFilesList::endUpdate()
+{
+    if (m_updateCount > 0)
+        --m_updateCount;
+    flushAll(false, false);
+}
+
+void TLogFilesList::clearFiles()
+{
+    m_files.clear();
+}
+
+TLogFile* TLogFilesList::file(int index) const
+{
+    return index >= 0 && index < count() ? m_files[static_cast<std::size_t>(index)].get() : nullptr;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Append-only log files in a shared data folder: the yearly history logs and the monthly change logs. A
+// TLogFilesList maps a short key (a year, a month) to one TLogFile, which holds all its lines in memory (decoded,
+// UTF-8) and a buffer of encoded lines not yet appended to the disk file. Several workstations append to the same
+// files; every disk access happens under the data store's write-access lock, and a file that another workstation
+// changed is read again before its lines are used.
+#include "foundation/LogLineCodec.h"
+#include "foundation/StringList.h"
+#include "foundation/FileCtrl2.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The write-access lock lives in the data store, above this library; the store installs it at start-up. Until
+// then (and in tests that need no other process) every request is granted.
+using TLogFilesLockStart = bool (*)(std::int32_t& ticket);
+using TLogFilesLockFinish = void (*)(std::int32_t ticket);
+void setLogFilesAccessLock(TLogFilesLockStart start, TLogFilesLockFinish finish);
+
+// Where the error "log file cannot be read" is shown; the default shows numbered text 221 and the file name in
+// an error box. Tests count the reports.
+using TLogFileErrorReport = void (*)(const std::string& fileName);
+void setLogFileErrorReport(TLogFileErrorReport report);
+
+// Something a user of a file attaches to it (the history's receipt index); dropped whenever the file is re-read.
+class TLogFileIndex
+{
+public:
+    virtual ~TLogFileIndex() = default;
+};
+
+class TLogFilesList;
+
+class TLogFile
+{
+public:
+    TLogFile(TLogFilesList* owner, std::string fileName, std::string key, bool disabled);
+    ~TLogFile();
+    TLogFile(const TLogFile&) = delete;
+    TLogFile& operator=(const TLogFile&) = delete;
+
+    // Adds a line (UTF-8) to the lines and its encoded form to the buffer; the buffer is written once it passes
+    // 80000 bytes. False when the file cannot be read (the line is kept and written once it can be).
+    bool addLineText(std::string_view text, bool encipher);
+    // Appends the buffer to the disk file under the write-access lock. False while disabled, while the lock
+    // cannot be had, or after an I/O error - the buffer then stays for the next attempt. Unless silent, a file
+    // that cannot be read is reported.
+    bool flush(bool silent);
+    // The lines, read again first when the file changed on disk (own buffered lines are written first).
+    const TStringList& getLines();
+    // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.
+    bool load();
+    // Writes all lines anew as one whole file (enciphered when asked); callers hold the write-access lock.
+    bool rewriteFile(bool encipher);
+    // True without a file name; false when never loaded; else whether size, time and identity are as last seen.
+    bool isUnchanged() const;
+
+    const std::string& fileName() const { return m_fileName; }
+    const std::string& key() const { return m_key; }
+    TLogFilesList* owner() const { return m_owner; }
+    bool disabled() const { return m_disabled; }
+    void setDisabled(bool disabled) { m_disabled = disabled; }
+    bool bad() const { return m_bad; }
+    bool loaded() const { return m_loaded; }
+    std::int64_t bufferedBytes() const { return static_cast<std::int64_t>(m_buffer.size()); }
+    const TFileSizeAndTime& fileStamp() const { return m_fileStamp; }
+
+    TLogFileIndex* index() const { return m_index.get(); }
+    void setIndex(std::unique_ptr<TLogFileIndex> index) { m_index = std::move(index); }
+
+private:
+    bool loadLocked(bool report);
+    void clear();
+
+    std::string m_fileName;
+    std::string m_key;
+    TLogFilesList* m_owner;
+    TStringList m_lines;
+    bool m_loaded = false;
+    bool m_disabled = false;
+    bool m_bad = false;
+    // Buffered lines were dropped from m_lines by a reload; after writing them the file must be read again.
+    bool m_bufferedLinesDropped = false;
+    TFileSizeAndTime m_fileStamp;
+    std::string m_buffer;
+    std::unique_ptr<TLogFileIndex> m_index;
+};
+
+class TLogFilesList
+{
+public:
+    TLogFilesList() = default;
+    ~TLogFilesList();
+    TLogFilesList(const TLogFilesList&) = delete;
+    TLogFilesList& operator=(const TLogFilesList&) = delete;
+
+    // A change of any of the four drops all files (writing their buffers); the same values keep them.
+    void setLocation(std::string_view folder, std::string_view prefix, std::string_view extension, bool yearSubfolder);
+    // folder + ("yyyy/" with yearSubfolder) + prefix + key + extension; empty without key, extension or folder.
+    void buildFileName(std::string& fileName, std::string_view key) const;
+    std::string buildFileName(std::string_view key) const;
+    // The file of exactly this key; with create a new one when there is none (nullptr when no name can be built).
+    TLogFile* findOrAdd(std::string_view key, bool create);
+    // Adds a line to the key's file; outside an update bracket the file is written at once.
+    bool addLine(std::string_view key, std::string_view text, bool encipher);
+    const TStringList* getLines(std::string_view key);
+    void flushAll(bool force, bool resetUpdates);
+    void setEnabled(bool enabled);
+    void beginUpdate() { ++m_updateCount; }
+    // Never below 0; writes the buffers when the outermost bracket closes.
+    void endUpdate();
+    void clearFiles();
+
+    const std::string& folder() const { return m_folder; }
+    const std::string& prefix() const { return m_prefix; }
+    const std::string& extension() const { return m_extension; }
+    bool yearSubfolder() const { return m_yearSubfolder; }
+    int updateCount() const { return m_updateCount; }
+    bool disabled() const { return m_disabled; }
+    int count() const { return static_cast<int>(m_files.size()); }
+    TLogFile* file(int index) const;
+
+private:
+    std::string m_folder;
+    std::string m_prefix;
+    std::string m_extension;
+    bool m_yearSubfolder = false;
+    int m_updateCount = 0;
+    bool m_disabled = false;
+    std::vector<std::unique_ptr<TLogFile>> m_files;
+};
+
+// Decodes every line of a loaded list in place inside one update bracket.
+void decodeLogLines(TStringList& lines);

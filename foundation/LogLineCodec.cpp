@@ -1,0 +1,232 @@
+#include "foundation/LogLineCodec.h"
+
+#include "foundation/Base32.h"
+#include "foundation/CharRefs.h"
+#include "foundation/CipherSettings.h"
+#include "foundation/DateClock.h"
+#include "foundation/EncodingDetect.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/Scramble.h"
+#include "foundation/SettingsFiles.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
+#include "foundation/Utf16.h"
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+TCustomerCry gLogCipher;
+
+namespace
+{
+
+constexpr std::string_view kLogFileHead = "\x01\r\n";
+constexpr std::string_view kUtf16LineEnd{"\r\0\n\0", 4};
+
+const TCustomerCry& keyedLogCipher()
+{
+    const TLogCipherKey key = logCipherKey();
+    gLogCipher.setKey(key.value1, key.value2);
+    return gLogCipher;
+}
+
+bool parseHex32(std::string_view text, std::int32_t& value)
+{
+    std::string s = trimStr(std::string(text));
+    if (s.empty() || s.size() > 8)
+        return false;
+    std::uint32_t v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = (v << 4) | static_cast<std::uint32_t>(d);
+    }
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+LocalTime localNow()
+{
+    using namespace std::chrono;
+    const IDateClock& clock = dateClock();
+    const system_clock::time_point utc = clock.now();
+    const int bias = clock.utcBiasMinutes(utc).value_or(0);
+    const auto local = floor<seconds>(utc - minutes(bias));
+    const auto day = floor<days>(local);
+    const year_month_day ymd(day);
+    const hh_mm_ss<seconds> hms(local - day);
+    return {static_cast<int>(ymd.year()),
+            static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day())),
+            static_cast<int>(hms.hours().count()),
+            static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count())};
+}
+
+std::string stamp(char separator)
+{
+    const LocalTime t = localNow();
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, separator, t.hour,
+                  t.minute, t.second);
+    return buf;
+}
+
+void appendConvertedLine(std::string& out, std::string line)
+{
+    if (line.size() >= 2 && !isPrefixOf("z=", line))
+        encodeLogLine(line, std::string(line), true);
+    out += line;
+    out += "\r\n";
+}
+
+} // namespace
+
+bool applyLogCipherKeySetting()
+{
+    const std::string value = getSettingValue(0, kLogCipherKeySetting);
+    if (value.empty())
+        return true;
+    const std::size_t comma = value.find(',');
+    TLogCipherKey key;
+    if (comma == std::string::npos || !parseHex32(std::string_view(value).substr(0, comma), key.value1) ||
+        !parseHex32(std::string_view(value).substr(comma + 1), key.value2)) {
+        logStatus(4, Status::ParameterError, "LogFilesUnit.applyLogCipherKeySetting()", "malformed value",
+                  std::string(kLogCipherKeySetting));
+        return false;
+    }
+    setLogCipherKey(key);
+    return true;
+}
+
+void encodeLogLine(std::string& line, std::string_view text, bool encipher)
+{
+    std::string encoded;
+    encodeNumCharRefs(text, {}, "\t\r\n\x1E", encoded, false);
+    if (encipher) {
+        encoded = appendChecksum(encoded);
+        keyedLogCipher().encryptStr(encoded);
+        encoded = "z=" + hexEncodeStr(encoded);
+    }
+    line = std::move(encoded);
+}
+
+void decodeCipheredLogLine(std::string& line)
+{
+    std::string_view hex = std::string_view(line).substr(line.size() >= 2 ? 2 : line.size());
+    if (const std::size_t comma = hex.find(','); comma != std::string_view::npos)
+        hex = hex.substr(0, comma);
+    std::string bytes = hexDecodeStr(hex);
+    if (bytes.empty() || !keyedLogCipher().decryptStr(bytes) || !verifyAndStripChecksum(bytes)) {
+        line.clear();
+        return;
+    }
+    line = std::move(bytes);
+}
+
+void decodeLogLine(std::string& line)
+{
+    if (line.size() >= 2 && line[0] == 'z' && line[1] == '=')
+        decodeCipheredLogLine(line);
+    if (line.empty() || (line.front() != kCharRefMarker && line.find('&') == std::string::npos))
+        return;
+    std::u16string decoded;
+    if (decodeNumCharRefs(line, decoded))
+        line = utf16ToUtf8(decoded);
+}
+
+bool appendToLogFile(const std::string& fileName, std::string_view bytes)
+{
+    if (fileName.empty())
+        return false;
+    if (bytes.empty())
+        return true;
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool fresh = false;
+    if (fd < 0 && errno == ENOENT) {
+        createFolders(extractFilePath(fileName));
+        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fresh = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    if (fresh)
+        ok = writeAll(fd, kLogFileHead) == kLogFileHead.size();
+    ok = ok && writeAll(fd, bytes) == bytes.size();
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+bool convertUtf16LogFile(const std::string& fileName)
+{
+    std::string head;
+    if (!isOk(loadFileToStringMax(fileName, head, 4)) || head.size() < 2 || head[0] != '\xFF' || head[1] != '\xFE')
+        return true;
+    std::string bytes;
+    if (!isOk(loadFileToString(bytes, fileName)))
+        return false;
+    const std::string_view rest = std::string_view(bytes).substr(2);
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < rest.size()) {
+        const std::size_t wide = rest.find(kUtf16LineEnd, pos);
+        const std::size_t narrow = rest.find("\r\n", pos);
+        // The last line of a UTF-16 log usually has no line end; its bytes tell what it is.
+        const bool wideTail =
+            wide == std::string_view::npos && narrow == std::string_view::npos && looksLikeUtf16LE(rest.substr(pos));
+        if (wideTail) {
+            appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos))));
+            break;
+        }
+        if (wide == std::string_view::npos || (narrow != std::string_view::npos && narrow < wide)) {
+            const std::size_t end = narrow == std::string_view::npos ? rest.size() : narrow;
+            appendConvertedLine(out, codePageToUtf8(rest.substr(pos, end - pos), 0));
+            pos = end + 2;
+        } else {
+            appendConvertedLine(out, utf16ToUtf8(utf16LEBytesToUnits(rest.substr(pos, wide - pos))));
+            pos = wide + kUtf16LineEnd.size();
+        }
+    }
+    if (!writeFileAtomically(fileName, out, true)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.convertUtf16LogFile()", {}, fileName);
+        return false;
+    }
+    return true;
+}
+
+void nowStampNbsp(std::string& text)
+{
+    text = stamp('\x01');
+    text.replace(text.find('\x01'), 1, "\xC2\xA0");
+}
+
+void nowStampUnderscore(std::string& text)
+{
+    text = stamp('_');
+}
+
+void todayAsBase32(std::string& text)
+{
+    text = doubleToBase32(nowUtc());
+}

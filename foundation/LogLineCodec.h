@@ -1,0 +1,44 @@
+#pragma once
+// The lines of the shared log files on disk. A line is either plain - printable ASCII, TAB, CR, LF, 0x1E and
+// decimal character references ("&#196;" for "Ä") - or enciphered: "z=" and the upper-case hex digits of the
+// byte cipher's output over the plain line followed by its check byte. A new log file starts with the bytes
+// 01 0D 0A. In memory every line is UTF-8 text.
+#include "foundation/ByteCipher.h"
+
+#include <string>
+#include <string_view>
+
+// The name of the program setting that may replace the log cipher's two built-in values: two 32-bit numbers in
+// hex, separated by a comma ("5C3A9E17,1D4B7F29").
+constexpr std::string_view kLogCipherKeySetting = "LogCipherKey";
+
+// The cipher of the log lines. It is keyed with logCipherKey() (foundation/CipherSettings.h) before every use:
+// TCustomerCry::setKey(value1, value2) stretches the two values into the key bytes with TCustomerCry::deriveKey
+// and builds the tables from them. Files enciphered under other values read back as empty lines.
+extern TCustomerCry gLogCipher;
+// Takes the two values from the setting kLogCipherKeySetting when it holds two hex numbers; otherwise the
+// built-in defaults stay. False (and a status-log entry) for a value that is set but malformed.
+bool applyLogCipherKeySetting();
+
+// The text (UTF-8) as a plain line; with encipher as a "z=" line.
+void encodeLogLine(std::string& line, std::string_view text, bool encipher);
+// A "z=" line deciphered and checked; it becomes empty when the hex part is empty or malformed or the check byte
+// does not match.
+void decodeCipheredLogLine(std::string& line);
+// One line as read from disk back to its text: deciphered when it is a "z=" line, references decoded to UTF-8
+// when it starts with 0x1E or holds an "&".
+void decodeLogLine(std::string& line);
+
+// Appends the bytes to the file; a missing file is created (with its missing folders) and gets the head 01 0D 0A
+// first. False for an empty name or an I/O error; true for empty bytes.
+bool appendToLogFile(const std::string& fileName, std::string_view bytes);
+// A log written as UTF-16 (with its byte-order mark) is rewritten in the line format above, every line that is
+// neither "z=" nor shorter than 2 bytes enciphered; the old file stays as fileName + ".bak". Other files are left
+// alone. False only when a UTF-16 file could not be converted.
+bool convertUtf16LogFile(const std::string& fileName);
+
+// Time stamps of the history lines: local "yyyy-mm-dd hh:nn:ss" with a no-break space (U+00A0) in place of the
+// blank, local "yyyy-mm-dd_hh:nn:ss", and the base-32 text of the current UTC date-time value.
+void nowStampNbsp(std::string& text);
+void nowStampUnderscore(std::string& text);
+void todayAsBase32(std::string& text);

@@ -1,0 +1,4 @@
+#include "foundation/ProgramModes.h"
+
+bool SandboxMode = false;
+bool TimeTravelActive = false;

@@ -1,0 +1,311 @@
+#include "foundation/SpreadsheetRead.h"
+
+#include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
+#include "foundation/ZipReader.h"
+#include "platform/Paths.h"
+
+#include <QXmlStreamReader>
+
+#include <map>
+#include <vector>
+
+namespace
+{
+
+// Repeated empty rows and cells (an .ods sheet marks its unused area so) count only up to this many before content.
+constexpr long kMaxRepeat = 100000;
+
+using Row = std::vector<std::string>;
+using Sheet = std::vector<Row>;
+
+std::string toUtf8(const QStringView text)
+{
+    return text.toString().toStdString();
+}
+
+// An attribute by its local name, whatever its namespace prefix.
+QString attr(const QXmlStreamReader& xml, QStringView localName)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const auto& a : attributes)
+        if (a.name() == localName)
+            return a.value().toString();
+    return {};
+}
+
+// Column index of a cell reference such as "AB12" (0-based); -1 without letters.
+int columnOfRef(std::string_view ref)
+{
+    int column = 0;
+    std::size_t i = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
+        column = column * 26 + (ref[i] - 'A' + 1);
+        if (column > 20000)
+            return -1;
+    }
+    return i == 0 ? -1 : column - 1;
+}
+
+void putCell(Row& row, int column, std::string text)
+{
+    if (column < 0 || column > 20000)
+        return;
+    if (row.size() <= static_cast<std::size_t>(column))
+        row.resize(static_cast<std::size_t>(column) + 1);
+    row[static_cast<std::size_t>(column)] = std::move(text);
+}
+
+// All text of the <t> elements inside the current element (phonetic runs left out), up to its end.
+std::string collectText(QXmlStreamReader& xml)
+{
+    std::string text;
+    const QString end = xml.name().toString();
+    int depth = 1;
+    bool skipPhonetic = false;
+    while (depth > 0 && !xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (xml.name() == u"rPh")
+                skipPhonetic = true;
+            else if (xml.name() == u"t" && !skipPhonetic)
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString(), --depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            if (xml.name() == u"rPh")
+                skipPhonetic = false;
+        }
+    }
+    return text;
+}
+
+std::string resolveTarget(std::string target)
+{
+    if (!target.empty() && target.front() == '/')
+        return target.substr(1);
+    std::string path = "xl/" + target;
+    // "xl/../x" forms are rare; a plain relative target is the rule.
+    return path;
+}
+
+bool readXlsx(const TZipReader& zip, Sheet& sheet)
+{
+    std::string bytes;
+    if (!zip.read("xl/workbook.xml", bytes))
+        return false;
+    std::string firstSheetRelation;
+    {
+        QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+        while (!xml.atEnd() && firstSheetRelation.empty()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
+                for (const auto& a : xml.attributes())
+                    if (a.name() == u"id")
+                        firstSheetRelation = toUtf8(a.value());
+            }
+        }
+    }
+    std::string sheetPath = "xl/worksheets/sheet1.xml";
+    if (!firstSheetRelation.empty() && zip.read("xl/_rels/workbook.xml.rels", bytes)) {
+        QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship" &&
+                toUtf8(attr(xml, u"Id")) == firstSheetRelation) {
+                sheetPath = resolveTarget(toUtf8(attr(xml, u"Target")));
+                break;
+            }
+        }
+    }
+    std::vector<std::string> shared;
+    if (zip.read("xl/sharedStrings.xml", bytes)) {
+        QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+                shared.push_back(collectText(xml));
+        }
+        if (xml.hasError())
+            return false;
+    }
+    if (!zip.read(sheetPath, bytes))
+        return false;
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    long rowIndex = -1;
+    int column = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"row") {
+            const QString r = attr(xml, u"r");
+            rowIndex = r.isEmpty() ? rowIndex + 1 : r.toLong() - 1;
+            if (rowIndex < 0 || rowIndex > kMaxRepeat * 10)
+                return false;
+            column = -1;
+            if (sheet.size() <= static_cast<std::size_t>(rowIndex))
+                sheet.resize(static_cast<std::size_t>(rowIndex) + 1);
+        } else if (xml.name() == u"c" && rowIndex >= 0) {
+            const std::string ref = toUtf8(attr(xml, u"r"));
+            const int refColumn = columnOfRef(ref);
+            column = refColumn >= 0 ? refColumn : column + 1;
+            const std::string type = toUtf8(attr(xml, u"t"));
+            std::string value;
+            std::string inlineText;
+            while (!xml.atEnd()) {
+                const auto token = xml.readNext();
+                if (token == QXmlStreamReader::EndElement && xml.name() == u"c")
+                    break;
+                if (token != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() == u"v")
+                    value = xml.readElementText().toStdString();
+                else if (xml.name() == u"is")
+                    inlineText = collectText(xml);
+            }
+            std::string text;
+            if (type == "s") {
+                const long i = std::strtol(value.c_str(), nullptr, 10);
+                if (i >= 0 && static_cast<std::size_t>(i) < shared.size())
+                    text = shared[static_cast<std::size_t>(i)];
+            } else if (type == "inlineStr") {
+                text = inlineText;
+            } else if (type == "b") {
+                text = value == "1" ? "TRUE" : "FALSE";
+            } else {
+                text = value;
+            }
+            putCell(sheet[static_cast<std::size_t>(rowIndex)], column, std::move(text));
+        }
+    }
+    return !xml.hasError();
+}
+
+// The text of an OpenDocument cell: paragraphs joined by line breaks, "text:s" blanks and "text:tab" tabs.
+std::string odsCellText(QXmlStreamReader& xml)
+{
+    std::string text;
+    int depth = 1;
+    int paragraphs = 0;
+    while (depth > 0 && !xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (xml.name() == u"p" && paragraphs++ > 0)
+                text += '\n';
+            else if (xml.name() == u"s") {
+                const QString c = attr(xml, u"c");
+                text.append(c.isEmpty() ? 1 : std::min<long>(c.toLong(), 1000), ' ');
+            } else if (xml.name() == u"tab")
+                text += '\t';
+            else if (xml.name() == u"line-break")
+                text += '\n';
+            else if (xml.name() == u"annotation")
+                xml.skipCurrentElement(), --depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::Characters) {
+            text += xml.text().toString().toStdString();
+        }
+    }
+    return text;
+}
+
+bool readOds(const TZipReader& zip, Sheet& sheet)
+{
+    std::string bytes;
+    if (!zip.read("content.xml", bytes))
+        return false;
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    bool inTable = false;
+    long pendingRows = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"table" && inTable)
+            break; // only the first sheet
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"table" && xml.namespaceUri().endsWith(u":table:1.0")) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || xml.name() != u"table-row")
+            continue;
+        const QString rowRepeat = attr(xml, u"number-rows-repeated");
+        const long rows = rowRepeat.isEmpty() ? 1 : std::max(1l, rowRepeat.toLong());
+        Row row;
+        long pendingCells = 0;
+        while (!xml.atEnd()) {
+            const auto t = xml.readNext();
+            if (t == QXmlStreamReader::EndElement && xml.name() == u"table-row")
+                break;
+            if (t != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() != u"table-cell" && xml.name() != u"covered-table-cell") {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const QString cellRepeat = attr(xml, u"number-columns-repeated");
+            const long cells = cellRepeat.isEmpty() ? 1 : std::max(1l, cellRepeat.toLong());
+            const std::string text = odsCellText(xml);
+            if (text.empty()) {
+                pendingCells += cells;
+                continue;
+            }
+            if (pendingCells > kMaxRepeat || cells > kMaxRepeat)
+                return false;
+            row.resize(row.size() + static_cast<std::size_t>(pendingCells));
+            pendingCells = 0;
+            for (long i = 0; i < cells; ++i)
+                row.push_back(text);
+        }
+        if (row.empty()) {
+            pendingRows += rows;
+            continue;
+        }
+        if (pendingRows > kMaxRepeat || rows > kMaxRepeat)
+            return false;
+        sheet.resize(sheet.size() + static_cast<std::size_t>(pendingRows));
+        pendingRows = 0;
+        for (long i = 0; i < rows; ++i)
+            sheet.push_back(row);
+    }
+    return inTable && !xml.hasError();
+}
+
+} // namespace
+
+bool isSpreadsheetFileName(std::string_view fileName)
+{
+    const std::string ext = extractFileExt(extractFileName(fileName));
+    if (ext.size() < 4)
+        return false;
+    const std::string head = upperCaseQuick(ext.substr(1, 3));
+    return head == "XLS" || head == "ODS";
+}
+
+bool ReadSpreadsheetIntoStrings(const std::string& fileName, TStringList* lines)
+{
+    if (fileName.empty() || !lines)
+        return false;
+    TZipReader zip;
+    Sheet sheet;
+    bool ok = zip.open(fileName);
+    if (ok && zip.has("xl/workbook.xml"))
+        ok = readXlsx(zip, sheet);
+    else if (ok && zip.has("content.xml"))
+        ok = readOds(zip, sheet);
+    else
+        ok = false;
+    if (!ok) {
+        logStatus(2, Status::CannotOpenFile, "SpreadsheetRead.ReadSpreadsheetIntoStrings()", "no readable workbook",
+                  fileName);
+        return false;
+    }
+    for (const Row& row : sheet) {
+        std::string line;
+        for (const std::string& cell : row) {
+            line += cell;
+            line += '\t';
+        }
+        lines->add(std::move(line));
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "store/LogFilesLock.h"
+
+#include "foundation/LogFilesUnit.h"
+#include "store/AccessProtectUnit.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// The lock object each ticket came from: GlobalAccessProtection changes when the first database is opened, and a
+// ticket must go back to the object that issued it.
+std::vector<std::pair<std::int32_t, TAccessProtection*>>& issued()
+{
+    static std::vector<std::pair<std::int32_t, TAccessProtection*>> tickets;
+    return tickets;
+}
+
+bool startLogAccess(std::int32_t& ticket)
+{
+    TAccessProtection* lock = GlobalAccessProtection;
+    if (!StartAccess(lock, nullptr, ticket))
+        return false;
+    issued().emplace_back(ticket, lock);
+    return true;
+}
+
+void finishLogAccess(std::int32_t ticket)
+{
+    auto& tickets = issued();
+    const auto it = std::find_if(tickets.begin(), tickets.end(), [ticket](const auto& t) { return t.first == ticket; });
+    if (it == tickets.end())
+        return;
+    TAccessProtection* lock = it->second;
+    tickets.erase(it);
+    lock->Finish(ticket);
+}
+
+} // namespace
+
+void installLogFilesAccessLock()
+{
+    setLogFilesAccessLock(&startLogAccess, &finishLogAccess);
+}
+
+void uninstallLogFilesAccessLock()
+{
+    setLogFilesAccessLock(nullptr, nullptr);
+}

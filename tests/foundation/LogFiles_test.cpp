@@ -1,0 +1,383 @@
+#include "foundation/LogFilesUnit.h"
+
+#include "SettingsEnv.h"
+#include "foundation/CipherSettings.h"
+#include "foundation/DateClock.h"
+#include "foundation/Utf16.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace
+{
+
+using testsupport::readFileBytes;
+using testsupport::writeFileBytes;
+
+std::vector<std::string> linesOf(const TStringList& list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i)
+        out.push_back(list.strings(i));
+    return out;
+}
+
+// Counts the "cannot read the log file" reports instead of showing them.
+int g_reports = 0;
+void countReport(const std::string&)
+{
+    ++g_reports;
+}
+
+// A lock seam the test opens and closes.
+bool g_lockFree = true;
+int g_lockHeld = 0;
+bool fakeStart(std::int32_t& ticket)
+{
+    ticket = 1;
+    if (g_lockFree)
+        ++g_lockHeld;
+    return g_lockFree;
+}
+void fakeFinish(std::int32_t)
+{
+    --g_lockHeld;
+}
+
+class LogFiles : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_reports = 0;
+        g_lockFree = true;
+        g_lockHeld = 0;
+        setLogFileErrorReport(&countReport);
+        setLogFilesAccessLock(&fakeStart, &fakeFinish);
+        list.setLocation(folder(), "Log", ".cvl", false);
+    }
+    void TearDown() override
+    {
+        list.clearFiles();
+        EXPECT_EQ(g_lockHeld, 0) << "every lock taken was given back";
+        setLogFilesAccessLock(nullptr, nullptr);
+        setLogFileErrorReport(nullptr);
+        setLogCipherKey(defaultLogCipherKey());
+    }
+    std::string folder() const { return temp.path().string() + "/"; }
+    std::string file(const std::string& key) const { return folder() + "Log" + key + ".cvl"; }
+
+    testsupport::TempDir temp;
+    TLogFilesList list;
+};
+
+TEST(LogLineCodec, PlainLinesWriteReferencesForControlAndNonAsciiCharacters)
+{
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"\xC3\x84", "&#196;"},               // Ä
+        {"a\tb\rc\nd\x1E", "a\tb\rc\nd\x1E"}, // TAB, CR, LF and 0x1E stay
+        {"A & B &#65;", "A & B &#65;"},       // the ampersand is not escaped
+        {"\xC4\x8D", "&#269;"},               // č, missing from the ANSI code page
+        {"\xE2\x82\xAC", "&#8364;"},          // €
+        {"\x01\x7F", "&#1;\x7F"},
+        {"\xF0\x9F\x98\x80", "&#55357;&#56832;"}, // outside the basic plane: two units
+        {"\xC2\xA0", "&#160;"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        encodeLogLine(line, c.text, false);
+        EXPECT_EQ(line, c.line) << c.text;
+        decodeLogLine(line);
+        EXPECT_EQ(line, std::string(c.text) == "A & B &#65;" ? "A & B A" : c.text)
+            << "references read back, whether the encoder or the text wrote them";
+    }
+    std::string hex = "&#x41;&#X42;";
+    decodeLogLine(hex);
+    EXPECT_EQ(hex, "AB");
+}
+
+TEST(LogLineCodec, EncipheredLinesRoundTripAndFailTheirCheckWhenAltered)
+{
+    const std::string text = "a=Trans1,o=\xC3\x84rger \xC4\x8D";
+    std::string line;
+    encodeLogLine(line, text, true);
+    ASSERT_EQ(line.substr(0, 2), "z=");
+    EXPECT_EQ(line.find_first_not_of("0123456789ABCDEF", 2), std::string::npos);
+    std::string back = line;
+    decodeLogLine(back);
+    EXPECT_EQ(back, text);
+    std::string withTail = line + ",ignored";
+    decodeLogLine(withTail);
+    EXPECT_EQ(withTail, text) << "the hex part ends at the first comma";
+
+    for (std::size_t pos = 2; pos < line.size(); pos += 7) {
+        std::string altered = line;
+        altered[pos] = altered[pos] == '0' ? '1' : '0';
+        decodeLogLine(altered);
+        EXPECT_EQ(altered, "") << "hex digit " << pos << " changed";
+    }
+    for (std::string bad : {"z=", "z=,41", "z=ABC", "z=GG00"}) {
+        decodeLogLine(bad);
+        EXPECT_EQ(bad, "");
+    }
+}
+
+TEST(LogLineCodec, KeyComesFromTheSettingWithTheBuiltInDefault)
+{
+    std::string line;
+    encodeLogLine(line, "secret", true);
+    setLogCipherKey({0x11111111, 0x22222222});
+    std::string other = line;
+    decodeLogLine(other);
+    EXPECT_EQ(other, "") << "a line enciphered under other values reads as empty";
+    setLogCipherKey(defaultLogCipherKey());
+    decodeLogLine(line);
+    EXPECT_EQ(line, "secret");
+}
+
+class LogCipherSetting : public SettingsEnv
+{
+protected:
+    void TearDown() override
+    {
+        setLogCipherKey(defaultLogCipherKey());
+        SettingsEnv::TearDown();
+    }
+};
+
+TEST_F(LogCipherSetting, SettingReplacesTheValuesOnlyWhenWellFormed)
+{
+    EXPECT_TRUE(applyLogCipherKeySetting());
+    EXPECT_EQ(logCipherKey().value1, defaultLogCipherKey().value1);
+    EXPECT_EQ(logCipherKey().value2, defaultLogCipherKey().value2);
+
+    PgmParams() = TPgmParams({"LogCipherKey=12ab,FFFFFFFF"});
+    EXPECT_TRUE(applyLogCipherKeySetting());
+    EXPECT_EQ(logCipherKey().value1, 0x12AB);
+    EXPECT_EQ(logCipherKey().value2, -1);
+
+    for (const char* bad : {"12ab", "12ab,", "xyz,1", "123456789,1"}) {
+        setLogCipherKey(defaultLogCipherKey());
+        PgmParams() = TPgmParams({std::string("LogCipherKey=") + bad});
+        EXPECT_FALSE(applyLogCipherKeySetting()) << bad;
+        EXPECT_EQ(logCipherKey().value1, defaultLogCipherKey().value1) << bad;
+    }
+}
+
+TEST(LogTimeStamps, LocalStampsAndBase32UtcStamp)
+{
+    using namespace std::chrono;
+    TFixedDateClock clock(sys_days(year{2024} / 2 / 29) + hours(22) + minutes(5) + seconds(9), -120);
+    setDateClock(&clock);
+    std::string text;
+    nowStampNbsp(text);
+    EXPECT_EQ(text, "2024-03-01\xC2\xA0"
+                    "00:05:09");
+    std::string line;
+    encodeLogLine(line, text, false);
+    EXPECT_EQ(line, "2024-03-01&#160;00:05:09");
+    nowStampUnderscore(text);
+    EXPECT_EQ(text, "2024-03-01_00:05:09");
+    todayAsBase32(text);
+    EXPECT_EQ(text.size(), 13u);
+    setDateClock(nullptr);
+}
+
+TEST_F(LogFiles, NewFileStartsWithItsHeadAndReadsBack)
+{
+    ASSERT_TRUE(list.addLine("2024", "\xC3\x84nderung\tA&B", false));
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\n&#196;nderung\tA&B\r\n");
+    ASSERT_TRUE(list.addLine("2024", "second", true));
+
+    TLogFilesList reader;
+    reader.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*reader.getLines("2024")), (std::vector<std::string>{"\x01", "\xC3\x84nderung\tA&B", "second"}));
+    EXPECT_EQ(linesOf(*list.getLines("2024")), linesOf(*reader.getLines("2024")));
+}
+
+TEST_F(LogFiles, AlteredEncipheredLineReadsEmptyAndLeavesTheOthers)
+{
+    ASSERT_TRUE(list.addLine("2024", "one", true));
+    ASSERT_TRUE(list.addLine("2024", "two", true));
+    std::string bytes = readFileBytes(file("2024"));
+    const std::size_t second = bytes.find("z=", bytes.find("z=") + 2);
+    bytes[second + 5] = bytes[second + 5] == 'A' ? 'B' : 'A';
+    writeFileBytes(file("2024"), bytes);
+    EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "one", ""}));
+}
+
+TEST_F(LogFiles, FileNamesWithAndWithoutYearSubfolder)
+{
+    EXPECT_EQ(list.buildFileName("2024"), folder() + "Log2024.cvl");
+    list.setLocation(folder(), "Log-B ", ".cvl", true);
+    EXPECT_EQ(list.buildFileName("202405"), folder() + "2024/Log-B 202405.cvl");
+    EXPECT_EQ(list.buildFileName(""), "");
+    list.setLocation(folder(), "Log", "", false);
+    EXPECT_EQ(list.buildFileName("2024"), "");
+    EXPECT_EQ(list.findOrAdd("2024", true), nullptr);
+    list.setLocation("", "Log", ".cvl", false);
+    EXPECT_EQ(list.buildFileName("2024"), "");
+    // A year subfolder that does not exist yet is made by the first append.
+    list.setLocation(folder(), "Log", ".cvl", true);
+    EXPECT_TRUE(list.addLine("202405", "x", false));
+    EXPECT_TRUE(std::filesystem::exists(folder() + "2024/Log202405.cvl"));
+}
+
+TEST_F(LogFiles, UpdateBracketBuffersUntilTheOutermostEnd)
+{
+    list.beginUpdate();
+    list.beginUpdate();
+    EXPECT_TRUE(list.addLine("2024", "a", false));
+    list.endUpdate();
+    EXPECT_FALSE(std::filesystem::exists(file("2024")));
+    list.endUpdate();
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\na\r\n");
+
+    // An end without a begin keeps the count at 0 and writes.
+    list.findOrAdd("2025", true)->addLineText("b", false);
+    list.endUpdate();
+    EXPECT_EQ(list.updateCount(), 0);
+    EXPECT_EQ(readFileBytes(file("2025")), "\x01\r\nb\r\n");
+
+    // A large buffer is written before the bracket ends.
+    list.beginUpdate();
+    const std::string block(1000, 'x');
+    TLogFile* f = list.findOrAdd("2026", true);
+    for (int i = 0; i < 80; ++i)
+        f->addLineText(block, false);
+    EXPECT_EQ(f->bufferedBytes(), 0) << "80 lines of 1002 bytes pass 80000 bytes";
+    EXPECT_EQ(std::filesystem::file_size(file("2026")), 3u + 80u * 1002u);
+    f->addLineText(block, false);
+    EXPECT_EQ(f->bufferedBytes(), 1002);
+    list.endUpdate();
+}
+
+TEST_F(LogFiles, SameLocationKeepsFilesOtherExtensionDropsThemAfterWriting)
+{
+    list.beginUpdate();
+    TLogFile* f = list.findOrAdd("2024", true);
+    f->addLineText("kept", false);
+    list.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(list.findOrAdd("2024", false), f);
+    list.setLocation(folder(), "Log", ".cvx", false);
+    EXPECT_EQ(list.findOrAdd("2024", false), nullptr);
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nkept\r\n") << "dropping a file writes its buffer";
+    list.endUpdate();
+}
+
+TEST_F(LogFiles, LockNotObtainedKeepsTheBufferForTheNextFlush)
+{
+    g_lockFree = false;
+    EXPECT_FALSE(list.addLine("2024", "waiting", false));
+    EXPECT_FALSE(std::filesystem::exists(file("2024")));
+    g_lockFree = true;
+    list.flushAll(false, false);
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nwaiting\r\n");
+    EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(LogFiles, DisabledListWritesNothingUntilEnabled)
+{
+    list.setEnabled(false);
+    EXPECT_FALSE(list.addLine("2024", "later", false));
+    EXPECT_FALSE(std::filesystem::exists(file("2024")));
+    list.setEnabled(true);
+    list.flushAll(false, false);
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nlater\r\n");
+}
+
+TEST_F(LogFiles, UnreadableFileKeepsNewLinesAndWritesThemOnceReadable)
+{
+    const std::string damaged("\x01\r\nold\0\r\n", 9);
+    writeFileBytes(file("2024"), damaged);
+    EXPECT_FALSE(list.addLine("2024", "first", false));
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_TRUE(list.findOrAdd("2024", false)->bad());
+    EXPECT_FALSE(list.addLine("2024", "second", false));
+    EXPECT_EQ(g_reports, 2) << "every refused write is reported";
+    EXPECT_EQ(readFileBytes(file("2024")), damaged);
+
+    writeFileBytes(file("2024"), "\x01\r\nold\r\n");
+    EXPECT_TRUE(list.addLine("2024", "third", false));
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nold\r\nfirst\r\nsecond\r\nthird\r\n");
+    EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "old", "first", "second", "third"}));
+    EXPECT_EQ(g_reports, 2);
+}
+
+TEST_F(LogFiles, AppendFailureKeepsTheBuffer)
+{
+    std::filesystem::create_directories(file("2024")); // a folder where the file should be
+    EXPECT_FALSE(list.addLine("2024", "kept", false));
+    std::filesystem::remove(file("2024"));
+    list.flushAll(false, false);
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nkept\r\n");
+}
+
+TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)
+{
+    ASSERT_TRUE(list.addLine("2024", "Dvo\xC5\x99\xC3\xA1k \xC4\x8D", true));
+    ASSERT_TRUE(list.addLine("2024", "M\xC3\xBCller", false));
+    TLogFile* f = list.findOrAdd("2024", false);
+    ASSERT_EQ(f->getLines().count(), 3);
+    EXPECT_TRUE(f->rewriteFile(false));
+    EXPECT_EQ(readFileBytes(file("2024")), "&#1;\r\nDvo&#345;&#225;k &#269;\r\nM&#252;ller\r\n");
+
+    TLogFilesList reader;
+    reader.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*reader.getLines("2024")),
+              (std::vector<std::string>{"\x01", "Dvo\xC5\x99\xC3\xA1k \xC4\x8D", "M\xC3\xBCller"}));
+    EXPECT_TRUE(reader.findOrAdd("2024", false)->rewriteFile(true));
+    TLogFilesList again;
+    again.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*again.getLines("2024")), linesOf(*reader.getLines("2024")));
+    EXPECT_EQ(readFileBytes(file("2024")).substr(0, 2), "z=");
+
+    TLogFile empty(&list, file("2099"), "2099", false);
+    EXPECT_FALSE(empty.rewriteFile(false));
+}
+
+TEST_F(LogFiles, ChangeByAnotherWriterIsReadBeforeTheNextLine)
+{
+    ASSERT_TRUE(list.addLine("2024", "mine", false));
+    TLogFilesList other;
+    other.setLocation(folder(), "Log", ".cvl", false);
+    ASSERT_TRUE(other.addLine("2024", "theirs", false));
+
+    list.beginUpdate();
+    ASSERT_TRUE(list.addLine("2024", "mine again", false));
+    EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "mine", "theirs", "mine again"}));
+    ASSERT_TRUE(other.addLine("2024", "theirs again", false));
+    ASSERT_TRUE(list.addLine("2024", "buffered", false));
+    list.endUpdate();
+    // The buffered lines were written after the other writer's; reading gives the file's order.
+    EXPECT_EQ(linesOf(*list.getLines("2024")),
+              (std::vector<std::string>{"\x01", "mine", "theirs", "theirs again", "mine again", "buffered"}));
+}
+
+TEST_F(LogFiles, LegacyUtf16LogIsConvertedAndBackedUp)
+{
+    const std::string original = std::string("\xFF\xFE", 2) + unitsToUtf16LEBytes(u"H\u00e4ndler \u010d\r\n") +
+                                 unitsToUtf16LEBytes(u"x\r\n") + "z=ABCD\r\n" + unitsToUtf16LEBytes(u"last");
+    writeFileBytes(file("2023"), original);
+    const std::vector<std::string> lines = linesOf(*list.getLines("2023"));
+    EXPECT_EQ(readFileBytes(file("2023") + ".bak"), original);
+    const std::string converted = readFileBytes(file("2023"));
+    EXPECT_EQ(converted.substr(0, 2), "z=");
+    EXPECT_NE(converted.find("\r\nx\r\nz=ABCD\r\nz="), std::string::npos) << converted;
+    EXPECT_EQ(lines, (std::vector<std::string>{"H\xC3\xA4ndler \xC4\x8D", "x", "", "last"}));
+
+    // A converted file is not converted again.
+    TLogFilesList again;
+    again.setLocation(folder(), "Log", ".cvl", false);
+    EXPECT_EQ(linesOf(*again.getLines("2023")), lines);
+    EXPECT_EQ(readFileBytes(file("2023") + ".bak"), original);
+}
+
+} // namespace

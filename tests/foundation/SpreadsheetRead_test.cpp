@@ -1,0 +1,74 @@
+#include "foundation/SpreadsheetRead.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::vector<std::string> linesOf(const TStringList& list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i)
+        out.push_back(list.strings(i));
+    return out;
+}
+
+TEST(SpreadsheetFileName, FirstThreeExtensionCharactersDecide)
+{
+    struct Case {
+        const char* name;
+        bool spreadsheet;
+    };
+    for (const Case c :
+         {Case{"a.xls", true}, Case{"a.XLSX", true}, Case{"/x/a.Ods", true}, Case{"a.xlsm", true}, Case{"a.csv", false},
+          Case{"a.xl", false}, Case{"xls", false}, Case{"/d.xls/a.txt", false}, Case{"a.odt", false}, Case{"", false}})
+        EXPECT_EQ(isSpreadsheetFileName(c.name), c.spreadsheet) << c.name;
+}
+
+TEST(ReadSpreadsheet, FirstSheetOfBothWorkbookFormatsAsTabLines)
+{
+    const std::vector<std::string> xlsx = {
+        "",
+        "K\xC3\xBCrzel\tName\t\tOrt & Halle\t",
+        "B\tWerk S\xC3\xBC"
+        "d\t\t\tsub/b\t1\t",
+        "",
+        "C.2\tNord\t",
+    };
+    const std::vector<std::string> ods = {
+        "",
+        "K\xC3\xBCrzel\tName\t\t\tPfad\t",
+        "B\tWerk  S\xC3\xBC"
+        "d\t\t\tsub/b\t1\t",
+        "",
+        "",
+        "C.2\tNord\t",
+    };
+    for (const auto& [file, expected] : {std::pair{"register.xlsx", xlsx}, std::pair{"register.ods", ods}}) {
+        TStringList lines;
+        lines.add("kept");
+        ASSERT_TRUE(
+            ReadSpreadsheetIntoStrings(testsupport::fixturePath(std::string("foundation/register/") + file), &lines))
+            << file;
+        std::vector<std::string> want = expected;
+        want.insert(want.begin(), "kept");
+        EXPECT_EQ(linesOf(lines), want) << file;
+    }
+}
+
+TEST(ReadSpreadsheet, UnreadableFilesAppendNothing)
+{
+    testsupport::TempDir temp;
+    testsupport::writeFileBytes(temp.file("old.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    for (const std::string& name : {testsupport::fixturePath("foundation/register/notazip.xlsx"),
+                                    temp.file("missing.xlsx"), temp.file("old.xls"), std::string()}) {
+        TStringList lines;
+        EXPECT_FALSE(ReadSpreadsheetIntoStrings(name, &lines)) << name;
+        EXPECT_EQ(lines.count(), 0);
+    }
+    EXPECT_FALSE(ReadSpreadsheetIntoStrings(testsupport::fixturePath("foundation/register/register.ods"), nullptr));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// The shipped English language file must translate every German text of the unit tables, so that an English
+// user never meets a German message.
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "store/MiniDBTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kShippedFile = std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng";
+
+TEST(ShippedLanguageFile, TranslatesEveryUnitText)
+{
+    TLngEnvironment env;
+    ASSERT_NE(env.loadFile(kShippedFile, false), nullptr);
+
+    // Touch each unit's table so that it is registered.
+    (void)msgDlgText(1);
+    (void)MiniDBText(1);
+
+    ASSERT_NE(gTextTables, nullptr);
+    int checked = 0;
+    for (const auto& table : *gTextTables) {
+        for (int i = 1; i < table->count(); ++i) {
+            const std::string german = table->text(i);
+            const TLngStrRec english = env.translateTo(german, lngGerman, lngEnglish, lngEnglish);
+            EXPECT_EQ(english.Lng, lngEnglish) << table->text(0) << " " << table->number(i) << ": " << german;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+} // namespace
