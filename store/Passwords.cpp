@@ -198,7 +198,8 @@ bool LoadPasswordPolicy(TMiniDB* db, TPasswordPolicy& policy)
 
 bool SavePasswordPolicy(TMiniDB* db, const TPasswordPolicy& policy)
 {
-    if (!db || !db->isOpen())
+    // A database that is not in its normal state is never saved: say so instead of answering success.
+    if (!db || !db->isOpen() || db->loadState() != TMiniDB::kLoadOk)
         return false;
     if (db->getSettingsRecord(true) == 0)
         return false;

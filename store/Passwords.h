@@ -59,8 +59,8 @@ struct TPasswordPolicy {
 
 // False (all 0) when no database is open; a missing settings record or value reads as 0. Creates nothing.
 bool LoadPasswordPolicy(TMiniDB* db, TPasswordPolicy& policy);
-// Writes the five values into the settings record, made when missing; false when no database is open or the
-// write was refused.
+// Writes the five values into the settings record, made when missing; false when no database is open, the database
+// is not in its normal state (it would never be saved) or the write access was refused.
 bool SavePasswordPolicy(TMiniDB* db, const TPasswordPolicy& policy);
 // Counted per UTF-16 code unit: "0"-"9" digit, "A"-"Z" capital, "a"-"z" lower-case, any other unit below 256
 // special, a unit of 256 or above lower-case, capital and special at once.

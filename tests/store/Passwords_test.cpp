@@ -269,6 +269,8 @@ TEST_F(PasswordsTest, PolicyIsReadAndSavedInTheSettingsRecord)
 
     TMiniDB closed;
     EXPECT_FALSE(SavePasswordPolicy(&closed, wanted));
+    db.setPastState();
+    EXPECT_FALSE(SavePasswordPolicy(&db, TPasswordPolicy{1, 1, 1, 1, 1}));
 }
 
 class PasswordFramingTest : public SettingsEnv
