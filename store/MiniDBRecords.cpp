@@ -14,6 +14,12 @@ constexpr std::uint8_t kSettingsKind = 12;
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// "n" and "n2": the fields the display name and list text are made of.
+bool isNameKey(std::string_view key)
+{
+    return (key.size() == 1 || (key.size() == 2 && key[1] == '2')) && upperAscii(key[0]) == 'N';
+}
+
 // The first line that begins with name "=" (ASCII case folded, at most 30 characters); -1 when none.
 int headerLineIndex(const TQStringList& lines, std::string_view name)
 {
@@ -85,6 +91,9 @@ bool TMiniDB::buildRecordIndex()
     m_activeOfId.clear();
     sizeIdTables(m_lastId);
     m_kindCount.fill(-1);
+    clearTextCaches();
+    m_nameCache.reserve(static_cast<std::size_t>(m_lastId) + 100);
+    m_listTextCache.reserve(static_cast<std::size_t>(m_lastId) + 100);
     TQStringList items;
     for (int i = 2; i < lines.count(); ++i) {
         items.setCommaText(lines[i]);
@@ -105,27 +114,11 @@ bool TMiniDB::buildRecordIndex()
         m_lineOfId[slot] = i;
         m_kindOfId[slot] = strToByte0(items.getValue("c"));
         m_activeOfId[slot] = items.getValue("v") != "0";
+        setCachedName(id, m_kindOfId[slot], items);
     }
     lines.endUpdate();
+    rebuildListTexts();
     return withinLimit;
-}
-
-std::int32_t TMiniDB::appendRecordLine(std::uint8_t kind)
-{
-    // Past the limit the file could not be loaded again.
-    if (!m_records || kind == 0 || m_lastId >= kMaxRecordId)
-        return 0;
-    std::int32_t id = ++m_lastId;
-    m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
-    sizeIdTables(id);
-    auto slot = static_cast<std::size_t>(id);
-    m_lineOfId[slot] = m_records->count() - 1;
-    m_kindOfId[slot] = kind;
-    m_activeOfId[slot] = true;
-    if (m_kindCount[kind] >= 0)
-        ++m_kindCount[kind];
-    m_modified = true;
-    return id;
 }
 
 std::int32_t TMiniDB::lineOfId(std::int32_t id) const
@@ -230,16 +223,22 @@ void TMiniDB::storeField(std::int32_t id, std::string_view key, std::u16string_v
 {
     if (!ensureCurrent(id))
         return;
-    if (m_fields.setValueX(key, encodeStoredValue(value)))
+    if (m_fields.setValueX(key, encodeStoredValue(value))) {
         m_currentChanged = true;
+        if (isNameKey(key))
+            updateCachedTexts();
+    }
 }
 
 void TMiniDB::deleteField(std::int32_t id, std::string_view key)
 {
     if (!ensureCurrent(id))
         return;
-    if (m_fields.deleteValue(key))
+    if (m_fields.deleteValue(key)) {
         m_currentChanged = true;
+        if (isNameKey(key))
+            updateCachedTexts();
+    }
     if (key.size() == 1 && upperAscii(key[0]) == 'V')
         m_activeOfId[static_cast<std::size_t>(id)] = true;
 }
@@ -281,7 +280,7 @@ bool TMiniDB::setSettingValue(std::string_view name, std::string_view value)
     if (!beginWriteAccess(nullptr, ticket))
         return false;
     (void)reloadDB();
-    id = findSettingsRecord();
+    id = getSettingsRecord(true);
     if (id > 0 && getField(id, name) != value) {
         setField(id, name, value);
         flushCacheAndSaveDB();

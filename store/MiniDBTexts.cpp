@@ -22,6 +22,7 @@ TLngUnitTexts& texts()
             {8, "Fehlerhaftes Dateiformat oder falsche Verschl\xC3\xBCsselung."},
             {9, "Es konnte kein exklusiver Datenbankzugriff reserviert werden.#13#Warten Sie bis die Eingabe am "
                 "Arbeitsplatz %1 beendet wurde."},
+            {10, "Kopie"},
         });
     return table;
 }

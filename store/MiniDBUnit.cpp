@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/InPlaceSave.h"
+#include "store/DsRepresentativesUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
 
@@ -52,7 +53,12 @@ void advanceStamp(const std::string& path, const FileIdentity& replaced)
 
 TMiniDB::TMiniDB() { m_kindCount.fill(-1); }
 
-TMiniDB::~TMiniDB() { closeDB(); }
+TMiniDB::~TMiniDB()
+{
+    closeDB();
+    // Cached representatives keep their last values but never ask this object again.
+    gDsRepresentatives.replaceDatabase(this, nullptr);
+}
 
 // ---- life ----
 
@@ -123,6 +129,7 @@ void TMiniDB::closeDB()
     m_lineOfId.clear();
     m_kindOfId.clear();
     m_activeOfId.clear();
+    clearTextCaches();
     m_fileName.clear();
     if (m_extensionFellBack) {
         m_extension.pop_back();

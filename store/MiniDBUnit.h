@@ -10,12 +10,26 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QWidget;
+class TItemList;
+class TMiniDB;
+class TStringList;
+
+// The record id of the logged-in user (0 while nobody is logged in): new records get it in "cu", purged ones in
+// "ui", and its "ini" settings override the database's.
+extern std::int32_t LoggedInUserId;
+
+// The display name of a record of one kind, made from the record's items as stored (plain fields as they are,
+// other values scrambled and encoded).
+using TNameBuilder = std::string (*)(TMiniDB& db, std::int32_t id, const TQStringList& fields, std::uint8_t kind);
+// The list text of a record of one kind; mode is a character chosen by the caller (the list-text cache uses TAB).
+using TListFormatter = std::string (*)(TMiniDB& db, std::int32_t id, const TQStringList& fields, char mode);
 
 // The time-travel change log as the database sees it.
 class IRecordChangeLog {
@@ -104,9 +118,120 @@ public:
     std::int32_t findSettingsRecord();
     bool setSettingValue(std::string_view name, std::string_view value);
 
-    // Appends the bare record line "i=<last id + 1>,c=<kind>" and indexes it (no creation stamps); 0 without a
-    // record list or for kind 0. The first steps of record creation.
-    std::int32_t appendRecordLine(std::uint8_t kind);
+    // Makes the record current, marks it changed and writes it back at once.
+    void touchRecord(std::int32_t id);
+    std::string getFieldByLetter(std::int32_t id, char letter);
+    std::int32_t getIntField(std::int32_t id, std::string_view key);
+    // "ks" as a number when it is 1 or more / 0 or more, else 0.
+    std::int32_t getKeySystem(std::int32_t id);
+    std::int32_t getKeySystemInt(std::int32_t id);
+    std::string getName(std::int32_t id);
+    std::string getNameIfActive(std::int32_t id);
+    std::string getRemarks(std::int32_t id);
+    void setIntField(std::int32_t id, std::string_view key, std::int64_t value);
+    void setFieldIfEmpty(std::int32_t id, std::string_view key, std::string_view value);
+    void setFieldIfValue(std::int32_t id, std::string_view key, std::string_view value);
+    void setFieldIfChanged(std::int32_t id, std::string_view key, std::string_view value);
+    // "ks" := number; 0 deletes the field.
+    void setKeySystem(std::int32_t id, std::int32_t number);
+    // Replaces the record's fields by the items of a logged line (values as stored); creates the record when missing.
+    void putRecordLine(std::int32_t id, std::string_view line);
+    // The settings record (the first of kind 12); made with a GUID when missing and asked to create. 0 when none.
+    std::int32_t getSettingsRecord(bool create);
+    // One setting of a record's "ini"; id 0 means the settings record.
+    std::string getIniValue(std::int32_t id, std::string_view name);
+    // The logged-in user's setting, else the database's.
+    std::string getUserIniValue(std::string_view name);
+    bool setIniValue(std::int32_t id, std::string_view name, std::string_view value);
+    bool setIniValueLocked(std::int32_t id, std::string_view name, std::string_view value);
+
+    // ---- links (a link is stored on both records: "l" + the partner's kind lists the partner ids) ----
+    void link(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB);
+    void unlink(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB);
+    // Replaces the record's links of one kind. conflict receives the workstation holding a lock, "[No Dataset]"
+    // when the record cannot be selected, empty on success. The caller holds the write access.
+    void setLinks(std::string& conflict, std::int32_t id, std::uint8_t kindOfId, std::uint8_t kind,
+                  const TItemList* newIds, bool oneWay);
+    bool setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8_t kindOfId, std::uint8_t kindOfPartner,
+                       std::int32_t ticket);
+    bool removeAllLinks(std::int32_t id, bool withKind66);
+    bool takeOverLinks(std::int32_t source, std::int32_t target);
+    void addLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind);
+    void removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind);
+    void getLinks(std::int32_t id, std::uint8_t kind, TItemList& ids);
+    std::int32_t firstLink(std::int32_t id, std::uint8_t kind);
+    std::int32_t onlyLink(std::int32_t id, std::uint8_t kind);
+    std::string getLinkText(std::int32_t id, std::uint8_t kind);
+    bool hasLinks(std::int32_t id, std::uint8_t kind);
+    bool hasAnyLinks(std::int32_t id);
+    bool isLinked(std::int32_t id, std::uint8_t kind, std::int32_t partner);
+    int countLinks(std::int32_t id, std::uint8_t kind);
+    bool sameLinks(std::int32_t a, std::int32_t b, std::uint8_t kind);
+    std::string getLinkAttr(std::int32_t id, std::int32_t partner, std::string_view name);
+    bool setLinkAttr(std::int32_t id, std::int32_t partner, std::string_view name, std::string_view value);
+    void clearLinkAttrs(std::int32_t id, std::int32_t partner, bool bothSides);
+    std::int32_t motherOf(std::int32_t daughter);
+    void addDaughter(std::int32_t mother, std::int32_t daughter);
+    void removeDaughter(std::int32_t mother, std::int32_t daughter);
+    void moveDaughter(std::int32_t daughter, std::int32_t newMother);
+    void listMotherAndDaughters(std::int32_t id, TItemList& ids);
+
+    // ---- display names and list texts ----
+    std::string getDisplayName(std::int32_t id) const;
+    std::string getActiveDisplayName(std::int32_t id) const;
+    std::string getListText(std::int32_t id, bool onlyActive) const;
+    std::string formatItem(std::int32_t id, bool onlyActive, char mode);
+    void setCachedName(std::int32_t id, std::uint8_t kind, const TQStringList& fields);
+    void updateListText(std::int32_t id);
+    void rebuildListTexts();
+    void updateCachedTexts();
+    // Name builders and list formatters per kind; each setter answers the previous function.
+    TNameBuilder setNameBuilder(std::uint8_t kind, TNameBuilder builder);
+    TListFormatter setFormatter(std::uint8_t kind, TListFormatter formatter);
+    void installFormatter(std::uint8_t kind, TListFormatter formatter);
+    void refreshListTextsOfClass(std::uint8_t kind);
+    // The display names of the active records of a kind, each with its id as the line's object.
+    void fillStrings(TStringList& list, std::uint8_t kind);
+    // CR and the name of each listed record with a name; after maximum + 1 names CR and "...".
+    void joinDisplayNames(std::string& out, const TItemList& ids, int maximum);
+
+    // ---- record life ----
+    std::int32_t newRecord(std::uint8_t kind);
+    std::int32_t newNamedRecord(std::uint8_t kind, std::string_view name, std::string_view secondName);
+    bool ensureRecord(std::int32_t id, std::uint8_t kind);
+    // The record's GUID, made when missing; a given GUID replaces the stored one.
+    void ensureGuid(std::int32_t id, std::string& guid, std::string_view given);
+    bool deleteRecord(std::int32_t id);
+    bool deleteRecordLocked(std::int32_t id);
+    bool purgeRecord(std::int32_t id);
+    int purgeDeleted(bool quiet);
+    std::int32_t findByGuid(std::string_view guid, std::uint8_t kind);
+    std::int32_t findByName(std::string_view name, std::uint8_t kind, std::int32_t excluded);
+    std::int32_t findByFieldValue(std::uint8_t kind, std::string_view key, std::string_view value, bool exactCase);
+    std::int32_t findInList(const TItemList& ids, std::string_view key, std::string_view value);
+    [[nodiscard]] std::unique_ptr<TItemList> newIdListOfClass(std::uint8_t kind);
+    bool listIdsOfClass(std::uint8_t kind, TItemList& ids);
+    bool listActiveIdsOfClass(std::uint8_t kind, TItemList& ids);
+    void listAllIds(TItemList& ids, bool onlyActive);
+    std::int32_t firstActiveIdOfClass(std::uint8_t kind);
+    int countActive(std::uint8_t kind);
+    int countActiveInList(const TItemList& ids) const;
+
+    // ---- copies ----
+    bool copyFieldsTo(std::int32_t id, TStringList& items);
+    // Replaces the record's fields by the items (as stored), keeping "i", "c", "GUID" and the links. The items
+    // "i", "c", "GUID" and the link lists are taken out of the given list.
+    void replaceFields(TStringList* items, std::int32_t id);
+    std::int32_t importRecord(std::uint8_t kind, std::string_view guid, TStringList* items);
+    std::int32_t duplicateRecord(std::int32_t id, bool asCopy, bool withDoorLinksOfCylinder);
+    void checkDuplicateExtIDs(std::string& report);
+
+    // ---- record texts and change reports ----
+    bool getRecordText(std::int32_t id, bool decoded, std::string& text);
+    bool getRecordLine(std::int32_t id, std::string& line);
+    // Adds one line to the list: the items the logged line changes against the record, with a TChangeEntry.
+    void reportChange(TStringList& list, double time, std::int32_t id, std::string_view loggedLine,
+                      std::int32_t userId);
 
     // ---- state ----
     bool isOpen() const { return m_open; }
@@ -146,6 +271,15 @@ private:
     void setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty);
     std::string fieldOfLine(std::int32_t id, std::string_view key) const;
     void writeSnapshot(const std::string& path);
+    // Sets a field stored plain (link lists); answers whether the record changed.
+    bool setPlainField(std::int32_t id, std::string_view key, std::string_view value);
+    std::int32_t knownCountCapacity(std::uint8_t kind) const;
+    bool fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids);
+    void growIdTables(std::int32_t lastId);
+    void clearTextCaches();
+    // Runs builders or formatters without disturbing the current record: they may read other records.
+    void keepingCurrent(const std::function<void()>& work);
+    void removeMotherDaughterEntries(std::int32_t id);
 
     std::unique_ptr<TQStringList> m_records;
     TQStringList m_fields; // the current record's items, "key=value" as stored
@@ -177,6 +311,10 @@ private:
     std::int32_t m_changeCounter = 0;
     int m_updateNesting = 0;
     bool m_saveAtOnce = true;
+    std::array<TNameBuilder, 256> m_nameBuilders{};
+    std::array<TListFormatter, 256> m_listFormatters{};
+    std::vector<std::string> m_nameCache;     // index = id
+    std::vector<std::string> m_listTextCache; // index = id
 };
 
 // The load-error text of a database; "No database assigned." without one.

@@ -1,0 +1,176 @@
+// Display names and list texts: two caches indexed by id, rebuilt by every reload and updated when a name changes.
+// How a kind's texts are made is up to the name builder and list formatter installed for that kind.
+#include "store/MiniDBUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/NumberParse.h"
+#include "store/StoredValue.h"
+
+namespace
+{
+
+constexpr char kListTextMode = '\t';
+
+const std::string& entryOf(const std::vector<std::string>& cache, std::int32_t id)
+{
+    static const std::string empty;
+    return id > 0 && static_cast<std::size_t>(id) < cache.size() ? cache[static_cast<std::size_t>(id)] : empty;
+}
+
+void growTo(std::vector<std::string>& cache, std::int32_t id)
+{
+    if (static_cast<std::size_t>(id) >= cache.size())
+        cache.resize(static_cast<std::size_t>(id) + 1);
+}
+
+} // namespace
+
+void TMiniDB::clearTextCaches()
+{
+    m_nameCache.clear();
+    m_listTextCache.clear();
+}
+
+void TMiniDB::keepingCurrent(const std::function<void()>& work)
+{
+    const std::int32_t id = m_currentId;
+    const bool changed = m_currentChanged;
+    TQStringList fields = m_fields;
+    // A builder that reads another record must neither write the current one back nor lose it.
+    m_currentChanged = false;
+    work();
+    m_currentId = id;
+    m_fields = std::move(fields);
+    m_currentChanged = changed;
+}
+
+std::string TMiniDB::getDisplayName(std::int32_t id) const
+{
+    return entryOf(m_nameCache, id);
+}
+
+std::string TMiniDB::getActiveDisplayName(std::int32_t id) const
+{
+    return isActive(id) ? entryOf(m_nameCache, id) : std::string();
+}
+
+std::string TMiniDB::getListText(std::int32_t id, bool onlyActive) const
+{
+    if (onlyActive && !isActive(id))
+        return {};
+    return entryOf(m_listTextCache, id);
+}
+
+std::string TMiniDB::formatItem(std::int32_t id, bool onlyActive, char mode)
+{
+    if (id <= 0 || (onlyActive && !isActive(id)))
+        return {};
+    TListFormatter formatter = m_listFormatters[kindOfId(id)];
+    const std::int32_t line = lineOfId(id);
+    if (!formatter || line < 0 || !m_records)
+        return getDisplayName(id);
+    // The record's items as they stand, unsaved changes of the current record included, without making it current.
+    TQStringList fields;
+    if (id == m_currentId)
+        fields = m_fields;
+    else
+        fields.setCommaText((*m_records)[line]);
+    std::string text;
+    keepingCurrent([&] { text = formatter(*this, id, fields, mode); });
+    return text;
+}
+
+void TMiniDB::setCachedName(std::int32_t id, std::uint8_t kind, const TQStringList& fields)
+{
+    if (id <= 0)
+        return;
+    growTo(m_nameCache, id);
+    std::string name;
+    if (TNameBuilder builder = m_nameBuilders[kind])
+        keepingCurrent([&] { name = builder(*this, id, fields, kind); });
+    else
+        name = decodeStoredValue(fields.getValue('n'));
+    m_nameCache[static_cast<std::size_t>(id)] = std::move(name);
+}
+
+void TMiniDB::updateListText(std::int32_t id)
+{
+    if (id <= 0)
+        return;
+    growTo(m_listTextCache, id);
+    m_listTextCache[static_cast<std::size_t>(id)] = formatItem(id, false, kListTextMode);
+}
+
+void TMiniDB::rebuildListTexts()
+{
+    m_listTextCache.assign(static_cast<std::size_t>(m_lastId) + 1, std::string());
+    for (std::int32_t id = 1; id <= m_lastId; ++id)
+        updateListText(id);
+}
+
+void TMiniDB::updateCachedTexts()
+{
+    if (m_currentId == 0)
+        return;
+    const TQStringList fields = m_fields;
+    setCachedName(m_currentId, strToByte0(fields.getValue("c")), fields);
+    updateListText(m_currentId);
+}
+
+TNameBuilder TMiniDB::setNameBuilder(std::uint8_t kind, TNameBuilder builder)
+{
+    TNameBuilder previous = m_nameBuilders[kind];
+    m_nameBuilders[kind] = builder;
+    return previous;
+}
+
+TListFormatter TMiniDB::setFormatter(std::uint8_t kind, TListFormatter formatter)
+{
+    TListFormatter previous = m_listFormatters[kind];
+    m_listFormatters[kind] = formatter;
+    return previous;
+}
+
+void TMiniDB::installFormatter(std::uint8_t kind, TListFormatter formatter)
+{
+    (void)setFormatter(kind, formatter);
+    refreshListTextsOfClass(kind);
+}
+
+void TMiniDB::refreshListTextsOfClass(std::uint8_t kind)
+{
+    for (std::int32_t id = 1; id <= m_lastId; ++id)
+        if (lineOfId(id) >= 0 && kindOfId(id) == kind)
+            updateListText(id);
+}
+
+void TMiniDB::fillStrings(TStringList& list, std::uint8_t kind)
+{
+    list.beginUpdate();
+    list.clear();
+    TItemList ids;
+    (void)listActiveIdsOfClass(kind, ids);
+    if (ids.count() > 0)
+        list.setCapacity(ids.count() + 2);
+    for (TItemValue id : ids)
+        list.addObjectInt(getDisplayName(static_cast<std::int32_t>(id)), id);
+    list.endUpdate();
+}
+
+void TMiniDB::joinDisplayNames(std::string& out, const TItemList& ids, int maximum)
+{
+    out.clear();
+    int counted = 0;
+    for (TItemValue id : ids) {
+        const std::string& name = entryOf(m_nameCache, static_cast<std::int32_t>(id));
+        if (name.empty())
+            continue;
+        if (counted > maximum) {
+            out += "\r...";
+            break;
+        }
+        out += '\r';
+        out += name;
+        ++counted;
+    }
+}

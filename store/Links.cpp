@@ -1,0 +1,443 @@
+// Links between records. A link is stored on both records: "l" + the partner's kind lists the partner ids
+// (decimal, ";"-separated, in the order of linking, each at most once). Kinds 10 and 11 tie a daughter to its mother
+// and a mother to its daughters. Attributes of one link live in "o" + the partner id on each side.
+#include "store/MiniDBUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/NumberParse.h"
+#include "store/MiniDBTexts.h"
+#include "store/RecordFieldText.h"
+#include "store/RecordLockSet.h"
+
+#include <algorithm>
+#include <climits>
+
+using recordtext::attrKey;
+using recordtext::idOf;
+using recordtext::linkKey;
+
+namespace
+{
+
+constexpr std::uint8_t kDaughterToMother = 10;
+constexpr std::uint8_t kMotherToDaughters = 11;
+constexpr int kKeepOnSoftDelete = 66;
+
+std::vector<std::string_view> splitIds(std::string_view text)
+{
+    std::vector<std::string_view> items;
+    if (text.empty())
+        return items;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find(';', start);
+        items.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return items;
+}
+
+std::vector<std::int32_t> idsOf(const TItemList& list)
+{
+    std::vector<std::int32_t> ids;
+    for (TItemValue v : list)
+        ids.push_back(static_cast<std::int32_t>(v));
+    return ids;
+}
+
+} // namespace
+
+// ---- one-sided ----
+
+void TMiniDB::addLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)
+{
+    if (id == 0 || partner == 0 || id == partner || !ensureCurrent(id))
+        return;
+    const std::string key = linkKey(kind);
+    std::string list = m_fields.getValue(key);
+    for (std::string_view item : splitIds(list))
+        if (idOf(item) == partner)
+            return;
+    list += list.empty() ? std::to_string(partner) : ";" + std::to_string(partner);
+    setPlainField(id, key, list);
+}
+
+void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)
+{
+    if (!ensureCurrent(id))
+        return;
+    const std::string key = linkKey(kind);
+    const std::string list = m_fields.getValue(key);
+    std::string kept;
+    bool removed = false;
+    for (std::string_view item : splitIds(list)) {
+        if (partner != 0 && idOf(item) == partner) {
+            removed = true;
+            continue;
+        }
+        if (item.empty())
+            continue;
+        if (!kept.empty())
+            kept += ';';
+        kept += item;
+    }
+    if (removed)
+        setPlainField(id, key, kept);
+}
+
+// ---- queries ----
+
+std::string TMiniDB::getLinkText(std::int32_t id, std::uint8_t kind)
+{
+    if (!ensureCurrent(id))
+        return {};
+    return m_fields.getValue(linkKey(kind));
+}
+
+void TMiniDB::getLinks(std::int32_t id, std::uint8_t kind, TItemList& ids)
+{
+    ids.clear();
+    const std::string list = getLinkText(id, kind);
+    for (std::string_view item : splitIds(list))
+        if (std::int32_t partner = idOf(item); partner > 0)
+            (void)ids.add(partner);
+}
+
+std::int32_t TMiniDB::firstLink(std::int32_t id, std::uint8_t kind)
+{
+    if (kind == 0)
+        return 0;
+    const std::string list = getLinkText(id, kind);
+    return idOf(std::string_view(list).substr(0, list.find(';')));
+}
+
+std::int32_t TMiniDB::onlyLink(std::int32_t id, std::uint8_t kind)
+{
+    if (kind == 0)
+        return 0;
+    const std::string list = getLinkText(id, kind);
+    std::size_t semicolon = list.find(';');
+    if (semicolon != std::string::npos && semicolon + 1 < list.size())
+        return 0;
+    return idOf(std::string_view(list).substr(0, semicolon));
+}
+
+bool TMiniDB::hasLinks(std::int32_t id, std::uint8_t kind)
+{
+    return !getLinkText(id, kind).empty();
+}
+
+bool TMiniDB::hasAnyLinks(std::int32_t id)
+{
+    if (!ensureCurrent(id))
+        return false;
+    for (int i = 0; i < m_fields.count(); ++i) {
+        std::string_view key = recordtext::keyOfItem(m_fields[i]);
+        if (recordtext::linkKindOfKey(key) >= 0 && !m_fields.getValue(key).empty())
+            return true;
+    }
+    return false;
+}
+
+bool TMiniDB::isLinked(std::int32_t id, std::uint8_t kind, std::int32_t partner)
+{
+    if (partner <= 0)
+        return false;
+    const std::string list = getLinkText(id, kind);
+    for (std::string_view item : splitIds(list))
+        if (idOf(item) == partner)
+            return true;
+    return false;
+}
+
+int TMiniDB::countLinks(std::int32_t id, std::uint8_t kind)
+{
+    TItemList ids;
+    getLinks(id, kind, ids);
+    return ids.count();
+}
+
+bool TMiniDB::sameLinks(std::int32_t a, std::int32_t b, std::uint8_t kind)
+{
+    TItemList first, second;
+    getLinks(a, kind, first);
+    getLinks(b, kind, second);
+    std::vector<std::int32_t> x = idsOf(first), y = idsOf(second);
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return x == y;
+}
+
+// ---- link attributes ----
+
+std::string TMiniDB::getLinkAttr(std::int32_t id, std::int32_t partner, std::string_view name)
+{
+    if (id == 0 || partner == 0 || name.empty())
+        return {};
+    TQStringList attrs;
+    attrs.setCommaText(getField(id, attrKey(partner)));
+    return attrs.getValue(name);
+}
+
+bool TMiniDB::setLinkAttr(std::int32_t id, std::int32_t partner, std::string_view name, std::string_view value)
+{
+    if (id == 0 || partner == 0 || name.empty() || !ensureCurrent(id))
+        return false;
+    const std::string key = attrKey(partner);
+    TQStringList attrs;
+    attrs.setCommaText(getField(id, key));
+    if (attrs.setValueX(name, value))
+        setField(id, key, attrs.commaText());
+    return true;
+}
+
+void TMiniDB::clearLinkAttrs(std::int32_t id, std::int32_t partner, bool bothSides)
+{
+    if (id == 0 || partner == 0)
+        return;
+    if (ensureCurrent(id) && !m_fields.getValue(attrKey(partner)).empty())
+        deleteField(id, attrKey(partner));
+    if (bothSides && ensureCurrent(partner) && !m_fields.getValue(attrKey(id)).empty())
+        deleteField(partner, attrKey(id));
+}
+
+// ---- two-sided ----
+
+void TMiniDB::link(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB)
+{
+    beginUpdate();
+    addLinkOneWay(a, b, kindOfB);
+    addLinkOneWay(b, a, kindOfA);
+    endUpdate();
+}
+
+void TMiniDB::unlink(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB)
+{
+    beginUpdate();
+    removeLinkOneWay(a, b, kindOfB);
+    removeLinkOneWay(b, a, kindOfA);
+    clearLinkAttrs(a, b, true);
+    endUpdate();
+}
+
+void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kindOfId, std::uint8_t kind,
+                       const TItemList* newIds, bool oneWay)
+{
+    conflict = "[No Dataset]";
+    if (!ensureCurrent(id))
+        return;
+    conflict.clear();
+    std::vector<std::int32_t> wanted;
+    if (newIds)
+        for (TItemValue v : *newIds)
+            if (v > 0 && v <= INT32_MAX)
+                wanted.push_back(static_cast<std::int32_t>(v));
+    TItemList current;
+    getLinks(id, kind, current);
+    std::vector<std::int32_t> dropped;
+    for (TItemValue v : current)
+        if (std::find(wanted.begin(), wanted.end(), v) == wanted.end())
+            dropped.push_back(static_cast<std::int32_t>(v));
+
+    std::vector<std::int32_t> involved{id};
+    involved.insert(involved.end(), wanted.begin(), wanted.end());
+    involved.insert(involved.end(), dropped.begin(), dropped.end());
+    TRecordLockSet locks(*this);
+    conflict = locks.lockAllOrRecords(involved);
+    if (!conflict.empty())
+        return;
+
+    const bool savedSaveAtOnce = m_saveAtOnce;
+    const std::int32_t savedNotLogged = m_idNotLogged;
+    m_saveAtOnce = false;
+    m_idNotLogged = id;
+    // One bracket around all partners: the file is written once, after the record's own write-back.
+    beginUpdate();
+    for (std::int32_t partner : dropped)
+        unlink(id, partner, kindOfId, kind);
+    for (std::int32_t partner : wanted) {
+        addLinkOneWay(id, partner, kind);
+        if (!oneWay)
+            addLinkOneWay(partner, id, kindOfId);
+    }
+    m_saveAtOnce = savedSaveAtOnce;
+    m_idNotLogged = savedNotLogged;
+    touchRecord(id);
+    endUpdate();
+}
+
+bool TMiniDB::setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8_t kindOfId, std::uint8_t kindOfPartner,
+                            std::int32_t ticket)
+{
+    const std::int32_t old = firstLink(id, kindOfPartner);
+    if (old == newPartner && onlyLink(id, kindOfPartner) == newPartner)
+        return true;
+    TRecordLockSet locks(*this);
+    std::string conflict = locks.lockRecords({id, old, newPartner});
+    if (!conflict.empty()) {
+        endWriteAccess(ticket);
+        ShowDbAccessRefused(conflict, false);
+        return false;
+    }
+    beginUpdate();
+    if (old != 0)
+        unlink(id, old, kindOfId, kindOfPartner);
+    if (newPartner != 0)
+        link(id, newPartner, kindOfId, kindOfPartner);
+    endUpdate();
+    return true;
+}
+
+bool TMiniDB::removeAllLinks(std::int32_t id, bool withKind66)
+{
+    if (!ensureCurrent(id))
+        return false;
+    std::int32_t kindNumber = 0;
+    if (!recordtext::parseInt32(m_fields.getValue("c"), kindNumber) || kindNumber < 0 || kindNumber > 255)
+        return false;
+    const auto kind = static_cast<std::uint8_t>(kindNumber);
+    std::vector<std::int32_t> partners;
+    for (int i = 0; i < m_fields.count(); ++i) {
+        const std::string& item = m_fields[i];
+        std::string_view key = recordtext::keyOfItem(item);
+        int linkKind = recordtext::linkKindOfKey(key);
+        if (linkKind < 0 || key.size() == item.size() || (linkKind == kKeepOnSoftDelete && !withKind66))
+            continue;
+        for (std::string_view partner : splitIds(std::string_view(item).substr(key.size() + 1)))
+            if (std::int32_t p = idOf(partner); p > 0)
+                partners.push_back(p);
+    }
+    if (partners.empty())
+        return true;
+    std::int32_t ticket = 0;
+    if (!beginWriteAccess(nullptr, ticket))
+        return false;
+    std::vector<std::int32_t> involved{id};
+    involved.insert(involved.end(), partners.begin(), partners.end());
+    TRecordLockSet locks(*this);
+    std::string conflict = locks.lockAllOrRecords(involved);
+    if (!conflict.empty()) {
+        endWriteAccess(ticket);
+        ShowDbAccessRefused(conflict, false);
+        return false;
+    }
+    const std::int32_t savedNotLogged = m_idNotLogged;
+    m_idNotLogged = id;
+    beginUpdate();
+    for (std::int32_t partner : partners)
+        unlink(id, partner, kind, kindOfId(partner));
+    m_idNotLogged = savedNotLogged;
+    touchRecord(id);
+    endUpdate();
+    locks.unlock();
+    endWriteAccess(ticket);
+    return true;
+}
+
+bool TMiniDB::takeOverLinks(std::int32_t source, std::int32_t target)
+{
+    if (source == 0 || target == 0 || source == target)
+        return false;
+    const std::int32_t sourceSystem = getKeySystem(source);
+    const std::int32_t targetSystem = getKeySystem(target);
+    if (targetSystem != 0 && targetSystem != sourceSystem)
+        return false;
+    std::int32_t ticket = 0;
+    if (!beginWriteAccess(nullptr, ticket))
+        return false;
+    (void)reloadDB();
+    beginUpdate();
+    if (sourceSystem != 0)
+        setKeySystem(target, sourceSystem);
+    const std::int32_t sourceTotal = getIntField(source, "total");
+    if (sourceTotal > 0 && getIntField(target, "total") == 0) {
+        const std::int32_t targetCount = getIntField(target, "cnt");
+        setIntField(target, "total", sourceTotal);
+        setIntField(target, "cnt", static_cast<std::int64_t>(sourceTotal) + targetCount);
+    }
+    for (std::uint8_t kind : {std::uint8_t{3}, std::uint8_t{6}, std::uint8_t{7}}) {
+        TItemList ids;
+        getLinks(source, kind, ids);
+        std::string conflict;
+        setLinks(conflict, target, kindOfId(target), kind, &ids, false);
+    }
+    endUpdate();
+    endWriteAccess(ticket);
+    return true;
+}
+
+// ---- mother and daughters ----
+
+std::int32_t TMiniDB::motherOf(std::int32_t daughter)
+{
+    return firstLink(daughter, kDaughterToMother);
+}
+
+void TMiniDB::addDaughter(std::int32_t mother, std::int32_t daughter)
+{
+    if (mother == 0 || daughter == 0 || mother == daughter)
+        return;
+    link(mother, daughter, kDaughterToMother, kMotherToDaughters);
+}
+
+void TMiniDB::removeDaughter(std::int32_t mother, std::int32_t daughter)
+{
+    if (mother == 0)
+        mother = motherOf(daughter);
+    if (mother == 0 || daughter == 0)
+        return;
+    beginUpdate();
+    removeLinkOneWay(mother, daughter, kMotherToDaughters);
+    removeLinkOneWay(daughter, mother, kDaughterToMother);
+    endUpdate();
+}
+
+void TMiniDB::moveDaughter(std::int32_t daughter, std::int32_t newMother)
+{
+    const std::int32_t current = motherOf(daughter);
+    if (newMother == current)
+        return;
+    beginUpdate();
+    if (current != 0)
+        removeDaughter(current, daughter);
+    if (newMother != 0)
+        addDaughter(newMother, daughter);
+    endUpdate();
+}
+
+void TMiniDB::listMotherAndDaughters(std::int32_t id, TItemList& ids)
+{
+    ids.clear();
+    const std::int32_t mother = motherOf(id);
+    const std::int32_t root = mother != 0 ? mother : id;
+    if (root <= 0)
+        return;
+    (void)ids.add(root);
+    TItemList daughters;
+    getLinks(root, kMotherToDaughters, daughters);
+    for (TItemValue d : daughters)
+        if (ids.indexOf(d) < 0)
+            (void)ids.add(d);
+    if (mother != 0 && ids.indexOf(mother) < 0)
+        (void)ids.add(mother);
+    if (ids.indexOf(id) < 0)
+        (void)ids.add(id);
+}
+
+// A purged record disappears from the lists of its mother and its daughters too, so no id is left dangling there.
+void TMiniDB::removeMotherDaughterEntries(std::int32_t id)
+{
+    TItemList mothers, daughters;
+    getLinks(id, kDaughterToMother, mothers);
+    getLinks(id, kMotherToDaughters, daughters);
+    for (TItemValue m : mothers) {
+        removeLinkOneWay(static_cast<std::int32_t>(m), id, kMotherToDaughters);
+        clearLinkAttrs(static_cast<std::int32_t>(m), id, false);
+    }
+    for (TItemValue d : daughters) {
+        removeLinkOneWay(static_cast<std::int32_t>(d), id, kDaughterToMother);
+        clearLinkAttrs(static_cast<std::int32_t>(d), id, false);
+    }
+}

@@ -1,0 +1,108 @@
+#include "store/RecordFieldText.h"
+
+#include "foundation/DateClock.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+
+namespace recordtext
+{
+
+bool parseInt32(std::string_view text, std::int32_t& value)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return false;
+    std::int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > static_cast<std::int64_t>(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+std::int32_t int32Or0(std::string_view text)
+{
+    std::int32_t v = 0;
+    return parseInt32(text, v) ? v : 0;
+}
+
+std::int32_t idOf(std::string_view text)
+{
+    std::int32_t v = 0;
+    return parseInt32(text, v) && v > 0 ? v : 0;
+}
+
+std::string linkKey(std::uint8_t kind)
+{
+    return "l" + std::to_string(kind);
+}
+
+std::string attrKey(std::int32_t partner)
+{
+    return "o" + std::to_string(partner);
+}
+
+int linkKindOfKey(std::string_view key)
+{
+    if (key.size() < 2 || key.size() > 4 || (key[0] != 'l' && key[0] != 'L'))
+        return -1;
+    int kind = 0;
+    for (std::size_t i = 1; i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9')
+            return -1;
+        kind = kind * 10 + (key[i] - '0');
+    }
+    return kind <= 255 ? kind : -1;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string_view keyOfItem(std::string_view item)
+{
+    std::size_t eq = item.find('=');
+    return eq == std::string_view::npos ? item : item.substr(0, eq);
+}
+
+std::string utcStampNow()
+{
+    using namespace std::chrono;
+    const auto now = floor<seconds>(dateClock().now());
+    const auto day = floor<days>(now);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds> time{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+} // namespace recordtext

@@ -1,0 +1,29 @@
+#pragma once
+// Small text rules shared by the record, link and copy routines of the database: decimal numbers as stored in plain
+// fields, the keys of link lists and link attributes, and ASCII case folding of keys.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace recordtext
+{
+
+// A decimal number (optional sign, digits only) that fits in 32 bits.
+bool parseInt32(std::string_view text, std::int32_t& value);
+// The number, or 0 when the text is not one.
+std::int32_t int32Or0(std::string_view text);
+// A record id: a decimal number above 0; 0 for anything else.
+std::int32_t idOf(std::string_view text);
+// "l" + the link kind in decimal.
+std::string linkKey(std::uint8_t kind);
+// "o" + the partner id in decimal: the attributes of one link.
+std::string attrKey(std::int32_t partner);
+// The link kind of a key "l"/"L" + 1 to 3 digits of at most 255; -1 for any other key.
+int linkKindOfKey(std::string_view key);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// The key of an item "key=value" (the whole item when it has no "=").
+std::string_view keyOfItem(std::string_view item);
+// The current UTC time as "yyyy-mm-dd hh:nn:ss".
+std::string utcStampNow();
+
+} // namespace recordtext

@@ -1,0 +1,331 @@
+#include "RecordTestSupport.h"
+
+#include "store/StoredValue.h"
+
+#include <algorithm>
+
+namespace
+{
+
+class LinksTest : public RecordTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        openEmpty();
+        door = db.newNamedRecord(3, "T\xC3\xBCr 1", "");
+        cylinder = db.newNamedRecord(6, "Z1", "");
+        key = db.newNamedRecord(4, "S1", "");
+    }
+    // The raw items of a record's line (the plain link lists appear as they are).
+    bool lineHas(std::int32_t id, const std::string& item)
+    {
+        TQStringList items;
+        items.setCommaText(lineOf(id));
+        return items.indexOf(item) >= 0;
+    }
+    std::int32_t door = 0, cylinder = 0, key = 0;
+};
+
+TEST_F(LinksTest, LinkIsStoredPlainOnBothSidesAndOnlyOnce)
+{
+    db.link(door, cylinder, 3, 6);
+    db.link(door, cylinder, 3, 6);
+    db.link(key, cylinder, 4, 6);
+    EXPECT_TRUE(lineHas(door, "l6=" + std::to_string(cylinder)));
+    EXPECT_TRUE(lineHas(cylinder, "l3=" + std::to_string(door)));
+    EXPECT_TRUE(lineHas(cylinder, "l4=" + std::to_string(key)));
+    EXPECT_TRUE(db.isLinked(cylinder, 3, door));
+    EXPECT_EQ(db.countLinks(door, 6), 1);
+    EXPECT_TRUE(db.hasAnyLinks(key));
+
+    db.addLinkOneWay(door, door, 3); // never to itself
+    db.addLinkOneWay(door, 0, 3);
+    EXPECT_FALSE(db.hasLinks(door, 3));
+
+    db.unlink(door, cylinder, 3, 6);
+    EXPECT_TRUE(lineHas(door, "l6=")); // an emptied list stays as an empty item
+    EXPECT_FALSE(db.isLinked(cylinder, 3, door));
+    EXPECT_FALSE(db.hasAnyLinks(door));
+}
+
+TEST_F(LinksTest, StoredListsAreReadLeniently)
+{
+    struct Case {
+        const char* stored;
+        std::vector<std::int32_t> ids;
+        std::int32_t first;
+        std::int32_t only;
+    };
+    const Case cases[] = {
+        {"12;;x;7", {12, 7}, 12, 0}, {"12", {12}, 12, 12}, {"12;", {12}, 12, 12}, {"12;7", {12, 7}, 12, 0},
+        {"x;7", {7}, 0, 0},          {"", {}, 0, 0},       {"-3;5", {5}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TStringList items;
+        items.add("i=" + std::to_string(key));
+        items.add("c=4");
+        items.add(std::string("l9=") + c.stored);
+        db.putRecordLine(key, items.commaText());
+        TItemList list;
+        db.getLinks(key, 9, list);
+        EXPECT_EQ(ids(list), c.ids) << c.stored;
+        EXPECT_EQ(db.firstLink(key, 9), c.first) << c.stored;
+        EXPECT_EQ(db.onlyLink(key, 9), c.only) << c.stored;
+        EXPECT_EQ(db.getLinkText(key, 9), c.stored);
+    }
+    EXPECT_EQ(db.firstLink(key, 0), 0);
+}
+
+TEST_F(LinksTest, UnlinkRemovesTheAttributesOfBothSides)
+{
+    db.link(key, cylinder, 4, 6);
+    ASSERT_TRUE(db.setLinkAttr(key, cylinder, "pos", "3 / links"));
+    ASSERT_TRUE(db.setLinkAttr(cylinder, key, "pos", "x"));
+    ASSERT_TRUE(db.setLinkAttr(key, cylinder, "Haken", "7"));
+    EXPECT_EQ(db.getLinkAttr(key, cylinder, "POS"), "3 / links");
+    EXPECT_EQ(db.getLinkAttr(key, cylinder, "Haken"), "7");
+    EXPECT_FALSE(db.setLinkAttr(key, 0, "pos", "1"));
+    EXPECT_EQ(db.getLinkAttr(key, cylinder, ""), "");
+
+    db.unlink(cylinder, key, 6, 4);
+    EXPECT_EQ(db.getLinkAttr(key, cylinder, "pos"), "");
+    EXPECT_EQ(db.getLinkAttr(cylinder, key, "pos"), "");
+    EXPECT_EQ(lineOf(key).find(",o"), std::string::npos);
+    EXPECT_EQ(lineOf(cylinder).find(",o"), std::string::npos);
+}
+
+TEST_F(LinksTest, SetLinksReplacesTheListTwoSidedOrOneWay)
+{
+    std::int32_t c2 = db.newNamedRecord(6, "Z2", "");
+    std::int32_t c3 = db.newNamedRecord(6, "Z3", "");
+    db.link(key, cylinder, 4, 6);
+    db.link(key, c2, 4, 6);
+
+    TItemList wanted;
+    fill(wanted, {c3, c2});
+    std::string conflict;
+    db.setLinks(conflict, key, 4, 6, &wanted, false);
+    EXPECT_EQ(conflict, "");
+    TItemList got;
+    db.getLinks(key, 6, got);
+    EXPECT_EQ(ids(got), (std::vector<std::int32_t>{c2, c3}));
+    EXPECT_FALSE(db.isLinked(cylinder, 4, key)); // dropped on both sides
+    EXPECT_TRUE(db.isLinked(c3, 4, key));
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName() + ".wpi"), ""); // locks released
+
+    // The same list again changes nothing but writes the record once.
+    const std::string before = lineOf(key);
+    db.setLinks(conflict, key, 4, 6, &wanted, false);
+    EXPECT_EQ(lineOf(key), before);
+
+    std::int32_t c4 = db.newNamedRecord(6, "Z4", "");
+    fill(wanted, {c4});
+    db.setLinks(conflict, key, 4, 6, &wanted, true);
+    EXPECT_TRUE(db.isLinked(key, 6, c4));
+    EXPECT_FALSE(db.isLinked(c4, 4, key)); // one way: no back link
+    EXPECT_FALSE(db.isLinked(c2, 4, key));
+
+    db.setLinks(conflict, 999, 4, 6, &wanted, false);
+    EXPECT_EQ(conflict, "[No Dataset]");
+}
+
+TEST_F(LinksTest, SetLinksReportsARecordHeldByAnotherWorkstation)
+{
+    std::int32_t c2 = db.newNamedRecord(6, "Z2", "");
+    db.flushCacheAndSaveDB();
+    testsupport::writeFileBytes(db.fileName() + ".wpi", "bert@pc2=" + std::to_string(c2) + "\r\n");
+    TItemList wanted;
+    fill(wanted, {c2});
+    std::string conflict;
+    db.setLinks(conflict, key, 4, 6, &wanted, false);
+    EXPECT_EQ(conflict, "bert@pc2");
+    EXPECT_FALSE(db.isLinked(key, 6, c2));
+
+    // Another record: the whole database cannot be locked, but single records can.
+    fill(wanted, {cylinder});
+    db.setLinks(conflict, key, 4, 6, &wanted, false);
+    EXPECT_EQ(conflict, "");
+    EXPECT_TRUE(db.isLinked(cylinder, 4, key));
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName() + ".wpi"), "bert@pc2=" + std::to_string(c2) + "\r\n");
+}
+
+TEST_F(LinksTest, SingleLinkIsReplaced)
+{
+    std::int32_t b1 = db.newNamedRecord(2, "Haus A", "");
+    std::int32_t b2 = db.newNamedRecord(2, "Haus B", "");
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_TRUE(db.setSingleLink(door, b1, 3, 2, ticket));
+    EXPECT_TRUE(db.setSingleLink(door, b2, 3, 2, ticket));
+    db.endWriteAccess(ticket);
+    EXPECT_EQ(db.getLinkText(door, 2), std::to_string(b2));
+    EXPECT_FALSE(db.isLinked(b1, 3, door));
+    EXPECT_TRUE(db.isLinked(b2, 3, door));
+}
+
+TEST_F(LinksTest, MotherAndDaughters)
+{
+    std::int32_t m1 = db.newNamedRecord(4, "Vorrat", "");
+    std::int32_t m2 = db.newNamedRecord(4, "Vorrat 2", "");
+    std::int32_t d = db.newNamedRecord(4, "Teil", "");
+    std::int32_t e = db.newNamedRecord(4, "Teil 2", "");
+    db.addDaughter(m1, d);
+    db.addDaughter(m1, e);
+    EXPECT_EQ(db.motherOf(d), m1);
+    TItemList family;
+    db.listMotherAndDaughters(e, family);
+    EXPECT_EQ(ids(family), (std::vector<std::int32_t>{m1, d, e}));
+
+    db.moveDaughter(d, m2);
+    EXPECT_EQ(db.getLinkText(d, 10), std::to_string(m2));
+    EXPECT_EQ(db.getLinkText(m1, 11), std::to_string(e));
+    EXPECT_EQ(db.getLinkText(m2, 11), std::to_string(d));
+    db.moveDaughter(d, 0);
+    EXPECT_EQ(db.motherOf(d), 0);
+    EXPECT_FALSE(db.hasLinks(m2, 11));
+
+    db.listMotherAndDaughters(key, family);
+    EXPECT_EQ(ids(family), (std::vector<std::int32_t>{key}));
+
+    // Removing all links of a daughter leaves the split entry in place on both sides.
+    db.link(e, cylinder, 4, 6);
+    ASSERT_TRUE(db.removeAllLinks(e, false));
+    EXPECT_FALSE(db.isLinked(e, 6, cylinder));
+    EXPECT_EQ(db.motherOf(e), m1);
+    EXPECT_TRUE(db.isLinked(m1, 11, e));
+}
+
+TEST_F(LinksTest, RemoveAllLinksKeepsKind66UnlessAsked)
+{
+    std::int32_t piece = db.newNamedRecord(66, "Teil", "");
+    db.link(key, piece, 4, 66);
+    db.link(key, cylinder, 4, 6);
+    ASSERT_TRUE(db.removeAllLinks(key, false));
+    EXPECT_TRUE(db.isLinked(key, 66, piece));
+    EXPECT_FALSE(db.isLinked(cylinder, 4, key));
+    ASSERT_TRUE(db.removeAllLinks(key, true));
+    EXPECT_FALSE(db.isLinked(key, 66, piece));
+    EXPECT_FALSE(db.isLinked(piece, 4, key));
+    EXPECT_FALSE(db.removeAllLinks(999, true));
+}
+
+TEST_F(LinksTest, TakeOverLinksCopiesSystemStockAndLinks)
+{
+    std::int32_t source = db.newNamedRecord(4, "Alt", "");
+    std::int32_t target = db.newNamedRecord(4, "Neu", "");
+    std::int32_t group = db.newNamedRecord(7, "G", "");
+    db.setKeySystem(source, 3);
+    db.setIntField(source, "total", 5);
+    db.setIntField(target, "cnt", 2);
+    db.link(source, cylinder, 4, 6);
+    db.link(source, group, 4, 7);
+    db.link(source, door, 4, 3);
+    db.link(source, db.newRecord(5), 4, 5); // holders are not taken over
+
+    ASSERT_TRUE(db.takeOverLinks(source, target));
+    EXPECT_EQ(db.getKeySystem(target), 3);
+    EXPECT_EQ(db.getIntField(target, "total"), 5);
+    EXPECT_EQ(db.getIntField(target, "cnt"), 7);
+    EXPECT_TRUE(db.isLinked(target, 6, cylinder));
+    EXPECT_TRUE(db.isLinked(cylinder, 4, target));
+    EXPECT_TRUE(db.isLinked(group, 4, target));
+    EXPECT_TRUE(db.isLinked(door, 4, target));
+    EXPECT_FALSE(db.hasLinks(target, 5));
+
+    std::int32_t other = db.newNamedRecord(4, "Fremd", "");
+    db.setKeySystem(other, 4);
+    EXPECT_FALSE(db.takeOverLinks(source, other));
+    EXPECT_FALSE(db.hasLinks(other, 6));
+    EXPECT_FALSE(db.takeOverLinks(source, source));
+}
+
+TEST_F(LinksTest, SameLinksComparesSortedIds)
+{
+    std::int32_t k2 = db.newNamedRecord(4, "S2", "");
+    std::int32_t c2 = db.newNamedRecord(6, "Z2", "");
+    EXPECT_TRUE(db.sameLinks(key, k2, 6)); // both empty
+    db.link(key, cylinder, 4, 6);
+    db.link(key, c2, 4, 6);
+    db.link(k2, c2, 4, 6);
+    EXPECT_FALSE(db.sameLinks(key, k2, 6));
+    db.link(k2, cylinder, 4, 6);
+    EXPECT_TRUE(db.sameLinks(key, k2, 6));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LinksTest, RecordsHeldElsewhereRefuseTheChangeWithAMessage)
+{
+    std::int32_t b1 = db.newNamedRecord(2, "Haus A", "");
+    db.link(key, cylinder, 4, 6);
+    db.flushCacheAndSaveDB();
+    const std::string lockFile = db.fileName() + ".wpi";
+    testsupport::writeFileBytes(lockFile, "bert@pc2=" + std::to_string(cylinder) + "," + std::to_string(b1) + "\r\n");
+
+    EXPECT_FALSE(db.removeAllLinks(key, false));
+    EXPECT_TRUE(db.isLinked(cylinder, 4, key));
+
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_FALSE(db.setSingleLink(door, b1, 3, 2, ticket));
+    EXPECT_FALSE(db.hasWriteAccess()); // the caller's ticket was returned
+    EXPECT_FALSE(db.hasLinks(door, 2));
+
+    EXPECT_FALSE(db.deleteRecordLocked(cylinder));
+    EXPECT_TRUE(db.isActive(cylinder));
+
+    const auto boxes = ui.errorBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const std::string& text : boxes)
+        EXPECT_NE(text.find("bert@pc2"), std::string::npos) << text;
+    EXPECT_EQ(testsupport::readFileBytes(lockFile),
+              "bert@pc2=" + std::to_string(cylinder) + "," + std::to_string(b1) + "\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// Records the write-backs the change log is given.
+class RecordingChangeLog : public IRecordChangeLog {
+public:
+    explicit RecordingChangeLog(std::vector<std::int32_t>& logged) : m_logged(logged) {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+    std::string logRecordLine(std::int32_t id, const std::string&) override
+    {
+        m_logged.push_back(id);
+        return {};
+    }
+
+private:
+    std::vector<std::int32_t>& m_logged;
+};
+
+TEST_F(LinksTest, SetLinksLogsTheRecordOnceAndWritesTheFileOnce)
+{
+    std::int32_t c2 = db.newNamedRecord(6, "Z2", "");
+    std::int32_t c3 = db.newNamedRecord(6, "Z3", "");
+    db.link(key, cylinder, 4, 6);
+    db.flushCacheAndSaveDB();
+    std::vector<std::int32_t> logged;
+    db.attachChangeLog(std::make_unique<RecordingChangeLog>(logged));
+    const int from = gStatusLog->count();
+
+    TItemList wanted;
+    fill(wanted, {c2, c3});
+    std::string conflict;
+    db.setLinks(conflict, key, 4, 6, &wanted, false);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), key), 1);
+    for (std::int32_t partner : {cylinder, c2, c3})
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), partner), 1) << partner;
+    EXPECT_EQ(countLogEntries("DB.saveToCVD()", from), 1);
+    EXPECT_TRUE(db.isLinked(c3, 4, key));
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "RecordTestSupport.h"
+
+#include "foundation/StringList.h"
+#include "store/StoredValue.h"
+
+namespace
+{
+
+class RecordFieldsTest : public RecordTest
+{
+};
+
+TEST_F(RecordFieldsTest, ValuesRoundTripThroughStoreAndReload)
+{
+    openEmpty();
+    const std::string values[] = {
+        "Haus A",
+        "Ost & West",
+        "Zeile 1\r\nZeile 2",
+        "M\xC3\xA4rz \xC3\x9F",
+        "Schl\xC3\xBCssel \xF0\x9F\x94\x91", // outside the basic plane: two references
+        "a,\"b\"",
+    };
+    std::vector<std::int32_t> made;
+    for (const std::string& v : values) {
+        std::int32_t id = db.newRecord(4);
+        db.setField(id, "n", v);
+        made.push_back(id);
+    }
+    db.flushCacheAndSaveDB();
+    TMiniDB again;
+    ASSERT_TRUE(again.openDB(dir.path().string(), "Daten", "Clavora"));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(db.getField(made[i], "n"), values[i]);
+        EXPECT_EQ(again.getField(made[i], "N"), values[i]);
+        EXPECT_EQ(again.getFieldByLetter(made[i], 'N'), values[i]);
+    }
+    // The stored form is ASCII, scrambled, with the marker only where references were written.
+    const std::string stored = lineOf(made[0]);
+    EXPECT_EQ(stored.find("Haus"), std::string::npos);
+    EXPECT_NE(lineOf(made[1]).find('\x1E'), std::string::npos);
+}
+
+TEST_F(RecordFieldsTest, NumberGettersAndKeySystem)
+{
+    openEmpty();
+    std::int32_t id = db.newRecord(4);
+    struct Case {
+        const char* ks;
+        std::int32_t keySystem;
+        std::int32_t keySystemInt;
+        std::int32_t asInt;
+    };
+    const Case cases[] = {
+        {"0", 0, 0, 0}, {"-3", 0, 0, -3}, {"1001", 1001, 1001, 1001}, {"x1", 0, 0, 0}, {"", 0, 0, 0}, {"7", 7, 7, 7},
+    };
+    for (const Case& c : cases) {
+        db.setField(id, "ks", c.ks);
+        EXPECT_EQ(db.getKeySystem(id), c.keySystem) << c.ks;
+        EXPECT_EQ(db.getKeySystemInt(id), c.keySystemInt) << c.ks;
+        EXPECT_EQ(db.getIntField(id, "ks"), c.asInt) << c.ks;
+    }
+    db.setKeySystem(id, 12);
+    EXPECT_EQ(db.getField(id, "ks"), "12");
+    db.setKeySystem(id, 0);
+    EXPECT_EQ(lineOf(id).find("ks="), std::string::npos);
+    db.setIntField(id, "total", -5);
+    EXPECT_EQ(db.getIntField(id, "total"), -5);
+    EXPECT_EQ(db.getIntField(0, "total"), 0);
+    EXPECT_EQ(db.getField(999, "n"), "");
+}
+
+TEST_F(RecordFieldsTest, EmptyValuesAndConditionalSetters)
+{
+    openEmpty();
+    std::int32_t id = db.newRecord(5);
+    db.flushCache();
+    db.setField(id, "r", "");
+    EXPECT_FALSE(db.currentChanged()); // a missing item is not added for an empty value
+    EXPECT_EQ(lineOf(id).find("r="), std::string::npos);
+    db.setField(id, "r", "alt");
+    db.flushCache();
+    db.setField(id, "r", "");
+    EXPECT_TRUE(db.currentChanged());
+    EXPECT_NE(lineOf(id).find(",r="), std::string::npos); // stays as "r="
+    EXPECT_EQ(db.getRemarks(id), "");
+
+    db.setFieldIfEmpty(id, "Abt", "Einkauf");
+    db.setFieldIfEmpty(id, "Abt", "Verkauf");
+    EXPECT_EQ(db.getField(id, "Abt"), "Einkauf");
+    db.setFieldIfValue(id, "Abt", "");
+    EXPECT_EQ(db.getField(id, "Abt"), "Einkauf");
+    db.flushCache();
+    db.setFieldIfChanged(id, "Abt", "Einkauf");
+    EXPECT_FALSE(db.currentChanged());
+    db.setFieldIfChanged(id, "Abt", "Lager");
+    EXPECT_EQ(db.getField(id, "Abt"), "Lager");
+}
+
+TEST_F(RecordFieldsTest, DeletingTheDeletedFlagRestoresTheRecord)
+{
+    openEmpty();
+    std::int32_t id = db.newNamedRecord(3, "T\xC3\xBCr", "");
+    ASSERT_TRUE(db.deleteRecord(id));
+    EXPECT_FALSE(db.isActive(id));
+    EXPECT_EQ(db.getNameIfActive(id), "");
+    db.deleteField(id, "v");
+    EXPECT_TRUE(db.isActive(id));
+    EXPECT_EQ(db.getNameIfActive(id), "T\xC3\xBCr");
+    EXPECT_FALSE(db.isActive(0));
+    EXPECT_FALSE(db.isActive(-4));
+    EXPECT_FALSE(db.isActive(500));
+}
+
+TEST_F(RecordFieldsTest, TouchWritesBackAtOnce)
+{
+    openEmpty();
+    std::int32_t id = db.newRecord(2);
+    db.flushCacheAndSaveDB();
+    const std::string path = db.fileName();
+    const std::vector<std::string> before = fileLines(path);
+    db.touchRecord(id);
+    EXPECT_FALSE(db.currentChanged());
+    EXPECT_EQ(fileLines(path), before); // same bytes, written again
+    db.touchRecord(0);
+    db.touchRecord(77);
+}
+
+TEST_F(RecordFieldsTest, SettingsRecordIsMadeOnceOnlyWhenAsked)
+{
+    openEmpty();
+    EXPECT_EQ(db.getSettingsRecord(false), 0);
+    EXPECT_EQ(db.lastId(), 0);
+    std::int32_t id = db.getSettingsRecord(true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(db.kindOfId(id), 12);
+    EXPECT_FALSE(db.getField(id, "GUID").empty());
+    EXPECT_EQ(db.getSettingsRecord(true), id);
+    EXPECT_EQ(db.lastId(), 1);
+
+    TMiniDB other;
+    ASSERT_TRUE(other.openDB(dir.path().string(), "Daten", "Clavora"));
+    EXPECT_EQ(other.getSettingsRecord(false), id); // saved with the creation
+}
+
+TEST_F(RecordFieldsTest, IniSettingsOfRecordsAndTheLoggedInUser)
+{
+    openEmpty();
+    ASSERT_TRUE(db.setIniValue(0, "ViewSort", "3=11"));
+    ASSERT_TRUE(db.setIniValue(0, "PlanView", "a,b")); // a comma inside a setting survives the comma text
+    std::int32_t user = db.newNamedRecord(1, "anna", "");
+    ASSERT_TRUE(db.setIniValueLocked(user, "PlanView", "mine"));
+    EXPECT_FALSE(db.setIniValue(999, "x", "y"));
+
+    // Nobody logged in: only the database's settings count.
+    EXPECT_EQ(db.getUserIniValue("PlanView"), "a,b");
+    LoggedInUserId = user;
+    EXPECT_EQ(db.getUserIniValue("planview"), "mine"); // the user's own setting wins
+    EXPECT_EQ(db.getUserIniValue("ViewSort"), "3=11"); // missing for the user: the database's
+    EXPECT_EQ(db.getIniValue(user, "ViewSort"), "");
+    EXPECT_EQ(db.getIniValue(0, "Missing"), "");
+
+    ASSERT_TRUE(db.setIniValue(user, "PlanView", ""));
+    EXPECT_EQ(db.getUserIniValue("PlanView"), "a,b");
+}
+
+TEST_F(RecordFieldsTest, PutRecordLineReplacesOrCreatesTheRecord)
+{
+    openEmpty();
+    std::int32_t kept = db.newNamedRecord(2, "Alt", "");
+    TStringList logged;
+    for (std::string item :
+         {std::string("i=3"), std::string("c=4"), std::string("v=0"), "n=" + encodeStoredValue(std::string_view("Neu")),
+          "r=&#30;" + encodeStoredValue(std::string_view("a&b")).substr(1)})
+        logged.add(item);
+    db.putRecordLine(9, logged.commaText());
+    EXPECT_EQ(db.lastId(), 9);
+    EXPECT_EQ(db.kindOfId(9), 4);
+    EXPECT_FALSE(db.isActive(9));
+    EXPECT_EQ(db.getField(9, "n"), "Neu");
+    EXPECT_EQ(db.getField(9, "r"), "a&b");              // the logged marker reference is the marker again
+    EXPECT_TRUE(lineOf(9).starts_with("i=9,c=4,v=0,")); // plain fields stay plain
+    EXPECT_EQ(db.getDisplayName(9), "Neu");
+
+    db.putRecordLine(kept, "i=1,c=2,n=" + encodeStoredValue(std::string_view("Ersetzt")));
+    EXPECT_EQ(db.getDisplayName(kept), "Ersetzt");
+    EXPECT_TRUE(db.isActive(kept));
+    db.putRecordLine(12, "i=12,c=0,n=x"); // no valid kind: nothing
+    EXPECT_EQ(db.lastId(), 9);
+}
+
+} // namespace
