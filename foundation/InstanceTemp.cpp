@@ -100,11 +100,13 @@ bool TInstanceTempFolder::createInstanceTempFolder()
         if (text.empty())
             return false;
         name = base + text;
+        // mkdir itself refuses a name that exists (also one made since the test): then the next GUID.
         if (exists(name))
             continue;
-        if (::mkdir(name.c_str(), 0700) != 0)
+        if (::mkdir(name.c_str(), 0700) == 0)
+            break;
+        if (errno != EEXIST)
             return false;
-        break;
     }
     m_instanceTempFolder = name + "/";
     m_marker = createFolderIdMarker(m_instanceTempFolder);
