@@ -121,6 +121,24 @@ bool TMiniDB::buildRecordIndex()
     return withinLimit;
 }
 
+std::int32_t TMiniDB::appendRecordLine(std::uint8_t kind)
+{
+    // Past the limit the file could not be loaded again.
+    if (!m_records || kind == 0 || m_lastId >= kMaxRecordId)
+        return 0;
+    std::int32_t id = ++m_lastId;
+    m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
+    sizeIdTables(id);
+    auto slot = static_cast<std::size_t>(id);
+    m_lineOfId[slot] = m_records->count() - 1;
+    m_kindOfId[slot] = kind;
+    m_activeOfId[slot] = true;
+    if (m_kindCount[kind] >= 0)
+        ++m_kindCount[kind];
+    m_modified = true;
+    return id;
+}
+
 std::int32_t TMiniDB::lineOfId(std::int32_t id) const
 {
     return id > 0 && static_cast<std::size_t>(id) < m_lineOfId.size() ? m_lineOfId[static_cast<std::size_t>(id)] : -1;

@@ -3,8 +3,8 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
-#include "store/InPlaceSave.h"
 #include "store/DsRepresentativesUnit.h"
+#include "store/InPlaceSave.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
 

@@ -232,6 +232,9 @@ public:
     // Adds one line to the list: the items the logged line changes against the record, with a TChangeEntry.
     void reportChange(TStringList& list, double time, std::int32_t id, std::string_view loggedLine,
                       std::int32_t userId);
+    // Appends the bare record line "i=<last id + 1>,c=<kind>" and indexes it (no creation stamps); 0 without a
+    // record list or for kind 0. The first steps of record creation.
+    std::int32_t appendRecordLine(std::uint8_t kind);
 
     // ---- state ----
     bool isOpen() const { return m_open; }

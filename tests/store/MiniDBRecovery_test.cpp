@@ -256,15 +256,35 @@ TEST_F(MiniDBRecoveryTest, UnchangedCurrentRecordFollowsAReload)
     EXPECT_EQ(c.getField(2, "n"), "von a");
 }
 
+TEST_F(MiniDBRecoveryTest, AppendedRecordLineIsIndexedAndSaved)
+{
+    const std::string path = sample();
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    EXPECT_EQ(db.appendRecordLine(0), 0);
+    EXPECT_FALSE(db.isModified());
+    const std::int32_t id = db.appendRecordLine(5);
+    EXPECT_EQ(id, 10);
+    EXPECT_TRUE(db.isModified());
+    EXPECT_EQ(db.kindOfId(id), 5);
+    EXPECT_TRUE(db.isActive(id));
+    EXPECT_EQ((*db.recordList())[db.lineOfId(id)], "i=10,c=5");
+    db.saveDB();
+    std::vector<std::string> lines = fileLines(path);
+    EXPECT_EQ(lines[1], "LastID=10");
+    EXPECT_EQ(lines.back(), "i=10,c=5");
+}
+
 TEST_F(MiniDBRecoveryTest, NoRecordIsMadeBeyondTheIdLimit)
 {
-    const std::string limit = std::to_string(TMiniDB::kMaxRecordId);
-    const std::string bytes = "\x01\r\nLastID=" + limit + "\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=4\r\n";
+    const std::string bytes = "\x01\r\nLastID=" + std::to_string(TMiniDB::kMaxRecordId) +
+                              "\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=4\r\n";
     const std::string path = file(bytes);
     TMiniDB db;
     ASSERT_TRUE(db.openFile(path, "Clavora")); // the limit itself is allowed
     EXPECT_EQ(db.lastId(), TMiniDB::kMaxRecordId);
     EXPECT_EQ(db.newRecord(5), 0);
+    EXPECT_EQ(db.appendRecordLine(5), 0);
     EXPECT_FALSE(db.ensureRecord(TMiniDB::kMaxRecordId + 1, 5));
     EXPECT_FALSE(db.isModified());
     EXPECT_EQ(db.lastId(), TMiniDB::kMaxRecordId);

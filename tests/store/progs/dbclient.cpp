@@ -202,7 +202,7 @@ int main(int argc, char** argv)
                 db.beginUpdate();
                 db.setField(id, "cnt", std::to_string(std::stoi("0" + db.getField(id, "cnt")) + 1));
                 if (round % 3 == 0) {
-                    std::int32_t made1 = db.newRecord(5);
+                    std::int32_t made1 = db.appendRecordLine(5);
                     db.setField(made1, "n", tag + "-" + std::to_string(round));
                     made.push_back(made1);
                 }
