@@ -275,4 +275,21 @@ TEST_F(MiniDBRecoveryTest, AppendedRecordLineIsIndexedAndSaved)
     EXPECT_EQ(lines.back(), "i=10,c=5");
 }
 
+TEST_F(MiniDBRecoveryTest, NoRecordIsMadeBeyondTheIdLimit)
+{
+    const std::string bytes = "\x01\r\nLastID=" + std::to_string(TMiniDB::kMaxRecordId) +
+                              "\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=4\r\n";
+    const std::string path = file(bytes);
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora")); // the limit itself is allowed
+    EXPECT_EQ(db.lastId(), TMiniDB::kMaxRecordId);
+    EXPECT_EQ(db.newRecord(5), 0);
+    EXPECT_EQ(db.appendRecordLine(5), 0);
+    EXPECT_FALSE(db.ensureRecord(TMiniDB::kMaxRecordId + 1, 5));
+    EXPECT_FALSE(db.isModified());
+    EXPECT_EQ(db.lastId(), TMiniDB::kMaxRecordId);
+    db.closeDB();
+    EXPECT_EQ(testsupport::readFileBytes(path), bytes);
+}
+
 } // namespace
