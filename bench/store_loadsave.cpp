@@ -1,4 +1,5 @@
-// Opening (load and index) and saving a large client database.
+// Opening (load and index), saving, and one change under the whole write protocol, on client databases of 1,000,
+// 10,000 and 100,000 records; beside them the plain reading and splitting of the same bytes, the floor for a load.
 #include "store/AccessProtectUnit.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoredValue.h"
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -45,6 +48,27 @@ std::string makeDatabase(int n)
     return file.string();
 }
 
+void sizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond); }
+
+void BM_ReadAndSplitBytes(benchmark::State& state)
+{
+    const std::string path = makeDatabase(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> lines;
+        lines.reserve(static_cast<std::size_t>(state.range(0)) + 8);
+        std::size_t start = 0;
+        for (std::size_t pos = bytes.find('\r'); pos != std::string::npos; pos = bytes.find('\r', start)) {
+            lines.emplace_back(bytes, start, pos - start);
+            start = pos + (pos + 1 < bytes.size() && bytes[pos + 1] == '\n' ? 2 : 1);
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadAndSplitBytes)->Apply(sizes);
+
 void BM_OpenDatabase(benchmark::State& state)
 {
     const std::string path = makeDatabase(static_cast<int>(state.range(0)));
@@ -58,7 +82,7 @@ void BM_OpenDatabase(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenDatabase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDatabase)->Apply(sizes);
 
 void BM_SaveDatabase(benchmark::State& state)
 {
@@ -75,6 +99,39 @@ void BM_SaveDatabase(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SaveDatabase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDatabase)->Apply(sizes);
+
+// One field of one record changed the way every view changes data: write access, reload, record lock, update
+// bracket (whose end saves), unlock (which saves again only when something is left), end of the write access.
+void BM_ChangeFieldUnderProtocol(benchmark::State& state)
+{
+    const std::string path = makeDatabase(static_cast<int>(state.range(0)));
+    TMiniDB db;
+    if (!db.openFile(path, "Bench")) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const std::int32_t id = static_cast<std::int32_t>(state.range(0) / 2);
+    int round = 0;
+    for (auto _ : state) {
+        std::int32_t ticket = 0;
+        if (!db.beginWriteAccess(nullptr, ticket)) {
+            state.SkipWithError("no write access");
+            return;
+        }
+        (void)db.reloadDB();
+        if (!db.lockItem(id, false, ticket, false)) {
+            state.SkipWithError("record locked");
+            return;
+        }
+        db.beginUpdate();
+        db.setField(id, "cnt", std::to_string(++round));
+        db.endUpdate();
+        db.unlockItem(id);
+        db.endWriteAccess(ticket);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ChangeFieldUnderProtocol)->Apply(sizes);
 
 } // namespace

@@ -179,15 +179,12 @@ Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t
         return Status::FilenameMissing;
     if (count < 0 || (bytes == nullptr && count > 0))
         return Status::ParameterError;
-    TFileHandle handle = createFileForWrite(name);
-    if (!handle.isHeld())
+    TFileReplacement file;
+    if (!file.open(name))
         return Status::CannotCreateFile;
-    if (count > 0 && !filectrl2::writeAll(handle.fd(), bytes, static_cast<std::size_t>(count))) {
-        handle.release();
-        ::unlink(name.c_str());
-        return Status::FileWriteError;
-    }
-    return Status::Ok;
+    if (count > 0 && !filectrl2::writeAll(file.fd(), bytes, static_cast<std::size_t>(count)))
+        return Status::FileWriteError; // the old file stays; the new content goes with file
+    return file.commit();
 }
 
 Status saveStringToFile(const std::string& name, std::string_view bytes)

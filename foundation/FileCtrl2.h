@@ -5,6 +5,7 @@
 //
 // "Held by another process" means an advisory whole-file lock (platform/FileLock.h): reading takes a shared lock,
 // writing an exclusive one, and a locked file is neither deleted nor moved.
+#include "foundation/DateClock.h"
 #include "foundation/EncodingDetect.h"
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileNames.h"
@@ -15,9 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Days since 1899-12-30, the fraction being the time of day.
-using TDateTime = double;
 
 // An open file: its descriptor and the lock that stands in for Windows' sharing mode.
 using TFileHandle = FileLock;
@@ -52,12 +50,74 @@ BOMType loadTextFile(std::string& text, const std::string& name, Status& status,
 // Creates or empties a file for writing, exclusively held; clears a read-only flag and tries once more after
 // 50 ms. Not held on failure (also for a name that is not a valid full file name).
 [[nodiscard]] TFileHandle createFileForWrite(const std::string& name);
-// 33 no name, 12 bad count, 40 cannot create, 45 write failed (the file is deleted), 9.
+
+// Saving a whole file without ever losing the old one: the target is held as createFileForWrite holds it (read-only
+// flag cleared, refused while someone else has it open), the new content goes into a temporary file beside it,
+// and commit() puts that in place with one rename. Until then, and after any failure, the old file is untouched;
+// a save that is not committed takes its temporary file away again.
+class TFileReplacement
+{
+public:
+    TFileReplacement() = default;
+    ~TFileReplacement() { (void)discard(); }
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // False when the name is no valid full file name, the target cannot be held, or no temporary file can be
+    // made beside it. A link as target is followed: the file it points to is replaced.
+    [[nodiscard]] bool open(const std::string& target);
+    // Where the new content is written.
+    int fd() const { return m_fd; }
+    const std::string& temporaryName() const { return m_temporary; }
+    // Syncs the new content and renames it over the target: 9, 45 when the content could not be synced, 50 when
+    // the rename failed (the old file then stays).
+    [[nodiscard]] Status commit();
+    // Drops the new content; false when its temporary file could not be deleted.
+    bool discard();
+
+private:
+    std::string m_target;
+    std::string m_temporary;
+    TFileHandle m_targetHold;
+    int m_fd = -1;
+};
+
+// Rewriting a file in place, for saves that must keep the file itself (its owner, group, links and identity):
+// the file is held as createFileForWrite holds it and its old bytes are kept until the new ones are on disk, so
+// that a failed write can put them back.
+class TFileRewrite
+{
+public:
+    TFileRewrite() = default;
+    ~TFileRewrite() = default;
+    TFileRewrite(const TFileRewrite&) = delete;
+    TFileRewrite& operator=(const TFileRewrite&) = delete;
+
+    // Holds the file (created when missing, read-only flag cleared), reads its content and empties it: 9; 40 when
+    // it cannot be held, 44 when its content cannot be read, 17 when it does not fit in memory, 45 when it cannot
+    // be emptied (in each case the file is left as it was).
+    [[nodiscard]] Status open(const std::string& name);
+    int fd() const { return m_file.fd(); }
+    // Syncs the new content and lets the file go: 9, or 45 (the old content is still kept for restore()).
+    [[nodiscard]] Status commit();
+    // After a failed write: the old content back in place, or the file deleted when there was none before.
+    // 9; 45 when the old content could not be written back; 49 when the new file could not be deleted.
+    [[nodiscard]] Status restore();
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_existed = false;
+    TFileHandle m_file;
+};
+
+// 33 no name, 12 bad count, 40 cannot create, 45 write failed, 50 the new file could not be put in place, 9.
+// The file is replaced as a whole: after a failure the old content is still there.
 [[nodiscard]] Status saveBufferToFile(const std::string& name, const char* bytes, std::int64_t count);
 [[nodiscard]] Status saveStringToFile(const std::string& name, std::string_view bytes);
 
-// Copies in blocks; true only when every byte arrived (a partial target is deleted). keepTime gives the target the
-// source's modification time.
+// Copies in blocks; true only when every byte arrived. The copy replaces a former target only when complete (a
+// failed copy leaves it as it was). keepTime gives the target the source's modification time.
 [[nodiscard]] bool copyFileChecked(const std::string& source, const std::string& target, bool createFolder,
                                    bool overwrite, bool keepTime);
 
@@ -75,7 +135,9 @@ bool deleteFileRetry(const std::string& name);
 bool moveFileRetry(const std::string& oldName, const std::string& newName);
 // Deletes a file after clearing its read-only flag; failures are logged and shown.
 bool deleteFileEvenIfReadOnly(const std::string& name);
-// Renames, replacing the target; with keepBackup the former target becomes newName + ".bak".
+// Renames, replacing the target with one rename (four attempts 300 ms apart while either file is held), so that
+// after a failure the target is still the old file. With keepBackup the former target also stays as
+// newName + ".bak". Failures are logged and shown.
 bool forcedRenameFile(const std::string& oldName, const std::string& newName, bool keepBackup);
 
 // Deletion deferred to the program's end (names compared exactly: paths here are case-sensitive).
@@ -146,7 +208,8 @@ bool createFolders(const std::string& folder);
 // 12 no folder, 54 cannot create, 53 missing, 14 no free test name, 40 / 45 / 49 creating, writing or deleting
 // the test file failed, 9 writable.
 [[nodiscard]] Status testFolderWritable(const std::string& folder, bool create);
-// folder + prefix + running number + extension, naming no existing file; the folder defaults to the user's
-// temporary folder when the given one is not absolute. Empty when no folder is known.
+// Creates the empty file folder + prefix + running number + extension under a name no file had (atomically: the
+// name cannot be taken by someone else in between) and answers its name. The folder defaults to the user's
+// temporary folder when the given one is not absolute. Empty when no file could be created there.
 std::string makeUniqueTempName(const std::string& folder, const std::string& prefix = {},
                                const std::string& extension = {});

@@ -3,6 +3,7 @@
 
 #include "foundation/FileCtrl2Private.h"
 #include "foundation/StatusMsgList.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,27 @@ bool moveOnce(const std::string& oldName, const std::string& newName)
         return false;
     ::unlink(oldName.c_str());
     return true;
+}
+
+enum class ReplaceOutcome { Done, Held, Failed };
+
+// One rename that replaces the target: the target name always stands for a complete file, the old one until the
+// rename succeeds. Neither file may be held by another process, as neither could be deleted on Windows.
+ReplaceOutcome replaceOnce(const std::string& oldName, const std::string& newName)
+{
+    if (isFileLockedByOther(oldName) || isFileLockedByOther(newName))
+        return ReplaceOutcome::Held;
+    if (::rename(oldName.c_str(), newName.c_str()) != 0)
+        return ReplaceOutcome::Failed;
+    (void)syncFolderOf(newName);
+    return ReplaceOutcome::Done;
+}
+
+// A second name for the former target; a copy where the file system has no hard links.
+void keepAsBackup(const std::string& target, const std::string& backup)
+{
+    if (::link(target.c_str(), backup.c_str()) != 0)
+        (void)copyFileChecked(target, backup, false, true, true);
 }
 
 void waitBeforeRetry()
@@ -171,13 +193,19 @@ bool forcedRenameFile(const std::string& oldName, const std::string& newName, bo
             return false;
         if (filectrl2::pathExists(newName)) {
             (void)clearReadOnly(newName);
-            (void)moveOnce(newName, backup); // when this fails, the move below fails and reports
+            keepAsBackup(newName, backup);
         }
-    } else if (!deleteFileEvenIfReadOnly(newName)) {
-        return false;
     }
-    if (moveFileRetry(oldName, newName))
-        return true;
+    // The target is never deleted beforehand: when the rename fails, it is still the complete old file. Only a
+    // file held by someone else is worth waiting for.
+    for (int attempt = 1;; ++attempt) {
+        const ReplaceOutcome outcome = replaceOnce(oldName, newName);
+        if (outcome == ReplaceOutcome::Done)
+            return true;
+        if (outcome == ReplaceOutcome::Failed || attempt >= kRetryAttempts)
+            break;
+        waitBeforeRetry();
+    }
     logStatus(3, Status::CannotRenameFile, routine, {}, oldName);
     filectrl2::showStatusMessage(routine, Status::CannotRenameFile, oldName + "\r" + newName);
     return false;

@@ -3,6 +3,7 @@
 
 #include "foundation/DateClock.h"
 #include "foundation/FileCtrl2Private.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 
@@ -227,22 +228,18 @@ Status testFolderWritable(const std::string& folder, bool create)
 
 std::string makeUniqueTempName(const std::string& folder, const std::string& prefix, const std::string& extension)
 {
-    static std::uint32_t counter = 0;
-    std::string base = startsWithDriveOrUnc(folder) ? folder : userTempFolder();
+    const std::string base = startsWithDriveOrUnc(folder) ? folder : userTempFolder();
     if (base.empty())
         return {};
-    base = includeTrailingPathDelimiter(base) + (prefix.empty() ? std::string("Tmp") : prefix);
-    std::string ext = extension.empty() ? std::string(".tmp") : extension;
-    if (ext.front() != '.')
-        ext.insert(ext.begin(), '.');
-    if (counter < 1)
-        counter = static_cast<std::uint32_t>(msOfDayNow());
-    for (;;) {
-        ++counter;
-        std::string name = base + std::to_string(counter) + ext;
-        if (!filectrl2::pathExists(name))
-            return name;
-    }
+    // Created with O_EXCL: testing a name and creating the file later would leave a gap in which another
+    // process could take the name or plant a link under it.
+    std::string name;
+    const int fd = openTempFileIn(base, name, prefix.empty() ? std::string("Tmp") : prefix,
+                                  extension.empty() ? std::string(".tmp") : extension);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return name;
 }
 
 bool copyFileChecked(const std::string& source, const std::string& target, bool createFolder, bool overwrite,
@@ -264,8 +261,9 @@ bool copyFileChecked(const std::string& source, const std::string& target, bool 
     std::int64_t size = 0;
     if (!isOk(filectrl2::openWithRetry(source, FileOpenMode::ReadShared, 4, 10, in, size)))
         return false;
-    TFileHandle out = createFileForWrite(target);
-    if (!out.isHeld())
+    // Copied beside the target and renamed over it: a copy that fails half-way leaves a former target intact.
+    TFileReplacement out;
+    if (!out.open(target))
         return false;
 
     std::vector<char> block(64512);
@@ -278,19 +276,14 @@ bool copyFileChecked(const std::string& source, const std::string& target, bool 
             break;
         copied += got;
     }
-    if (copied == sourceSize) {
-        if (keepTime) {
-            struct stat st = {};
-            if (::fstat(in.fd(), &st) == 0) {
-                const struct timespec times[2] = {st.st_atim, st.st_mtim};
-                ::futimens(out.fd(), times);
-            }
+    if (copied != sourceSize)
+        return false; // the partial copy goes with out
+    if (keepTime) {
+        struct stat st = {};
+        if (::fstat(in.fd(), &st) == 0) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ::futimens(out.fd(), times);
         }
-        return true;
     }
-    in.release();
-    out.release();
-    filectrl2::sleepMs(10);
-    ::unlink(target.c_str());
-    return false;
+    return isOk(out.commit());
 }

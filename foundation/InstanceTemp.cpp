@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -99,11 +100,13 @@ bool TInstanceTempFolder::createInstanceTempFolder()
         if (text.empty())
             return false;
         name = base + text;
+        // mkdir itself refuses a name that exists (also one made since the test): then the next GUID.
         if (exists(name))
             continue;
-        if (::mkdir(name.c_str(), 0700) != 0)
+        if (::mkdir(name.c_str(), 0700) == 0)
+            break;
+        if (errno != EEXIST)
             return false;
-        break;
     }
     m_instanceTempFolder = name + "/";
     m_marker = createFolderIdMarker(m_instanceTempFolder);
@@ -162,8 +165,14 @@ std::string TInstanceTempFolder::getTempFileName(const std::string& extension)
     for (int tries = 0; tries < 1000; ++tries) {
         ++m_tempNameCounter;
         const std::string name = m_instanceTempFolder + std::to_string(m_tempNameCounter) + ext;
-        if (!exists(name))
+        // Created at once (O_EXCL): no gap between finding the name free and taking it.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
             return name;
+        }
+        if (errno != EEXIST)
+            return {};
     }
     return {};
 }

@@ -28,8 +28,9 @@ public:
     void releaseInstanceTempFolder();
     // The instance folder with a trailing "/"; with create it is made (after removing stale ones) when missing.
     std::string getInstanceTempFolder(bool create);
-    // An unused name in the instance folder: a running number and the extension (".tmp" unless the given one
-    // starts with "."). Empty on failure.
+    // A new empty file in the instance folder, readable by the user alone, named by a running number and the
+    // extension (".tmp" unless the given one starts with "."); created atomically, so the name is never handed
+    // out twice. Empty on failure.
     std::string getTempFileName(const std::string& extension);
 
 private:

@@ -19,7 +19,7 @@ constexpr const char* kLoadAnsiRoutine = "SLUnit.loadAnsiFileToStringlist()";
 constexpr const char* kLoadUtf16Routine = "SLUnit.loadUtf16FileToStringlist()";
 constexpr const char* kSaveRoutine = "SLUnit.saveToFile_asAnsi()";
 constexpr const char* kDetourRoutine = "SLUnit.saveToFile_asAnsi_detourTMP()";
-constexpr const char* kRenameRoutine = "FileCtrl2.forcedRenameFile()";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -301,12 +301,26 @@ std::int64_t writeLinesAnsi(int fd, const TStringList* list)
         logStatus(4, Status::OutOfMemory, kSaveRoutine);
         return -1;
     }
+    const int n = list->count();
+    // A text the ANSI code page cannot hold would come back with '?' in place of its characters: such a file is
+    // written as UTF-8 behind a byte-order mark, which every reader takes. Only at the start of a file, where the
+    // mark belongs.
+    bool asUtf8 = false;
+    if (::lseek(fd, 0, SEEK_CUR) <= 0) {
+        for (int i = 0; i < n && !asUtf8; ++i)
+            asUtf8 = !fitsCodePage(list->strings(i), gAnsiCodePage);
+    }
+    if (asUtf8)
+        buffer += kUtf8Mark;
     std::string converted;
     std::int64_t total = 0;
-    const int n = list->count();
     for (int i = 0; i < n; ++i) {
-        (void)utf8ToCodePage(list->strings(i), gAnsiCodePage, converted);
-        buffer += converted;
+        if (asUtf8) {
+            buffer += list->strings(i);
+        } else {
+            (void)utf8ToCodePage(list->strings(i), gAnsiCodePage, converted);
+            buffer += converted;
+        }
         buffer += "\r\n";
         if (buffer.size() < kTextWriteFlushAt && i + 1 < n)
             continue;
@@ -329,24 +343,27 @@ bool saveToFile_asAnsi(const TStringList* list, const std::string& fileName)
         logStatus(4, Status::ParameterError, kSaveRoutine);
         return false;
     }
-    TFileHandle file = createFileForWrite(fileName);
-    if (!file.isHeld()) {
-        logStatus(4, Status::CannotCreateFile, kSaveRoutine, {}, fileName);
+    // Written in place, so that the file keeps its owner and links; its old content is kept until the new one is
+    // on disk, so that a failed save does not cost the file.
+    TFileRewrite file;
+    const Status opened = file.open(fileName);
+    if (!isOk(opened)) {
+        logStatus(4, Status::CannotCreateFile, kSaveRoutine,
+                  opened == Status::CannotCreateFile ? std::string() : errorText(opened), fileName);
         return false;
     }
     bool ok = writeLinesAnsi(file.fd(), list) >= 0;
-    if (ok && ::fsync(file.fd()) != 0) {
+    if (ok && !isOk(file.commit())) {
         logStatus(3, Status::FileWriteError, kSaveRoutine, {}, fileName);
         ok = false;
     }
-    file.release();
     if (ok) {
         logStatus(0, Status::Ok, kSaveRoutine, "File saved: Ok", fileName);
         return true;
     }
-    // A partial file must not pass for the saved list.
-    if (::unlink(fileName.c_str()) != 0 && errno != ENOENT)
-        logStatus(3, Status::CannotDeleteFile, kSaveRoutine, {}, fileName);
+    const Status restored = file.restore();
+    if (!isOk(restored))
+        logStatus(3, restored, kSaveRoutine, "Old content not restored", fileName);
     return false;
 }
 
@@ -358,7 +375,12 @@ bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fil
         return false;
     }
     logStatus(0, Status::FunctionCall, kDetourRoutine, {}, fileName);
-    const std::string temporary = createTempFileBeside(fileName);
+    std::string temporary;
+    const int fd = openTempFileBeside(fileName, temporary);
+    if (fd >= 0) {
+        adoptPermissions(fd, fileName); // before the content: the new file is no more open to others than the old
+        ::close(fd);
+    }
     if (temporary.empty() || !saveToFile_asAnsi(list, temporary)) {
         // No free name beside the target names the target itself in the message.
         DebugShowMessage("Cannot write file\r" + (temporary.empty() ? fileName : temporary));
@@ -370,13 +392,9 @@ bool saveToFile_asAnsi_detourTMP(const TStringList* list, const std::string& fil
         DebugShowMessage("Cannot get time stamp of file\r" + temporary);
         return false;
     }
-    if (replaceFileWith(temporary, fileName, keepBackup))
+    // One rename replaces the target, so that its name never stands for a missing or partial file.
+    if (forcedRenameFile(temporary, fileName, keepBackup))
         return true;
-    // One rename replaces the target, so that the name never stands for a missing or partial file (the file
-    // layer's forced rename deletes the target first); failures are reported as that rename reports them.
-    logStatus(3, Status::CannotRenameFile, kRenameRoutine, {}, temporary);
-    DebugShowMessage(std::string(kRenameRoutine) + "\r" +
-                     errorTextWithDetail(Status::CannotRenameFile, temporary + "\r" + fileName));
     deleteFileNowOrLater(temporary);
     return false;
 }

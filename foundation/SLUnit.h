@@ -50,10 +50,12 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
 // Reads size bytes of UTF-16LE text (an odd last byte is ignored) from an open file.
 Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list);
 
-// Writes the lines in the ANSI code page, each followed by CR LF (characters the page lacks become '?'). The
-// number of bytes written, or -1 on failure.
+// Writes the lines in the ANSI code page, each followed by CR LF. When a line holds a character the page lacks,
+// the whole file is written as UTF-8 behind a byte-order mark instead (at the start of a file; further on, such
+// characters become '?'). The number of bytes written, or -1 on failure.
 std::int64_t writeLinesAnsi(int fd, const TStringList* list);
-// Creates or overwrites the file with the lines and syncs it; a failed save deletes the file.
+// Creates or overwrites the file with the lines, synced. The file is written in place (it keeps its owner and
+// links); a failed save puts the old content back, or leaves no file when there was none.
 [[nodiscard]] bool saveToFile_asAnsi(const TStringList* list, const std::string& fileName);
 // Writes the lines to a temporary file beside the target and renames it over the target: the target is either
 // the complete old or the complete new file. With keepBackup the former target stays as target + ".bak". When

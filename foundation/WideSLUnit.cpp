@@ -5,6 +5,7 @@
 #include "foundation/Utf16.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 
 #include <iterator>
@@ -13,19 +14,21 @@
 namespace
 {
 
+// The user's locale; under the plain "C" locale Qt compares code units, so there the Unicode default collation
+// (that of English) stands in, which still takes the two spellings of an accented letter as one.
+QCollator makeCollator(Qt::CaseSensitivity sensitivity)
+{
+    const QLocale system = QLocale::system();
+    QCollator c(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
+    c.setCaseSensitivity(sensitivity);
+    return c;
+}
+
 // Opening a collator is costly, and searches run line by line while XML files are parsed: one of each kind.
 const QCollator& lineCollator(bool caseSensitive)
 {
-    static const QCollator sensitive = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    static const QCollator insensitive = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
+    static const QCollator sensitive = makeCollator(Qt::CaseSensitive);
+    static const QCollator insensitive = makeCollator(Qt::CaseInsensitive);
     return caseSensitive ? sensitive : insensitive;
 }
 

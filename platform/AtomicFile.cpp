@@ -31,11 +31,13 @@ bool syncFolderOf(const std::string& path)
     return ok;
 }
 
-std::string createTempFileBeside(const std::string& target, std::string_view prefix, std::string_view extension)
+int openTempFileIn(const std::string& folder, std::string& name, std::string_view prefix, std::string_view extension,
+                   unsigned mode)
 {
-    if (target.empty()) {
+    name.clear();
+    if (folder.empty()) {
         errno = EINVAL;
-        return {};
+        return -1;
     }
     std::string ext(extension);
     if (!ext.empty() && ext[0] != '.')
@@ -45,20 +47,47 @@ std::string createTempFileBeside(const std::string& target, std::string_view pre
         const auto now = system_clock::now().time_since_epoch();
         g_tempCounter = static_cast<std::uint32_t>(duration_cast<milliseconds>(now).count() % 86'400'000);
     }
-    const std::string folder = folderOf(target);
+    const std::string base = folder.back() == '/' ? folder : folder + "/";
     for (int attempt = 0; attempt < 10'000; ++attempt) {
         ++g_tempCounter;
-        std::string name = folder + "/" + std::string(prefix) + std::to_string(g_tempCounter) + ext;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string candidate = base + std::string(prefix) + std::to_string(g_tempCounter) + ext;
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
-            ::close(fd);
-            return name;
+            name = std::move(candidate);
+            return fd;
         }
         if (errno != EEXIST)
-            return {};
+            return -1;
     }
     errno = EEXIST;
-    return {};
+    return -1;
+}
+
+int openTempFileBeside(const std::string& target, std::string& name, std::string_view prefix,
+                       std::string_view extension, unsigned mode)
+{
+    if (target.empty()) {
+        name.clear();
+        errno = EINVAL;
+        return -1;
+    }
+    return openTempFileIn(folderOf(target), name, prefix, extension, mode);
+}
+
+std::string createTempFileBeside(const std::string& target, std::string_view prefix, std::string_view extension)
+{
+    std::string name;
+    const int fd = openTempFileBeside(target, name, prefix, extension);
+    if (fd >= 0)
+        ::close(fd);
+    return name;
+}
+
+void adoptPermissions(int fd, const std::string& target)
+{
+    struct stat old {};
+    if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
+        (void)::fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
 }
 
 bool replaceFileWith(const std::string& temporary, const std::string& target, bool keepBackup)
@@ -120,12 +149,13 @@ std::int64_t readAll(int fd, char* buffer, std::size_t count)
 
 bool writeFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup)
 {
-    const std::string temporary = createTempFileBeside(target);
-    if (temporary.empty())
+    std::string temporary;
+    const int fd = openTempFileBeside(target, temporary);
+    if (fd < 0)
         return false;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && writeAll(fd, bytes) == bytes.size() && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0)
+    adoptPermissions(fd, target); // before the content: it is never more open to others than the old file
+    bool ok = writeAll(fd, bytes) == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
         ok = false;
     if (ok && replaceFileWith(temporary, target, keepBackup))
         return true;

@@ -11,9 +11,20 @@
 bool syncFolderOf(const std::string& path);
 
 // Creates an unused file folder/prefix<number>extension beside target (exclusively, so that no other process
-// can take the same name) and returns its name; empty when none could be created. errno tells why.
+// can take the same name and a link planted under it is never followed) and returns its name; empty when none
+// could be created. errno tells why. The running number is shared by all calls of the run.
 std::string createTempFileBeside(const std::string& target, std::string_view prefix = "Tmp",
                                  std::string_view extension = ".tmp");
+// The same, handing over the new file opened for reading and writing (-1 on failure, name then empty); mode is
+// masked by the umask. openTempFileIn makes it in the given folder instead of beside a file.
+int openTempFileIn(const std::string& folder, std::string& name, std::string_view prefix = "Tmp",
+                   std::string_view extension = ".tmp", unsigned mode = 0666);
+int openTempFileBeside(const std::string& target, std::string& name, std::string_view prefix = "Tmp",
+                       std::string_view extension = ".tmp", unsigned mode = 0666);
+
+// Gives the open new file the permission bits of the file it is to replace (the owner keeps write access), so
+// that a replaced file is no more open to others than before. Nothing when target does not exist.
+void adoptPermissions(int fd, const std::string& target);
 
 // Puts the finished temporary file in place of target with one rename and syncs the folder. With keepBackup the
 // former target stays as target + ".bak" (an older backup is replaced); the target name is never without a file.

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -208,6 +209,29 @@ int unicodeToWindows1252(char32_t ch)
         if (k1252High[i] == ch)
             return 0x80 + i;
     return -1;
+}
+
+bool fitsCodePage(std::string_view utf8, std::uint16_t codePage)
+{
+    const std::uint16_t cp = resolveCodePage(codePage);
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        return isCodePageSupported(cp);
+    if (cp == kCodePageUtf8)
+        return true; // passed on unchanged
+    const SingleByteTable* table = tableFor(cp);
+    if (!table) {
+        // Multi-byte pages: the text fits when it comes back unchanged.
+        std::string bytes;
+        std::string back;
+        return encodeMultiByte(utf8, cp, bytes) && decodeMultiByte(bytes, cp, back) && back == utf8;
+    }
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t ch = nextCodePoint(utf8, i);
+        if (ch == kReplacementChar || table->fromUnicode.find(ch) == table->fromUnicode.end())
+            return false;
+    }
+    return true;
 }
 
 void appendUtf8(std::string& out, char32_t ch)

@@ -37,6 +37,9 @@ std::string codePageToUtf8(std::string_view bytes, std::uint16_t codePage);
 // not UTF-8. False, with out empty, when the code page is not supported.
 [[nodiscard]] bool utf8ToCodePage(std::string_view utf8, std::uint16_t codePage, std::string& out);
 std::string utf8ToCodePage(std::string_view utf8, std::uint16_t codePage);
+// True when utf8ToCodePage would keep every character: the text is UTF-8 and the page (0 = ANSI) has them all.
+// False for a code page that is not supported.
+bool fitsCodePage(std::string_view utf8, std::uint16_t codePage);
 
 // Appends the UTF-8 form of a code point (a surrogate or a value above 0x10FFFF gives U+FFFD).
 void appendUtf8(std::string& out, char32_t ch);

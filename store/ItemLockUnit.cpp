@@ -145,6 +145,7 @@ public:
         m_fd = ::open(path.c_str(), forWrite ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0666);
         return m_fd >= 0;
     }
+    int fd() const { return m_fd; }
     std::optional<std::string> readAll()
     {
         struct stat st {};
@@ -178,6 +179,47 @@ public:
 private:
     int m_fd = -1;
 };
+
+// The presence mark of an identity: one byte far past the end of the record-lock file, at a place taken from the
+// identity (case folded). Two identities sharing a place only make a left line look present, which keeps it.
+constexpr off_t kPresenceBase = off_t(1) << 40;
+constexpr std::uint64_t kPresenceSlots = std::uint64_t(1) << 30;
+
+off_t presenceOffset(std::string_view identity)
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (char c : trimBlanks(identity)) {
+        h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+        h *= 1099511628211ULL;
+    }
+    return kPresenceBase + static_cast<off_t>(h % kPresenceSlots);
+}
+
+struct flock presenceRange(off_t at)
+{
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = at;
+    range.l_len = 1;
+    range.l_pid = 0;
+    return range;
+}
+
+bool placePresence(int fd, off_t at)
+{
+    struct flock range = presenceRange(at);
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// True when some open file description holds the mark; also when that cannot be told.
+bool presenceHeld(int fd, off_t at)
+{
+    struct flock range = presenceRange(at);
+    if (::fcntl(fd, F_OFD_GETLK, &range) != 0)
+        return true;
+    return range.l_type != F_UNLCK;
+}
 
 // Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart.
 bool openAndRead(LockFile& file, const std::string& path, std::string& text)
@@ -237,11 +279,13 @@ std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int m
 namespace {
 
 // Made when the program starts, so that two instances started apart get different tags.
-const std::string g_instanceTag = makeInstanceTag();
+std::string g_instanceTag = makeInstanceTag();
 
 } // namespace
 
 const std::string& instanceTag() { return g_instanceTag; }
+
+void setInstanceTag(std::string_view tag) { g_instanceTag = std::string(tag); }
 
 void SetLockIdentity(bool perInstance)
 {
@@ -298,6 +342,7 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
 {
     if (writeAccess)
         GetAccessProtection(writeAccess->lockFilePath(), m_writeAccess);
+    markPresent();
     m_ownEntry = readOwnEntry();
 }
 
@@ -305,6 +350,26 @@ TItemsLock::~TItemsLock()
 {
     releaseAll();
     ReleaseAccessProtection(m_writeAccess);
+    if (m_presenceFd >= 0)
+        ::close(m_presenceFd);
+}
+
+void TItemsLock::markPresent()
+{
+    m_presenceFd = ::open(m_lockFilePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Refused when another object of this run already marks the same identity: that mark serves both.
+    if (m_presenceFd >= 0 && !placePresence(m_presenceFd, presenceOffset(m_identity))) {
+        ::close(m_presenceFd);
+        m_presenceFd = -1;
+    }
+}
+
+bool TItemsLock::isLeftInstance(int fd, const std::string& name) const
+{
+    std::string trimmed = trimBlanks(name);
+    if (equalsNoCase(trimmed, m_identity) || !equalsNoCase(displayIdentity(trimmed), displayIdentity(m_identity)))
+        return false;
+    return !presenceHeld(fd, presenceOffset(trimmed));
 }
 
 void TItemsLock::dropOwnItems(std::vector<std::string>& ids) const
@@ -335,6 +400,17 @@ std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
         return "[invalid action for setDBAccess]";
     }
 
+    return access(action, ids, nullptr);
+}
+
+int TItemsLock::releaseLeftInstances()
+{
+    int removed = 0;
+    return access(kTidy, nullptr, &removed) == "*" ? -1 : removed;
+}
+
+std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* removed)
+{
     std::int32_t ticket = 0;
     if (!StartAccess(m_writeAccess, nullptr, ticket)) {
         if (action == kLock)
@@ -351,11 +427,19 @@ std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
         return "*";
     }
     std::vector<std::string> lines = splitLines(text);
+    // Lines of crashed instances of this workstation hold nothing.
+    const std::size_t before = lines.size();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return isLeftInstance(file.fd(), nameOf(l)); }),
+                lines.end());
+    bool changed = lines.size() != before;
+    if (removed)
+        *removed = static_cast<int>(before - lines.size());
+
     auto own = std::find_if(lines.begin(), lines.end(),
                             [this](const std::string& l) { return equalsNoCase(nameOf(l), m_identity); });
     std::string ownList = own == lines.end() ? std::string() : valueOf(*own);
-
-    bool changed = false;
+    bool ownChanged = false;
     std::string newList;
     if (action == kLock) {
         for (const auto& line : lines) {
@@ -365,11 +449,11 @@ std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
             }
         }
         if (conflict.empty())
-            newList = AddItemsToList(ownList, *ids, changed);
-    } else {
-        newList = RemoveItemsFromList(ownList, *ids, changed);
+            newList = AddItemsToList(ownList, *ids, ownChanged);
+    } else if (action == kUnlock) {
+        newList = RemoveItemsFromList(ownList, *ids, ownChanged);
     }
-    if (conflict.empty() && changed) {
+    if (conflict.empty() && ownChanged) {
         m_ownEntry = newList;
         if (newList.empty()) {
             if (own != lines.end())
@@ -379,6 +463,9 @@ std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
         } else {
             lines.push_back(m_identity + "=" + newList);
         }
+        changed = true;
+    }
+    if (conflict.empty() && changed) {
         std::string out;
         for (const auto& line : lines)
             out += line + "\r\n";
@@ -438,7 +525,7 @@ std::string TItemsLock::findOtherHolder() const
     for (const auto& line : splitLines(*text)) {
         std::string name = trimBlanks(nameOf(line));
         std::string value = trimBlanks(valueOf(line));
-        if (name != m_identity && !value.empty() && value != "attend")
+        if (!equalsNoCase(name, m_identity) && !value.empty() && value != "attend" && !isLeftInstance(file.fd(), name))
             return name;
     }
     return {};

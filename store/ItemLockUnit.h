@@ -2,6 +2,12 @@
 // Record locks: each workstation announces the records it edits in a shared text file beside the database (data
 // file name + ".wpi"): one line per workstation, "<identity>=<comma text of ids or all>", CR LF ended. The file is
 // read and rewritten only under the write-access lock.
+//
+// Identities compare without regard to case everywhere. While a lock object lives it marks its identity as
+// present with an advisory lock on one byte of the record-lock file (far past its end, at a place derived from the
+// identity); the kernel drops that mark when the process ends in any way. Lines of another instance of this same
+// workstation (same identity before "@@") whose mark is gone were left by a crashed run: they hold nothing and are
+// removed at the next rewrite of the file.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +27,8 @@ void setWorkstationNames(std::string_view userName, std::string_view hostName);
 // The instance tag: the time within the month in 2 ms steps, in hexadecimal.
 std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int milliseconds);
 const std::string& instanceTag();
+// Replaces the instance tag (tests; several instances of one workstation simulated in one process).
+void setInstanceTag(std::string_view tag);
 // The identity record locks use from now on: LockIdentity, with "@@" and the instance tag when per instance.
 void SetLockIdentity(bool perInstance);
 // The identity record locks use (LockIdentity until SetLockIdentity runs).
@@ -62,6 +70,9 @@ public:
     std::string findOtherHolder() const;
     // This identity's list in the file.
     std::string readOwnEntry();
+    // Removes the lines left by crashed instances of this workstation; the number removed, -1 when the file was out
+    // of reach. Opening a database runs it.
+    int releaseLeftInstances();
     // Takes out of ids every id the own entry already holds.
     void dropOwnItems(std::vector<std::string>& ids) const;
 
@@ -71,9 +82,16 @@ public:
     int allNesting() const { return m_allNesting; }
 
 private:
+    // Action of setDBAccess that only removes the lines of crashed instances.
+    static constexpr int kTidy = 0;
+    std::string access(int action, std::vector<std::string>* ids, int* removed);
+    void markPresent();
+    bool isLeftInstance(int fd, const std::string& name) const;
+
     std::string m_ownEntry;
     std::string m_identity;
     std::string m_lockFilePath;
     TAccessProtection* m_writeAccess = nullptr;
     int m_allNesting = 0;
+    int m_presenceFd = -1; // holds the presence mark while this object lives
 };

@@ -38,11 +38,18 @@ int headerLineIndex(const TQStringList& lines, std::string_view name)
     return -1;
 }
 
-// A record id: a positive decimal number within 32 bits; 0 for anything else.
-std::int32_t recordIdOf(std::string_view text)
+// The id a line holds as a record: its first item must be "i" (every record line starts so; a header value that
+// happens to hold an item "i=<n>" further on is no record). 0 when the line is no record; the number as written
+// otherwise, which may lie beyond the allowed ids.
+std::int64_t recordIdOfLine(const TQStringList& items)
 {
-    std::int64_t v = strToInt64M1(text);
-    return v > 0 && v <= INT32_MAX ? static_cast<std::int32_t>(v) : 0;
+    if (items.empty())
+        return 0;
+    const std::string& first = items[0];
+    if (first.size() < 2 || upperAscii(first[0]) != 'I' || first[1] != '=')
+        return 0;
+    std::int64_t v = strToInt64M1(std::string_view(first).substr(2));
+    return v > 0 ? v : 0;
 }
 
 } // namespace
@@ -57,8 +64,9 @@ void TMiniDB::sizeIdTables(std::int32_t lastId)
     m_activeOfId.resize(n, false);
 }
 
-void TMiniDB::buildRecordIndex()
+bool TMiniDB::buildRecordIndex()
 {
+    bool withinLimit = true;
     TQStringList& lines = *m_records;
     lines.beginUpdate();
     for (int i = lines.count() - 1; i >= 0; --i)
@@ -71,7 +79,12 @@ void TMiniDB::buildRecordIndex()
             lines.add(header);
         m_lastId = 0;
     } else {
-        m_lastId = recordIdOf(lines.getValue("LastID"));
+        std::int64_t last = strToInt64M1(lines.getValue("LastID"));
+        if (last > kMaxRecordId) {
+            withinLimit = false;
+            last = 0;
+        }
+        m_lastId = last > 0 ? static_cast<std::int32_t>(last) : 0;
     }
     m_lineOfId.clear();
     m_kindOfId.clear();
@@ -84,9 +97,14 @@ void TMiniDB::buildRecordIndex()
     TQStringList items;
     for (int i = 2; i < lines.count(); ++i) {
         items.setCommaText(lines[i]);
-        std::int32_t id = recordIdOf(items.getValue("i"));
-        if (id == 0)
+        std::int64_t number = recordIdOfLine(items);
+        if (number == 0)
             continue;
+        if (number > kMaxRecordId) {
+            withinLimit = false;
+            continue;
+        }
+        auto id = static_cast<std::int32_t>(number);
         if (id > m_lastId) {
             m_lastId = id;
             setHeaderLine("LastID", std::to_string(m_lastId), true);
@@ -100,6 +118,25 @@ void TMiniDB::buildRecordIndex()
     }
     lines.endUpdate();
     rebuildListTexts();
+    return withinLimit;
+}
+
+std::int32_t TMiniDB::appendRecordLine(std::uint8_t kind)
+{
+    // Past the limit the file could not be loaded again.
+    if (!m_records || kind == 0 || m_lastId >= kMaxRecordId)
+        return 0;
+    std::int32_t id = ++m_lastId;
+    m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
+    sizeIdTables(id);
+    auto slot = static_cast<std::size_t>(id);
+    m_lineOfId[slot] = m_records->count() - 1;
+    m_kindOfId[slot] = kind;
+    m_activeOfId[slot] = true;
+    if (m_kindCount[kind] >= 0)
+        ++m_kindCount[kind];
+    m_modified = true;
+    return id;
 }
 
 std::int32_t TMiniDB::lineOfId(std::int32_t id) const

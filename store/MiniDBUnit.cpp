@@ -4,10 +4,16 @@
 #include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/DsRepresentativesUnit.h"
+#include "store/InPlaceSave.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
 
+#include "platform/FileIdentity.h"
+
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +23,30 @@ bool fileExists(const std::string& path)
 {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+// Other workstations notice a save by the file's size, time and identity. Two saves within one tick of the file
+// system's clock can leave all three as they were (same size, a reused inode, or the same file written in place),
+// and a workstation would then keep working on the older content. Each save therefore gets a modification time
+// later than the version it replaces; the smallest step the file system keeps is taken.
+void advanceStamp(const std::string& path, const FileIdentity& replaced)
+{
+    if (!replaced.exists)
+        return;
+    for (std::int64_t step : {std::int64_t(1'000), std::int64_t(1'000'000), std::int64_t(1'000'000'000),
+                              std::int64_t(2'000'000'000)}) {
+        FileIdentity now = readFileIdentity(path);
+        if (!now.exists || now.mtimeNs > replaced.mtimeNs)
+            return;
+        std::int64_t wanted = replaced.mtimeNs + step;
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = static_cast<time_t>(wanted / 1'000'000'000);
+        times[1].tv_nsec = static_cast<long>(wanted % 1'000'000'000);
+        if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+            return;
+    }
 }
 
 } // namespace
@@ -72,8 +102,9 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
         m_open = false;
         return false;
     }
-    // Locks left behind by a crashed earlier run of this workstation.
+    // Locks left behind by a crashed earlier run of this workstation, under this identity or another instance's.
     (void)m_itemsLock->releaseAll();
+    (void)m_itemsLock->releaseLeftInstances();
     return true;
 }
 
@@ -85,6 +116,8 @@ void TMiniDB::closeDB()
     m_changeLog.reset();
     m_open = false;
     m_newFile = false;
+    m_fileSeen = false;
+    m_missingShown = false;
     m_reloadCounter = 0;
     m_changeCounter = 0;
     m_settingsRecordId = 0;
@@ -117,27 +150,49 @@ ReloadResult TMiniDB::reloadDB()
     if (compared == Status::FileNotFound) {
         if (m_newFile)
             return ReloadResult::Unchanged;
+        if (m_fileSeen)
+            return reportVanishedFile();
         std::error_code ec;
         if (!fs::is_directory(m_folder, ec) && !fs::create_directories(m_folder, ec)) {
             logStatus(4, Status::CannotCreateFolder, "DB.reloadDB()", {}, m_folder);
             return ReloadResult::NoAccess;
         }
-    } else if (compared == Status::FileTimeUnchanged) {
-        return ReloadResult::Unchanged;
+    } else {
+        m_missingShown = false;
+        if (compared == Status::FileTimeUnchanged)
+            return ReloadResult::Unchanged;
     }
 
     std::int32_t ticket = 0;
     if (!beginWriteAccess(nullptr, ticket))
         return ReloadResult::NoAccess;
     ReloadResult result = ReloadResult::Reloaded;
-    m_modified = false;
-    m_settingsRecordId = 0;
+    std::unique_ptr<TQStringList> held = std::move(m_records);
     Status st = loadFromCVD();
+    // A file that could not be read at all leaves what is held: an empty list in its place would pass for the
+    // database and be written by the next save.
+    const bool keepHeld = held && (st == Status::CannotOpenFile || (st == Status::FileNotFound && m_fileSeen));
+    if (keepHeld || !m_records)
+        m_records = held ? std::move(held) : std::make_unique<TQStringList>();
     // A damaged file was read completely: remember it, so that its message comes once per change, not at
     // every later reload test.
-    if (st == Status::Ok || st == Status::DataContainsZeros)
+    if (st == Status::Ok || st == Status::DataContainsZeros) {
         (void)getFileSizeAndTime(m_fileName, m_remembered);
+        m_fileSeen = true;
+    }
     endWriteAccess(ticket);
+    if (st == Status::FileNotFound && m_fileSeen)
+        return reportVanishedFile(); // gone between the test and the read
+    if (keepHeld) {
+        // Saving is disabled from now on; the message comes once, not at every later attempt to read.
+        logStatus(4, st, "DB.reloadDB()", "(DB kept)", m_fileName);
+        if (!m_loadError)
+            showError(getLoadErrorText());
+        m_loadError = true;
+        return ReloadResult::LoadError;
+    }
+    m_modified = false;
+    m_settingsRecordId = 0;
 
     switch (st) {
     case Status::DataContainsZeros:
@@ -149,6 +204,7 @@ ReloadResult TMiniDB::reloadDB()
         result = ReloadResult::NewFile;
         break;
     case Status::FileReadError:
+    case Status::CannotOpenFile:
         m_loadError = true;
         m_loadState = kLoadFailed;
         showError(getLoadErrorText());
@@ -159,10 +215,39 @@ ReloadResult TMiniDB::reloadDB()
     }
     ++m_reloadCounter;
     ++m_changeCounter;
-    buildRecordIndex();
+    if (!buildRecordIndex() && m_loadState == kLoadOk) {
+        // Ids beyond the limit: the file is not what this program writes.
+        m_loadError = true;
+        m_loadState = kBadFileFormat;
+        logStatus(4, Status::NumberTooBig, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
+        showError(getLoadErrorText());
+        result = ReloadResult::LoadError;
+    }
     if (result == ReloadResult::NewFile)
         m_newFile = true;
+    // An unchanged current record is read anew: its old fields would make the next change of it start from the
+    // older content and undo what another workstation saved. A changed one is written back over the new line.
+    if (m_currentId != 0 && !m_currentChanged) {
+        std::int32_t index = lineOfId(m_currentId);
+        m_fields.clear();
+        if (index >= 0)
+            m_fields.setCommaText((*m_records)[index]);
+        else
+            m_currentId = 0;
+    }
     return result;
+}
+
+ReloadResult TMiniDB::reportVanishedFile()
+{
+    // A file read in this session is gone (a share offline, a file moved away): keep what is held instead of
+    // starting a new, empty database that the next save would write over the real one.
+    logStatus(4, Status::FileNotFound, "DB.reloadDB()", {}, m_fileName);
+    if (!m_missingShown) {
+        m_missingShown = true;
+        showError(errorText(Status::FileNotFound) + "\r" + m_fileName);
+    }
+    return ReloadResult::NoAccess;
 }
 
 Status TMiniDB::loadFromCVD()
@@ -229,6 +314,7 @@ void TMiniDB::saveDB()
     if (saveToCVD({}, written)) {
         m_modified = false;
         m_remembered = written;
+        m_fileSeen = true;
     } else {
         showError(MiniDBText(1) + "\r" + m_fileName);
     }
@@ -241,11 +327,14 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
     logStatus(0, Status::FunctionCall, "DB.saveToCVD()", {}, target);
     if (!m_records || target.empty())
         return false;
-    bool ok = useDirectSave() ? saveToFile_asAnsi(m_records.get(), target)
+    const FileIdentity replaced = readFileIdentity(target);
+    bool ok = useDirectSave() ? saveLinesInPlace(m_records.get(), target)
                               : saveToFile_asAnsi_detourTMP(m_records.get(), target);
     // Read while the write access is still held, so that the identity is that of this very write.
-    if (ok)
+    if (ok) {
+        advanceStamp(target, replaced);
         (void)getFileSizeAndTime(target, written);
+    }
     return ok;
 }
 

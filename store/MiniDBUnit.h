@@ -59,6 +59,9 @@ public:
     static constexpr int kPastState = 4;
 
     static constexpr std::int32_t kLogNone = 2147483647;
+    // The highest record id (and "LastID") a file may hold. The per-id tables are sized to the largest id, so a
+    // stray huge id would exhaust memory; a file beyond this loads as damaged and is never written.
+    static constexpr std::int32_t kMaxRecordId = 10'000'000;
 
     TMiniDB();
     ~TMiniDB() override;
@@ -229,6 +232,9 @@ public:
     // Adds one line to the list: the items the logged line changes against the record, with a TChangeEntry.
     void reportChange(TStringList& list, double time, std::int32_t id, std::string_view loggedLine,
                       std::int32_t userId);
+    // Appends the bare record line "i=<last id + 1>,c=<kind>" and indexes it (no creation stamps); 0 without a
+    // record list or for kind 0. The first steps of record creation.
+    std::int32_t appendRecordLine(std::uint8_t kind);
 
     // ---- state ----
     bool isOpen() const { return m_open; }
@@ -261,7 +267,9 @@ public:
 
 private:
     bool ensureCurrent(std::int32_t id);
-    void buildRecordIndex();
+    ReloadResult reportVanishedFile();
+    // False when an id or "LastID" lies beyond kMaxRecordId (such lines are left out of the index).
+    bool buildRecordIndex();
     void sizeIdTables(std::int32_t lastId);
     void setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty);
     std::string fieldOfLine(std::int32_t id, std::string_view key) const;
@@ -299,6 +307,8 @@ private:
     std::array<std::int32_t, 256> m_kindCount{};
     std::vector<bool> m_activeOfId;
     bool m_newFile = false;
+    bool m_fileSeen = false;     // the data file was read or written in this session
+    bool m_missingShown = false; // the vanished file was reported; cleared when it is seen again
     bool m_modified = false;
     std::int32_t m_reloadCounter = 0;
     std::int32_t m_changeCounter = 0;

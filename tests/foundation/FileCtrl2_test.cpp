@@ -16,6 +16,29 @@ namespace
 
 namespace fs = std::filesystem;
 
+// Writes beyond the limit fail (EFBIG) instead of ending the process: a write that breaks off half-way.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit small = m_old;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_old = {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 class FileReadWrite : public FileCtrl2Test
 {
 protected:
@@ -91,20 +114,40 @@ TEST_F(FileReadWrite, WriteFailures)
     EXPECT_FALSE(fs::exists("relative.txt"));
 }
 
-TEST_F(FileReadWrite, FailedWriteDeletesTheFile)
+TEST_F(FileReadWrite, FailedWriteKeepsTheOldContent)
 {
-    // A file-size limit makes the write fail half-way.
-    struct rlimit old = {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status status = saveStringToFile(m_dir.file("big.bin"), std::string(100, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    const std::string path = m_dir.file("big.bin");
+    testsupport::writeFileBytes(path, "old");
+    Status status = Status::Ok;
+    Status statusNew = Status::Ok;
+    {
+        const FileSizeLimit limit(10);
+        status = saveStringToFile(path, std::string(100, 'x'));
+        statusNew = saveStringToFile(m_dir.file("new.bin"), std::string(100, 'x'));
+    }
     EXPECT_EQ(status, Status::FileWriteError);
-    EXPECT_FALSE(fs::exists(m_dir.file("big.bin")));
+    EXPECT_EQ(testsupport::readFileBytes(path), "old");
+    EXPECT_EQ(statusNew, Status::FileWriteError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), {}), 1) << "no partial or temporary file";
+}
+
+TEST_F(FileReadWrite, SaveReplacesTheWholeFile)
+{
+    // A reader that opened the old file goes on reading it complete; the saved file keeps its permissions.
+    const std::string path = m_dir.file("data.bin");
+    testsupport::writeFileBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(saveStringToFile(path, "new content"), Status::Ok);
+    char buffer[16] = {};
+    EXPECT_EQ(::pread(reader, buffer, sizeof buffer, 0), 3);
+    ::close(reader);
+    EXPECT_EQ(testsupport::readFileBytes(path), "new content");
+    struct stat st = {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), {}), 1);
 }
 
 TEST_F(FileReadWrite, ReadOnlyFileIsClearedAndWritten)
@@ -115,7 +158,9 @@ TEST_F(FileReadWrite, ReadOnlyFileIsClearedAndWritten)
     EXPECT_TRUE(isFileReadOnly(path));
     EXPECT_EQ(saveStringToFile(path, "new"), Status::Ok);
     EXPECT_EQ(testsupport::readFileBytes(path), "new");
+    EXPECT_FALSE(isFileReadOnly(path)) << "saving clears the flag";
 
+    ASSERT_EQ(setReadOnly(path), Status::Ok);
     EXPECT_EQ(clearReadOnly(path), Status::Ok);
     EXPECT_EQ(clearReadOnly(path), Status::NotChanged);
     EXPECT_FALSE(isFileReadOnly(path));
@@ -160,6 +205,22 @@ TEST_F(FileReadWrite, CopyKeepsBytesAndTime)
     EXPECT_EQ(testsupport::readFileBytes(target), "short");
     EXPECT_FALSE(copyFileChecked(m_dir.file("missing"), m_dir.file("x"), true, true, false));
     EXPECT_FALSE(copyFileChecked("src.bin", m_dir.file("x"), true, true, false));
+}
+
+TEST_F(FileReadWrite, FailedCopyKeepsTheFormerTarget)
+{
+    const std::string source = m_dir.file("src.bin");
+    const std::string target = m_dir.file("copy.bin");
+    testsupport::writeFileBytes(source, std::string(100, 's'));
+    testsupport::writeFileBytes(target, "old");
+    bool copied = true;
+    {
+        const FileSizeLimit limit(10);
+        copied = copyFileChecked(source, target, false, true, false);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(testsupport::readFileBytes(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), {}), 2) << "no partial copy left";
 }
 
 class FileDeleteRename : public FileCtrl2Test
@@ -281,13 +342,28 @@ TEST_F(FileDeleteRename, ForcedRenameFailures)
     EXPECT_EQ(testsupport::readFileBytes(target), "v1");
     holder.release();
 
-    // A source held by another process cannot be moved: logged with code 50 and both names shown.
+    // A source held by another process cannot be moved: logged with code 50 and both names shown. The target is
+    // not deleted ahead of the move, so it is still the old file.
     ASSERT_EQ(holder.acquire(oldName), LockOutcome::Acquired);
-    const int before = gStatusLog->count();
-    EXPECT_FALSE(forcedRenameFile(oldName, target, false));
-    ASSERT_EQ(gStatusLog->count(), before + 1);
-    EXPECT_EQ(gStatusLog->last()->code, Status::CannotRenameFile);
-    EXPECT_EQ(messages().back(), "FileCtrl2.forcedRenameFile()\rCannot rename file\r" + oldName + "\r" + target);
+    for (const bool keepBackup : {false, true}) {
+        sleeps().clear();
+        const int before = gStatusLog->count();
+        EXPECT_FALSE(forcedRenameFile(oldName, target, keepBackup));
+        ASSERT_EQ(gStatusLog->count(), before + 1);
+        EXPECT_EQ(gStatusLog->last()->code, Status::CannotRenameFile);
+        EXPECT_EQ(messages().back(), "FileCtrl2.forcedRenameFile()\rCannot rename file\r" + oldName + "\r" + target);
+        EXPECT_EQ(testsupport::readFileBytes(target), "v1");
+        EXPECT_EQ(sleeps(), (std::vector<int>{300, 300, 300}));
+    }
+    EXPECT_EQ(testsupport::readFileBytes(target + ".bak"), "v1");
+    holder.release();
+
+    // A rename that cannot work is not retried: a folder in the way.
+    fs::create_directories(m_dir.file("folder.cvd/inside"));
+    sleeps().clear();
+    EXPECT_FALSE(forcedRenameFile(oldName, m_dir.file("folder.cvd"), false));
+    EXPECT_TRUE(sleeps().empty());
+    EXPECT_EQ(testsupport::readFileBytes(oldName), "v2");
 }
 
 TEST_F(FileDeleteRename, DeferredDeletion)

@@ -125,10 +125,14 @@ TEST_F(FileInfo, UniqueTempNames)
     const std::string first = makeUniqueTempName(folder);
     ASSERT_EQ(first.rfind(folder + "/Tmp", 0), 0u) << first;
     EXPECT_EQ(first.substr(first.size() - 4), ".tmp");
+    EXPECT_TRUE(std::filesystem::is_regular_file(first)) << "the name is taken by creating the file";
     const long number = std::stol(first.substr(folder.size() + 4));
-    // The next number is taken already: it is skipped.
+    // Taken numbers are skipped, also a link planted under one (it is not followed).
     testsupport::writeFileBytes(folder + "/Rcpt" + std::to_string(number + 1) + ".pdf", "");
-    EXPECT_EQ(makeUniqueTempName(folder + "/", "Rcpt", "pdf"), folder + "/Rcpt" + std::to_string(number + 2) + ".pdf");
+    std::filesystem::create_symlink(folder + "/planted", folder + "/Rcpt" + std::to_string(number + 2) + ".pdf");
+    EXPECT_EQ(makeUniqueTempName(folder + "/", "Rcpt", "pdf"), folder + "/Rcpt" + std::to_string(number + 3) + ".pdf");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/planted"));
+    EXPECT_EQ(makeUniqueTempName(folder + "/missing"), "");
 
     // Not an absolute folder: the user's temporary folder.
     ::setenv("TMPDIR", folder.c_str(), 1);

@@ -128,10 +128,18 @@ TEST_F(InstanceTemp, TempFileNames)
     EXPECT_EQ(pdf.substr(pdf.size() - 4), ".pdf");
     EXPECT_EQ(noDot.substr(noDot.size() - 4), ".tmp");
     EXPECT_EQ(none.substr(none.size() - 4), ".tmp");
+    // The file is made with the name, empty and for the user alone, so the name cannot be taken in between.
+    struct stat st = {};
+    ASSERT_EQ(::lstat(pdf.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     const long first = std::stol(pdf.substr(folder.size()));
-    // An existing name is skipped; numbers are never reused in a run.
+    // An existing name is skipped, also a link planted under it (never followed); numbers are never reused.
     testsupport::writeFileBytes(folder + std::to_string(first + 3) + ".tmp", "");
-    EXPECT_EQ(temp.getTempFileName(".tmp"), folder + std::to_string(first + 4) + ".tmp");
+    fs::create_symlink(m_dir.file("planted"), folder + std::to_string(first + 4) + ".tmp");
+    EXPECT_EQ(temp.getTempFileName(".tmp"), folder + std::to_string(first + 5) + ".tmp");
+    EXPECT_FALSE(fs::exists(m_dir.file("planted")));
 }
 
 TEST_F(InstanceTemp, NoTemporaryFolderGivesEmptyNames)
@@ -157,8 +165,10 @@ TEST_F(InstanceTemp, AnotherProcessAndItsCrash)
     const std::string systemTemp = otherFolder.substr(0, otherFolder.find(" InstanceTemp") - 10);
 
     TInstanceTempFolder mine(systemTemp);
-    ASSERT_FALSE(mine.getInstanceTempFolder(true).empty());
-    EXPECT_TRUE(fs::exists(otherFolder + kFolderIdMarkerName));
+    const std::string myFolder = mine.getInstanceTempFolder(true);
+    ASSERT_FALSE(myFolder.empty());
+    EXPECT_NE(myFolder, otherFolder);
+    EXPECT_TRUE(fs::exists(otherFolder + kFolderIdMarkerName)) << "my clean-up spares the running instance";
 
     other.kill();
     other.waitForFinished(10000);

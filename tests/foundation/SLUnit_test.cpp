@@ -224,11 +224,11 @@ TEST(SaveToFileAsAnsi, WritesAnsiBytesWithCrLf)
     EXPECT_TRUE(hasLogEntry(Status::Ok, "SLUnit.saveToFile_asAnsi()"));
 
     list.clear();
-    list.add("€ č");
+    list.add("€ Ÿ");
     list.add("");
     list.add("x");
     ASSERT_TRUE(saveToFile_asAnsi(&list, dir.file("a.txt")));
-    EXPECT_EQ(testsupport::readFileBytes(dir.file("a.txt")), "\x80 ?\r\n\r\nx\r\n");
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("a.txt")), "\x80 \x9F\r\n\r\nx\r\n");
 
     TQStringList empty;
     ASSERT_TRUE(saveToFile_asAnsi(&empty, dir.file("a.txt")));
@@ -287,20 +287,87 @@ TEST(SaveToFileAsAnsi, ReadOnlyTargetIsMadeWritable)
     EXPECT_EQ(testsupport::readFileBytes(path), "new\r\n");
 }
 
-TEST(SaveToFileAsAnsi, FailedWriteLeavesNoFile)
+TEST(SaveToFileAsAnsi, FailedWriteKeepsTheOldFile)
 {
     TempDir dir;
+    const std::string path = dir.file("full.txt");
+    testsupport::writeFileBytes(path, "old\r\n");
     TQStringList list;
     for (int i = 0; i < 10000; ++i)
         list.add("0123456789012345678901234567890123456789");
     bool saved = true;
+    bool savedNew = true;
     {
         FileSizeLimit limit(4096);
-        saved = saveToFile_asAnsi(&list, dir.file("full.txt"));
+        saved = saveToFile_asAnsi(&list, path);
+        savedNew = saveToFile_asAnsi(&list, dir.file("new.txt"));
     }
     EXPECT_FALSE(saved);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("full.txt")));
+    EXPECT_EQ(testsupport::readFileBytes(path), "old\r\n");
+    EXPECT_FALSE(savedNew);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"full.txt"}) << "no partial or temporary file";
     EXPECT_TRUE(hasLogEntry(Status::FileWriteError, "SLUnit.saveToFile_asAnsi()"));
+}
+
+TEST(SaveToFileAsAnsi, KeepsPermissionsAndWritesThroughLinks)
+{
+    TempDir dir;
+    const std::string path = dir.file("private.ini");
+    testsupport::writeFileBytes(path, "old\r\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(path, dir.file("link.ini"));
+    TQStringList list;
+    list.add("new");
+    ASSERT_TRUE(saveToFile_asAnsi(&list, dir.file("link.ini")));
+    ASSERT_TRUE(saveToFile_asAnsi_detourTMP(&list, path));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(testsupport::readFileBytes(path), "new\r\n");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Characters the ANSI code page lacks would turn into '?': the file is written as UTF-8 with a mark instead, and
+// reads back unchanged.
+TEST(SaveToFileAsAnsi, TextOutsideTheCodePageIsWrittenAsUtf8WithMark)
+{
+    struct Case {
+        std::uint16_t codePage;
+        std::vector<std::string> lines;
+        std::string bytes;
+    } cases[] = {
+        {1252, {"Ä", "x"}, "\xC4\r\nx\r\n"},
+        {1252, {"Ä", "č"}, "\xEF\xBB\xBF\xC3\x84\r\n\xC4\x8D\r\n"},
+        {1252, {"😀"}, "\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n"},
+        {1250, {"č"}, "\xE8\r\n"}, // in its own code page no mark is needed
+        {kCodePageUtf8, {"č"}, "\xC4\x8D\r\n"},
+    };
+    TempDir dir;
+    const std::uint16_t saved = gAnsiCodePage;
+    for (const Case& c : cases) {
+        gAnsiCodePage = c.codePage;
+        TQStringList list;
+        for (const std::string& line : c.lines)
+            list.add(line);
+        for (const bool detour : {false, true}) {
+            const std::string path = dir.file(detour ? "detour.ini" : "direct.ini");
+            ASSERT_TRUE(detour ? saveToFile_asAnsi_detourTMP(&list, path) : saveToFile_asAnsi(&list, path));
+            EXPECT_EQ(testsupport::readFileBytes(path), c.bytes) << c.codePage << " " << c.lines.back();
+            TQStringList back;
+            ASSERT_EQ(loadFileToStringlist(path, &back), Status::Ok);
+            EXPECT_EQ(lines(back), c.lines) << c.codePage;
+        }
+    }
+    gAnsiCodePage = saved;
+
+    // Behind other content a mark has no place: there the replacement character stays.
+    const int fd = ::open(dir.file("appended.txt").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "head\r\n", 6), 6);
+    TQStringList list;
+    list.add("č");
+    EXPECT_EQ(writeLinesAnsi(fd, &list), 3);
+    ::close(fd);
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("appended.txt")), "head\r\n?\r\n");
 }
 
 TEST(SaveToFileAsAnsiDetour, ReplacesTheTargetWithoutTouchingTheOldFile)

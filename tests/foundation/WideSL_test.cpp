@@ -91,6 +91,22 @@ TEST(WideStringList, IndexOfFollowsCaseSetting)
     EXPECT_EQ(list.indexOfW(u"Alpha"), 0);
 }
 
+// The comparison is the locale's Unicode collation, not a comparison of code units: the two ways of writing an
+// accented letter are the same line, in either case setting; a missing accent is not.
+TEST(WideStringList, IndexOfComparesByUnicodeCollation)
+{
+    for (const bool caseSensitive : {false, true}) {
+        TWStringList list;
+        list.setCaseSensitive(caseSensitive);
+        list.addW(u"Cafe\u0301"); // e and a combining acute accent
+        list.addW(u"Stra\u00dfe");
+        EXPECT_EQ(list.indexOfW(u"Caf\u00e9"), 0) << caseSensitive;
+        EXPECT_EQ(list.indexOfW(u"Cafe"), -1) << caseSensitive;
+        EXPECT_EQ(list.indexOfW(u"Stra\u00dfe"), 1) << caseSensitive;
+        EXPECT_EQ(list.indexOfW(caseSensitive ? u"CAF\u00c9" : u"Strase"), -1) << caseSensitive;
+    }
+}
+
 TEST(WideStringList, ChangingOperationsIgnoreBadIndexes)
 {
     int a = 1, b = 2;

@@ -45,3 +45,33 @@ TEST(CodePage, UnsupportedPageFails)
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(utf8ToCodePage("abc", 1, out));
 }
+
+TEST(CodePage, FitsTellsWhetherAConversionKeepsEveryCharacter)
+{
+    struct Case {
+        const char* text;
+        std::uint16_t codePage;
+        bool fits;
+    } cases[] = {
+        {"plain ASCII", 1252, true},
+        {"Ä€Ÿ", 1252, true},
+        {"č", 1252, false},
+        {"😀", 1252, false},
+        {"\xFF", 1252, false}, // not UTF-8: it would become '?'
+        {"Ä", kCodePageLatin1, true},
+        {"€", kCodePageLatin1, false},
+        {"č😀", kCodePageUtf8, true},
+        {"abc", 1, false},
+        {"", 1252, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitsCodePage(c.text, c.codePage), c.fits) << c.text << " in " << c.codePage;
+    if (isCodePageSupported(1250)) {
+        EXPECT_TRUE(fitsCodePage("Šč", 1250));
+        EXPECT_FALSE(fitsCodePage("Ä€ø", 1250));
+    }
+    if (isCodePageSupported(932)) {
+        EXPECT_TRUE(fitsCodePage("日本", 932));
+        EXPECT_FALSE(fitsCodePage("č", 932));
+    }
+}

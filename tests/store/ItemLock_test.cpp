@@ -123,16 +123,56 @@ TEST_F(ItemLockTest, UnlockingWhatIsNotHeldLeavesTheFileUntouched)
     EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, nullptr), "");
 }
 
-TEST_F(ItemLockTest, LeftoverLinesOfThisIdentityAreReleasedAndOthersSeen)
+TEST_F(ItemLockTest, IdentitiesCompareWithoutCaseEverywhere)
 {
     testsupport::writeFileBytes(lockFile(), "ANNA@PC1=5,9\r\nzoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
     auto again = makeStation("anna", "pc1");
-    EXPECT_EQ(again->ownEntry(), "5,9"); // identities compare without case in the file
-    // The quick test for other holders compares exactly, so the leftover line counts until released.
-    EXPECT_EQ(again->findOtherHolder(), "ANNA@PC1");
+    EXPECT_EQ(again->ownEntry(), "5,9");
+    // The own line in other letter case is neither another holder nor a conflict.
+    EXPECT_EQ(again->findOtherHolder(), "bert@pc2");
+    Ids five{"5", "6"};
+    EXPECT_EQ(again->setDBAccess(TItemsLock::kLock, &five), "");
+    EXPECT_EQ(five, Ids{"6"});
+    EXPECT_EQ(fileText(), "anna@pc1=5,9,6\r\nzoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
     EXPECT_TRUE(again->releaseAll());
     EXPECT_EQ(fileText(), "zoe@pc3=attend\r\n bert@pc2 = 4 \r\n");
-    EXPECT_EQ(again->findOtherHolder(), "bert@pc2");
+}
+
+TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
+{
+    // A living second instance of anna's marks itself present; the other lines have no living owner.
+    a.reset();
+    setWorkstationNames("anna", "pc1");
+    setInstanceTag("LIVE");
+    SetLockIdentity(true);
+    auto live = std::make_unique<TItemsLock>(lockFile(), access);
+    testsupport::writeFileBytes(lockFile(), "Anna@PC1@@DEAD=5\r\nanna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\nanna@pc1=8\r\n");
+
+    setInstanceTag("ME");
+    SetLockIdentity(true);
+    TItemsLock me(lockFile(), access);
+    EXPECT_EQ(me.findOtherHolder(), "anna@pc1@@LIVE");
+    Ids six{"6"};
+    EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &six), "anna@pc1@@LIVE");
+    EXPECT_EQ(fileText(), "Anna@PC1@@DEAD=5\r\nanna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\nanna@pc1=8\r\n");
+
+    // Removed: the dead instance and the dead run without instance tag. Another workstation's line stays, since
+    // only this workstation can tell whether its own instances live.
+    EXPECT_EQ(me.releaseLeftInstances(), 2);
+    EXPECT_EQ(fileText(), "anna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\n");
+    Ids five{"5", "8"};
+    EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &five), "");
+    EXPECT_EQ(me.releaseLeftInstances(), 0);
+
+    // An instance that ends takes its mark along; its line, were it left, would go at the next rewrite.
+    live.reset();
+    testsupport::writeFileBytes(lockFile(), fileText() + "anna@pc1@@LIVE=6\r\n");
+    Ids seven{"7"};
+    EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &seven), "bert@pc2@@X");
+    Ids nine{"9"};
+    EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &nine), "");
+    EXPECT_EQ(fileText(), "bert@pc2@@X=7\r\nanna@pc1@@ME=5,8,9\r\n");
+    SetLockIdentity(false);
 }
 
 TEST_F(ItemLockTest, UnreachableLockFileGivesStar)

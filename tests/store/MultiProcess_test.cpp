@@ -4,8 +4,13 @@
 
 #include "store/MiniDBTexts.h"
 
+#include "platform/FileLock.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <csignal>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -15,7 +20,8 @@ namespace {
 
 class Workstation {
 public:
-    Workstation(const std::string& dataFile, const std::string& user, const std::string& host)
+    Workstation(const std::string& dataFile, const std::string& user, const std::string& host,
+                const std::string& instance = {})
     {
         int toChild[2], fromChild[2];
         if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
@@ -27,7 +33,11 @@ public:
             ::close(toChild[1]);
             ::close(fromChild[0]);
             const std::string prog = std::string(TEST_PROGS_DIR) + "/store_dbclient";
-            ::execl(prog.c_str(), prog.c_str(), dataFile.c_str(), user.c_str(), host.c_str(), nullptr);
+            if (instance.empty())
+                ::execl(prog.c_str(), prog.c_str(), dataFile.c_str(), user.c_str(), host.c_str(), nullptr);
+            else
+                ::execl(prog.c_str(), prog.c_str(), dataFile.c_str(), user.c_str(), host.c_str(), instance.c_str(),
+                        nullptr);
             ::_exit(127);
         }
         ::close(toChild[0]);
@@ -42,18 +52,23 @@ public:
             std::fclose(m_in);
         if (m_out)
             std::fclose(m_out);
-        if (m_pid > 0) {
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
+        reap();
     }
     bool ready() const { return m_ready; }
 
     // Sends a command; answers its reply line. Message lines before it are collected.
     std::string send(const std::string& command)
     {
+        post(command);
+        return reply();
+    }
+    void post(const std::string& command)
+    {
         std::fprintf(m_in, "%s\n", command.c_str());
         std::fflush(m_in);
+    }
+    std::string reply()
+    {
         for (;;) {
             std::string line = readLine();
             if (line.rfind("message ", 0) == 0) {
@@ -63,10 +78,25 @@ public:
             return line;
         }
     }
+    // Ends the process the hard way: nothing of it runs any more, the kernel closes its files.
+    void kill()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+        reap();
+    }
 
     std::vector<std::string> messages;
 
 private:
+    void reap()
+    {
+        if (m_pid > 0) {
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
     std::string readLine()
     {
         std::string line;
@@ -86,7 +116,9 @@ protected:
     std::string sample() { return testsupport::copyFixture("store/sample.cvd", dir); }
 };
 
-TEST_F(MultiProcessTest, WriteAccessIsRefusedWhileHeldAndGrantedAfter)
+const std::string kNineWaits = "waited 300,300,300,300,300,300,300,300,300";
+
+TEST_F(MultiProcessTest, WriteAccessIsRefusedAfterTenAttemptsAndGrantedWhenTheHolderIsKilled)
 {
     const std::string path = sample();
     Workstation anna(path, "anna", "pc1");
@@ -96,28 +128,35 @@ TEST_F(MultiProcessTest, WriteAccessIsRefusedWhileHeldAndGrantedAfter)
     ASSERT_EQ(anna.send("open"), "open 1");
     ASSERT_EQ(bert.send("open"), "open 1");
 
+    // The first attempt at once, nine more after a wait of 300 ms each.
     ASSERT_EQ(anna.send("begin"), "begin 1");
-    EXPECT_EQ(bert.send("begin"), "begin 0");
+    EXPECT_EQ(bert.send("begin"), "begin 0 " + kNineWaits);
     ASSERT_EQ(bert.messages.size(), 1u);
     EXPECT_EQ(bert.messages[0], "Cannot write file|" + path + ".wpf");
 
-    // This process is a third workstation: refused as well, after ten attempts that do not sleep here.
+    // This process is a third workstation: refused as well.
     TMiniDB local;
     setWorkstationNames("carl", "pc3");
     EXPECT_FALSE(local.openFile(path, "Clavora")); // loading needs the write access
     EXPECT_EQ(ui.waits.size(), 9u * 2);            // the record-lock read on open tried too
 
+    // Handed over in order when the holder ends its write access.
     EXPECT_EQ(anna.send("end"), "end");
     EXPECT_EQ(bert.send("begin"), "begin 1");
-    EXPECT_EQ(anna.send("begin"), "begin 0");
+    EXPECT_EQ(anna.send("begin"), "begin 0 " + kNineWaits);
     EXPECT_EQ(bert.send("end"), "end");
-    EXPECT_EQ(anna.send("begin"), "begin 1");
-    EXPECT_EQ(anna.send("end"), "end");
-    EXPECT_EQ(anna.send("quit"), "bye");
+    ASSERT_EQ(anna.send("begin"), "begin 1");
+
+    // The holder dies while bert waits between two attempts: the next attempt gets the lock.
+    bert.post("begin step");
+    EXPECT_EQ(bert.reply(), "wait 300");
+    anna.kill();
+    EXPECT_EQ(bert.send("go"), "begin 1 waited 300");
+    EXPECT_EQ(bert.send("end"), "end");
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 
-TEST_F(MultiProcessTest, LockedRecordIsRefusedNamingTheWorkstation)
+TEST_F(MultiProcessTest, RecordLockConflictNamesTheHolderAndChangesNothing)
 {
     const std::string path = sample();
     Workstation anna(path, "anna", "pc1");
@@ -126,59 +165,169 @@ TEST_F(MultiProcessTest, LockedRecordIsRefusedNamingTheWorkstation)
     ASSERT_EQ(bert.send("open"), "open 1");
 
     ASSERT_EQ(anna.send("begin"), "begin 1");
-    ASSERT_EQ(anna.send("lock 3"), "lock 1");
+    ASSERT_EQ(anna.send("lock 5"), "lock 1");
     ASSERT_EQ(anna.send("end"), "end");
+    const std::string held = testsupport::readFileBytes(path + ".wpi");
+    ASSERT_EQ(held, "anna@pc1=5\r\n");
+    const FileStat stamp = statFile(path + ".wpi");
 
+    EXPECT_EQ(bert.send("lockids 5 7"), "refused anna@pc1");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), held);
+    EXPECT_EQ(statFile(path + ".wpi"), stamp);
+    EXPECT_EQ(bert.send("lockids 7"), "locked");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "anna@pc1=5\r\nbert@pc2=7\r\n");
+
+    // Through the database object the refusal is shown and the write access returned.
     ASSERT_EQ(bert.send("begin"), "begin 1");
-    EXPECT_EQ(bert.send("lock 3"), "lock 0"); // also returned the write access
+    EXPECT_EQ(bert.send("lock 5"), "lock 0");
     ASSERT_EQ(bert.messages.size(), 1u);
     EXPECT_EQ(bert.messages[0], MiniDBText(3) + "|" + MiniDBTextParam(5, "anna@pc1") + "||" + MiniDBText(6));
     EXPECT_EQ(anna.send("begin"), "begin 1");
-    EXPECT_EQ(anna.send("unlock 3"), "unlock");
+    EXPECT_EQ(anna.send("unlock 5"), "unlock");
     EXPECT_EQ(anna.send("end"), "end");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=7\r\n");
 
-    EXPECT_EQ(bert.send("begin"), "begin 1");
-    EXPECT_EQ(bert.send("lock 3"), "lock 1");
-    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=3\r\n");
-    EXPECT_EQ(bert.send("end"), "end");
     // A workstation that ends releases its record locks.
     EXPECT_EQ(bert.send("quit"), "bye");
     EXPECT_EQ(anna.send("quit"), "bye");
     EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
 }
 
-TEST_F(MultiProcessTest, SavedChangeIsReloadedByTheOther)
+TEST_F(MultiProcessTest, LocksOfAKilledInstanceOfTheSameWorkstationAreReleased)
+{
+    const std::string path = sample();
+    Workstation first(path, "anna", "pc1", "A1");
+    Workstation second(path, "anna", "pc1", "B2");
+    ASSERT_EQ(first.send("open"), "open 1");
+    ASSERT_EQ(second.send("open"), "open 1");
+    ASSERT_EQ(first.send("lockids 5"), "locked");
+
+    // A living instance blocks the other one; messages show both as the same workstation.
+    EXPECT_EQ(second.send("lockids 5 7"), "refused anna@pc1@@A1");
+    ASSERT_EQ(second.send("begin"), "begin 1");
+    EXPECT_EQ(second.send("lock 5"), "lock 0");
+    ASSERT_EQ(second.messages.size(), 1u);
+    EXPECT_EQ(second.messages[0], MiniDBText(3) + "|" + MiniDBTextParam(5, "anna@pc1") + "||" + MiniDBText(6));
+
+    first.kill();
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "anna@pc1@@A1=5\r\n"); // nothing ran to remove it
+    EXPECT_EQ(second.send("lockids 5"), "locked");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "anna@pc1@@B2=5\r\n");
+
+    // Another workstation cannot tell whether an instance of anna's lives: its lines stay for it.
+    Workstation bert(path, "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    EXPECT_EQ(bert.send("lockids 5"), "refused anna@pc1@@B2");
+    EXPECT_EQ(second.send("quit"), "bye");
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+TEST_F(MultiProcessTest, SavedChangeIsReloadedAndAnUnchangedFileIsNotRead)
 {
     const std::string path = sample();
     Workstation anna(path, "anna", "pc1");
     Workstation bert(path, "bert", "pc2");
     ASSERT_EQ(anna.send("open"), "open 1");
     ASSERT_EQ(bert.send("open"), "open 1");
-    EXPECT_EQ(bert.send("reload"), "reload 0");
+    EXPECT_EQ(anna.send("reload"), "reload 0 counters 1 1");
 
-    ASSERT_EQ(anna.send("begin"), "begin 1");
-    ASSERT_EQ(anna.send("reload"), "reload 0");
-    ASSERT_EQ(anna.send("set 2 n Neuer Name"), "set");
-    ASSERT_EQ(anna.send("save"), "saved");
-    ASSERT_EQ(anna.send("end"), "end");
-
-    EXPECT_EQ(bert.send("reload"), "reload 1");
-    EXPECT_EQ(bert.send("get 2 n"), "value Neuer Name");
-    EXPECT_EQ(bert.send("reload"), "reload 0");
-
-    // The other way round, through the write-back of a changed current record.
     ASSERT_EQ(bert.send("begin"), "begin 1");
-    ASSERT_EQ(bert.send("set 5 r von bert"), "set");
+    ASSERT_EQ(bert.send("reload"), "reload 0 counters 1 1");
+    ASSERT_EQ(bert.send("set 2 n Neuer Name"), "set");
     ASSERT_EQ(bert.send("save"), "saved");
     ASSERT_EQ(bert.send("end"), "end");
-    EXPECT_EQ(anna.send("get 5 r"), "value "); // nothing is re-read before the reload test
-    EXPECT_EQ(anna.send("reload"), "reload 1");
-    // The current record's parsed fields survive a reload; selecting it anew reads the new line.
-    EXPECT_EQ(anna.send("get 5 r"), "value ");
+
+    EXPECT_EQ(anna.send("reload"), "reload 1 counters 2 2");
     EXPECT_EQ(anna.send("get 2 n"), "value Neuer Name");
-    EXPECT_EQ(anna.send("get 5 r"), "value von bert");
+
+    // While this process holds the write access, an unchanged file is answered at once, without an attempt to
+    // take the lock that reading it would need; a changed one cannot be read.
+    {
+        FileLock writer;
+        ASSERT_EQ(writer.acquire(path + ".wpf"), LockOutcome::Acquired);
+        EXPECT_EQ(anna.send("reload"), "reload 0 counters 2 2");
+        std::string bytes = testsupport::readFileBytes(path);
+        testsupport::writeFileBytes(path, bytes + "Extra=1\r\n");
+        EXPECT_EQ(anna.send("reload"), "reload 3 counters 2 2 " + kNineWaits);
+    }
+    EXPECT_EQ(anna.send("reload"), "reload 1 counters 3 3");
+
+    // The other way round, through the write-back of a changed current record.
+    ASSERT_EQ(anna.send("begin"), "begin 1");
+    ASSERT_EQ(anna.send("set 5 r von anna"), "set");
+    ASSERT_EQ(anna.send("save"), "saved");
+    ASSERT_EQ(anna.send("end"), "end");
+    EXPECT_EQ(bert.send("get 5 r"), "value "); // nothing is re-read before the reload test
+    EXPECT_EQ(bert.send("reload"), "reload 1 counters 2 3");
+    // The unchanged current record follows the file.
+    EXPECT_EQ(bert.send("get 5 r"), "value von anna");
     EXPECT_EQ(anna.send("quit"), "bye");
     EXPECT_EQ(bert.send("quit"), "bye");
 }
+
+// Several workstations change one counter and make records at the same time while another one reads.
+class ConcurrentWritersTest : public MultiProcessTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcurrentWritersTest, EveryIncrementCountsEveryIdIsGivenOnceNoReaderSeesATornFile)
+{
+    const bool direct = GetParam();
+    const std::string path = sample();
+    {
+        TMiniDB db; // written once, so that its "LastID" is right from the start
+        ASSERT_TRUE(db.openFile(path, "Clavora"));
+        db.setHeaderValue("FileTitle", "Z\xC3\xA4hler");
+    }
+    constexpr int kWorkers = 3;
+    constexpr int kRounds = 45;
+    constexpr std::int32_t kCounter = 2;
+    std::vector<std::unique_ptr<Workstation>> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.push_back(std::make_unique<Workstation>(path, "user" + std::to_string(w), "pc" + std::to_string(w)));
+        ASSERT_EQ(workers.back()->send("open"), "open 1");
+    }
+    if (direct) {
+        ASSERT_EQ(workers[0]->send("direct"), "direct 1");
+    }
+    Workstation reader(path, "reader", "pc9");
+    ASSERT_EQ(reader.send("open"), "open 1");
+
+    // The raw bytes are only whole with the replacing save; a reader of the program reads under the write access.
+    reader.post("watch " + std::to_string(kCounter) + (direct ? " locked" : " raw"));
+    for (int w = 0; w < kWorkers; ++w)
+        workers[w]->post("work " + std::to_string(kRounds) + " " + std::to_string(kCounter) + " w" + std::to_string(w));
+    std::vector<int> ids;
+    for (auto& worker : workers) {
+        std::istringstream answer(worker->reply());
+        std::string word, made;
+        int refused = 0;
+        answer >> word >> refused >> made;
+        ASSERT_EQ(word, "worked");
+        std::istringstream list(made);
+        for (std::string id; std::getline(list, id, ',');)
+            ids.push_back(std::stoi(id));
+    }
+    reader.post("stop");
+    EXPECT_EQ(reader.reply(), "watched 1 ok");
+
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kWorkers * (kRounds / 3)));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    EXPECT_EQ(db.getField(kCounter, "cnt"), std::to_string(kWorkers * kRounds));
+    EXPECT_EQ(db.lastId(), ids.back());
+    for (int id : ids) {
+        EXPECT_GE(db.lineOfId(id), 0) << id;
+        EXPECT_EQ(db.kindOfId(id), 5) << id;
+        EXPECT_EQ(db.getField(id, "n").front(), 'w') << id;
+    }
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
+    for (auto& worker : workers)
+        EXPECT_EQ(worker->send("quit"), "bye");
+    EXPECT_EQ(reader.send("quit"), "bye");
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveMethods, ConcurrentWritersTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InPlace" : "Replacing"; });
 
 } // namespace

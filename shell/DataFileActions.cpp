@@ -1,0 +1,310 @@
+#include "shell/DataFileActions.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/WaitPanelUnit.h"
+#include "platform/ProcessLauncher.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+
+namespace {
+
+constexpr std::uint8_t kKindKeyHolder = 5;
+
+TMiniDB* g_mainDatabase = nullptr;
+
+// German source texts, translated at display time with "#13#" as a line break. The shell's and the core's text
+// tables will carry them; until they exist here they are translated directly.
+std::string translated(std::string_view german)
+{
+    std::string text = gLngEnv ? gLngEnv->translate(german, lngGerman).Text : std::string(german);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+const char* const kNoDatabaseLoaded = "Es ist keine Datenbank geladen.";
+const char* const kFileAccessBlocked = "Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert.";
+const char* const kCopiedToDatabases = "Der Datensatz wurde auf weitere %1 Datenbanken kopiert.";
+const char* const kCopyFailedFor = "Bei folgenden Datenbanken ist die Kopie jedoch FEHLGESCHLAGEN ...";
+const char* const kCopyFailed = "Kopiervorgang fehlgeschlagen.";
+
+void showFileAccessBlocked() { (void)showError(translated(kFileAccessBlocked)); }
+
+TMiniDB* openMainDatabase()
+{
+    TMiniDB* db = mainDatabase();
+    if (!db || !db->isOpen()) {
+        (void)showError(translated(kNoDatabaseLoaded));
+        return nullptr;
+    }
+    return db;
+}
+
+void reload(TMiniDB& db)
+{
+    TDataFileServices& services = dataFileServices();
+    if (services.reloadDatabase)
+        services.reloadDatabase(db);
+}
+
+std::string otherLockHolder(const TMiniDB& db)
+{
+    return db.itemsLock() ? db.itemsLock()->findOtherHolder() : std::string();
+}
+
+bool sameFile(const TMiniDB& db, const TClientTarget& target)
+{
+    std::error_code error;
+    const auto a = std::filesystem::weakly_canonical(std::filesystem::path(db.folder()) / db.baseName(), error);
+    const auto b = std::filesystem::weakly_canonical(std::filesystem::path(target.folder) / target.baseName, error);
+    return a == b;
+}
+
+// Imports the record into one other client's file under that file's write access, after a reload; saved before
+// the access ends.
+bool copyInto(const TClientTarget& target, std::uint8_t kind, const std::string& guid, const TQStringList& fields)
+{
+    TMiniDB other;
+    if (!other.openDB(target.folder, target.baseName, "Clavora"))
+        return false;
+    std::int32_t ticket = 0;
+    if (!other.beginWriteAccess(nullptr, ticket)) {
+        logStatus(2, Status::FileAlreadyOpen, "Clavora.CopyItemToOtherDatabases()", "write access refused",
+                  target.name);
+        other.closeDB();
+        return false;
+    }
+    const ReloadResult reloaded = other.reloadDB();
+    bool copied = false;
+    if (reloaded != ReloadResult::LoadError && reloaded != ReloadResult::NoAccess && !other.loadError()) {
+        auto& import = dataFileServices().importRecord;
+        copied = import && import(other, kind, guid, fields);
+        other.flushCacheAndSaveDB();
+    }
+    other.endWriteAccess(ticket);
+    other.closeDB();
+    return copied;
+}
+
+TDataFileServices defaultServices()
+{
+    TDataFileServices services;
+    services.reloadDatabase = [](TMiniDB& db) {
+        const ReloadResult result = db.reloadDB();
+        if ((result == ReloadResult::Reloaded || result == ReloadResult::NewFile) &&
+            dataFileServices().refreshAllViews)
+            dataFileServices().refreshAllViews();
+    };
+    services.activeInputPending = [] { return false; };
+    services.otherClients = [] { return std::vector<TClientTarget>(); };
+    services.storeDataPath = [](const std::string&) { return false; };
+    services.terminate = [] { QCoreApplication::quit(); };
+    return services;
+}
+
+} // namespace
+
+TMiniDB* mainDatabase() { return g_mainDatabase; }
+
+void setMainDatabase(TMiniDB* database) { g_mainDatabase = database; }
+
+TDataFileServices& dataFileServices()
+{
+    static TDataFileServices services = defaultServices();
+    return services;
+}
+
+void resetDataFileServices() { dataFileServices() = defaultServices(); }
+
+bool BeginDatabaseWrite(std::int32_t& ticket)
+{
+    ticket = 0;
+    TMiniDB* db = openMainDatabase();
+    if (!db)
+        return false;
+    if (!db->beginWriteAccess(nullptr, ticket)) {
+        showFileAccessBlocked();
+        return false;
+    }
+    reload(*db);
+    return true;
+}
+
+bool TestDatabaseLock()
+{
+    TMiniDB* db = openMainDatabase();
+    if (!db)
+        return false;
+    std::int32_t ticket = 0;
+    if (!db->beginWriteAccess(nullptr, ticket)) {
+        showFileAccessBlocked();
+        return false;
+    }
+    const std::string other = otherLockHolder(*db);
+    db->endWriteAccess(ticket);
+    if (!other.empty()) {
+        ShowExclusiveAccessRefused(other);
+        return false;
+    }
+    return true;
+}
+
+bool RenameDepartment(std::string_view oldValue, std::string_view newValue)
+{
+    TDataFileServices& services = dataFileServices();
+    if (services.activeInputPending && services.activeInputPending())
+        return false;
+    TMiniDB* db = openMainDatabase();
+    if (!db)
+        return false;
+    std::int32_t ticket = 0;
+    if (!db->beginWriteAccess(nullptr, ticket)) {
+        showFileAccessBlocked();
+        return false;
+    }
+    // No record locks are taken: nobody else may hold any while all key holders change.
+    if (const std::string other = otherLockHolder(*db); !other.empty()) {
+        db->endWriteAccess(ticket);
+        ShowExclusiveAccessRefused(other);
+        return false;
+    }
+    reload(*db);
+    const bool saveAtOnce = db->saveAtOnce();
+    db->setSaveAtOnce(false);
+    for (std::int32_t id = 1; id <= db->lastId(); ++id) {
+        if (db->kindOfId(id) != kKindKeyHolder || !db->isActive(id))
+            continue;
+        if (db->getField(id, "Abt") != oldValue)
+            continue;
+        db->setField(id, "Abt", newValue);
+        if (services.updateListText)
+            services.updateListText(*db, id);
+    }
+    db->setSaveAtOnce(saveAtOnce);
+    db->flushCacheAndSaveDB();
+    db->endWriteAccess(ticket);
+    return true;
+}
+
+bool ReloadAndCheckCount(std::int32_t reloadCount)
+{
+    TMiniDB* db = mainDatabase();
+    if (!db)
+        return true;
+    reload(*db);
+    if (db->reloadCounter() == reloadCount)
+        return true;
+    if (dataFileServices().refreshAllViews)
+        dataFileServices().refreshAllViews();
+    std::string text = lngNumberedText(91);
+    replaceLngLineBreaks(text, "\r");
+    (void)showInfo(text);
+    return false;
+}
+
+TCopyReport CopyItemToOtherDatabases(std::int32_t id)
+{
+    TCopyReport report;
+    if (id == 0)
+        return report;
+    TMiniDB* db = openMainDatabase();
+    if (!db)
+        return report;
+    TDataFileServices& services = dataFileServices();
+    std::int32_t ticket = 0;
+    if (!db->beginWriteAccess(nullptr, ticket)) {
+        showFileAccessBlocked();
+        return report;
+    }
+    reload(*db);
+    if (!db->lockItem(id, true, ticket, false))
+        return report; // the refusal is shown and write access ended
+    const std::uint8_t kind = db->getClass(id);
+    const std::string guid = services.ensureGuid ? services.ensureGuid(*db, id) : std::string();
+    TQStringList fields;
+    const bool haveFields = services.copyFields && services.copyFields(*db, id, fields);
+    db->unlockItem(id);
+    db->endWriteAccess(ticket);
+    if (guid.empty() || !haveFields) {
+        (void)showError(translated(kCopyFailed));
+        return report;
+    }
+
+    report.started = true;
+    {
+        auto panel = openWaitPanel(translated("Bitte warten"));
+        for (const TClientTarget& target : services.otherClients ? services.otherClients()
+                                                                 : std::vector<TClientTarget>()) {
+            ProcessMessagesCounted();
+            if (sameFile(*db, target))
+                continue;
+            if (copyInto(target, kind, guid, fields))
+                ++report.copies;
+            else
+                report.failed.push_back(target.name);
+        }
+    }
+
+    std::string text = translated(kCopiedToDatabases);
+    lngReplacePlaceholder(text, "%1", std::to_string(report.copies));
+    if (!report.failed.empty()) {
+        text += "\r\r" + translated(kCopyFailedFor);
+        for (const std::string& name : report.failed)
+            text += "\r" + name;
+    }
+    (void)showInfo(text);
+    return report;
+}
+
+std::vector<std::string> RestartArguments(std::string_view dataPath)
+{
+    std::string path(dataPath);
+    // Paths are case-sensitive on this system, so the program folder must match exactly.
+    const std::string& programFolder = gPgmSet.programFolder;
+    if (!programFolder.empty() && path.size() > programFolder.size() && path.starts_with(programFolder))
+        path.erase(0, programFolder.size());
+    return {"wait:2", "multistart", "DataPath=" + path};
+}
+
+bool RestartWithDataPath(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    const std::vector<std::string> arguments = RestartArguments(path);
+    const std::string storedPath = arguments.back().substr(std::string_view("DataPath=").size());
+    TDataFileServices& services = dataFileServices();
+    if (!services.storeDataPath || !services.storeDataPath(storedPath)) {
+        std::string text = lngNumberedText(114) + "\r" + lngNumberedText(115) + "\r" + lngNumberedText(116);
+        replaceLngLineBreaks(text, "\r");
+        (void)showInfo(text);
+    }
+
+    ProcessRequest request;
+    const std::string startProgram = gPgmSet.programFolder + "Start.exe";
+    std::error_code error;
+    request.program = std::filesystem::is_regular_file(startProgram, error) ? startProgram : PgmExeFileName();
+    request.arguments = arguments;
+    request.workingFolder = std::filesystem::path(request.program).parent_path().string();
+
+    ProcessMessagesCounted();
+    const bool started = processLauncher().start(request);
+    ProcessMessagesCounted();
+    if (!started) {
+        // This instance goes on: ending it without a successor would leave the user with nothing.
+        logStatus(3, Status::Error, "Clavora.RestartWithDataPath()", "the program could not be started",
+                  request.program);
+        (void)showError(translated("Das Programm konnte nicht neu gestartet werden.") + "\r" + request.program);
+        return false;
+    }
+    if (services.terminate)
+        services.terminate();
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Actions on the open client's data file as a whole: write access with a reload, the exclusive test against other
+// workstations' record locks, renaming a department in every key holder, the reload check of a view, copying one
+// record into the data files of all other clients, and restarting the program on another data folder.
+#include "foundation/SLUnit.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMiniDB;
+
+// The database these actions work on: the open client's. Set by the code that opens the client.
+TMiniDB* mainDatabase();
+void setMainDatabase(TMiniDB* database);
+
+// A client the copy reaches: its register name and its data file.
+struct TClientTarget {
+    std::string name;
+    std::string folder;   // data folder
+    std::string baseName; // data file name without extension
+};
+
+// What these actions need of the views, the record layer, the client register and the settings. Each service is
+// installed by the code that provides it; tests install their own.
+struct TDataFileServices {
+    // Reloads the database and refreshes all views when it was reloaded.
+    std::function<void(TMiniDB&)> reloadDatabase;
+    std::function<void()> refreshAllViews;
+    // An input is active somewhere (its page and message are shown).
+    std::function<bool()> activeInputPending;
+    // Renews a record's text in the record lists.
+    std::function<void(TMiniDB&, std::int32_t)> updateListText;
+    // The record's GUID, given one first when it has none; empty on failure.
+    std::function<std::string(TMiniDB&, std::int32_t)> ensureGuid;
+    // The record's fields as name=value lines.
+    std::function<bool(TMiniDB&, std::int32_t, TQStringList&)> copyFields;
+    // The record of that GUID (or a new one of that kind with that GUID) receives the fields.
+    std::function<bool(TMiniDB&, std::uint8_t, const std::string&, const TQStringList&)> importRecord;
+    // The register's clients other than the open one.
+    std::function<std::vector<TClientTarget>()> otherClients;
+    // Writes the program-wide setting "DataPath"; false when it cannot be written.
+    std::function<bool(const std::string&)> storeDataPath;
+    // Tells the application to terminate.
+    std::function<void()> terminate;
+};
+TDataFileServices& dataFileServices();
+void resetDataFileServices();
+
+// Begins write access to the main database and reloads it. False, after the message, without an open database or
+// when another workstation blocks the access; the caller ends the access with the ticket.
+[[nodiscard]] bool BeginDatabaseWrite(std::int32_t& ticket);
+// True when write access can be had and no other workstation holds record locks; write access is ended again.
+bool TestDatabaseLock();
+// Sets "Abt" of every active key holder whose department is exactly oldValue to newValue, in one save, with the
+// exclusive test in place of record locks. False when refused.
+bool RenameDepartment(std::string_view oldValue, std::string_view newValue);
+// Reloads; false (after refreshing the views and telling the user) when the reload counter is no longer
+// reloadCount. True without a database.
+bool ReloadAndCheckCount(std::int32_t reloadCount);
+
+struct TCopyReport {
+    int copies = 0;
+    std::vector<std::string> failed; // register names of the clients not reached
+    bool started = false;            // false: refused before any client was touched
+};
+// Copies the record into the data file of every other client: each target is changed under its own write access,
+// after a reload, and saved before its access ends. The result is shown; the report is answered too.
+TCopyReport CopyItemToOtherDatabases(std::int32_t id);
+
+// The arguments a restart on another data folder passes: "wait:2", "multistart", "DataPath=" and the path, the
+// program folder's part cut off (a data folder inside the program folder is stored relative to it).
+std::vector<std::string> RestartArguments(std::string_view dataPath);
+// Stores the data path as the setting "DataPath" and starts the program anew on it, then ends this instance.
+// False for an empty path or when the program cannot be started.
+bool RestartWithDataPath(std::string_view path);

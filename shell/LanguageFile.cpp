@@ -1,0 +1,86 @@
+#include "shell/LanguageFile.h"
+
+#include "foundation/EncodingDetect.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/StatusMsgList.h"
+#include "shell/SingleInstance.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+TSectionFileReader& sectionReader()
+{
+    static TSectionFileReader reader;
+    return reader;
+}
+
+bool isFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::string withSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// The core's box for missing program files, in German or English as the user reads.
+void showProgramFilesMissing()
+{
+    const TLngStrRec text = lngGermanOrEnglish(
+        "Einige Programmdateien wurden nicht gefunden. Eventuell wurde das Programm nicht richtig installiert. Bitte "
+        "installieren Sie das Programm erneut.",
+        "Some program files were not found. Possibly the program was not installed correctly. Please reinstall the "
+        "program.");
+    (void)showError(text.Text);
+}
+
+} // namespace
+
+void setSectionFileReader(TSectionFileReader reader) { sectionReader() = std::move(reader); }
+
+bool LoadLanguageFile(TPgmSet& record, TLngEnvironment& environment)
+{
+    const std::string besideProgram = withSlash(record.programFileFolder) + kLanguageFileRelative;
+    record.languageFileBesideProgram = isFile(besideProgram);
+
+    if (sectionReader()) {
+        std::string bytes = sectionReader()("MiscSysFiles", kLanguageFileRelative);
+        if (!bytes.empty()) {
+            (void)decodeTextByBOM(bytes);
+            if (environment.addFromText(bytes))
+                return true;
+        }
+    }
+    if (record.languageFileBesideProgram && environment.loadFile(besideProgram, false))
+        return true;
+    const std::string programFolder = withSlash(record.programFolder);
+    if (!programFolder.empty() && programFolder != withSlash(record.programFileFolder)) {
+        const std::string inProgramFolder = programFolder + kLanguageFileRelative;
+        if (isFile(inProgramFolder) && environment.loadFile(inProgramFolder, false))
+            return true;
+    }
+    return false;
+}
+
+bool EnsureLanguageFile(TPgmSet& record, TLngEnvironment& environment)
+{
+    if (environment.fileCount() > 0)
+        return true;
+    if (LoadLanguageFile(record, environment))
+        return true;
+    CloseLoaderWindow();
+    const std::string reason = "no language file found (" + std::string(kLanguageFileRelative) + ")";
+    logStatus(4, Status::FileNotFound, "Clavora.EnsureLanguageFile()", reason, record.programFolder);
+    std::fprintf(stderr, "Clavora: %s\n", reason.c_str());
+    showProgramFilesMissing();
+    return false;
+}

@@ -1,0 +1,210 @@
+#include "shell/PictureHelpers.h"
+
+#include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/FileNames.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPalette>
+
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kSystemColourFlag = 0x80000000u;
+
+// The system colours of the design's palette indices that backgrounds use.
+QColor systemColour(std::uint32_t index)
+{
+    const QPalette pal = QGuiApplication::palette();
+    switch (index) {
+    case 5: // window background
+        return pal.color(QPalette::Base);
+    case 8: // window text
+    case 18: // button text
+        return pal.color(QPalette::Text);
+    case 13: // highlight
+        return pal.color(QPalette::Highlight);
+    case 14: // highlighted text
+        return pal.color(QPalette::HighlightedText);
+    case 15: // button face
+        return pal.color(QPalette::Button);
+    default:
+        return pal.color(QPalette::Window);
+    }
+}
+
+void ensureBitmapFormat(QImage& bitmap)
+{
+    if (bitmap.format() != kBitmapFormat)
+        bitmap = bitmap.convertToFormat(kBitmapFormat);
+}
+
+QByteArray encodeJpeg(const QImage& graphic, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!graphic.save(&buffer, "JPEG", quality))
+        return {};
+    return bytes;
+}
+
+bool hasJfifMarker(std::string_view head)
+{
+    return head.size() >= 10 && head.substr(6, 4) == "JFIF";
+}
+
+} // namespace
+
+void colourToRgb(std::uint32_t colour, int& red, int& green, int& blue)
+{
+    if (colour & kSystemColourFlag) {
+        const QColor c = systemColour(colour & 0xFFu);
+        red = c.red();
+        green = c.green();
+        blue = c.blue();
+        return;
+    }
+    red = static_cast<int>(colour & 0xFFu);
+    green = static_cast<int>((colour >> 8) & 0xFFu);
+    blue = static_cast<int>((colour >> 16) & 0xFFu);
+}
+
+void VerticalGradient(QImage& bitmap, std::uint32_t topColour, std::uint32_t bottomColour)
+{
+    const int rows = bitmap.height();
+    if (rows <= 0)
+        return;
+    ensureBitmapFormat(bitmap);
+    int top[3];
+    int bottom[3];
+    colourToRgb(topColour, top[0], top[1], top[2]);
+    colourToRgb(bottomColour, bottom[0], bottom[1], bottom[2]);
+    std::int64_t value[3];
+    std::int64_t step[3];
+    for (int c = 0; c < 3; ++c) {
+        value[c] = static_cast<std::int64_t>(top[c]) * 65536;
+        step[c] = static_cast<std::int64_t>(bottom[c] - top[c]) * 65536 / rows;
+    }
+    for (int y = 0; y < rows; ++y) {
+        uchar* line = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                line[3 * x + c] = static_cast<uchar>(value[c] >> 16);
+        for (int c = 0; c < 3; ++c)
+            value[c] += step[c];
+    }
+}
+
+void FadeBitmap(QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    ensureBitmapFormat(bitmap);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        uchar* line = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x) {
+            uchar* p = line + 3 * x;
+            const int grey = (p[0] + p[1] + p[2]) / 3;
+            const int b = (grey - 127) / 2 + 127; // division truncating toward zero
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uchar>((p[c] + b) / 2);
+        }
+    }
+}
+
+void HalveBitmap(QImage& bitmap)
+{
+    const int halfWidth = bitmap.width() / 2;
+    const int halfHeight = bitmap.height() / 2;
+    if (halfWidth < 2 || halfHeight < 2)
+        return;
+    ensureBitmapFormat(bitmap);
+    QImage half(halfWidth, halfHeight, kBitmapFormat);
+    for (int y = 0; y < halfHeight; ++y) {
+        const uchar* row0 = bitmap.constScanLine(2 * y);
+        const uchar* row1 = bitmap.constScanLine(2 * y + 1);
+        uchar* out = half.scanLine(y);
+        for (int x = 0; x < halfWidth; ++x) {
+            const int x0 = 2 * x;
+            const int x1 = x0 + 1 < bitmap.width() ? x0 + 1 : x0;
+            for (int c = 0; c < 3; ++c) {
+                const int s = row0[3 * x0 + c] + row0[3 * x1 + c] + row1[3 * x0 + c] + row1[3 * x1 + c];
+                out[3 * x + c] = static_cast<uchar>(s % 4 == 3 ? (s + 1) / 4 : s / 4);
+            }
+        }
+    }
+    bitmap = half;
+}
+
+bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap)
+{
+    if (!isValidFullFileNameA(fileName))
+        return false;
+    QImageReader reader(QString::fromStdString(fileName));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    if (bitmap.size() != picture.size() || bitmap.format() != kBitmapFormat) {
+        bitmap = QImage(picture.size(), kBitmapFormat);
+        bitmap.fill(Qt::white);
+    }
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, picture);
+    return true;
+}
+
+QByteArray EncodeJpegWithinSize(const QImage& graphic, std::int64_t maxBytes)
+{
+    int quality = 95;
+    QByteArray result = encodeJpeg(graphic, quality);
+    while (maxBytes > 0 && result.size() > maxBytes && quality - 5 >= 20) {
+        quality -= 5;
+        result = encodeJpeg(graphic, quality);
+    }
+    return result;
+}
+
+bool SaveJpegWithinSize(const QImage& graphic, std::int64_t maxBytes, const std::string& fileName)
+{
+    const QByteArray bytes = EncodeJpegWithinSize(graphic, maxBytes);
+    if (bytes.isEmpty())
+        return false;
+    return isOk(saveBufferToFile(fileName, bytes.constData(), bytes.size()));
+}
+
+bool LoadJfifFromString(std::string_view data, QImage& target)
+{
+    if (!hasJfifMarker(data))
+        return false;
+    QImage decoded;
+    if (!decoded.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()), "JPEG"))
+        return false;
+    target = decoded.convertToFormat(kBitmapFormat);
+    return !target.isNull();
+}
+
+bool LoadJpegFileChecked(const std::string& fileName, QImage& target)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < kJpegFileMinBytes || size > kJpegFileMaxBytes)
+        return false;
+    try {
+        std::string data(static_cast<std::size_t>(size), '\0');
+        if (file.read(data.data(), 16) != 16 || !hasJfifMarker(std::string_view(data).substr(0, 16)))
+            return false;
+        if (file.read(data.data() + 16, size - 16) != size - 16)
+            return false;
+        return LoadJfifFromString(data, target);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

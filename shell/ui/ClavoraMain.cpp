@@ -1,0 +1,73 @@
+#include "shell/ui/ClavoraMain.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/PgmParams.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ui/MsgDlgHost.h"
+#include "foundation/ui/QtMessagePump.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// Until the core start-up takes this over, the program names itself here.
+void fillProgramIdentity(TPgmSet& record)
+{
+    if (record.title.empty())
+        record.title = "Clavora";
+    if (record.version.empty())
+        record.version = "2024-04b";
+    if (record.registryKey.empty())
+        record.registryKey = "\\Software\\Olvar\\Clavora";
+}
+
+} // namespace
+
+int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHooks&)>& adjust)
+{
+    // Read before the toolkit removes the arguments it knows from argv.
+    const TPgmParams& params = PgmParams();
+    QApplication app(argc, argv);
+    installQtMessagePump();
+    installQtDialogs(nullptr);
+    setDebugMessageSink(&showPlainMessage);
+    fillProgramIdentity(gPgmSet);
+    readUserLanguage();
+
+    std::unique_ptr<QMainWindow> window;
+    TMainProgramHooks hooks;
+    hooks.wait.terminating = [] { return QCoreApplication::closingDown(); };
+    hooks.setApplicationTitle = [](std::string_view title) {
+        QApplication::setApplicationDisplayName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    };
+    hooks.createMainWindow = [&window] {
+        window = std::make_unique<QMainWindow>();
+        window->setObjectName(QStringLiteral("ClavoraForm"));
+        window->setWindowTitle(QString::fromStdString(gPgmSet.title));
+        installQtDialogs(window.get());
+    };
+    hooks.afterFormCreate1 = [&window] {
+        window->resize(1000, 700);
+        window->show();
+    };
+    hooks.bringToFront = [&window] {
+        if (!window)
+            return;
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    };
+    hooks.runMessageLoop = [] { return QApplication::exec(); };
+    hooks.tearDown = [&window] {
+        installQtDialogs(nullptr);
+        window.reset();
+    };
+    if (adjust)
+        adjust(hooks);
+    return RunMainProgram(params, hooks);
+}

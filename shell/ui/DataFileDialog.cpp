@@ -1,0 +1,37 @@
+#include "shell/ui/DataFileDialog.h"
+
+#include "foundation/LngUnit.h"
+#include "shell/DataFileActions.h"
+#include "shell/ui/ModalHelpers.h"
+#include "store/MiniDBUnit.h"
+
+#include <QFileDialog>
+
+#include <memory>
+
+namespace {
+
+std::string translated(std::string_view german)
+{
+    return gLngEnv ? gLngEnv->translate(german, lngGerman).Text : std::string(german);
+}
+
+} // namespace
+
+bool SelectDataFileDialog(std::string& fileName, bool anyName)
+{
+    fileName.clear();
+    const std::string name = anyName ? "Data*" : "Data";
+    const QString filter = QString::fromStdString(translated("Clavora Datenbank") + " (" + name + ".cvd " + name +
+                                                  ".cvdX)");
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(translated("Datenbank öffnen")));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(filter);
+    if (const TMiniDB* db = mainDatabase(); db && !db->fileName().empty())
+        PresetFileDialog(dialog.get(), db->fileName());
+    if (ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    fileName = dialog->selectedFiles().front().toStdString();
+    return true;
+}

@@ -1,0 +1,495 @@
+#include "shell/ui/WindowFrameUnit.h"
+
+#include "foundation/MessagePump.h"
+#include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/LngCaptions.h"
+#include "shell/FrameGeometry.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/PictureWidgets.h"
+#include "shell/ui/WindowBar.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kBarHeight = 34;
+constexpr int kFootHeight = 56;
+constexpr int kPanelBevel = 2;
+constexpr const char* kCancelButtonProperty = "clavoraCancelButton";
+
+bool gTerminating = false;
+std::vector<QEventLoop*> gRunningLoops;
+
+// The modal loop runs as the one pass of a counted pump, so the pump depth stays above 0 while a frame is up
+// and commands that refuse to start inside a pump refuse then too. The real pump is put back before the loop
+// runs, so pumps nested inside the loop behave as always.
+QEventLoop* gLoopToRun = nullptr;
+TMessagePumpFn gPumpToRestore = nullptr;
+
+void runLoopAsPump()
+{
+    QEventLoop* loop = gLoopToRun;
+    gLoopToRun = nullptr;
+    setMessagePump(gPumpToRestore);
+    if (loop)
+        loop->exec();
+}
+
+void execCounted(QEventLoop& loop)
+{
+    gPumpToRestore = messagePump();
+    gLoopToRun = &loop;
+    setMessagePump(&runLoopAsPump);
+    ProcessMessagesCounted();
+    if (messagePump() == &runLoopAsPump) // the pump did not run: put the real one back all the same
+        setMessagePump(gPumpToRestore);
+}
+
+void watchApplicationQuit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { setApplicationTerminating(true); });
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(left, top, width, height);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
+void setApplicationTerminating(bool on)
+{
+    gTerminating = on;
+    if (on)
+        for (QEventLoop* loop : gRunningLoops)
+            loop->quit();
+}
+
+bool applicationTerminating()
+{
+    return gTerminating || QCoreApplication::closingDown();
+}
+
+TWindowFrame::TWindowFrame(QWidget* owner) : TContentFrame(owner, QSize(506, 329))
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPixelSize(13);
+    setFont(f);
+
+    m_fullPanel = new QFrame(this);
+    m_fullPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_fullPanel->setLineWidth(kPanelBevel);
+    m_fullPanel->setGeometry(rect());
+    m_fullPanel->installEventFilter(this);
+
+    m_windowBar = new TWindowBar(this, m_fullPanel);
+    m_windowBar->setGeometry(kPanelBevel, kPanelBevel, width() - 2 * kPanelBevel, kBarHeight);
+    m_windowCloseBtn = makeButton(m_windowBar, QStringLiteral("X"), 0, 4, 31, 25);
+    m_fullscreenBtn = makeButton(m_windowBar, QStringLiteral("\u25A1"), 0, 4, 31, 25);
+    m_fullscreenBtn->hide();
+
+    m_footPanel = new QFrame(m_fullPanel);
+    m_footPanel->setGeometry(kPanelBevel, height() - kPanelBevel - kFootHeight, width() - 2 * kPanelBevel,
+                             kFootHeight);
+    m_okBtn = makeButton(m_footPanel, QString(), 20, 13, 117, 30);
+    setBitBtnKind(m_okBtn, 1);
+    lngSetBitBtnCaption(m_okBtn);
+    m_okBtn->setDefault(true);
+    m_cancelBtn = makeButton(m_footPanel, QString(), 152, 13, 117, 30);
+    setBitBtnKind(m_cancelBtn, 2);
+    lngSetBitBtnCaption(m_cancelBtn);
+    m_cancelBtn->setProperty(kCancelButtonProperty, true);
+
+    connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(m_cancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(m_windowCloseBtn, &QPushButton::clicked, this, [this] { WindowCloseBtnClick(); });
+    connect(m_fullscreenBtn, &QPushButton::clicked, this, [this] { FullscreenBtnClick(); });
+
+    WindowBarResize();
+    lngRegisterForm(this, lngGerman);
+}
+
+TWindowFrame::~TWindowFrame()
+{
+    m_closing = true;
+    if (m_aliveMarker) {
+        *m_aliveMarker = kLoopFrameDestroyed;
+        m_aliveMarker = nullptr;
+        if (m_loop)
+            m_loop->quit();
+        m_loop = nullptr;
+    }
+    beginDestruction();
+}
+
+QLabel* TWindowFrame::windowBar() const
+{
+    return m_windowBar;
+}
+
+void TWindowFrame::markLoop(int value)
+{
+    if (!m_aliveMarker)
+        return;
+    *m_aliveMarker = value;
+    m_aliveMarker = nullptr;
+    if (m_loop)
+        m_loop->quit();
+    m_loop = nullptr;
+}
+
+bool TWindowFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fullPanel && event->type() == QEvent::Resize)
+        layoutPanel();
+    return TContentFrame::eventFilter(watched, event);
+}
+
+void TWindowFrame::resizeEvent(QResizeEvent* event)
+{
+    TContentFrame::resizeEvent(event);
+    if (m_fullPanelAligned && m_fullPanel)
+        m_fullPanel->setGeometry(rect());
+}
+
+int TWindowFrame::barHeightShown() const
+{
+    return m_windowBar->isHidden() ? 0 : m_windowBar->height();
+}
+
+int TWindowFrame::footHeightShown() const
+{
+    return m_footPanel->isHidden() ? 0 : m_footPanel->height();
+}
+
+void TWindowFrame::layoutPanel()
+{
+    const int w = m_fullPanel->width() - 2 * kPanelBevel;
+    const int h = m_fullPanel->height() - 2 * kPanelBevel;
+    m_windowBar->setGeometry(kPanelBevel, kPanelBevel, w, m_windowBar->height());
+    m_footPanel->setGeometry(kPanelBevel, kPanelBevel + h - m_footPanel->height(), w, m_footPanel->height());
+    if (QWidget* client = m_clientAligned.data()) {
+        const int top = kPanelBevel + barHeightShown();
+        client->setGeometry(kPanelBevel, top, w, std::max(0, h - barHeightShown() - footHeightShown()));
+    }
+}
+
+void TWindowFrame::SetContent(TContentFrame* content, bool fit)
+{
+    if (!content)
+        return;
+    content->m_hostFrame = this;
+    m_content = content;
+    content->setParent(m_fullPanel);
+    content->move(kPanelBevel, kPanelBevel + barHeightShown());
+    content->show();
+    if (fit)
+        FitToContent();
+}
+
+void TWindowFrame::FitToContent()
+{
+    TContentFrame* content = m_content.data();
+    if (!content || m_clientAligned.data() == content)
+        return;
+    SizeForContent(content->width(), content->height());
+    m_clientAligned = content;
+    layoutPanel();
+}
+
+void TWindowFrame::SizeForContent(int width, int height)
+{
+    const QSize size = windowFrameSizeFor(width, height, barHeightShown(), footHeightShown());
+    if (!m_fullPanelAligned)
+        m_fullPanel->resize(size);
+    const bool changed = size != this->size();
+    resize(size);
+    if (changed)
+        CentreInParent();
+}
+
+void TWindowFrame::SetCaption(const std::string& text, TLngId language)
+{
+    if (TFormTranslator* translator = lngFindFormTranslator(this))
+        translator->setCaption(m_windowBar, "  " + text, language, true);
+}
+
+QFrame* TWindowFrame::AddPanel()
+{
+    auto* panel = new QFrame(m_fullPanel);
+    panel->move(kPanelBevel, m_windowBar->y() + m_windowBar->height() + 4);
+    panel->show();
+    return panel;
+}
+
+QPlainTextEdit* TWindowFrame::AddMemo()
+{
+    auto* memo = new QPlainTextEdit(m_fullPanel);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_clientAligned = memo;
+    layoutPanel();
+    memo->show();
+    return memo;
+}
+
+void TWindowFrame::EnsureLogo()
+{
+    if (!m_footLogo && m_footPanel)
+        m_footLogo = CreateLogoImage(m_footPanel, 100, 0xE8F9FC, 0xBADAE2);
+}
+
+int TWindowFrame::ShowModal(QWidget* focusControl)
+{
+    watchApplicationQuit();
+    if (applicationTerminating() || m_closing) {
+        m_modalResult = kModalClose;
+        return kModalClose;
+    }
+    int marker = kLoopRunning;
+    m_aliveMarker = &marker;
+    m_modalResult = 0;
+    if (TContentForm* form = ParentContentForm())
+        form->AddModalFrame(this);
+    show();
+    raise();
+    if (focusControl && ParentContentForm())
+        focusControl->setFocus();
+
+    QEventLoop loop;
+    m_loop = &loop;
+    gRunningLoops.push_back(&loop);
+    if (m_modalResult == 0 && marker == kLoopRunning)
+        execCounted(loop);
+    gRunningLoops.erase(std::remove(gRunningLoops.begin(), gRunningLoops.end(), &loop), gRunningLoops.end());
+
+    // The frame or its form was destroyed meanwhile: nothing of it may be touched.
+    if (marker != kLoopRunning)
+        return kModalClose;
+    m_loop = nullptr;
+    if (m_modalResult == 0) // the application is ending
+        m_modalResult = kModalClose;
+    const int result = m_modalResult;
+    m_aliveMarker = nullptr;
+    if (TContentForm* form = ParentContentForm())
+        form->RemoveModalFrame(this);
+    QPointer<TWindowFrame> self(this);
+    if (OnClose)
+        OnClose(this);
+    if (self)
+        FrameClosed();
+    return result;
+}
+
+void TWindowFrame::CloseWithResult(int result)
+{
+    if (isHidden())
+        return;
+    if (OnCloseQuery) {
+        bool allow = true;
+        OnCloseQuery(this, result, allow);
+        if (!allow)
+            return;
+    }
+    SetModalResult(result);
+}
+
+void TWindowFrame::SetModalResult(int result)
+{
+    m_modalResult = result;
+    hide();
+    if (m_aliveMarker) {
+        if (m_loop)
+            m_loop->quit();
+        return;
+    }
+    QPointer<TWindowFrame> self(this);
+    if (OnClose)
+        OnClose(this);
+    if (self)
+        FrameClosed();
+}
+
+void TWindowFrame::FrameClosed()
+{
+    const int level = m_keepBackdrop ? 0 : m_backdropLevel;
+    bool told = false;
+    TContentForm* ownerForm = TContentForm::formOf(m_owner.data());
+    if (ownerForm) {
+        ownerForm->ForgetFrame(this, m_closing, level);
+        told = true;
+    }
+    TContentForm* parentForm = TContentForm::formOf(parentWidget());
+    if (parentForm && parentForm != ownerForm) {
+        parentForm->ForgetFrame(this, m_closing, level);
+        told = true;
+    }
+    if (told && level != 0)
+        m_backdropLevel = 0;
+}
+
+void TWindowFrame::RemoveBackdrop()
+{
+    if (m_backdropLevel == 0)
+        return;
+    TContentForm* ownerForm = TContentForm::formOf(m_owner.data());
+    if (ownerForm)
+        ownerForm->FreeBackdrop(m_backdropLevel);
+    TContentForm* parentForm = TContentForm::formOf(parentWidget());
+    if (m_backdropLevel != 0 && parentForm && parentForm != ownerForm)
+        parentForm->FreeBackdrop(m_backdropLevel);
+}
+
+void TWindowFrame::EnterFullScreen()
+{
+    if (m_placement == PlacementFill)
+        return;
+    m_savedPlacement = m_placement;
+    m_savedBounds = geometry();
+    FillParent();
+    m_placement = PlacementFill;
+}
+
+void TWindowFrame::LeaveFullScreen()
+{
+    if (m_placement != PlacementFill)
+        return;
+    // Right and bottom as a window rectangle measures them (exclusive).
+    if (m_savedBounds.x() + m_savedBounds.width() <= 0 || m_savedBounds.y() + m_savedBounds.height() <= 0)
+        return;
+    setGeometry(m_savedBounds);
+    KeepControlInParent(this, true);
+    m_placement = m_savedPlacement;
+    if (m_placement == PlacementCentre)
+        Centre();
+}
+
+void TWindowFrame::SetSizeWithinParent(int width, int height)
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const QSize size = sizeWithinParent(width, height, parent->width(), parent->height());
+    setGeometry(0, 0, size.width(), size.height());
+}
+
+void TWindowFrame::HandleEscapeKey(int& key)
+{
+    if (isHidden() || !isEnabled() || key != Qt::Key_Escape)
+        return;
+    if (!m_cancelBtn || !m_cancelBtn->property(kCancelButtonProperty).toBool() || m_cancelBtn->isHidden() ||
+        !m_cancelBtn->isEnabled())
+        return;
+    CancelBtnClick();
+    key = 0;
+}
+
+void TWindowFrame::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key();
+    HandleEscapeKey(key);
+    if (key == 0)
+        event->accept();
+    else
+        TContentFrame::keyPressEvent(event);
+}
+
+void TWindowFrame::FullscreenBtnClick()
+{
+    if (m_placement == PlacementFill)
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
+}
+
+void TWindowFrame::WindowBarDblClick()
+{
+    if (m_fullscreenBtn->isHidden() || !m_fullscreenBtn->isEnabled())
+        return;
+    m_dragStartX = kUnlimitedSize;
+    QPointer<TWindowFrame> self(this);
+    ProcessMessagesCounted();
+    if (self)
+        FullscreenBtnClick();
+}
+
+void TWindowFrame::WindowBarMouseDown(int x, int y)
+{
+    m_dragStartX = x;
+    m_dragStartY = y;
+}
+
+void TWindowFrame::WindowBarMouseMove(int x, int y, bool leftHeld)
+{
+    if (m_dragStartX == kUnlimitedSize || !leftHeld)
+        return;
+    if (x != m_dragStartX || y != m_dragStartY)
+        move(x + this->x() - m_dragStartX, y + this->y() - m_dragStartY);
+}
+
+void TWindowFrame::WindowBarMouseUp()
+{
+    if (m_dragStartX == kUnlimitedSize)
+        return;
+    m_dragStartX = kUnlimitedSize;
+    KeepControlInParent(this, true);
+}
+
+void TWindowFrame::WindowBarResize()
+{
+    if (!m_windowCloseBtn || !m_fullscreenBtn)
+        return;
+    const int w = m_windowBar->width();
+    m_windowCloseBtn->move(w - 40, m_windowCloseBtn->y());
+    m_fullscreenBtn->move(w - 76, m_fullscreenBtn->y());
+}
+
+TWindowFrame* ShowInWindowFrame(TContentFrame* content, QWidget* form, int mode, bool withBackdrop)
+{
+    TContentForm* contentForm = qobject_cast<TContentForm*>(form);
+    if (!content || !contentForm)
+        return nullptr;
+    TWindowFrame* frame = contentForm->NewWindowFrame(withBackdrop);
+    if (!frame)
+        return nullptr;
+    frame->SetContent(content, mode == 2);
+    if (mode == 3)
+        frame->EnterFullScreen();
+    return frame;
+}
+
+bool SetHostWindowFrameEnabled(TContentFrame* content, bool enabled)
+{
+    TWindowFrame* host = content ? content->hostFrame() : nullptr;
+    if (!host || host->isEnabled() == enabled)
+        return false;
+    host->setEnabled(enabled);
+    return true;
+}
+
+bool KeepControlInParent(QWidget* control, bool apply)
+{
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent)
+        return false;
+    QPoint pos = control->pos();
+    const bool moved = keepInsideClient({0, 0, parent->width(), parent->height()}, pos, control->width());
+    if (moved && apply)
+        control->move(pos);
+    return moved;
+}

@@ -1,0 +1,372 @@
+// Window frames with their own modal loop, content frames and the backdrop of a content form.
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/FrameSwitcher.h"
+#include "shell/ui/WindowFrameUnit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the action once the loop that is about to start processes events.
+void whileRunning(std::function<void()> action)
+{
+    QTimer::singleShot(0, std::move(action));
+}
+
+class ScopedLanguages {
+public:
+    ScopedLanguages() : m_saved(gLngEnv) { gLngEnv = m_env.get(); }
+    ~ScopedLanguages() { gLngEnv = m_saved; }
+
+private:
+    std::unique_ptr<TLngEnvironment> m_env = std::make_unique<TLngEnvironment>();
+    TLngEnvironment* m_saved;
+};
+
+struct ShownForm {
+    ShownForm()
+    {
+        installQtMessagePump();
+        form = new TContentForm;
+        form->resize(800, 600);
+        form->show();
+    }
+    ~ShownForm() { delete form.data(); }
+    QPointer<TContentForm> form;
+};
+
+struct ResultCase {
+    const char* name;
+    std::function<void(TWindowFrame*)> act;
+    int expected;
+};
+
+class ModalResults : public ::testing::TestWithParam<ResultCase> {};
+
+} // namespace
+
+TEST_P(ModalResults, EachWayOfEndingGivesItsCode)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    ASSERT_NE(frame, nullptr);
+    bool closeHandlerRan = false;
+    frame->OnClose = [&](TWindowFrame*) { closeHandlerRan = true; };
+    whileRunning([frame] { GetParam().act(frame); });
+    EXPECT_EQ(frame->ShowModal(), GetParam().expected);
+    EXPECT_EQ(frame->modalResult(), GetParam().expected);
+    if (std::string(GetParam().name) != "ApplicationEnds") { // shutdown ends the loop without hiding the frame
+        EXPECT_TRUE(frame->isHidden());
+    }
+    EXPECT_TRUE(closeHandlerRan);
+    EXPECT_EQ(shown.form->TopModalFrame(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowFrame, ModalResults,
+    ::testing::Values(
+        ResultCase{"Ok", [](TWindowFrame* f) { QTest::mouseClick(f->okBtn(), Qt::LeftButton); }, kModalOk},
+        ResultCase{"Cancel", [](TWindowFrame* f) { QTest::mouseClick(f->cancelBtn(), Qt::LeftButton); },
+                   kModalCancel},
+        ResultCase{"Escape", [](TWindowFrame* f) { QTest::keyClick(f, Qt::Key_Escape); }, kModalCancel},
+        ResultCase{"EscapeRoutedByTheForm",
+                   [](TWindowFrame* f) {
+                       int key = Qt::Key_Escape;
+                       TContentForm::formOf(f->parentWidget())->TopModalFrame()->HandleEscapeKey(key);
+                       EXPECT_EQ(key, 0);
+                   },
+                   kModalCancel},
+        ResultCase{"TitleBarClose", [](TWindowFrame* f) { QTest::mouseClick(f->windowCloseBtn(), Qt::LeftButton); },
+                   kModalClose},
+        ResultCase{"AllDialogsEnded",
+                   [](TWindowFrame* f) { EXPECT_TRUE(TContentForm::formOf(f->parentWidget())->CloseModalFrames(false)); },
+                   kModalClose},
+        ResultCase{"ApplicationEnds",
+                   [](TWindowFrame*) {
+                       setApplicationTerminating(true);
+                       setApplicationTerminating(false);
+                   },
+                   kModalClose}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowFrame, DeletingTheFrameOrTheFormWhileTheLoopRunsGivesClose)
+{
+    for (bool deleteForm : {false, true}) {
+        ShownForm shown;
+        QPointer<TWindowFrame> frame = shown.form->NewWindowFrame(true);
+        bool closeHandlerRan = false;
+        frame->OnClose = [&](TWindowFrame*) { closeHandlerRan = true; };
+        QPointer<TContentForm> form = shown.form;
+        whileRunning([&] {
+            if (deleteForm)
+                delete form.data();
+            else
+                delete frame.data();
+        });
+        EXPECT_EQ(frame->ShowModal(), kModalClose) << deleteForm;
+        EXPECT_TRUE(frame.isNull());
+        EXPECT_FALSE(closeHandlerRan); // nothing of a destroyed frame is touched
+        if (!deleteForm) {
+            EXPECT_EQ(form->backdrop(), nullptr) << "the frame's backdrop goes with it";
+            EXPECT_TRUE(form->windowFrames().empty());
+        }
+    }
+}
+
+TEST(WindowFrame, EndsAtOnceWhenClosingOrTheApplicationEnds)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    setApplicationTerminating(true);
+    EXPECT_EQ(frame->ShowModal(), kModalClose);
+    setApplicationTerminating(false);
+    EXPECT_EQ(frame->modalResult(), kModalClose);
+    EXPECT_TRUE(frame->isHidden());
+}
+
+TEST(WindowFrame, CloseQueryVetoKeepsTheFrameOpen)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    bool allowClose = false;
+    std::vector<int> asked;
+    frame->OnCloseQuery = [&](TWindowFrame*, int result, bool& allow) {
+        asked.push_back(result);
+        allow = allowClose;
+    };
+    whileRunning([&] {
+        QTest::mouseClick(frame->okBtn(), Qt::LeftButton);
+        EXPECT_FALSE(frame->isHidden());
+        EXPECT_EQ(frame->modalResult(), 0);
+        allowClose = true;
+        QTest::mouseClick(frame->cancelBtn(), Qt::LeftButton);
+    });
+    EXPECT_EQ(frame->ShowModal(), kModalCancel);
+    EXPECT_EQ(asked, (std::vector<int>{kModalOk, kModalCancel}));
+
+    // A hidden frame cannot be closed.
+    allowClose = true;
+    frame->CloseWithResult(kModalOk);
+    EXPECT_EQ(frame->modalResult(), kModalCancel);
+}
+
+TEST(WindowFrame, CommandsThatTestThePumpDoNothingWhileAFrameRuns)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    int commandRuns = 0;
+    auto command = [&] {
+        if (messagePumpDepth() > 0)
+            return;
+        ++commandRuns;
+    };
+    int depthInside = 0;
+    whileRunning([&] {
+        depthInside = messagePumpDepth();
+        command();
+        frame->CloseWithResult(kModalOk);
+    });
+    EXPECT_EQ(frame->ShowModal(), kModalOk);
+    EXPECT_GT(depthInside, 0);
+    EXPECT_EQ(commandRuns, 0);
+    EXPECT_EQ(messagePumpDepth(), 0);
+    command();
+    EXPECT_EQ(commandRuns, 1);
+}
+
+TEST(WindowFrame, TwoFramesShareOneBackdropAndTheMenuComesBackAsItWas)
+{
+    ShownForm shown;
+    TContentForm* form = shown.form;
+    QMenuBar* menu = form->menuBar();
+    QAction* file = menu->addMenu(QStringLiteral("Datei"))->menuAction();
+    QAction* extra = menu->addMenu(QStringLiteral("Extras"))->menuAction();
+    extra->setEnabled(false);
+    auto* page = new QLabel(QStringLiteral("Seite"), form->clientArea());
+    page->show();
+
+    TWindowFrame* first = form->NewWindowFrame(true);
+    const int level = first->backdropLevel();
+    ASSERT_NE(level, 0);
+    EXPECT_EQ(form->BackdropLevel(), level);
+    EXPECT_TRUE(page->isHidden());
+    EXPECT_FALSE(file->isEnabled());
+    EXPECT_FALSE(form->backdrop()->picture().isNull());
+
+    int innerResult = 0;
+    whileRunning([&] {
+        TWindowFrame* second = form->NewWindowFrame(true);
+        EXPECT_EQ(second->backdropLevel(), level);
+        EXPECT_EQ(form->backdrop()->level(), level);
+        whileRunning([&] {
+            EXPECT_EQ(form->TopModalFrame(), second);
+            EXPECT_EQ(form->modalFrames().size(), 2U);
+            second->CloseWithResult(kModalOk);
+        });
+        innerResult = second->ShowModal();
+        // The first frame to close frees the shared backdrop while the other still runs.
+        EXPECT_EQ(form->backdrop(), nullptr);
+        EXPECT_EQ(form->TopModalFrame(), first);
+        delete second;
+        first->CloseWithResult(kModalCancel);
+    });
+    EXPECT_EQ(first->ShowModal(), kModalCancel);
+    EXPECT_EQ(innerResult, kModalOk);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(file->isEnabled());
+    EXPECT_FALSE(extra->isEnabled()) << "a menu item disabled before stays disabled";
+}
+
+TEST(WindowFrame, KeptBackdropIsRemovedByTheCaller)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(true);
+    frame->setKeepBackdrop(true);
+    whileRunning([&] { frame->CloseWithResult(kModalOk); });
+    EXPECT_EQ(frame->ShowModal(), kModalOk);
+    EXPECT_NE(shown.form->backdrop(), nullptr);
+
+    int stale = frame->backdropLevel() + 1;
+    int none = 0;
+    shown.form->FreeBackdrop(stale);
+    shown.form->FreeBackdrop(none);
+    EXPECT_NE(shown.form->backdrop(), nullptr) << "a stale level or 0 frees nothing";
+    EXPECT_EQ(stale, frame->backdropLevel() + 1);
+
+    frame->RemoveBackdrop();
+    EXPECT_EQ(shown.form->backdrop(), nullptr);
+    EXPECT_EQ(frame->backdropLevel(), 0);
+}
+
+TEST(WindowFrame, BackdropHidesWhenTheWindowGrowsPastThePicture)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(true);
+    TUnsharpImage* backdrop = shown.form->backdrop();
+    const QSize client = shown.form->clientArea()->size();
+    const QSize formSize = shown.form->size();
+    EXPECT_EQ(backdrop->size(), client);
+    struct Step {
+        int grow;
+        bool visible;
+    };
+    for (Step step : {Step{9, true}, Step{10, false}, Step{0, true}}) {
+        shown.form->resize(formSize.width() + step.grow, formSize.height());
+        EXPECT_EQ(!backdrop->isHidden(), step.visible) << step.grow;
+    }
+    delete frame;
+}
+
+TEST(WindowFrame, NoFrameIsMadeWhileTheFormIsDestroyed)
+{
+    ShownForm shown;
+    TWindowFrame* modeless = shown.form->NewWindowFrame(false);
+    modeless->show();
+    shown.form->AddModalFrame(modeless);
+    bool gotFrame = true;
+    TContentForm* form = shown.form;
+    modeless->OnClose = [&](TWindowFrame*) { gotFrame = form->NewWindowFrame(false) != nullptr; };
+    delete shown.form.data();
+    EXPECT_FALSE(gotFrame);
+}
+
+TEST(WindowFrame, FreeOnPurgeFramesGoAtTheNextNewFrame)
+{
+    ShownForm shown;
+    QPointer<TWindowFrame> old = shown.form->NewWindowFrame(false);
+    QPointer<TWindowFrame> kept = shown.form->NewWindowFrame(false);
+    old->setFreeOnPurge(true);
+    TWindowFrame* fresh = shown.form->NewWindowFrame(false);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_EQ(shown.form->windowFrames(), (std::vector<TWindowFrame*>{kept.data(), fresh}));
+}
+
+TEST(WindowFrame, CaptionHasTwoLeadingSpaces)
+{
+    ScopedLanguages languages;
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->SetCaption("Einstellungen");
+    EXPECT_EQ(frame->windowBar()->text(), QStringLiteral("  Einstellungen"));
+    EXPECT_EQ(frame->cancelBtn()->text(), QStringLiteral("Abbrechen"));
+}
+
+TEST(WindowFrame, ContentFitsAndFullScreenRestoresThePlace)
+{
+    ShownForm shown;
+    auto* content = new TContentFrame(shown.form, QSize(300, 200));
+    TWindowFrame* frame = ShowInWindowFrame(content, shown.form, 2, false);
+    ASSERT_NE(frame, nullptr);
+    frame->show(); // a hidden widget lays out its children when shown
+    EXPECT_EQ(content->hostFrame(), frame);
+    EXPECT_EQ(frame->content(), content);
+    EXPECT_EQ(frame->size(), QSize(308, 200 + 8 + 34 + 56));
+    frame->Centre();
+    const QRect centred = frame->geometry();
+    EXPECT_EQ(centred.topLeft(), QPoint((800 - 308) / 2, (shown.form->clientArea()->height() - 298) / 2));
+
+    frame->FullscreenBtnClick();
+    EXPECT_EQ(frame->placement(), PlacementFill);
+    EXPECT_EQ(frame->geometry(), shown.form->clientArea()->rect());
+    EXPECT_EQ(content->size(), QSize(800 - 4, shown.form->clientArea()->height() - 4 - 34 - 56));
+    frame->FullscreenBtnClick();
+    EXPECT_EQ(frame->placement(), PlacementCentre);
+    EXPECT_EQ(frame->geometry(), centred);
+
+    delete content;
+    EXPECT_EQ(frame->content(), nullptr);
+    EXPECT_EQ(ShowInWindowFrame(nullptr, shown.form, 2, false), nullptr);
+    QWidget plain;
+    EXPECT_EQ(ShowInWindowFrame(new TContentFrame(&plain), &plain, 2, false), nullptr);
+}
+
+TEST(WindowFrame, LeavingFullScreenWithoutASavedPlaceDoesNothing)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->setPlacement(PlacementFill);
+    frame->setGeometry(1, 2, 300, 200);
+    frame->LeaveFullScreen(); // the saved rectangle is still empty
+    EXPECT_EQ(frame->placement(), PlacementFill);
+    EXPECT_EQ(frame->geometry(), QRect(1, 2, 300, 200));
+}
+
+TEST(WindowFrame, DraggingSnapsBackIntoTheWindow)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->show();
+    frame->move(100, 100);
+    frame->WindowBarMouseDown(50, 10);
+    frame->WindowBarMouseMove(50, -101, true); // Top -11
+    EXPECT_EQ(frame->y(), -11);
+    frame->WindowBarMouseUp();
+    EXPECT_EQ(frame->pos(), QPoint(100, 0));
+    EXPECT_FALSE(frame->dragging());
+    frame->WindowBarMouseMove(0, 0, true); // no drag: nothing moves
+    EXPECT_EQ(frame->pos(), QPoint(100, 0));
+}
+
+TEST(WindowFrame, HostEnabling)
+{
+    ShownForm shown;
+    auto* content = new TContentFrame(shown.form);
+    EXPECT_FALSE(SetHostWindowFrameEnabled(content, false));
+    TWindowFrame* frame = ShowInWindowFrame(content, shown.form, 1, false);
+    EXPECT_TRUE(SetHostWindowFrameEnabled(content, false));
+    EXPECT_FALSE(frame->isEnabled());
+    EXPECT_FALSE(SetHostWindowFrameEnabled(content, false));
+    EXPECT_FALSE(SetHostWindowFrameEnabled(nullptr, true));
+}
