@@ -1,8 +1,10 @@
 #include "store/CoreGlobals.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 #include "store/ListSorting.h"
@@ -24,7 +26,8 @@ std::string ErrorLogFile;
 std::string SuccessLogFile;
 std::string LoggedInUserName;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TMiniDB>& ownedMainDB()
 {
@@ -77,6 +80,9 @@ void UnitCV100Startup()
     gPgmSet.version = kProgramVersion;
     gPgmSet.registryKey = kProgramRegistryKey;
 
+    // The client register names sandbox copies with two of our texts.
+    setRegisterCoreText(&CoreText);
+
     ownedMainDB() = std::make_unique<TMiniDB>();
     MainDB = ownedMainDB().get();
     InstallKindFormatters(*MainDB);
@@ -87,6 +93,7 @@ void UnitCV100Shutdown()
     if (MainDB == ownedMainDB().get())
         MainDB = nullptr;
     ownedMainDB().reset();
+    setRegisterCoreText(nullptr);
     clearWordTables();
     KeySystemFilterList.reset();
     RecentlySavedIds.reset();

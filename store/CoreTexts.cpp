@@ -4,7 +4,8 @@
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreWords.h"
 
-namespace {
+namespace
+{
 
 // Entries 26, 57, 80, 93, 105 and 112 are not used; their numbers stay free so that no other text takes them.
 TLngUnitTexts& texts()
@@ -198,25 +199,82 @@ TLngStrRec TranslateFromGerman(std::string_view german)
     return gLngEnv->translate(german, lngGerman);
 }
 
-TLngStrRec TextBuilding() { return lngGermanOrEnglish("Gebäude", "Building"); }
-TLngStrRec TextBuildings() { return lngGermanOrEnglish("Gebäude", "Buildings"); }
-TLngStrRec TextCylinder() { return lngGermanOrEnglish("Zylinder", "Cylinder"); }
-TLngStrRec TextCylinders() { return lngGermanOrEnglish("Zylinder", "Cylinders"); }
-TLngStrRec TextLockCylinder() { return lngGermanOrEnglish("Schließzylinder", "Lock Cylinder"); }
-TLngStrRec TextLockCylinders() { return lngGermanOrEnglish("Schließzylinder", "Lock Cylinders"); }
-TLngStrRec TextKey() { return lngGermanOrEnglish("Schlüssel", "Key"); }
-TLngStrRec TextKeys() { return lngGermanOrEnglish("Schlüssel", "Keys"); }
-TLngStrRec TextCabinet() { return lngGermanOrEnglish("Schrank", "Cabinet"); }
-TLngStrRec TextCabinets() { return lngGermanOrEnglish("Schränke", "Cabinets"); }
-TLngStrRec TextKeyCabinet() { return lngGermanOrEnglish("Schlüsselschrank", "Key Cabinet"); }
-TLngStrRec TextHolder() { return lngGermanOrEnglish("Besitzer", "Holder"); }
-TLngStrRec TextUser() { return lngGermanOrEnglish("Benutzer", "User"); }
-TLngStrRec TextUsers() { return lngGermanOrEnglish("Benutzer", "Users"); }
-TLngStrRec TextIssuedOn() { return lngGermanOrEnglish("Ausgabe", "Issued on"); }
-TLngStrRec TextDoor() { return CoreTextRec(3); }
-TLngStrRec TextDoors() { return CoreTextRec(5); }
-TLngStrRec TextGroup() { return CoreTextRec(128); }
-TLngStrRec TextGroups() { return CoreTextRec(129); }
+TLngStrRec TextBuilding()
+{
+    return lngGermanOrEnglish("Gebäude", "Building");
+}
+TLngStrRec TextBuildings()
+{
+    return lngGermanOrEnglish("Gebäude", "Buildings");
+}
+TLngStrRec TextCylinder()
+{
+    return lngGermanOrEnglish("Zylinder", "Cylinder");
+}
+TLngStrRec TextCylinders()
+{
+    return lngGermanOrEnglish("Zylinder", "Cylinders");
+}
+TLngStrRec TextLockCylinder()
+{
+    return lngGermanOrEnglish("Schließzylinder", "Lock Cylinder");
+}
+TLngStrRec TextLockCylinders()
+{
+    return lngGermanOrEnglish("Schließzylinder", "Lock Cylinders");
+}
+TLngStrRec TextKey()
+{
+    return lngGermanOrEnglish("Schlüssel", "Key");
+}
+TLngStrRec TextKeys()
+{
+    return lngGermanOrEnglish("Schlüssel", "Keys");
+}
+TLngStrRec TextCabinet()
+{
+    return lngGermanOrEnglish("Schrank", "Cabinet");
+}
+TLngStrRec TextCabinets()
+{
+    return lngGermanOrEnglish("Schränke", "Cabinets");
+}
+TLngStrRec TextKeyCabinet()
+{
+    return lngGermanOrEnglish("Schlüsselschrank", "Key Cabinet");
+}
+TLngStrRec TextHolder()
+{
+    return lngGermanOrEnglish("Besitzer", "Holder");
+}
+TLngStrRec TextUser()
+{
+    return lngGermanOrEnglish("Benutzer", "User");
+}
+TLngStrRec TextUsers()
+{
+    return lngGermanOrEnglish("Benutzer", "Users");
+}
+TLngStrRec TextIssuedOn()
+{
+    return lngGermanOrEnglish("Ausgabe", "Issued on");
+}
+TLngStrRec TextDoor()
+{
+    return CoreTextRec(3);
+}
+TLngStrRec TextDoors()
+{
+    return CoreTextRec(5);
+}
+TLngStrRec TextGroup()
+{
+    return CoreTextRec(128);
+}
+TLngStrRec TextGroups()
+{
+    return CoreTextRec(129);
+}
 
 TLngStrRec TextHolders()
 {

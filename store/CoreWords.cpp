@@ -16,7 +16,8 @@ std::array<std::string, 8> EndpointWords;
 std::string PersonsTermSetting;
 std::string PersonsDeptTermSetting;
 
-namespace {
+namespace
+{
 
 // The ";"-separated items of a text; missing items read as empty.
 std::vector<std::string> splitItems(std::string_view text)

@@ -11,8 +11,8 @@
 // Index 0 "-"; 1..12 handover actions (1 order .. 7 not damaged); 15..23 key-type abbreviations 1..9;
 // 25..524 locking-system names 1..500.
 constexpr int kCoreWordCount = 525;
-constexpr int kKeyTypeWordBase = 14;     // abbreviation of key type t is CoreWords[kKeyTypeWordBase + t]
-constexpr int kKeySystemWordBase = 24;   // name of locking system n is CoreWords[kKeySystemWordBase + n]
+constexpr int kKeyTypeWordBase = 14;   // abbreviation of key type t is CoreWords[kKeyTypeWordBase + t]
+constexpr int kKeySystemWordBase = 24; // name of locking system n is CoreWords[kKeySystemWordBase + n]
 constexpr int kKeySystemSlots = 500;
 extern std::array<std::string, kCoreWordCount> CoreWords;
 

@@ -6,7 +6,8 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kKey = 4;
 constexpr std::uint8_t kPerson = 5;
@@ -112,7 +113,8 @@ std::unique_ptr<TItemList> KeysOfItemWithGroups(std::int32_t record)
     return keys;
 }
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TItemList> linksOfItemKeys(std::int32_t record, std::uint8_t kind)
 {

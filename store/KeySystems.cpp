@@ -15,7 +15,8 @@
 
 std::unique_ptr<TStringList> KeySystemFilterList;
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kHeaderName = "KeysystemNames";
 

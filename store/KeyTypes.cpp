@@ -12,7 +12,8 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 
-namespace {
+namespace
+{
 
 void addOnce(TItemList& list, std::int32_t id)
 {

@@ -8,7 +8,8 @@
 #include "store/CoreWords.h"
 #include "store/MiniDBUnit.h"
 
-namespace {
+namespace
+{
 
 constexpr std::intptr_t kAllEntry = 2147483647;
 
@@ -97,8 +98,8 @@ bool SaveKindNames(int kind, std::string_view languageCode, std::string_view sin
     return written;
 }
 
-void FillKindCombo(TStringList& items, std::string_view firstText, std::string_view secondText,
-                   std::string_view kinds, bool plural)
+void FillKindCombo(TStringList& items, std::string_view firstText, std::string_view secondText, std::string_view kinds,
+                   bool plural)
 {
     items.beginUpdate();
     items.clear();

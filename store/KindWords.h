@@ -31,5 +31,5 @@ std::string KindNameSetting(int kind, bool plural, std::string_view languageCode
 
 // Clears the items and fills them: the first text with object 2147483647 and the second with object 0 (each only
 // when given), then the word of every kind byte of kinds with the kind as object.
-void FillKindCombo(TStringList& items, std::string_view firstText, std::string_view secondText,
-                   std::string_view kinds, bool plural);
+void FillKindCombo(TStringList& items, std::string_view firstText, std::string_view secondText, std::string_view kinds,
+                   bool plural);

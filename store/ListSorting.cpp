@@ -11,7 +11,8 @@ std::array<bool, 256> NaturalSortKinds{};
 std::array<std::int32_t, 256> KindSortMode{};
 TSortKeyBuilder ListSortKeyBuilder = &SortKeyDefault;
 
-namespace {
+namespace
+{
 
 // U+00FF: puts a key after every key of ordinary letters.
 constexpr std::string_view kLast = "\xC3\xBF";
@@ -78,7 +79,7 @@ void ApplyViewSortText(std::string_view text)
         int kind = 0;
         bool valid = true;
         for (char c : entry.substr(0, eq)) {
-            const int digit = c >= '0' && c <= '9' ? c - '0'
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                      : -1;
@@ -137,8 +138,8 @@ void SortKeyDefault(std::string& key, std::int32_t id, std::uint8_t& kind, std::
         motherKey = prefix + SortKeyFor(kind, motherListText) + idSuffix(motherId);
 }
 
-void SortKeyByPosition(std::string& key, std::int32_t id, std::uint8_t& kind, std::string& listText,
-                       bool withMother, std::int32_t& motherId, std::string& motherListText, std::string& motherKey)
+void SortKeyByPosition(std::string& key, std::int32_t id, std::uint8_t& kind, std::string& listText, bool withMother,
+                       std::int32_t& motherId, std::string& motherListText, std::string& motherKey)
 {
     completeRequest(id, kind, listText, withMother, motherId, motherListText);
     std::int32_t door = 0;

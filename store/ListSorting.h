@@ -20,8 +20,8 @@ extern TSortKeyBuilder ListSortKeyBuilder;
 
 void SortKeyDefault(std::string& key, std::int32_t id, std::uint8_t& kind, std::string& listText, bool withMother,
                     std::int32_t& motherId, std::string& motherListText, std::string& motherKey);
-void SortKeyByPosition(std::string& key, std::int32_t id, std::uint8_t& kind, std::string& listText,
-                       bool withMother, std::int32_t& motherId, std::string& motherListText, std::string& motherKey);
+void SortKeyByPosition(std::string& key, std::int32_t id, std::uint8_t& kind, std::string& listText, bool withMother,
+                       std::int32_t& motherId, std::string& motherListText, std::string& motherKey);
 
 // All kinds back to plain sorting in mode 0.
 void ResetViewSort();

@@ -10,7 +10,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kBuilding = 2;
 constexpr std::uint8_t kDoor = 3;

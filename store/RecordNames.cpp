@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string field(const TQStringList& fields, std::string_view key)
 {

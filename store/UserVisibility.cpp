@@ -8,7 +8,8 @@
 const TItemList* HiddenKeySystemsOfUser = nullptr;
 const TItemList* HiddenBuildingsOfUser = nullptr;
 
-namespace {
+namespace
+{
 
 bool listed(const TItemList* list, std::int32_t value)
 {

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 class CoreStartup : public SettingsEnv
 {
@@ -123,9 +124,12 @@ TEST_F(CoreStartup, FormTemplatesBySlot)
     EXPECT_EQ(FormTemplateFiles[3], "/kept.docx") << "filled slots are kept";
     EXPECT_EQ(FormTemplateFiles[5], programFolder + "Vorlagen/Ausgabe.html");
 
-    const std::tuple<int, int, std::string> cases[] = {
-        {6, 4, FormTemplateFiles[5]}, {6, 5, FormTemplateFiles[5]}, {6, 2, FormTemplateFiles[1]},
-        {2, 2, FormTemplateFiles[1]}, {2, 4, ""} /* slot 3 names no existing file */, {1, 9, ""}};
+    const std::tuple<int, int, std::string> cases[] = {{6, 4, FormTemplateFiles[5]},
+                                                       {6, 5, FormTemplateFiles[5]},
+                                                       {6, 2, FormTemplateFiles[1]},
+                                                       {2, 2, FormTemplateFiles[1]},
+                                                       {2, 4, ""} /* slot 3 names no existing file */,
+                                                       {1, 9, ""}};
     for (const auto& [action, kind, file] : cases)
         EXPECT_EQ(FormTemplateFile(action, kind), file) << action << "/" << kind;
     for (std::string& f : FormTemplateFiles)
@@ -236,7 +240,9 @@ TEST_F(ListSortingTest, SingleLockKeysFollowTheOthers)
     EXPECT_LT(keyOf(gs), keyOf(es));
     EXPECT_LT(keyOf(gs), keyOf(untyped));
     EXPECT_EQ(keyOf(gs), "Büro \x01" + hexId(gs));
-    EXPECT_EQ(keyOf(es), "\xC3\xBF" "Büro \x01" + hexId(es));
+    EXPECT_EQ(keyOf(es), "\xC3\xBF"
+                         "Büro \x01" +
+                             hexId(es));
 
     // Mode 2 puts the locking number first.
     KindSortMode[4] = 2;
@@ -248,7 +254,8 @@ TEST_F(ListSortingTest, IdsInKeysAreHexadecimal)
 {
     for (int i = 0; i < 11; ++i)
         named(8, "S");
-    EXPECT_EQ(keyOf(11), "S \x01" "B");
+    EXPECT_EQ(keyOf(11), "S \x01"
+                         "B");
 }
 
 TEST_F(ListSortingTest, PositionsOrderDoorsAndCylinders)

@@ -4,7 +4,8 @@
 
 #include "foundation/StringList.h"
 
-namespace {
+namespace
+{
 
 TEST(CoreTexts, TableEntriesPlaceholdersAndLineBreaks)
 {
@@ -49,11 +50,14 @@ TEST(CoreTexts, FixedKindWordsFollowTheLanguage)
         std::string english;
     };
     const Case cases[] = {
-        {TextBuilding, "Gebäude", "Building"},      {TextBuildings, "Gebäude", "Buildings"},
+        {TextBuilding, "Gebäude", "Building"},
+        {TextBuildings, "Gebäude", "Buildings"},
         {TextLockCylinders, "Schließzylinder", "Lock Cylinders"},
-        {TextCabinet, "Schrank", "Cabinet"},        {TextCabinets, "Schränke", "Cabinets"},
+        {TextCabinet, "Schrank", "Cabinet"},
+        {TextCabinets, "Schränke", "Cabinets"},
         {TextKeyCabinet, "Schlüsselschrank", "Key Cabinet"},
-        {TextHolder, "Besitzer", "Holder"},         {TextIssuedOn, "Ausgabe", "Issued on"},
+        {TextHolder, "Besitzer", "Holder"},
+        {TextIssuedOn, "Ausgabe", "Issued on"},
     };
     for (const Case& c : cases) {
         {
@@ -81,8 +85,8 @@ TEST(CoreTexts, KeySystemShortLabelFallsBackForLongWords)
 TEST(CoreTexts, StateWordsAndActionsOfEndpoints)
 {
     LanguageScope german(lngGerman);
-    const std::pair<int, std::string> states[] = {{0, ""},          {1, "geliefert"}, {3, "zurückgegeben"},
-                                                  {6, "wiedergefunden"}, {7, ""},      {-1, ""}};
+    const std::pair<int, std::string> states[] = {
+        {0, ""}, {1, "geliefert"}, {3, "zurückgegeben"}, {6, "wiedergefunden"}, {7, ""}, {-1, ""}};
     for (const auto& [state, word] : states)
         EXPECT_EQ(KeyStateWord(state), word) << state;
 
@@ -125,8 +129,8 @@ TEST_F(CoreWordsTest, InitFillsActionsKeyTypesDefaultsAndEndpoints)
     EXPECT_EQ(ShowAllWord, "alle anzeigen");
     EXPECT_EQ(ShowAllWordUpper, "ALLE ANZEIGEN");
     EXPECT_EQ(OfWord, " von ");
-    const std::array<std::string, 8> endpoints = {"unbekannt",        "Hersteller", "Schlüsselschrank", "Schlüsselschrank",
-                                                  "Besitzer",         "Verlust",    "Defekt",           "Schlüsselbund"};
+    const std::array<std::string, 8> endpoints = {"unbekannt", "Hersteller", "Schlüsselschrank", "Schlüsselschrank",
+                                                  "Besitzer",  "Verlust",    "Defekt",           "Schlüsselbund"};
     EXPECT_EQ(EndpointWords, endpoints);
 
     // Names already there are not replaced by the defaults.
@@ -153,11 +157,12 @@ TEST_F(CoreWordsTest, PersonAndDepartmentTerms)
 TEST_F(CoreWordsTest, ProgramKindNames)
 {
     const std::tuple<int, bool, std::string> cases[] = {
-        {1, false, "Benutzer"},     {2, true, "Gebäude"},   {3, false, "Tür"},          {3, true, "Türen"},
-        {4, true, "Schlüssel"},     {6, false, "Zylinder"}, {7, false, "Gruppe"},       {7, true, "Gruppen"},
-        {8, true, "Schränke"},      {9, true, "Schließanlage"}, {12, false, "Einstellungen"},
-        {14, false, "Schlüsselbund"}, {61, false, "Grundriss"}, {62, true, "Komponente"},
-        {99, false, "(gelöscht)"},  {63, false, "Class63"},
+        {1, false, "Benutzer"},     {2, true, "Gebäude"},         {3, false, "Tür"},
+        {3, true, "Türen"},         {4, true, "Schlüssel"},       {6, false, "Zylinder"},
+        {7, false, "Gruppe"},       {7, true, "Gruppen"},         {8, true, "Schränke"},
+        {9, true, "Schließanlage"}, {12, false, "Einstellungen"}, {14, false, "Schlüsselbund"},
+        {61, false, "Grundriss"},   {62, true, "Komponente"},     {99, false, "(gelöscht)"},
+        {63, false, "Class63"},
     };
     for (const auto& [kind, plural, word] : cases)
         EXPECT_EQ(ItemKindName(kind, plural).Text, word) << kind << (plural ? " plural" : "");

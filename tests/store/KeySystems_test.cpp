@@ -7,7 +7,8 @@
 #include "platform/FileLock.h"
 #include "store/AccessProtectUnit.h"
 
-namespace {
+namespace
+{
 
 using Ids = std::vector<std::int32_t>;
 
@@ -279,9 +280,18 @@ TEST_F(KeySystemsTest, SystemRecords)
 TEST_F(KeySystemsTest, ParseKeyTypes)
 {
     const std::pair<std::string, int> cases[] = {
-        {"hs", 4},         {"GHS weitere Worte", 5}, {"  ES ", 1},          {"Hauptschlüssel", 4},
-        {"GF-Gruppenschlüssel", 7}, {"gruppenschlüssel", 2}, {"generalhauptschlüssel", 5}, {"X", 0},
-        {"", 0},           {"I", 0} /* one letter is no abbreviation */, {"OGS", 6}, {"Einzelschlüssel", 1},
+        {"hs", 4},
+        {"GHS weitere Worte", 5},
+        {"  ES ", 1},
+        {"Hauptschlüssel", 4},
+        {"GF-Gruppenschlüssel", 7},
+        {"gruppenschlüssel", 2},
+        {"generalhauptschlüssel", 5},
+        {"X", 0},
+        {"", 0},
+        {"I", 0} /* one letter is no abbreviation */,
+        {"OGS", 6},
+        {"Einzelschlüssel", 1},
         {"HSX", 0},
     };
     for (const auto& [text, type] : cases)
@@ -329,8 +339,8 @@ protected:
         db.link(viaCylinder, ring, 4, 14);
         db.rebuildListTexts();
     }
-    std::int32_t building = 0, door = 0, cylinder = 0, direct = 0, viaCylinder = 0, group = 0, upper = 0,
-                 viaGroup = 0, master = 0, ring = 0;
+    std::int32_t building = 0, door = 0, cylinder = 0, direct = 0, viaCylinder = 0, group = 0, upper = 0, viaGroup = 0,
+                 master = 0, ring = 0;
 };
 
 TEST_F(OpeningKeysTest, KeysOpeningADoor)

@@ -6,7 +6,8 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringList.h"
 
-namespace {
+namespace
+{
 
 using Ids = std::vector<std::int32_t>;
 
@@ -35,8 +36,7 @@ protected:
         lonelyCyl = named(6, "Reserve");
         db.rebuildListTexts();
     }
-    std::int32_t north = 0, south = 0, doorN = 0, doorS = 0, cylN = 0, keyN = 0, keyS = 0, lonelyKey = 0,
-                 lonelyCyl = 0;
+    std::int32_t north = 0, south = 0, doorN = 0, doorS = 0, cylN = 0, keyN = 0, keyS = 0, lonelyKey = 0, lonelyCyl = 0;
 };
 
 TEST_F(RecordLookupsTest, NameComparisonForm)
@@ -176,9 +176,9 @@ TEST_F(RecordLookupsTest, VisibilityForAUserWithHiddenBuildings)
         bool allowed;
     };
     const Case cases[] = {
-        {north, false}, {south, true}, {doorN, false}, {doorS, true},     {person, true},
-        {homeless, true}, {keyN, false}, {keyS, true},  {lonelyKey, false}, {cylN, false},
-        {lonelyCyl, true}, {named(8, "Schrank"), true},
+        {north, false},     {south, true},    {doorN, false},    {doorS, true},
+        {person, true},     {homeless, true}, {keyN, false},     {keyS, true},
+        {lonelyKey, false}, {cylN, false},    {lonelyCyl, true}, {named(8, "Schrank"), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ItemAllowedForUser(c.id), c.allowed) << c.id;
@@ -258,8 +258,10 @@ TEST_F(RecordLookupsTest, SingleLockKeysAndPersonsWithKeys)
 TEST(TextHelpers, BracketSuffixesAndIdLists)
 {
     const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"Tür 12 [Nord]", "Nord", "Tür 12"}, {"Tür 12 [Nord", "", "Tür 12 [Nord"},
-        {"Tür [a] [b]", "b", "Tür [a]"},     {"[x]", "", "[x]"},
+        {"Tür 12 [Nord]", "Nord", "Tür 12"},
+        {"Tür 12 [Nord", "", "Tür 12 [Nord"},
+        {"Tür [a] [b]", "b", "Tür [a]"},
+        {"[x]", "", "[x]"},
         {"T  [x]", "x", "T"},
     };
     for (const auto& [input, suffix, rest] : cases) {

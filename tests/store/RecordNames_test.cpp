@@ -3,7 +3,8 @@
 
 #include "foundation/StringList.h"
 
-namespace {
+namespace
+{
 
 class RecordNamesTest : public CoreModelTest
 {
@@ -40,8 +41,8 @@ protected:
 TEST_F(RecordNamesTest, CombineDetailModes)
 {
     const std::tuple<char, std::string, std::string> cases[] = {
-        {'\0', "D", "N"}, {'(', "D", "N  (D)"}, {'[', "D", "N  [D]"}, {'\t', "D", "N\tD"},
-        {'/', "D", "N/D"}, {'(', "", "N"},
+        {'\0', "D", "N"},    {'(', "D", "N  (D)"}, {'[', "D", "N  [D]"},
+        {'\t', "D", "N\tD"}, {'/', "D", "N/D"},    {'(', "", "N"},
     };
     for (const auto& [mode, detail, text] : cases)
         EXPECT_EQ(CombineDetail("N", detail, mode), text) << int(mode);
