@@ -7,6 +7,7 @@
 #include "foundation/SettingsFiles.h"
 #include "store/CoreGlobals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,10 +22,9 @@ std::string localStamp()
 {
     const TDateTime now = nowLocal();
     const TPackedDate day = dateTimeToPacked(now);
-    const double fraction = now - std::floor(now);
-    int seconds = static_cast<int>(std::lround(fraction * 86400.0));
-    if (seconds >= 86400)
-        seconds = 86399;
+    // Whole milliseconds first, so that 14:07:09 held as 14:07:08.9999... still reads as 9 seconds.
+    const auto ms = static_cast<long long>(std::llround((now - std::floor(now)) * 86400000.0));
+    const int seconds = static_cast<int>(std::min<long long>(ms / 1000, 86399));
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", packedYear(day), packedMonth(day),
                   packedDay(day), seconds / 3600, seconds / 60 % 60, seconds % 60);
