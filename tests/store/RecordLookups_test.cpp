@@ -255,6 +255,20 @@ TEST_F(RecordLookupsTest, SingleLockKeysAndPersonsWithKeys)
     EXPECT_EQ(PersonWithKeys(0, true), without) << "the last active person";
 }
 
+TEST_F(RecordLookupsTest, RemarkLines)
+{
+    EXPECT_EQ(RemarksOneLine(doorN), "");
+    AddRemarkLine(doorN, "  Schloss klemmt ");
+    AddRemarkLine(doorN, "");
+    AddRemarkLine(doorN, "Fenster, links");
+    AddRemarkLine(doorN, "  Schloss klemmt "); // already there
+    AddRemarkLine(doorN, "  schloss klemmt "); // another line: letter case counts
+    EXPECT_EQ(db.getField(doorN, "r"), "\"  Schloss klemmt \",\"Fenster, links\",\"  schloss klemmt \"");
+    EXPECT_EQ(RemarksOneLine(doorN), "Schloss klemmt Fenster, links schloss klemmt");
+    db.setField(doorS, "r", BrTextToLines("eins<br> <br>zwei<br>", true));
+    EXPECT_EQ(RemarksOneLine(doorS), "eins zwei");
+}
+
 TEST(TextHelpers, BracketSuffixesAndIdLists)
 {
     const std::tuple<std::string, std::string, std::string> cases[] = {
