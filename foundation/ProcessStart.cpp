@@ -86,11 +86,25 @@ bool RunElevated(std::string_view file, std::string_view parameters)
 
 bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart)
 {
+    return RestartProgram(record, SplitCmdLineArgs(arguments), addMultistart);
+}
+
+bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool addMultistart)
+{
     if (record.programFile.empty())
         InitPgmSet(record);
-    if (addMultistart && lowerAscii(arguments).find("multistart") == std::string::npos)
-        arguments += " multistart";
-    return RunProcess(record.programFile, arguments, kShow, false);
+    if (addMultistart) {
+        bool present = false;
+        for (const auto& a : arguments)
+            present = present || lowerAscii(a).find("multistart") != std::string::npos;
+        if (!present)
+            arguments.push_back("multistart");
+    }
+    ProcessRequest request;
+    request.program = record.programFile;
+    request.arguments = std::move(arguments);
+    request.workingFolder = folderOf(record.programFile);
+    return processLauncher().start(request);
 }
 
 void SetHighPriority() { g_priorityClass = kHighPriorityClass; }

@@ -104,6 +104,18 @@ TDataFileServices defaultServices()
             dataFileServices().refreshAllViews();
     };
     services.activeInputPending = [] { return false; };
+    services.updateListText = [](TMiniDB& db, std::int32_t id) { db.updateListText(id); };
+    services.ensureGuid = [](TMiniDB& db, std::int32_t id) {
+        std::string guid;
+        db.ensureGuid(id, guid, {});
+        return guid;
+    };
+    services.copyFields = [](TMiniDB& db, std::int32_t id, TQStringList& fields) { return db.copyFieldsTo(id, fields); };
+    services.importRecord = [](TMiniDB& db, std::uint8_t kind, const std::string& guid, const TQStringList& fields) {
+        TQStringList items;
+        items.addStrings(fields);
+        return db.importRecord(kind, guid, &items) > 0;
+    };
     services.otherClients = [] { return std::vector<TClientTarget>(); };
     services.storeDataPath = [](const std::string&) { return false; };
     services.terminate = [] { QCoreApplication::quit(); };

@@ -8,7 +8,8 @@
 #include <charconv>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 // An empty cell sorts after every text.
 const std::string kEmptyCellKey(1, '\xFF');
@@ -32,14 +33,18 @@ bool parseInteger(std::string_view s, long long& value)
     return ec == std::errc() && end == s.data() + s.size() && value >= INT32_MIN && value <= INT32_MAX;
 }
 
-int compareKeys(const std::string& a, const std::string& b)
+// Empty cells (the key of code 255) sort last; other keys compare without case.
+struct TSortEntry {
+    QString key;
+    bool empty = false;
+    int row = 0;
+};
+
+bool sortsBefore(const TSortEntry& a, const TSortEntry& b)
 {
-    const bool emptyA = a == kEmptyCellKey;
-    const bool emptyB = b == kEmptyCellKey;
-    if (emptyA || emptyB)
-        return emptyA == emptyB ? 0 : (emptyA ? 1 : -1);
-    return QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()))
-        .compare(QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive);
+    if (a.empty || b.empty)
+        return !a.empty && b.empty;
+    return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
 }
 
 void copyRowCells(TGridCells& grid, const TGridCells& from, int fromRow, int toRow)
@@ -121,19 +126,15 @@ void GridSortByColumn(TGridCells& grid, int column, bool toggle)
     TGridCells snapshot(0, 0, 0, 0);
     CopyGrid(grid, snapshot);
 
-    struct Entry {
-        std::string key;
-        int row;
-    };
-    std::vector<Entry> entries;
-    for (int r = grid.fixedRows(); r < grid.rowCount(); ++r)
-        entries.push_back({gridSortKey(grid.cell(column, r)), r});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return compareKeys(a.key, b.key) < 0; });
+    std::vector<TSortEntry> entries;
+    for (int r = grid.fixedRows(); r < grid.rowCount(); ++r) {
+        const std::string key = gridSortKey(grid.cell(column, r));
+        entries.push_back({QString::fromStdString(key), key == kEmptyCellKey, r});
+    }
+    std::stable_sort(entries.begin(), entries.end(), sortsBefore);
     const bool ascending =
-        toggle && std::is_sorted(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return a.row < b.row;
-        });
+        toggle && std::is_sorted(entries.begin(), entries.end(),
+                                 [](const TSortEntry& a, const TSortEntry& b) { return a.row < b.row; });
 
     TGridUpdate update(grid);
     const int n = static_cast<int>(entries.size());

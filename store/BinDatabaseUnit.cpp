@@ -14,7 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::int32_t readInt32(const char* p)
 {
@@ -99,12 +100,15 @@ bool parseBinStoreImage(std::string_view image, std::vector<TFatEntryRec>& table
         entries.push_back(e);
     }
     table = std::move(entries);
-    data.assign(image.substr(kBinHeaderSize + static_cast<std::size_t>(tableLength),
-                             static_cast<std::size_t>(dataLength)));
+    data.assign(
+        image.substr(kBinHeaderSize + static_cast<std::size_t>(tableLength), static_cast<std::size_t>(dataLength)));
     return true;
 }
 
-TBinDatabase::~TBinDatabase() { close(); }
+TBinDatabase::~TBinDatabase()
+{
+    close();
+}
 
 bool TBinDatabase::readStore(const std::string& fileName, std::vector<TFatEntryRec>& table, std::string& data,
                              FileIdentity& identity) const
@@ -389,8 +393,7 @@ bool TBinDatabase::flushLocked()
             if (change.deleted)
                 freeBlock(blockId);
             else if (!storeBlock(blockId, change.kind, change.value, change.bytes))
-                logStatus(4, Status::InvalidLength, "TBinDatabase.flush()", "block not stored",
-                          std::to_string(id));
+                logStatus(4, Status::InvalidLength, "TBinDatabase.flush()", "block not stored", std::to_string(id));
         }
         m_tableChanged = m_dataChanged = true;
     }

@@ -3,7 +3,8 @@
 #include <array>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kDefaultTextA = "KIELLKAHJDBNLJCFDAGKAHJJNMGOLNHBILIMHGEN";
 constexpr std::string_view kDefaultTextB = "BMAKMLDNOKBDFB";
@@ -23,8 +24,7 @@ bool validText(std::string_view text, std::size_t bytes)
     return true;
 }
 
-template <std::size_t N>
-void makeKey(std::string_view text, std::array<unsigned char, N>& key)
+template <std::size_t N> void makeKey(std::string_view text, std::array<unsigned char, N>& key)
 {
     for (std::size_t i = 0; i < N; ++i)
         key[i] = static_cast<unsigned char>((text[2 * i] - 'A') | ((text[2 * i + 1] - 'A') << 4));
@@ -49,9 +49,15 @@ Keys currentKeys()
 
 } // namespace
 
-std::string defaultPhotoKeyTextA() { return std::string(kDefaultTextA); }
+std::string defaultPhotoKeyTextA()
+{
+    return std::string(kDefaultTextA);
+}
 
-std::string defaultPhotoKeyTextB() { return std::string(kDefaultTextB); }
+std::string defaultPhotoKeyTextB()
+{
+    return std::string(kDefaultTextB);
+}
 
 bool setPhotoKeyTexts(std::string_view textA, std::string_view textB)
 {
@@ -92,4 +98,7 @@ void ScramblePhotoBytes(std::string& bytes, std::int32_t seed)
     ScramblePhotoBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()), seed);
 }
 
-bool isPlainJfif(std::string_view bytes) { return bytes.size() >= 10 && bytes.substr(6, 4) == "JFIF"; }
+bool isPlainJfif(std::string_view bytes)
+{
+    return bytes.size() >= 10 && bytes.substr(6, 4) == "JFIF";
+}

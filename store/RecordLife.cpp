@@ -53,18 +53,9 @@ void TMiniDB::growIdTables(std::int32_t lastId)
 
 std::int32_t TMiniDB::newRecord(std::uint8_t kind)
 {
-    if (!m_records || kind == 0)
+    const std::int32_t id = appendRecordLine(kind);
+    if (id == 0)
         return 0;
-    const std::int32_t id = ++m_lastId;
-    const int line = m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
-    m_modified = true;
-    growIdTables(m_lastId);
-    const auto slot = static_cast<std::size_t>(id);
-    m_lineOfId[slot] = line;
-    m_kindOfId[slot] = kind;
-    m_activeOfId[slot] = true;
-    if (m_kindCount[kind] != -1)
-        ++m_kindCount[kind];
     setField(id, "cd", recordtext::utcStampNow());
     setField(id, "cu", std::to_string(LoggedInUserId));
     return id;
@@ -83,7 +74,8 @@ std::int32_t TMiniDB::newNamedRecord(std::uint8_t kind, std::string_view name, s
 
 bool TMiniDB::ensureRecord(std::int32_t id, std::uint8_t kind)
 {
-    if (!m_records || id <= 0 || kind == 0)
+    // An id past the limit would make the file unloadable (and the per-id tables huge).
+    if (!m_records || id <= 0 || id > kMaxRecordId || kind == 0)
         return false;
     if (id > m_lastId)
         m_lastId = id;

@@ -8,7 +8,8 @@
 #include "foundation/Utf16.h"
 #include "foundation/WideSLUnit.h"
 
-namespace {
+namespace
+{
 
 constexpr const char* kSettingsTable = "taSettings";
 
@@ -201,9 +202,15 @@ void TOlvarXmlFile::setSetting(const std::string& name, const std::string& value
     record->setChildText("xml", value);
 }
 
-std::int32_t TOlvarXmlFile::getLastIndex() { return m_root ? m_root->maxIdNumber() : -1; }
+std::int32_t TOlvarXmlFile::getLastIndex()
+{
+    return m_root ? m_root->maxIdNumber() : -1;
+}
 
-bool TOlvarXmlFile::save() { return !m_fileName.empty() && saveAs(m_fileName); }
+bool TOlvarXmlFile::save()
+{
+    return !m_fileName.empty() && saveAs(m_fileName);
+}
 
 void TOlvarXmlFile::fileSettingsAttr(const char* attribute, std::string& value)
 {
@@ -237,7 +244,10 @@ bool TOlvarXmlFile::matchesId(const std::string& id)
     return value == id;
 }
 
-void TOlvarXmlFile::getTitle(std::string& title) { fileSettingsAttr("title", title); }
+void TOlvarXmlFile::getTitle(std::string& title)
+{
+    fileSettingsAttr("title", title);
+}
 
 std::unique_ptr<TDatasetBasis> TOlvarXmlFile::getDataset(std::int32_t index)
 {
@@ -284,7 +294,10 @@ TOlvarXmlNode* TXMLDataset::findRecord()
     return found;
 }
 
-bool TXMLDataset::exists() { return findRecord() != nullptr; }
+bool TXMLDataset::exists()
+{
+    return findRecord() != nullptr;
+}
 
 void TXMLDataset::getField(std::string& value, const std::string& name)
 {

@@ -9,9 +9,13 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace
+{
 
-char16_t lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t lowerAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool equalNoCase(std::u16string_view a, std::u16string_view b)
 {
@@ -23,7 +27,10 @@ bool equalNoCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-bool isBlank(char16_t c) { return c <= u' '; }
+bool isBlank(char16_t c)
+{
+    return c <= u' ';
+}
 
 std::u16string_view trimmed(std::u16string_view s)
 {
@@ -61,9 +68,15 @@ TOlvarXmlNode::~TOlvarXmlNode()
         children.pop_back();
 }
 
-const std::u16string& TOlvarXmlNode::nodeNameW() const { return document->nameAt(nameIndex); }
+const std::u16string& TOlvarXmlNode::nodeNameW() const
+{
+    return document->nameAt(nameIndex);
+}
 
-std::string TOlvarXmlNode::nodeName() const { return utf16ToUtf8(nodeNameW()); }
+std::string TOlvarXmlNode::nodeName() const
+{
+    return utf16ToUtf8(nodeNameW());
+}
 
 std::vector<TOlvarXmlNode*> TOlvarXmlNode::childrenNamed(std::string_view name) const
 {
@@ -96,9 +109,15 @@ std::u16string TOlvarXmlNode::childTextW(std::string_view name) const
     return child ? child->text : std::u16string();
 }
 
-std::string TOlvarXmlNode::childText(std::string_view name) const { return utf16ToUtf8(childTextW(name)); }
+std::string TOlvarXmlNode::childText(std::string_view name) const
+{
+    return utf16ToUtf8(childTextW(name));
+}
 
-std::string TOlvarXmlNode::textUtf8() const { return utf16ToUtf8(text); }
+std::string TOlvarXmlNode::textUtf8() const
+{
+    return utf16ToUtf8(text);
+}
 
 void TOlvarXmlNode::setText(std::string_view utf8)
 {
@@ -225,8 +244,7 @@ void TOlvarXmlNode::setChildText(std::string_view name, std::string_view value)
         setAttr(name, value);
 }
 
-TOlvarXmlNode* TOlvarXmlNode::findChildByAttr(std::string_view name, std::string_view attribute,
-                                              std::string_view value)
+TOlvarXmlNode* TOlvarXmlNode::findChildByAttr(std::string_view name, std::string_view attribute, std::string_view value)
 {
     for (TOlvarXmlNode* child : childrenNamed(name))
         if (child->getAttr(attribute) == value)

@@ -10,11 +10,15 @@
 
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 constexpr std::u16string_view kHtmlVoidTags = u"<br><img><meta><base><link><hr>";
 
-bool isBlank(char16_t c) { return c <= u' '; }
+bool isBlank(char16_t c)
+{
+    return c <= u' ';
+}
 
 std::u16string_view trimmed(std::u16string_view s)
 {
@@ -44,7 +48,8 @@ bool hasNonBlank(std::u16string_view s)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // "&#n;" or "&#xh;" (0..65535) at pos: the character and the length of the reference; 0 when there is none. A
 // reference is short, so the search for its ";" never runs through the rest of a long text.
@@ -142,9 +147,8 @@ public:
             return pos;
         }
         const bool emptyElement = setHeader(node, tagText);
-        if (emptyElement ||
-            (m_doc.htmlMode && kHtmlVoidTags.find(u'<' + lowerAscii(node.nodeNameW()) + u'>') !=
-                                   std::u16string_view::npos)) {
+        if (emptyElement || (m_doc.htmlMode && kHtmlVoidTags.find(u'<' + lowerAscii(node.nodeNameW()) + u'>') !=
+                                                   std::u16string_view::npos)) {
             node.isEmpty = true;
             return pos;
         }
@@ -174,8 +178,8 @@ public:
                 } else if (tag.front() == u'/') {
                     m_doc.parseError = true;
                     if (m_doc.htmlMode) {
-                        addHtmlNote(node, u"Unexpected end tag " + std::u16string(tag) + u", need /" +
-                                              node.nodeNameW());
+                        addHtmlNote(node,
+                                    u"Unexpected end tag " + std::u16string(tag) + u", need /" + node.nodeNameW());
                         auto child = std::make_unique<TOlvarXmlNode>(&m_doc, &node);
                         setHeader(*child, tag);
                         node.children.push_back(std::move(child));
@@ -222,8 +226,8 @@ private:
             child->text.clear();
             child->children.push_back(std::move(span));
         }
-        const bool keep = m_doc.htmlMode || !child->attributeText.empty() || !child->text.empty() ||
-                          !child->children.empty();
+        const bool keep =
+            m_doc.htmlMode || !child->attributeText.empty() || !child->text.empty() || !child->children.empty();
         if (keep) {
             node.children.push_back(std::move(child));
             if (m_doc.elementHook)

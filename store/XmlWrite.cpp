@@ -12,7 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kWritePortion = 204800;
 
@@ -68,8 +69,7 @@ private:
                 const std::size_t eq = line.find(u'=');
                 if (!rebuilt.empty())
                     rebuilt += u' ';
-                rebuilt += line.substr(0, eq) + u"=\"" + escapeXmlText(std::u16string_view(line).substr(eq + 1)) +
-                           u'"';
+                rebuilt += line.substr(0, eq) + u"=\"" + escapeXmlText(std::u16string_view(line).substr(eq + 1)) + u'"';
             }
             node.attributeText = std::move(rebuilt);
         }
@@ -125,12 +125,23 @@ std::u16string escapeXmlText(std::u16string_view text)
     out.reserve(text.size());
     for (char16_t c : text) {
         switch (c) {
-        case u'\'': out += u"&apos;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'&': out += u"&amp;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += c;
+        case u'\'':
+            out += u"&apos;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'"':
+            out += u"&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -186,7 +197,10 @@ std::int32_t TOlvarXmlFile::nameIndex(std::u16string_view name)
     return index;
 }
 
-std::int32_t TOlvarXmlFile::nameIndex(std::string_view name) { return nameIndex(std::u16string_view(utf8ToUtf16(name))); }
+std::int32_t TOlvarXmlFile::nameIndex(std::string_view name)
+{
+    return nameIndex(std::u16string_view(utf8ToUtf16(name)));
+}
 
 std::int32_t TOlvarXmlFile::findName(std::u16string_view name) const
 {

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 using TFrameList = std::vector<QPointer<TWindowFrame>>;
 
 // The client area tells its form of every resize, as the form's own resize handler would hear it.
-class TContentFormClient : public QWidget {
+class TContentFormClient : public QWidget
+{
 public:
     TContentFormClient(TContentForm* form) : QWidget(form), m_form(form) {}
 
@@ -184,15 +186,13 @@ TWindowFrame* TContentForm::TopModalFrame() const
 bool TContentForm::CloseModalFrames(bool)
 {
     PurgeWindowFrames();
-    for (TWindowFrame* frame : [this] {
-             std::vector<TWindowFrame*> v = modalFrames();
-             std::reverse(v.begin(), v.end());
-             return v;
-         }()) {
-        QPointer<TWindowFrame> guard(frame);
-        if (guard)
-            guard->SetModalResult(kModalClose);
-    }
+    std::vector<QPointer<TWindowFrame>> frames;
+    for (TWindowFrame* frame : modalFrames())
+        frames.emplace_back(frame);
+    // Top first; a close handler may free frames further down.
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        if (TWindowFrame* frame = it->data())
+            frame->SetModalResult(kModalClose);
     return true;
 }
 

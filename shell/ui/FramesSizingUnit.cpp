@@ -5,7 +5,8 @@
 #include <QCursor>
 #include <QFontMetrics>
 
-namespace {
+namespace
+{
 
 ComponentSizingRec* findEntry(FrameSizingRec& rec, const QWidget* control)
 {
@@ -34,13 +35,13 @@ void layOut(FrameSizingRec& rec, ComponentSizingRec& entry)
         control->move(rightOf->x() + rightOf->width() + entry.RightGap, control->y());
     }
     if (entry.WidthPercent > 0)
-        control->resize(
-            static_cast<int>(static_cast<std::int64_t>(rec.DeltaWidth) * entry.WidthPercent / 100) + entry.DesignWidth,
-            control->height());
+        control->resize(static_cast<int>(static_cast<std::int64_t>(rec.DeltaWidth) * entry.WidthPercent / 100) +
+                            entry.DesignWidth,
+                        control->height());
     if (entry.HeightPercent > 0)
-        control->resize(control->width(), static_cast<int>(static_cast<std::int64_t>(rec.DeltaHeight) *
-                                                               entry.HeightPercent / 100) +
-                                              entry.DesignHeight);
+        control->resize(control->width(),
+                        static_cast<int>(static_cast<std::int64_t>(rec.DeltaHeight) * entry.HeightPercent / 100) +
+                            entry.DesignHeight);
 }
 
 TStringGrid* gridOf(QObject* sender)
@@ -63,8 +64,8 @@ void GridMouseDownSortOrSelect(TStringGrid* grid, Qt::MouseButton button, int x,
     const int row = grid->rowAtY(y);
     if (button == Qt::LeftButton && row == 0)
         GridSortByColumn(grid->cells(), grid->colAtX(x), true);
-    else if (button == Qt::RightButton && grid->cells().isDataRow(row))
-        grid->cells().setRow(row);
+    else if (button == Qt::RightButton)
+        GridRowPressSelect(grid->cells(), row);
 }
 
 bool GridMouseOnHeader(QObject* sender)

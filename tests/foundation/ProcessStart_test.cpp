@@ -142,6 +142,18 @@ INSTANTIATE_TEST_SUITE_P(Flags, RestartTest,
                                          RestartCase{"/MultiStart:x", true, {"/MultiStart:x"}},
                                          RestartCase{"window=small", false, {"window=small"}}));
 
+TEST_F(LaunchTest, RestartKeepsEachArgumentWhole)
+{
+    TPgmSet record;
+    record.programFile = "/opt/clavora/clavora";
+    const Args arguments{"datapath=/home/a b/\"x\"/Schl\xC3\xBCssel\\", "window=small"};
+    EXPECT_TRUE(RestartProgram(record, arguments, true));
+    ASSERT_EQ(m_launcher.requests.size(), 1u);
+    Args expected = arguments;
+    expected.push_back("multistart");
+    EXPECT_EQ(m_launcher.requests[0].arguments, expected);
+}
+
 TEST_F(LaunchTest, RestartFillsAnEmptyRecordFirst)
 {
     TPgmSet record;

@@ -227,7 +227,8 @@ TEST_F(DataFileActions, CopyReachesEveryOtherClientUnderItsOwnWriteAccess)
 
 TEST_F(DataFileActions, CopyWithoutAGuidOrWithoutOtherClients)
 {
-    // No record layer to give the record a GUID: nothing is copied and the user is told.
+    // A record that cannot be given a GUID: nothing is copied and the user is told.
+    dataFileServices().ensureGuid = [](TMiniDB&, std::int32_t) { return std::string(); };
     EXPECT_FALSE(CopyItemToOtherDatabases(2).started);
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{"Kopiervorgang fehlgeschlagen."});
     EXPECT_FALSE(m_main->hasWriteAccess());
@@ -240,6 +241,27 @@ TEST_F(DataFileActions, CopyWithoutAGuidOrWithoutOtherClients)
     EXPECT_EQ(boxes(TMsgDlgType::Information),
               std::vector<std::string>{"Der Datensatz wurde auf weitere 0 Datenbanken kopiert."});
     EXPECT_TRUE(CopyItemToOtherDatabases(0).failed.empty());
+}
+
+TEST_F(DataFileActions, RecordLayerCopiesTheRecordByItsGuid)
+{
+    makeClient("other").reset();
+    m_main->setField(3, "n", "Pf\xC3\xB6rtner");
+    dataFileServices().otherClients = [this] {
+        return std::vector<TClientTarget>{{"Andere", folder("other"), "Kunde"}};
+    };
+
+    const TCopyReport report = CopyItemToOtherDatabases(3);
+    EXPECT_EQ(report.copies, 1);
+    EXPECT_TRUE(report.failed.empty());
+    const std::string guid = m_main->getField(3, "GUID");
+    ASSERT_FALSE(guid.empty());
+
+    TMiniDB reader;
+    ASSERT_TRUE(reader.openDB(folder("other"), "Kunde", "Clavora"));
+    const std::int32_t copy = reader.findByGuid(guid, 5);
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(reader.getField(copy, "n"), "Pf\xC3\xB6rtner");
 }
 
 class RecordingLauncher : public ProcessLauncher {

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using testsupport::readFileBytes;
 using testsupport::TempDir;
@@ -54,14 +55,18 @@ std::string storeFile(const std::vector<Entry>& entries, const std::string& data
     return storeFile(entries, data, static_cast<std::uint32_t>(data.size()));
 }
 
-std::string blob(std::size_t size, char fill) { return std::string(size, fill); }
+std::string blob(std::size_t size, char fill)
+{
+    return std::string(size, fill);
+}
 
 bool put(TBinDatabase& db, std::int32_t id, const std::string& bytes)
 {
     return db.writeBlob(id, 0, 0, bytes);
 }
 
-class BinDatabaseTest : public ::testing::Test {
+class BinDatabaseTest : public ::testing::Test
+{
 protected:
     void SetUp() override { resetAccessProtectionsForTesting(); }
     void TearDown() override { resetAccessProtectionsForTesting(); }
@@ -93,8 +98,8 @@ TEST_F(BinDatabaseTest, HandWrittenFileReadsExactly)
         EXPECT_FALSE(db.readBlob(missing, bytes)) << missing;
     EXPECT_TRUE(bytes.empty());
     db.close();
-    EXPECT_EQ(readFileBytes(file), storeFile({{3, 0, 0, 0, 10}, {0, 0, 0, 10, 5}, {7, 2, 99, 15, 15}}, data, 30,
-                                             "trailer"))
+    EXPECT_EQ(readFileBytes(file),
+              storeFile({{3, 0, 0, 0, 10}, {0, 0, 0, 10, 5}, {7, 2, 99, 15, 15}}, data, 30, "trailer"))
         << "an unchanged store is not written";
 }
 
@@ -115,8 +120,8 @@ TEST_F(BinDatabaseTest, PlacementOfReplacedAndNewBlocks)
 {
     // Free blocks of 50 and 40 between used ones; the table decides where each write lands.
     const std::string data = blob(10, 'a') + blob(50, '-') + blob(10, 'b') + blob(40, '-') + blob(10, 'c');
-    const std::vector<Entry> start{{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10},
-                                   {0, 0, 0, 70, 40}, {3, 0, 0, 110, 10}};
+    const std::vector<Entry> start{
+        {1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10}, {0, 0, 0, 70, 40}, {3, 0, 0, 110, 10}};
     struct Case {
         const char* what;
         std::int32_t id;
@@ -125,17 +130,46 @@ TEST_F(BinDatabaseTest, PlacementOfReplacedAndNewBlocks)
         std::int32_t idAfter;
     };
     const std::vector<Case> cases{
-        {"same size keeps its place", 2, 10, {{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10},
-                                              {0, 0, 0, 70, 40}, {3, 0, 0, 110, 10}}, 2},
-        {"exact free block is reused", 9, 40, {{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10},
-                                               {9, 0, 0, 70, 40}, {3, 0, 0, 110, 10}}, 9},
-        {"the last larger free block is split", 0, 30, {{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10},
-                                                        {4, 0, 0, 70, 30}, {0, 0, 0, 100, 10},
-                                                        {3, 0, 0, 110, 10}}, 4},
-        {"other size frees and moves", 1, 45, {{0, 0, 0, 0, 10}, {1, 0, 0, 10, 45}, {0, 0, 0, 55, 5},
-                                               {2, 0, 0, 60, 10}, {0, 0, 0, 70, 40}, {3, 0, 0, 110, 10}}, 1},
-        {"no fitting free block appends", 3, 60, {{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10},
-                                                  {0, 0, 0, 70, 40}, {0, 0, 0, 110, 10}, {3, 0, 0, 120, 60}}, 3},
+        {"same size keeps its place",
+         2,
+         10,
+         {{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10}, {0, 0, 0, 70, 40}, {3, 0, 0, 110, 10}},
+         2},
+        {"exact free block is reused",
+         9,
+         40,
+         {{1, 0, 0, 0, 10}, {0, 0, 0, 10, 50}, {2, 0, 0, 60, 10}, {9, 0, 0, 70, 40}, {3, 0, 0, 110, 10}},
+         9},
+        {"the last larger free block is split",
+         0,
+         30,
+         {{1, 0, 0, 0, 10},
+          {0, 0, 0, 10, 50},
+          {2, 0, 0, 60, 10},
+          {4, 0, 0, 70, 30},
+          {0, 0, 0, 100, 10},
+          {3, 0, 0, 110, 10}},
+         4},
+        {"other size frees and moves",
+         1,
+         45,
+         {{0, 0, 0, 0, 10},
+          {1, 0, 0, 10, 45},
+          {0, 0, 0, 55, 5},
+          {2, 0, 0, 60, 10},
+          {0, 0, 0, 70, 40},
+          {3, 0, 0, 110, 10}},
+         1},
+        {"no fitting free block appends",
+         3,
+         60,
+         {{1, 0, 0, 0, 10},
+          {0, 0, 0, 10, 50},
+          {2, 0, 0, 60, 10},
+          {0, 0, 0, 70, 40},
+          {0, 0, 0, 110, 10},
+          {3, 0, 0, 120, 60}},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,8 +201,7 @@ TEST_F(BinDatabaseTest, PlacementOfReplacedAndNewBlocks)
 TEST_F(BinDatabaseTest, AdjacentFreeBlocksMergeOnOpen)
 {
     writeFileBytes(dir.file("m.bdb"),
-                   storeFile({{1, 0, 0, 0, 5}, {0, 0, 0, 5, 10}, {0, 0, 0, 15, 20}, {2, 0, 0, 35, 5}},
-                             blob(40, 'd')));
+                   storeFile({{1, 0, 0, 0, 5}, {0, 0, 0, 5, 10}, {0, 0, 0, 15, 20}, {2, 0, 0, 35, 5}}, blob(40, 'd')));
     TBinDatabase db;
     ASSERT_TRUE(db.open(dir.file("m.bdb")));
     ASSERT_EQ(db.table().size(), 3u);

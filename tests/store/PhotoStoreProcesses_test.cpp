@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class PhotoWorkstation {
+class PhotoWorkstation
+{
 public:
     PhotoWorkstation(const std::string& store, const std::string& lockFile)
     {

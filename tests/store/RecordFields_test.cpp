@@ -187,6 +187,10 @@ TEST_F(RecordFieldsTest, PutRecordLineReplacesOrCreatesTheRecord)
     EXPECT_TRUE(db.isActive(kept));
     db.putRecordLine(12, "i=12,c=0,n=x"); // no valid kind: nothing
     EXPECT_EQ(db.lastId(), 9);
+    // An id past the limit would make the file unloadable: refused.
+    db.putRecordLine(TMiniDB::kMaxRecordId + 1, "i=1,c=4");
+    EXPECT_EQ(db.lastId(), 9);
+    EXPECT_FALSE(db.ensureRecord(TMiniDB::kMaxRecordId + 1, 4));
 }
 
 } // namespace

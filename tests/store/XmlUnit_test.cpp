@@ -9,7 +9,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 using testsupport::readFileBytes;
 using testsupport::TempDir;
@@ -59,15 +60,18 @@ TEST(XmlRead, TolerantParsing)
         {"<a><b x=\"1\"/></a>", "_Root [a [b @x=1]]", false},
         {"<a>&lt;&#65;&xyz;</a>", "_Root [a \"<A&xyz;\"]", false},
         {"<a>&amp;lt; &#x42;&quot;&apos;&gt;</a>", "_Root [a \"&lt; B\"'>\"]", false},
-        {"<a>&#38;lt;&#x263a;&#X41;&#65536;&#1x;&#65</a>", "_Root [a \"<\xE2\x98\xBA" "A&#65536;&#1x;&#65\"]", false},
+        {"<a>&#38;lt;&#x263a;&#X41;&#65536;&#1x;&#65</a>",
+         "_Root [a \"<\xE2\x98\xBA"
+         "A&#65536;&#1x;&#65\"]",
+         false},
         {"<a>\r\n\t text \r\n</a>", "_Root [a \" text \"]", false},
         {"<a><b>1</c></a>", "_Root [a [b \"1\"]]", true},
         {"<a a=\"\" b=\"1\">x</a>", "_Root [a @b=1 \"x\"]", false},
         {"<a attr=1 c='2' d = \"3\">x</a>", "_Root [a @attr=1 @c=2 @d=3 \"x\"]", false},
         {"<a t=\"&lt;&amp;&#65;\">x</a>", "_Root [a @t=<&A \"x\"]", false},
         {"<a checked b=\"1\">x</a>", "_Root [a @b=1 \"x\"]", false},
-        {"junk before <?xml version=\"1.0\"?><r><x>1</x><y>2</y>text</r> junk after", "_Root [r \"text\" [x \"1\", y \"2\"]]",
-         false},
+        {"junk before <?xml version=\"1.0\"?><r><x>1</x><y>2</y>text</r> junk after",
+         "_Root [r \"text\" [x \"1\", y \"2\"]]", false},
         {"<r>1</r><r>2</r>", "_Root [r \"1\", r \"2\"]", false},
         {"<r>x</ r>", "_Root [r \"x\"]", true},
         {"<a>1</>", "_Root [a \"1\"]", false},
@@ -86,10 +90,28 @@ TEST(XmlRead, TolerantParsing)
 
 TEST(XmlRead, MalformedInputNeverCrashes)
 {
-    const char* cases[] = {"",          "<",           ">",          "<>",          "</a>",        "<a",
-                           "<a>",       "a>b<",        "<a><![CDATA[", "<a><![CDATA[x]]", "<a><!--",  "<a><!-- x -",
-                           "<a b=\"1>", "<a b='>x</a>", "<a/><b//>", "<<<>>>",      "<a>&#;&#x;&#99999999;&",
-                           "<a>&#",     "<a =\"1\" =>x</a>", "<?",    "<!",          "<a></a></a></a>"};
+    const char* cases[] = {"",
+                           "<",
+                           ">",
+                           "<>",
+                           "</a>",
+                           "<a",
+                           "<a>",
+                           "a>b<",
+                           "<a><![CDATA[",
+                           "<a><![CDATA[x]]",
+                           "<a><!--",
+                           "<a><!-- x -",
+                           "<a b=\"1>",
+                           "<a b='>x</a>",
+                           "<a/><b//>",
+                           "<<<>>>",
+                           "<a>&#;&#x;&#99999999;&",
+                           "<a>&#",
+                           "<a =\"1\" =>x</a>",
+                           "<?",
+                           "<!",
+                           "<a></a></a></a>"};
     for (const char* xml : cases) {
         SCOPED_TRACE(xml);
         TOlvarXmlFile doc;
@@ -97,7 +119,16 @@ TEST(XmlRead, MalformedInputNeverCrashes)
         ASSERT_NE(doc.root(), nullptr);
         dump(*doc.root());
     }
+    // Every cut of a document that uses each construct: the end can fall anywhere.
+    const std::u16string full = u"<?xml version=\"1.0\"?><!DOCTYPE r><r id='1' b=x><!-- c --><a>t&amp;&#65;&#x42;"
+                                u"<![CDATA[<z>]]></a><e/><f g=\"&lt;\"/></r>";
+    for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+        TOlvarXmlFile doc;
+        doc.parseText(full.substr(0, cut));
+        dump(*doc.root());
+    }
     TOlvarXmlFile doc;
+    EXPECT_EQ(parsed(doc, utf16ToUtf8(full)), "_Root [r @id=1 @b=x [a \"t&AB<z>\", f @g=<]]");
     EXPECT_EQ(parsed(doc, "<a>&#;&#x;&#99999999;&</a>"), "_Root [a \"&#;&#x;&#99999999;&\"]");
     EXPECT_EQ(parsed(doc, "<a><![CDATA[open"), "_Root") << "the text ends at its last \">\"";
     EXPECT_EQ(parsed(doc, "<a><![CDATA[open>"), "_Root [a \"open>\"]");
@@ -180,13 +211,12 @@ TEST(XmlWrite, ExactBytes)
     doc.topElement()->addChild("gone /");
     TempDir dir;
     ASSERT_TRUE(doc.saveAs(dir.file("x.xml")));
-    EXPECT_EQ(readFileBytes(dir.file("x.xml")),
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-              "<Root id=\"r1\">\r\n"
-              "\t<child><![CDATA[x<y]]></child>\r\n"
-              "\t<plain>a]]&gt;b&lt;</plain>\r\n"
-              "\t<gone />\r\n"
-              "</Root>\r\n");
+    EXPECT_EQ(readFileBytes(dir.file("x.xml")), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                "<Root id=\"r1\">\r\n"
+                                                "\t<child><![CDATA[x<y]]></child>\r\n"
+                                                "\t<plain>a]]&gt;b&lt;</plain>\r\n"
+                                                "\t<gone />\r\n"
+                                                "</Root>\r\n");
 }
 
 TEST(XmlLoad, StatusesAndEncodings)

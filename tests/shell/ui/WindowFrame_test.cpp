@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,7 +17,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Runs the action once the loop that is about to start processes events.
 void whileRunning(std::function<void()> action)
@@ -24,7 +26,8 @@ void whileRunning(std::function<void()> action)
     QTimer::singleShot(0, std::move(action));
 }
 
-class ScopedLanguages {
+class ScopedLanguages
+{
 public:
     ScopedLanguages() : m_saved(gLngEnv) { gLngEnv = m_env.get(); }
     ~ScopedLanguages() { gLngEnv = m_saved; }
@@ -52,7 +55,14 @@ struct ResultCase {
     int expected;
 };
 
-class ModalResults : public ::testing::TestWithParam<ResultCase> {};
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModalResults : public ::testing::TestWithParam<ResultCase>
+{
+};
 
 } // namespace
 
@@ -77,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     WindowFrame, ModalResults,
     ::testing::Values(
         ResultCase{"Ok", [](TWindowFrame* f) { QTest::mouseClick(f->okBtn(), Qt::LeftButton); }, kModalOk},
-        ResultCase{"Cancel", [](TWindowFrame* f) { QTest::mouseClick(f->cancelBtn(), Qt::LeftButton); },
-                   kModalCancel},
+        ResultCase{"Cancel", [](TWindowFrame* f) { QTest::mouseClick(f->cancelBtn(), Qt::LeftButton); }, kModalCancel},
         ResultCase{"Escape", [](TWindowFrame* f) { QTest::keyClick(f, Qt::Key_Escape); }, kModalCancel},
         ResultCase{"EscapeRoutedByTheForm",
                    [](TWindowFrame* f) {
@@ -89,9 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                    kModalCancel},
         ResultCase{"TitleBarClose", [](TWindowFrame* f) { QTest::mouseClick(f->windowCloseBtn(), Qt::LeftButton); },
                    kModalClose},
-        ResultCase{"AllDialogsEnded",
-                   [](TWindowFrame* f) { EXPECT_TRUE(TContentForm::formOf(f->parentWidget())->CloseModalFrames(false)); },
-                   kModalClose},
+        ResultCase{
+            "AllDialogsEnded",
+            [](TWindowFrame* f) { EXPECT_TRUE(TContentForm::formOf(f->parentWidget())->CloseModalFrames(false)); },
+            kModalClose},
         ResultCase{"ApplicationEnds",
                    [](TWindowFrame*) {
                        setApplicationTerminating(true);
@@ -122,6 +132,51 @@ TEST(WindowFrame, DeletingTheFrameOrTheFormWhileTheLoopRunsGivesClose)
             EXPECT_TRUE(form->windowFrames().empty());
         }
     }
+}
+
+TEST(WindowFrame, NestedLoopsBothEndWhenTheFormIsDestroyed)
+{
+    ShownForm shown;
+    TWindowFrame* outer = shown.form->NewWindowFrame(true);
+    int innerResult = 0;
+    QPointer<TContentForm> form = shown.form;
+    whileRunning([&] {
+        TWindowFrame* inner = form->NewWindowFrame(true);
+        whileRunning([&] { delete form.data(); });
+        innerResult = inner->ShowModal();
+    });
+    EXPECT_EQ(outer->ShowModal(), kModalClose);
+    EXPECT_EQ(innerResult, kModalClose);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(messagePumpDepth(), 0);
+}
+
+TEST(WindowFrame, EscapeNeedsAUsableCancelButton)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->show();
+    struct Case {
+        std::function<void()> prepare;
+        int key;
+        bool closes;
+    };
+    const Case cases[] = {
+        {[&] { frame->cancelBtn()->setEnabled(false); }, Qt::Key_Escape, false},
+        {[&] { frame->cancelBtn()->hide(); }, Qt::Key_Escape, false},
+        {[] {}, Qt::Key_Return, false},
+        {[] {}, Qt::Key_Escape, true},
+    };
+    for (const Case& c : cases) {
+        frame->cancelBtn()->setEnabled(true);
+        frame->cancelBtn()->show();
+        c.prepare();
+        int key = c.key;
+        frame->HandleEscapeKey(key);
+        EXPECT_EQ(key == 0, c.closes);
+        EXPECT_EQ(frame->isHidden(), c.closes);
+    }
+    EXPECT_EQ(frame->modalResult(), kModalCancel);
 }
 
 TEST(WindowFrame, EndsAtOnceWhenClosingOrTheApplicationEnds)
@@ -325,6 +380,15 @@ TEST(WindowFrame, ContentFitsAndFullScreenRestoresThePlace)
     EXPECT_EQ(frame->placement(), PlacementCentre);
     EXPECT_EQ(frame->geometry(), centred);
 
+    // The title bar's double click toggles full screen once the button is offered.
+    frame->WindowBarDblClick();
+    EXPECT_EQ(frame->placement(), PlacementCentre);
+    frame->fullscreenBtn()->show();
+    frame->WindowBarDblClick();
+    EXPECT_EQ(frame->placement(), PlacementFill);
+    frame->WindowBarDblClick();
+    EXPECT_EQ(frame->geometry(), centred);
+
     delete content;
     EXPECT_EQ(frame->content(), nullptr);
     EXPECT_EQ(ShowInWindowFrame(nullptr, shown.form, 2, false), nullptr);
@@ -357,6 +421,22 @@ TEST(WindowFrame, DraggingSnapsBackIntoTheWindow)
     EXPECT_FALSE(frame->dragging());
     frame->WindowBarMouseMove(0, 0, true); // no drag: nothing moves
     EXPECT_EQ(frame->pos(), QPoint(100, 0));
+}
+
+TEST(WindowFrame, PanelsGoBelowTheTitleBarAndAMemoFillsTheWindow)
+{
+    ShownForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(false);
+    frame->show();
+    QFrame* panel = frame->AddPanel();
+    EXPECT_EQ(panel->parentWidget(), frame->fullPanel());
+    EXPECT_EQ(panel->y(), frame->windowBar()->y() + 34 + 4);
+    QPlainTextEdit* memo = frame->AddMemo();
+    EXPECT_EQ(memo->geometry().top(), frame->windowBar()->geometry().bottom() + 1);
+    EXPECT_EQ(memo->geometry().bottom() + 1, frame->footPanel()->y());
+    frame->footPanel()->hide();
+    frame->resize(600, 400);
+    EXPECT_EQ(memo->geometry().bottom() + 1 + 2, frame->height());
 }
 
 TEST(WindowFrame, HostEnabling)

@@ -1,0 +1,247 @@
+#include "store/Passwords.h"
+
+#include "foundation/SettingsFiles.h"
+#include "foundation/Sha1.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
+#include "foundation/Utf16.h"
+#include "store/MiniDBUnit.h"
+
+#include <sodium.h>
+
+#include <array>
+
+namespace
+{
+
+constexpr std::string_view kDigestPrefix = "$argon2id$";
+
+TPasswordFraming g_framing = defaultPasswordFraming();
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+bool isNewDigest(std::string_view stored)
+{
+    return stored.substr(0, kDigestPrefix.size()) == kDigestPrefix;
+}
+
+// Equality that takes the same time wherever the texts differ, also when their lengths differ: both sides are
+// reduced to fixed-size keyed hashes first.
+bool equalInConstantTime(std::string_view a, std::string_view b)
+{
+    if (!sodiumReady())
+        return false;
+    std::array<unsigned char, crypto_generichash_KEYBYTES> key{};
+    randombytes_buf(key.data(), key.size());
+    std::array<unsigned char, crypto_generichash_BYTES> ha{}, hb{};
+    crypto_generichash(ha.data(), ha.size(), reinterpret_cast<const unsigned char*>(a.data()), a.size(), key.data(),
+                       key.size());
+    crypto_generichash(hb.data(), hb.size(), reinterpret_cast<const unsigned char*>(b.data()), b.size(), key.data(),
+                       key.size());
+    return sodium_memcmp(ha.data(), hb.data(), ha.size()) == 0;
+}
+
+bool verifyNewDigest(const std::string& stored, std::string_view typed)
+{
+    if (!sodiumReady() || stored.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    return crypto_pwhash_str_verify(stored.c_str(), typed.data(), typed.size()) == 0;
+}
+
+// Replaces an older stored form by the new digest. Reloads first and gives up when the stored form changed
+// meanwhile (another workstation set a new password), so that nothing is overwritten unseen.
+void upgradeStoredPassword(TMiniDB& db, std::int32_t userId, std::string_view typed, const std::string& oldPw2,
+                           const std::string& oldPw)
+{
+    constexpr std::string_view routine = "Passwords.upgradeStoredPassword()";
+    const std::string user = "user " + std::to_string(userId);
+    if (db.loadState() != TMiniDB::kLoadOk)
+        return;
+    std::int32_t ticket = 0;
+    if (!db.beginWriteAccess(nullptr, ticket)) {
+        logStatus(2, Status::NotChanged, routine, "no write access, older password form kept", user);
+        return;
+    }
+    // Read the record afresh from the file, not from the copy this workstation selected before.
+    db.releaseCurrent();
+    (void)db.reloadDB();
+    if (db.getField(userId, "pw2") != oldPw2 || db.getField(userId, "pw") != oldPw) {
+        db.endWriteAccess(ticket);
+        logStatus(2, Status::NotChanged, routine, "password changed meanwhile", user);
+        return;
+    }
+    if (!db.lockItem(userId, false, ticket, false)) {
+        logStatus(2, Status::NotChanged, routine, "user record in use, older password form kept", user);
+        return;
+    }
+    db.beginUpdate();
+    const bool done = SetUserPassword(db, userId, typed);
+    db.endUpdate();
+    db.unlockItem(userId);
+    db.endWriteAccess(ticket);
+    if (done)
+        logStatus(1, Status::Ok, routine, "older password form replaced", user);
+    else
+        logStatus(4, Status::Error, routine, "digest could not be made", user);
+}
+
+} // namespace
+
+TPasswordFraming defaultPasswordFraming()
+{
+    return {"Q7", "k", "\xC3\xA9t"};
+}
+
+TPasswordFraming passwordFraming()
+{
+    return g_framing;
+}
+
+void setPasswordFraming(TPasswordFraming framing)
+{
+    g_framing = std::move(framing);
+}
+
+void applyPasswordFramingSettings()
+{
+    TPasswordFraming framing = defaultPasswordFraming();
+    for (auto [name, target] :
+         {std::pair{"PwFrameA", &framing.a}, {"PwFrameB", &framing.b}, {"PwFrameC", &framing.c}}) {
+        std::string value = getSettingValue(0, name);
+        if (!value.empty())
+            *target = std::move(value);
+    }
+    setPasswordFraming(std::move(framing));
+}
+
+std::string PasswordHash(std::string_view password)
+{
+    const TPasswordFraming& f = g_framing;
+    std::string first = f.a;
+    first.append(password);
+    first.append(f.b);
+    std::string second(password);
+    if (password.size() > 2)
+        second.insert(2, 1, static_cast<char>('A' + password.size() % 16));
+    second.append(f.c);
+    std::string digest = sha1DigestToHex(sha1OfStr(first)) + sha1DigestToHex(sha1OfStr(second));
+    sodium_memzero(first.data(), first.size());
+    sodium_memzero(second.data(), second.size());
+    return digest;
+}
+
+std::string PasswordDigest(std::string_view password)
+{
+    if (!sodiumReady())
+        return {};
+    std::array<char, crypto_pwhash_STRBYTES> out{};
+    if (crypto_pwhash_str(out.data(), password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        logStatus(4, Status::OutOfMemory, "Passwords.PasswordDigest()");
+        return {};
+    }
+    return std::string(out.data());
+}
+
+bool SetUserPassword(TMiniDB& db, std::int32_t userId, std::string_view password)
+{
+    if (!db.selectRecord(userId))
+        return false;
+    const std::string digest = PasswordDigest(password);
+    if (digest.empty())
+        return false;
+    db.setField(userId, "pw2", digest);
+    db.deleteField(userId, "pw");
+    return true;
+}
+
+bool UserHasPassword(TMiniDB& db, std::int32_t userId)
+{
+    return !db.getField(userId, "pw2").empty() || !db.getField(userId, "pw").empty();
+}
+
+bool CheckUserPassword(TMiniDB& db, std::int32_t userId, std::string_view typed, bool mayUpgrade)
+{
+    const std::string pw2 = db.getField(userId, "pw2");
+    if (isNewDigest(pw2))
+        return verifyNewDigest(pw2, typed);
+    const std::string pw = pw2.empty() ? db.getField(userId, "pw") : std::string();
+    bool accepted = false;
+    if (!pw2.empty())
+        accepted = equalInConstantTime(PasswordHash(typed), pw2);
+    else if (!pw.empty())
+        accepted = equalInConstantTime(upperCaseQuick(std::string(typed)), upperCaseQuick(pw));
+    if (accepted && mayUpgrade)
+        upgradeStoredPassword(db, userId, typed, pw2, pw);
+    return accepted;
+}
+
+bool LoadPasswordPolicy(TMiniDB* db, TPasswordPolicy& policy)
+{
+    policy = {};
+    if (!db || !db->isOpen())
+        return false;
+    const std::int32_t id = db->findSettingsRecord();
+    if (id > 0) {
+        policy.length = db->getIntField(id, "PwLen");
+        policy.lower = db->getIntField(id, "PwLow");
+        policy.capitals = db->getIntField(id, "PwCap");
+        policy.digits = db->getIntField(id, "PwDig");
+        policy.special = db->getIntField(id, "PwSpc");
+    }
+    return true;
+}
+
+bool SavePasswordPolicy(TMiniDB* db, const TPasswordPolicy& policy)
+{
+    // A database that is not in its normal state is never saved: say so instead of answering success.
+    if (!db || !db->isOpen() || db->loadState() != TMiniDB::kLoadOk)
+        return false;
+    if (db->getSettingsRecord(true) == 0)
+        return false;
+    std::int32_t ticket = 0;
+    if (!db->beginWriteAccess(nullptr, ticket))
+        return false;
+    db->releaseCurrent();
+    (void)db->reloadDB();
+    const std::int32_t id = db->findSettingsRecord();
+    if (id > 0) {
+        db->beginUpdate();
+        db->setIntField(id, "PwLen", policy.length);
+        db->setIntField(id, "PwLow", policy.lower);
+        db->setIntField(id, "PwCap", policy.capitals);
+        db->setIntField(id, "PwDig", policy.digits);
+        db->setIntField(id, "PwSpc", policy.special);
+        db->endUpdate();
+    }
+    db->endWriteAccess(ticket);
+    return id > 0;
+}
+
+bool PasswordMeetsPolicy(std::string_view password, const TPasswordPolicy& policy)
+{
+    const std::u16string text = utf8ToUtf16(password);
+    if (static_cast<std::int64_t>(text.size()) < policy.length)
+        return false;
+    std::int32_t lower = 0, capitals = 0, digits = 0, special = 0;
+    for (char16_t unit : text) {
+        if (unit >= u'0' && unit <= u'9') {
+            ++digits;
+        } else if (unit >= u'A' && unit <= u'Z') {
+            ++capitals;
+        } else if (unit >= u'a' && unit <= u'z') {
+            ++lower;
+        } else if (unit < 256) {
+            ++special;
+        } else {
+            ++lower;
+            ++capitals;
+            ++special;
+        }
+    }
+    return lower >= policy.lower && capitals >= policy.capitals && digits >= policy.digits && special >= policy.special;
+}
