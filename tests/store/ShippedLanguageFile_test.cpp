@@ -2,6 +2,7 @@
 // user never meets a German message.
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "store/CoreTexts.h"
 #include "store/MiniDBTexts.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ TEST(ShippedLanguageFile, TranslatesEveryUnitText)
     // Touch each unit's table so that it is registered.
     (void)msgDlgText(1);
     (void)MiniDBText(1);
+    (void)CoreText(1);
 
     ASSERT_NE(gTextTables, nullptr);
     int checked = 0;

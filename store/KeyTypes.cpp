@@ -1,0 +1,168 @@
+#include "store/KeyTypes.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/StringList.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/CoreWords.h"
+#include "store/GroupQueries.h"
+#include "store/KeySystems.h"
+#include "store/LinkQueries.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordFieldText.h"
+
+namespace
+{
+
+void addOnce(TItemList& list, std::int32_t id)
+{
+    if (id != 0 && list.indexOf(id) < 0)
+        (void)list.add(id);
+}
+
+bool isGeneralMasterKey(std::int32_t key)
+{
+    return MainDB->getField(key, "kt") == "5" && MainDB->getKeySystem(key) != 0;
+}
+
+} // namespace
+
+std::string KeyTypeAbbrev(std::int32_t key)
+{
+    if (!MainDB)
+        return {};
+    const std::string kt = MainDB->getField(key, "kt");
+    std::int32_t type = 0;
+    if (!recordtext::parseInt32(kt, type) || type < 1 || type > 9)
+        return {};
+    return CoreWords[static_cast<std::size_t>(kKeyTypeWordBase + type)];
+}
+
+int ParseKeyType(std::string_view text)
+{
+    std::string word = trimStr(std::string(text));
+    const std::size_t blank = word.find(' ');
+    if (blank != std::string::npos)
+        word = trimStr(word.substr(0, blank));
+    word = upperCaseQuick(word);
+    // Length in characters: abbreviations are ASCII, full words are not.
+    std::size_t chars = 0;
+    for (char c : word)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++chars;
+    if (chars >= 2 && chars <= 5) {
+        for (int type = 1; type <= 9; ++type) {
+            const std::string& abbrev = CoreWords[static_cast<std::size_t>(kKeyTypeWordBase + type)];
+            if (!abbrev.empty() && upperCaseQuick(abbrev) == word)
+                return type;
+        }
+    }
+    static const struct {
+        std::string_view word;
+        int type;
+    } fullWords[] = {{"EINZELSCHLÜSSEL", 1},
+                     {"GRUPPENSCHLÜSSEL", 2},
+                     {"GF-GRUPPENSCHLÜSSEL", 7},
+                     {"HAUPTSCHLÜSSEL", 4},
+                     {"GENERALHAUPTSCHLÜSSEL", 5}};
+    for (const auto& entry : fullWords)
+        if (word == entry.word)
+            return entry.type;
+    return 0;
+}
+
+std::int32_t GeneralMasterKeyOf(std::int32_t keySystem)
+{
+    if (!MainDB || keySystem == 0)
+        return 0;
+    TItemList keys;
+    (void)MainDB->listActiveIdsOfClass(4, keys);
+    for (TItemValue key : keys) {
+        const auto id = static_cast<std::int32_t>(key);
+        if (MainDB->getField(id, "kt") == "5" && MainDB->getKeySystem(id) == keySystem)
+            return id;
+    }
+    return 0;
+}
+
+std::unique_ptr<TItemList> KeysOpeningItem(std::int32_t item, bool withGeneralMasterKeys, bool withKeyRings)
+{
+    auto result = std::make_unique<TItemList>();
+    if (!MainDB)
+        return result;
+    MainDB->getLinks(item, 4, *result);
+    TItemList cylinders;
+    MainDB->getLinks(item, 6, cylinders);
+    if (withGeneralMasterKeys && cylinders.count() == 0)
+        addOnce(*result, GeneralMasterKeyOf(MainDB->getKeySystem(item)));
+    for (TItemValue cylinder : cylinders) {
+        const auto id = static_cast<std::int32_t>(cylinder);
+        std::unique_ptr<TItemList> keys = KeysOfItemWithGroups(id);
+        for (TItemValue key : *keys)
+            addOnce(*result, static_cast<std::int32_t>(key));
+        if (withGeneralMasterKeys)
+            addOnce(*result, GeneralMasterKeyOf(MainDB->getKeySystem(id)));
+    }
+    if (withKeyRings) {
+        const int keyCount = result->count();
+        for (int i = 0; i < keyCount; ++i) {
+            TItemList rings;
+            MainDB->getLinks(static_cast<std::int32_t>(result->get(i)), 14, rings);
+            for (TItemValue ring : rings)
+                addOnce(*result, static_cast<std::int32_t>(ring));
+        }
+    }
+    return result;
+}
+
+void AssignDoorsOfKeyText(std::int32_t key, TStringList& list)
+{
+    list.beginUpdate();
+    list.clear();
+    if (MainDB && isGeneralMasterKey(key)) {
+        list.add(CoreText(19) + " " + KeySystemName(MainDB->getKeySystem(key)));
+    } else if (MainDB) {
+        TStringList lines;
+        lines.setSorted(true);
+        lines.setDuplicates(TStringList::Duplicates::Ignore);
+        std::unique_ptr<TItemList> doors = getDoorsOfKey(*MainDB, key);
+        if (doors)
+            for (TItemValue door : *doors) {
+                const std::string text = MainDB->formatItem(static_cast<std::int32_t>(door), true, '(');
+                if (!text.empty())
+                    lines.add(text);
+            }
+        list.addStrings(lines);
+    }
+    if (list.count() == 0)
+        list.add("-");
+    list.endUpdate();
+}
+
+std::unique_ptr<TStringList> DoorsOfKeyText(std::int32_t key)
+{
+    auto list = std::make_unique<TStringList>();
+    AssignDoorsOfKeyText(key, *list);
+    return list;
+}
+
+int LinkCylindersByK603(std::int32_t key, std::string_view lockingNumber)
+{
+    if (!MainDB)
+        return 0;
+    const std::int32_t keySystem = MainDB->getKeySystem(key);
+    TItemList cylinders;
+    (void)MainDB->listActiveIdsOfClass(6, cylinders);
+    int made = 0;
+    for (TItemValue cylinder : cylinders) {
+        const auto id = static_cast<std::int32_t>(cylinder);
+        if (MainDB->getKeySystem(id) != keySystem || MainDB->getField(id, "k603") != lockingNumber)
+            continue;
+        if (MainDB->isLinked(key, 6, id))
+            continue;
+        MainDB->link(key, id, 4, 6);
+        ++made;
+    }
+    return made;
+}

@@ -1,0 +1,303 @@
+// The core model's start-up, list sort settings and keys, the shared view settings, the registry values written at
+// login and the error and success logs.
+#include "CoreModelTestSupport.h"
+
+#include "foundation/Registry.h"
+#include "foundation/SettingsEnv.h"
+#include "foundation/StringList.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+
+class CoreStartup : public SettingsEnv
+{
+protected:
+    void TearDown() override
+    {
+        UnitCV100Shutdown();
+        resetAccessProtectionsForTesting();
+        SettingsEnv::TearDown();
+    }
+    testsupport::TempDir data;
+    RecordingStoreUi ui;
+};
+
+TEST_F(CoreStartup, FillsTheProgramRecordAndMakesTheDatabaseWithItsFormatters)
+{
+    gPgmSet.title.clear();
+    UnitCV100Startup();
+    EXPECT_EQ(gPgmSet.title, "Clavora");
+    EXPECT_EQ(gPgmSet.version, "2024-04b");
+    EXPECT_EQ(gPgmSet.registryKey, "\\Software\\Olvar\\Clavora");
+    ASSERT_NE(MainDB, nullptr);
+    EXPECT_FALSE(MainDB->isOpen());
+    ASSERT_NE(RecentlySavedIds, nullptr);
+    ASSERT_NE(KeySystemFilterList, nullptr);
+    EXPECT_EQ(ListSortKeyBuilder, &SortKeyDefault);
+    TMiniDB* first = MainDB;
+    UnitCV100Startup();
+    EXPECT_EQ(MainDB, first) << "a second start-up changes nothing";
+
+    ASSERT_TRUE(MainDB->openDB(data.path().string(), "Data", "Clavora"));
+    const std::int32_t building = MainDB->newNamedRecord(2, "Haus", "A");
+    const std::int32_t door = MainDB->newNamedRecord(3, "101", "");
+    MainDB->link(door, building, 3, 2);
+    const std::int32_t person = MainDB->newNamedRecord(5, "Meier", "");
+    MainDB->setField(person, "Abt", "Einkauf");
+    MainDB->rebuildListTexts();
+    EXPECT_EQ(MainDB->getDisplayName(building), "Haus [A]");
+    EXPECT_EQ(MainDB->getListText(door, false), "101\tHaus [A]");
+    EXPECT_EQ(MainDB->getListText(person, false), "Meier\tEinkauf");
+    MainDB->closeDB();
+
+    UnitCV100Shutdown();
+    EXPECT_EQ(MainDB, nullptr);
+}
+
+TEST_F(CoreStartup, RemindSwitch)
+{
+    PgmParams() = TPgmParams({"/remind"});
+    UnitCV100Startup();
+    EXPECT_TRUE(RemindMode);
+    UnitCV100Shutdown();
+    PgmParams() = TPgmParams();
+    UnitCV100Startup();
+    EXPECT_FALSE(RemindMode);
+}
+
+TEST_F(CoreStartup, RegistryValuesAtLogin)
+{
+    TFixedDateClock clock{std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{10}};
+    setDateClock(&clock);
+    RegistryWriteExec();
+    EXPECT_EQ(regReadString(false, "Exec"), "") << "settings not beside the program: nothing written";
+
+    write("prog/Clavora.ini", "Lng=de\r\n");
+    std::string found;
+    getSettingsFileName(found, true, false);
+    ASSERT_TRUE(gPortableSettings);
+    RegistryWriteExec();
+    EXPECT_EQ(regReadString(false, "Exec"), gPgmSet.programFile);
+    EXPECT_EQ(regReadString(false, "Ver"), "2024-04b");
+
+    RegistryWriteLoginDate();
+    EXPECT_EQ(LastLoginDate, packDate(2024, 3, 5));
+    std::string bytes;
+    EXPECT_EQ(regReadValue(false, "LoginDate", bytes), regBinary);
+    EXPECT_EQ(bytes, std::string("\x05\x03\xE8\x07", 4));
+    setDateClock(nullptr);
+}
+
+TEST_F(CoreStartup, SomeViewsHoldSevenKindsAndAreStored)
+{
+    gPgmSet.dataPath = dir("data") + "/";
+    SomeViewsSet.clear();
+    EXPECT_FALSE(SetSomeView(3, -1));
+    for (int kind = 65; kind < 65 + 7; ++kind)
+        EXPECT_TRUE(SetSomeView(kind, 1));
+    EXPECT_FALSE(SetSomeView(72, 1)) << "an eighth kind does not fit";
+    EXPECT_EQ(SomeViewsSet, "ABCDEFG");
+    EXPECT_EQ(getSettingValue(1, "SomeViews"), "ABCDEFG");
+    EXPECT_FALSE(ToggleSomeView(66));
+    EXPECT_TRUE(ToggleSomeView(72));
+    EXPECT_EQ(SomeViewsSet, "ACDEFGH");
+    EXPECT_EQ(getSettingValue(1, "SomeViews"), "ACDEFGH");
+    SomeViewsSet.clear();
+}
+
+TEST_F(CoreStartup, FormTemplatesBySlot)
+{
+    write("prog/Clavora.ini", "FormTemplate1=Vorlagen/Gebaeude.html\r\nFormTemplate3=/abs/Schluessel.docx\r\n"
+                              "FormTemplate5= Vorlagen/Ausgabe.html \r\nFormTemplate0=nie.html\r\n");
+    write("prog/Vorlagen/Gebaeude.html", "x");
+    write("prog/Vorlagen/Ausgabe.html", "x");
+    for (std::string& f : FormTemplateFiles)
+        f.clear();
+    FormTemplateFiles[3] = "/kept.docx";
+    LoadFormTemplateNames(0);
+    EXPECT_EQ(FormTemplateFiles[0], "");
+    EXPECT_EQ(FormTemplateFiles[1], programFolder + "Vorlagen/Gebaeude.html");
+    EXPECT_EQ(FormTemplateFiles[3], "/kept.docx") << "filled slots are kept";
+    EXPECT_EQ(FormTemplateFiles[5], programFolder + "Vorlagen/Ausgabe.html");
+
+    const std::tuple<int, int, std::string> cases[] = {{6, 4, FormTemplateFiles[5]},
+                                                       {6, 5, FormTemplateFiles[5]},
+                                                       {6, 2, FormTemplateFiles[1]},
+                                                       {2, 2, FormTemplateFiles[1]},
+                                                       {2, 4, ""} /* slot 3 names no existing file */,
+                                                       {1, 9, ""}};
+    for (const auto& [action, kind, file] : cases)
+        EXPECT_EQ(FormTemplateFile(action, kind), file) << action << "/" << kind;
+    for (std::string& f : FormTemplateFiles)
+        f.clear();
+}
+
+TEST(CoreLogs, LinesOfTheErrorAndSuccessLogs)
+{
+    testsupport::TempDir dir;
+    TFixedDateClock clock{std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{14} +
+                          std::chrono::minutes{7} + std::chrono::seconds{9}};
+    setDateClock(&clock);
+    ErrorLogFile = (dir.path() / "logs" / "errors.txt").string();
+    SuccessLogFile = (dir.path() / "ok.txt").string();
+    LogError("Import failed", "a.csv");
+    LogFileNotLoaded("b.csv");
+    LogOk("Import successful", "");
+    AppendLogLine(SuccessLogFile, "OK", "", "ignored");
+    AppendLogLine(SuccessLogFile, "", "text", "ignored");
+    AppendLogLine("", "OK", "text", "ignored");
+    EXPECT_EQ(testsupport::readFileBytes(ErrorLogFile),
+              "2024-03-05 14:07:09\tError\tImport failed\ta.csv\r\n"
+              "2024-03-05 14:07:09\tError\tFile could not be loaded:\tb.csv\r\n");
+    EXPECT_EQ(testsupport::readFileBytes(SuccessLogFile), "2024-03-05 14:07:09\tOK\tImport successful\t\r\n");
+    ErrorLogFile.clear();
+    SuccessLogFile.clear();
+    setDateClock(nullptr);
+}
+
+std::string hexId(std::int32_t id)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(id));
+    return buffer;
+}
+
+class ListSortingTest : public CoreModelTest
+{
+protected:
+    std::string keyOf(std::int32_t id, TSortKeyBuilder builder = &SortKeyDefault)
+    {
+        std::string key, listText, motherText, motherKey;
+        std::uint8_t kind = 0;
+        std::int32_t mother = 0;
+        builder(key, id, kind, listText, false, mother, motherText, motherKey);
+        EXPECT_EQ(motherKey, "");
+        return key;
+    }
+};
+
+TEST_F(ListSortingTest, ViewSortEntries)
+{
+    ApplyViewSortText("3=11\t6=1\t100=1\tx=1\t7=\t8=02\tff=19");
+    EXPECT_TRUE(NaturalSortKinds[3]);
+    EXPECT_EQ(KindSortMode[3], 1);
+    EXPECT_TRUE(NaturalSortKinds[6]);
+    EXPECT_EQ(KindSortMode[6], 0);
+    EXPECT_FALSE(NaturalSortKinds[8]);
+    EXPECT_EQ(KindSortMode[8], 2);
+    EXPECT_TRUE(NaturalSortKinds[255]);
+    EXPECT_EQ(KindSortMode[255], 9);
+    EXPECT_FALSE(NaturalSortKinds[1]) << "100 is no kind";
+    EXPECT_FALSE(NaturalSortKinds[7]);
+}
+
+TEST_F(ListSortingTest, ViewSortComesFromTheLoggedInUserOnly)
+{
+    ASSERT_TRUE(db.setIniValue(0, "ViewSort", "4=1"));
+    const std::int32_t user = named(1, "anna");
+    ASSERT_TRUE(db.setIniValue(user, "ViewSort", "3=12"));
+    NaturalSortKinds[9] = true;
+    LoadViewSort();
+    EXPECT_FALSE(NaturalSortKinds[4]) << "nobody logged in";
+    EXPECT_FALSE(NaturalSortKinds[9]);
+    LoggedInUserId = user;
+    LoadViewSort();
+    EXPECT_TRUE(NaturalSortKinds[3]);
+    EXPECT_EQ(KindSortMode[3], 2);
+    EXPECT_FALSE(NaturalSortKinds[4]) << "the settings record is not consulted";
+}
+
+TEST_F(ListSortingTest, NaturalKeysAndBuilderChoice)
+{
+    EXPECT_EQ(SortKeyFor(3, "Raum 12b"), "Raum 12b");
+    NaturalSortKinds[3] = true;
+    EXPECT_EQ(SortKeyFor(3, "Raum 12b"), "Raum 0000012b");
+    std::string text = "5";
+    ApplySortKey(3, text);
+    EXPECT_EQ(text, "0000005");
+
+    SelectSortCompare(3);
+    EXPECT_EQ(ListSortKeyBuilder, &SortKeyDefault);
+    KindSortMode[3] = 1;
+    KindSortMode[4] = 1;
+    SelectSortCompare(3);
+    EXPECT_EQ(ListSortKeyBuilder, &SortKeyByPosition);
+    SelectSortCompare(4);
+    EXPECT_EQ(ListSortKeyBuilder, &SortKeyDefault);
+}
+
+TEST_F(ListSortingTest, SingleLockKeysFollowTheOthers)
+{
+    const std::int32_t es = named(4, "Büro");
+    db.setField(es, "kt", "1");
+    const std::int32_t gs = named(4, "Büro");
+    db.setField(gs, "kt", "2");
+    const std::int32_t untyped = named(4, "Aaa");
+    EXPECT_LT(keyOf(gs), keyOf(es));
+    EXPECT_LT(keyOf(gs), keyOf(untyped));
+    EXPECT_EQ(keyOf(gs), "Büro \x01" + hexId(gs));
+    EXPECT_EQ(keyOf(es), "\xC3\xBF"
+                         "Büro \x01" +
+                             hexId(es));
+
+    // Mode 2 puts the locking number first.
+    KindSortMode[4] = 2;
+    db.setField(gs, "k603", "B7");
+    EXPECT_EQ(keyOf(gs), "B7 Büro \x01" + hexId(gs));
+}
+
+TEST_F(ListSortingTest, IdsInKeysAreHexadecimal)
+{
+    for (int i = 0; i < 11; ++i)
+        named(8, "S");
+    EXPECT_EQ(keyOf(11), "S \x01"
+                         "B");
+}
+
+TEST_F(ListSortingTest, PositionsOrderDoorsAndCylinders)
+{
+    NaturalSortKinds[3] = true;
+    const std::int32_t ten = named(3, "Tür");
+    db.setField(ten, "pos", "10");
+    const std::int32_t two = named(3, "Tür");
+    db.setField(two, "pos", "2");
+    const std::int32_t none = named(3, "Aaa");
+    EXPECT_LT(keyOf(two, &SortKeyByPosition), keyOf(ten, &SortKeyByPosition));
+    EXPECT_LT(keyOf(ten, &SortKeyByPosition), keyOf(none, &SortKeyByPosition)) << "no position sorts last";
+
+    // A cylinder without position takes its door's; the cylinder key leads with the cylinder's own parts.
+    const std::int32_t cylinder = named(6, "Z1");
+    db.link(two, cylinder, 3, 6);
+    db.rebuildListTexts();
+    EXPECT_EQ(keyOf(two, &SortKeyByPosition), "00000020000002TürZ1 \x01" + hexId(two));
+    db.setField(cylinder, "pos", "7");
+    EXPECT_EQ(keyOf(cylinder, &SortKeyByPosition), "0000007Z1 \x01" + hexId(cylinder));
+
+    std::string key, listText, motherText, motherKey;
+    std::uint8_t kind = 0;
+    std::int32_t mother = ten;
+    SortKeyByPosition(key, cylinder, kind, listText, true, mother, motherText, motherKey);
+    EXPECT_EQ(motherKey, "00000100000010Tür \x01" + hexId(ten));
+}
+
+TEST_F(ListSortingTest, MotherKeyOfDaughters)
+{
+    const std::int32_t mother = named(4, "Generalschlüssel");
+    db.setField(mother, "kt", "5");
+    const std::int32_t daughter = named(4, "Generalschlüssel");
+    db.setField(daughter, "kt", "5");
+    db.addDaughter(mother, daughter);
+    std::string key, listText, motherText, motherKey;
+    std::uint8_t kind = 0;
+    std::int32_t motherId = 0;
+    SortKeyDefault(key, daughter, kind, listText, true, motherId, motherText, motherKey);
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(motherId, mother);
+    EXPECT_EQ(motherKey, "Generalschlüssel \x01" + hexId(mother));
+}
+
+} // namespace
