@@ -1,31 +1,21 @@
 #include "shell/ui/ClavoraMain.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "shell/DataFileActions.h"
+#include "store/CoreGlobals.h"
+#include "store/LogFilesLock.h"
+#include "store/Passwords.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
-
-namespace {
-
-// Until the core start-up takes this over, the program names itself here.
-void fillProgramIdentity(TPgmSet& record)
-{
-    if (record.title.empty())
-        record.title = "Clavora";
-    if (record.version.empty())
-        record.version = "2024-04b";
-    if (record.registryKey.empty())
-        record.registryKey = "\\Software\\Olvar\\Clavora";
-}
-
-} // namespace
 
 int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHooks&)>& adjust)
 {
@@ -35,7 +25,12 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     installQtMessagePump();
     installQtDialogs(nullptr);
     setDebugMessageSink(&showPlainMessage);
-    fillProgramIdentity(gPgmSet);
+    // The core start-up names the program and creates the (still closed) client database.
+    UnitCV100Startup();
+    setMainDatabase(MainDB);
+    installLogFilesAccessLock();
+    applyLogCipherKeySetting();
+    applyPasswordFramingSettings();
     readUserLanguage();
 
     std::unique_ptr<QMainWindow> window;
@@ -66,6 +61,8 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     hooks.tearDown = [&window] {
         installQtDialogs(nullptr);
         window.reset();
+        setMainDatabase(nullptr);
+        UnitCV100Shutdown();
     };
     if (adjust)
         adjust(hooks);
