@@ -88,12 +88,9 @@ void CloseTrackedModalForm()
     if (!tracked)
         return;
     gTrackedModal = nullptr;
-    const QString title = tracked->windowTitle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == title) {
-            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
-            return;
-        }
+    // Close the tracked dialog itself: another window may well carry the same title. Queued, like a posted close,
+    // so that the caller finishes before the dialog's loop ends.
+    QMetaObject::invokeMethod(tracked, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void PresetFileDialog(QFileDialog* dialog, const std::string& fullPath)

@@ -12,7 +12,7 @@ class QWidget;
 // 0 for no dialog; otherwise the dialog's result, the dialog being tracked while it runs.
 int ShowModalTracked(QDialog* form);
 QDialog* trackedModalForm();
-// Forgets the tracked dialog and asks the top-level window with its title to close (queued, like a posted close).
+// Forgets the tracked dialog and closes that dialog object (queued, like a posted close).
 void CloseTrackedModalForm();
 
 // Folder and file name of the dialog from a full path.

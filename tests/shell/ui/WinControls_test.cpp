@@ -227,6 +227,23 @@ TEST(ModalHelpers, TrackedDialogClosedFromOutside)
     EXPECT_EQ(ShowModalTracked(nullptr), 0);
 }
 
+TEST(ModalHelpers, ClosingTheTrackedDialogLeavesWindowsOfTheSameTitleOpen)
+{
+    installQtMessagePump();
+    QWidget namesake;
+    namesake.setWindowTitle(QStringLiteral("Schlüssel ausgeben"));
+    namesake.show();
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Schlüssel ausgeben"));
+    QTimer::singleShot(0, [&] { CloseTrackedModalForm(); });
+    EXPECT_EQ(ShowModalTracked(&dialog), QDialog::Rejected);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(namesake.isVisible());
+    CloseTrackedModalForm(); // nothing tracked: nothing happens
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(namesake.isVisible());
+}
+
 TEST(ModalHelpers, SharedSaveDialogsKeepTheirNames)
 {
     QFileDialog* dialog = ExportSaveDialog("/tmp/Liste.xlsx");

@@ -1,0 +1,341 @@
+#include "shell/ShellPages.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "shell/UnitCV100Win.h"
+#include "store/MiniDBUnit.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+std::int32_t CurrentKeyId = 0;
+bool KeyEditing = false;
+std::int32_t CurrentUserId = 0;
+bool UserEditing = false;
+int PreviousPage = -1;
+std::int32_t RememberedReloadCount = -1;
+std::string ViewTabDigits;
+
+namespace {
+
+std::array<IPageView*, kPageCount> gPageFrames{};
+
+// The order in which pending inputs are looked for and cancelled.
+constexpr int kInputPages[] = {pgBuildings, pgDoors, pgKeys, pgUsers, pgPersons, pgCylinders, pgGroups, pgCabinets};
+
+TMiniDB* database()
+{
+    const auto& source = pageCallbacks().database;
+    return source ? source() : nullptr;
+}
+
+int currentPage()
+{
+    const auto& source = pageCallbacks().currentPage;
+    return source ? source() : -1;
+}
+
+void createFrame(int page)
+{
+    if (const auto& create = pageCallbacks().createPageFrame)
+        create(page);
+}
+
+void showPage(int page, bool force)
+{
+    if (const auto& show = pageCallbacks().showPage)
+        show(page, force);
+}
+
+void pump()
+{
+    if (const auto& p = pageCallbacks().pumpMessages)
+        p();
+}
+
+bool pageEditing(int page)
+{
+    if (page == pgKeys)
+        return PageFrame(page) && KeyEditing;
+    if (page == pgUsers)
+        return PageFrame(page) && UserEditing;
+    const IPageView* view = PageFrame(page);
+    return view && view->editing();
+}
+
+int viewTabPosition(int page)
+{
+    switch (page) {
+    case pgBuildings: return 1;
+    case pgDoors: return 2;
+    case pgLimits: return 3;
+    case pgHistory: return 4;
+    case pgCylinders: return 5;
+    case pgCabinets: return 6;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+TPageCallbacks& pageCallbacks()
+{
+    static TPageCallbacks callbacks;
+    return callbacks;
+}
+
+IPageView* PageFrame(int page)
+{
+    return page >= 0 && page < kPageCount ? gPageFrames[static_cast<std::size_t>(page)] : nullptr;
+}
+
+void SetPageFrame(int page, IPageView* view)
+{
+    if (page >= 0 && page < kPageCount)
+        gPageFrames[static_cast<std::size_t>(page)] = view;
+}
+
+int PageOfItemClass(std::uint8_t kind)
+{
+    switch (kind) {
+    case 1: return pgUsers;
+    case 2: return pgBuildings;
+    case 3: return pgDoors;
+    case 4:
+    case 14: return pgKeys;
+    case 5: return pgPersons;
+    case 6: return pgCylinders;
+    case 7: return pgGroups;
+    case 8: return pgCabinets;
+    default: return pgLogin;
+    }
+}
+
+std::uint8_t ItemKindOfPage(int page)
+{
+    switch (page) {
+    case pgBuildings: return 2;
+    case pgDoors: return 3;
+    case pgCylinders: return 6;
+    case pgGroups: return 7;
+    case pgKeys: return 4;
+    case pgCabinets: return 8;
+    case pgPersons: return 5;
+    case pgUsers: return 1;
+    default: return 0;
+    }
+}
+
+IPageView* FrameOfItemKind(std::uint8_t kind)
+{
+    const int page = PageOfItemClass(kind);
+    return page == pgLogin ? nullptr : PageFrame(page);
+}
+
+std::uint8_t CurrentPageItemClass()
+{
+    const int page = currentPage();
+    return page < 0 ? 0 : ItemKindOfPage(page);
+}
+
+std::int32_t CurrentItemIdOfClass(std::uint8_t kind)
+{
+    if (currentPage() < 0)
+        return 0;
+    const int page = PageOfItemClass(kind);
+    if (page == pgLogin || !PageFrame(page))
+        return 0;
+    if (page == pgKeys)
+        return CurrentKeyId;
+    if (page == pgUsers)
+        return CurrentUserId;
+    return PageFrame(page)->currentId();
+}
+
+std::int32_t CurrentPageItemId()
+{
+    const std::uint8_t kind = CurrentPageItemClass();
+    return kind == 0 ? 0 : CurrentItemIdOfClass(kind);
+}
+
+bool ShowItemInItsPage(std::int32_t id, bool switchPage)
+{
+    TMiniDB* db = database();
+    if (id == 0 || !db)
+        return false;
+    const std::uint8_t kind = db->getClass(id);
+    const int page = PageOfItemClass(kind);
+    if (page == pgLogin)
+        return false;
+    createFrame(page);
+    IPageView* view = PageFrame(page);
+    if (!view)
+        return false;
+    if (switchPage)
+        showPage(page, true);
+    // The view refuses while it is editing; keys and users keep their edit state here.
+    if ((page == pgKeys && KeyEditing) || (page == pgUsers && UserEditing))
+        return page == pgKeys ? false : CurrentUserId == id;
+    return view->showItem(id);
+}
+
+void ShowItemsOfList(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t sep = text.find(';');
+        const std::string_view item = text.substr(0, sep);
+        text = sep == std::string_view::npos ? std::string_view() : text.substr(sep + 1);
+        std::int32_t id = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), id);
+        if (ec != std::errc() || end != item.data() + item.size())
+            id = 0;
+        ShowItemInItsPage(id, text.empty());
+    }
+}
+
+bool ReturnToPreviousPage(int page)
+{
+    const auto& visible = pageCallbacks().tabVisible;
+    if (currentPage() < 0 || PreviousPage < 0 || PreviousPage == page || !visible || !visible(PreviousPage))
+        return false;
+    showPage(PreviousPage, true);
+    return true;
+}
+
+void RefreshAllViews(bool withDeadlines)
+{
+    TMiniDB* db = database();
+    if (!db || !db->isOpen())
+        return;
+    RememberedReloadCount = db->reloadCounter();
+    const auto& busy = pageCallbacks().busyCursor;
+    if (busy)
+        busy(true);
+    struct Step {
+        int page;
+        bool pumpAfter;
+    };
+    // Keys first: other pages show key counts that the keys page may have changed.
+    constexpr Step steps[] = {{pgKeys, false},   {pgBuildings, false}, {pgCylinders, true}, {pgGroups, true},
+                              {pgDoors, true},   {pgCabinets, false},  {pgPersons, true},   {pgUsers, false}};
+    for (const Step& step : steps)
+        if (IPageView* view = PageFrame(step.page)) {
+            view->refresh();
+            if (step.pumpAfter)
+                pump();
+        }
+    if (withDeadlines)
+        if (IPageView* limits = PageFrame(pgLimits))
+            limits->fillGrid();
+    if (const auto& filters = pageCallbacks().refreshFilters)
+        filters();
+    if (busy)
+        busy(false);
+}
+
+void RefreshIfReloaded()
+{
+    const TMiniDB* db = database();
+    if (db && db->reloadCounter() != RememberedReloadCount)
+        RefreshAllViews(false);
+}
+
+void ReloadDatabase()
+{
+    if (TMiniDB* db = database()) {
+        db->reloadDB();
+        RefreshIfReloaded();
+    }
+}
+
+void ClearAllViews()
+{
+    constexpr int order[] = {pgKeys, pgBuildings, pgCylinders, pgGroups, pgDoors, pgCabinets, pgPersons, pgUsers};
+    for (int page : order)
+        if (IPageView* view = PageFrame(page))
+            view->clear();
+}
+
+int PageWithActiveInput()
+{
+    const int current = currentPage();
+    int found = -1;
+    for (int page : kInputPages)
+        if (pageEditing(page)) {
+            if (page == current)
+                return page;
+            found = page;
+        }
+    return found;
+}
+
+bool ActiveInputPending()
+{
+    const int page = PageWithActiveInput();
+    if (page < 0)
+        return false;
+    showPage(page, true);
+    showWarning(ShellText(4));
+    return true;
+}
+
+void CancelActiveInputs(int page)
+{
+    for (int p : kInputPages)
+        if ((page == kAllPages || page == p) && pageEditing(p))
+            PageFrame(p)->cancelInput();
+}
+
+int ViewTabFlag(int page, int value)
+{
+    const int position = viewTabPosition(page);
+    if (position < 0)
+        return -1;
+    if (ViewTabDigits.size() < static_cast<std::size_t>(position))
+        ViewTabDigits.resize(static_cast<std::size_t>(position), '0');
+    char& digit = ViewTabDigits[static_cast<std::size_t>(position - 1)];
+    if (value == 0 || value == 1)
+        digit = value == 1 ? '1' : '0';
+    return digit >= '0' && digit <= '9' ? digit - '0' : 0;
+}
+
+void ApplyViewTabs()
+{
+    const auto& setVisible = pageCallbacks().setTabVisible;
+    if (!setVisible)
+        return;
+    for (int page = 1; page < kPageCount; ++page)
+        if (const int flag = ViewTabFlag(page, -1); flag >= 0)
+            setVisible(page, flag > 0);
+}
+
+std::string CollectViewTabs()
+{
+    const auto& visible = pageCallbacks().tabVisible;
+    if (!visible)
+        return ViewTabDigits;
+    std::string digits;
+    for (int page : {pgBuildings, pgDoors, pgLimits, pgHistory, pgCylinders, pgCabinets})
+        digits += visible(page) ? '1' : '0';
+    ViewTabDigits = digits;
+    return digits;
+}
+
+std::string ViewSortText(const bool naturalSort[256], const std::uint8_t sortMode[256])
+{
+    std::string text;
+    for (int kind = 0; kind < 256; ++kind) {
+        const char first = naturalSort[kind] ? '1' : '0';
+        const char second = static_cast<char>('0' + sortMode[kind]);
+        if (first == '0' && second == '0')
+            continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", kind);
+        text += hex;
+        text += '=';
+        text += first;
+        text += second;
+        text += '\t';
+    }
+    return text;
+}

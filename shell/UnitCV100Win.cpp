@@ -1,0 +1,251 @@
+#include "shell/UnitCV100Win.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/ProgramModes.h"
+#include "store/MiniDBUnit.h"
+
+bool LoggedIn = false;
+bool PreviousVersionBefore2021 = false;
+bool AutoImportNoticeShown = false;
+
+namespace {
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "UnitCV100Win",
+        {
+            {1, "Die Eingabemaske ist nicht im Bearbeitungsmodus.#13#Bitte klicken Sie zuvor auf \"\xC3\x84ndern\" "
+                "oder \"Neu\"."},
+            {2, "eigene Anlage"},
+            {3, "am Geb\xC3\xA4ude"},
+            {4, "Eine Eingabe ist noch aktiv (gelbe Felder).#13#Bitte zun\xC3\xA4" "chst Speichern oder Abbrechen "
+                "w\xC3\xA4hlen."},
+            {7, "Internet-Links wurden vom Administrator gesperrt."},
+            {8, "Clavora  -  Schl\xC3\xBCsselverwaltung    \xC2\xA9 Olvar 2026"},
+            {9, "Export"},
+            {10, "Der Datensatz wurde auf weitere %1 Datenbanken kopiert."},
+            {11, "Bei folgenden Datenbanken ist die Kopie jedoch FEHLGESCHLAGEN ..."},
+            {12, "Kopiervorgang fehlgeschlagen."},
+            {13, "Datenbank \xC3\xB6" "ffnen"},
+            {14, "Bitte beenden Sie zuerst die aktuelle \xC3\x9C" "bergabe."},
+        });
+    return table;
+}
+
+void replaceAll(std::string& text, std::string_view what, std::string_view with)
+{
+    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size()))
+        text.replace(pos, what.size(), with);
+}
+
+std::string withBreaks(std::string text)
+{
+    replaceAll(text, "#13#", "\r");
+    return text;
+}
+
+std::string coreText(int n)
+{
+    const auto& source = shellContext().coreText;
+    return source ? source(n) : std::string();
+}
+
+std::string languageText(int n)
+{
+    return withBreaks(lngNumberedText(n));
+}
+
+bool terminating()
+{
+    const auto& test = shellContext().terminating;
+    return test && test();
+}
+
+TMiniDB* database()
+{
+    const auto& source = shellContext().database;
+    return source ? source() : nullptr;
+}
+
+bool databaseOpen()
+{
+    const TMiniDB* db = database();
+    return db && db->isOpen();
+}
+
+void errorUnlessTerminating(const std::string& text)
+{
+    if (!terminating())
+        showError(text);
+}
+
+} // namespace
+
+TShellContext& shellContext()
+{
+    static TShellContext context;
+    return context;
+}
+
+std::string ShellText(int n)
+{
+    return withBreaks(texts().text(n));
+}
+
+std::string ShellTextParam(int n, std::string_view s)
+{
+    std::string text = ShellText(n);
+    lngReplacePlaceholder(text, "%1", s);
+    return text;
+}
+
+void ShowFileAccessBlockedMsg()
+{
+    errorUnlessTerminating(coreText(27));
+}
+
+void ShowCannotCreateDatabaseMsg(std::string_view dataPath)
+{
+    errorUnlessTerminating(coreText(151) + "\r" + std::string(dataPath));
+}
+
+void ShowPrintErrorMsg()
+{
+    errorUnlessTerminating(coreText(29));
+}
+
+void ShowLoginFirstMsg()
+{
+    if (terminating())
+        return;
+    if (const auto& show = shellContext().showPage)
+        show(0, false);
+    showInfo(coreText(30));
+}
+
+void ShowEnterNameMsg()
+{
+    errorUnlessTerminating(coreText(31));
+}
+
+void ShowFinishInputFirstMsg()
+{
+    errorUnlessTerminating(withBreaks(coreText(32)));
+}
+
+void ShowProgramIncompleteMsg(std::uint8_t n)
+{
+    if (terminating())
+        return;
+    std::string text = coreText(33);
+    lngReplacePlaceholder(text, "%1", std::to_string(n));
+    showError(text);
+}
+
+void ShowNotInEditModeMsg()
+{
+    if (const auto& beep = shellContext().beep)
+        beep();
+    showInfo(ShellText(1));
+}
+
+bool CheckLoggedInAndSaved()
+{
+    // A command that arrives while long work lets messages run is ignored.
+    if (messagePumpDepth() > 0)
+        return false;
+    if (CheckUnsavedChanges())
+        return false;
+    if (!LoggedIn) {
+        ShowLoginFirstMsg();
+        return false;
+    }
+    if (!databaseOpen()) {
+        errorUnlessTerminating(coreText(152));
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t PendingWorkFlags()
+{
+    std::uint8_t flags = 0;
+    if (const TMiniDB* db = database()) {
+        if (db->hasWriteAccess())
+            flags |= kPendingWriteAccess;
+        if (db->updateNesting() > 0)
+            flags |= kPendingUpdateBracket;
+    }
+    if (const auto& buffered = shellContext().historyBuffered; buffered && buffered())
+        flags |= kPendingHistoryLines;
+    return flags;
+}
+
+bool CheckUnsavedChanges()
+{
+    const std::uint8_t flags = PendingWorkFlags();
+    if (flags == 0)
+        return false;
+    std::string text = languageText(183) + "\r" + languageText(184);
+    const std::pair<std::uint8_t, int> reasons[] = {
+        {kPendingWriteAccess, 203}, {kPendingUpdateBracket, 204}, {kPendingHistoryLines, 205}};
+    for (const auto& [bit, n] : reasons)
+        if (flags & bit)
+            text += "\r" + languageText(n);
+    errorUnlessTerminating(text);
+    return true;
+}
+
+bool CanSaveChanges()
+{
+    const TMiniDB* db = database();
+    if (!SandboxMode && !TimeTravelActive && db && db->isOpen() && db->loadState() == TMiniDB::kLoadOk)
+        return true;
+    errorUnlessTerminating(coreText(75));
+    return false;
+}
+
+bool CheckNameChars(std::string_view text, std::string_view fieldLabel)
+{
+    int n = 0;
+    if (text.size() > 100)
+        n = 11;
+    else if (text.find_first_of("|;") != std::string_view::npos)
+        n = 95;
+    if (n == 0)
+        return true;
+    std::string message = languageText(n);
+    const std::string label = gLngEnv ? gLngEnv->translate(fieldLabel, lngGerman).Text : std::string(fieldLabel);
+    lngReplacePlaceholder(message, "%1", label);
+    showWarning(message);
+    return false;
+}
+
+std::string MainCaption(std::string prefix)
+{
+    if (TimeTravelActive && prefix.empty())
+        if (const auto& date = shellContext().timeTravelDateText) {
+            const std::string when = date();
+            if (!when.empty())
+                prefix = coreText(108) + " " + when;
+        }
+    std::string caption = ShellText(8);
+    if (!prefix.empty())
+        caption = prefix + "  -  " + caption;
+    if (const auto& nice = shellContext().userNice) {
+        const std::string name = nice();
+        if (!name.empty())
+            caption += "  -  " + name;
+    }
+    return caption;
+}
+
+std::string ApplicationTitle(std::string text)
+{
+    if (TimeTravelActive && text.empty())
+        text = coreText(107);
+    return text.empty() ? std::string("Clavora") : "Clavora  -  " + text;
+}
