@@ -348,3 +348,22 @@ bool PurgeItemFromTimeTravel(const std::string& timeTravelFolder, std::int32_t i
     }
     return true;
 }
+
+// ---- start-up ----
+
+TTimebackLog* startTimeback(TMiniDB& db, const std::string& timeTravelFolder)
+{
+    auto owned = makeTimebackLog(timeTravelFolder);
+    TTimebackLog* log = owned.get();
+    db.attachChangeLog(std::move(owned));
+    (void)writeMonthSnapshotIfMissing(db, log);
+    return log;
+}
+
+bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate)
+{
+    db.attachChangeLog(nullptr);
+    db.setPastState();
+    db.setIdNotLogged(TMiniDB::kLogNone);
+    return replayTimebackFile(db, timeTravelDate, true, nullptr, nullptr);
+}

@@ -71,3 +71,10 @@ bool PurgeItemFromFile(const std::string& fileName, std::int32_t id);
 // application is closing. True when every file was handled.
 bool PurgeItemFromTimeTravel(const std::string& timeTravelFolder, std::int32_t id, TTimebackLog* openLog,
                              const std::function<bool()>& pump);
+
+// Normal operation after opening a client database: attaches a time-back log for the time-travel folder and
+// writes this month's snapshot when it is missing. Answers the attached log (owned by the database).
+TTimebackLog* startTimeback(TMiniDB& db, const std::string& timeTravelFolder);
+// The time-travel instance after opening the snapshot: saving refused (past state), nothing logged, and the log
+// beside the snapshot replayed up to the chosen UTC moment. False when that log cannot be read.
+bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate);

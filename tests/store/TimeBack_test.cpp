@@ -225,4 +225,32 @@ TEST_F(TimeBackTest, PurgeEmptiesTheRecordsLinesInEveryMonthAndSparesSimilarIds)
     }
 }
 
+TEST_F(TimeBackTest, ThePastStateOpensReadOnlyAndLogsNothing)
+{
+    db.attachChangeLog(nullptr);
+    log = startTimeback(db, travel);
+    ASSERT_TRUE(fs::exists(file("2024-03", ".cvd")));
+    std::int32_t a = db.newNamedRecord(4, "S1", "");
+    db.flushCacheAndSaveDB();
+    const TDateTime moment = nowUtc();
+    setClock(2024, 3, 9, 9);
+    db.setField(a, "n", "S2");
+    db.flushCacheAndSaveDB();
+    const auto logBytes = testsupport::readFileBytes(file("2024-03", ".tbl"));
+
+    TMiniDB past;
+    ASSERT_TRUE(past.openFile(file("2024-03", ".cvd"), "Clavora"));
+    ASSERT_TRUE(enterTimeTravelState(past, moment));
+    EXPECT_EQ(past.loadState(), TMiniDB::kPastState);
+    EXPECT_EQ(past.getField(a, "n"), "S1");
+    past.setField(a, "n", "X");
+    past.flushCacheAndSaveDB();
+    past.closeDB();
+    EXPECT_EQ(testsupport::readFileBytes(file("2024-03", ".tbl")), logBytes);
+    TMiniDB again;
+    ASSERT_TRUE(again.openFile(file("2024-03", ".cvd"), "Clavora"));
+    EXPECT_EQ(again.getField(a, "n"), "");
+    again.closeDB();
+}
+
 } // namespace
