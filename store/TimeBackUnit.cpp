@@ -3,6 +3,7 @@
 #include "foundation/Base32.h"
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
+#include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
 #include "platform/AtomicFile.h"
@@ -18,6 +19,7 @@
 #include <limits>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -366,4 +368,45 @@ bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate)
     db.setPastState();
     db.setIdNotLogged(TMiniDB::kLogNone);
     return replayTimebackFile(db, timeTravelDate, true, nullptr, nullptr);
+}
+
+// ---- the second instance ----
+
+std::string timeTravelCommandLine(TDateTime time, const std::string& snapshot, const std::string& dataFolder,
+                                  const std::string& currentItems, const std::string& loginFile)
+{
+    std::string line = "window=small timetravel=" + doubleToBase32(time);
+    AddCmdLineArg(line, "datafile=" + snapshot);
+    AddCmdLineArg(line, "datapath=" + dataFolder);
+    if (!currentItems.empty())
+        AddCmdLineArg(line, "currentItems=" + currentItems);
+    if (!loginFile.empty())
+        AddCmdLineArg(line, "autoLoginFile=" + loginFile);
+    return line;
+}
+
+bool writeLoginTokenFile(const std::string& path, std::string_view text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, text) == text.size();
+    ::close(fd);
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}
+
+std::string takeLoginTokenFile(const std::string& path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    for (std::int64_t n; (n = readAll(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    ::unlink(path.c_str());
+    return text;
 }

@@ -253,4 +253,19 @@ TEST_F(TimeBackTest, ThePastStateOpensReadOnlyAndLogsNothing)
     again.closeDB();
 }
 
+TEST_F(TimeBackTest, TheSecondInstanceGetsNoLoginOnItsCommandLine)
+{
+    const std::string token = dir.path().string() + "/login.token";
+    ASSERT_TRUE(writeLoginTokenFile(token, "7;;secret line"));
+    EXPECT_FALSE(writeLoginTokenFile(token, "other"));
+    EXPECT_EQ(fs::status(token).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string line = timeTravelCommandLine(at(2024, 3, 5), "/d/Time Travel/2024/2024-03.cvd", "/d/", "4;5", token);
+    EXPECT_EQ(line, "window=small timetravel=" + doubleToBase32(at(2024, 3, 5)) +
+                        " \"datafile=/d/Time Travel/2024/2024-03.cvd\" datapath=/d/ currentItems=4;5 autoLoginFile=" + token);
+    EXPECT_EQ(line.find("secret"), std::string::npos);
+    EXPECT_EQ(takeLoginTokenFile(token), "7;;secret line");
+    EXPECT_FALSE(fs::exists(token));
+    EXPECT_EQ(takeLoginTokenFile(token), "");
+}
+
 } // namespace
