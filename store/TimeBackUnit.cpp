@@ -4,6 +4,7 @@
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProcessStart.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
 #include "platform/AtomicFile.h"
@@ -409,4 +410,25 @@ std::string takeLoginTokenFile(const std::string& path)
     ::close(fd);
     ::unlink(path.c_str());
     return text;
+}
+
+int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
+                            const std::string& currentItems, std::string_view loginText,
+                            const std::string& tokenFolder, TPgmSet& program)
+{
+    std::string snapshot;
+    const int result = TimebackSnapshotFor(log, time, snapshot);
+    if (result != 0)
+        return result;
+    std::string token;
+    if (!loginText.empty() && !tokenFolder.empty()) {
+        const std::string base = tokenFolder.back() == '/' ? tokenFolder : tokenFolder + "/";
+        token = base + "timetravel-" + std::to_string(::getpid()) + "-" + doubleToBase32(nowUtc()) + ".login";
+        if (!writeLoginTokenFile(token, loginText))
+            token.clear();
+    }
+    if (!RestartProgram(program, timeTravelCommandLine(time, snapshot, dataFolder, currentItems, token), true) &&
+        !token.empty())
+        ::unlink(token.c_str());
+    return 0;
 }

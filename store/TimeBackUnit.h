@@ -88,3 +88,11 @@ std::string timeTravelCommandLine(TDateTime time, const std::string& snapshot, c
 bool writeLoginTokenFile(const std::string& path, std::string_view text);
 // Reads the login text and deletes the file; empty when it cannot be read.
 std::string takeLoginTokenFile(const std::string& path);
+
+struct TPgmSet;
+// Starts a read-only instance of the program on the state at time, beside this one. loginText (the user id, ";;"
+// and the protected record line) goes into a one-time file in tokenFolder (a folder only the user can read).
+// Answers TimebackSnapshotFor's result; 0 = started.
+int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
+                            const std::string& currentItems, std::string_view loginText,
+                            const std::string& tokenFolder, TPgmSet& program);

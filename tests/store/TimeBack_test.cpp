@@ -1,6 +1,7 @@
 #include "RecordTestSupport.h"
 
 #include "foundation/Base32.h"
+#include "foundation/PgmSet.h"
 #include "store/TimeBackUnit.h"
 
 #include <filesystem>
@@ -266,6 +267,13 @@ TEST_F(TimeBackTest, TheSecondInstanceGetsNoLoginOnItsCommandLine)
     EXPECT_EQ(takeLoginTokenFile(token), "7;;secret line");
     EXPECT_FALSE(fs::exists(token));
     EXPECT_EQ(takeLoginTokenFile(token), "");
+
+    // No snapshot for the month: nothing starts and no login file is left behind.
+    TPgmSet program;
+    EXPECT_EQ(StartTimeTravelInstance(log, at(2023, 1, 5), "/d/", "", "7;;x", dir.path().string(), program), 2);
+    EXPECT_EQ(StartTimeTravelInstance(nullptr, at(2024, 3, 5), "/d/", "", "7;;x", dir.path().string(), program), 1);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".login");
 }
 
 } // namespace
