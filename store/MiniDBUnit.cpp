@@ -7,6 +7,7 @@
 #include "store/InPlaceSave.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBTexts.h"
+#include "store/TimeBackUnit.h"
 
 #include "platform/FileIdentity.h"
 
@@ -393,10 +394,11 @@ void TMiniDB::writeSnapshot(const std::string& path)
         showError(errorText(Status::CannotCreateFolder) + "\r" + folder.string());
         return;
     }
+    // Whoever finds the snapshot missing writes it, so it goes through a temporary file that is put in place
+    // only when no other workstation has done so meanwhile.
     int saved = m_saveMethod;
     m_saveMethod = 2;
-    TFileSizeAndTime written;
-    (void)saveToCVD(path, written);
+    (void)writeSnapshotOnce(*this, path);
     m_saveMethod = saved;
 }
 

@@ -1,0 +1,434 @@
+#include "store/TimeBackUnit.h"
+
+#include "foundation/Base32.h"
+#include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ProcessStart.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/StringList.h"
+#include "platform/AtomicFile.h"
+#include "store/ItemLockUnit.h"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::chrono::year_month_day ymdOf(TDateTime utc)
+{
+    using namespace std::chrono;
+    const auto days = static_cast<int>(std::floor(utc));
+    return year_month_day{sys_days{year{1899} / 12 / 30} + std::chrono::days{days}};
+}
+
+std::string monthKey(int year, int month)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d", year, month);
+    return buf;
+}
+
+std::int32_t toInt0(std::string_view text)
+{
+    std::int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+std::string withExtension(const std::string& path, const char* extension)
+{
+    if (path.empty())
+        return {};
+    return fs::path(path).replace_extension(extension).string();
+}
+
+// True when the line belongs to the record: "i=<id>," at its start or after a tab.
+bool isLineOfRecord(std::string_view line, const std::string& marker)
+{
+    if (line.starts_with(marker))
+        return true;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', tab + 1))
+        if (line.substr(tab + 1).starts_with(marker))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string timebackMonthKey(TDateTime utc)
+{
+    auto ymd = ymdOf(utc);
+    return monthKey(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())));
+}
+
+// ---- the log ----
+
+void TTimebackLog::snapshotFileOfMonth(std::string& path, TDateTime time) const
+{
+    path = withExtension(buildFileName(timebackMonthKey(time)), ".cvd");
+}
+
+void TTimebackLog::logChange(std::string& snapshotPath, std::int32_t id, std::string_view recordLine)
+{
+    snapshotPath.clear();
+    const TDateTime now = nowUtc();
+    const std::string month = timebackMonthKey(now);
+    std::string line = doubleToBase32(now) + ";" + std::to_string(id) + ";" + std::to_string(LoggedInUserId) + "\t";
+    line += recordLine;
+    TLogFilesList::beginUpdate();
+    (void)addLine(month, line, false);
+    TLogFilesList::endUpdate();
+    if (month == lastSnapshotMonth)
+        return;
+    std::string path;
+    snapshotFileOfMonth(path, now);
+    if (path.empty())
+        return;
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        lastSnapshotMonth = month;
+    else
+        snapshotPath = path;
+}
+
+std::string TTimebackLog::logRecordLine(std::int32_t id, const std::string& line)
+{
+    std::string path;
+    logChange(path, id, line);
+    return path;
+}
+
+std::unique_ptr<TTimebackLog> makeTimebackLog(const std::string& timeTravelFolder)
+{
+    auto log = std::make_unique<TTimebackLog>();
+    log->setLocation(timeTravelFolder, "", ".tbl", true);
+    return log;
+}
+
+int TimebackSnapshotFor(const TTimebackLog* log, TDateTime time, std::string& path)
+{
+    path.clear();
+    if (!log)
+        return 1;
+    std::string name;
+    log->snapshotFileOfMonth(name, time);
+    if (name.empty())
+        return 1;
+    std::error_code ec;
+    if (!fs::is_regular_file(name, ec))
+        return 2;
+    path = name;
+    return 0;
+}
+
+// ---- snapshots ----
+
+bool writeSnapshotOnce(TMiniDB& db, const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty())
+        return false;
+    if (fs::exists(path, ec))
+        return true;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec)) {
+        logStatus(2, Status::CannotCreateFolder, "TimeBackUnit.writeSnapshotOnce()", {}, folder.string());
+        return false;
+    }
+    const std::string temporary = path + ".~" + std::to_string(::getpid()) + ".tmp";
+    TFileSizeAndTime written;
+    bool ok = db.saveToCVD(temporary, written);
+    // link() never replaces: whoever comes first owns the month's snapshot.
+    if (ok && ::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST)
+        ok = false;
+    fs::remove(temporary, ec);
+    return ok && fs::exists(path, ec);
+}
+
+bool writeMonthSnapshotIfMissing(TMiniDB& db, const TTimebackLog* log)
+{
+    if (!log)
+        return false;
+    std::string path;
+    log->snapshotFileOfMonth(path, nowUtc());
+    return writeSnapshotOnce(db, path);
+}
+
+// ---- replay ----
+
+bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, bool restore, std::int32_t* lastUser,
+                       TStringList* changes)
+{
+    std::vector<char> buffer(64512);
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    in.open(path, std::ios::binary);
+    if (!in)
+        return false;
+    if (changes)
+        changes->beginUpdate();
+    std::int32_t remaining = std::numeric_limits<std::int32_t>::max();
+    std::string line;
+    bool first = true;
+    while (remaining > 0 && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (first) {
+            first = false;
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        std::string_view head = std::string_view(line).substr(0, tab);
+        std::string_view recordLine = tab == std::string::npos ? std::string_view() : std::string_view(line).substr(tab + 1);
+        std::vector<std::string_view> items;
+        for (std::size_t start = 0;;) {
+            std::size_t semi = head.find(';', start);
+            items.push_back(head.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+            if (semi == std::string_view::npos)
+                break;
+            start = semi + 1;
+        }
+        if (items[0].size() > 15)
+            items[0] = items[0].substr(0, 15);
+        const TDateTime time = items[0].empty() ? 0 : base32ToDouble(items[0]);
+        if (time == 0 || !std::isfinite(time))
+            continue;
+        const std::int32_t id = items.size() > 1 ? toInt0(items[1]) : 0;
+        const std::int32_t user = items.size() > 2 ? toInt0(items[2]) : 0;
+        if (time > upTo) {
+            if (remaining > 100)
+                remaining = 100;
+        } else {
+            if (changes)
+                db.reportChange(*changes, time, id, recordLine, user > 0 ? user : 0);
+            if (restore)
+                db.putRecordLine(id, recordLine);
+            if (lastUser)
+                *lastUser = user;
+        }
+        --remaining;
+    }
+    if (restore)
+        db.flushCache();
+    if (changes)
+        changes->endUpdate();
+    return true;
+}
+
+bool replayTimebackFile(TMiniDB& db, TDateTime upTo, bool restore, std::int32_t* lastUser, TStringList* changes)
+{
+    const std::string path = withExtension(db.fileName(), ".tbl");
+    return !path.empty() && replayTimebackLog(db, path, upTo, restore, lastUser, changes);
+}
+
+bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, int fromMonth, int toYear,
+                          int toMonth)
+{
+    db.attachChangeLog(nullptr);
+    db.flushCacheAndSaveDB();
+    std::int32_t ticket = 0;
+    if (!db.beginWriteAccess(nullptr, ticket))
+        return false;
+    TItemsLock* locks = db.itemsLock();
+    if (locks && !locks->lockAll().empty()) {
+        db.endWriteAccess(ticket);
+        return false;
+    }
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string snapshot = base + std::to_string(fromYear) + "/" + monthKey(fromYear, fromMonth) + ".cvd";
+    bool ok = false;
+    {
+        // The past state is built in a database of its own and only its lines go to the data file.
+        TMiniDB past;
+        ok = past.openFile(snapshot, "Clavora") && past.loadState() == TMiniDB::kLoadOk;
+        past.setPastState();
+        if (ok) {
+            const TDateTime upTo = nowUtc() + 1;
+            for (int year = fromYear; year <= toYear; ++year) {
+                const int first = year == fromYear ? fromMonth : 1;
+                const int last = year == toYear ? toMonth : 12;
+                for (int month = first; month <= last; ++month) {
+                    const std::string log = base + std::to_string(year) + "/" + monthKey(year, month) + ".tbl";
+                    if (!replayTimebackLog(past, log, upTo, true, nullptr, nullptr)) {
+                        ok = false;
+                        break;
+                    }
+                }
+            }
+        }
+        if (ok) {
+            TFileSizeAndTime written;
+            ok = past.saveToCVD(db.fileName(), written);
+        }
+        past.closeDB();
+    }
+    if (locks)
+        locks->unlockAll();
+    db.endWriteAccess(ticket);
+    if (ok)
+        (void)db.reloadDB();
+    db.setPastState();
+    return ok;
+}
+
+// ---- purging a record ----
+
+bool PurgeItemFromFile(const std::string& fileName, std::int32_t id)
+{
+    if (fileName.empty() || id == 0)
+        return true;
+    std::string bytes;
+    Status status = loadFileToString(bytes, fileName);
+    if (status == Status::FileNotFound)
+        return true;
+    if (!isOk(status))
+        return false;
+    const std::string marker = "i=" + std::to_string(id) + ",";
+    std::string out;
+    out.reserve(bytes.size());
+    bool changed = false;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        std::size_t bodyEnd = end == std::string::npos ? bytes.size() : end;
+        if (bodyEnd > start && bytes[bodyEnd - 1] == '\r')
+            --bodyEnd;
+        std::string_view body(bytes.data() + start, bodyEnd - start);
+        if (isLineOfRecord(body, marker)) {
+            changed = true;
+            out.append(bytes, bodyEnd, next - bodyEnd); // keep the line end only
+        } else {
+            out.append(bytes, start, next - start);
+        }
+        start = next;
+    }
+    if (!changed)
+        return true;
+    // The file is replaced by rename, which a read-only file would not stop on its own.
+    if (::access(fileName.c_str(), W_OK) != 0)
+        return false;
+    return writeFileAtomically(fileName, out);
+}
+
+bool PurgeItemFromTimeTravel(const std::string& timeTravelFolder, std::int32_t id, TTimebackLog* openLog,
+                             const std::function<bool()>& pump)
+{
+    if (id == 0 || timeTravelFolder.empty())
+        return true;
+    if (openLog) {
+        openLog->flushAll(true, false);
+        openLog->clearFiles();
+    }
+    const std::string base = timeTravelFolder.back() == '/' ? timeTravelFolder : timeTravelFolder + "/";
+    auto ymd = ymdOf(nowUtc() + 1);
+    int year = static_cast<int>(ymd.year());
+    int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    auto goOn = [&pump] { return !pump || pump(); };
+    while (year > 2004 || (year == 2004 && month >= 1)) {
+        const std::string stem = base + std::to_string(year) + "/" + monthKey(year, month);
+        if (!PurgeItemFromFile(stem + ".cvd", id) || !goOn())
+            return false;
+        if (!PurgeItemFromFile(stem + ".tbl", id) || !goOn())
+            return false;
+        if (--month == 0) {
+            month = 12;
+            --year;
+        }
+    }
+    return true;
+}
+
+// ---- start-up ----
+
+TTimebackLog* startTimeback(TMiniDB& db, const std::string& timeTravelFolder)
+{
+    auto owned = makeTimebackLog(timeTravelFolder);
+    TTimebackLog* log = owned.get();
+    db.attachChangeLog(std::move(owned));
+    (void)writeMonthSnapshotIfMissing(db, log);
+    return log;
+}
+
+bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate)
+{
+    db.attachChangeLog(nullptr);
+    db.setPastState();
+    db.setIdNotLogged(TMiniDB::kLogNone);
+    return replayTimebackFile(db, timeTravelDate, true, nullptr, nullptr);
+}
+
+// ---- the second instance ----
+
+std::string timeTravelCommandLine(TDateTime time, const std::string& snapshot, const std::string& dataFolder,
+                                  const std::string& currentItems, const std::string& loginFile)
+{
+    std::string line = "window=small timetravel=" + doubleToBase32(time);
+    AddCmdLineArg(line, "datafile=" + snapshot);
+    AddCmdLineArg(line, "datapath=" + dataFolder);
+    if (!currentItems.empty())
+        AddCmdLineArg(line, "currentItems=" + currentItems);
+    if (!loginFile.empty())
+        AddCmdLineArg(line, "autoLoginFile=" + loginFile);
+    return line;
+}
+
+bool writeLoginTokenFile(const std::string& path, std::string_view text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, text) == text.size();
+    ::close(fd);
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}
+
+std::string takeLoginTokenFile(const std::string& path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    char buffer[4096];
+    for (std::int64_t n; (n = readAll(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    ::unlink(path.c_str());
+    return text;
+}
+
+int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
+                            const std::string& currentItems, std::string_view loginText,
+                            const std::string& tokenFolder, TPgmSet& program)
+{
+    std::string snapshot;
+    const int result = TimebackSnapshotFor(log, time, snapshot);
+    if (result != 0)
+        return result;
+    std::string token;
+    if (!loginText.empty() && !tokenFolder.empty()) {
+        const std::string base = tokenFolder.back() == '/' ? tokenFolder : tokenFolder + "/";
+        token = base + "timetravel-" + std::to_string(::getpid()) + "-" + doubleToBase32(nowUtc()) + ".login";
+        if (!writeLoginTokenFile(token, loginText))
+            token.clear();
+    }
+    if (!RestartProgram(program, timeTravelCommandLine(time, snapshot, dataFolder, currentItems, token), true) &&
+        !token.empty())
+        ::unlink(token.c_str());
+    return 0;
+}

@@ -1,0 +1,279 @@
+#include "RecordTestSupport.h"
+
+#include "foundation/Base32.h"
+#include "foundation/PgmSet.h"
+#include "store/TimeBackUnit.h"
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using namespace std::chrono;
+
+TDateTime at(int y, unsigned m, unsigned d, int h = 12)
+{
+    return timePointToDateTime(sys_days{year{y} / m / d} + hours{h});
+}
+
+class TimeBackTest : public RecordTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        openEmpty();
+        travel = dir.path().string() + "/TimeTravel/";
+        auto owned = makeTimebackLog(travel);
+        log = owned.get();
+        db.attachChangeLog(std::move(owned));
+    }
+    void setClock(int y, unsigned m, unsigned d, int h) { clock.set(sys_days{year{y} / m / d} + hours{h}); }
+    std::string file(const std::string& key, const char* ext) { return travel + key.substr(0, 4) + "/" + key + ext; }
+    // id -> stored line of every record in the list.
+    static std::map<std::int32_t, std::string> recordLines(const TMiniDB& base)
+    {
+        std::map<std::int32_t, std::string> out;
+        const TQStringList* list = base.recordList();
+        for (int i = 0; list && i < list->count(); ++i) {
+            const std::string& line = (*list)[i];
+            if (line.starts_with("i="))
+                out[std::stoi(line.substr(2))] = line;
+        }
+        return out;
+    }
+
+    std::string travel;
+    TTimebackLog* log = nullptr;
+};
+
+TEST_F(TimeBackTest, EveryWriteBackAppendsOneLineAndTheNewMonthGetsItsSnapshot)
+{
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    EXPECT_TRUE(fs::exists(file("2024-03", ".cvd")));
+
+    LoggedInUserId = 7;
+    std::int32_t key = db.newNamedRecord(4, "S1", "");
+    db.flushCache();
+    const std::size_t before = fileLines(file("2024-03", ".tbl")).size();
+    db.setField(key, "n", "S2");
+    db.flushCache();
+    auto lines = fileLines(file("2024-03", ".tbl"));
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_EQ(lines[0], "\x01");
+    EXPECT_EQ(lines.back(), doubleToBase32(nowUtc()) + ";" + std::to_string(key) + ";7\t" + lineOf(key));
+
+    // A month that begins while the database is open: its snapshot follows its first change and holds it.
+    setClock(2024, 4, 1, 0);
+    EXPECT_FALSE(fs::exists(file("2024-04", ".cvd")));
+    db.setField(key, "n", "S3");
+    db.flushCache();
+    EXPECT_EQ(fileLines(file("2024-04", ".tbl")).size(), 2u);
+    ASSERT_TRUE(fs::exists(file("2024-04", ".cvd")));
+    TMiniDB past;
+    ASSERT_TRUE(past.openFile(file("2024-04", ".cvd"), "Clavora"));
+    past.setPastState();
+    EXPECT_EQ(past.getField(key, "n"), "S3");
+    const auto snapshotLines = recordLines(past);
+    ASSERT_TRUE(replayTimebackLog(past, file("2024-04", ".tbl"), nowUtc(), true, nullptr, nullptr));
+    EXPECT_EQ(recordLines(past), snapshotLines);
+    past.closeDB();
+
+    std::string path;
+    EXPECT_EQ(TimebackSnapshotFor(log, at(2024, 4, 20), path), 0);
+    EXPECT_EQ(path, file("2024-04", ".cvd"));
+    EXPECT_EQ(TimebackSnapshotFor(log, at(2024, 5, 2), path), 2);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(TimebackSnapshotFor(nullptr, at(2024, 4, 2), path), 1);
+    for (const auto& entry : fs::recursive_directory_iterator(travel))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(TimeBackTest, ReplayToAMomentGivesTheRecordsAsSavedThen)
+{
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    std::vector<std::pair<TDateTime, std::map<std::int32_t, std::string>>> saved;
+    std::int32_t a = db.newNamedRecord(4, "S1", "");
+    db.flushCacheAndSaveDB();
+    saved.emplace_back(nowUtc(), recordLines(db));
+    setClock(2024, 3, 6, 9);
+    db.setField(a, "n", "S1 neu");
+    std::int32_t b = db.newNamedRecord(5, "Meier", "Anna");
+    db.flushCacheAndSaveDB();
+    saved.emplace_back(nowUtc(), recordLines(db));
+    setClock(2024, 3, 7, 9);
+    db.setField(b, "n", "Müller");
+    db.flushCacheAndSaveDB();
+    saved.emplace_back(nowUtc(), recordLines(db));
+
+    const std::string snapshotBytes = testsupport::readFileBytes(file("2024-03", ".cvd"));
+    for (const auto& [moment, lines] : saved) {
+        TMiniDB past;
+        ASSERT_TRUE(past.openFile(file("2024-03", ".cvd"), "Clavora"));
+        past.setPastState();
+        std::int32_t lastUser = -1;
+        ASSERT_TRUE(replayTimebackLog(past, file("2024-03", ".tbl"), moment, true, &lastUser, nullptr));
+        EXPECT_EQ(recordLines(past), lines);
+        EXPECT_EQ(past.loadState(), TMiniDB::kPastState);
+        EXPECT_EQ(lastUser, 0);
+        past.closeDB();
+    }
+    // The past state never reaches the snapshot it was built on.
+    EXPECT_EQ(testsupport::readFileBytes(file("2024-03", ".cvd")), snapshotBytes);
+    TMiniDB past;
+    EXPECT_FALSE(replayTimebackLog(past, travel + "none.tbl", nowUtc(), true, nullptr, nullptr));
+}
+
+// A hand-written log: one line later than the moment, then further lines up to the moment.
+TEST_F(TimeBackTest, ReplayReadsOnlyNinetyNineTimedLinesPastTheFirstLaterOne)
+{
+    struct Case {
+        int earlierAfterLater; // timed lines up to the moment that follow the later line
+        int badLines;          // untimed lines among them, which do not count
+        bool lastApplied;
+    };
+    const Case cases[] = {{99, 0, true}, {100, 0, false}, {99, 5, true}, {0, 0, false}};
+    const TDateTime moment = at(2024, 3, 5);
+    for (const Case& c : cases) {
+        std::string text = "\x01\r\n";
+        text += doubleToBase32(moment + 1) + ";9;0\ti=9,c=4,n=later\r\n";
+        for (int i = 0; i < c.badLines; ++i)
+            text += "nonsense;9;0\ti=9,c=4,n=bad\r\n";
+        for (int i = 1; i <= c.earlierAfterLater; ++i)
+            text += doubleToBase32(moment - 1) + ";9;3\ti=9,c=4,n=v" + std::to_string(i) + "\r\n";
+        const std::string path = dir.path().string() + "/hand.tbl";
+        testsupport::writeFileBytes(path, text);
+        TMiniDB past;
+        ASSERT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
+        past.setPastState();
+        ASSERT_TRUE(replayTimebackLog(past, path, moment, true, nullptr, nullptr));
+        const std::string expected =
+            c.earlierAfterLater == 0 ? "" : "v" + std::to_string(c.earlierAfterLater - (c.lastApplied ? 0 : 1));
+        std::string line;
+        TQStringList items;
+        if (past.getRecordLine(9, line))
+            items.setCommaText(line);
+        EXPECT_EQ(items.getValue("n"), expected) << c.earlierAfterLater << "/" << c.badLines; // as stored
+        past.closeDB();
+    }
+}
+
+TEST_F(TimeBackTest, RebuildReplaysTheMonthsAndSavesOnlyWhenEveryLogWasThere)
+{
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    std::int32_t a = db.newNamedRecord(4, "S1", "");
+    db.flushCacheAndSaveDB();
+    setClock(2024, 5, 2, 9);
+    db.setField(a, "n", "S2");
+    db.flushCacheAndSaveDB(); // April has no log
+    const auto current = recordLines(db);
+
+    TMiniDB other;
+    ASSERT_TRUE(other.openFile(db.fileName(), "Clavora"));
+    const std::string before = testsupport::readFileBytes(db.fileName());
+    EXPECT_FALSE(rebuildFromSnapshots(other, travel, 2024, 3, 2024, 5));
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName()), before);
+    other.closeDB();
+
+    fs::create_directories(travel + "2024");
+    testsupport::writeFileBytes(file("2024-04", ".tbl"), "\x01\r\n");
+    testsupport::writeFileBytes(db.fileName(), "");
+    TMiniDB rebuilt;
+    ASSERT_TRUE(rebuilt.openFile(db.fileName(), "Clavora"));
+    EXPECT_TRUE(rebuildFromSnapshots(rebuilt, travel, 2024, 3, 2024, 5));
+    EXPECT_EQ(rebuilt.loadState(), TMiniDB::kPastState);
+    rebuilt.closeDB();
+    TMiniDB check;
+    ASSERT_TRUE(check.openFile(db.fileName(), "Clavora"));
+    EXPECT_EQ(recordLines(check), current);
+    check.closeDB();
+}
+
+TEST_F(TimeBackTest, PurgeEmptiesTheRecordsLinesInEveryMonthAndSparesSimilarIds)
+{
+    const std::string cvd = "\xEF\xBB\xBFTitle\r\ni=12,c=5,n=A\r\ni=120,c=5,n=B\r\ni=112,c=5,n=C\r\ni=12,c=5\r\n";
+    const std::string tbl = "\x01\r\nT1;12;0\ti=12,c=5,n=A\r\nT2;120;0\ti=120,c=5\r\nT3;112;0\ti=112,c=5\r\n";
+    fs::create_directories(travel + "2024");
+    fs::create_directories(travel + "2004");
+    testsupport::writeFileBytes(file("2024-02", ".cvd"), cvd);
+    testsupport::writeFileBytes(file("2024-02", ".tbl"), tbl);
+    testsupport::writeFileBytes(file("2004-01", ".tbl"), tbl);
+    int pumps = 0;
+    ASSERT_TRUE(PurgeItemFromTimeTravel(travel, 12, log, [&] { ++pumps; return true; }));
+    EXPECT_EQ(testsupport::readFileBytes(file("2024-02", ".cvd")),
+              "\xEF\xBB\xBFTitle\r\n\r\ni=120,c=5,n=B\r\ni=112,c=5,n=C\r\n\r\n");
+    const std::string purged = "\x01\r\n\r\nT2;120;0\ti=120,c=5\r\nT3;112;0\ti=112,c=5\r\n";
+    EXPECT_EQ(testsupport::readFileBytes(file("2024-02", ".tbl")), purged);
+    EXPECT_EQ(testsupport::readFileBytes(file("2004-01", ".tbl")), purged);
+    EXPECT_EQ(pumps, 2 * (12 * (2024 - 2004) + 3)); // every month to March 2024, two files each
+
+    EXPECT_TRUE(PurgeItemFromTimeTravel(travel, 0, log, nullptr));
+    EXPECT_TRUE(PurgeItemFromFile("", 12));
+    EXPECT_TRUE(PurgeItemFromFile(travel + "missing.tbl", 12));
+
+    // A closing application stops the walk: older months stay as they are.
+    testsupport::writeFileBytes(file("2024-02", ".tbl"), tbl);
+    testsupport::writeFileBytes(file("2004-01", ".tbl"), tbl);
+    EXPECT_FALSE(PurgeItemFromTimeTravel(travel, 12, nullptr, [] { return false; }));
+    EXPECT_EQ(testsupport::readFileBytes(file("2004-01", ".tbl")), tbl);
+    if (::geteuid() != 0) {
+        fs::permissions(file("2024-02", ".tbl"), fs::perms::owner_read);
+        EXPECT_FALSE(PurgeItemFromTimeTravel(travel, 12, nullptr, nullptr));
+        EXPECT_EQ(testsupport::readFileBytes(file("2004-01", ".tbl")), tbl);
+    }
+}
+
+TEST_F(TimeBackTest, ThePastStateOpensReadOnlyAndLogsNothing)
+{
+    db.attachChangeLog(nullptr);
+    log = startTimeback(db, travel);
+    ASSERT_TRUE(fs::exists(file("2024-03", ".cvd")));
+    std::int32_t a = db.newNamedRecord(4, "S1", "");
+    db.flushCacheAndSaveDB();
+    const TDateTime moment = nowUtc();
+    setClock(2024, 3, 9, 9);
+    db.setField(a, "n", "S2");
+    db.flushCacheAndSaveDB();
+    const auto logBytes = testsupport::readFileBytes(file("2024-03", ".tbl"));
+
+    TMiniDB past;
+    ASSERT_TRUE(past.openFile(file("2024-03", ".cvd"), "Clavora"));
+    ASSERT_TRUE(enterTimeTravelState(past, moment));
+    EXPECT_EQ(past.loadState(), TMiniDB::kPastState);
+    EXPECT_EQ(past.getField(a, "n"), "S1");
+    past.setField(a, "n", "X");
+    past.flushCacheAndSaveDB();
+    past.closeDB();
+    EXPECT_EQ(testsupport::readFileBytes(file("2024-03", ".tbl")), logBytes);
+    TMiniDB again;
+    ASSERT_TRUE(again.openFile(file("2024-03", ".cvd"), "Clavora"));
+    EXPECT_EQ(again.getField(a, "n"), "");
+    again.closeDB();
+}
+
+TEST_F(TimeBackTest, TheSecondInstanceGetsNoLoginOnItsCommandLine)
+{
+    const std::string token = dir.path().string() + "/login.token";
+    ASSERT_TRUE(writeLoginTokenFile(token, "7;;secret line"));
+    EXPECT_FALSE(writeLoginTokenFile(token, "other"));
+    EXPECT_EQ(fs::status(token).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string line = timeTravelCommandLine(at(2024, 3, 5), "/d/Time Travel/2024/2024-03.cvd", "/d/", "4;5", token);
+    EXPECT_EQ(line, "window=small timetravel=" + doubleToBase32(at(2024, 3, 5)) +
+                        " \"datafile=/d/Time Travel/2024/2024-03.cvd\" datapath=/d/ currentItems=4;5 autoLoginFile=" + token);
+    EXPECT_EQ(line.find("secret"), std::string::npos);
+    EXPECT_EQ(takeLoginTokenFile(token), "7;;secret line");
+    EXPECT_FALSE(fs::exists(token));
+    EXPECT_EQ(takeLoginTokenFile(token), "");
+
+    // No snapshot for the month: nothing starts and no login file is left behind.
+    TPgmSet program;
+    EXPECT_EQ(StartTimeTravelInstance(log, at(2023, 1, 5), "/d/", "", "7;;x", dir.path().string(), program), 2);
+    EXPECT_EQ(StartTimeTravelInstance(nullptr, at(2024, 3, 5), "/d/", "", "7;;x", dir.path().string(), program), 1);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().extension(), ".login");
+}
+
+} // namespace
