@@ -1,9 +1,11 @@
 #include "shell/DataFileActions.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
@@ -116,8 +118,22 @@ TDataFileServices defaultServices()
         items.addStrings(fields);
         return db.importRecord(kind, guid, &items) > 0;
     };
-    services.otherClients = [] { return std::vector<TClientTarget>(); };
-    services.storeDataPath = [](const std::string&) { return false; };
+    services.otherClients = [] {
+        // The register's first entry is its header; the open client is not a target.
+        std::vector<TClientTarget> targets;
+        for (std::size_t i = 1; i < gClientRegister.size(); ++i) {
+            const TMandantInfoRec& entry = gClientRegister[i];
+            if (&entry == gCurrentClientEntry)
+                continue;
+            TClientTarget target;
+            target.name = entry.title.empty() ? entry.shortName : entry.title;
+            registerEntryDataPath(target.folder, &entry);
+            dataFolderName(target.baseName, &entry);
+            targets.push_back(std::move(target));
+        }
+        return targets;
+    };
+    services.storeDataPath = [](const std::string& path) { return setSettingValue(0, "DataPath", path); };
     services.terminate = [] { QCoreApplication::quit(); };
     return services;
 }

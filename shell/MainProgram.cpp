@@ -5,6 +5,7 @@
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
+#include "foundation/ProgramModes.h"
 #include "foundation/StatusMsgList.h"
 #include "shell/LanguageFile.h"
 #include "shell/SingleInstance.h"
@@ -101,7 +102,8 @@ int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TSt
         break;
     }
 
-    ApplyTimeTravelParam(params, flags);
+    if (ApplyTimeTravelParam(params, flags))
+        TimeTravelActive = true;
     if (hooks.setApplicationTitle)
         hooks.setApplicationTitle("Clavora");
     if (hooks.createMainWindow)

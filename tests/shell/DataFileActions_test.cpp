@@ -1,5 +1,6 @@
 // Actions on a client's data file as a whole, on real files in temporary folders; other workstations are played
 // by lock files held from the test and by a second database object.
+#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "platform/FileLock.h"
@@ -335,6 +336,28 @@ TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)
 
     setProcessLauncher(nullptr);
     gPgmSet = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataFileTargets, TheRegistersClientsOtherThanTheOpenOne)
+{
+    resetDataFileServices();
+    const TMandantInfosArray saved = gClientRegister;
+    gClientRegister = {TMandantInfoRec{}, TMandantInfoRec{"A", "Haupthaus", "", "", "/srv/a/"},
+                       TMandantInfoRec{"B", "", "", "", "/srv/b/"}, TMandantInfoRec{"", "Lager", "", "", "/srv/c/"}};
+    gCurrentClientEntry = &gClientRegister[1];
+    const std::vector<TClientTarget> targets = dataFileServices().otherClients();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].name, "B");
+    EXPECT_EQ(targets[0].baseName, "Data-B");
+    EXPECT_EQ(targets[0].folder.rfind("/srv/b", 0), 0u) << targets[0].folder;
+    EXPECT_EQ(targets[1].name, "Lager");
+    EXPECT_EQ(targets[1].baseName, "Data");
+    gCurrentClientEntry = nullptr;
+    gClientRegister = saved;
 }
 
 } // namespace

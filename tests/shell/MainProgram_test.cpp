@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProgramModes.h"
 #include "shell/LanguageFile.h"
 #include "shell/MainProgram.h"
 #include "shell/SingleInstance.h"
@@ -64,6 +65,7 @@ protected:
         else
             setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
         runFlags() = {};
+        TimeTravelActive = false;
     }
 
     int job(const std::string& name, int code)
@@ -174,6 +176,7 @@ TEST_F(MainProgramSteps, TimeTravelMakesTheRunReadOnly)
     EXPECT_EQ(m_steps.front(), "TimeTravel");
     EXPECT_EQ(m_steps.back(), "tearDown");
     EXPECT_TRUE(runFlags().timeTravelActive);
+    EXPECT_TRUE(TimeTravelActive);
     EXPECT_TRUE(runFlags().dataReadOnly);
     EXPECT_DOUBLE_EQ(runFlags().timeTravelDate, past);
 }
