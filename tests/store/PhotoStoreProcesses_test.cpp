@@ -16,65 +16,14 @@
 namespace
 {
 
-class PhotoWorkstation
+// One workstation: the helper program store_photostore, driven line by line.
+class PhotoWorkstation : public testsupport::LineChild
 {
 public:
     PhotoWorkstation(const std::string& store, const std::string& lockFile)
+        : LineChild(std::string(TEST_PROGS_DIR) + "/store_photostore", {store, lockFile})
     {
-        int toChild[2], fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            const std::string prog = std::string(TEST_PROGS_DIR) + "/store_photostore";
-            ::execl(prog.c_str(), prog.c_str(), store.c_str(), lockFile.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        m_in = ::fdopen(toChild[1], "w");
-        m_out = ::fdopen(fromChild[0], "r");
-        m_ready = readLine() == "ready";
     }
-    ~PhotoWorkstation()
-    {
-        if (m_in)
-            std::fclose(m_in); // end of input ends the helper, which closes (flushes) its store
-        if (m_out)
-            std::fclose(m_out);
-        if (m_pid > 0) {
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    PhotoWorkstation(const PhotoWorkstation&) = delete;
-    PhotoWorkstation& operator=(const PhotoWorkstation&) = delete;
-
-    bool ready() const { return m_ready; }
-    std::string send(const std::string& command)
-    {
-        std::fprintf(m_in, "%s\n", command.c_str());
-        std::fflush(m_in);
-        return readLine();
-    }
-
-private:
-    std::string readLine()
-    {
-        std::string line;
-        for (int c = std::fgetc(m_out); c != EOF && c != '\n'; c = std::fgetc(m_out))
-            line += static_cast<char>(c);
-        return line;
-    }
-
-    pid_t m_pid = -1;
-    FILE* m_in = nullptr;
-    FILE* m_out = nullptr;
-    bool m_ready = false;
 };
 
 std::string blockText(const std::string& store, std::int32_t id)

@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers shared by the tests: a private temporary folder per test and file helpers.
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,6 +20,28 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// A helper program driven line by line over its standard input and output: it prints "ready" when set up,
+// answers each command with one line, and ends when its input ends (after finalLine, when one is given).
+class LineChild {
+public:
+    LineChild(const std::string& program, const std::vector<std::string>& arguments, std::string finalLine = {});
+    ~LineChild();
+    LineChild(const LineChild&) = delete;
+    LineChild& operator=(const LineChild&) = delete;
+
+    bool ready() const { return m_ready; }
+    std::string send(const std::string& command);
+
+private:
+    std::string readLine();
+
+    int m_pid = -1;
+    std::FILE* m_in = nullptr;
+    std::FILE* m_out = nullptr;
+    bool m_ready = false;
+    std::string m_finalLine;
 };
 
 std::string readFileBytes(const std::string& path);
