@@ -243,6 +243,8 @@ public:
     bool loadError() const { return m_loadError; }
     int loadState() const { return m_loadState; }
     void setPastState() { m_loadState = kPastState; }
+    // Any state but Ok keeps the database from being saved for the rest of its life.
+    void setLoadState(int state) { m_loadState = state; }
     std::int32_t lastId() const { return m_lastId; }
     std::int32_t reloadCounter() const { return m_reloadCounter; }
     std::int32_t changeCounter() const { return m_changeCounter; }

@@ -1,0 +1,440 @@
+#include "shell/LoginLogic.h"
+
+#include "foundation/StringCuts.h"
+#include "foundation/CommaText.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/PgmParams.h"
+#include "foundation/ProtectedString.h"
+#include "foundation/RandomStrings.h"
+#include "foundation/StatusMsgList.h"
+#include "store/AccessProtectUnit.h"
+#include "store/CoreLogs.h"
+#include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+bool DataReadOnly = false;
+bool UserRightsInUse = false;
+
+namespace
+{
+
+constexpr std::uint8_t kUserKind = 1;
+constexpr int kGridColumns = 5;
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "FrameLogin",
+        {{1, "Benutzername oder Passwort falsch."},
+         {2, "Für diesen Benutzer ist noch kein Passwort festgelegt. Bitte legen Sie jetzt ein Passwort fest."},
+         {3, "Die beiden Eingaben des Passworts stimmen nicht überein."},
+         {4, "Das Passwort erfüllt die Passwort-Richtlinie nicht."},
+         {5, "Das Passwort konnte nicht gespeichert werden."},
+         {6, "Niemand hat das Recht, Benutzer oder Einstellungen zu verwalten; der angemeldete Benutzer erhält es "
+             "vorübergehend."}});
+    return table;
+}
+
+std::string upperTrimmed(std::string_view s)
+{
+    return upperCaseQuick(trimStr(std::string(s)));
+}
+
+const std::string* fieldOf(const TMandantInfoRec& e, int field)
+{
+    switch (field) {
+    case 0: return &e.shortName;
+    case 1: return &e.title;
+    case 2: return &e.column3;
+    case 3: return &e.column4;
+    default: return &e.dataPath;
+    }
+}
+
+int fillGridRows(const TMandantInfosArray& entries, TClientGrid& grid)
+{
+    int highest = 0;
+    const TMandantInfoRec& heading = entries.front();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto& row = grid.cells[i];
+        std::fill(row.begin(), row.end(), std::string());
+        grid.rowEntry[i] = static_cast<int>(i);
+        int column = 0;
+        for (int field = 0; field < kGridColumns; ++field) {
+            if (fieldOf(heading, field)->empty())
+                continue;
+            row[static_cast<std::size_t>(column)] = *fieldOf(entries[i], field);
+            highest = std::max(highest, column);
+            ++column;
+        }
+    }
+    return highest;
+}
+
+bool parseUserId(std::string_view text, std::int32_t& id)
+{
+    std::int32_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0)
+        return false;
+    id = value;
+    return true;
+}
+
+// The record line without the items of a stored password.
+std::string withoutPasswordItems(std::string_view line)
+{
+    std::string out;
+    for (const std::string& item : splitCommaText(line)) {
+        if (item.starts_with("pw=") || item.starts_with("pw2="))
+            continue;
+        if (!out.empty())
+            out += ',';
+        out += commaTextQuote(item);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string LoginText(int n)
+{
+    return texts().text(n);
+}
+
+// ---- client choice ----
+
+TClientGrid BuildClientGrid(TMandantInfosArray& entries, std::string_view lastSubscriber)
+{
+    TClientGrid grid;
+    grid.colCount = kGridColumns;
+    const std::size_t rows = std::max<std::size_t>(entries.size(), 2);
+    grid.cells.assign(rows, std::vector<std::string>(kGridColumns));
+    grid.rowEntry.assign(rows, 0);
+    if (entries.empty())
+        return grid;
+    int highest = fillGridRows(entries, grid);
+    if (highest == 0) {
+        entries.front().shortName = "ID";
+        entries.front().title = "Title";
+        highest = fillGridRows(entries, grid);
+    }
+    grid.colCount = highest + 1;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        std::string key;
+        registerEntryKey(key, &entries[i]);
+        if (!lastSubscriber.empty() && key == lastSubscriber)
+            grid.currentRow = static_cast<int>(i);
+    }
+    return grid;
+}
+
+const TMandantInfoRec* ClientOfGridRow(const TClientGrid& grid, const TMandantInfosArray& entries, int row)
+{
+    if (row < 1 || row >= static_cast<int>(grid.rowEntry.size()))
+        return nullptr;
+    const int entry = grid.rowEntry[static_cast<std::size_t>(row)];
+    if (entry < 1 || entry >= static_cast<int>(entries.size()))
+        return nullptr;
+    return &entries[static_cast<std::size_t>(entry)];
+}
+
+TBeginLoginResult BeginLoginDecision(std::size_t registerEntries, bool autoLogin, bool autoImport)
+{
+    if (registerEntries > 1) {
+        if (autoLogin && autoImport) {
+            LogError("Login incomplete: database selection required", "");
+            return BeginLoginEnd;
+        }
+        return BeginLoginWait;
+    }
+    return BeginLoginOpen;
+}
+
+// ---- unattended login ----
+
+TAutoLogin ParseAutoLoginItems(std::string_view items)
+{
+    TAutoLogin login;
+    login.given = true;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t semi = items.find(';', start);
+        if (semi == std::string_view::npos)
+            break;
+        parts.emplace_back(items.substr(start, semi - start));
+        start = semi + 1;
+    }
+    parts.emplace_back(items.substr(start));
+    while (parts.size() < 3)
+        parts.emplace_back();
+    for (std::string& p : parts)
+        p = trimStr(p);
+    if (!parseUserId(parts[0], login.userId))
+        return login;
+    login.usable = true; // until the database says otherwise
+    const auto number = static_cast<std::uint32_t>(login.userId);
+    std::string password = parts[1];
+    if (!password.empty() && unprotectString(number, password, true))
+        login.password = password;
+    std::string line = parts[2];
+    if (!line.empty()) {
+        if (unprotectString(number, line, true))
+            login.recordLine = line;
+        else
+            login.recordLineBad = true;
+    }
+    return login;
+}
+
+bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, std::string& refusal)
+{
+    items.clear();
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        refusal = "login file not found";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refusal = "login file is not a regular file";
+        return false;
+    }
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::unlink(path.c_str());
+        refusal = "login file may be read by others";
+        return false;
+    }
+    const TDateTime written = timePointToDateTime(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec))));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        refusal = "login file cannot be read";
+        return false;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        items.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    ::unlink(path.c_str());
+    if (now - written > kLoginFileMaxAgeDays || written - now > kLoginFileMaxAgeDays) {
+        items.clear();
+        refusal = "login file expired";
+        return false;
+    }
+    while (!items.empty() && (items.back() == '\n' || items.back() == '\r'))
+        items.pop_back();
+    return true;
+}
+
+TAutoLogin ReadAutoLoginSwitch(TDateTime now)
+{
+    TPgmParams& params = PgmParams();
+    std::string value;
+    if (params.findParam("autoLoginFile", &value) > 0) {
+        std::string items, refusal;
+        if (!TakeLoginFile(value, now, items, refusal)) {
+            TAutoLogin login;
+            login.given = true;
+            login.refusal = refusal;
+            LogError("autoLoginFile refused: " + refusal, "");
+            return login;
+        }
+        return ParseAutoLoginItems(items);
+    }
+    if (params.findParam("autoLogin", &value) == 0)
+        return {};
+    if (value == "-") {
+        std::string line;
+        std::getline(std::cin, line);
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return ParseAutoLoginItems(line);
+    }
+    // A password or record line on the command line is visible to every process of the machine.
+    if (value.find(';') != std::string::npos &&
+        value.find_first_not_of("; \t", value.find(';')) != std::string::npos) {
+        TAutoLogin login;
+        login.given = true;
+        login.refusal = "autoLogin carries login data on the command line";
+        LogError("autoLogin refused: login data on the command line; use autoLoginFile or autoLogin=-", "");
+        return login;
+    }
+    return ParseAutoLoginItems(value);
+}
+
+void ResolveAutoLogin(TMiniDB& db, TAutoLogin& login)
+{
+    if (!login.usable)
+        return;
+    const std::uint8_t kind = db.getClass(login.userId);
+    login.usable = login.userId > 0 && (kind == kUserKind || kind == 0);
+}
+
+bool ApplyAutoLoginRecord(TMiniDB& db, const TAutoLogin& login)
+{
+    if (!login.usable || login.recordLine.empty())
+        return false;
+    if (db.loadState() == TMiniDB::kLoadOk)
+        db.setLoadState(1); // nothing of this run may be saved
+    if (db.getClass(login.userId) == 0)
+        (void)db.ensureRecord(login.userId, kUserKind);
+    if (db.getField(login.userId, "n").empty())
+        db.setField(login.userId, "n", "unknown");
+    db.putRecordLine(login.userId, login.recordLine);
+    db.deleteField(login.userId, "pw");
+    db.deleteField(login.userId, "pw2");
+    if (!login.password.empty()) {
+        const std::string digest = PasswordDigest(login.password);
+        if (!digest.empty())
+            db.setField(login.userId, "pw2", digest);
+    }
+    return true;
+}
+
+std::string MakeAutoLoginItems(TMiniDB& db, std::int32_t userId)
+{
+    std::string line;
+    if (userId <= 0 || !db.getRecordLine(userId, line))
+        return {};
+    const auto number = static_cast<std::uint32_t>(userId);
+    const std::string password = randomAlnumString(32);
+    return std::to_string(userId) + ";" + protectString(number, password, true) + ";" +
+           protectString(number, withoutPasswordItems(line), true);
+}
+
+// ---- the login check ----
+
+TLoginCheck CheckLogin(TMiniDB& db, std::string_view typedName, std::string_view typedPassword,
+                       const TAutoLogin* autoLogin, bool mayUpgrade)
+{
+    TLoginCheck check;
+    const std::string name = upperTrimmed(typedName);
+    TItemList users;
+    (void)db.listActiveIdsOfClass(kUserKind, users);
+    std::int32_t match = 0;
+    for (TItemValue value : users) {
+        const auto id = static_cast<std::int32_t>(value);
+        const std::string userName = db.getName(id);
+        if (trimStr(userName).empty())
+            continue;
+        check.anyNamedUser = true;
+        if (match == 0 && upperTrimmed(userName) == name) {
+            match = id;
+            check.userName = userName;
+        }
+    }
+    if (!check.anyNamedUser) {
+        check.outcome = TLoginOutcome::Accepted;
+        return check;
+    }
+    if (match == 0)
+        return check;
+    check.userId = match;
+    std::string password = trimStr(std::string(typedPassword));
+    if (password.empty() && autoLogin && autoLogin->usable && autoLogin->userId == match &&
+        !autoLogin->password.empty())
+        password = autoLogin->password;
+    if (!UserHasPassword(db, match)) {
+        check.outcome = TLoginOutcome::NeedsPassword;
+        return check;
+    }
+    if (!password.empty() && CheckUserPassword(db, match, password, mayUpgrade))
+        check.outcome = TLoginOutcome::Accepted;
+    return check;
+}
+
+std::string SetFirstPassword(TMiniDB& db, std::int32_t userId, std::string_view password, std::string_view repeated)
+{
+    if (password != repeated)
+        return LoginText(3);
+    TPasswordPolicy policy;
+    (void)LoadPasswordPolicy(&db, policy);
+    if (password.empty() || !PasswordMeetsPolicy(password, policy))
+        return LoginText(4);
+    std::int32_t ticket = 0;
+    if (!db.beginWriteAccess(nullptr, ticket))
+        return LoginText(5);
+    (void)db.reloadDB();
+    bool ok = false;
+    if (db.lockItem(userId, true, ticket, false)) {
+        ok = !UserHasPassword(db, userId) && SetUserPassword(db, userId, password);
+        db.unlockItem(userId);
+    }
+    db.endWriteAccess(ticket);
+    return ok ? std::string() : LoginText(5);
+}
+
+std::vector<TLoginUser> LoginUserList(TMiniDB& db)
+{
+    std::vector<TLoginUser> list;
+    UserRightsInUse = false;
+    TItemList users;
+    (void)db.listActiveIdsOfClass(kUserKind, users);
+    for (TItemValue value : users) {
+        const auto id = static_cast<std::int32_t>(value);
+        std::string name = db.getName(id);
+        if (trimStr(name).empty())
+            name = std::to_string(id);
+        list.push_back({std::move(name), id});
+        if (!db.getField(id, "rg").empty())
+            UserRightsInUse = true;
+    }
+    std::sort(list.begin(), list.end(), [](const TLoginUser& a, const TLoginUser& b) { return a.name < b.name; });
+    return list;
+}
+
+// ---- after login ----
+
+void GrantLoginRights(TUserAuth& auth, TMiniDB* db, std::int32_t userId, bool rightsInUse,
+                      std::string& fallbackNotice)
+{
+    fallbackNotice.clear();
+    if (userId <= 0) {
+        auth.LoginWithoutUsers(db);
+        return;
+    }
+    auth.LoginUser(db, userId, rightsInUse);
+    bool granted = false;
+    for (TUserAuthIndex right : {UserCanEditUsers, UserCanSettings}) {
+        if (auth.UsersHoldingRight(right).empty() && auth.Levels[static_cast<std::size_t>(right)] != UaYesAll) {
+            auth.Levels[static_cast<std::size_t>(right)] = UaYesAll;
+            granted = true;
+        }
+    }
+    if (granted) {
+        fallbackNotice = LoginText(6);
+        logStatus(2, Status::Ok, "LoginLogic.GrantLoginRights()", fallbackNotice, std::to_string(userId));
+    }
+}
+
+bool HandoverTabVisible(const TUserAuthsArray& levels, bool readOnly)
+{
+    if (readOnly)
+        return false;
+    return !(levels[UserCanKeyIssue] == UaNo && levels[UserCanKeyReturn] == UaNo);
+}
+
+std::string StartItems(std::string_view switchValue, std::string_view lastItems)
+{
+    return std::string(switchValue.empty() ? lastItems : switchValue);
+}
+
+std::string PadViewTabDigits(std::string digits)
+{
+    while (digits.size() < 4)
+        digits += '1';
+    while (digits.size() < 6)
+        digits += '0';
+    return digits;
+}
