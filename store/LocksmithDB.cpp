@@ -115,8 +115,9 @@ bool OpenLocksmithDatabase(bool create)
     if (!main)
         return false;
     create = create && !gPgmSet.dataPath.empty();
-    const std::int32_t settings = main->getSettingsRecord(create);
-    std::string inUse = settings > 0 ? main->getField(settings, kLocksmithUseField) : std::string();
+    // With create the settings record is made by writeLocksmithSettings, under the write access.
+    const std::int32_t settings = main->getSettingsRecord(false);
+    const std::string inUse = settings > 0 ? main->getField(settings, kLocksmithUseField) : std::string();
     std::string fileName = settings > 0 ? main->getField(settings, kLocksmithFileField) : std::string();
     if (fileName.empty() || inUse != "1") {
         if (!create || !writeLocksmithSettings(*main))
