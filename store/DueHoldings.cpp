@@ -5,7 +5,8 @@
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBUnit.h"
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kKindKey = 4;
 constexpr std::uint8_t kKindPerson = 5;

@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kErrorFileName = "Error OwnerList.txt";
 
@@ -29,8 +30,7 @@ void reportBadEntries(const TStringList& badEntries)
 }
 
 // Stable: only a left text greater byte by byte moves right.
-template <typename Key>
-void bubbleSort(std::vector<std::unique_ptr<TOwnerInfo>>& items, Key key)
+template <typename Key> void bubbleSort(std::vector<std::unique_ptr<TOwnerInfo>>& items, Key key)
 {
     for (bool swapped = true; swapped;) {
         swapped = false;

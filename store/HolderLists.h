@@ -38,20 +38,21 @@ struct THolderRef {
 std::string HolderKeyOf(std::int32_t holderType, std::int64_t holderId);
 
 // One holding. Plain data with the entry codec; the list owns it.
-class TOwnerInfo {
+class TOwnerInfo
+{
 public:
-    std::int64_t item = 0;             // the record whose "own" field holds this holding
-    TOwnersInfoList* owner = nullptr;  // observed
-    std::string text;                  // the entry as last read or written
-    std::string holderKey;             // "E1234"
-    std::int32_t action = 0;           // 0: follows from the holder type
+    std::int64_t item = 0;            // the record whose "own" field holds this holding
+    TOwnersInfoList* owner = nullptr; // observed
+    std::string text;                 // the entry as last read or written
+    std::string holderKey;            // "E1234"
+    std::int32_t action = 0;          // 0: follows from the holder type
     std::int32_t holderType = kHolderNotSet;
     std::int64_t holderId = 0;
-    std::int64_t cabinetId = 0;        // where a take-back returns the key; 0 none
+    std::int64_t cabinetId = 0; // where a take-back returns the key; 0 none
     std::string quantity;
-    std::string date;                  // yyyy-mm-dd
-    std::string time;                  // hh:nn:ss
-    std::string deadline;              // yyyy-mm-dd, empty for none
+    std::string date;     // yyyy-mm-dd
+    std::string time;     // hh:nn:ss
+    std::string deadline; // yyyy-mm-dd, empty for none
     std::string remark;
     std::string documentNumber;
     std::string copyId;
@@ -77,7 +78,8 @@ public:
 };
 
 // The holdings of one record. Owns them; sorted by date after every parse.
-class TOwnersInfoList {
+class TOwnersInfoList
+{
 public:
     std::int64_t item = 0;
     std::int64_t holderFilter = 0; // 0: all holders

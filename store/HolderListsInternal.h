@@ -9,7 +9,8 @@
 
 class TMiniDB;
 
-namespace holders {
+namespace holders
+{
 
 // The whole text as a decimal number (optional "-"), else 0.
 inline std::int64_t numberOrZero(std::string_view text)

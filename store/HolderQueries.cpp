@@ -11,7 +11,8 @@
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBUnit.h"
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kKindCabinet = 8;
 

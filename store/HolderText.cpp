@@ -9,7 +9,8 @@
 
 #include <array>
 
-namespace holders {
+namespace holders
+{
 
 TPackedDate isoTextToPacked(std::string_view text)
 {
@@ -54,9 +55,9 @@ std::string TOwnerInfo::toText(bool newGuid, bool keep)
     }
     if (holderKey.empty())
         holderKey = HolderKeyOf(holderType, holderId);
-    const std::array<const std::string*, 12> fields{&quantity,   &date, &deadline,   &remark,      &documentNumber,
-                                                     &copyId,     &protocolId, &time, nullptr, &guid,
-                                                     &receiptDate, &receiptGuid};
+    const std::array<const std::string*, 12> fields{&quantity,       &date,   &deadline,    &remark,
+                                                    &documentNumber, &copyId, &protocolId,  &time,
+                                                    nullptr,         &guid,   &receiptDate, &receiptGuid};
     std::string entry = holderKey + "=";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)

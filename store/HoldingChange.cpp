@@ -10,7 +10,8 @@
 
 #include <set>
 
-namespace {
+namespace
+{
 
 bool isLinkedHolder(std::int32_t holderType)
 {

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class SharedHolderListTest : public CoreModelTest {
+class SharedHolderListTest : public CoreModelTest
+{
 protected:
     void SetUp() override
     {

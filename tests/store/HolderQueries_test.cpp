@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const std::string kGuid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
 
-class HolderQueriesTest : public CoreModelTest {
+class HolderQueriesTest : public CoreModelTest
+{
 protected:
     void SetUp() override
     {
@@ -107,8 +109,8 @@ TEST_F(HolderQueriesTest, PlaceholdersOfAHolding)
     setLocaleShortDateFormat("dd.MM.yyyy");
 
     TOwnerInfo h;
-    ASSERT_EQ(h.parse("E" + p(person) + "=|2024-03-01||mit Ausweis|R-9|A-12||09:41:10|" + p(cabinet) + "|" + kGuid,
-                      key, 0, true),
+    ASSERT_EQ(h.parse("E" + p(person) + "=|2024-03-01||mit Ausweis|R-9|A-12||09:41:10|" + p(cabinet) + "|" + kGuid, key,
+                      0, true),
               Status::Ok);
     TStringList values;
     values.add("handover.remark=alt");
@@ -157,7 +159,8 @@ TEST_F(HolderQueriesTest, PlaceholdersOfAHolding)
 }
 
 // Today is 2024-03-05: seven days ahead is 2024-03-12.
-class DueHoldingsTest : public HolderQueriesTest {
+class DueHoldingsTest : public HolderQueriesTest
+{
 protected:
     void SetUp() override
     {
@@ -171,16 +174,13 @@ protected:
         ring = named(14, "Bund");
         key2 = named(4, "Nebeneingang");
         retired = named(4, "Alt");
-        setOwn(key, "E" + p(person) + "=1|2024-01-01|2024-03-12|on the limit;" +
-                        "E" + p(person) + "=1|2024-01-02|2024-03-13|a day later;" +
-                        "E" + p(person) + "=1|2024-01-03||no deadline;" +
-                        "E" + p(leaving) + "=1|2024-01-04||leaves soon;" +
-                        "F" + p(leaving) + "=1|2024-01-05||lost by the leaver;" +
-                        "E" + p(staying) + "=1|2024-01-06|2024-03-01|overdue;" +
-                        "E" + p(staying) + "=1|2024-01-07|2024-03-20|leaves later;" +
-                        "H" + p(ring) + "=1|2024-01-08|2024-03-01|ring overdue;" +
-                        "E" + p(buying) + "=1|2024-01-09|2024-03-02|buyer overdue;" +
-                        "E" + p(person) + "=1|2023-12-31|soon|not a date");
+        setOwn(key, "E" + p(person) + "=1|2024-01-01|2024-03-12|on the limit;" + "E" + p(person) +
+                        "=1|2024-01-02|2024-03-13|a day later;" + "E" + p(person) + "=1|2024-01-03||no deadline;" +
+                        "E" + p(leaving) + "=1|2024-01-04||leaves soon;" + "F" + p(leaving) +
+                        "=1|2024-01-05||lost by the leaver;" + "E" + p(staying) + "=1|2024-01-06|2024-03-01|overdue;" +
+                        "E" + p(staying) + "=1|2024-01-07|2024-03-20|leaves later;" + "H" + p(ring) +
+                        "=1|2024-01-08|2024-03-01|ring overdue;" + "E" + p(buying) +
+                        "=1|2024-01-09|2024-03-02|buyer overdue;" + "E" + p(person) + "=1|2023-12-31|soon|not a date");
         setOwn(ring, "E" + p(buying) + "=1|2024-01-01|2024-03-03|ring of the buyer");
         setOwn(key2, "G0=1|2024-01-01|2024-02-01|retired overdue");
         setOwn(retired, "E" + p(person) + "=1|2024-01-01|2024-01-01|on a deleted key");
@@ -202,9 +202,9 @@ protected:
 TEST_F(DueHoldingsTest, DeadlinesAndLeavingDatesWithinTheDays)
 {
     auto due = ListDueHoldings(7, 0, "");
-    EXPECT_EQ(remarks(*due), (std::vector<std::string>{"not a date", "on the limit", "leaves soon", "overdue",
-                                                       "ring overdue", "buyer overdue", "retired overdue",
-                                                       "ring of the buyer"}));
+    EXPECT_EQ(remarks(*due),
+              (std::vector<std::string>{"not a date", "on the limit", "leaves soon", "overdue", "ring overdue",
+                                        "buyer overdue", "retired overdue", "ring of the buyer"}));
     for (const auto& h : *due)
         EXPECT_EQ(h->owner, due.get());
     EXPECT_EQ(db.getField(key, "own"), ownBefore) << "listing changes no record";

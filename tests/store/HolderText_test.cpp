@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const std::string kGuid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
 const std::string kGuid2 = "{11111111-2222-4333-8444-555555555555}";
@@ -28,7 +29,9 @@ const std::vector<std::string> kRoundTrips = {
     "E5=1|2024-01-05|||||||0|" + kGuid + "|2024-01-06|" + kGuid2 + "|later field",
 };
 
-class HolderEntryRoundTrip : public ::testing::TestWithParam<std::string> {};
+class HolderEntryRoundTrip : public ::testing::TestWithParam<std::string>
+{
+};
 
 TEST_P(HolderEntryRoundTrip, ReadsAndWritesBackUnchanged)
 {
@@ -125,7 +128,9 @@ TEST(HolderEntry, TimeIsCutFromStampsAndDroppedWithoutColon)
         {"09:41:10", "09:41:10"},
         {"9:41:10", "9:41:10"},
         {"2024-03-01 10:15:00", "10:15:00"},
-        {"2024-03-01\xC2\xA0" "10:15:00", "10:15:00"},
+        {"2024-03-01\xC2\xA0"
+         "10:15:00",
+         "10:15:00"},
         {"0941", ""},
         {"", ""},
     };
@@ -136,7 +141,8 @@ TEST(HolderEntry, TimeIsCutFromStampsAndDroppedWithoutColon)
     }
 }
 
-class HolderListText : public CoreModelTest {
+class HolderListText : public CoreModelTest
+{
 protected:
     void SetUp() override
     {
@@ -227,8 +233,9 @@ TEST_F(HolderListText, BadEntriesAreReportedAndDroppedOnSave)
 TEST_F(HolderListText, LookupsByTextGuidAndBestMatch)
 {
     TOwnersInfoList list;
-    ASSERT_TRUE(list.parse("E5=1|2024-01-01||||K1||||" + kGuid + ";E5=1|2024-01-01|||R7|K2;E5=1|2024-02-01|||R8|K3;"
-                           "E6=1|2024-01-01|||R7|K4",
+    ASSERT_TRUE(list.parse("E5=1|2024-01-01||||K1||||" + kGuid +
+                               ";E5=1|2024-01-01|||R7|K2;E5=1|2024-02-01|||R8|K3;"
+                               "E6=1|2024-01-01|||R7|K4",
                            key, 0, true));
     EXPECT_EQ(list.findByGuid(kGuid)->copyId, "K1");
     EXPECT_EQ(list.findByGuid(kGuid2), nullptr);

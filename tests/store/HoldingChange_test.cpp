@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr TPackedDate kMarch1 = packDate(2024, 3, 1);
 
-class HoldingChangeTest : public CoreModelTest {
+class HoldingChangeTest : public CoreModelTest
+{
 protected:
     void SetUp() override
     {
@@ -122,7 +124,7 @@ TEST_F(HoldingChangeTest, DatesKeepTheEarliestHandoverAndDeadlinesFollowTheSign)
         {packDate(2024, 2, 2), packDate(2024, 12, 31), "2024-02-01", "2024-12-31"},
     };
     for (const Step& s : steps) {
-        guid = change(guid, meier, 0 + 1, s.date, s.deadline, "", "");
+        guid = change(guid, meier, 1, s.date, s.deadline, "", "");
         guid = change(guid, meier, -1, 0, 0, "", ""); // quantity back to 1, nothing else touched
         auto h = holdings()->findByGuid(guid);
         ASSERT_NE(h, nullptr);
@@ -165,8 +167,12 @@ TEST_F(HoldingChangeTest, TimeIsTakenFromTheStampOnlyOnce)
     const THolderRef meier{kHolderPerson, person};
     std::string guid;
     ASSERT_TRUE(ChangeHolding(guid, key, false, meier, 1, kMarch1, 0, "", "R-1", "", "P-1",
-                              "2024-03-01\xC2\xA0" "09:41:10", 7, ""));
-    guid = change(guid, meier, 0, 0, 0, "", "", "2024-03-02\xC2\xA0" "11:00:00");
+                              "2024-03-01\xC2\xA0"
+                              "09:41:10",
+                              7, ""));
+    guid = change(guid, meier, 0, 0, 0, "", "",
+                  "2024-03-02\xC2\xA0"
+                  "11:00:00");
     auto h = holdings()->findByGuid(guid);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->time, "09:41:10");
@@ -245,8 +251,9 @@ TEST_F(HoldingChangeTest, AssignHoldingGuidGivesEveryHoldingOne)
 TEST_F(HoldingChangeTest, RepairMakesLinksMatchTheHoldings)
 {
     const std::int32_t former = named(5, "Schulz");
-    db.setField(key, "own", "E" + std::to_string(person) + "=1|2024-01-01;H" + std::to_string(ring) +
-                                "=1|2024-01-01;F" + std::to_string(former) + "=1|2024-01-01");
+    db.setField(key, "own",
+                "E" + std::to_string(person) + "=1|2024-01-01;H" + std::to_string(ring) + "=1|2024-01-01;F" +
+                    std::to_string(former) + "=1|2024-01-01");
     db.flushCacheAndSaveDB();
     db.link(key, former, 4, 5);
     db.addLinkOneWay(key, ring, 14); // one way only
