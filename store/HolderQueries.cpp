@@ -10,28 +10,17 @@
 #include "store/CoreWords.h"
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBUnit.h"
+#include "store/StockUnit.h"
 
 namespace
 {
 
-constexpr std::uint8_t kKindCabinet = 8;
 
 // The issuing name of the logged-in user: the user record's "nice", else the name the login kept.
 std::string loggedInUserNice(TMiniDB& db)
 {
     std::string nice = LoggedInUserId > 0 ? db.getField(LoggedInUserId, "nice") : std::string();
     return nice.empty() ? LoggedInUserName : nice;
-}
-
-// The key's hook in the cabinet: the link's "po", else the key's own "cabpos" while it hangs in that one cabinet.
-std::string hookPosition(TMiniDB& db, std::int32_t key, std::int32_t cabinet)
-{
-    if (key <= 0 || cabinet <= 0)
-        return {};
-    std::string position = db.getLinkAttr(key, cabinet, "po");
-    if (position.empty() && db.countLinks(key, kKindCabinet) == 1 && db.isLinked(key, kKindCabinet, cabinet))
-        position = db.getField(key, "cabpos");
-    return position;
 }
 
 void putValue(TStringList& values, std::string_view name, std::string_view value)
@@ -70,7 +59,7 @@ void TOwnerInfo::fillPlaceholders(const TOwnerInfo* holding, bool defaultDeadlin
     std::string deadline = isoDateToDisplayText(holding->deadline);
     if (holding->deadline.empty() && defaultDeadline)
         deadline = isoDateToDisplayText(packedDateToIsoText(nextYearPacked(nextDayPacked(today))));
-    const std::string hook = hookPosition(*db, item, cabinet);
+    const std::string hook = CabinetPosition(static_cast<std::int32_t>(item), static_cast<std::int32_t>(cabinet));
 
     putValue(values, "item.copyid", holding->copyId);
     putValue(values, "handover.date",
