@@ -1,6 +1,7 @@
 #include "shell/GridExport.h"
 
-namespace {
+namespace
+{
 
 TGridSpreadsheetWriter& writer()
 {

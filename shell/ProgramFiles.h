@@ -39,8 +39,8 @@ void RefreshTransferHelp();
 // What this unit needs of the client's documents: FindDocumentFile of the data files (name, first and second
 // year subfolder, report a missing file) -> the full path or "". Installed when a client's data file is opened.
 struct TProgramFileHooks {
-    std::function<std::string(std::string_view name, std::string_view firstSubfolder,
-                              std::string_view secondSubfolder, bool reportMissing)>
+    std::function<std::string(std::string_view name, std::string_view firstSubfolder, std::string_view secondSubfolder,
+                              bool reportMissing)>
         findDocumentFile;
 };
 TProgramFileHooks& programFileHooks();
@@ -50,17 +50,15 @@ TProgramFileHooks& programFileHooks();
 std::string FindFileByBaseName(std::string_view name, std::string_view date1, std::string_view date2, bool withWait,
                                bool reportMissing);
 // The receipt filed for a holding (its receiptGuid, receiptDate and handover date); "" without a holding.
-template <class THolding>
-std::string FindItemFile(const THolding* holding, bool withWait, bool reportMissing)
+template <class THolding> std::string FindItemFile(const THolding* holding, bool withWait, bool reportMissing)
 {
-    return holding ? FindFileByBaseName(holding->receiptGuid, holding->receiptDate, holding->date, withWait,
-                                        reportMissing)
-                   : std::string();
+    return holding
+               ? FindFileByBaseName(holding->receiptGuid, holding->receiptDate, holding->date, withWait, reportMissing)
+               : std::string();
 }
 // Opens the holding's receipt with the system's handler; true when one was found.
 bool OpenFoundItemFile(const std::string& file);
-template <class THolding>
-bool OpenItemFile(const THolding* holding, bool reportMissing)
+template <class THolding> bool OpenItemFile(const THolding* holding, bool reportMissing)
 {
     return OpenFoundItemFile(FindItemFile(holding, true, reportMissing));
 }

@@ -5,7 +5,8 @@
 
 std::unique_ptr<IWaitPanel> WaitPanel;
 
-namespace {
+namespace
+{
 
 void enablePageControl(bool enabled)
 {

@@ -12,8 +12,8 @@ extern std::unique_ptr<IWaitPanel> WaitPanel;
 // Disables the tab strip, replaces the panel by one with the text, lets messages run once; answers the panel
 // (owned here, valid until the next ShowWaitText or HidePleaseWait).
 IWaitPanel* ShowWaitText(const std::string& text);
-IWaitPanel* ShowPleaseWait();   // "Bitte warten"
-IWaitPanel* ShowPrintingWait(); // "Ausdruck läuft ..."
+IWaitPanel* ShowPleaseWait();    // "Bitte warten"
+IWaitPanel* ShowPrintingWait();  // "Ausdruck läuft ..."
 IWaitPanel* ShowExportingWait(); // "Export läuft ..."
 IWaitPanel* ShowOutputWait(bool exporting);
 // Frees the panel and enables the tab strip again.

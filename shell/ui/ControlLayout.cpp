@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QPointer<QWidget>& mainWindow()
 {
@@ -91,7 +92,8 @@ void CollectChildControls(QWidget* container, std::unique_ptr<TControlRow>& list
     std::vector<QWidget*> buttons;
     for (QToolButton* b : container->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         buttons.push_back(b);
-    std::stable_sort(buttons.begin(), buttons.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
     list->insert(list->end(), buttons.begin(), buttons.end());
     list->insert(list->begin(), container);
 }

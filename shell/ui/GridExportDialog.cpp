@@ -14,7 +14,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
-namespace {
+namespace
+{
 
 TExportFileChooser& chooser()
 {

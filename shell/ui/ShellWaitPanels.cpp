@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 
 // Owns a panel that the window below may delete first.
 class OwnedWaitPanel : public IWaitPanel

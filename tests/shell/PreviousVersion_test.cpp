@@ -3,7 +3,8 @@
 #include "foundation/Registry.h"
 #include "foundation/SettingsEnv.h"
 
-namespace {
+namespace
+{
 
 class PreviousVersion : public SettingsEnv
 {

@@ -19,7 +19,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(ControlLayout, ButtonRowsFitTheirCaptionsOnlyWhenNarrow)
 {
@@ -104,8 +105,8 @@ TEST(ControlLayout, CaptionFontShrinksToFit)
         bool fits;
         int points;
     };
-    const Case cases[] = {{widthAt(10) + 5, true, 10}, {widthAt(9), true, 9}, {widthAt(8), true, 8},
-                          {widthAt(8) - 5, false, 8}};
+    const Case cases[] = {
+        {widthAt(10) + 5, true, 10}, {widthAt(9), true, 9}, {widthAt(8), true, 8}, {widthAt(8) - 5, false, 8}};
     for (const Case& c : cases) {
         label.resize(c.width, 20);
         EXPECT_EQ(SetCaptionFitFont(&label, text.toStdString()), c.fits) << c.width;
