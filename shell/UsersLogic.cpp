@@ -22,7 +22,8 @@ bool RightsInUse = false;
 
 const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
 
-namespace {
+namespace
+{
 
 TLngUnitTexts& texts()
 {

@@ -87,8 +87,7 @@ std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInU
 // ---- history and copies, installed by the code that provides them ----
 struct TUserServices {
     std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)> logNew;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)>
-        logRename;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
     std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
     std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> showHistoryOf;
 };
@@ -117,7 +116,7 @@ enum class TUserSaveResult {
     PasswordRequired, // a new user without password; focus the first password field
     PasswordMismatch, // focus the first password field
     WriteRefused,
-    Duplicate,        // focus the name
+    Duplicate, // focus the name
     NotCreated,
     LockRefused,
     AdminsLost, // the rights would leave nobody to administer users or settings

@@ -24,7 +24,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr int kNamedKeySystems = 500;
 constexpr std::uint8_t kBuildingKind = 2;
@@ -188,7 +189,8 @@ void TDisallowForm::FillKeySystems()
     AllBox1->clear();
     DisBox1->clear();
     AllLabel1->setText(QString::fromStdString(lngNumberedText(50)));
-    const std::vector<std::int32_t> hidden = MainDB ? ParseIds(MainDB->getField(m_userId, "cnvks")) : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> hidden =
+        MainDB ? ParseIds(MainDB->getField(m_userId, "cnvks")) : std::vector<std::int32_t>{};
     for (std::int32_t n = 1; n <= kNamedKeySystems; ++n) {
         const std::string name = KeySystemName(n);
         if (!name.empty())

@@ -21,7 +21,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 TLngUnitTexts& texts()
 {
@@ -76,8 +77,8 @@ TAuthorisationsForm::TAuthorisationsForm(QWidget* parent) : QDialog(parent)
         grid->addWidget(label, row++, 0, 1, 2);
     };
     static const char* const comboNames[kRightsComboCount] = {
-        "PersonsCombo", "KeysCombo",   "DoorsCombo", "SystemsCombo",      "UsersCombo", "IssueCombo",
-        "ReturnCombo",  "LostCombo",   "OrderCombo", "SettingsCombo", "TextSettingsCombo", "PrintCombo"};
+        "PersonsCombo", "KeysCombo", "DoorsCombo", "SystemsCombo",  "UsersCombo",        "IssueCombo",
+        "ReturnCombo",  "LostCombo", "OrderCombo", "SettingsCombo", "TextSettingsCombo", "PrintCombo"};
     for (int tag = 1; tag <= kRightsComboCount; ++tag) {
         if (tag == 1)
             heading("Label1", "Stammdaten ändern");
@@ -238,7 +239,6 @@ bool EditUserRights(std::int32_t userId, std::string& rights)
     // Written at once under the write protocol: a value only set in memory would be lost by the next reload.
     const bool wanted = form->ShowOnlyAssignedCabsCheck->isChecked();
     if (db && wanted != restricted)
-        (void)WriteUserFieldsNow(*db, userId,
-                                 {{"saco", wanted ? std::optional<std::string>("y") : std::nullopt}});
+        (void)WriteUserFieldsNow(*db, userId, {{"saco", wanted ? std::optional<std::string>("y") : std::nullopt}});
     return true;
 }

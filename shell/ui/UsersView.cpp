@@ -30,7 +30,8 @@
 std::int32_t UsersViewUserId = 0;
 std::int32_t UsersViewState = 0;
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t kNoTicket = -1;
 
@@ -320,9 +321,8 @@ void TFrameUsers::fillList()
         const auto id = static_cast<std::int32_t>(v);
         entries.emplace_back(QString::fromStdString(db->getField(id, "n")), id);
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
     for (const auto& [name, id] : entries) {
         auto* item = new QListWidgetItem(name, ListBox);
         item->setData(Qt::UserRole, id);
@@ -380,10 +380,17 @@ bool TFrameUsers::HandleKeyDown(char letter)
 {
     QPushButton* button = nullptr;
     switch (letter) {
-    case 'E': button = UserEdBtn; break;
-    case 'N': button = UserNewBtn; break;
-    case 'S': button = UserSaveBtn; break;
-    default: return false;
+    case 'E':
+        button = UserEdBtn;
+        break;
+    case 'N':
+        button = UserNewBtn;
+        break;
+    case 'S':
+        button = UserSaveBtn;
+        break;
+    default:
+        return false;
     }
     if (!button->isVisibleTo(this) || !button->isEnabled())
         return false;
@@ -414,9 +421,11 @@ void TFrameUsers::UserNewBtnClick()
         return;
     if (RightDenied(gUserAuth, UserCanEditUsers))
         return;
+    // Reloaded before the editor is cleared: a refresh caused by the reload shows the logged-in user when no user
+    // is shown, and the new entry would then be saved over that user's record.
+    ReloadDatabase();
     ClearItem();
     ListBox->setCurrentRow(-1);
-    ReloadDatabase();
     EnterEditMode();
     setState(2);
     UserNameEd->setFocus();
@@ -566,8 +575,8 @@ bool TFrameUsers::eventFilter(QObject* watched, QEvent* event)
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1) {
             const QChar c = typed[0];
-            const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                                (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+            const bool letter =
+                (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
             if (c == QLatin1Char(' ') || c.isDigit() || letter) {
                 ShowNotInEditModeMsg();
                 return true;

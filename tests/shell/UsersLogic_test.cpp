@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::string contentOf(const std::string& rights, std::uint32_t number)
 {
@@ -430,7 +431,8 @@ TEST_F(CopyUserTest, RightsReachOnlyClientsWhereTheCopierAdministersUsers)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(UsersTexts, ShippedLanguageFileTranslatesThemAll)
 {
