@@ -13,7 +13,8 @@
 
 std::unique_ptr<TStringList> KeySystemList;
 
-namespace {
+namespace
+{
 
 constexpr std::intptr_t kOwn = kOwnKeySystemMark;
 
@@ -51,13 +52,22 @@ std::string ListText(int n)
     if (std::string text = lngNumberedText(n); !text.empty())
         return text;
     switch (n) {
-    case 185: return "(keine Schlie\xC3\x9F" "anlage)";
-    case 186: return "(alle Schlie\xC3\x9F" "anlagen)";
-    case 267: return "(alle Firmen)";
-    case 268: return "(beliebig)";
-    case 269: return "ja";
-    case 270: return "nein";
-    default: return {};
+    case 185:
+        return "(keine Schlie\xC3\x9F"
+               "anlage)";
+    case 186:
+        return "(alle Schlie\xC3\x9F"
+               "anlagen)";
+    case 267:
+        return "(alle Firmen)";
+    case 268:
+        return "(beliebig)";
+    case 269:
+        return "ja";
+    case 270:
+        return "nein";
+    default:
+        return {};
     }
 }
 

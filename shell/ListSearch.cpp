@@ -12,7 +12,8 @@
 #include "store/RecordLookups.h"
 #include "store/UserVisibility.h"
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t kAllKeySystems = 2147483647;
 constexpr std::uint8_t kMotherLinks = 11;
@@ -133,9 +134,8 @@ void DropSingleWords(TStringList& wordList)
 }
 
 std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase,
-                                                 bool skipUnnamed, bool wholeText, bool keyMode,
-                                                 std::int32_t keySystem, const std::int32_t* cancelCounter,
-                                                 TStringList* wordList)
+                                                 bool skipUnnamed, bool wholeText, bool keyMode, std::int32_t keySystem,
+                                                 const std::int32_t* cancelCounter, TStringList* wordList)
 {
     if (!ids || !MainDB)
         return nullptr;
@@ -168,8 +168,8 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
             text = "unknown";
         }
         if (keySystem != kAllKeySystems) {
-            const bool inSystem = MainDB->kindOfId(id) == 3 ? ItemUsesKeySystem(id, keySystem)
-                                                            : MainDB->getKeySystem(id) == keySystem;
+            const bool inSystem =
+                MainDB->kindOfId(id) == 3 ? ItemUsesKeySystem(id, keySystem) : MainDB->getKeySystem(id) == keySystem;
             if (!inSystem)
                 continue;
         }

@@ -33,11 +33,9 @@ std::string EffectivePhrase(std::string_view phrase);
 // searched; keySystem 2147483647 means every locking system; keyMode asks the sort keys for mothers. Every 64 ids
 // messages run once when a cancel counter is given; a change of the counter meanwhile answers null. A word list,
 // when given, receives the first words seen more than once, after the show-all entry. The caller owns the result.
-[[nodiscard]] std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids,
-                                                               std::string_view phrase, bool skipUnnamed,
-                                                               bool wholeText, bool keyMode, std::int32_t keySystem,
-                                                               const std::int32_t* cancelCounter,
-                                                               TStringList* wordList);
+[[nodiscard]] std::unique_ptr<TStringList>
+FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase, bool skipUnnamed, bool wholeText,
+                    bool keyMode, std::int32_t keySystem, const std::int32_t* cancelCounter, TStringList* wordList);
 
 // Counts the word before the last blank ahead of the last tab into the sorted word list (object = times seen
 // again: 0 for a new word).
@@ -53,7 +51,7 @@ struct TCheckLine {
     bool operator==(const TCheckLine&) const = default;
 };
 struct TCheckListContent {
-    std::vector<TCheckLine> lines;   // checked and unchecked lines together in sort-key order
+    std::vector<TCheckLine> lines;      // checked and unchecked lines together in sort-key order
     std::unique_ptr<TStringList> words; // the show-all entry, then the words seen more than once
 };
 // The records of the kind for a check list: the linked ones checked (of the building, when given), and, with

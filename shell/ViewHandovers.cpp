@@ -8,7 +8,8 @@
 
 #include <charconv>
 
-namespace {
+namespace
+{
 
 IPageView* createdFrame(int page)
 {

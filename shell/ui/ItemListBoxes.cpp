@@ -14,7 +14,8 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
-namespace {
+namespace
+{
 
 qint64 selectedObject(const QListWidget* list)
 {
@@ -140,8 +141,7 @@ void RefillItemCheckListBox(QListWidget* list, std::uint8_t kind, const TItemLis
     const bool wasEnabled = list->isEnabled();
     if (wasEnabled)
         list->setEnabled(false);
-    const std::string phrase =
-        search && !search->isHidden() ? search->currentText().toStdString() : std::string();
+    const std::string phrase = search && !search->isHidden() ? search->currentText().toStdString() : std::string();
     const qint64 remembered = selectedObject(list);
 
     const TCheckListContent content =

@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 
 QPointer<QTabWidget>& pageControl()
 {

@@ -11,7 +11,8 @@
 #include <array>
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kRoles = 3;
 

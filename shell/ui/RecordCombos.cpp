@@ -120,7 +120,8 @@ TComboEntries comboEntriesOf(const TStringList& list)
     TComboEntries entries;
     entries.reserve(list.count());
     for (const TStringList::Item& item : list.items())
-        entries.append({QString::fromStdString(item.text), static_cast<qint64>(reinterpret_cast<std::intptr_t>(item.object))});
+        entries.append(
+            {QString::fromStdString(item.text), static_cast<qint64>(reinterpret_cast<std::intptr_t>(item.object))});
     return entries;
 }
 

@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Lines = std::vector<std::pair<std::string, std::intptr_t>>;
 constexpr std::int32_t kAll = 2147483647;
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(RecordListsTest, LockingSystemListsForCombosAndFilters)
 {
-    db.setHeaderValue("KeysystemNames", "Nord,S\xC3\xBC" "d,Ost");
+    db.setHeaderValue("KeysystemNames", "Nord,S\xC3\xBC"
+                                        "d,Ost");
     LoadKeySystemNames();
     const std::int32_t house = named(2, "Haus A");
     db.setField(house, "ks", "1001");
@@ -86,20 +88,28 @@ TEST_F(RecordListsTest, LockingSystemListsForCombosAndFilters)
     const TKeySystemChoices lists = BuildKeySystemLists();
     const std::intptr_t own = house + 1001;
     EXPECT_EQ(linesOf(lists.buildingCombo.get()), (Lines{{"-", 0}, {"eigene Anlage", 1001}, {"Nord", 1}, {"Ost", 3}}));
-    EXPECT_EQ(linesOf(lists.doorCombo.get()),
-              (Lines{{"-", 0}, {"am Geb\xC3\xA4ude", 1001}, {"Nord", 1}, {"Ost", 3}}));
+    EXPECT_EQ(linesOf(lists.doorCombo.get()), (Lines{{"-", 0}, {"am Geb\xC3\xA4ude", 1001}, {"Nord", 1}, {"Ost", 3}}));
     const Lines all{{"-", 0}, {"Haus A", own}, {"Nord", 1}, {"Ost", 3}};
     EXPECT_EQ(linesOf(KeySystemList.get()), all);
     EXPECT_EQ(linesOf(lists.recordCombo.get()), all);
-    EXPECT_EQ(linesOf(lists.filter.get()), (Lines{{"(alle Schlie\xC3\x9F" "anlagen)", kAll},
-                                                  {"(keine Schlie\xC3\x9F" "anlage)", 0},
+    EXPECT_EQ(linesOf(lists.filter.get()), (Lines{{"(alle Schlie\xC3\x9F"
+                                                   "anlagen)",
+                                                   kAll},
+                                                  {"(keine Schlie\xC3\x9F"
+                                                   "anlage)",
+                                                   0},
                                                   {"Haus A", own},
                                                   {"Nord", 1},
                                                   {"Ost", 3}}));
     EXPECT_EQ(linesOf(KeySystemChoiceList(false).get()), (Lines{{"Haus A", own}, {"Nord", 1}, {"Ost", 3}}));
 
-    const std::pair<std::string, std::int32_t> names[] = {
-        {"  nord ", 1}, {"HAUS a", own}, {"-", 0}, {"S\xC3\xBC" "d", 0}, {"", 0}};
+    const std::pair<std::string, std::int32_t> names[] = {{"  nord ", 1},
+                                                          {"HAUS a", own},
+                                                          {"-", 0},
+                                                          {"S\xC3\xBC"
+                                                           "d",
+                                                           0},
+                                                          {"", 0}};
     for (const auto& [name, number] : names)
         EXPECT_EQ(FindKeySystemByName(name), number) << name;
 }
@@ -124,12 +134,15 @@ TEST_F(RecordListsTest, BuildingListsAndRecordChoices)
     HiddenBuildingsOfUser = &hidden;
 
     EXPECT_EQ(linesOf(NewBuildingList(false, false).get()), (Lines{{"Haus A", a}, {"Haus B", b}, {"Labor", secret}}));
-    EXPECT_EQ(linesOf(NewBuildingList(true, true).get()), (Lines{{"alle Geb\xC3\xA4ude", 0}, {"Haus A", a}, {"Haus B", b}}));
-    EXPECT_EQ(linesOf(BuildingFilterWithoutBuilding().get()),
-              (Lines{{"alle Geb\xC3\xA4ude", 0}, {"ohne Geb\xC3\xA4ude-Zuordnung", kAll}, {"Haus A", a}, {"Haus B", b}}));
+    EXPECT_EQ(linesOf(NewBuildingList(true, true).get()),
+              (Lines{{"alle Geb\xC3\xA4ude", 0}, {"Haus A", a}, {"Haus B", b}}));
+    EXPECT_EQ(
+        linesOf(BuildingFilterWithoutBuilding().get()),
+        (Lines{{"alle Geb\xC3\xA4ude", 0}, {"ohne Geb\xC3\xA4ude-Zuordnung", kAll}, {"Haus A", a}, {"Haus B", b}}));
 
     // A deleted record is offered only while it is the current one.
-    EXPECT_EQ(linesOf(RecordChoiceList(&list({b, gone, a}), true, 0).get()), (Lines{{"-", 0}, {"Haus A", a}, {"Haus B", b}}));
+    EXPECT_EQ(linesOf(RecordChoiceList(&list({b, gone, a}), true, 0).get()),
+              (Lines{{"-", 0}, {"Haus A", a}, {"Haus B", b}}));
     EXPECT_EQ(linesOf(RecordChoiceList(&list({b, gone, a}), false, gone).get()),
               (Lines{{"Haus A", a}, {"Haus B", b}, {"Haus C", gone}}));
     EXPECT_EQ(linesOf(RecordChoiceList(nullptr, true, 0).get()), (Lines{{"-", 0}}));
@@ -169,12 +182,9 @@ TEST(QuickFilterWords, WordBeforeTheLastBlankAheadOfTheLastTab)
         std::string word; // empty: nothing counted
     };
     const Case cases[] = {
-        {"Schrank Nord", "Schrank"},
-        {"M\xC3\xBCller Hans\tEinkauf 3", "M\xC3\xBCller"},
-        {"A B C\tx y", "A B"},
-        {"Lager", ""},
-        {"Lager\tHaus A", ""},
-        {"  Tresor  1", "Tresor"},
+        {"Schrank Nord", "Schrank"}, {"M\xC3\xBCller Hans\tEinkauf 3", "M\xC3\xBCller"},
+        {"A B C\tx y", "A B"},       {"Lager", ""},
+        {"Lager\tHaus A", ""},       {"  Tresor  1", "Tresor"},
     };
     for (const Case& c : cases) {
         TStringList words;
@@ -195,7 +205,8 @@ TEST(QuickFilterWords, WordBeforeTheLastBlankAheadOfTheLastTab)
 
 TEST_F(RecordListsTest, SearchListsInSortOrderWithDaughtersBelowTheirMothers)
 {
-    const std::int32_t south = named(8, "Schrank S\xC3\xBC" "d");
+    const std::int32_t south = named(8, "Schrank S\xC3\xBC"
+                                        "d");
     const std::int32_t daughter = named(8, "Fach 3");
     const std::int32_t north = named(8, "Schrank Nord");
     const std::int32_t store = named(8, "Lager");
@@ -208,14 +219,18 @@ TEST_F(RecordListsTest, SearchListsInSortOrderWithDaughtersBelowTheirMothers)
     EXPECT_EQ(linesOf(everything.get()), (Lines{{"Lager", store},
                                                 {" " + below, daughter},
                                                 {"Schrank Nord", north},
-                                                {"Schrank S\xC3\xBC" "d", south},
+                                                {"Schrank S\xC3\xBC"
+                                                 "d",
+                                                 south},
                                                 {"Tresor 1", safe}}));
     // "Schrank" twice makes a quick-filter word; "Fach" and "Tresor" once do not.
     EXPECT_EQ(textsOf(&words), (std::vector<std::string>{ShowAllWord, "Schrank"}));
 
     // The daughter brings its mother along although the mother does not match.
-    EXPECT_EQ(textsOf(search({north, daughter, store}, "fach").get()), (std::vector<std::string>{"Lager", " " + below}));
-    for (const std::string& phrase : std::vector<std::string>{ShowAllWord, upperCaseQuick(ShowAllWord), "  " + ShowAllWord + " "})
+    EXPECT_EQ(textsOf(search({north, daughter, store}, "fach").get()),
+              (std::vector<std::string>{"Lager", " " + below}));
+    for (const std::string& phrase :
+         std::vector<std::string>{ShowAllWord, upperCaseQuick(ShowAllWord), "  " + ShowAllWord + " "})
         EXPECT_EQ(search({south, north, safe}, phrase)->count(), 3) << phrase;
     EXPECT_EQ(search({south, north}, "nord")->count(), 1);
     EXPECT_EQ(FilterItemsBySearch(8, nullptr, "", false, false, true, kAll, nullptr, nullptr), nullptr);

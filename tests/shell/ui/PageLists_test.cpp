@@ -23,7 +23,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr qint64 kAll = 2147483647;
 
@@ -41,6 +42,12 @@ QStringList textsOf(const QListWidget& list)
     for (int i = 0; i < list.count(); ++i)
         out << list.item(i)->text();
     return out;
+}
+
+void twoTemplates(int documentKind, const std::string&, TStringList& list)
+{
+    list.addObjectInt("Ausgabe " + std::to_string(documentKind), 4);
+    list.addObjectInt("R\xC3\xBC" "ckgabe", 7);
 }
 
 class PageListsTest : public CoreModelTest
@@ -148,6 +155,15 @@ TEST_F(PageListsTest, RecordAndValueCombos)
     FillComboWithDistinctValues(&departments, false);
     EXPECT_EQ(departments.currentText(), "Bau");
 
+    QComboBox templates;
+    setTemplateListFiller(&twoTemplates);
+    FillTemplateCombo(&templates, 2, "", 7);
+    EXPECT_EQ(templates.currentText(), "R\u00fcckgabe");
+    FillTemplateCombo(&templates, 3, "", 0); // 0 keeps the template chosen
+    EXPECT_EQ(templates.currentIndex(), 1);
+    EXPECT_EQ(templates.itemText(0), "Ausgabe 3");
+    setTemplateListFiller(nullptr);
+
     QComboBox choice;
     FillChoiceCombo(&choice, true);
     EXPECT_EQ(choice.count(), 3);
@@ -180,6 +196,26 @@ TEST_F(PageListsTest, ListBoxRefillKeepsSelectionAndOffersQuickFilterWords)
     EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toLongLong(), made[2]);
     EXPECT_EQ(search.currentText(), "treso"); // what the user typed stays, caret included
     EXPECT_EQ(search.lineEdit()->cursorPosition(), 3);
+}
+
+TEST_F(PageListsTest, KeysSortedByLockingNumberAreGroupedByTheirName)
+{
+    TItemList ids;
+    for (const char* name : {"Haupt", "Neben", "Haupt"})
+        (void)ids.add(inSystem(4, name, 1));
+    QListWidget list;
+    list.setProperty(kVariableItemHeights, true);
+    KindSortMode[4] = 2;
+    RefillItemListBox(&list, 4, &ids, nullptr, false, true, static_cast<std::int32_t>(kAll), nullptr);
+    ASSERT_EQ(list.count(), 3);
+    // The gap follows the last "Haupt": only there does the name change.
+    EXPECT_GT(list.item(1)->sizeHint().height(), list.fontMetrics().height());
+    EXPECT_FALSE(list.item(0)->sizeHint().isValid());
+    EXPECT_FALSE(list.item(2)->sizeHint().isValid());
+
+    QListWidget plain;
+    RefillItemListBox(&plain, 4, &ids, nullptr, false, true, static_cast<std::int32_t>(kAll), nullptr);
+    EXPECT_FALSE(plain.item(1)->sizeHint().isValid());
 }
 
 std::int32_t gCounter = 0;
