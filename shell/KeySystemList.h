@@ -46,5 +46,5 @@ std::unique_ptr<TStringList> RecordChoiceList(const TItemList* ids, bool withNon
 // id + 1001, any other by its "ks".
 void BuildingsOfKeySystem(std::int32_t keySystem, TItemList& ids);
 
-// The entries of the language's numbered text, or the German default when the language has none.
+// Numbered language text n, or its German wording when the language files have none (185, 186, 267 to 270).
 std::string ListText(int n);
