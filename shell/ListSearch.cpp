@@ -4,6 +4,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
+#include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
@@ -44,19 +45,6 @@ bool listed(const TItemList* list, std::int32_t id)
 bool nonEmpty(const TItemList* list)
 {
     return list && list->count() > 0;
-}
-
-// A door's locking system comes from its cylinders or keys when it has none of its own.
-std::int32_t keySystemOfItem(std::int32_t id)
-{
-    const std::int32_t own = MainDB->getKeySystem(id);
-    if (own != 0 || MainDB->kindOfId(id) != 3)
-        return own;
-    if (const std::int32_t cylinder = MainDB->firstLink(id, 6))
-        return MainDB->getKeySystem(cylinder);
-    if (const std::int32_t key = MainDB->firstLink(id, 4))
-        return MainDB->getKeySystem(key);
-    return 0;
 }
 
 std::string_view beforeFirstTab(std::string_view text)
@@ -175,7 +163,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         }
         // What the user saved since the login stays visible even when it now lies in a hidden area.
         if ((systemRestricted || buildingRestricted) && !listed(RecentlySavedIds.get(), id)) {
-            if (KeySystemHiddenForUser(keySystemOfItem(id)))
+            if (KeySystemHiddenForUser(KeySystemOfItem(id)))
                 continue;
             if (buildingRestricted && !ItemAllowedForUser(id))
                 continue;

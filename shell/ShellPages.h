@@ -4,32 +4,18 @@
 // on them (show a record in its page, refresh every view after a change, find and cancel pending inputs).
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 class TItemList;
 class TMiniDB;
+class TOwnerInfo;
 
 inline constexpr int kPageCount = 13;
 inline constexpr int kAllPages = 255;
 enum TPage : int {
     pgLogin = 0, pgBuildings = 1, pgDoors = 2, pgCylinders = 3, pgGroups = 4, pgKeys = 5, pgCabinets = 6,
     pgPersons = 7, pgTransfer = 8, pgLimits = 9, pgHistory = 10, pgUsers = 11, pgHelp = 12
-};
-
-// One holding of a key as the views hand it between each other (the fields of a holder-list entry that the
-// handover, the keys page and the basket need).
-struct THoldingRef {
-    std::int32_t item = 0;     // the key or key ring whose holder list holds it
-    std::int32_t holderId = 0;
-    std::int32_t cabinetId = 0; // where a return puts the key back; 0 for none
-    std::string quantity;       // decimal text
-    std::string date;           // handover date, yyyy-mm-dd
-    std::string documentNumber;
-    std::string copyId; // marking of the numbered key copy
-    std::string remark;
-    std::string guid;
 };
 
 // What the shell needs of a page's frame; the frames implement it. Pages without records keep the defaults, and
@@ -72,9 +58,10 @@ public:
     {
         return false;
     }
-    // The keys and key-holder pages: whether their holdings grid has the focus, and its selected holding.
+    // The keys and key-holder pages: whether their holdings grid has the focus, and its selected holding (owned by
+    // the page; null when no row is selected).
     virtual bool holdingsGridFocused() const { return false; }
-    virtual std::optional<THoldingRef> selectedHolding() const { return std::nullopt; }
+    virtual TOwnerInfo* selectedHolding() const { return nullptr; }
     // The history and key-holder pages label themselves with PersonTerm and DepartmentTerm again.
     virtual void applyPersonTerms() {}
     // The key-holder and users pages: hide the pick panel and lay out the button row again.
@@ -108,7 +95,7 @@ struct TPageCallbacks {
     std::function<void(int page, const std::string& caption)> setTabCaption;
     std::function<void()> beep;
     // The basket window: add without showing (true when added), and show it.
-    std::function<bool(const THoldingRef& holding, bool show)> addHoldingToBasket;
+    std::function<bool(const TOwnerInfo& holding, bool show)> addHoldingToBasket;
     std::function<bool(std::int32_t id, bool show)> addItemToBasket;
     std::function<void()> showBasket;
 };
@@ -163,10 +150,10 @@ void SaveViewSort();
 
 // Hand-overs to the history, handover, keys and basket views.
 void ShowHistoryOf(std::uint8_t mode, std::int32_t id, const std::string& text);
-bool StartTransferAction(int kind, const THoldingRef* holding);
+bool StartTransferAction(int kind, const TOwnerInfo* holding);
 std::uint8_t ShowKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
                             const std::string& documentNumber, int mode);
-std::uint8_t ShowKeyHoldingOfLine(const THoldingRef* holding, int mode);
+std::uint8_t ShowKeyHoldingOfLine(const TOwnerInfo* holding, int mode);
 // Puts the selected holding, else the current page's record, into the basket; a beep when there is nothing.
 void RememberCurrentItem();
 void EndPersonPickMode();

@@ -5,6 +5,7 @@
 
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/HolderLists.h"
 
 #include <charconv>
 
@@ -31,8 +32,14 @@ std::int32_t decimalOr0(const std::string& text)
     return ec == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
+// Record ids stay far below the 32-bit range (the database refuses larger ones).
+std::int32_t recordId(std::int64_t id)
+{
+    return static_cast<std::int32_t>(id);
+}
+
 // The selected holding of the page's holdings grid when that grid has the focus.
-bool holdingGridPage(int page, std::optional<THoldingRef>& holding)
+bool holdingGridPage(int page, const TOwnerInfo*& holding)
 {
     const IPageView* view = PageFrame(page);
     if (!view || !view->holdingsGridFocused())
@@ -49,7 +56,7 @@ void ShowHistoryOf(std::uint8_t mode, std::int32_t id, const std::string& text)
         history->filterRecord(mode, id, text, nullptr);
 }
 
-bool StartTransferAction(int kind, const THoldingRef* holding)
+bool StartTransferAction(int kind, const TOwnerInfo* holding)
 {
     if (!holding)
         return false;
@@ -57,8 +64,8 @@ bool StartTransferAction(int kind, const THoldingRef* holding)
     if (!transfer)
         return false;
     // Only a return takes the key back to the cabinet it was issued from.
-    const std::int32_t cabinet = kind == 3 ? holding->cabinetId : 0;
-    return transfer->startTransfer(kind, holding->holderId, cabinet, holding->date, holding->documentNumber,
+    const std::int32_t cabinet = kind == 3 ? recordId(holding->cabinetId) : 0;
+    return transfer->startTransfer(kind, recordId(holding->holderId), cabinet, holding->date, holding->documentNumber,
                                    holding->copyId, decimalOr0(holding->quantity), nullptr, holding->remark,
                                    holding->guid);
 }
@@ -70,7 +77,7 @@ std::uint8_t ShowKeyHolding(std::int32_t key, std::int32_t holder, const std::st
     return keys ? keys->selectKeyHolding(key, holder, date, documentNumber, mode) : 0;
 }
 
-std::uint8_t ShowKeyHoldingOfLine(const THoldingRef* holding, int mode)
+std::uint8_t ShowKeyHoldingOfLine(const TOwnerInfo* holding, int mode)
 {
     if (!holding)
         return 0;
@@ -78,15 +85,16 @@ std::uint8_t ShowKeyHoldingOfLine(const THoldingRef* holding, int mode)
     if (!keys)
         return 0;
     if (!holding->guid.empty())
-        return keys->selectHoldingByGuid(holding->item, holding->guid, mode) ? 1 : 0;
-    return keys->selectKeyHolding(holding->item, holding->holderId, holding->date, holding->documentNumber, mode);
+        return keys->selectHoldingByGuid(recordId(holding->item), holding->guid, mode) ? 1 : 0;
+    return keys->selectKeyHolding(recordId(holding->item), recordId(holding->holderId), holding->date,
+                                  holding->documentNumber, mode);
 }
 
 void RememberCurrentItem()
 {
     const auto& callbacks = pageCallbacks();
     const int page = callbacks.currentPage ? callbacks.currentPage() : -1;
-    std::optional<THoldingRef> holding;
+    const TOwnerInfo* holding = nullptr;
     if ((page == pgKeys || page == pgPersons) && holdingGridPage(page, holding)) {
         if (holding && callbacks.addHoldingToBasket && callbacks.addHoldingToBasket(*holding, false)) {
             if (callbacks.showBasket)

@@ -9,6 +9,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
+#include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
@@ -51,10 +52,12 @@ protected:
         m_savedRecent = std::move(RecentlySavedIds);
         RecentlySavedIds = std::make_unique<TItemList>();
         KeySystemList.reset();
+        shellContext().database = [this] { return &db; };
     }
     void TearDown() override
     {
         KeySystemList.reset();
+        shellContext() = {};
         RecentlySavedIds = std::move(m_savedRecent);
         setMessagePump(nullptr);
         CoreModelTest::TearDown();

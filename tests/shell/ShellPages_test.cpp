@@ -3,6 +3,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreWords.h"
+#include "store/HolderLists.h"
 #include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
@@ -68,7 +69,7 @@ public:
         return guid == "{known}";
     }
     bool holdingsGridFocused() const override { return m_gridFocused; }
-    std::optional<THoldingRef> selectedHolding() const override { return m_holding; }
+    TOwnerInfo* selectedHolding() const override { return m_holding; }
     void applyPersonTerms() override { m_log.push_back("terms " + std::to_string(m_page)); }
     void endPickMode() override { m_log.push_back("pick end " + std::to_string(m_page)); }
 
@@ -76,12 +77,23 @@ public:
     std::int32_t m_current = 0;
     int m_shown = 0;
     bool m_gridFocused = false;
-    std::optional<THoldingRef> m_holding;
+    TOwnerInfo* m_holding = nullptr;
 
 private:
     int m_page;
     std::vector<std::string>& m_log;
 };
+
+TOwnerInfo holdingOf(std::int64_t key, std::int64_t holder, const std::string& guid)
+{
+    TOwnerInfo h;
+    h.item = key;
+    h.holderId = holder;
+    h.quantity = "1";
+    h.date = "2024-03-05";
+    h.guid = guid;
+    return h;
+}
 
 class ShellPages : public ::testing::Test
 {
@@ -108,7 +120,7 @@ protected:
             m_log.push_back("caption " + std::to_string(page) + " " + caption);
         };
         c.beep = [this] { m_log.push_back("beep"); };
-        c.addHoldingToBasket = [this](const THoldingRef& h, bool show) {
+        c.addHoldingToBasket = [this](const TOwnerInfo& h, bool show) {
             m_log.push_back("basket holding " + h.guid + (show ? " shown" : ""));
             return !h.guid.empty();
         };
@@ -319,7 +331,11 @@ TEST_F(ShellPages, HandOversReachTheirViewsThroughThePageFrames)
     EXPECT_EQ(m_current, pgLogin); // the history page is not switched to
 
     EXPECT_FALSE(StartTransferAction(3, nullptr));
-    THoldingRef holding{77, 12, 30, "2", "2024-03-05", "Q-7", "K1", "eilig", "{g}"};
+    TOwnerInfo holding = holdingOf(77, 12, "{g}");
+    holding.cabinetId = 30;
+    holding.documentNumber = "Q-7";
+    holding.copyId = "K1";
+    holding.remark = "eilig";
     struct Case {
         int kind;
         std::string quantity;
@@ -356,19 +372,18 @@ TEST_F(ShellPages, RememberedItemIsTheFocusedHoldingElseTheCurrentRecord)
         const char* what;
         int page;
         bool gridFocused;
-        std::optional<THoldingRef> holding;
+        TOwnerInfo* holding;
         std::vector<std::string> log;
     };
-    const THoldingRef held{77, 12, 0, "1", "2024-03-05", "", "", "", "{g}"};
-    THoldingRef refused = held;
-    refused.guid.clear(); // the basket takes only holdings with a GUID here
+    TOwnerInfo held = holdingOf(77, 12, "{g}");
+    TOwnerInfo refused = holdingOf(77, 12, ""); // the basket takes only holdings with a GUID here
     const Case cases[] = {
-        {"keys grid", pgKeys, true, held, {"basket holding {g}", "basket shown"}},
-        {"holders grid", pgPersons, true, held, {"basket holding {g}", "basket shown"}},
-        {"no row selected", pgKeys, true, std::nullopt, {"beep"}},
-        {"basket refuses", pgPersons, true, refused, {"basket holding ", "beep"}},
-        {"record of the page", pgPersons, false, held, {"basket item 40"}},
-        {"page without records", pgHelp, false, std::nullopt, {"beep"}},
+        {"keys grid", pgKeys, true, &held, {"basket holding {g}", "basket shown"}},
+        {"holders grid", pgPersons, true, &held, {"basket holding {g}", "basket shown"}},
+        {"no row selected", pgKeys, true, nullptr, {"beep"}},
+        {"basket refuses", pgPersons, true, &refused, {"basket holding ", "beep"}},
+        {"record of the page", pgPersons, false, &held, {"basket item 40"}},
+        {"page without records", pgHelp, false, nullptr, {"beep"}},
     };
     for (const Case& c : cases) {
         FakeView* view = make(c.page);
