@@ -147,6 +147,7 @@ int DeleteHistoryLines(std::string_view yearKey, const std::vector<std::int32_t>
 // application is ending.
 [[nodiscard]] bool AnonymizeInHistory(std::int32_t personId);
 
-// Test seam: the message pump between years answers whether the application is ending.
+// The message pump run between year files of the long maintenance loops; answers false when the application is
+// ending. The default runs ProcessMessagesCounted and answers true; nullptr restores it.
 using THistoryPump = bool (*)();
 void setHistoryPump(THistoryPump pump);
