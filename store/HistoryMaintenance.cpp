@@ -24,10 +24,12 @@ constexpr int kAnonymizeYearsBack = 30;
 constexpr int kAnonymizeYearsAhead = 10;
 constexpr std::int64_t kPersonKind = 5;
 
+namespace fs = std::filesystem;
+
 bool exists(const std::string& path)
 {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
+    return !path.empty() && fs::exists(path, ec);
 }
 
 // The write-access lock for the span of one maintenance run.
@@ -265,7 +267,9 @@ bool AnonymizeInHistory(std::int32_t personId)
         if (!file)
             continue;
         std::vector<std::string> lines;
-        if (!currentLines(*file, lines)) {
+        std::error_code ec;
+        const bool notAFile = fs::exists(file->fileName(), ec) && !fs::is_regular_file(file->fileName(), ec);
+        if (notAFile || !currentLines(*file, lines)) {
             ok = false;
             continue;
         }

@@ -163,8 +163,13 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
     if (!gHistoryLog)
         return false;
     gHistoryLog->beginUpdate();
-    const bool added = gHistoryLog->addLine(yearKey, line, encipher);
+    bool added = gHistoryLog->addLine(yearKey, line, encipher);
     gHistoryLog->endUpdate();
+    // Outside an outer bracket the line must have reached the disk.
+    if (added && gHistoryLog->updateCount() == 0) {
+        const TLogFile* file = gHistoryLog->findOrAdd(yearKey, false);
+        added = file && file->bufferedBytes() == 0;
+    }
     const std::vector<int>& years = HistoryYears();
     if (!years.empty()) {
         int year = historydetail::yearOfKey(yearKey);

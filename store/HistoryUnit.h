@@ -67,7 +67,8 @@ std::string HistoryFileName(std::string_view yearKey);
 
 // ---- writing ----
 // Appends the line to the year's file inside one update bracket of the list (written at once unless an outer
-// bracket is open); a year before the oldest listed one refreshes the year list.
+// bracket is open); a year before the oldest listed one refreshes the year list. False when the line could not be
+// added, or could not be written although no outer bracket is open (it then waits in the buffer).
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);
 // Appends ",key=value" to a line (quoted by the comma-text rule when needed); the first item goes without comma.
 void AppendHistoryItem(std::string& line, std::string_view key, std::string_view value);
