@@ -20,7 +20,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kBuildingKind = 2;
 constexpr std::uint8_t kCabinetKind = 8;

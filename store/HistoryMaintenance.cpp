@@ -17,7 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kCopyBlock = 32768;
 constexpr int kAnonymizeYearsBack = 30;
@@ -33,7 +34,8 @@ bool exists(const std::string& path)
 }
 
 // The write-access lock for the span of one maintenance run.
-class DataFolderLock {
+class DataFolderLock
+{
 public:
     DataFolderLock() : m_lock(CurrentDataAccessLock()) { m_held = StartAccess(m_lock, nullptr, m_ticket); }
     ~DataFolderLock()

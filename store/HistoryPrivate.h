@@ -2,7 +2,8 @@
 // Shared by the history-log files only.
 #include <string_view>
 
-namespace historydetail {
+namespace historydetail
+{
 
 // Forgets the year list (a new location or prefix).
 void resetYears();

@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 constexpr int kYearsBack = 30;
 constexpr int kFirstCheckedYear = 2022;
@@ -61,7 +62,8 @@ std::int64_t idAfterMark(std::string_view text)
 
 } // namespace
 
-namespace historydetail {
+namespace historydetail
+{
 
 void resetYears()
 {
@@ -89,7 +91,10 @@ void RefreshHistoryYears()
     }
 }
 
-const std::vector<int>& HistoryYears() { return g_years; }
+const std::vector<int>& HistoryYears()
+{
+    return g_years;
+}
 
 std::string HistoryYearsText()
 {
@@ -109,7 +114,10 @@ int HistoryCurrentYear()
     return g_currentYear;
 }
 
-int HistoryOldestYear() { return g_oldestYear == 0 ? HistoryCurrentYear() : g_oldestYear; }
+int HistoryOldestYear()
+{
+    return g_oldestYear == 0 ? HistoryCurrentYear() : g_oldestYear;
+}
 
 // ---- reading ----
 
@@ -160,8 +168,7 @@ void GetHistoryLine(std::string& line, std::int32_t reference)
         line = lines->strings(index);
 }
 
-std::int64_t MatchHistoryHead(std::int64_t kind, std::string_view nameFilter, std::string_view head,
-                              std::string& name)
+std::int64_t MatchHistoryHead(std::int64_t kind, std::string_view nameFilter, std::string_view head, std::string& name)
 {
     name.clear();
     THistoryDataTermRec rec;

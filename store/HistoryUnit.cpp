@@ -16,7 +16,8 @@
 TLogFilesList* gHistoryLog = nullptr;
 std::string gHistoryUser;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TLogFilesList> g_ownedLog;
 std::string g_dataFolder;
@@ -83,9 +84,13 @@ void writeDated(const std::string& stamp, const std::string& line)
 
 // ---- module-private helpers shared by the history files ----
 
-namespace historydetail {
+namespace historydetail
+{
 
-bool runPump() { return g_pump ? g_pump() : defaultPump(); }
+bool runPump()
+{
+    return g_pump ? g_pump() : defaultPump();
+}
 
 int yearOfKey(std::string_view key)
 {
@@ -130,7 +135,20 @@ void FlushHistoryLogs()
         gHistoryLog->flushAll(true, false);
 }
 
-void setHistoryPump(THistoryPump pump) { g_pump = pump ? pump : &defaultPump; }
+bool HistoryLinesBuffered()
+{
+    if (!gHistoryLog)
+        return false;
+    for (int i = 0; i < gHistoryLog->count(); ++i)
+        if (gHistoryLog->file(i)->bufferedBytes() > 0)
+            return true;
+    return false;
+}
+
+void setHistoryPump(THistoryPump pump)
+{
+    g_pump = pump ? pump : &defaultPump;
+}
 
 // ---- location ----
 
@@ -148,8 +166,14 @@ void SetHistoryLogName(std::string_view prefix)
     applyLocation();
 }
 
-const std::string& HistoryDataFolder() { return g_dataFolder; }
-const std::string& HistoryLogPrefix() { return g_prefix; }
+const std::string& HistoryDataFolder()
+{
+    return g_dataFolder;
+}
+const std::string& HistoryLogPrefix()
+{
+    return g_prefix;
+}
 
 std::string HistoryFileName(std::string_view yearKey)
 {
@@ -329,7 +353,10 @@ std::int32_t HistoryReference(int year, int index)
                                      static_cast<std::uint32_t>(index));
 }
 
-bool IsValidHistoryReference(std::int32_t reference) { return reference > kHistoryRefFloor; }
+bool IsValidHistoryReference(std::int32_t reference)
+{
+    return reference > kHistoryRefFloor;
+}
 
 int HistoryReferenceYear(std::int32_t reference)
 {

@@ -54,6 +54,8 @@ void HistoryUnitStartup();
 void HistoryUnitShutdown();
 // Writes every buffered line now, open update brackets notwithstanding (program end, logout).
 void FlushHistoryLogs();
+// True while a year file still holds lines not yet written (closing asks before it goes).
+bool HistoryLinesBuffered();
 
 // ---- location ----
 // Empties the year list, sets the folder and, with the current prefix, the location of the list.
@@ -115,8 +117,7 @@ void ListHistory(std::int64_t kind, std::int64_t id, TStringList& strings);
 void GetHistoryLine(std::string& line, std::int32_t reference);
 // The id of a head whose class equals kind (any for 0) and whose upper-cased name holds nameFilter (an upper-cased
 // text; any name when empty); name receives the unscrambled name. 0 and "" when it does not match.
-std::int64_t MatchHistoryHead(std::int64_t kind, std::string_view nameFilter, std::string_view head,
-                              std::string& name);
+std::int64_t MatchHistoryHead(std::int64_t kind, std::string_view nameFilter, std::string_view head, std::string& name);
 // Reads one line into the history view's record; false for an empty line.
 bool ParseHistoryLine(std::string_view line, THistoryLineInfoRec& info);
 // The names of the records mentioned in the lines, each with its id as object (deleted records included).

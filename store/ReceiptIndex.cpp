@@ -5,7 +5,8 @@
 #include "foundation/LogLineCodec.h"
 #include "store/HistoryUnit.h"
 
-namespace {
+namespace
+{
 
 constexpr int kFirstReceiptYear = 2021;
 
@@ -89,7 +90,10 @@ std::int32_t TransKindOf(std::string_view text)
     return 0;
 }
 
-TPdfGuidStore* PdfIndexOf(const TLogFile& file) { return dynamic_cast<TPdfGuidStore*>(file.index()); }
+TPdfGuidStore* PdfIndexOf(const TLogFile& file)
+{
+    return dynamic_cast<TPdfGuidStore*>(file.index());
+}
 
 bool LoadPdfIndex(TLogFile& file)
 {

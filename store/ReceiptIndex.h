@@ -13,14 +13,15 @@
 
 // One filed receipt.
 struct TPdfGuidAndLineGuid {
-    TGUID lineGuid;      // the holding ("lig")
-    TGUID pdfGuid;       // the PDF ("pdfg")
-    std::string pdfDate; // yyyy-mm-dd ("pdfdate")
+    TGUID lineGuid;        // the holding ("lig")
+    TGUID pdfGuid;         // the PDF ("pdfg")
+    std::string pdfDate;   // yyyy-mm-dd ("pdfdate")
     std::int32_t kind = 0; // document kind: 2 issue, 3 return, 4 defect, 5 loss, 6 found, 8 return / 9 issue overview
 };
 
 // The result of a search; its entries belong to the year stores.
-class TFoundPdfGuidsList {
+class TFoundPdfGuidsList
+{
 public:
     void add(const TPdfGuidAndLineGuid* entry) { m_entries.push_back(entry); }
     int count() const { return static_cast<int>(m_entries.size()); }
@@ -34,7 +35,8 @@ private:
 };
 
 // The index of one year, attached to (and owned by) the year's history file object.
-class TPdfGuidStore : public TLogFileIndex {
+class TPdfGuidStore : public TLogFileIndex
+{
 public:
     // The entry made from the texts; nullptr (nothing added) when either GUID is all zero.
     const TPdfGuidAndLineGuid* add(std::string_view lineGuid, std::string_view pdfGuid, std::string_view pdfDate,

@@ -15,9 +15,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-class DataFileTest : public CoreModelTest {
+class DataFileTest : public CoreModelTest
+{
 protected:
     void SetUp() override
     {
@@ -44,7 +46,8 @@ protected:
 };
 
 // A second client folder opened into its own database, as a login would.
-class ClientOpenTest : public DataFileTest {
+class ClientOpenTest : public DataFileTest
+{
 protected:
     void SetUp() override
     {
@@ -93,8 +96,8 @@ TEST_F(DataFileTest, OpenDataFileWithoutDatabaseObjectFails)
 
 TEST_F(DataFileTest, FormSeqNoTextPadsToFourDigits)
 {
-    const std::vector<std::pair<std::int64_t, std::string>> cases{
-        {7, "0007"}, {42, "0042"}, {12345, "12345"}, {1, "0001"}, {0, ""}, {-3, ""}};
+    const std::vector<std::pair<std::int64_t, std::string>> cases{{7, "0007"}, {42, "0042"}, {12345, "12345"},
+                                                                  {1, "0001"}, {0, ""},      {-3, ""}};
     for (const auto& [n, text] : cases)
         EXPECT_EQ(FormSeqNoText(n), text) << n;
 }
@@ -139,7 +142,8 @@ TEST_F(DataFileTest, NextFormSeqNoRefusedWhenTheSettingsRecordIsLockedElsewhere)
     EXPECT_EQ(NextFormSeqNo(true), 2) << "the refused number was not used up";
 }
 
-class ReceiptNumbers : public testsupport::LineChild {
+class ReceiptNumbers : public testsupport::LineChild
+{
 public:
     ReceiptNumbers(const std::string& folder, const std::string& user)
         : LineChild(std::string(TEST_PROGS_DIR) + "/store_receiptnumbers", {folder, user, "host-" + user}, "quit")
@@ -247,7 +251,8 @@ TEST_F(DataFileTest, FindDocumentFileSearchesBothSubfoldersAndReportsAMiss)
     testsupport::writeFileBytes(folder() + "Documents/2023/2023-01-01 10.00 #X " + guid + ".pdf", "%PDF");
     testsupport::writeFileBytes(folder() + "Documents/2024/unrelated.pdf", "%PDF");
 
-    EXPECT_EQ(FindDocumentFile(guid, "2024", "2023", false), folder() + "Documents/2023/2023-01-01 10.00 #X " + guid + ".pdf");
+    EXPECT_EQ(FindDocumentFile(guid, "2024", "2023", false),
+              folder() + "Documents/2023/2023-01-01 10.00 #X " + guid + ".pdf");
     testsupport::writeFileBytes(folder() + "Documents/2024/." + guid + ".docx", "hidden");
     EXPECT_EQ(FindDocumentFile(guid, "2024", "2023", false), folder() + "Documents/2024/." + guid + ".docx")
         << "hidden files count, the first subfolder wins";

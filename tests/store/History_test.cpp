@@ -17,12 +17,16 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::string kNbsp = "\xC2\xA0";
 const std::string kNow = "2024-03-05" + kNbsp + "14:07:09";
 
-std::string scrambled(const std::string& name) { return shiftScramble(name); }
+std::string scrambled(const std::string& name)
+{
+    return shiftScramble(name);
+}
 
 std::string utcNow()
 {
@@ -39,7 +43,8 @@ std::vector<std::string> listed(const TStringList& list)
     return out;
 }
 
-class HistoryTest : public CoreModelTest {
+class HistoryTest : public CoreModelTest
+{
 protected:
     void SetUp() override
     {
@@ -101,8 +106,7 @@ TEST_F(HistoryTest, WritersGiveTheirItemsInOrder)
         {[] { HistoryLogInventory(4, 12, "Tor", "2/6", "zwei fehlen"); },
          {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6", "r=zwei fehlen"}},
         {[] { HistoryLogInventory(4, 12, "Tor", "2/6", ""); }, {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6"}},
-        {[] { HistoryLogRename(4, 12, "Alt, Tor", "Tor"); },
-         {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
+        {[] { HistoryLogRename(4, 12, "Alt, Tor", "Tor"); }, {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
         {[] { HistoryLogLogin(4, 12, "Tor"); }, {"a=Login", "d=" + kNow, o, user, utc}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -162,8 +166,8 @@ TEST_F(HistoryTest, HeadsReplaceSemicolonsAndReadBack)
         std::int64_t kind, id;
         std::string name;
     };
-    for (const Case& c : {Case{"", 0, 0, ""}, Case{"c=x;i=-4;n=", 0, 0, ""}, Case{"i=9;n=" + scrambled("Anna"), 0, 9, "Anna"},
-                          Case{"c=5;i=abc", 5, 0, ""}}) {
+    for (const Case& c : {Case{"", 0, 0, ""}, Case{"c=x;i=-4;n=", 0, 0, ""},
+                          Case{"i=9;n=" + scrambled("Anna"), 0, 9, "Anna"}, Case{"c=5;i=abc", 5, 0, ""}}) {
         ParseHistoryHead(c.head, rec);
         EXPECT_EQ(rec.itemClass, c.kind) << c.head;
         EXPECT_EQ(rec.id, c.id) << c.head;
@@ -322,7 +326,8 @@ TEST_F(HistoryTest, DeletionDoesNothingWhileTheListIsDisabled)
     EXPECT_NE(readBack("2024")[1], "");
 }
 
-class HistoryBackup : public HistoryTest {
+class HistoryBackup : public HistoryTest
+{
 protected:
     std::string target() const { return folder() + "backup/"; }
 };
@@ -372,7 +377,8 @@ TEST_F(HistoryBackup, FailedCopyKeepsTheOldBackup)
     EXPECT_EQ(files, 1) << "no temporary file left behind";
 }
 
-class HistoryAnonymize : public HistoryTest {
+class HistoryAnonymize : public HistoryTest
+{
 protected:
     void writePersonLines()
     {
@@ -399,8 +405,8 @@ TEST_F(HistoryAnonymize, ReplacesThePersonInEveryYearFileAndDropsOldNames)
     EXPECT_EQ(older[2], "o=" + head(4, 12, "Tor"));
 
     const std::vector<std::string> current = readBack("2024");
-    EXPECT_EQ(splitCommaText(current[1]), (std::vector<std::string>{"a=Ren", "d=" + kNow, "o=c=5;i=30;n=" + deleted,
-                                                                    "utc=" + utcNow()}));
+    EXPECT_EQ(splitCommaText(current[1]),
+              (std::vector<std::string>{"a=Ren", "d=" + kNow, "o=c=5;i=30;n=" + deleted, "utc=" + utcNow()}));
     EXPECT_NE(current[2].find(scrambled("Eva Berg")), std::string::npos) << "another person stays";
 
     const std::string before = testsupport::readFileBytes(yearFile(2024));
@@ -430,7 +436,8 @@ TEST_F(HistoryAnonymize, StopsWhenTheApplicationIsEnding)
 }
 
 // A second workstation holding the write access of a client database, driven line by line.
-class DbClient : public testsupport::LineChild {
+class DbClient : public testsupport::LineChild
+{
 public:
     explicit DbClient(const std::string& dataFile)
         : LineChild(std::string(TEST_PROGS_DIR) + "/store_dbclient", {dataFile, "bert", "pc2"}, "quit")
@@ -461,8 +468,10 @@ TEST_F(HistoryTest, LogFilesTakeTheLockOfTheClientDatabaseOpenNow)
     EXPECT_FALSE(BackupHistory(folder() + "backup"));
     EXPECT_FALSE(AnonymizeInHistory(30));
 
+    EXPECT_TRUE(HistoryLinesBuffered());
     ASSERT_EQ(other.send("end"), "end");
     FlushHistoryLogs();
+    EXPECT_FALSE(HistoryLinesBuffered());
     EXPECT_EQ(fileLines(second.path().string() + "/Log2024.cvl").size(), 3u);
     MainDB = &db;
     client.closeDB();

@@ -11,7 +11,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 const std::string kHolding = "{11111111-2222-3333-4444-555555555555}";
 const std::string kOtherHolding = "{99999999-2222-3333-4444-555555555555}";
@@ -19,7 +20,8 @@ const std::string kPdf1 = "{AAAAAAAA-0000-0000-0000-000000000001}";
 const std::string kPdf2 = "{AAAAAAAA-0000-0000-0000-000000000002}";
 const std::string kPdf3 = "{AAAAAAAA-0000-0000-0000-000000000003}";
 
-class ReceiptIndexTest : public CoreModelTest {
+class ReceiptIndexTest : public CoreModelTest
+{
 protected:
     void SetUp() override
     {
@@ -35,10 +37,7 @@ protected:
         CoreModelTest::TearDown();
     }
     std::string folder() const { return dir.path().string() + "/"; }
-    void atYear(int year)
-    {
-        clock.set(std::chrono::sys_days{std::chrono::year{year} / 6 / 1} + std::chrono::hours{9});
-    }
+    void atYear(int year) { clock.set(std::chrono::sys_days{std::chrono::year{year} / 6 / 1} + std::chrono::hours{9}); }
     static std::vector<std::string> pdfsOf(const TFoundPdfGuidsList* found)
     {
         std::vector<std::string> out;
@@ -79,8 +78,7 @@ TEST_F(ReceiptIndexTest, HoldingPrintedInTwoYearsIsFoundOldestFirst)
     HistoryLogPdf(kHolding, kPdf2, "2024-06-01", "7", 8);
 
     const std::unique_ptr<TFoundPdfGuidsList> found = FindPdfReceipts(kHolding);
-    EXPECT_EQ(pdfsOf(found.get()),
-              (std::vector<std::string>{kPdf1 + " 2023-06-01 2", kPdf2 + " 2024-06-01 8"}))
+    EXPECT_EQ(pdfsOf(found.get()), (std::vector<std::string>{kPdf1 + " 2023-06-01 2", kPdf2 + " 2024-06-01 8"}))
         << "the writer extends a built store; 2020 lies before the first searched year";
     EXPECT_EQ(FindPdfReceipts("{00000000-0000-0000-0000-000000000000}"), nullptr);
     EXPECT_EQ(FindPdfReceipts("no guid"), nullptr);
@@ -128,8 +126,8 @@ TEST_F(ReceiptIndexTest, FindByKindLetsOverviewsAnswerTheirHandovers)
 
 TEST_F(ReceiptIndexTest, TransKindOfReadsTheDigitAfterTrans)
 {
-    const std::vector<std::pair<std::string, int>> cases{
-        {"Trans", 0}, {"Trans3", 3}, {"Trans3xyz", 3}, {"trans3", 0}, {"", 0}, {"XTrans3", 0}, {"Trans9", 9}};
+    const std::vector<std::pair<std::string, int>> cases{{"Trans", 0}, {"Trans3", 3},  {"Trans3xyz", 3}, {"trans3", 0},
+                                                         {"", 0},      {"XTrans3", 0}, {"Trans9", 9}};
     for (const auto& [text, kind] : cases)
         EXPECT_EQ(TransKindOf(text), kind) << text;
 }
