@@ -18,6 +18,7 @@ struct TEntryArgs {
     int kind = 0;
     int key = 0;
     bool flag = false;
+    std::int32_t id = 0;
 };
 struct TEntryResult {
     bool ok = false;            // the work was done / the answer is yes
@@ -26,6 +27,16 @@ struct TEntryResult {
     bool keyHolding = false;    // id names a key holding
 };
 using TEntryPoint = std::function<TEntryResult(const TEntryArgs&)>;
+inline TEntryArgs entryArgs(int page, int kind = 0, int key = 0, bool flag = false, std::int32_t id = 0)
+{
+    TEntryArgs args;
+    args.page = page;
+    args.kind = kind;
+    args.key = key;
+    args.flag = flag;
+    args.id = id;
+    return args;
+}
 
 // Names of the entry points the commands call (the routine names of the subsystems that provide them).
 namespace entry {
@@ -49,7 +60,6 @@ inline constexpr const char* ShowFindForm = "ShowFindForm";                     
 inline constexpr const char* RememberCurrentItem = "RememberCurrentItem";
 inline constexpr const char* ToggleBasketForm = "ToggleBasketForm";
 inline constexpr const char* BasketVisible = "BasketVisible";                   // ok: shown
-inline constexpr const char* ShowUserRecord = "ShowUserRecord";                 // id: the user to show
 inline constexpr const char* ShowKeySystemsForm = "ShowKeySystemsForm";
 inline constexpr const char* ShowSettingsFrame = "ShowSettingsFrame";           // page 0 general, 1 templates
 inline constexpr const char* SaveViewTab = "SaveViewTab";
@@ -59,7 +69,7 @@ inline constexpr const char* ShowKeyBoxForm = "ShowKeyBoxForm";
 inline constexpr const char* ShowPlanForm = "ShowPlanForm";                     // id
 inline constexpr const char* ShowContactForm = "ShowContactForm";
 inline constexpr const char* StartDemoTour = "StartDemoTour";
-inline constexpr const char* ShowKeyHolding = "ShowKeyHolding";                 // id
+inline constexpr const char* ShowKeyHolding = "ShowKeyHolding";                 // id of the holding
 inline constexpr const char* ShowDemoDataForm = "ShowDemoDataForm";
 inline constexpr const char* ShowRenameForm = "ShowRenameForm";                 // ok: changes made
 inline constexpr const char* ShowSpecialFunctions = "ShowSpecialFunctions";
@@ -72,9 +82,7 @@ inline constexpr const char* FloorplanPanelVisible = "FloorplanPanelVisible";   
 inline constexpr const char* ShowBarcodeForm = "ShowBarcodeForm";               // id
 inline constexpr const char* AddLinkedFile = "AddLinkedFile";                   // kind, id of the record; ok: added
 inline constexpr const char* ShowLinkedFilesWindow = "ShowLinkedFilesWindow";   // kind, id
-inline constexpr const char* UpdateLinkedFilesLine = "UpdateLinkedFilesLine";
-inline constexpr const char* CreateAutostartEntry = "CreateAutostartEntry";     // ok: created
-inline constexpr const char* SwapDeptAndNr = "SwapDeptAndNr";                   // ok: done
+inline constexpr const char* UpdateLinkedFilesLine = "UpdateLinkedFilesLine";   // kind, id
 inline constexpr const char* DoorsPageKey = "DoorsPageKey";                     // key; ok: used
 } // namespace entry
 
@@ -90,6 +98,11 @@ std::string notAvailableText();
 
 // Text n of the main window's text table ("Unit1"), translated, "#13#" turned into CR.
 std::string MainFormText(int n);
+// Text n of the commands' own table, translated.
+std::string MainCommandText(int n);
+
+// Narrowed when the menu opens and the program file cannot install itself.
+extern bool InstallMenuAllowed;
 
 // What the commands need of the main window itself.
 class IMainCommandHost
@@ -125,6 +138,11 @@ struct TMenuItemState {
     bool checked = false;
     std::string caption; // empty: unchanged
 };
+inline TMenuItemState menuItemState(std::string name, bool enabled, bool visible = true, bool checked = false,
+                                    std::string caption = {})
+{
+    return {std::move(name), enabled, visible, checked, std::move(caption)};
+}
 
 class TMainCommands
 {

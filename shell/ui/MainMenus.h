@@ -5,6 +5,8 @@
 // language menu and the key handling.
 #include "shell/MainCommands.h"
 
+#include <QImage>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +16,6 @@
 #include <vector>
 
 class QAction;
-class QActionGroup;
 class QKeyEvent;
 class QMainWindow;
 class QMenu;
@@ -27,10 +28,14 @@ class IMainMenuHost : public IMainCommandHost
 public:
     // The tab strip of the pages; the screenshot copies its area (null: nothing to copy).
     virtual QWidget* pageControl() { return nullptr; }
+    // The picture the screenshot saves; a null image: the area of the tab strip as the window shows it.
+    virtual QImage screenshotImage() { return {}; }
     // "Optimale Größe": the window's standard size, centred.
     virtual void optimalWindowSize() {}
     // Whether the program file carries the group of files needed to install the program.
     virtual bool installSectionsPresent() const { return false; }
+    // "Hilfe" (F1): the help page for the current page.
+    virtual void helpF1() {}
 };
 
 // Asks where to save the screenshot; empty when the user cancelled. Tests replace it.
@@ -50,8 +55,8 @@ public:
     // The item by its object name ("Print1", "Logout1", "SortLock1" ...); null when there is none.
     QAction* item(const std::string& name) const;
 
-    // Fills "Sprache" with one checked-able item per loaded language; choosing one calls choose(index).
-    void setLanguages(const std::vector<std::string>& names, int current, std::function<void(int index)> choose);
+    // "Sprache": the form fills it with one item per loaded language.
+    QMenu* languageMenu() const { return m_languageMenu; }
 
     // The window's key handling; true when the key was used here. The form calls these from its key events.
     bool FormKeyDown(QKeyEvent* event);
@@ -76,7 +81,7 @@ public:
 private:
     QMenu* addMenu(QMenu* parent, const std::string& name, const char* caption);
     QAction* addItem(QMenu* menu, const std::string& name, const char* caption, std::function<void()> handler,
-                     int shortcut = 0);
+                     const QKeySequence& shortcut = {});
     void build();
     void applyMenuState(const std::vector<TMenuItemState>& states);
 
@@ -85,7 +90,6 @@ private:
     TMainCommands m_commands;
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_languageMenu = nullptr;
-    QActionGroup* m_languageGroup = nullptr;
     std::map<std::string, QPointer<QAction>> m_items;
     TScreenshotFileAsk m_askScreenshotFile;
 };
