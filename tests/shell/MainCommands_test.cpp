@@ -491,9 +491,11 @@ TEST_F(MainCommands, ViewItemsToggleOptionalTabs)
     m_commands.ToggleViewTabCommand(pgLimits);
     EXPECT_TRUE(m_tabs[pgLimits]);
     EXPECT_EQ(m_host.calls.back(), "page 9 forced");
-    for (const TMenuItemState& s : m_commands.View1Click())
-        if (s.name == "ViewLimits1")
+    for (const TMenuItemState& s : m_commands.View1Click()) {
+        if (s.name == "ViewLimits1") {
             EXPECT_TRUE(s.checked);
+        }
+    }
 }
 
 TEST_F(MainCommands, UsersItemShowsTheLoggedInUserOnlyOnAnEmptyPage)

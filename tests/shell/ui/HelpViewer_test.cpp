@@ -101,7 +101,8 @@ TEST_F(HelpViewer, WebLinksObeyTheAdministratorsSetting)
 {
     TAWebBrowser browser(nullptr);
     browser.LinkClicked(QUrl(QStringLiteral("HTTPS://example.org/help")));
-    EXPECT_EQ(m_opened, std::vector<std::string>{"HTTPS://example.org/help"});
+    ASSERT_EQ(m_opened.size(), 1u); // a scheme in capitals still opens (the URL carries it in lower case)
+    EXPECT_EQ(m_opened.front(), "https://example.org/help");
 
     WebLinksAllowed = false;
     browser.LinkClicked(QUrl(QStringLiteral("https://example.org/other")));
