@@ -33,7 +33,8 @@ std::string AutostartFileName(std::string_view name)
     if (file.empty() || file == "." || file == "..")
         file = "Clavora" + file;
     constexpr std::string_view extension = ".desktop";
-    if (file.size() < extension.size() || file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
+    if (file.size() < extension.size() ||
+        file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
         file += extension;
     return file;
 }

@@ -10,7 +10,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 constexpr std::uint8_t kPersonKind = 5;
 constexpr int kPumpEvery = 128;
 } // namespace

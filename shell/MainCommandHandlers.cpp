@@ -253,8 +253,11 @@ void TMainCommands::Print1Click()
     case pgPersons:
     case pgKeys:
     case pgLimits:
-    case pgHistory: (void)callEntryPoint(entry::PrintPage, entryArgs(page)); break;
-    default: showInfo(MainFormText(14));
+    case pgHistory:
+        (void)callEntryPoint(entry::PrintPage, entryArgs(page));
+        break;
+    default:
+        showInfo(MainFormText(14));
     }
 }
 
@@ -313,7 +316,8 @@ void TMainCommands::SendEditKey(char key)
             taken = result && result->ok;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (!taken)
         m_host.beep();
@@ -323,12 +327,14 @@ bool TMainCommands::CanDuplicateOnCurrentPage() const
 {
     switch (currentPage()) {
     case pgDoors:
-    case pgCylinders: return true;
+    case pgCylinders:
+        return true;
     case pgKeys: {
         const auto answer = tryEntryPoint(entry::KeysCanDuplicate);
         return answer && answer->ok;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -510,4 +516,3 @@ void TMainCommands::SettingsPrintTemplates1Click()
 {
     settingsCommand(1);
 }
-

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-namespace maincmd {
+namespace maincmd
+{
 
 inline std::string languageText(int n)
 {

@@ -8,6 +8,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
+#include "foundation/WaitPanelUnit.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/DeptNrSwap.h"
 #include "shell/ProgramFiles.h"
@@ -117,13 +118,13 @@ void TMainCommands::Plan1Click()
 {
     if (!CheckLoggedInAndSaved())
         return;
-    m_host.pleaseWait(true);
+    auto wait = openWaitPanel({});
     ProcessMessagesCounted();
     const auto answered = callEntryPoint(entry::ShowPlanForm);
     ProcessMessagesCounted();
     if (TMiniDB* db = database())
         db->reloadDB();
-    m_host.pleaseWait(false);
+    wait.reset();
     RefreshIfReloaded();
     showResult(answered);
 }
@@ -147,9 +148,8 @@ void TMainCommands::ChangeLog1Click()
 {
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanPrint}))
         return;
-    m_host.pleaseWait(true);
+    const auto wait = openWaitPanel({});
     (void)callEntryPoint(entry::ShowChangeLogAll);
-    m_host.pleaseWait(false);
 }
 
 // ---- Help and info ----

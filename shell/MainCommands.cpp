@@ -15,38 +15,40 @@
 
 bool InstallMenuAllowed = true;
 
-namespace {
+namespace
+{
 
 TLngUnitTexts& unit1Texts()
 {
     static TLngUnitTexts table(
-        "Unit1",
-        {
-            {5, "Die \xC3\x9C" "bergabe-Seite ist selbsterkl\xC3\xA4rend durch den Hilfetext am rechten Rand."},
-            {12, "Die Funktion wurde aktiviert."},
-            {14, "F\xC3\xBCr diese Seite ist keine Druckfunktion vorgesehen."},
-            {22, "nach Position"},
-            {32, "Sie arbeiten im Sandkasten-Modus.#13#M\xC3\xB6" "chten Sie den Sandkasten beenden?"},
-            {33, "Im Sandkasten arbeiten Sie mit einer Kopie der aktuellen Datenbank. \xC3\x84nderungen im "
-                 "Sandkasten wirken sich nicht auf die eigentlichen Daten aus."},
-            {34, "M\xC3\xB6" "chten Sie den Sandkasten jetzt anlegen?"},
-            {35, "Der Sandkasten konnte nicht angelegt werden."},
-        });
+        "Unit1", {
+                     {5, "Die \xC3\x9C"
+                         "bergabe-Seite ist selbsterkl\xC3\xA4rend durch den Hilfetext am rechten Rand."},
+                     {12, "Die Funktion wurde aktiviert."},
+                     {14, "F\xC3\xBCr diese Seite ist keine Druckfunktion vorgesehen."},
+                     {22, "nach Position"},
+                     {32, "Sie arbeiten im Sandkasten-Modus.#13#M\xC3\xB6"
+                          "chten Sie den Sandkasten beenden?"},
+                     {33, "Im Sandkasten arbeiten Sie mit einer Kopie der aktuellen Datenbank. \xC3\x84nderungen im "
+                          "Sandkasten wirken sich nicht auf die eigentlichen Daten aus."},
+                     {34, "M\xC3\xB6"
+                          "chten Sie den Sandkasten jetzt anlegen?"},
+                     {35, "Der Sandkasten konnte nicht angelegt werden."},
+                 });
     return table;
 }
 
 TLngUnitTexts& ownTexts()
 {
-    static TLngUnitTexts table(
-        "MainCommands",
-        {
-            {1, "Diese Funktion ist in dieser Version noch nicht verf\xC3\xBCgbar."},
-            {2, "Alle Mitarbeiter-Felder \"Abteilung\" und \"Nr.\" tauschen?"},
-            {3, "Fertig"},
-            {4, "Zylinder"},
-            {5, "T\xC3\xBCr"},
-            {6, "Der Screenshot konnte nicht gespeichert werden:"},
-        });
+    static TLngUnitTexts table("MainCommands",
+                               {
+                                   {1, "Diese Funktion ist in dieser Version noch nicht verf\xC3\xBCgbar."},
+                                   {2, "Alle Mitarbeiter-Felder \"Abteilung\" und \"Nr.\" tauschen?"},
+                                   {3, "Fertig"},
+                                   {4, "Zylinder"},
+                                   {5, "T\xC3\xBCr"},
+                                   {6, "Der Screenshot konnte nicht gespeichert werden:"},
+                               });
     return table;
 }
 
@@ -83,8 +85,10 @@ bool isMasterDataPage(int page)
     case pgCylinders:
     case pgGroups:
     case pgCabinets:
-    case pgPersons: return true;
-    default: return false;
+    case pgPersons:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -21,10 +21,10 @@ struct TEntryArgs {
     std::int32_t id = 0;
 };
 struct TEntryResult {
-    bool ok = false;            // the work was done / the answer is yes
-    std::int32_t id = 0;        // a record the caller shows afterwards (0: none)
-    std::int32_t secondId = 0;  // a second record (key holder after a key)
-    bool keyHolding = false;    // id names a key holding
+    bool ok = false;           // the work was done / the answer is yes
+    std::int32_t id = 0;       // a record the caller shows afterwards (0: none)
+    std::int32_t secondId = 0; // a second record (key holder after a key)
+    bool keyHolding = false;   // id names a key holding
 };
 using TEntryPoint = std::function<TEntryResult(const TEntryArgs&)>;
 inline TEntryArgs entryArgs(int page, int kind = 0, int key = 0, bool flag = false, std::int32_t id = 0)
@@ -39,51 +39,52 @@ inline TEntryArgs entryArgs(int page, int kind = 0, int key = 0, bool flag = fal
 }
 
 // Names of the entry points the commands call (the routine names of the subsystems that provide them).
-namespace entry {
+namespace entry
+{
 inline constexpr const char* ChooseDataFolder = "ChooseDataFolder";
-inline constexpr const char* StartSandbox = "StartSandbox";                     // ok: the copy was made
+inline constexpr const char* StartSandbox = "StartSandbox"; // ok: the copy was made
 inline constexpr const char* ImportLockingPlanSheet = "ImportLockingPlanSheet";
 inline constexpr const char* ImportKwdFile = "ImportKwdFile";
 inline constexpr const char* ImportXmlFile = "ImportXmlFile";
-inline constexpr const char* ExecuteImportForm = "ExecuteImportForm";           // kind
+inline constexpr const char* ExecuteImportForm = "ExecuteImportForm"; // kind
 inline constexpr const char* ImportInventorySheet = "ImportInventorySheet";
 inline constexpr const char* RunImportJournalDialog = "RunImportJournalDialog";
 inline constexpr const char* ShowDBExport = "ShowDBExport";
 inline constexpr const char* ExportInventorySheet = "ExportInventorySheet";
 inline constexpr const char* ShowRelationsForm = "ShowRelationsForm";
-inline constexpr const char* PrintPage = "PrintPage";                           // page; flag: export
-inline constexpr const char* ShowInstallForm = "ShowInstallForm";               // ok: the program must end
-inline constexpr const char* HandleShortcutKey = "HandleShortcutKey";           // page, key; ok: taken
-inline constexpr const char* KeysCanDuplicate = "KeysCanDuplicate";             // ok: yes
+inline constexpr const char* PrintPage = "PrintPage";                 // page; flag: export
+inline constexpr const char* ShowInstallForm = "ShowInstallForm";     // ok: the program must end
+inline constexpr const char* HandleShortcutKey = "HandleShortcutKey"; // page, key; ok: taken
+inline constexpr const char* KeysCanDuplicate = "KeysCanDuplicate";   // ok: yes
 inline constexpr const char* NewKeyRing = "NewKeyRing";
-inline constexpr const char* ShowFindForm = "ShowFindForm";                     // id, keyHolding
+inline constexpr const char* ShowFindForm = "ShowFindForm"; // id, keyHolding
 inline constexpr const char* RememberCurrentItem = "RememberCurrentItem";
 inline constexpr const char* ToggleBasketForm = "ToggleBasketForm";
-inline constexpr const char* BasketVisible = "BasketVisible";                   // ok: shown
+inline constexpr const char* BasketVisible = "BasketVisible"; // ok: shown
 inline constexpr const char* ShowKeySystemsForm = "ShowKeySystemsForm";
-inline constexpr const char* ShowSettingsFrame = "ShowSettingsFrame";           // page 0 general, 1 templates
+inline constexpr const char* ShowSettingsFrame = "ShowSettingsFrame"; // page 0 general, 1 templates
 inline constexpr const char* SaveViewTab = "SaveViewTab";
 inline constexpr const char* SaveViewSort = "SaveViewSort";
-inline constexpr const char* SetNameDisplay = "SetNameDisplay";                 // page (keys or cylinders)
+inline constexpr const char* SetNameDisplay = "SetNameDisplay"; // page (keys or cylinders)
 inline constexpr const char* ShowKeyBoxForm = "ShowKeyBoxForm";
-inline constexpr const char* ShowPlanForm = "ShowPlanForm";                     // id
+inline constexpr const char* ShowPlanForm = "ShowPlanForm"; // id
 inline constexpr const char* ShowContactForm = "ShowContactForm";
 inline constexpr const char* StartDemoTour = "StartDemoTour";
-inline constexpr const char* ShowKeyHolding = "ShowKeyHolding";                 // id of the holding
+inline constexpr const char* ShowKeyHolding = "ShowKeyHolding"; // id of the holding
 inline constexpr const char* ShowDemoDataForm = "ShowDemoDataForm";
-inline constexpr const char* ShowRenameForm = "ShowRenameForm";                 // ok: changes made
+inline constexpr const char* ShowRenameForm = "ShowRenameForm"; // ok: changes made
 inline constexpr const char* ShowSpecialFunctions = "ShowSpecialFunctions";
 inline constexpr const char* RetireCylinder = "RetireCylinder";
 inline constexpr const char* ShowChangeLogAll = "ShowChangeLogAll";
 inline constexpr const char* LinkToExtraDB = "LinkToExtraDB";
-inline constexpr const char* ShowKeysAndHolders = "ShowKeysAndHolders";         // id key, secondId holder
-inline constexpr const char* ShowFloorplan = "ShowFloorplan";                   // flag: toggle inside the doors page
-inline constexpr const char* FloorplanPanelVisible = "FloorplanPanelVisible";   // ok: shown in the doors page
-inline constexpr const char* ShowBarcodeForm = "ShowBarcodeForm";               // id
-inline constexpr const char* AddLinkedFile = "AddLinkedFile";                   // kind, id of the record; ok: added
-inline constexpr const char* ShowLinkedFilesWindow = "ShowLinkedFilesWindow";   // kind, id
-inline constexpr const char* UpdateLinkedFilesLine = "UpdateLinkedFilesLine";   // kind, id
-inline constexpr const char* DoorsPageKey = "DoorsPageKey";                     // key; ok: used
+inline constexpr const char* ShowKeysAndHolders = "ShowKeysAndHolders";       // id key, secondId holder
+inline constexpr const char* ShowFloorplan = "ShowFloorplan";                 // flag: toggle inside the doors page
+inline constexpr const char* FloorplanPanelVisible = "FloorplanPanelVisible"; // ok: shown in the doors page
+inline constexpr const char* ShowBarcodeForm = "ShowBarcodeForm";             // id
+inline constexpr const char* AddLinkedFile = "AddLinkedFile";                 // kind, id of the record; ok: added
+inline constexpr const char* ShowLinkedFilesWindow = "ShowLinkedFilesWindow"; // kind, id
+inline constexpr const char* UpdateLinkedFilesLine = "UpdateLinkedFilesLine"; // kind, id
+inline constexpr const char* DoorsPageKey = "DoorsPageKey";                   // key; ok: used
 } // namespace entry
 
 void registerEntryPoint(const std::string& name, TEntryPoint point);
@@ -120,8 +121,6 @@ public:
     virtual void detachMainMenu() {}
     virtual void attachMainMenu() {}
     virtual void setSideImageVisible(bool) {}
-    // A wait panel over the main window; a second call with false removes it.
-    virtual void pleaseWait(bool) {}
     virtual void beep() {}
     // A window frame runs its modal loop / the backdrop of window frames is shown.
     virtual bool windowFrameModal() const { return false; }

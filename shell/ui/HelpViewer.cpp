@@ -14,14 +14,14 @@
 #include <cctype>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 constexpr int kTopPanelHeight = 33;
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }
@@ -59,7 +59,8 @@ THelpLinkAction helpLinkAction(std::string_view address)
         if (startsWithNoCase(address, "javascript:history.back("))
             return THelpLinkAction::Back;
         break;
-    default: break;
+    default:
+        break;
     }
     return THelpLinkAction::None;
 }
@@ -152,9 +153,14 @@ void TAWebBrowser::LinkClicked(const QUrl& link)
 void TAWebBrowser::HotClick(const std::string& address)
 {
     switch (helpLinkAction(address)) {
-    case THelpLinkAction::OpenWeb: (void)OpenWebLink(address); break;
-    case THelpLinkAction::Back: backward(); break;
-    case THelpLinkAction::None: break;
+    case THelpLinkAction::OpenWeb:
+        (void)OpenWebLink(address);
+        break;
+    case THelpLinkAction::Back:
+        backward();
+        break;
+    case THelpLinkAction::None:
+        break;
     }
 }
 
@@ -226,4 +232,16 @@ void InitHelpPage(TFrameHelp* frame)
     gHelpBrowser->setGeometry(0, kTopPanelHeight, frame->width(), std::max(0, frame->height() - kTopPanelHeight));
     ProcessMessagesCounted();
     HelpUrlBuffer().Attach(gHelpBrowser, true, HelpFilePath("index.html", false));
+}
+
+QWidget* MakeHelpPageFrame(QWidget* owner)
+{
+    auto* frame = new TFrameHelp(owner);
+    InitHelpPage(frame);
+    return frame;
+}
+
+bool ShowHelpFile(const std::string& path)
+{
+    return HelpUrlBuffer().OpenPage(path, true);
 }

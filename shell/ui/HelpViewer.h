@@ -87,3 +87,7 @@ TAWebBrowser* HelpBrowser();
 
 // Run when the help page is made: creates the help browser on the frame and opens "index.html" of the help folder.
 void InitHelpPage(TFrameHelp* frame);
+// The frame of the help page, made and set up; the main window's maker for page 12.
+QWidget* MakeHelpPageFrame(QWidget* owner);
+// Opens a page of the help folder (a full path) in the help browser through its buffer; false when it is missing.
+bool ShowHelpFile(const std::string& path);

@@ -17,7 +17,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 
-namespace {
+namespace
+{
 
 std::string askScreenshotFile(QWidget* parent, const std::string& title)
 {
@@ -90,16 +91,13 @@ void TMainMenus::build()
     addItem(import, "ImportKeys1", "Schlüssel importieren ...", cmd(&TMainCommands::ImportKeys1Click));
     addItem(import, "ImportPersons1", "Personen importieren ...", cmd(&TMainCommands::ImportPersons1Click));
     addItem(import, "ImportDoors1", "Türen importieren ...", cmd(&TMainCommands::ImportDoors1Click));
-    addItem(import, "ImportTransfer1", "Schlüsselübergabe importieren ...",
-            cmd(&TMainCommands::ImportTransfer1Click));
+    addItem(import, "ImportTransfer1", "Schlüsselübergabe importieren ...", cmd(&TMainCommands::ImportTransfer1Click));
     addItem(import, "ImportNew1", "Individueller Import ...", cmd(&TMainCommands::ImportNew1Click));
     addItem(import, "ImportInventoryTaking1", "Inventur-Zahlen importieren ...",
             cmd(&TMainCommands::ImportInventoryTaking1Click));
-    addItem(import, "ImportShowBooking1", "Änderungsprotokolle anzeigen",
-            cmd(&TMainCommands::ImportShowBooking1Click));
+    addItem(import, "ImportShowBooking1", "Änderungsprotokolle anzeigen", cmd(&TMainCommands::ImportShowBooking1Click));
     addItem(import, "RandomData1", "Daten automatisiert erzeugen ...", cmd(&TMainCommands::RandomData1Click));
-    addItem(import, "SpecialSwapDeptNr1", "Abteilung und Nr. tauschen",
-            cmd(&TMainCommands::SpecialSwapDeptNr1Click));
+    addItem(import, "SpecialSwapDeptNr1", "Abteilung und Nr. tauschen", cmd(&TMainCommands::SpecialSwapDeptNr1Click));
     QMenu* exportMenu = addMenu(file, "Export1", "Exportieren ...");
     addItem(exportMenu, "DBExport1", "Datenbank exportieren ...", cmd(&TMainCommands::DBExport1Click));
     addItem(exportMenu, "ExportDoors1", "Türen exportieren ...", cmd(&TMainCommands::ExportDoors1Click));
@@ -130,7 +128,8 @@ void TMainMenus::build()
         ->setEnabled(false);
     edit->addSeparator();
     addItem(edit, "Seek1", "erweiterte Suche ...", cmd(&TMainCommands::Seek1Click), QKeySequence(Qt::CTRL | Qt::Key_F));
-    addItem(edit, "Mem1", "Datensatz merken (zum Warenkorb)", cmd(&TMainCommands::Mem1Click), QKeySequence(Qt::CTRL | Qt::Key_M));
+    addItem(edit, "Mem1", "Datensatz merken (zum Warenkorb)", cmd(&TMainCommands::Mem1Click),
+            QKeySequence(Qt::CTRL | Qt::Key_M));
     addItem(edit, "AddLinkedFile1", "Mit Datei verknüpfen ...", cmd(&TMainCommands::AddLinkedFile1Click));
     addItem(edit, "ShowLinkedFiles1", "Verknüpfte Dateien anzeigen ...", cmd(&TMainCommands::ShowLinkedFiles1Click));
     edit->addSeparator();
@@ -147,14 +146,19 @@ void TMainMenus::build()
     QMenu* view = addMenu(nullptr, "View1", "Ansicht");
     connect(view, &QMenu::aboutToShow, this, [this] { View1Click(); });
     addItem(view, "Refresh1", "Aktualisieren (Netzwerk)", cmd(&TMainCommands::Refresh1Click), QKeySequence(Qt::Key_F5));
-    addItem(view, "ShowMem1", "Gemerkte Datensätze / Warenkorb", cmd(&TMainCommands::ShowMem1Click), QKeySequence(Qt::Key_F9))
+    addItem(view, "ShowMem1", "Gemerkte Datensätze / Warenkorb", cmd(&TMainCommands::ShowMem1Click),
+            QKeySequence(Qt::Key_F9))
         ->setCheckable(true);
     view->addSeparator();
     const std::tuple<const char*, const char*, int> viewPages[] = {
-        {"ViewBuildings1", "Gebäude", 1},         {"ViewCylinders1", "Schließzylinder", 3},
-        {"ViewGroups1", "Schließgruppen", 4},     {"ViewDoors1", "Türen", 2},
-        {"ViewCabinets1", "Schlüsselschränke", 6}, {"ViewTransfer1", "Übergabe", 8},
-        {"ViewLimits1", "Fristen", 9},            {"ViewHistory1", "Protokoll", 10},
+        {"ViewBuildings1", "Gebäude", 1},
+        {"ViewCylinders1", "Schließzylinder", 3},
+        {"ViewGroups1", "Schließgruppen", 4},
+        {"ViewDoors1", "Türen", 2},
+        {"ViewCabinets1", "Schlüsselschränke", 6},
+        {"ViewTransfer1", "Übergabe", 8},
+        {"ViewLimits1", "Fristen", 9},
+        {"ViewHistory1", "Protokoll", 10},
         {"ViewUsers1", "Benutzer", 11},
     };
     for (const auto& [name, caption, page] : viewPages)
@@ -163,10 +167,9 @@ void TMainMenus::build()
     QMenu* sort = addMenu(nullptr, "Sort1", "Sortierung");
     connect(sort, &QMenu::aboutToShow, this, [this] { Sort1Click(); });
     auto* modeGroup = new QActionGroup(this);
-    for (auto [name, caption, handler] :
-         {std::tuple{"SortName1", "nach Bezeichnung", &TMainCommands::SortName1Click},
-          std::tuple{"SortLock1", "nach Schließung", &TMainCommands::SortLock1Click},
-          std::tuple{"SortPos1", "nach Position", &TMainCommands::SortPos1Click}}) {
+    for (auto [name, caption, handler] : {std::tuple{"SortName1", "nach Bezeichnung", &TMainCommands::SortName1Click},
+                                          std::tuple{"SortLock1", "nach Schließung", &TMainCommands::SortLock1Click},
+                                          std::tuple{"SortPos1", "nach Position", &TMainCommands::SortPos1Click}}) {
         QAction* action = addItem(sort, name, caption, cmd(handler));
         action->setCheckable(true);
         modeGroup->addAction(action);
@@ -186,7 +189,8 @@ void TMainMenus::build()
 
     QMenu* extra = addMenu(nullptr, "ExtraFenster1", "Extrafenster");
     connect(extra, &QMenu::aboutToShow, this, [this] { ExtraFenster1Click(); });
-    addItem(extra, "Barcode1", "Suche mittels Barcode ...", cmd(&TMainCommands::Barcode1Click), QKeySequence(Qt::Key_F4));
+    addItem(extra, "Barcode1", "Suche mittels Barcode ...", cmd(&TMainCommands::Barcode1Click),
+            QKeySequence(Qt::Key_F4));
     addItem(extra, "KeyBox1", "Bestandsliste ...", cmd(&TMainCommands::KeyBox1Click), QKeySequence(Qt::Key_F6));
     addItem(extra, "ExportKeysAndHoldersExcel2", "Schlüssel und Besitzer ...",
             cmd(&TMainCommands::ExportKeysAndHoldersExcelClick));
@@ -212,7 +216,8 @@ void TMainMenus::build()
     addItem(help, "HelpInstructionsOnline1", "Webseite: Anleitung", cmd(&TMainCommands::HelpInstructionsOnline1Click));
     addItem(help, "HomepageInstallTips1", "Webseite: Setup-Hinweise (PDF)",
             cmd(&TMainCommands::HomepageInstallTips1Click));
-    addItem(help, "HelpF1", "Hilfe", [this] { m_host.helpF1(); }, QKeySequence(Qt::Key_F1));
+    addItem(
+        help, "HelpF1", "Hilfe", [this] { m_host.helpF1(); }, QKeySequence(Qt::Key_F1));
     addItem(help, "TransferHelp1", "Hilfe zur Übergabe", cmd(&TMainCommands::TransferHelp1Click));
     addItem(help, "DemoTourStart1", "Demo-Tour starten", cmd(&TMainCommands::DemoTourStart1Click));
 

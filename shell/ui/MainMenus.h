@@ -38,6 +38,60 @@ public:
     virtual void helpF1() {}
 };
 
+// A host made of functions, for a window that hands its parts over without deriving from the interface. Empty
+// members keep the interface's defaults.
+struct TMainMenuHostHooks {
+    std::function<void()> hideMainWindow, showMainWindow, closeMainWindow, detachMainMenu, attachMainMenu, beep;
+    std::function<void(bool force)> logout;
+    std::function<bool()> terminating, clientListShown, clientRegisterHasEntries, windowFrameModal, backdropVisible;
+    std::function<void(bool)> setSideImageVisible;
+    std::function<QWidget*()> pageControl;
+    std::function<QImage()> screenshotImage;
+    std::function<void()> optimalWindowSize, helpF1;
+    std::function<bool()> installSectionsPresent;
+};
+
+class TMainMenuHostFunctions : public IMainMenuHost
+{
+public:
+    TMainMenuHostHooks hooks;
+
+    void hideMainWindow() override { call(hooks.hideMainWindow); }
+    void showMainWindow() override { call(hooks.showMainWindow); }
+    void closeMainWindow() override { call(hooks.closeMainWindow); }
+    void logout(bool force) override
+    {
+        if (hooks.logout)
+            hooks.logout(force);
+    }
+    bool terminating() const override { return ask(hooks.terminating, false); }
+    bool clientListShown() const override { return ask(hooks.clientListShown, true); }
+    bool clientRegisterHasEntries() const override { return ask(hooks.clientRegisterHasEntries, false); }
+    void detachMainMenu() override { call(hooks.detachMainMenu); }
+    void attachMainMenu() override { call(hooks.attachMainMenu); }
+    void setSideImageVisible(bool on) override
+    {
+        if (hooks.setSideImageVisible)
+            hooks.setSideImageVisible(on);
+    }
+    void beep() override { call(hooks.beep); }
+    bool windowFrameModal() const override { return ask(hooks.windowFrameModal, false); }
+    bool backdropVisible() const override { return ask(hooks.backdropVisible, false); }
+    QWidget* pageControl() override { return hooks.pageControl ? hooks.pageControl() : nullptr; }
+    QImage screenshotImage() override { return hooks.screenshotImage ? hooks.screenshotImage() : QImage(); }
+    void optimalWindowSize() override { call(hooks.optimalWindowSize); }
+    bool installSectionsPresent() const override { return ask(hooks.installSectionsPresent, false); }
+    void helpF1() override { call(hooks.helpF1); }
+
+private:
+    static void call(const std::function<void()>& f)
+    {
+        if (f)
+            f();
+    }
+    static bool ask(const std::function<bool()>& f, bool fallback) { return f ? f() : fallback; }
+};
+
 // Asks where to save the screenshot; empty when the user cancelled. Tests replace it.
 using TScreenshotFileAsk = std::function<std::string(QWidget* parent, const std::string& title)>;
 

@@ -18,7 +18,8 @@
 #include <memory>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 class FakeView : public IPageView
 {
@@ -144,10 +145,10 @@ protected:
     }
 
     static constexpr const char* kEntries[] = {
-        entry::ChooseDataFolder, entry::StartSandbox,     entry::ImportLockingPlanSheet, entry::ExecuteImportForm,
-        entry::ShowDBExport,     entry::PrintPage,        entry::ShowInstallForm,        entry::HandleShortcutKey,
-        entry::KeysCanDuplicate, entry::ShowFindForm,     entry::ShowSettingsFrame,      entry::ShowDemoDataForm,
-        entry::ShowRenameForm,   entry::ShowChangeLogAll, entry::SetNameDisplay,         entry::StartDemoTour,
+        entry::ChooseDataFolder,   entry::StartSandbox,     entry::ImportLockingPlanSheet, entry::ExecuteImportForm,
+        entry::ShowDBExport,       entry::PrintPage,        entry::ShowInstallForm,        entry::HandleShortcutKey,
+        entry::KeysCanDuplicate,   entry::ShowFindForm,     entry::ShowSettingsFrame,      entry::ShowDemoDataForm,
+        entry::ShowRenameForm,     entry::ShowChangeLogAll, entry::SetNameDisplay,         entry::StartDemoTour,
         entry::ShowKeysAndHolders,
     };
 
@@ -175,28 +176,40 @@ using Handler = void (TMainCommands::*)();
 struct GuardedCase {
     const char* name;
     Handler handler;
-    const char* entry;                      // the entry point the command reaches when allowed
-    std::vector<TUserAuthIndex> rights;     // each of them alone refuses
+    const char* entry;                  // the entry point the command reaches when allowed
+    std::vector<TUserAuthIndex> rights; // each of them alone refuses
     bool needsLogin;
 };
 
 const GuardedCase kGuarded[] = {
-    {"ImportPlan", &TMainCommands::ImportPlan1Click, "ImportLockingPlanSheet", {UserCanEditSystems, UserCanEditKeys},
+    {"ImportPlan",
+     &TMainCommands::ImportPlan1Click,
+     "ImportLockingPlanSheet",
+     {UserCanEditSystems, UserCanEditKeys},
      true},
     {"ImportKeys", &TMainCommands::ImportKeys1Click, "ExecuteImportForm 5/4", {UserCanEditKeys}, true},
     {"ImportPersons", &TMainCommands::ImportPersons1Click, "ExecuteImportForm 7/5", {UserCanEditPersons}, true},
     {"ImportDoors", &TMainCommands::ImportDoors1Click, "ExecuteImportForm 2/3", {UserCanEditDoors}, true},
-    {"ImportTransfer", &TMainCommands::ImportTransfer1Click, "ExecuteImportForm 7/15",
-     {UserCanEditPersons, UserCanEditKeys}, true},
+    {"ImportTransfer",
+     &TMainCommands::ImportTransfer1Click,
+     "ExecuteImportForm 7/15",
+     {UserCanEditPersons, UserCanEditKeys},
+     true},
     {"ImportNew", &TMainCommands::ImportNew1Click, "ExecuteImportForm 0/0", {UserCanEditSystems}, true},
     {"DBExport", &TMainCommands::DBExport1Click, "ShowDBExport", {UserCanPrint}, true},
     {"ExportDoors", &TMainCommands::ExportDoors1Click, "PrintPage 2/0/0/1", {UserCanPrint}, true},
     {"ExportKeys", &TMainCommands::ExportKeys1Click, "PrintPage 5/0/0/1", {UserCanPrint}, true},
-    {"RandomData", &TMainCommands::RandomData1Click, "ShowDemoDataForm",
-     {UserCanEditSystems, UserCanEditPersons, UserCanEditKeys, UserCanEditDoors}, true},
+    {"RandomData",
+     &TMainCommands::RandomData1Click,
+     "ShowDemoDataForm",
+     {UserCanEditSystems, UserCanEditPersons, UserCanEditKeys, UserCanEditDoors},
+     true},
     {"ChangeLog", &TMainCommands::ChangeLog1Click, "ShowChangeLogAll", {UserCanPrint}, true},
     {"Settings", &TMainCommands::Settings1Click, "ShowSettingsFrame 0/", {UserCanTextSettings}, true},
-    {"PrintTemplates", &TMainCommands::SettingsPrintTemplates1Click, "ShowSettingsFrame 1/", {UserCanTextSettings},
+    {"PrintTemplates",
+     &TMainCommands::SettingsPrintTemplates1Click,
+     "ShowSettingsFrame 1/",
+     {UserCanTextSettings},
      true},
     {"MassRename", &TMainCommands::MassRename1Click, "ShowRenameForm", {}, true},
     {"KeysAndHolders", &TMainCommands::ExportKeysAndHoldersExcelClick, "ShowKeysAndHolders", {UserCanPrint}, true},
@@ -232,10 +245,10 @@ TMainCommands* gPumpCommands = nullptr;
 
 TEST_F(MainCommands, CommandsInsideAMessagePumpDoNothing)
 {
-    const Handler handlers[] = {&TMainCommands::SelDBFile1Click, &TMainCommands::Settings1Click,
+    const Handler handlers[] = {&TMainCommands::SelDBFile1Click,     &TMainCommands::Settings1Click,
                                 &TMainCommands::InstallPgmMenuClick, &TMainCommands::Logout1Click,
-                                &TMainCommands::FileClosePgmClick, &TMainCommands::DemoTourStart1Click,
-                                &TMainCommands::ImportPlan1Click, &TMainCommands::Kontakt1Click};
+                                &TMainCommands::FileClosePgmClick,   &TMainCommands::DemoTourStart1Click,
+                                &TMainCommands::ImportPlan1Click,    &TMainCommands::Kontakt1Click};
     const TMessagePumpFn saved = messagePump();
     gPumpCommands = &m_commands;
     setMessagePump([] { (gPumpCommands->*gInsidePump)(); });
@@ -252,7 +265,7 @@ TEST_F(MainCommands, CommandsInsideAMessagePumpDoNothing)
 TEST_F(MainCommands, ActiveInputOrEditingPageStopsImports)
 {
     view(pgDoors).m_editing = true;
-    m_commands.ImportPlan1Click(); // any active input stops it
+    m_commands.ImportPlan1Click();  // any active input stops it
     m_commands.ImportDoors1Click(); // the doors page itself is editing: its message
     KeyEditing = true;
     m_commands.ImportTransfer1Click(); // keys page editing: shown, with the message
@@ -351,7 +364,7 @@ TEST_F(MainCommands, PrintAndEditKeysFollowThePage)
 {
     struct Case {
         int page;
-        const char* printed;  // entry call, or nullptr for the "no print function" message
+        const char* printed; // entry call, or nullptr for the "no print function" message
         bool duplicates;
     };
     const Case cases[] = {
@@ -508,6 +521,37 @@ TEST_F(MainCommands, UsersItemShowsTheLoggedInUserOnlyOnAnEmptyPage)
     view(pgUsers).m_current = 7;
     m_commands.Users1Click();
     EXPECT_EQ(view(pgUsers).m_current, 7);
+}
+
+TEST_F(MainCommands, SwappingDepartmentAndNumberTwiceRestoresThem)
+{
+    const std::int32_t first = m_db.newRecord(5);
+    const std::int32_t second = m_db.newRecord(5);
+    m_db.setField(first, "Abt", "Einkauf");
+    m_db.setField(first, "Nr", "17");
+    m_db.setField(second, "Nr", "4711"); // no department: the number moves alone
+    m_db.deleteRecord(second);           // inactive key holders are swapped as well
+
+    m_dialogs.answer(mrYes);
+    m_commands.SpecialSwapDeptNr1Click();
+    EXPECT_EQ(m_db.getField(first, "Abt"), "17");
+    EXPECT_EQ(m_db.getField(first, "Nr"), "Einkauf");
+    EXPECT_EQ(m_db.getField(second, "Abt"), "4711");
+    EXPECT_EQ(m_db.getField(second, "Nr"), "");
+    EXPECT_FALSE(m_db.hasWriteAccess());
+    EXPECT_EQ(m_dialogs.last().text, MainCommandText(3));
+
+    m_dialogs.answer(mrYes);
+    m_commands.SpecialSwapDeptNr1Click();
+    EXPECT_EQ(m_db.getField(first, "Abt"), "Einkauf");
+    EXPECT_EQ(m_db.getField(second, "Nr"), "4711");
+
+    // Cancel or a missing right changes nothing.
+    m_dialogs.answer(mrCancel);
+    m_commands.SpecialSwapDeptNr1Click();
+    m_auth.Levels[UserCanSettings] = UaNo;
+    m_commands.SpecialSwapDeptNr1Click();
+    EXPECT_EQ(m_db.getField(first, "Abt"), "Einkauf");
 }
 
 TEST(DeadlineAutostart, EntryNamesAndCommandLines)

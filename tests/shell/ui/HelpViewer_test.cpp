@@ -11,7 +11,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 void writePage(const std::filesystem::path& file, const std::string& body)
 {
@@ -142,6 +143,19 @@ TEST_F(HelpViewer, ReattachFallsBackWhenThePageIsGone)
     // Without a current page a relative name cannot be resolved.
     TUrlBuffer empty;
     EXPECT_FALSE(empty.OpenPage("index.html", false));
+}
+
+TEST_F(HelpViewer, HelpPageOpensItsFilesThroughTheGlobalBuffer)
+{
+    QWidget owner;
+    owner.resize(600, 400);
+    QWidget* frame = MakeHelpPageFrame(&owner);
+    ASSERT_NE(HelpBrowser(), nullptr);
+    EXPECT_EQ(HelpBrowser()->parentWidget(), frame);
+    EXPECT_TRUE(ShowHelpFile(page("page2.html")));
+    EXPECT_EQ(shownFile(*HelpBrowser()), "page2.html");
+    EXPECT_FALSE(ShowHelpFile(page("gone.html")));
+    EXPECT_EQ(HelpUrlBuffer().CurrentUrl, page("page2.html"));
 }
 
 TEST(HelpFrame, BackButtonAndLayout)

@@ -18,7 +18,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Host : public IMainMenuHost
 {
@@ -56,14 +57,22 @@ TEST(MainMenus, ItemsCarryTheirShortcuts)
     MenuForm f;
     EXPECT_EQ(f.form->menuBar(), f.menus->menuBar());
     const std::pair<const char*, QKeySequence> cases[] = {
-        {"Print1", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"Logout1", QKeySequence(Qt::Key_F10)},
-        {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)},   {"Ed1", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {"Dup1", QKeySequence(Qt::CTRL | Qt::Key_D)},   {"Save1", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"Seek1", QKeySequence(Qt::CTRL | Qt::Key_F)},  {"Mem1", QKeySequence(Qt::CTRL | Qt::Key_M)},
-        {"Refresh1", QKeySequence(Qt::Key_F5)},         {"ShowMem1", QKeySequence(Qt::Key_F9)},
-        {"Barcode1", QKeySequence(Qt::Key_F4)},         {"KeyBox1", QKeySequence(Qt::Key_F6)},
-        {"Plan1", QKeySequence(Qt::Key_F7)},            {"Floorplan1", QKeySequence(Qt::Key_F8)},
-        {"HelpF1", QKeySequence(Qt::Key_F1)},           {"Kontakt1", QKeySequence(Qt::Key_F2)},
+        {"Print1", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Logout1", QKeySequence(Qt::Key_F10)},
+        {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Ed1", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"Dup1", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"Save1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Seek1", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"Mem1", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"Refresh1", QKeySequence(Qt::Key_F5)},
+        {"ShowMem1", QKeySequence(Qt::Key_F9)},
+        {"Barcode1", QKeySequence(Qt::Key_F4)},
+        {"KeyBox1", QKeySequence(Qt::Key_F6)},
+        {"Plan1", QKeySequence(Qt::Key_F7)},
+        {"Floorplan1", QKeySequence(Qt::Key_F8)},
+        {"HelpF1", QKeySequence(Qt::Key_F1)},
+        {"Kontakt1", QKeySequence(Qt::Key_F2)},
     };
     for (const auto& [name, keys] : cases) {
         QAction* action = f.menus->item(name);
