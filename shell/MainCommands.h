@@ -125,8 +125,6 @@ public:
     // A window frame runs its modal loop / the backdrop of window frames is shown.
     virtual bool windowFrameModal() const { return false; }
     virtual bool backdropVisible() const { return false; }
-    // The program file's folder for the installer's default (empty when unknown).
-    virtual std::string installDefaultFolder() const { return {}; }
 };
 
 // The state a menu gets when it opens: items by object name.
