@@ -74,20 +74,4 @@ inline void showResult(const std::optional<TEntryResult>& result)
         ShowItemInItsPage(result->id, true);
 }
 
-// Shows or hides an optional tab and remembers the choice with the user's settings.
-inline void toggleViewTab(int page)
-{
-    const auto& visible = pageCallbacks().tabVisible;
-    const auto& setVisible = pageCallbacks().setTabVisible;
-    if (!visible || !setVisible)
-        return;
-    const bool show = !visible(page);
-    setVisible(page, show);
-    (void)ViewTabFlag(page, show ? 1 : 0);
-    if (show)
-        showPage(page, true);
-    (void)CollectViewTabs();
-    (void)tryEntryPoint(entry::SaveViewTab);
-}
-
 } // namespace maincmd

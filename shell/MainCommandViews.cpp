@@ -42,7 +42,7 @@ void TMainCommands::ShowMem1Click()
 void TMainCommands::ToggleViewTabCommand(int page)
 {
     if (CheckLoggedInAndSaved())
-        toggleViewTab(page);
+        ToggleViewTab(page, true);
 }
 
 void TMainCommands::sortCommand(const std::function<void(int kind)>& change)
@@ -55,7 +55,7 @@ void TMainCommands::sortCommand(const std::function<void(int kind)>& change)
     change(kind);
     RefreshAllViews(false);
     ProcessMessagesCounted();
-    (void)tryEntryPoint(entry::SaveViewSort);
+    SaveViewSort();
 }
 
 void TMainCommands::SortName1Click()

@@ -8,6 +8,7 @@
 #include "store/CoreGlobals.h"
 #include "store/HistoryPrivate.h"
 #include "store/MiniDBUnit.h"
+#include "store/SandboxUnit.h"
 #include "store/TextHelpers.h"
 
 #include <charconv>
@@ -114,6 +115,8 @@ void HistoryUnitStartup()
     gHistoryLog = g_ownedLog.get();
     historydetail::resetYears();
     applyLocation();
+    // A sandbox copy takes the year files through the backup, which writes buffered lines first.
+    setSandboxHistoryBackup([](const std::string& folder) { return BackupHistory(folder); });
 }
 
 void HistoryUnitShutdown()

@@ -8,6 +8,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/DataFileUnit.h"
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
@@ -15,13 +16,6 @@
 namespace
 {
 
-
-// The issuing name of the logged-in user: the user record's "nice", else the name the login kept.
-std::string loggedInUserNice(TMiniDB& db)
-{
-    std::string nice = LoggedInUserId > 0 ? db.getField(LoggedInUserId, "nice") : std::string();
-    return nice.empty() ? LoggedInUserName : nice;
-}
 
 void putValue(TStringList& values, std::string_view name, std::string_view value)
 {
@@ -66,7 +60,7 @@ void TOwnerInfo::fillPlaceholders(const TOwnerInfo* holding, bool defaultDeadlin
              isoDateToDisplayText(holding->date.empty() ? packedDateToIsoText(today) : holding->date));
     putValue(values, "handover.time", holding->time);
     putValue(values, "handover.returndeadline", deadline);
-    putValue(values, "handover.user", loggedInUserNice(*db));
+    putValue(values, "handover.user", UserNice());
     putValue(values, "handover.remark", holding->remark);
     putValue(values, "handover.documentnumber", holding->documentNumber);
     putValue(values, "handover.guid", holding->guid);

@@ -126,6 +126,8 @@ protected:
     void showPage(int page, bool force)
     {
         m_host.calls.push_back("page " + std::to_string(page) + (force ? " forced" : ""));
+        if (force) // like the main window: a forced page shows its tab
+            m_tabs[static_cast<std::size_t>(page)] = true;
         m_page = page;
     }
     FakeView& view(int page) { return *m_views[static_cast<std::size_t>(page)]; }
