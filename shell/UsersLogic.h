@@ -17,7 +17,7 @@ class TMiniDB;
 inline constexpr std::uint8_t kUserKind = 1;
 
 // At least one user record carries a rights string; the login sets it, a save of rights raises it.
-extern bool RightsInUse;
+extern bool UserRightsInUse;
 // Computed from the records: some active user has a non-empty "rg".
 bool AnyUserHasRights(TMiniDB& db);
 

@@ -47,7 +47,7 @@ protected:
         gStatusLog = &statusLog;
         m_previousCoreText = shellContext().coreText;
         shellContext().coreText = [](int n) { return CoreText(n); };
-        RightsInUse = false;
+        UserRightsInUse = false;
         LoggedInUserId = 0;
         db = openClient("main");
         setMainDatabase(db.get());
@@ -65,7 +65,7 @@ protected:
         userServices() = {};
         resetDataFileServices();
         setStoreWait({});
-        RightsInUse = false;
+        UserRightsInUse = false;
         LoggedInUserId = 0;
         resetAccessProtectionsForTesting();
     }

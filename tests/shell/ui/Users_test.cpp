@@ -39,7 +39,7 @@ protected:
         pageCallbacks().database = [] { return MainDB; };
         LoadKeySystemNames();
         LoggedInUserId = kAnna;
-        RightsInUse = true;
+        UserRightsInUse = true;
         gUserAuth->SetAllLevels(UaYesAll);
         m_previousEditor = usersViewRightsEditor();
     }
@@ -99,7 +99,7 @@ TEST_F(RightsEditorTest, OpeningShowsTheStoredLevelsOrYesWhenNobodyHasRights)
         {"broken string", "0011", true, -1},
     };
     for (const Case& c : cases) {
-        RightsInUse = c.othersHaveRights;
+        UserRightsInUse = c.othersHaveRights;
         if (!c.othersHaveRights) {
             db->deleteField(kAnna, "rg");
             db->deleteField(kBernd, "rg");
