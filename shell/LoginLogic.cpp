@@ -1,6 +1,5 @@
 #include "shell/LoginLogic.h"
 
-#include "foundation/StringCuts.h"
 #include "foundation/CommaText.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
@@ -8,10 +7,12 @@
 #include "foundation/ProtectedString.h"
 #include "foundation/RandomStrings.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreLogs.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "shell/UsersLogic.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +23,6 @@
 #include <iostream>
 
 bool DataReadOnly = false;
-bool UserRightsInUse = false;
 
 namespace
 {
@@ -38,9 +38,7 @@ TLngUnitTexts& texts()
          {2, "Für diesen Benutzer ist noch kein Passwort festgelegt. Bitte legen Sie jetzt ein Passwort fest."},
          {3, "Die beiden Eingaben des Passworts stimmen nicht überein."},
          {4, "Das Passwort erfüllt die Passwort-Richtlinie nicht."},
-         {5, "Das Passwort konnte nicht gespeichert werden."},
-         {6, "Niemand hat das Recht, Benutzer oder Einstellungen zu verwalten; der angemeldete Benutzer erhält es "
-             "vorübergehend."}});
+         {5, "Das Passwort konnte nicht gespeichert werden."}});
     return table;
 }
 
@@ -395,28 +393,6 @@ std::vector<TLoginUser> LoginUserList(TMiniDB& db)
 }
 
 // ---- after login ----
-
-void GrantLoginRights(TUserAuth& auth, TMiniDB* db, std::int32_t userId, bool rightsInUse,
-                      std::string& fallbackNotice)
-{
-    fallbackNotice.clear();
-    if (userId <= 0) {
-        auth.LoginWithoutUsers(db);
-        return;
-    }
-    auth.LoginUser(db, userId, rightsInUse);
-    bool granted = false;
-    for (TUserAuthIndex right : {UserCanEditUsers, UserCanSettings}) {
-        if (auth.UsersHoldingRight(right).empty() && auth.Levels[static_cast<std::size_t>(right)] != UaYesAll) {
-            auth.Levels[static_cast<std::size_t>(right)] = UaYesAll;
-            granted = true;
-        }
-    }
-    if (granted) {
-        fallbackNotice = LoginText(6);
-        logStatus(2, Status::Ok, "LoginLogic.GrantLoginRights()", fallbackNotice, std::to_string(userId));
-    }
-}
 
 bool HandoverTabVisible(const TUserAuthsArray& levels, bool readOnly)
 {

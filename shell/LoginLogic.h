@@ -16,8 +16,6 @@ class TMiniDB;
 // The data folder cannot be written, the database is in use at this workstation already, or a past state is shown:
 // every right is refused. Decided anew at each client opening (kept for time travel).
 extern bool DataReadOnly;
-// At least one user record carries a rights string ("rg"); set while the login page lists the users.
-extern bool UserRightsInUse;
 
 // ---- client choice ----
 
@@ -107,11 +105,6 @@ std::vector<TLoginUser> LoginUserList(TMiniDB& db);
 
 // ---- after login ----
 
-// Rights of the logged-in user, with the fallback that somebody can always administer users and settings: when no
-// user holds right 4 (or 9) at level 2, the logged-in user gets it. fallbackNotice is non-empty when the fallback
-// was used (it is logged and shown each time).
-void GrantLoginRights(TUserAuth& auth, TMiniDB* db, std::int32_t userId, bool rightsInUse,
-                      std::string& fallbackNotice);
 // The handover tab is shown unless issuing and taking back are both refused, or the data are read-only.
 bool HandoverTabVisible(const TUserAuthsArray& levels, bool readOnly);
 // "currentItems" of the command line wins over the user's "LastItems".

@@ -5,6 +5,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/ProtectedString.h"
 #include "shell/LoginLogic.h"
+#include "shell/UsersLogic.h"
 #include "store/CoreGlobals.h"
 #include "store/Passwords.h"
 
@@ -258,27 +259,6 @@ TEST_F(LoginCheckTest, UserListNamesEveryActiveUserAndNotesRightsInUse)
     UserRightsInUse = false;
 }
 
-TEST_F(LoginCheckTest, SomebodyCanAlwaysAdministerUsersAndSettings)
-{
-    auto rights = [&](std::int32_t user, char level) {
-        db.setField(user, "rg", protectString(static_cast<std::uint32_t>(user), std::string(12, level), false));
-    };
-    rights(anna, '\x01');
-    rights(bert, '\x01');
-    TUserAuth auth;
-    std::string notice;
-    GrantLoginRights(auth, &db, anna, true, notice);
-    EXPECT_EQ(auth.Levels[UserCanEditUsers], UaYesAll);
-    EXPECT_EQ(auth.Levels[UserCanSettings], UaYesAll);
-    EXPECT_EQ(auth.Levels[UserCanEditKeys], UaNo);
-    EXPECT_FALSE(notice.empty());
-
-    rights(bert, '\x02');
-    GrantLoginRights(auth, &db, anna, true, notice);
-    EXPECT_EQ(auth.Levels[UserCanEditUsers], UaNo);
-    EXPECT_TRUE(notice.empty());
-}
-
 TEST(AfterLogin, HandoverTabStartItemsAndViewTabs)
 {
     TUserAuthsArray levels{};
@@ -306,7 +286,7 @@ TEST(LoginTexts, ShippedLanguageFileTranslatesEveryLoginText)
 {
     TLngEnvironment env;
     ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= 5; ++n) {
         const std::string german = LoginText(n);
         ASSERT_FALSE(german.empty()) << n;
         EXPECT_EQ(env.translateTo(german, lngGerman, lngEnglish, lngEnglish).Lng, lngEnglish) << german;
