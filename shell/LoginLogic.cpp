@@ -27,7 +27,6 @@ bool DataReadOnly = false;
 namespace
 {
 
-constexpr std::uint8_t kUserKind = 1;
 constexpr int kGridColumns = 5;
 
 TLngUnitTexts& texts()
