@@ -396,7 +396,8 @@ bool TClavoraForm::ShowHelpPage(const std::string& fileName)
         return false;
     m_helpFilePath = path;
     m_helpFileName = fileName;
-    emit helpPageChanged(QString::fromStdString(path));
+    if (const THelpFileOpener& open = helpFileOpener())
+        open(path);
     return true;
 }
 

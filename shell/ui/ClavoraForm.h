@@ -103,10 +103,6 @@ public slots:
     // logind's PrepareForSleep: true before the system sleeps.
     void prepareForSleep(bool starting);
 
-signals:
-    // The help page's file changed (the help viewer follows it).
-    void helpPageChanged(const QString& path);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -25,3 +25,23 @@ const TPageFrameMaker& pageFrameMaker(int page)
     static const TPageFrameMaker none;
     return page >= 0 && page < kPageCount ? makers()[static_cast<std::size_t>(page)] : none;
 }
+
+namespace {
+
+THelpFileOpener& openerSlot()
+{
+    static THelpFileOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void registerHelpFileOpener(THelpFileOpener opener)
+{
+    openerSlot() = std::move(opener);
+}
+
+const THelpFileOpener& helpFileOpener()
+{
+    return openerSlot();
+}

@@ -4,6 +4,7 @@
 // of the run, and takes it as the page's IPageView when the frame implements it. A page without a maker shows a
 // plain frame with the page's name.
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -13,3 +14,8 @@ using TPageFrameMaker = std::function<QWidget*(QWidget* owner)>;
 // Replaces the maker of page 0..12 (an empty maker restores the plain frame); other numbers are ignored.
 void registerPageFrameMaker(int page, TPageFrameMaker maker);
 const TPageFrameMaker& pageFrameMaker(int page);
+
+// Opens a help file (full path) on the help page; the help viewer registers it. False when it was not opened.
+using THelpFileOpener = std::function<bool(const std::string& path)>;
+void registerHelpFileOpener(THelpFileOpener opener);
+const THelpFileOpener& helpFileOpener();

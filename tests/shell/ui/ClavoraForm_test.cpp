@@ -2,6 +2,7 @@
 // placement, the closing order, a suspend, and the screenshot.
 #include "shell/ui/ClavoraForm.h"
 
+#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/ProgramModes.h"
@@ -10,6 +11,7 @@
 #include "shell/MainSettings.h"
 #include "shell/ShellPages.h"
 #include "shell/StartModes.h"
+#include "shell/UnitCV100Win.h"
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/WindowFrameUnit.h"
@@ -321,6 +323,67 @@ TEST_F(ClavoraFormTest, LoaderTimerRunsOnce)
     form->LoaderEndTimerTimer();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(form->loaderEndTimer()->isActive());
+}
+
+TEST_F(ClavoraFormTest, WiringOfTheRunningWindow)
+{
+    const TPgmParams savedParams = PgmParams();
+    PgmParams() = TPgmParams({"SigPad=0"});
+    SigPadEnabled = true;
+    std::vector<std::string> steps;
+    form->hooks().createMenus = [&steps] { steps.push_back("menus"); };
+    form->hooks().gotoLogin = [&steps](bool first) { steps.push_back(first ? "first login" : "login"); };
+    form->afterFormCreate2();
+    PgmParams() = savedParams;
+
+    EXPECT_EQ(steps, (std::vector<std::string>{"menus", "first login"}));
+    EXPECT_NE(form->pageWidget(pgLogin), nullptr);
+    EXPECT_TRUE(form->bottomColorPanel()->isVisible());
+    EXPECT_EQ(PowerEventWindow, form.get());
+    EXPECT_TRUE(form->loaderEndTimer()->isActive());
+    EXPECT_FALSE(SigPadEnabled) << "the program settings were read";
+    SigPadEnabled = true;
+}
+
+TEST_F(ClavoraFormTest, CaptionJoinsTheStartLabelAndTheClient)
+{
+    const TPgmParams savedParams = PgmParams();
+    const TMandantInfoRec* savedClient = gCurrentClientEntry;
+    TMandantInfoRec client;
+    client.title = "Werk Nord";
+    struct Case {
+        std::vector<std::string> args;
+        const TMandantInfoRec* client;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"multistart=Zweit"}, &client, "Zweit  -  Werk Nord"},
+        {{}, &client, "Werk Nord"},
+        {{"multistart=Zweit"}, nullptr, "Zweit"},
+        {{}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        PgmParams() = TPgmParams(c.args);
+        gCurrentClientEntry = c.client;
+        form->UpdateMainCaption();
+        EXPECT_EQ(form->windowTitle().toStdString(), MainCaption(c.text)) << c.text;
+    }
+    PgmParams() = savedParams;
+    gCurrentClientEntry = savedClient;
+}
+
+TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
+{
+    std::vector<std::string> opened;
+    registerHelpFileOpener([&opened](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    EXPECT_FALSE(form->ShowHelpPage("no-such-page.html"));
+    EXPECT_FALSE(form->ShowHelpPage(""));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(form->helpFileName().empty());
+    registerHelpFileOpener(nullptr);
 }
 
 } // namespace
