@@ -2,6 +2,8 @@
 // placement, the closing order, a suspend, and the screenshot.
 #include "shell/ui/ClavoraForm.h"
 
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
@@ -384,6 +386,27 @@ TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(form->helpFileName().empty());
     registerHelpFileOpener(nullptr);
+}
+
+TEST(ClavoraFormTexts, ShippedLanguageFileTranslatesEveryText)
+{
+    TLngEnvironment env;
+    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    EXPECT_EQ(TClavoraForm::TextOfFmt(2, "/daten"), "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner\r/daten");
+    ASSERT_NE(gTextTables, nullptr);
+    bool found = false;
+    for (const auto& table : *gTextTables) {
+        if (table->text(0) != "Unit1")
+            continue;
+        found = true;
+        for (int i = 1; i < table->count(); ++i) {
+            if (table->text(i).empty())
+                continue;
+            const TLngStrRec english = env.translateTo(table->text(i), lngGerman, lngEnglish, lngEnglish);
+            EXPECT_EQ(english.Lng, lngEnglish) << table->number(i) << ": " << table->text(i);
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace
