@@ -13,12 +13,14 @@
 #include "shell/ui/PaintHelpers.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/KindWords.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTimer>
@@ -93,6 +95,8 @@ constexpr TPageSheet kSheets[kPageCount] = {
     {"HelpSheet", "Hilfe"},
 };
 
+constexpr const char* kRenameTabCaption = "Reiter umbenennen ...";
+
 // Until a page's view is registered it shows its name on a plain frame.
 QWidget* makePlainPage(QWidget* owner, int page)
 {
@@ -163,6 +167,17 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     connect(m_pageControl, &QTabBar::currentChanged, this, [this](int index) {
         pageControlChanging(index);
         pageControlChange(index);
+    });
+
+    m_tabPopup = new QMenu(this);
+    m_tabPopup->setObjectName(QStringLiteral("TabPopup"));
+    m_renameTabMenu = m_tabPopup->addAction(QString::fromUtf8(kRenameTabCaption));
+    m_renameTabMenu->setObjectName(QStringLiteral("RenameTabMenu"));
+    connect(m_renameTabMenu, &QAction::triggered, this, &TClavoraForm::RenameTabMenuClick);
+    m_pageControl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        TabPopupPopup();
+        m_tabPopup->popup(m_pageControl->mapToGlobal(at));
     });
 
     m_loaderEndTimer = new QTimer(this);
@@ -371,6 +386,26 @@ void TClavoraForm::PaintToBitmap(QImage& bitmap)
     TContentForm::PaintToBitmap(bitmap);
     m_leftColorImage->setVisible(imageShown);
     m_bottomColorPanel->setVisible(panelShown);
+}
+
+// ---- tab popup ----
+
+void TClavoraForm::TabPopupPopup()
+{
+    const std::uint8_t kind = ItemKindOfPage(currentPage());
+    const TLngStrRec rename = gLngEnv ? gLngEnv->translate(kRenameTabCaption, lngGerman)
+                                      : TLngStrRec{kRenameTabCaption, lngGerman};
+    m_renameTabMenu->setText(QString::fromStdString(ItemKindWord(kind, true).Text + ": " + rename.Text));
+    m_renameTabMenu->setEnabled(kind == 2 || kind == 3 || kind == 5);
+}
+
+void TClavoraForm::RenameTabMenuClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return;
+    const std::uint8_t kind = ItemKindOfPage(currentPage());
+    if (m_hooks.renameKindWords && m_hooks.renameKindWords(kind))
+        SwitchProgramLanguage(gLngEnv ? gLngEnv->currentLanguage() : lngNone);
 }
 
 // ---- help ----

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -30,6 +31,7 @@ struct TClavoraFormHooks {
     std::function<void()> closeLoaderWindow;
     std::function<void()> createMenus;             // builds the menu bar on the window
     std::function<void()> languageSwitched;        // pages, demo tour, filters and basket follow the language
+    std::function<bool(std::uint8_t kind)> renameKindWords; // the wording dialog of a kind; true when confirmed
 };
 
 class TClavoraForm : public TContentForm {
@@ -70,6 +72,11 @@ public:
     const std::string& helpFilePath() const { return m_helpFilePath; }
 
     void PaintToBitmap(QImage& bitmap) override;
+
+    // The tab strip's popup: renaming the words of the current page's kind (buildings, doors, persons only).
+    QMenu* tabPopup() const { return m_tabPopup; }
+    void TabPopupPopup();
+    void RenameTabMenuClick();
 
     // Text n of the window's table, translated; TextOfFmt replaces every "%1".
     static std::string TextOf(int n);
@@ -123,6 +130,8 @@ private:
     QLabel* m_leftColorImage = nullptr;
     QFrame* m_bevel = nullptr;
     QMenu* m_languageMenu = nullptr;
+    QMenu* m_tabPopup = nullptr;
+    QAction* m_renameTabMenu = nullptr;
     QTimer* m_loaderEndTimer = nullptr;
     std::array<QPointer<QWidget>, kPageCount> m_pages{};
     int m_shownIndex = -1;

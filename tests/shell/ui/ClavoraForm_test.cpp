@@ -17,11 +17,13 @@
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "store/KindWords.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCloseEvent>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
 #include <QTimer>
 
@@ -372,6 +374,38 @@ TEST_F(ClavoraFormTest, CaptionJoinsTheStartLabelAndTheClient)
     }
     PgmParams() = savedParams;
     gCurrentClientEntry = savedClient;
+}
+
+TEST_F(ClavoraFormTest, TabPopupRenamesOnlyBuildingsDoorsAndPersons)
+{
+    for (int page = 0; page < kPageCount; ++page) {
+        pageCallbacks().showPage(page, true);
+        form->TabPopupPopup();
+        const bool renamable = page == pgBuildings || page == pgDoors || page == pgPersons;
+        const QAction* item = form->tabPopup()->actions().front();
+        EXPECT_EQ(item->isEnabled(), renamable) << page;
+        EXPECT_TRUE(item->text().endsWith(QStringLiteral(": Reiter umbenennen ..."))) << page;
+    }
+
+    // Nobody is logged in: the wording dialog does not open.
+    int dialogs = 0;
+    form->hooks().renameKindWords = [&dialogs](std::uint8_t) {
+        ++dialogs;
+        return true;
+    };
+    pageCallbacks().showPage(pgDoors, false);
+    form->RenameTabMenuClick();
+    EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(ClavoraFormTest, LanguageSwitchWithoutLanguageFilesOnlyRetitles)
+{
+    int followers = 0;
+    form->hooks().languageSwitched = [&followers] { ++followers; };
+    form->PageControl()->setTabText(pgKeys, QStringLiteral("x"));
+    EXPECT_FALSE(form->SwitchProgramLanguage(lngEnglish));
+    EXPECT_EQ(followers, 1);
+    EXPECT_EQ(form->PageControl()->tabText(pgKeys).toStdString(), ItemKindWord(4, true).Text);
 }
 
 TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
