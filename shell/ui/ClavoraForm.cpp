@@ -225,8 +225,7 @@ void TClavoraForm::ShowPage(int page, bool force)
             return;
         m_pageControl->setTabVisible(page, true);
     }
-    const int current = currentPage();
-    if (current != pgHelp && current != page)
+    if (const int current = currentPage(); current != pgHelp)
         PreviousPage = current;
     {
         // The change handlers would remember the page a second time.

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTabBar>
 
 #include <memory>
 
@@ -42,6 +43,12 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     hooks.createMainWindow = [&window] {
         window = std::make_unique<TClavoraForm>();
         window->setWindowTitle(QString::fromStdString(gPgmSet.title));
+        // Until the login chain takes over, the start shows the login page.
+        window->hooks().gotoLogin = [form = window.get()](bool) {
+            form->ShowMainContent(true);
+            form->PageControl()->setEnabled(true);
+            form->ShowPage(pgLogin, true);
+        };
         installQtDialogs(window.get());
     };
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
