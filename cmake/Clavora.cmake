@@ -2,6 +2,9 @@
 # <folder>/*.cpp        -> clavora_<folder>     (logic: Qt Core at most, never Qt Widgets)
 # <folder>/ui/*.cpp     -> clavora_<folder>_ui  (widgets; links the logic library and Qt Widgets)
 # A folder without sources gets an INTERFACE target so that the dependency chain stays intact.
+# Reading old binary Excel workbooks (.xls); Debian ships only a pkg-config file for it.
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+
 set(CLAVORA_ALL_LIBS "" CACHE INTERNAL "")
 set(CLAVORA_UI_LIBS "" CACHE INTERNAL "")
 

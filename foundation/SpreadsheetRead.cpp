@@ -6,8 +6,11 @@
 #include "platform/Paths.h"
 
 #include <QXmlStreamReader>
+#include <freexl.h>
 
-#include <map>
+#include <charconv>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -270,6 +273,84 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
     return inTable && !xml.hasError();
 }
 
+// The old binary workbooks live in a compound file; its signature tells them from the zip-based formats whatever
+// the file is called.
+bool isCompoundFile(const std::string& fileName)
+{
+    static constexpr char kSignature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    std::ifstream in(fileName, std::ios::binary);
+    char head[8] = {};
+    return in.read(head, sizeof head) && std::equal(head, head + 8, kSignature);
+}
+
+// A stored number as the sheet shows it by default: integers without a decimal point, at most 15 digits.
+std::string numberText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+struct FreeXlClose {
+    void operator()(const void* handle) const { freexl_close(handle); }
+};
+
+bool readXls(const std::string& fileName, Sheet& sheet)
+{
+    const void* raw = nullptr;
+    const int opened = freexl_open(fileName.c_str(), &raw);
+    const std::unique_ptr<const void, FreeXlClose> handle(raw);
+    if (opened != FREEXL_OK || !handle)
+        return false;
+    unsigned int info = 0;
+    // An obfuscated (password-protected) workbook opens but its cells cannot be read.
+    if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info == FREEXL_BIFF_OBFUSCATED)
+        return false;
+    if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
+        return false;
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(handle.get(), 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK)
+        return false;
+    std::size_t usedRows = 0;
+    for (unsigned int r = 0; r < rows; ++r) {
+        Row row;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell{};
+            if (freexl_get_cell_value(handle.get(), r, c, &cell) != FREEXL_OK)
+                return false;
+            std::string text;
+            switch (cell.type) {
+            case FREEXL_CELL_INT:
+                text = std::to_string(cell.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = numberText(cell.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                if (cell.value.text_value)
+                    text = cell.value.text_value;
+                break;
+            default:
+                break;
+            }
+            if (!text.empty())
+                putCell(row, c, std::move(text));
+        }
+        // The sheet's recorded dimensions may reach past its content; trailing empty rows are no lines.
+        if (!row.empty())
+            usedRows = r + 1;
+        sheet.push_back(std::move(row));
+    }
+    sheet.resize(usedRows);
+    return true;
+}
+
 } // namespace
 
 bool isSpreadsheetFileName(std::string_view fileName)
@@ -285,15 +366,13 @@ bool ReadSpreadsheetIntoStrings(const std::string& fileName, TStringList* lines)
 {
     if (fileName.empty() || !lines)
         return false;
-    TZipReader zip;
     Sheet sheet;
-    bool ok = zip.open(fileName);
-    if (ok && zip.has("xl/workbook.xml"))
-        ok = readXlsx(zip, sheet);
-    else if (ok && zip.has("content.xml"))
-        ok = readOds(zip, sheet);
-    else
-        ok = false;
+    bool ok = false;
+    TZipReader zip;
+    if (isCompoundFile(fileName))
+        ok = readXls(fileName, sheet);
+    else if (zip.open(fileName))
+        ok = zip.has("xl/workbook.xml") ? readXlsx(zip, sheet) : zip.has("content.xml") && readOds(zip, sheet);
     if (!ok) {
         logStatus(2, Status::CannotOpenFile, "SpreadsheetRead.ReadSpreadsheetIntoStrings()", "no readable workbook",
                   fileName);

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the first sheet of a workbook as lines of text: what the client register needs of spreadsheets.
-// Office Open XML (.xlsx) and OpenDocument (.ods) workbooks are read; the old binary Excel format (.xls) is not
-// and counts as a file that cannot be opened.
+// Office Open XML (.xlsx), OpenDocument (.ods) and the old binary Excel format (.xls, BIFF) are read; the format is
+// told by the file's content, not by its name. Nothing here writes a workbook.
 #include "foundation/StringList.h"
 
 #include <string>

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libssl-dev libsodium-dev
+    zlib1g-dev libssl-dev libsodium-dev libfreexl-dev
     fonts-dejavu-core fonts-liberation2
 )
 

@@ -1,17 +1,22 @@
 #include "shell/ProgramFiles.h"
 
+#include "foundation/DateUnit.h"
+#include "foundation/FileCtrl2.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
+#include "store/CoreTexts.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 bool WebLinksAllowed = true;
+IUrlBuffer* TransferHelpBuffer = nullptr;
 
 namespace {
 
@@ -26,6 +31,78 @@ std::string withSlash(std::string folder)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+std::string lowerAscii(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool endsWithNoCase(const std::string& text, std::string_view tail)
+{
+    return text.size() >= tail.size() && lowerAscii(text.substr(text.size() - tail.size())) == tail;
+}
+
+// The arguments as one command line split into words: blanks separate, double quotes group (and are dropped).
+std::vector<std::string> splitArguments(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+// One argument of a desktop entry's Exec key: quoted, with the characters that are special inside quotes escaped,
+// "%" doubled (field codes), then the string escaping of the key's value applied.
+std::string execArgument(std::string_view word)
+{
+    std::string quoted = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (const char c : quoted) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\r')
+            value += "\\r";
+        else
+            value += c;
+    }
+    return value;
+}
+
+// A line break in a value would start a key of its own (and has no place in a file name either).
+std::string singleLine(std::string text)
+{
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
 }
 
 } // namespace
@@ -105,5 +182,92 @@ bool OpenHelpLink(const std::string& url)
     if (!IsWebAddress(url))
         return false;
     OpenWebLink(url);
+    return true;
+}
+
+void ShowTransferHelp(std::string_view name)
+{
+    if (name.empty() || !TransferHelpBuffer)
+        return;
+    IUrlBuffer* buffer = TransferHelpBuffer;
+    (void)buffer->loadFile(HelpFilePath("transfer/" + std::string(name), true), true);
+    buffer->pageName = std::string(name);
+}
+
+void RefreshTransferHelp()
+{
+    const IUrlBuffer* buffer = TransferHelpBuffer;
+    if (!buffer || buffer->pageName.empty())
+        return;
+    const std::string name = buffer->pageName;
+    if (HelpFilePath("transfer/" + name, false) != buffer->fileName())
+        ShowTransferHelp(name);
+}
+
+TProgramFileHooks& programFileHooks()
+{
+    static TProgramFileHooks hooks;
+    return hooks;
+}
+
+std::string FindFileByBaseName(std::string_view name, std::string_view date1, std::string_view date2, bool withWait,
+                               bool reportMissing)
+{
+    if (name.empty())
+        return {};
+    if (withWait)
+        ShowPleaseWait();
+    std::string file;
+    if (const auto& find = programFileHooks().findDocumentFile)
+        file = find(name, date1.substr(0, 4), date2.substr(0, 4), reportMissing);
+    if (withWait)
+        HidePleaseWait();
+    return file;
+}
+
+bool OpenFoundItemFile(const std::string& file)
+{
+    if (file.empty())
+        return false;
+    (void)OpenUrl(file);
+    return true;
+}
+
+std::string DefaultExcelFileName()
+{
+    std::string date = gPackedDateToText ? gPackedDateToText(todayPacked()) : packedDateToIsoText(todayPacked());
+    std::replace_if(date.begin(), date.end(), [](char c) { return c == '/' || c == '\\'; }, '-');
+    return TranslateFromGerman("Tabelle").Text + " " + date + ".xlsx";
+}
+
+bool CreateShortcut(const std::string& target, const std::string& arguments, const std::string& folder,
+                    const std::string& name)
+{
+    std::string fileName = singleLine(name);
+    if (endsWithNoCase(fileName, ".lnk"))
+        fileName.resize(fileName.size() - 4);
+    std::string title = fileName;
+    if (endsWithNoCase(fileName, ".desktop"))
+        title.resize(title.size() - 8);
+    else
+        fileName += ".desktop";
+    std::string dir = folder;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec && !std::filesystem::is_directory(dir))
+        return false;
+
+    std::string exec = execArgument(target);
+    for (const std::string& word : splitArguments(arguments))
+        exec += " " + execArgument(word);
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + singleLine(title) + "\nExec=" + exec +
+                              "\nTerminal=false\n";
+    const std::string path = dir + "/" + fileName;
+    if (!isOk(saveStringToFile(path, entry)))
+        return false;
+    // Desktops start a launcher on the desktop only when it is marked executable.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
     return true;
 }

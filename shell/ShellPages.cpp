@@ -2,6 +2,7 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
 
 #include <array>
@@ -15,6 +16,8 @@ bool UserEditing = false;
 int PreviousPage = -1;
 std::int32_t RememberedReloadCount = -1;
 std::string ViewTabDigits;
+bool PersonPickMode = false;
+bool UserPickMode = false;
 
 namespace {
 
@@ -51,6 +54,15 @@ void pump()
 {
     if (const auto& p = pageCallbacks().pumpMessages)
         p();
+}
+
+// Settings of the logged-in user's own record. Nobody logged in: nothing is written, as id 0 would address the
+// database-wide settings record instead.
+void storeUserSetting(std::string_view name, std::string_view value)
+{
+    TMiniDB* db = database();
+    if (db && db->isOpen() && LoggedInUserId != 0)
+        (void)db->setIniValueLocked(LoggedInUserId, name, value);
 }
 
 bool pageEditing(int page)
@@ -158,6 +170,19 @@ std::int32_t CurrentPageItemId()
     return kind == 0 ? 0 : CurrentItemIdOfClass(kind);
 }
 
+IPageView* CurrentMotherFrame()
+{
+    switch (const int page = currentPage()) {
+    case pgBuildings:
+    case pgDoors:
+    case pgCylinders:
+    case pgGroups:
+    case pgCabinets:
+    case pgPersons: return PageFrame(page);
+    default: return nullptr;
+    }
+}
+
 bool ShowItemInItsPage(std::int32_t id, bool switchPage)
 {
     TMiniDB* db = database();
@@ -256,6 +281,20 @@ void ClearAllViews()
             view->clear();
 }
 
+void RedisplayCurrentItems()
+{
+    if (!database())
+        return;
+    auto again = [](int page) {
+        if (IPageView* view = PageFrame(page); view && !view->editing())
+            view->showItem(view->currentId());
+    };
+    again(pgPersons);
+    if (IPageView* keys = PageFrame(pgKeys); keys && !KeyEditing)
+        keys->showItem(CurrentKeyId);
+    again(pgCylinders);
+}
+
 int PageWithActiveInput()
 {
     const int current = currentPage();
@@ -321,6 +360,32 @@ std::string CollectViewTabs()
     return digits;
 }
 
+void SaveViewTabs()
+{
+    if (currentPage() < 0)
+        return;
+    storeUserSetting("ViewTab", CollectViewTabs());
+}
+
+void ToggleViewTab(int page, bool save)
+{
+    const auto& visible = pageCallbacks().tabVisible;
+    const auto& setVisible = pageCallbacks().setTabVisible;
+    if (!visible || !setVisible || page < 0 || page >= kPageCount)
+        return;
+    if (visible(page)) {
+        if (currentPage() == page)
+            ReturnToPreviousPage(page);
+        setVisible(page, false);
+    } else {
+        showPage(page, true);
+    }
+    if (save) {
+        pump();
+        SaveViewTabs();
+    }
+}
+
 std::string ViewSortText(const bool naturalSort[256], const std::uint8_t sortMode[256])
 {
     std::string text;
@@ -338,4 +403,15 @@ std::string ViewSortText(const bool naturalSort[256], const std::uint8_t sortMod
         text += '\t';
     }
     return text;
+}
+
+void SaveViewSort()
+{
+    bool natural[256];
+    std::uint8_t mode[256];
+    for (std::size_t kind = 0; kind < 256; ++kind) {
+        natural[kind] = NaturalSortKinds[kind];
+        mode[kind] = static_cast<std::uint8_t>(KindSortMode[kind]);
+    }
+    storeUserSetting("ViewSort", ViewSortText(natural, mode));
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+class TItemList;
 class TMiniDB;
+class TOwnerInfo;
 
 inline constexpr int kPageCount = 13;
 inline constexpr int kAllPages = 255;
@@ -16,7 +18,8 @@ enum TPage : int {
     pgPersons = 7, pgTransfer = 8, pgLimits = 9, pgHistory = 10, pgUsers = 11, pgHelp = 12
 };
 
-// What the shell needs of a page's frame; the frames implement it. Pages without records keep the defaults.
+// What the shell needs of a page's frame; the frames implement it. Pages without records keep the defaults, and
+// each page overrides only what it offers, so a hand-over to a view that does not offer it does nothing.
 class IPageView
 {
 public:
@@ -30,6 +33,39 @@ public:
     virtual bool showItem(std::int32_t) { return false; }
     // The deadlines page: fills its grid again.
     virtual int fillGrid() { return 0; }
+
+    // The history page: filters the history by mode, record and text; search null leaves the search edit empty.
+    virtual void filterRecord(std::uint8_t /*mode*/, std::int32_t /*id*/, const std::string& /*text*/,
+                              const std::string* /*search*/)
+    {
+    }
+    // The handover page: prepares a handover of the kind; keys may be null.
+    virtual bool startTransfer(int /*kind*/, std::int32_t /*holderId*/, std::int32_t /*cabinetId*/,
+                               const std::string& /*date*/, const std::string& /*documentNumber*/,
+                               const std::string& /*copyId*/, std::int32_t /*quantity*/, const TItemList* /*keys*/,
+                               const std::string& /*remark*/, const std::string& /*guid*/)
+    {
+        return false;
+    }
+    // The keys page: selects the holder's rows of the key; 0 no row, 1 one row, 2 several.
+    virtual std::uint8_t selectKeyHolding(std::int32_t /*key*/, std::int32_t /*holder*/, const std::string& /*date*/,
+                                          const std::string& /*documentNumber*/, int /*mode*/)
+    {
+        return 0;
+    }
+    // The keys page: shows the key and selects the row of the holding with the GUID; true when found.
+    virtual bool selectHoldingByGuid(std::int32_t /*key*/, const std::string& /*guid*/, int /*mode*/)
+    {
+        return false;
+    }
+    // The keys and key-holder pages: whether their holdings grid has the focus, and its selected holding (owned by
+    // the page; null when no row is selected).
+    virtual bool holdingsGridFocused() const { return false; }
+    virtual TOwnerInfo* selectedHolding() const { return nullptr; }
+    // The history and key-holder pages label themselves with PersonTerm and DepartmentTerm again.
+    virtual void applyPersonTerms() {}
+    // The key-holder and users pages: hide the pick panel and lay out the button row again.
+    virtual void endPickMode() {}
 };
 
 // Globals of the keys and users pages, which keep their state here.
@@ -40,6 +76,9 @@ extern bool UserEditing;
 extern int PreviousPage;
 extern std::int32_t RememberedReloadCount;
 extern std::string ViewTabDigits;
+// Set by the handover page when it sends the user to the key-holder or users page to pick a person or a clerk.
+extern bool PersonPickMode;
+extern bool UserPickMode;
 
 // The main window registers its page routines here; other units reach it only through them.
 struct TPageCallbacks {
@@ -53,6 +92,12 @@ struct TPageCallbacks {
     std::function<void()> pumpMessages;               // ProcessMessagesCounted
     std::function<void(bool busy)> busyCursor;        // hourglass and wait panel while all views refresh
     std::function<void()> refreshFilters;             // RefreshBuildingFilters and BuildKeySystemList
+    std::function<void(int page, const std::string& caption)> setTabCaption;
+    std::function<void()> beep;
+    // The basket window: add without showing (true when added), and show it.
+    std::function<bool(const TOwnerInfo& holding, bool show)> addHoldingToBasket;
+    std::function<bool(std::int32_t id, bool show)> addItemToBasket;
+    std::function<void()> showBasket;
 };
 TPageCallbacks& pageCallbacks();
 
@@ -66,6 +111,9 @@ IPageView* FrameOfItemKind(std::uint8_t kind);
 std::uint8_t CurrentPageItemClass();
 std::int32_t CurrentPageItemId();
 std::int32_t CurrentItemIdOfClass(std::uint8_t kind);
+// The view of the current page when it is one of the six record pages with their own current record and edit
+// state (buildings, doors, cylinders, groups, cabinets, key holders), else null.
+IPageView* CurrentMotherFrame();
 
 // False for id 0, unknown records and kinds without a page; only switchPage makes the page current.
 bool ShowItemInItsPage(std::int32_t id, bool switchPage);
@@ -77,6 +125,8 @@ void RefreshAllViews(bool withDeadlines);
 void RefreshIfReloaded();
 void ReloadDatabase();
 void ClearAllViews();
+// The key holder, key and cylinder shown again (each unless its page is editing).
+void RedisplayCurrentItems();
 
 int PageWithActiveInput();
 // Shows the page with the active input and its message; true then (the caller stops).
@@ -88,5 +138,26 @@ int ViewTabFlag(int page, int value);
 void ApplyViewTabs();
 // The six digits of the visible optional tabs, kept in ViewTabDigits.
 std::string CollectViewTabs();
+// Stores the visible optional tabs as the logged-in user's "ViewTab" (nothing without a page control).
+void SaveViewTabs();
+// Hides a visible tab (leaving it for the previous page first when it is current) or shows a hidden one.
+void ToggleViewTab(int page, bool save);
+
 // The text of the "ViewSort" setting from the per-kind sort settings.
 std::string ViewSortText(const bool naturalSort[256], const std::uint8_t sortMode[256]);
+// Stores NaturalSortKinds and KindSortMode as the logged-in user's "ViewSort".
+void SaveViewSort();
+
+// Hand-overs to the history, handover, keys and basket views.
+void ShowHistoryOf(std::uint8_t mode, std::int32_t id, const std::string& text);
+bool StartTransferAction(int kind, const TOwnerInfo* holding);
+std::uint8_t ShowKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
+                            const std::string& documentNumber, int mode);
+std::uint8_t ShowKeyHoldingOfLine(const TOwnerInfo* holding, int mode);
+// Puts the selected holding, else the current page's record, into the basket; a beep when there is nothing.
+void RememberCurrentItem();
+void EndPersonPickMode();
+void EndUserPickMode();
+// Non-empty terms (German) become the raw persons terms and, translated, PersonTerm and DepartmentTerm; the
+// key-holder tab and the views that show them are labelled again.
+void SetPersonsTerms(const std::string& term, const std::string& departmentTerm);

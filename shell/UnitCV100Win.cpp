@@ -1,14 +1,23 @@
 #include "shell/UnitCV100Win.h"
 
+#include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
 #include "foundation/ProgramModes.h"
+#include "foundation/Registry.h"
+#include "foundation/StringList.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreTexts.h"
+#include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
+#include "store/UserVisibility.h"
 
 bool LoggedIn = false;
 bool PreviousVersionBefore2021 = false;
 bool AutoImportNoticeShown = false;
+bool MinStockWarning = false;
 
 namespace {
 
@@ -49,8 +58,7 @@ std::string withBreaks(std::string text)
 
 std::string coreText(int n)
 {
-    const auto& source = shellContext().coreText;
-    return source ? source(n) : std::string();
+    return ShellCoreText(n);
 }
 
 std::string languageText(int n)
@@ -88,6 +96,12 @@ TShellContext& shellContext()
 {
     static TShellContext context;
     return context;
+}
+
+std::string ShellCoreText(int n)
+{
+    const auto& source = shellContext().coreText;
+    return source ? source(n) : std::string();
 }
 
 std::string ShellText(int n)
@@ -222,6 +236,111 @@ bool CheckNameChars(std::string_view text, std::string_view fieldLabel)
     lngReplacePlaceholder(message, "%1", label);
     showWarning(message);
     return false;
+}
+
+bool CheckDatabaseMode5()
+{
+    const TMiniDB* db = database();
+    if (!db || db->loadState() != 5)
+        return false;
+    const std::string text = db->getLoadErrorText();
+    if (const auto& frame = shellContext().showInfoFrame)
+        frame(text);
+    else
+        showInfo(text);
+    return true;
+}
+
+void WarnBelowMinimumStock(const TItemList* ids)
+{
+    TMiniDB* db = database();
+    const auto& below = shellContext().belowMinimumStock;
+    if (!MinStockWarning || !ids || !db || !below)
+        return;
+    std::string names;
+    for (const std::int32_t id : *ids)
+        if (below(id))
+            names += "\r" + db->getDisplayName(id);
+    if (!names.empty())
+        showInfo(languageText(222) + "\r" + names);
+}
+
+void ShowLinkedRecordsMsg(std::int32_t id)
+{
+    TMiniDB* db = database();
+    if (!db)
+        return;
+    std::string text = languageText(47) + "\r\r";
+    TItemList linked;
+    db->getLinks(id, 16, linked);
+    for (const std::int32_t other : linked)
+        text += " *  " + db->formatItem(other, false, '(') + "\r";
+    const std::string name = db->getName(id);
+    if (!name.empty()) {
+        const std::string reason = gLngEnv ? gLngEnv->translate("Reason", lngEnglish).Text : std::string("Reason");
+        text += "\r" + reason + ": " + name;
+    }
+    showError(text);
+}
+
+void InfoItemRestrictedForUser(std::int32_t id)
+{
+    if (id == 0 || !gUserAuth)
+        return;
+    std::string restriction;
+    if (gUserAuth->HiddenKeySystems.indexOf(KeySystemOfItem(id)) >= 0)
+        restriction = coreText(1);
+    if (gUserAuth->HiddenBuildings.count() > 0 && !ItemAllowedForUser(id)) {
+        if (!restriction.empty())
+            restriction += ", ";
+        restriction += TextBuilding().Text;
+    }
+    if (!restriction.empty())
+        showWarning(languageText(283) + "\r(" + restriction + ")");
+}
+
+std::int32_t KeySystemOfItem(std::int32_t id)
+{
+    TMiniDB* db = database();
+    if (!db)
+        return 0;
+    const std::int32_t own = db->getKeySystem(id);
+    if (own != 0 || db->getClass(id) != 3)
+        return own;
+    // A door takes the locking system of what is in it: its cylinder, else a key that opens it.
+    std::int32_t partner = db->firstLink(id, 6);
+    if (partner == 0)
+        partner = db->firstLink(id, 4);
+    return partner == 0 ? 0 : db->getKeySystem(partner);
+}
+
+void ReadPreviousVersionFlag()
+{
+    std::string version;
+    if (regReadValue(false, kRegVersion, version) != regNone)
+        PreviousVersionBefore2021 = version.substr(0, 4) < "2021";
+}
+
+void ShowAutoImportNotice()
+{
+    if (!PreviousVersionBefore2021 || AutoImportNoticeShown || SandboxMode || TimeTravelActive)
+        return;
+    const TMiniDB* db = database();
+    if (!db || db->loadState() != TMiniDB::kLoadOk || !PgmParams().getParamValue("autoImport").empty())
+        return;
+    AutoImportNoticeShown = true;
+    showWarning(languageText(117));
+}
+
+bool AddItemKindToList(std::uint8_t kind, TStringList* list)
+{
+    if (kind == 0 || !list)
+        return false;
+    std::string word = ItemKindWord(kind, true).Text;
+    if (word.empty())
+        return false;
+    list->addObjectInt(std::move(word), kind);
+    return true;
 }
 
 std::string MainCaption(std::string prefix)

@@ -2,17 +2,23 @@
 // The shell-wide texts, messages and checks that every view calls before or after it acts. Everything here reads
 // the shell's state through TShellContext, which the main window fills and tests script; each check shows its one
 // message and answers whether the caller must stop.
+#include "shell/ShellWait.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+class TItemList;
 class TMiniDB;
+class TStringList;
 
 // Who is logged in; set by the login and cleared by the logout.
 extern bool LoggedIn;
 extern bool PreviousVersionBefore2021;
 extern bool AutoImportNoticeShown;
+// Set when a client is opened whose settings record names a minimum stock ("MinStkKeys").
+extern bool MinStockWarning;
 
 // What the checks read of the rest of the program. Unset members count as "nothing there".
 struct TShellContext {
@@ -24,9 +30,16 @@ struct TShellContext {
     std::function<void()> beep;
     std::function<std::string()> timeTravelDateText; // TimeTravelDate in local time, short date and time format
     std::function<std::string()> userNice;           // the logged-in user's issuing name
+    std::function<bool(std::int32_t id)> belowMinimumStock; // the key's stock is below its minimum
+    std::function<void(const std::string& text)> showInfoFrame; // a message frame titled "Info", waits for close
+    std::function<void(bool enabled)> enablePageControl;        // the main window's tab strip
+    // A wait panel over the main window with the text and no cancel button; unset: openWaitPanel's default.
+    std::function<std::unique_ptr<IWaitPanel>(const std::string& text)> mainWaitPanel;
 };
 TShellContext& shellContext();
 
+// Core text n through the shell context (empty when none is installed).
+std::string ShellCoreText(int n);
 // Text n of this unit's table, translated, "#13#" turned into CR; ShellTextParam also replaces every "%1".
 std::string ShellText(int n);
 std::string ShellTextParam(int n, std::string_view s);
@@ -53,6 +66,25 @@ inline constexpr std::uint8_t kPendingHistoryLines = 4;
 [[nodiscard]] bool CheckUnsavedChanges();
 [[nodiscard]] bool CanSaveChanges();
 [[nodiscard]] bool CheckNameChars(std::string_view text, std::string_view fieldLabel);
+// True (stop) when the open database holds generated demo data (load state 5), after showing its load text.
+[[nodiscard]] bool CheckDatabaseMode5();
+
+// Notices.
+// With MinStockWarning: one info box naming every listed record below its minimum stock, in list order.
+void WarnBelowMinimumStock(const TItemList* ids);
+// Refuses to act on a record that others link to (link kind 16): names each of them and the record's own name as
+// the reason.
+void ShowLinkedRecordsMsg(std::int32_t id);
+// Warns when the logged-in user may not see the record's locking system or building.
+void InfoItemRestrictedForUser(std::int32_t id);
+// The record's locking-system number; a door without one takes its first cylinder's, else its first key's.
+[[nodiscard]] std::int32_t KeySystemOfItem(std::int32_t id);
+// Reads which version ran last ("Ver" of the program key) when a client is opened.
+void ReadPreviousVersionFlag();
+// Once per run after an update from a version before 2021: points the user to the automatic import.
+void ShowAutoImportNotice();
+// Adds the kind's word with the kind as the item's object; false for kind 0, no list or an empty word.
+bool AddItemKindToList(std::uint8_t kind, TStringList* list);
 
 // The main window's caption; in time travel without a prefix the prefix names the date shown.
 std::string MainCaption(std::string prefix);

@@ -2,6 +2,8 @@
 
 #include "foundation/LogFilesUnit.h"
 #include "store/AccessProtectUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,8 +12,8 @@
 namespace
 {
 
-// The lock object each ticket came from: GlobalAccessProtection changes when the first database is opened, and a
-// ticket must go back to the object that issued it.
+// The lock object each ticket came from: the current lock changes when a client is opened, and a ticket must go
+// back to the object that issued it.
 std::vector<std::pair<std::int32_t, TAccessProtection*>>& issued()
 {
     static std::vector<std::pair<std::int32_t, TAccessProtection*>> tickets;
@@ -20,7 +22,7 @@ std::vector<std::pair<std::int32_t, TAccessProtection*>>& issued()
 
 bool startLogAccess(std::int32_t& ticket)
 {
-    TAccessProtection* lock = GlobalAccessProtection;
+    TAccessProtection* lock = CurrentDataAccessLock();
     if (!StartAccess(lock, nullptr, ticket))
         return false;
     issued().emplace_back(ticket, lock);
@@ -39,6 +41,13 @@ void finishLogAccess(std::int32_t ticket)
 }
 
 } // namespace
+
+TAccessProtection* CurrentDataAccessLock()
+{
+    if (MainDB && MainDB->isOpen() && MainDB->writeAccess())
+        return MainDB->writeAccess();
+    return GlobalAccessProtection;
+}
 
 void installLogFilesAccessLock()
 {

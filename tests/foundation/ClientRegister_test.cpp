@@ -149,7 +149,7 @@ TEST_F(ClientRegister, RegisterThatCannotBeReadIsNeverOverwritten)
 
 TEST_F(ClientRegister, SpreadsheetRegistersAreReadButNeverWritten)
 {
-    for (const char* name : {"register.ods", "register.xlsx"}) {
+    for (const char* name : {"register.ods", "register.xlsx", "register.xls"}) {
         SCOPED_TRACE(name);
         gAltRegisterFile = testsupport::copyFixture(std::string("foundation/register/") + name, copies);
         const std::string before = testsupport::readFileBytes(gAltRegisterFile);

@@ -27,7 +27,7 @@ TEST(SpreadsheetFileName, FirstThreeExtensionCharactersDecide)
         EXPECT_EQ(isSpreadsheetFileName(c.name), c.spreadsheet) << c.name;
 }
 
-TEST(ReadSpreadsheet, FirstSheetOfBothWorkbookFormatsAsTabLines)
+TEST(ReadSpreadsheet, FirstSheetOfEachWorkbookFormatAsTabLines)
 {
     const std::vector<std::string> xlsx = {
         "",
@@ -46,7 +46,19 @@ TEST(ReadSpreadsheet, FirstSheetOfBothWorkbookFormatsAsTabLines)
         "",
         "C.2\tNord\t",
     };
-    for (const auto& [file, expected] : {std::pair{"register.xlsx", xlsx}, std::pair{"register.ods", ods}}) {
+    // The binary workbook (made by make_register_xls.py) stores its "1" and "2.5" as floating-point numbers and its
+    // 42 as a packed integer; its second sheet must not be read, nor the empty rows its dimensions reach.
+    const std::vector<std::string> xls = {
+        "",
+        "K\xC3\xBCrzel\tName\t\tOrt & Halle\t",
+        "B\tWerk S\xC3\xBC"
+        "d\t\t\tsub/b\t1\t",
+        "",
+        "C.2\tNord\t",
+        "D\tHalle \xC4\x8D\t42\t2.5\t",
+    };
+    for (const auto& [file, expected] :
+         {std::pair{"register.xlsx", xlsx}, std::pair{"register.ods", ods}, std::pair{"register.xls", xls}}) {
         TStringList lines;
         lines.add("kept");
         ASSERT_TRUE(
@@ -62,13 +74,28 @@ TEST(ReadSpreadsheet, UnreadableFilesAppendNothing)
 {
     testsupport::TempDir temp;
     testsupport::writeFileBytes(temp.file("old.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    for (const std::string& name : {testsupport::fixturePath("foundation/register/notazip.xlsx"),
-                                    temp.file("missing.xlsx"), temp.file("old.xls"), std::string()}) {
+    const std::string workbook = testsupport::readFileBytes(testsupport::fixturePath("foundation/register/register.xls"));
+    testsupport::writeFileBytes(temp.file("cut.xls"), workbook.substr(0, workbook.size() / 2));
+    for (const std::string& name :
+         {testsupport::fixturePath("foundation/register/notazip.xlsx"), temp.file("missing.xlsx"), temp.file("old.xls"),
+          temp.file("cut.xls"), std::string()}) {
         TStringList lines;
         EXPECT_FALSE(ReadSpreadsheetIntoStrings(name, &lines)) << name;
         EXPECT_EQ(lines.count(), 0);
     }
     EXPECT_FALSE(ReadSpreadsheetIntoStrings(testsupport::fixturePath("foundation/register/register.ods"), nullptr));
+}
+
+TEST(ReadSpreadsheet, ContentNotNameTellsTheFormat)
+{
+    testsupport::TempDir temp;
+    for (const auto& [fixture, name] : {std::pair{"register.xls", "binary.xlsx"}, std::pair{"register.xlsx", "zip.xls"}}) {
+        testsupport::writeFileBytes(temp.file(name), testsupport::readFileBytes(testsupport::fixturePath(
+                                                         std::string("foundation/register/") + fixture)));
+        TStringList lines;
+        ASSERT_TRUE(ReadSpreadsheetIntoStrings(temp.file(name), &lines)) << name;
+        EXPECT_EQ(lines.strings(4), "C.2\tNord\t") << name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shell/ProgramFiles.h"
 
+#include "foundation/DateClock.h"
+#include "foundation/DateUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -96,6 +98,166 @@ TEST(ProgramFolders, SystemAndHelpFiles)
               "|Alle|*.*");
     gPgmSet.programFolder = saved;
     gLngEnv = savedEnv;
+}
+
+// A guidance viewer that records what it was asked to show.
+class RecordingBuffer : public IUrlBuffer
+{
+public:
+    bool loadFile(const std::string& path, bool mustExist) override
+    {
+        loads.push_back(path);
+        if (mustExist && (path.empty() || !std::filesystem::exists(path)))
+            return false;
+        m_file = path;
+        return true;
+    }
+    std::string fileName() const override { return m_file; }
+    std::vector<std::string> loads;
+
+private:
+    std::string m_file;
+};
+
+TEST(ProgramFolders, TransferHelpFollowsTheLanguage)
+{
+    testsupport::TempDir dir;
+    const std::string saved = gPgmSet.programFolder;
+    TLngEnvironment env;
+    TLngEnvironment* savedEnv = gLngEnv;
+    gLngEnv = &env;
+    gPgmSet.programFolder = dir.path().string() + "/";
+    for (const char* language : {"de", "en"}) {
+        const auto folder = dir.path() / "System/Languages" / language / "Help/transfer";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "issue.htm") << language;
+    }
+    env.setUserLanguage(lngGerman);
+
+    ShowTransferHelp("issue.htm"); // no guidance viewer: nothing happens
+    RefreshTransferHelp();
+    RecordingBuffer buffer;
+    TransferHelpBuffer = &buffer;
+    ShowTransferHelp("");
+    EXPECT_TRUE(buffer.loads.empty());
+
+    const std::string german = gPgmSet.programFolder + "System/Languages/de/Help/transfer/issue.htm";
+    const std::string english = gPgmSet.programFolder + "System/Languages/en/Help/transfer/issue.htm";
+    ShowTransferHelp("issue.htm");
+    EXPECT_EQ(buffer.fileName(), german);
+    EXPECT_EQ(buffer.pageName, "issue.htm");
+    RefreshTransferHelp(); // same file: not loaded again
+    EXPECT_EQ(buffer.loads.size(), 1u);
+    env.setUserLanguage(lngEnglish);
+    RefreshTransferHelp();
+    EXPECT_EQ(buffer.fileName(), english);
+
+    ShowTransferHelp("missing.htm"); // refused by the viewer, the page stays, the name is remembered
+    EXPECT_EQ(buffer.loads.back(), "");
+    EXPECT_EQ(buffer.fileName(), english);
+    EXPECT_EQ(buffer.pageName, "missing.htm");
+
+    TransferHelpBuffer = nullptr;
+    gPgmSet.programFolder = saved;
+    gLngEnv = savedEnv;
+}
+
+struct Holding {
+    std::string receiptGuid;
+    std::string receiptDate;
+    std::string date;
+};
+
+TEST(ProgramFiles, ReceiptSearchUsesTheYearsOfBothDatesUnderTheWaitPanel)
+{
+    std::vector<std::string> log;
+    TShellContext& c = shellContext();
+    c = {};
+    c.enablePageControl = [&log](bool on) { log.push_back(on ? "tabs on" : "tabs off"); };
+    programFileHooks().findDocumentFile = [&log](std::string_view name, std::string_view first,
+                                                 std::string_view second, bool report) {
+        log.push_back(std::string(name) + "|" + std::string(first) + "|" + std::string(second) +
+                      (report ? "|report" : ""));
+        return name == "{G1}" ? std::string("/docs/2024/x {G1}.pdf") : std::string();
+    };
+    LinkRecorder links;
+
+    EXPECT_EQ(FindFileByBaseName("", "2024-01-02", "2023-12-31", true, true), "");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(FindFileByBaseName("{G1}", "2024-01-02", "2023-12-31", false, true), "/docs/2024/x {G1}.pdf");
+    EXPECT_EQ(log, (std::vector<std::string>{"{G1}|2024|2023|report"}));
+
+    log.clear();
+    const Holding found{"{G1}", "2024-03-01", "2024-02-28"};
+    const Holding missing{"{G2}", "", "2022-05-05"};
+    EXPECT_TRUE(OpenItemFile(&found, false));
+    EXPECT_FALSE(OpenItemFile(&missing, true));
+    EXPECT_FALSE(OpenItemFile(static_cast<const Holding*>(nullptr), true));
+    EXPECT_EQ(links.opened, (std::vector<std::string>{"/docs/2024/x {G1}.pdf"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"tabs off", "{G1}|2024|2024", "tabs on", "tabs off", "{G2}||2022|report",
+                                             "tabs on"}));
+    EXPECT_EQ(FindItemFile(&found, false, false), "/docs/2024/x {G1}.pdf");
+
+    programFileHooks() = {};
+    c = {};
+}
+
+TEST(ProgramFiles, ExportNameIsOneFileNameWhateverTheDateFormat)
+{
+    const TFixedDateClock clock(std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{12});
+    setDateClock(&clock);
+    const char savedSep = gDateSep;
+    const PackedDateFormatter savedFormatter = gPackedDateToText;
+    struct Case {
+        PackedDateFormatter formatter;
+        char separator;
+        const char* name;
+    };
+    const Case cases[] = {
+        {packedDateToTextDMY, '.', "Tabelle 05.03.2024.xlsx"},
+        {packedDateToTextMDY, '/', "Tabelle 03-05-2024.xlsx"},
+        {packedDateToIsoText, '-', "Tabelle 2024-03-05.xlsx"},
+    };
+    for (const Case& c : cases) {
+        gPackedDateToText = c.formatter;
+        gDateSep = c.separator;
+        EXPECT_EQ(DefaultExcelFileName(), c.name);
+    }
+    gDateSep = savedSep;
+    gPackedDateToText = savedFormatter;
+    setDateClock(nullptr);
+}
+
+TEST(ProgramFiles, ShortcutsAreLauncherFilesWithQuotedCommand)
+{
+    testsupport::TempDir dir;
+    const std::string folder = dir.path().string() + "/autostart/deep/";
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Fristen", "Fristen.desktop", "Fristen"},
+        {"Fristen.DESKTOP", "Fristen.DESKTOP", "Fristen"},
+        {"Fristen.LNK", "Fristen.desktop", "Fristen"},
+        {"Zwei\nZeilen", "Zwei Zeilen.desktop", "Zwei Zeilen"}, // a line break would start a key of its own
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CreateShortcut("/opt/Clavora Programm/clavora", "/deadlinecheck \"/data/a b\" 100% $HOME",
+                                   folder, c.name))
+            << c.name;
+        const std::string path = folder + c.file;
+        ASSERT_TRUE(std::filesystem::exists(path)) << c.name;
+        EXPECT_EQ(testsupport::readFileBytes(path),
+                  std::string("[Desktop Entry]\nType=Application\nName=") + c.title +
+                      "\nExec=\"/opt/Clavora Programm/clavora\" \"/deadlinecheck\" \"/data/a b\" \"100%%\" "
+                      "\"\\\\$HOME\"\nTerminal=false\n")
+            << c.name;
+        EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec,
+                  std::filesystem::perms::none);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "Fristen.LNK.desktop"));
 }
 
 } // namespace

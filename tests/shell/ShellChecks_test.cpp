@@ -1,13 +1,21 @@
 #include "shell/UnitCV100Win.h"
 
+#include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
 #include "foundation/ProgramModes.h"
+#include "foundation/StringList.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
+#include "store/UserVisibility.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -223,6 +231,217 @@ TEST_F(ShellChecks, CaptionAndTitle)
     EXPECT_EQ(ShellTextParam(10, "3"), "Der Datensatz wurde auf weitere 3 Datenbanken kopiert.");
 }
 
+
+TEST_F(ShellChecks, KeySystemOfADoorComesFromItsCylinderElseItsKey)
+{
+    const std::int32_t cylinder = m_db.newNamedRecord(6, "Z1", "");
+    const std::int32_t key = m_db.newNamedRecord(4, "S1", "");
+    m_db.setKeySystem(cylinder, 7);
+    m_db.setKeySystem(key, 9);
+    const std::int32_t own = m_db.newNamedRecord(3, "T0", "");
+    m_db.setKeySystem(own, 3);
+    m_db.link(own, cylinder, 3, 6);
+    const std::int32_t withCylinder = m_db.newNamedRecord(3, "T1", "");
+    m_db.link(withCylinder, cylinder, 3, 6);
+    m_db.link(withCylinder, key, 3, 4);
+    const std::int32_t withKey = m_db.newNamedRecord(3, "T2", "");
+    m_db.link(withKey, key, 3, 4);
+    const std::int32_t bare = m_db.newNamedRecord(3, "T3", "");
+    const std::int32_t person = m_db.newNamedRecord(5, "P", "");
+    m_db.link(person, key, 5, 4);
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {own, 3}, {withCylinder, 7}, {withKey, 9}, {bare, 0}, {person, 0}, {key, 9}, {0, 0}};
+    for (const auto& [id, number] : cases)
+        EXPECT_EQ(KeySystemOfItem(id), number) << m_db.getName(id);
+    m_withDb = false;
+    EXPECT_EQ(KeySystemOfItem(own), 0);
+}
+
+TEST_F(ShellChecks, MinimumStockWarningNamesTheKeysBelowInListOrder)
+{
+    const std::int32_t a = m_db.newNamedRecord(4, "S-A", "");
+    const std::int32_t b = m_db.newNamedRecord(4, "S-B", "");
+    const std::int32_t c = m_db.newNamedRecord(4, "S-C", "");
+    shellContext().belowMinimumStock = [b](std::int32_t id) { return id != b; };
+    TItemList ids;
+    for (const std::int32_t id : {c, b, a})
+        ids.add(id);
+
+    MinStockWarning = false;
+    WarnBelowMinimumStock(&ids);
+    EXPECT_TRUE(m_host.requests().empty());
+
+    MinStockWarning = true;
+    WarnBelowMinimumStock(&ids);
+    ASSERT_EQ(m_host.requests().size(), 1u);
+    EXPECT_EQ(m_host.last().text, "Mindestbestand unterschritten:\r\r" + m_db.getDisplayName(c) + "\r" +
+                                      m_db.getDisplayName(a));
+    shellContext().belowMinimumStock = [](std::int32_t) { return false; };
+    WarnBelowMinimumStock(&ids);
+    WarnBelowMinimumStock(nullptr);
+    EXPECT_EQ(m_host.requests().size(), 1u);
+    MinStockWarning = false;
+}
+
+TEST_F(ShellChecks, LinkedRecordsMessageListsEachUserAndTheReason)
+{
+    const std::int32_t record = m_db.newNamedRecord(6, "Zylinder 4", "");
+    const std::int32_t first = m_db.newNamedRecord(16, "Plan A", "");
+    const std::int32_t second = m_db.newNamedRecord(16, "Plan B", "");
+    m_db.link(record, first, 6, 16);
+    m_db.link(record, second, 6, 16);
+    ShowLinkedRecordsMsg(record);
+    ASSERT_EQ(m_host.requests().size(), 1u);
+    EXPECT_EQ(m_host.last().text, "Der Datensatz wird noch verwendet von:\r\r *  " + m_db.formatItem(first, false, '(') +
+                                      "\r *  " + m_db.formatItem(second, false, '(') + "\r\rGrund: Zylinder 4");
+
+    const std::int32_t unnamed = m_db.newRecord(6);
+    ShowLinkedRecordsMsg(unnamed);
+    EXPECT_EQ(m_host.last().text, "Der Datensatz wird noch verwendet von:\r\r");
+}
+
+TEST_F(ShellChecks, RestrictionNoticeNamesHiddenLockingSystemAndBuilding)
+{
+    TUserAuth auth;
+    TUserAuth* savedAuth = gUserAuth;
+    TMiniDB* savedMain = MainDB;
+    const TItemList* savedBuildings = HiddenBuildingsOfUser;
+    gUserAuth = &auth;
+    MainDB = &m_db;
+    HiddenBuildingsOfUser = &auth.HiddenBuildings;
+
+    const std::int32_t building = m_db.newNamedRecord(2, "Halle", "");
+    const std::int32_t door = m_db.newNamedRecord(3, "T1", "");
+    m_db.setKeySystem(door, 5);
+    m_db.link(door, building, 3, 2);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* restriction; // empty: no warning
+    };
+    const Case cases[] = {
+        {"unrestricted", [] {}, ""},
+        {"other system hidden", [&] { auth.HiddenKeySystems.add(6); }, ""},
+        {"system hidden", [&] { auth.HiddenKeySystems.add(5); }, "core 1"},
+        {"both hidden", [&] { auth.HiddenBuildings.add(building); }, "core 1, Geb\xC3\xA4ude"},
+        {"building only", [&] { auth.HiddenKeySystems.clear(); }, "Geb\xC3\xA4ude"},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        const std::size_t before = m_host.requests().size();
+        InfoItemRestrictedForUser(door);
+        if (*c.restriction == 0) {
+            EXPECT_EQ(m_host.requests().size(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(m_host.requests().size(), before + 1) << c.what;
+        EXPECT_EQ(m_host.last().text, std::string("F\xC3\xBCr Sie gesperrt\r(") + c.restriction + ")") << c.what;
+    }
+    const std::size_t before = m_host.requests().size();
+    InfoItemRestrictedForUser(0);
+    EXPECT_EQ(m_host.requests().size(), before);
+
+    HiddenBuildingsOfUser = savedBuildings;
+    MainDB = savedMain;
+    gUserAuth = savedAuth;
+}
+
+TEST_F(ShellChecks, AutoImportNoticeOnlyOnceAfterAnOldVersion)
+{
+    const TPgmParams savedParams = PgmParams();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case refusals[] = {
+        {"no old version", [] { PreviousVersionBefore2021 = false; }},
+        {"sandbox", [] { SandboxMode = true; }},
+        {"time travel", [] { TimeTravelActive = true; }},
+        {"no database", [this] { m_withDb = false; }},
+        {"automatic import", [] { PgmParams() = TPgmParams({"/autoImport=x.csv"}); }},
+    };
+    for (const Case& c : refusals) {
+        PreviousVersionBefore2021 = true;
+        AutoImportNoticeShown = false;
+        c.arrange();
+        ShowAutoImportNotice();
+        EXPECT_TRUE(m_host.requests().empty()) << c.what;
+        EXPECT_FALSE(AutoImportNoticeShown) << c.what;
+        SandboxMode = TimeTravelActive = false;
+        m_withDb = true;
+        PgmParams() = savedParams;
+    }
+    PreviousVersionBefore2021 = true;
+    AutoImportNoticeShown = false;
+    ShowAutoImportNotice();
+    ShowAutoImportNotice();
+    ASSERT_EQ(m_host.requests().size(), 1u);
+    EXPECT_EQ(m_host.last().text, "Neu: automatischer Import");
+    EXPECT_TRUE(AutoImportNoticeShown);
+    PreviousVersionBefore2021 = AutoImportNoticeShown = false;
+}
+
+TEST_F(ShellChecks, ItemKindWordsJoinAListWithTheirKind)
+{
+    TStringList list;
+    EXPECT_FALSE(AddItemKindToList(0, &list));
+    EXPECT_FALSE(AddItemKindToList(4, nullptr));
+    ASSERT_TRUE(AddItemKindToList(4, &list));
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.strings(0).empty());
+    EXPECT_EQ(list.objectInt(0), 4);
+}
+
+void recordPump();
+int gPumped = 0;
+void recordPump()
+{
+    ++gPumped;
+}
+
+class RecordingPanel : public IWaitPanel
+{
+public:
+    RecordingPanel(std::vector<std::string>& log, std::string text) : m_log(log), m_text(std::move(text))
+    {
+        m_log.push_back("show " + m_text);
+    }
+    ~RecordingPanel() override { m_log.push_back("free " + m_text); }
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    bool cancelled() const override { return false; }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_text;
+};
+
+TEST_F(ShellChecks, OneWaitPanelReplacesTheLastAndLocksTheTabs)
+{
+    std::vector<std::string> log;
+    TShellContext& c = shellContext();
+    c.mainWaitPanel = [&log](const std::string& text) { return std::make_unique<RecordingPanel>(log, text); };
+    c.enablePageControl = [&log](bool on) { log.push_back(on ? "tabs on" : "tabs off"); };
+    const TMessagePumpFn savedPump = messagePump();
+    setMessagePump(recordPump);
+    gPumped = 0;
+
+    const IWaitPanel* shown = ShowPleaseWait();
+    EXPECT_EQ(shown, WaitPanel.get());
+    ShowOutputWait(true);
+    ShowOutputWait(false);
+    EXPECT_EQ(gPumped, 3);
+    HidePleaseWait();
+    EXPECT_EQ(WaitPanel, nullptr);
+    HidePleaseWait(); // nothing left to free
+    const std::vector<std::string> expected = {"tabs off", "show core 45", "tabs off", "free core 45",
+                                               "show core 154", "tabs off", "free core 154", "show core 7",
+                                               "free core 7", "tabs on", "tabs on"};
+    EXPECT_EQ(log, expected);
+    setMessagePump(savedPump);
+}
 } // namespace
 
 namespace {

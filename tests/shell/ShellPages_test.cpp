@@ -2,6 +2,9 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "store/CoreWords.h"
+#include "store/HolderLists.h"
+#include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +32,7 @@ public:
     void clear() override { m_log.push_back("clear " + std::to_string(m_page)); }
     bool showItem(std::int32_t id) override
     {
+        ++m_shown;
         if (!m_editing)
             m_current = id;
         return m_current == id;
@@ -38,14 +42,58 @@ public:
         m_log.push_back("deadlines");
         return 0;
     }
+    void filterRecord(std::uint8_t mode, std::int32_t id, const std::string& text, const std::string* search) override
+    {
+        m_log.push_back("history " + std::to_string(mode) + " " + std::to_string(id) + " " + text +
+                        (search ? " search" : ""));
+    }
+    bool startTransfer(int kind, std::int32_t holder, std::int32_t cabinet, const std::string& date,
+                       const std::string& doc, const std::string& copy, std::int32_t quantity, const TItemList* keys,
+                       const std::string& remark, const std::string& guid) override
+    {
+        m_log.push_back("transfer " + std::to_string(kind) + " " + std::to_string(holder) + " " +
+                        std::to_string(cabinet) + " " + date + " " + doc + " " + copy + " " +
+                        std::to_string(quantity) + (keys ? " keys" : "") + " " + remark + " " + guid);
+        return true;
+    }
+    std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
+                                  const std::string& doc, int mode) override
+    {
+        m_log.push_back("holding " + std::to_string(key) + " " + std::to_string(holder) + " " + date + " " + doc +
+                        " " + std::to_string(mode));
+        return 2;
+    }
+    bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override
+    {
+        m_log.push_back("guid " + std::to_string(key) + " " + guid + " " + std::to_string(mode));
+        return guid == "{known}";
+    }
+    bool holdingsGridFocused() const override { return m_gridFocused; }
+    TOwnerInfo* selectedHolding() const override { return m_holding; }
+    void applyPersonTerms() override { m_log.push_back("terms " + std::to_string(m_page)); }
+    void endPickMode() override { m_log.push_back("pick end " + std::to_string(m_page)); }
 
     bool m_editing = false;
     std::int32_t m_current = 0;
+    int m_shown = 0;
+    bool m_gridFocused = false;
+    TOwnerInfo* m_holding = nullptr;
 
 private:
     int m_page;
     std::vector<std::string>& m_log;
 };
+
+TOwnerInfo holdingOf(std::int64_t key, std::int64_t holder, const std::string& guid)
+{
+    TOwnerInfo h;
+    h.item = key;
+    h.holderId = holder;
+    h.quantity = "1";
+    h.date = "2024-03-05";
+    h.guid = guid;
+    return h;
+}
 
 class ShellPages : public ::testing::Test
 {
@@ -68,9 +116,24 @@ protected:
         c.pumpMessages = [this] { m_log.push_back("pump"); };
         c.busyCursor = [this](bool busy) { m_log.push_back(busy ? "wait" : "done"); };
         c.refreshFilters = [this] { m_log.push_back("filters"); };
+        c.setTabCaption = [this](int page, const std::string& caption) {
+            m_log.push_back("caption " + std::to_string(page) + " " + caption);
+        };
+        c.beep = [this] { m_log.push_back("beep"); };
+        c.addHoldingToBasket = [this](const TOwnerInfo& h, bool show) {
+            m_log.push_back("basket holding " + h.guid + (show ? " shown" : ""));
+            return !h.guid.empty();
+        };
+        c.addItemToBasket = [this](std::int32_t id, bool show) {
+            m_log.push_back("basket item " + std::to_string(id) + (show ? " shown" : ""));
+            return true;
+        };
+        c.showBasket = [this] { m_log.push_back("basket shown"); };
         KeyEditing = UserEditing = false;
         CurrentKeyId = CurrentUserId = 0;
         ViewTabDigits.clear();
+        PersonPickMode = UserPickMode = false;
+        LoggedInUserId = 0;
         PreviousPage = -1;
         RememberedReloadCount = -1;
     }
@@ -79,6 +142,7 @@ protected:
         for (int page = 0; page < kPageCount; ++page)
             SetPageFrame(page, nullptr);
         pageCallbacks() = {};
+        LoggedInUserId = 0;
         m_db.closeDB();
     }
     FakeView* make(int page)
@@ -215,6 +279,172 @@ TEST(ShellViewSort, PairsOfChangedKindsInHex)
     mode[4] = 1;
     natural[255] = true;
     EXPECT_EQ(ViewSortText(natural, mode), "4=01\t11=12\tFF=10\t");
+}
+
+TEST_F(ShellPages, TabsAndSortSettingsAreStoredInTheLoggedInUsersRecord)
+{
+    const std::int32_t user = m_db.newNamedRecord(1, "Anna", "");
+    m_visible[pgDoors] = m_visible[pgCylinders] = true;
+    SaveViewTabs(); // nobody logged in: the database-wide settings stay untouched
+    EXPECT_EQ(m_db.getIniValue(0, "ViewTab"), "");
+
+    LoggedInUserId = user;
+    SaveViewTabs();
+    EXPECT_EQ(m_db.getIniValue(user, "ViewTab"), "010010");
+
+    pageCallbacks().currentPage = [] { return -1; }; // no page control: nothing is collected or stored
+    m_visible[pgHistory] = true;
+    SaveViewTabs();
+    EXPECT_EQ(m_db.getIniValue(user, "ViewTab"), "010010");
+
+    ResetViewSort();
+    NaturalSortKinds[17] = true;
+    KindSortMode[17] = 2;
+    SaveViewSort();
+    EXPECT_EQ(m_db.getIniValue(user, "ViewSort"), "11=12\t");
+    ResetViewSort();
+}
+
+TEST_F(ShellPages, ToggleLeavesTheCurrentTabForThePreviousPageBeforeHidingIt)
+{
+    const std::int32_t user = m_db.newNamedRecord(1, "Anna", "");
+    LoggedInUserId = user;
+    m_visible[pgKeys] = m_visible[pgDoors] = true;
+    m_current = pgDoors;
+    PreviousPage = pgKeys;
+    ToggleViewTab(pgDoors, true);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"show 5!", "pump"}));
+    EXPECT_FALSE(m_visible[pgDoors]);
+    EXPECT_EQ(m_db.getIniValue(user, "ViewTab"), "000000");
+
+    m_log.clear();
+    ToggleViewTab(pgDoors, false);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"show 2!"}));
+    EXPECT_TRUE(m_visible[pgDoors]);
+    EXPECT_EQ(m_db.getIniValue(user, "ViewTab"), "000000");
+}
+
+TEST_F(ShellPages, HandOversReachTheirViewsThroughThePageFrames)
+{
+    ShowHistoryOf(3, 42, "Haus A");
+    EXPECT_EQ(m_log, (std::vector<std::string>{"history 3 42 Haus A"}));
+    EXPECT_EQ(m_current, pgLogin); // the history page is not switched to
+
+    EXPECT_FALSE(StartTransferAction(3, nullptr));
+    TOwnerInfo holding = holdingOf(77, 12, "{g}");
+    holding.cabinetId = 30;
+    holding.documentNumber = "Q-7";
+    holding.copyId = "K1";
+    holding.remark = "eilig";
+    struct Case {
+        int kind;
+        std::string quantity;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {3, "2", "transfer 3 12 30 2024-03-05 Q-7 K1 2 eilig {g}"}, // a return goes back to its cabinet
+        {5, "2", "transfer 5 12 0 2024-03-05 Q-7 K1 2 eilig {g}"},
+        {3, "zwei", "transfer 3 12 30 2024-03-05 Q-7 K1 0 eilig {g}"},
+    };
+    for (const Case& c : cases) {
+        m_log.clear();
+        holding.quantity = c.quantity;
+        EXPECT_TRUE(StartTransferAction(c.kind, &holding));
+        EXPECT_EQ(m_log, (std::vector<std::string>{c.expected})) << c.kind << " " << c.quantity;
+    }
+
+    m_log.clear();
+    EXPECT_EQ(ShowKeyHoldingOfLine(nullptr, 1), 0);
+    holding.guid = "{known}";
+    EXPECT_EQ(ShowKeyHoldingOfLine(&holding, 1), 1);
+    holding.guid = "{gone}";
+    EXPECT_EQ(ShowKeyHoldingOfLine(&holding, 1), 0);
+    holding.guid.clear();
+    EXPECT_EQ(ShowKeyHoldingOfLine(&holding, 1), 2);
+    EXPECT_EQ(ShowKeyHolding(5, 6, "2024-01-02", "D", 0), 2);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"guid 77 {known} 1", "guid 77 {gone} 1",
+                                               "holding 77 12 2024-03-05 Q-7 1", "holding 5 6 2024-01-02 D 0"}));
+}
+
+TEST_F(ShellPages, RememberedItemIsTheFocusedHoldingElseTheCurrentRecord)
+{
+    struct Case {
+        const char* what;
+        int page;
+        bool gridFocused;
+        TOwnerInfo* holding;
+        std::vector<std::string> log;
+    };
+    TOwnerInfo held = holdingOf(77, 12, "{g}");
+    TOwnerInfo refused = holdingOf(77, 12, ""); // the basket takes only holdings with a GUID here
+    const Case cases[] = {
+        {"keys grid", pgKeys, true, &held, {"basket holding {g}", "basket shown"}},
+        {"holders grid", pgPersons, true, &held, {"basket holding {g}", "basket shown"}},
+        {"no row selected", pgKeys, true, nullptr, {"beep"}},
+        {"basket refuses", pgPersons, true, &refused, {"basket holding ", "beep"}},
+        {"record of the page", pgPersons, false, &held, {"basket item 40"}},
+        {"page without records", pgHelp, false, nullptr, {"beep"}},
+    };
+    for (const Case& c : cases) {
+        FakeView* view = make(c.page);
+        view->m_gridFocused = c.gridFocused;
+        view->m_holding = c.holding;
+        view->m_current = 40;
+        m_current = c.page;
+        m_log.clear();
+        RememberCurrentItem();
+        EXPECT_EQ(m_log, c.log) << c.what;
+    }
+}
+
+TEST_F(ShellPages, PickModesEndOnceAndTermsRelabelTheViews)
+{
+    make(pgPersons);
+    make(pgUsers);
+    PersonPickMode = UserPickMode = true;
+    EndPersonPickMode();
+    EndPersonPickMode();
+    EndUserPickMode();
+    EXPECT_FALSE(PersonPickMode);
+    EXPECT_FALSE(UserPickMode);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"pick end 7", "pick end 11"}));
+
+    const TLngStrRec savedPerson = PersonTerm;
+    const TLngStrRec savedDepartment = DepartmentTerm;
+    const std::string savedSetting = PersonsTermSetting;
+    DepartmentTerm = {"Abteilung", lngGerman};
+    make(pgHistory);
+    m_log.clear();
+    SetPersonsTerms("Mitarbeiter", "");
+    EXPECT_EQ(PersonsTermSetting, "Mitarbeiter");
+    EXPECT_EQ(PersonTerm.Text, "Mitarbeiter");
+    EXPECT_EQ(DepartmentTerm.Text, "Abteilung"); // an empty term leaves its word unchanged
+    EXPECT_EQ(m_log, (std::vector<std::string>{"caption 7 Mitarbeiter", "terms 10", "terms 7"}));
+    PersonTerm = savedPerson;
+    DepartmentTerm = savedDepartment;
+    PersonsTermSetting = savedSetting;
+}
+
+TEST_F(ShellPages, CurrentItemsAreShownAgainUnlessTheirPageEdits)
+{
+    FakeView* persons = make(pgPersons);
+    FakeView* cylinders = make(pgCylinders);
+    FakeView* keys = make(pgKeys);
+    cylinders->m_editing = true;
+    CurrentKeyId = 9;
+    RedisplayCurrentItems();
+    EXPECT_EQ(persons->m_shown, 1);
+    EXPECT_EQ(cylinders->m_shown, 0);
+    EXPECT_EQ(keys->m_current, 9);
+    KeyEditing = true;
+    CurrentKeyId = 10;
+    RedisplayCurrentItems();
+    EXPECT_EQ(keys->m_current, 9);
+
+    m_current = pgCylinders;
+    EXPECT_EQ(CurrentMotherFrame(), cylinders);
+    m_current = pgKeys;
+    EXPECT_EQ(CurrentMotherFrame(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "shell/DeadlineAutostart.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::string AutostartFolder()
+{
+    fs::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        base = fs::path(home) / ".config";
+    else
+        return {};
+    const fs::path folder = base / "autostart";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error))
+        return {};
+    return folder.string() + "/";
+}
+
+std::string AutostartFileName(std::string_view name)
+{
+    std::string file(name);
+    for (char& c : file)
+        if (c == '/')
+            c = '_';
+    if (file.empty() || file == "." || file == "..")
+        file = "Clavora" + file;
+    constexpr std::string_view extension = ".desktop";
+    if (file.size() < extension.size() ||
+        file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
+        file += extension;
+    return file;
+}
+
+std::string AutostartExecLine(std::string_view programFile)
+{
+    // Desktop entries: an argument in double quotes, with ", `, $ and \ escaped; a literal % is doubled.
+    std::string quoted = "\"";
+    for (char c : programFile) {
+        if (c == '\\') {
+            quoted += "\\\\\\\\"; // escaped for the quoting, then for the string value
+            continue;
+        }
+        if (c == '"' || c == '`' || c == '$')
+            quoted += "\\\\";
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += "\" DeadlineCheck";
+    return quoted;
+}
+
+bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view name, std::string_view programFile)
+{
+    if (folder.empty() || programFile.empty())
+        return false;
+    std::string displayName(name);
+    for (char& c : displayName)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    const fs::path file = fs::path(folder) / AutostartFileName(name);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out << "[Desktop Entry]\n"
+        << "Type=Application\n"
+        << "Name=" << displayName << "\n"
+        << "Exec=" << AutostartExecLine(programFile) << "\n"
+        << "Terminal=false\n";
+    out.close();
+    return static_cast<bool>(out);
+}

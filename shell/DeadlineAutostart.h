@@ -1,0 +1,17 @@
+#pragma once
+// The user's autostart entry that runs the deadline check at login: a desktop entry in the XDG autostart folder.
+#include <string>
+#include <string_view>
+
+// $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), created when missing; empty when it cannot be made.
+std::string AutostartFolder();
+
+// The entry's file name: the name with "/" replaced, ".desktop" appended unless it already ends with it.
+std::string AutostartFileName(std::string_view name);
+
+// The Exec value that starts the program with "DeadlineCheck", quoted as desktop entries require.
+std::string AutostartExecLine(std::string_view programFile);
+
+// Writes the entry (replacing an older one of that name); true when it was written completely.
+[[nodiscard]] bool CreateDeadlineCheckAutostart(const std::string& folder, std::string_view name,
+                                                std::string_view programFile);

@@ -1,0 +1,52 @@
+#include "shell/DeptNrSwap.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
+#include "shell/UnitCV100Win.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+
+#include <string>
+
+namespace
+{
+constexpr std::uint8_t kPersonKind = 5;
+constexpr int kPumpEvery = 128;
+} // namespace
+
+bool SwapDeptAndNr(TMiniDB& db)
+{
+    const auto wait = openWaitPanel({});
+    ProcessMessagesCounted();
+    std::int32_t ticket = 0;
+    if (!db.beginWriteAccess(nullptr, ticket)) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    if (const TItemsLock* locks = db.itemsLock()) {
+        const std::string holder = locks->findOtherHolder();
+        if (!holder.empty()) {
+            db.endWriteAccess(ticket);
+            ShowExclusiveAccessRefused(holder);
+            return false;
+        }
+    }
+    db.reloadDB();
+    db.beginUpdate();
+    TItemList ids;
+    db.listIdsOfClass(kPersonKind, ids);
+    for (int i = 0; i < ids.count(); ++i) {
+        if (i % kPumpEvery == 0)
+            ProcessMessagesCounted();
+        const std::int32_t id = ids.get(i);
+        const std::string department = db.getField(id, "Abt");
+        const std::string number = db.getField(id, "Nr");
+        db.setField(id, "Abt", number);
+        db.setField(id, "Nr", department);
+    }
+    db.endUpdate();
+    db.endWriteAccess(ticket);
+    return true;
+}

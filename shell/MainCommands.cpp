@@ -1,0 +1,254 @@
+#include "shell/MainCommands.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ProgramModes.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreTexts.h"
+#include "store/ListSorting.h"
+#include "store/MiniDBUnit.h"
+
+#include <map>
+
+bool InstallMenuAllowed = true;
+
+namespace
+{
+
+TLngUnitTexts& unit1Texts()
+{
+    static TLngUnitTexts table(
+        "Unit1", {
+                     {5, "Die \xC3\x9C"
+                         "bergabe-Seite ist selbsterkl\xC3\xA4rend durch den Hilfetext am rechten Rand."},
+                     {12, "Die Funktion wurde aktiviert."},
+                     {14, "F\xC3\xBCr diese Seite ist keine Druckfunktion vorgesehen."},
+                     {22, "nach Position"},
+                     {32, "Sie arbeiten im Sandkasten-Modus.#13#M\xC3\xB6"
+                          "chten Sie den Sandkasten beenden?"},
+                     {33, "Im Sandkasten arbeiten Sie mit einer Kopie der aktuellen Datenbank. \xC3\x84nderungen im "
+                          "Sandkasten wirken sich nicht auf die eigentlichen Daten aus."},
+                     {34, "M\xC3\xB6"
+                          "chten Sie den Sandkasten jetzt anlegen?"},
+                     {35, "Der Sandkasten konnte nicht angelegt werden."},
+                 });
+    return table;
+}
+
+TLngUnitTexts& ownTexts()
+{
+    static TLngUnitTexts table("MainCommands",
+                               {
+                                   {1, "Diese Funktion ist in dieser Version noch nicht verf\xC3\xBCgbar."},
+                                   {2, "Alle Mitarbeiter-Felder \"Abteilung\" und \"Nr.\" tauschen?"},
+                                   {3, "Fertig"},
+                                   {4, "Zylinder"},
+                                   {5, "T\xC3\xBCr"},
+                                   {6, "Der Screenshot konnte nicht gespeichert werden:"},
+                               });
+    return table;
+}
+
+std::string withBreaks(std::string text)
+{
+    for (std::size_t pos = text.find("#13#"); pos != std::string::npos; pos = text.find("#13#", pos + 1))
+        text.replace(pos, 4, "\r");
+    return text;
+}
+
+std::string coreText(int n)
+{
+    const auto& source = shellContext().coreText;
+    return source ? source(n) : std::string();
+}
+
+std::map<std::string, TEntryPoint>& entryPoints()
+{
+    static std::map<std::string, TEntryPoint> points;
+    return points;
+}
+
+bool tabVisible(int page)
+{
+    const auto& visible = pageCallbacks().tabVisible;
+    return visible && visible(page);
+}
+
+bool isMasterDataPage(int page)
+{
+    switch (page) {
+    case pgBuildings:
+    case pgDoors:
+    case pgCylinders:
+    case pgGroups:
+    case pgCabinets:
+    case pgPersons:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void registerEntryPoint(const std::string& name, TEntryPoint point)
+{
+    if (point)
+        entryPoints()[name] = std::move(point);
+    else
+        entryPoints().erase(name);
+}
+
+void unregisterEntryPoint(const std::string& name)
+{
+    entryPoints().erase(name);
+}
+
+bool hasEntryPoint(const std::string& name)
+{
+    return entryPoints().count(name) > 0;
+}
+
+std::optional<TEntryResult> tryEntryPoint(const std::string& name, const TEntryArgs& args)
+{
+    const auto it = entryPoints().find(name);
+    if (it == entryPoints().end())
+        return std::nullopt;
+    // A copy: the entry point may replace itself while it runs.
+    const TEntryPoint point = it->second;
+    return point(args);
+}
+
+std::optional<TEntryResult> callEntryPoint(const std::string& name, const TEntryArgs& args)
+{
+    auto result = tryEntryPoint(name, args);
+    if (!result)
+        showInfo(notAvailableText());
+    return result;
+}
+
+std::string notAvailableText()
+{
+    return ownTexts().text(1);
+}
+
+std::string MainCommandText(int n)
+{
+    return ownTexts().text(n);
+}
+
+std::string MainFormText(int n)
+{
+    return withBreaks(unit1Texts().text(n));
+}
+
+// ---- guards ----
+
+bool TMainCommands::noPump() const
+{
+    return messagePumpDepth() == 0;
+}
+
+bool TMainCommands::specialModeRefused() const
+{
+    if (!SandboxMode && !TimeTravelActive)
+        return false;
+    showInfo(coreText(75));
+    return true;
+}
+
+bool TMainCommands::rightsGranted(std::initializer_list<TUserAuthIndex> rights) const
+{
+    for (TUserAuthIndex right : rights)
+        if (RightDenied(gUserAuth, right))
+            return false;
+    return true;
+}
+
+int TMainCommands::currentPage() const
+{
+    const auto& source = pageCallbacks().currentPage;
+    return source ? source() : -1;
+}
+
+// ---- menu states ----
+
+std::vector<TMenuItemState> TMainCommands::File1Click(bool installSectionsPresent) const
+{
+    const bool special = SandboxMode || TimeTravelActive;
+    InstallMenuAllowed = InstallMenuAllowed && installSectionsPresent;
+    return {
+        menuItemState("SelDBFile1", !special, true, false),
+        menuItemState("Sandbox1", !TimeTravelActive, true, false),
+        menuItemState("Import1", !TimeTravelActive, true, false),
+        menuItemState("InstallPgmMenu", !special, InstallMenuAllowed, false),
+    };
+}
+
+std::vector<TMenuItemState> TMainCommands::Edit1Click() const
+{
+    const int page = currentPage();
+    const bool cylinders = page == pgCylinders;
+    const bool persons = page == pgPersons;
+    const bool hasRecord = CurrentPageItemId() != 0;
+    return {
+        menuItemState("NewBunch1", true, page == pgKeys && PageFrame(pgKeys) != nullptr, false),
+        menuItemState("MassRename1", isMasterDataPage(page) || page == pgKeys, true, false),
+        menuItemState("Dup1", CanDuplicateOnCurrentPage(), true, false),
+        menuItemState("Settings1", !TimeTravelActive, true, false),
+        menuItemState("SettingsPrintTemplates1", !TimeTravelActive, true, false),
+        menuItemState("defectCyl1", cylinders && hasRecord, cylinders, false),
+        menuItemState("LinkToExtraDB1", persons && hasRecord, persons, false),
+        menuItemState("N_SpecialRecord", true, cylinders || persons, false),
+        menuItemState("AddLinkedFile1", hasRecord, true, false),
+        menuItemState("ShowLinkedFiles1", hasRecord, true, false),
+    };
+}
+
+std::vector<TMenuItemState> TMainCommands::View1Click() const
+{
+    const auto basket = tryEntryPoint(entry::BasketVisible);
+    std::vector<TMenuItemState> states{menuItemState("ShowMem1", true, true, basket && basket->ok)};
+    const std::pair<const char*, int> pages[] = {
+        {"ViewBuildings1", pgBuildings}, {"ViewDoors1", pgDoors},       {"ViewCylinders1", pgCylinders},
+        {"ViewGroups1", pgGroups},       {"ViewCabinets1", pgCabinets}, {"ViewTransfer1", pgTransfer},
+        {"ViewLimits1", pgLimits},       {"ViewHistory1", pgHistory},   {"ViewUsers1", pgUsers},
+    };
+    for (const auto& [name, page] : pages)
+        states.push_back(menuItemState(name, true, true, tabVisible(page)));
+    return states;
+}
+
+std::vector<TMenuItemState> TMainCommands::ExtraFenster1Click() const
+{
+    const auto basket = tryEntryPoint(entry::BasketVisible);
+    return {menuItemState("ShowMem2", true, true, basket && basket->ok)};
+}
+
+std::string TMainCommands::SortPosCaption(int kind)
+{
+    std::string caption = MainFormText(22);
+    if (kind == 3)
+        caption += " (" + ownTexts().text(4) + ", " + ownTexts().text(5) + ")";
+    else if (kind == 6)
+        caption += " (" + ownTexts().text(4) + ")";
+    return caption;
+}
+
+std::vector<TMenuItemState> TMainCommands::Sort1Click() const
+{
+    const int kind = ItemKindOfPage(currentPage());
+    const bool any = kind != 0;
+    const bool natural = any && NaturalSortKinds[static_cast<std::size_t>(kind)];
+    const std::int32_t mode = any ? KindSortMode[static_cast<std::size_t>(kind)] : -1;
+    return {
+        menuItemState("SortAdjust1", any, true, natural),
+        menuItemState("SortNotAdjust1", any, true, any && !natural),
+        menuItemState("SortName1", any, true, mode == 0),
+        menuItemState("SortLock1", kind == 4 || kind == 6, true, mode == 2),
+        menuItemState("SortPos1", kind == 3 || kind == 6, true, mode == 1, SortPosCaption(kind)),
+    };
+}

@@ -1,0 +1,556 @@
+#include "shell/UsersLogic.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/ProtectedString.h"
+#include "foundation/StatusMsgList.h"
+#include "shell/DataFileActions.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
+#include "store/TextHelpers.h"
+
+#include <algorithm>
+#include <cctype>
+
+bool RightsInUse = false;
+
+const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "FrameUsers",
+        {{1, "Dieser Benutzer wurde zwischenzeitlich gelöscht#13#und kann nicht mehr bearbeitet werden."},
+         {2, "Es gibt bereits einen Benutzer mit diesem Namen."},
+         {3, "Passwort und Wiederholung müssen gleich sein."},
+         {4, "Es kann kein neuer Benutzer angelegt werden."},
+         {5, "Es ist keinem Benutzer das Recht zur \"Benutzer-Änderung\" zugewiesen."},
+         {6, "Es ist keinem Benutzer das Recht für \"Programm-Einstellungen\" zugewiesen."},
+         {7, "Deshalb tritt solange ein Sonderrecht für ALLE Benutzer in Kraft! (unsicher)"},
+         {8, "Dieser Benutzer war bereits gelöscht."},
+         {9, "Benutzer \"%1\" wirklich löschen?"},
+         {10, "Bitte speichern Sie den neuen Benutzer zunächst#13#und klicken Sie anschließend diese Funktion "
+              "nochmal an."},
+         {11, "Alternativer Name für Ausdrucke (falls vom Login-Namen abweichend)"},
+         {12, "Der angemeldete Benutzer kann nicht gelöscht werden."},
+         {13, "Danach hätte kein Benutzer mehr das Recht zur \"Benutzer-Änderung\"."},
+         {14, "Danach hätte kein Benutzer mehr das Recht für \"Programm-Einstellungen\"."},
+         {15, "Bitte geben Sie dieses Recht zuerst einem anderen Benutzer."},
+         {16, "Ein neuer Benutzer braucht ein Passwort."}});
+    return table;
+}
+
+// Fields that carry what a user may do or see.
+constexpr const char* kRightsFields[] = {"rg", "saco", "cnvks", "cnvb"};
+
+bool isRightsField(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    const std::string_view name = line.substr(0, eq);
+    for (const char* field : kRightsFields)
+        if (name.size() == std::char_traits<char>::length(field) &&
+            std::equal(name.begin(), name.end(), field,
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return true;
+    return false;
+}
+
+std::string trimmedBelow33(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) < 33)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) < 33)
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::vector<std::int32_t> activeUsers(TMiniDB& db)
+{
+    TItemList ids;
+    (void)db.listActiveIdsOfClass(kUserKind, ids);
+    std::vector<std::int32_t> out;
+    for (TItemValue v : ids)
+        out.push_back(static_cast<std::int32_t>(v));
+    return out;
+}
+
+// Write access and a reload; the refusal is shown.
+bool beginWriteAndReload(TMiniDB& db, std::int32_t& ticket)
+{
+    if (!db.isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    if (!db.beginWriteAccess(nullptr, ticket)) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    db.releaseCurrent();
+    (void)db.reloadDB();
+    return true;
+}
+
+void readHiddenLists(TMiniDB& db, std::int32_t userId, TUserAuth& auth)
+{
+    ParseIdList(db.getField(userId, "cnvks"), auth.HiddenKeySystems);
+    ParseIdList(db.getField(userId, "cnvb"), auth.HiddenBuildings);
+}
+
+std::string withBreaks(std::string text)
+{
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+} // namespace
+
+std::string UsersText(int n)
+{
+    return withBreaks(texts().text(n));
+}
+
+std::string UsersText1(int n, std::string_view s)
+{
+    return withBreaks(texts().text1(n, s));
+}
+
+bool AnyUserHasRights(TMiniDB& db)
+{
+    for (std::int32_t id : activeUsers(db))
+        if (!db.getField(id, "rg").empty())
+            return true;
+    return false;
+}
+
+// ---- rights strings ----
+
+TRightsLevels RightsLevelsFilled(std::uint8_t level)
+{
+    TRightsLevels levels{};
+    levels.fill(level);
+    return levels;
+}
+
+TRightsLevels LoadRightsLevels(const std::string& rightsText, bool rightsInUse)
+{
+    std::string content = rightsText;
+    if (!unprotectString(0, content, false))
+        content.clear();
+    if (content.empty() && !rightsInUse)
+        return RightsLevelsFilled(UaYesAll);
+    TRightsLevels levels{};
+    for (std::size_t i = 0; i < levels.size() && i < content.size(); ++i) {
+        const auto level = static_cast<std::uint8_t>(content[i]);
+        levels[i] = level <= UaAssignedCabinet ? level : 0;
+    }
+    return levels;
+}
+
+std::string BuildRightsString(std::int32_t userId, const TRightsLevels& levels)
+{
+    std::string content(levels.size(), '\0');
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        content[i] = static_cast<char>(levels[i]);
+    return protectString(static_cast<std::uint32_t>(userId), content, false);
+}
+
+TUserAuthsArray DecodeUserRights(std::int32_t userId, const std::string& rightsText)
+{
+    TUserAuthsArray levels{};
+    levels.fill(UaNotDef);
+    if (rightsText.empty())
+        return levels;
+    std::string content = rightsText;
+    bool readable = userId > 0 && unprotectString(static_cast<std::uint32_t>(userId), content, false);
+    if (!readable) {
+        content = rightsText;
+        // A string made for no user is the older form the login accepts; one made for another user is refused.
+        readable = unprotectString(0, content, false) &&
+                   (userId <= 0 || equalsIgnoringAsciiCase(protectString(0, content, false), rightsText));
+    }
+    if (!readable)
+        return levels;
+    for (std::size_t i = 0; i < content.size() && i < levels.size(); ++i) {
+        const auto level = static_cast<std::uint8_t>(content[i]);
+        if (level <= UaAssignedCabinet)
+            levels[i] = static_cast<TUserAuthorisation>(level);
+    }
+    return levels;
+}
+
+// ---- lists of hidden ids ----
+
+std::string JoinIdList(const std::vector<std::int32_t>& ids)
+{
+    std::string text;
+    for (std::int32_t id : ids) {
+        if (!text.empty())
+            text += ';';
+        text += std::to_string(id);
+    }
+    return text;
+}
+
+std::vector<std::int32_t> ParseIds(std::string_view text)
+{
+    TItemList list;
+    ParseIdList(text, list);
+    std::vector<std::int32_t> ids;
+    for (TItemValue v : list)
+        ids.push_back(static_cast<std::int32_t>(v));
+    return ids;
+}
+
+// ---- keeping an administrator ----
+
+std::vector<std::int32_t> EffectiveHolders(TMiniDB& db, TUserAuthIndex area, const TUserChange& change)
+{
+    struct UserRights {
+        std::int32_t id;
+        std::string rights;
+    };
+    std::vector<UserRights> users;
+    bool rightsInUse = false;
+    for (std::int32_t id : activeUsers(db)) {
+        if (id == change.userId && change.deleted)
+            continue;
+        std::string rights = id == change.userId && change.rights ? *change.rights : db.getField(id, "rg");
+        rightsInUse = rightsInUse || !rights.empty();
+        users.push_back({id, std::move(rights)});
+    }
+    std::vector<std::int32_t> holders;
+    for (const UserRights& user : users)
+        if (!rightsInUse || DecodeUserRights(user.id, user.rights)[static_cast<std::size_t>(area)] == UaYesAll)
+            holders.push_back(user.id);
+    return holders;
+}
+
+TAdminCheck CheckChangeKeepsAdmins(TMiniDB& db, const TUserChange& change)
+{
+    for (const auto& [area, refusal] : {std::pair{UserCanEditUsers, TAdminCheck::LastUsersAdmin},
+                                        std::pair{UserCanSettings, TAdminCheck::LastSettingsAdmin}}) {
+        // A database already without a holder keeps the login's fallback; only a change that loses the last one
+        // is refused.
+        if (!EffectiveHolders(db, area, {}).empty() && EffectiveHolders(db, area, change).empty())
+            return refusal;
+    }
+    return TAdminCheck::Ok;
+}
+
+TAdminCheck CheckDeleteAllowed(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId)
+{
+    if (userId != 0 && userId == loggedInUserId)
+        return TAdminCheck::LoggedInUser;
+    TUserChange change;
+    change.userId = userId;
+    change.deleted = true;
+    return CheckChangeKeepsAdmins(db, change);
+}
+
+std::string AdminCheckText(TAdminCheck check)
+{
+    switch (check) {
+    case TAdminCheck::Ok:
+        return {};
+    case TAdminCheck::LoggedInUser:
+        return UsersText(12);
+    case TAdminCheck::LastUsersAdmin:
+        return UsersText(13) + "\r" + UsersText(15);
+    case TAdminCheck::LastSettingsAdmin:
+        return UsersText(14) + "\r" + UsersText(15);
+    }
+    return {};
+}
+
+std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInUse)
+{
+    if (!rightsInUse)
+        return {};
+    std::string notice;
+    for (const auto& [area, text] : {std::pair{UserCanEditUsers, 5}, std::pair{UserCanSettings, 6}}) {
+        if (!EffectiveHolders(db, area, {}).empty())
+            continue;
+        auth.Levels[static_cast<std::size_t>(area)] = UaYesAll;
+        notice += UsersText(text) + "\r";
+    }
+    if (notice.empty())
+        return notice;
+    logStatus(3, Status::WrongAffiliation, "FrameUsers.ApplyAdminRightFallback()",
+              "no user holds the users or the settings right; granted to the logged-in user", notice);
+    (void)showInfo(notice + UsersText(7));
+    return notice;
+}
+
+// ---- writing at once ----
+
+bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
+                        const std::vector<std::pair<std::string, std::optional<std::string>>>& fields)
+{
+    std::int32_t ticket = 0;
+    if (!beginWriteAndReload(db, ticket))
+        return false;
+    if (!db.isActive(userId) || db.getClass(userId) != kUserKind) {
+        db.endWriteAccess(ticket);
+        (void)showError(UsersText(1));
+        return false;
+    }
+    // Only the ids this call takes are released again: the users page may hold the record in edit.
+    std::vector<std::string> taken{std::to_string(userId)};
+    const std::string conflict =
+        db.itemsLock() ? db.itemsLock()->setDBAccess(TItemsLock::kLock, &taken) : std::string("*");
+    if (!conflict.empty()) {
+        db.endWriteAccess(ticket);
+        ShowDbAccessRefused(conflict, false);
+        return false;
+    }
+    db.beginUpdate();
+    for (const auto& [name, value] : fields) {
+        if (value)
+            db.setField(userId, name, *value);
+        else
+            db.deleteField(userId, name);
+    }
+    db.endUpdate();
+    if (!taken.empty() && db.itemsLock())
+        (void)db.itemsLock()->setDBAccess(TItemsLock::kUnlock, &taken);
+    db.endWriteAccess(ticket);
+    return true;
+}
+
+TUserServices& userServices()
+{
+    static TUserServices services;
+    return services;
+}
+
+// ---- saving and deleting ----
+
+TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
+{
+    TUserSaveOutcome out;
+    TPasswordPolicy policy;
+    if (!db.isOpen() || !LoadPasswordPolicy(&db, policy)) {
+        ShowCannotCreateDatabaseMsg(db.folder());
+        out.result = TUserSaveResult::NoDatabase;
+        return out;
+    }
+    const std::string name = trimmedBelow33(input.name);
+    if (name.empty()) {
+        ShowEnterNameMsg();
+        out.result = TUserSaveResult::EmptyName;
+        return out;
+    }
+    // A new user cannot log in without a password: ask for one that meets the policy.
+    if (input.userId == 0 && (!input.newPassword || input.password.empty())) {
+        (void)showError(UsersText(16));
+        out.result = TUserSaveResult::PasswordRequired;
+        return out;
+    }
+    if (input.newPassword) {
+        if (trimmedBelow33(input.password) != input.password || !PasswordMeetsPolicy(input.password, policy)) {
+            (void)showError(withBreaks(lngNumberedText(266)));
+            out.result = TUserSaveResult::PasswordRules;
+            return out;
+        }
+        if (input.password != input.repetition) {
+            (void)showError(UsersText(3));
+            out.result = TUserSaveResult::PasswordMismatch;
+            return out;
+        }
+    }
+
+    std::int32_t ticket = 0;
+    if (!beginWriteAndReload(db, ticket)) {
+        out.result = TUserSaveResult::WriteRefused;
+        return out;
+    }
+    if (db.findByName(name, kUserKind, input.userId) != 0) {
+        db.endWriteAccess(ticket);
+        (void)showError(UsersText(2) + "\r" + CoreText(119));
+        out.result = TUserSaveResult::Duplicate;
+        return out;
+    }
+    if (input.rightsChanged && input.userId != 0) {
+        TUserChange change;
+        change.userId = input.userId;
+        change.rights = input.pendingRights;
+        if (const TAdminCheck check = CheckChangeKeepsAdmins(db, change); check != TAdminCheck::Ok) {
+            db.endWriteAccess(ticket);
+            (void)showError(AdminCheckText(check));
+            out.result = TUserSaveResult::AdminsLost;
+            return out;
+        }
+    }
+
+    db.beginUpdate();
+    std::int32_t id = input.userId;
+    std::string oldName;
+    if (id == 0) {
+        id = db.newRecord(kUserKind);
+        if (id == 0) {
+            db.endUpdate();
+            db.endWriteAccess(ticket);
+            (void)showError(UsersText(4));
+            out.result = TUserSaveResult::NotCreated;
+            return out;
+        }
+        db.setField(id, "n", name);
+        std::string guid;
+        db.ensureGuid(id, guid, {});
+        const std::int32_t iniSource = input.loggedInUserId != 0 ? input.loggedInUserId : db.findSettingsRecord();
+        if (iniSource != 0)
+            db.setFieldIfValue(id, "ini", db.getField(iniSource, "ini"));
+    } else {
+        oldName = db.getField(id, "n");
+    }
+    out.userId = id;
+    if (!db.lockItem(id, true, ticket, true)) {
+        out.result = TUserSaveResult::LockRefused;
+        return out;
+    }
+    db.setField(id, "n", name);
+    db.setField(id, "r", input.remarkLines);
+    db.setField(id, "nice", trimmedBelow33(input.nice));
+    if (input.newPassword && !SetUserPassword(db, id, input.password))
+        logStatus(3, Status::Error, "FrameUsers.UserSaveBtnClick()", "the password could not be stored",
+                  std::to_string(id));
+
+    out.loggedInUserSaved = id == input.loggedInUserId;
+    if (input.rightsChanged) {
+        if (input.pendingRights.empty())
+            db.deleteField(id, "rg");
+        else
+            db.setField(id, "rg", input.pendingRights);
+        if (!input.pendingRights.empty())
+            RightsInUse = true;
+        if (out.loggedInUserSaved)
+            TUserAuth::setUserAuthsArray(id, input.pendingRights, auth.Levels);
+        for (const auto& [area, text] : {std::pair{UserCanEditUsers, 5}, std::pair{UserCanSettings, 6}})
+            if (EffectiveHolders(db, area, {}).empty()) {
+                auth.Levels[static_cast<std::size_t>(area)] = UaYesAll;
+                out.notice += UsersText(text) + "\r";
+            }
+    }
+    db.unlockItem(id);
+
+    const TUserServices& services = userServices();
+    if (input.userId == 0) {
+        if (services.logNew)
+            services.logNew(kUserKind, id, name, "");
+    } else if (oldName != name && services.logRename) {
+        services.logRename(kUserKind, id, oldName, name);
+    }
+    db.endUpdate();
+    db.endWriteAccess(ticket);
+
+    if (out.loggedInUserSaved) {
+        LoggedInUserName = name;
+        readHiddenLists(db, id, auth);
+    }
+    db.updateListText(id);
+    out.result = TUserSaveResult::Saved;
+    return out;
+}
+
+TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId)
+{
+    std::int32_t ticket = 0;
+    if (!beginWriteAndReload(db, ticket))
+        return TUserDeleteResult::Refused;
+    if (!db.isActive(userId)) {
+        db.endWriteAccess(ticket);
+        (void)showInfo(UsersText(8));
+        return TUserDeleteResult::Gone;
+    }
+    // Checked again on the fresh data: another workstation may have changed rights meanwhile.
+    if (const TAdminCheck check = CheckDeleteAllowed(db, userId, loggedInUserId); check != TAdminCheck::Ok) {
+        db.endWriteAccess(ticket);
+        (void)showError(AdminCheckText(check));
+        return TUserDeleteResult::Refused;
+    }
+    if (!db.lockItem(userId, true, ticket, false))
+        return TUserDeleteResult::Refused;
+    const std::string name = db.getField(userId, "n");
+    const bool deleted = db.deleteRecord(userId);
+    if (deleted && userServices().logDelete)
+        userServices().logDelete(kUserKind, userId, name);
+    db.unlockItem(userId);
+    db.endWriteAccess(ticket);
+    return deleted ? TUserDeleteResult::Deleted : TUserDeleteResult::Refused;
+}
+
+// ---- copies ----
+
+bool HoldsUsersRightIn(TMiniDB& db, std::string_view guid, std::string_view name)
+{
+    std::int32_t id = guid.empty() ? 0 : db.findByGuid(guid, kUserKind);
+    if (id == 0 || !db.isActive(id))
+        id = name.empty() ? 0 : db.findByName(name, kUserKind, 0);
+    if (id == 0)
+        return false;
+    const std::vector<std::int32_t> holders = EffectiveHolders(db, UserCanEditUsers, {});
+    return std::find(holders.begin(), holders.end(), id) != holders.end();
+}
+
+void CopyUserToOtherClients(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId)
+{
+    TDataFileServices& services = dataFileServices();
+    const auto original = services.importRecord;
+    if (!original) {
+        (void)CopyItemToOtherDatabases(userId);
+        return;
+    }
+    const std::string adminGuid = loggedInUserId != 0 ? db.getField(loggedInUserId, "GUID") : std::string();
+    const std::string adminName = loggedInUserId != 0 ? db.getField(loggedInUserId, "n") : std::string();
+    services.importRecord = [&](TMiniDB& target, std::uint8_t kind, const std::string& guid,
+                                const TQStringList& fields) {
+        if (HoldsUsersRightIn(target, adminGuid, adminName)) {
+            if (!original(target, kind, guid, fields))
+                return false;
+            // The rights string is bound to the record id, which differs between clients.
+            const std::int32_t copy = target.findByGuid(guid, kind);
+            std::string content = db.getField(userId, "rg");
+            if (copy != 0 && !content.empty() && unprotectString(static_cast<std::uint32_t>(userId), content, false))
+                target.setField(copy, "rg", protectString(static_cast<std::uint32_t>(copy), content, false));
+            return true;
+        }
+        // Without the users right there, the target keeps its own rights and restrictions for this user.
+        TQStringList reduced;
+        for (int i = 0; i < fields.count(); ++i)
+            if (!isRightsField(fields[i]))
+                reduced.add(fields[i]);
+        std::vector<std::pair<std::string, std::string>> kept;
+        if (const std::int32_t existing = target.findByGuid(guid, kind); existing != 0)
+            for (const char* field : kRightsFields)
+                if (std::string value = target.getField(existing, field); !value.empty())
+                    kept.emplace_back(field, std::move(value));
+        if (!original(target, kind, guid, reduced))
+            return false;
+        if (const std::int32_t copy = target.findByGuid(guid, kind); copy != 0)
+            for (const auto& [field, value] : kept)
+                target.setField(copy, field, value);
+        logStatus(1, Status::Ok, "FrameUsers.CopyUserToOtherClients()",
+                  "rights not carried: no users right in that client", target.fileName());
+        return true;
+    };
+    (void)CopyItemToOtherDatabases(userId);
+    services.importRecord = original;
+}

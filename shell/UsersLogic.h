@@ -1,0 +1,143 @@
+#pragma once
+// The user administration without widgets: rights strings as the rights editor builds them, the ";"-lists of hidden
+// locking systems and buildings, who holds the administration rights, the checks that keep somebody able to
+// administer users and settings, and saving and deleting a user record under the write protocol.
+#include "shell/UserAuthUnit.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMiniDB;
+
+inline constexpr std::uint8_t kUserKind = 1;
+
+// At least one user record carries a rights string; the login sets it, a save of rights raises it.
+extern bool RightsInUse;
+// Computed from the records: some active user has a non-empty "rg".
+bool AnyUserHasRights(TMiniDB& db);
+
+// Text n of the users page's table, translated, "#13#" as CR; with "%1" replaced by the second form.
+std::string UsersText(int n);
+std::string UsersText1(int n, std::string_view s);
+
+// ---- rights strings ----
+
+// The rights editor sets areas 0..11 (combo tags 1..12); area 12 is never set there.
+inline constexpr int kRightsComboCount = 12;
+// Level of combo tag n at index n - 1 (0..3).
+using TRightsLevels = std::array<std::uint8_t, kRightsComboCount>;
+// Number of choices per tag (index = tag, entry 0 unused): 2 "Nein;Ja", 3 with "nur zugewiesene Schränke".
+extern const std::array<std::uint8_t, 13> kRightsKindOfTag;
+
+TRightsLevels RightsLevelsFilled(std::uint8_t level);
+// The levels a stored rights string shows: an unreadable string counts as empty; an empty one shows level 2
+// everywhere unless some user of the database has rights (then 0).
+TRightsLevels LoadRightsLevels(const std::string& rightsText, bool rightsInUse);
+// The protected form bound to the user's id.
+std::string BuildRightsString(std::int32_t userId, const TRightsLevels& levels);
+// Decodes a stored rights string of a user like the login does, without any message: all 0 when it is unreadable or
+// belongs to another user.
+TUserAuthsArray DecodeUserRights(std::int32_t userId, const std::string& rightsText);
+
+// ---- lists of hidden ids ----
+
+// "123;456": the ids in order, no trailing separator; empty for none.
+std::string JoinIdList(const std::vector<std::int32_t>& ids);
+std::vector<std::int32_t> ParseIds(std::string_view text);
+
+// ---- keeping an administrator ----
+
+// A planned change of one user: new rights string (nullopt: unchanged) or deletion.
+struct TUserChange {
+    std::int32_t userId = 0;
+    std::optional<std::string> rights;
+    bool deleted = false;
+};
+
+// The active users who hold the area after the change: with rights in use those whose rights give level 2,
+// without any rights string every user (the login then grants everything).
+std::vector<std::int32_t> EffectiveHolders(TMiniDB& db, TUserAuthIndex area, const TUserChange& change);
+
+enum class TAdminCheck { Ok, LoggedInUser, LastUsersAdmin, LastSettingsAdmin };
+// Refuses a change that takes the last holder of the users or the settings right away.
+TAdminCheck CheckChangeKeepsAdmins(TMiniDB& db, const TUserChange& change);
+// Deleting: also refuses the logged-in user.
+TAdminCheck CheckDeleteAllowed(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId);
+// The refusal's message; empty for Ok.
+std::string AdminCheckText(TAdminCheck check);
+
+// The login's fallback for a database in which nobody holds the users or the settings right: the logged-in user gets
+// the missing right at level 2, the status log records it and the notice (texts 5 and/or 6, then 7) is shown.
+// Answers the notice, empty when nothing was missing or no rights are in use.
+std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInUse);
+
+// ---- writing at once ----
+
+// Sets (value given) or removes (nullopt) fields of a user record under the write protocol: write access, reload,
+// record lock (kept when this workstation held it before), update bracket, which saves. False after the refusal
+// was shown (or when the record is gone).
+[[nodiscard]] bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
+                                      const std::vector<std::pair<std::string, std::optional<std::string>>>& fields);
+
+// ---- history and copies, installed by the code that provides them ----
+struct TUserServices {
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)> logNew;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> showHistoryOf;
+};
+TUserServices& userServices();
+
+// ---- saving and deleting ----
+
+struct TUserInput {
+    std::int32_t userId = 0; // 0: a new user
+    std::string name;        // as typed; trimmed here
+    std::string nice;
+    std::string remarkLines; // comma text of the memo's lines
+    bool newPassword = false;
+    std::string password;
+    std::string repetition;
+    bool rightsChanged = false;
+    std::string pendingRights;
+    std::int32_t loggedInUserId = 0;
+};
+
+enum class TUserSaveResult {
+    Saved,
+    NoDatabase,       // ShowCannotCreateDatabaseMsg shown
+    EmptyName,        // focus the name
+    PasswordRules,    // focus the first password field
+    PasswordRequired, // a new user without password; focus the first password field
+    PasswordMismatch, // focus the first password field
+    WriteRefused,
+    Duplicate, // focus the name
+    NotCreated,
+    LockRefused,
+    AdminsLost, // the rights would leave nobody to administer users or settings
+};
+
+struct TUserSaveOutcome {
+    TUserSaveResult result = TUserSaveResult::NoDatabase;
+    std::int32_t userId = 0;
+    std::string notice; // texts 5/6 of the fallback, shown by the caller with text 7
+    bool loggedInUserSaved = false;
+};
+
+// Steps of the save in order; every refusal shows its message and writes nothing.
+TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth);
+
+enum class TUserDeleteResult { Deleted, Refused, Gone, NotAsked };
+// After the question was answered Yes: write access, lock, soft delete, "Del" history line.
+TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId);
+
+// Copies the user record into the other clients. Rights and view restrictions ("rg", "saco", "cnvks", "cnvb") reach
+// only clients in which the logged-in user holds the users right; elsewhere the target keeps its own.
+void CopyUserToOtherClients(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId);
+// Whether the user with that GUID (else that login name) holds the users right in the given database.
+bool HoldsUsersRightIn(TMiniDB& db, std::string_view guid, std::string_view name);

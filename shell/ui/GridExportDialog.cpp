@@ -1,0 +1,61 @@
+#include "shell/ui/GridExportDialog.h"
+
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "shell/DesktopServices.h"
+#include "shell/GridExport.h"
+#include "shell/ProgramFiles.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/ShellWaitPanels.h"
+#include "shell/ui/StringGrid.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace
+{
+
+TExportFileChooser& chooser()
+{
+    static TExportFileChooser c;
+    return c;
+}
+
+std::string chooseWithDialog(const std::string& proposed)
+{
+    QFileDialog* dialog = ExportSaveDialog(proposed);
+    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst().toStdString();
+}
+
+} // namespace
+
+void setExportFileChooser(TExportFileChooser c)
+{
+    chooser() = std::move(c);
+}
+
+void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* waitParent)
+{
+    if (!grid || RightDenied(gUserAuth, UserCanPrint))
+        return;
+    const std::string proposed = DefaultExcelFileName();
+    const std::string fileName = chooser() ? chooser()(proposed) : chooseWithDialog(proposed);
+    if (fileName.empty())
+        return;
+    const QPointer<TStringGrid> guard(grid);
+    bool written = false;
+    {
+        const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(waitParent);
+        ProcessMessagesCounted();
+        // The pump may have closed the grid's window.
+        written = guard && ExportGridToSpreadsheet(guard->cells(), firstCol, firstRow, fileName, 10);
+    }
+    if (written)
+        (void)ExploreSelectFile(fileName);
+    else
+        showError(ShellCoreText(74));
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Exporting a string grid into a spreadsheet file the user chooses.
+#include <functional>
+#include <string>
+
+class QWidget;
+class TStringGrid;
+
+// Asks for the export file, proposing the given name; "" when the user cancels. Unset: the shared export dialog.
+using TExportFileChooser = std::function<std::string(const std::string& proposedName)>;
+void setExportFileChooser(TExportFileChooser chooser);
+
+// Needs the print/export right (its refusal is shown by the rights object). Offers DefaultExcelFileName; after OK
+// writes the cells from the given column and row on, with a wait panel over waitParent when given; success shows
+// the file in the file manager, failure the error "Fehler beim Export".
+void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* waitParent);

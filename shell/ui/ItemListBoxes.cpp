@@ -1,0 +1,192 @@
+#include "shell/ui/ItemListBoxes.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/StringList.h"
+#include "shell/ListSearch.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/RecordCombos.h"
+#include "store/ListSorting.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPointer>
+#include <QSignalBlocker>
+
+namespace
+{
+
+qint64 selectedObject(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->data(Qt::UserRole).toLongLong() : 0;
+}
+
+void windowColour(QListWidget* list)
+{
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, list->style()->standardPalette().color(QPalette::Base));
+    list->setPalette(palette);
+}
+
+QString headOf(const QString& text)
+{
+    return text.section(QLatin1Char('\t'), 0, 0);
+}
+
+// Items after which the text before the tab changes get 7/4 of the normal height.
+void separateGroups(QListWidget* list)
+{
+    const int normal = list->fontMetrics().height() + 2;
+    const int tall = normal / 4 * 7;
+    for (int i = 0; i + 1 < list->count(); ++i)
+        if (headOf(list->item(i)->text()) != headOf(list->item(i + 1)->text()))
+            list->item(i)->setSizeHint(QSize(list->viewport()->width(), tall));
+}
+
+// Replaces the search combo's items by the words, keeping what the user typed.
+void refillSearchCombo(QComboBox* search, const TComboEntries& words)
+{
+    search->setProperty("Tag", 1);
+    {
+        const QSignalBlocker block(search);
+        const QString previous = search->currentText();
+        const int previousIndex = search->currentIndex();
+        const int caret = search->lineEdit() ? search->lineEdit()->cursorPosition() : 0;
+        search->setUpdatesEnabled(false);
+        search->clear();
+        for (const TComboEntry& word : words)
+            addComboEntry(search, word.text, word.object);
+        search->setCurrentIndex(-1);
+        if (previousIndex > 0)
+            search->setCurrentIndex(search->findText(previous, Qt::MatchFixedString));
+        if (search->isEditable()) {
+            search->setEditText(previous);
+            search->lineEdit()->setCursorPosition(caret);
+        }
+        search->setUpdatesEnabled(true);
+    }
+    search->setProperty("Tag", 0);
+}
+
+bool sameWords(const QComboBox* search, const TComboEntries& words)
+{
+    if (search->count() != words.size())
+        return false;
+    for (int i = 0; i < words.size(); ++i)
+        if (search->itemText(i) != words[i].text)
+            return false;
+    return true;
+}
+
+QListWidgetItem* newItem(const QString& text, qint64 id)
+{
+    auto* item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, QVariant::fromValue(id));
+    return item;
+}
+
+} // namespace
+
+void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* ids, QComboBox* search, bool wholeText,
+                       bool keyMode, std::int32_t keySystem, const std::int32_t* cancelCounter)
+{
+    if (!list)
+        return;
+    // The search lets messages run: the list or the combo may be gone afterwards.
+    const QPointer<QListWidget> guard(list);
+    const QPointer<QComboBox> searchGuard(search);
+    const bool wasEnabled = list->isEnabled();
+    if (wasEnabled)
+        list->setEnabled(false);
+    const qint64 remembered = selectedObject(list);
+    const std::string phrase = search ? search->currentText().toStdString() : std::string();
+    const std::unique_ptr<TStringList> words = search ? std::make_unique<TStringList>() : nullptr;
+
+    const std::unique_ptr<TStringList> result =
+        FilterItemsBySearch(kind, ids, phrase, false, wholeText, keyMode, keySystem, cancelCounter, words.get());
+    if (!guard)
+        return;
+    if (!result) {
+        windowColour(list);
+        if (wasEnabled)
+            list->setEnabled(true);
+        return;
+    }
+
+    list->setUpdatesEnabled(false);
+    windowColour(list);
+    list->clear();
+    list->setSortingEnabled(false);
+    for (const TStringList::Item& line : result->items())
+        list->addItem(newItem(QString::fromStdString(line.text), reinterpret_cast<std::intptr_t>(line.object)));
+    if ((kind == 4 || kind == 6) && KindSortMode[kind] == 2 && list->property(kVariableItemHeights).toBool())
+        separateGroups(list);
+    list->setUpdatesEnabled(true);
+
+    if (searchGuard && words)
+        refillSearchCombo(searchGuard, comboEntriesOf(*words));
+    ListBoxSelectObject(list, remembered);
+    if (wasEnabled)
+        list->setEnabled(true);
+}
+
+void RefillItemCheckListBox(QListWidget* list, std::uint8_t kind, const TItemList* linkedIds, QComboBox* search,
+                            bool showUnchecked, bool keyMode, std::int32_t excludeId, std::int32_t keySystem,
+                            std::int32_t building)
+{
+    if (!list)
+        return;
+    const bool wasEnabled = list->isEnabled();
+    if (wasEnabled)
+        list->setEnabled(false);
+    const std::string phrase = search && !search->isHidden() ? search->currentText().toStdString() : std::string();
+    const qint64 remembered = selectedObject(list);
+
+    const TCheckListContent content =
+        ComposeCheckList(kind, linkedIds, phrase, showUnchecked, keyMode, excludeId, keySystem, building);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    for (const TCheckLine& line : content.lines) {
+        QListWidgetItem* item = newItem(QString::fromStdString(line.text), line.id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(line.checked ? Qt::Checked : Qt::Unchecked);
+        list->addItem(item);
+    }
+    list->setUpdatesEnabled(true);
+
+    if (search) {
+        const TComboEntries words = comboEntriesOf(*content.words);
+        if (!sameWords(search, words)) {
+            const bool searchEnabled = search->isEnabled();
+            if (searchEnabled)
+                search->setEnabled(false);
+            refillSearchCombo(search, words);
+            if (searchEnabled)
+                search->setEnabled(true);
+        }
+    }
+    ListBoxSelectObject(list, remembered);
+    if (wasEnabled)
+        list->setEnabled(true);
+}
+
+void CheckListToList(const QListWidget* list, std::unique_ptr<TItemList>& ids)
+{
+    if (!ids)
+        ids = std::make_unique<TItemList>();
+    if (!list)
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        const qint64 id = item->data(Qt::UserRole).toLongLong();
+        if (id == 0)
+            continue;
+        const bool present = ids->indexOf(static_cast<TItemValue>(id)) >= 0;
+        if (item->checkState() == Qt::Checked && !present)
+            (void)ids->add(static_cast<TItemValue>(id));
+        else if (item->checkState() != Qt::Checked && present)
+            (void)ids->remove(static_cast<TItemValue>(id));
+    }
+}

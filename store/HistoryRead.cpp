@@ -1,0 +1,252 @@
+// Reading the history: the year list, listing and filtering lines, line references and the name search.
+#include "store/HistoryUnit.h"
+
+#include "foundation/CommaText.h"
+#include "foundation/DateClock.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/StringCuts.h"
+#include "foundation/StringList.h"
+#include "store/HistoryPrivate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+
+constexpr int kYearsBack = 30;
+constexpr int kFirstCheckedYear = 2022;
+
+std::vector<int> g_years;
+int g_currentYear = 0;
+int g_oldestYear = 0;
+
+std::string valueOf(const std::vector<std::string>& items, std::string_view key)
+{
+    for (const std::string& item : items)
+        if (item.size() > key.size() && item[key.size()] == '=' && std::string_view(item).substr(0, key.size()) == key)
+            return item.substr(key.size() + 1);
+    return {};
+}
+
+std::string hexText(std::int64_t id)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(id));
+    return buffer;
+}
+
+// The id behind the 0x01 mark: at most 8 hex digits; 0 when none.
+std::int64_t idAfterMark(std::string_view text)
+{
+    std::int64_t id = 0;
+    int digits = 0;
+    for (char c : text) {
+        if (digits == 8)
+            break;
+        int v = -1;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        if (v < 0)
+            break;
+        id = id * 16 + v;
+        ++digits;
+    }
+    return id;
+}
+
+} // namespace
+
+namespace historydetail
+{
+
+void resetYears()
+{
+    g_years.clear();
+    g_oldestYear = 0;
+}
+
+} // namespace historydetail
+
+// ---- years ----
+
+void RefreshHistoryYears()
+{
+    g_currentYear = std::max(currentYearChecked(), kFirstCheckedYear);
+    g_oldestYear = g_currentYear;
+    g_years.assign(1, g_currentYear);
+    if (HistoryDataFolder().empty())
+        return;
+    for (int year = g_currentYear - 1; year >= g_currentYear - kYearsBack; --year) {
+        std::error_code ec;
+        if (std::filesystem::exists(HistoryFileName(std::to_string(year)), ec)) {
+            g_oldestYear = year;
+            g_years.insert(g_years.begin(), year);
+        }
+    }
+}
+
+const std::vector<int>& HistoryYears()
+{
+    return g_years;
+}
+
+std::string HistoryYearsText()
+{
+    std::string text;
+    for (int year : g_years) {
+        if (!text.empty())
+            text += "\r\n";
+        text += std::to_string(year);
+    }
+    return text;
+}
+
+int HistoryCurrentYear()
+{
+    if (g_currentYear == 0)
+        g_currentYear = std::max(currentYearChecked(), kFirstCheckedYear);
+    return g_currentYear;
+}
+
+int HistoryOldestYear()
+{
+    return g_oldestYear == 0 ? HistoryCurrentYear() : g_oldestYear;
+}
+
+// ---- reading ----
+
+void HistoryFilter(std::string& filter, std::int64_t kind, std::int64_t id)
+{
+    filter.clear();
+    if (kind != 0)
+        filter = "=c=" + std::to_string(kind) + ";";
+    if (id != 0)
+        filter += "i=" + std::to_string(id) + ";";
+}
+
+void ListHistoryFile(std::int64_t kind, std::int64_t id, std::string_view yearKey, TStringList& strings)
+{
+    if (!gHistoryLog)
+        return;
+    std::string filter;
+    HistoryFilter(filter, kind, id);
+    const TStringList* lines = gHistoryLog->getLines(yearKey);
+    if (!lines)
+        return;
+    const int year = historydetail::yearOfKey(yearKey);
+    strings.beginUpdate();
+    for (int i = 0; i < lines->count(); ++i) {
+        const std::string& line = lines->strings(i);
+        if (filter.empty() || line.find(filter) != std::string::npos)
+            strings.addObjectInt(line, HistoryReference(year, i));
+    }
+    strings.endUpdate();
+}
+
+void ListHistory(std::int64_t kind, std::int64_t id, TStringList& strings)
+{
+    if (g_years.empty())
+        RefreshHistoryYears();
+    for (int year : g_years)
+        ListHistoryFile(kind, id, std::to_string(year), strings);
+}
+
+void GetHistoryLine(std::string& line, std::int32_t reference)
+{
+    line.clear();
+    if (!gHistoryLog || !IsValidHistoryReference(reference))
+        return;
+    const TStringList* lines = gHistoryLog->getLines(std::to_string(HistoryReferenceYear(reference)));
+    const int index = HistoryReferenceIndex(reference);
+    if (lines && index < lines->count())
+        line = lines->strings(index);
+}
+
+std::int64_t MatchHistoryHead(std::int64_t kind, std::string_view nameFilter, std::string_view head, std::string& name)
+{
+    name.clear();
+    THistoryDataTermRec rec;
+    ParseHistoryHead(head, rec);
+    if (kind != 0 && rec.itemClass != kind)
+        return 0;
+    if (!nameFilter.empty() && upperCaseQuick(rec.name).find(nameFilter) == std::string::npos)
+        return 0;
+    name = std::move(rec.name);
+    return rec.id;
+}
+
+bool ParseHistoryLine(std::string_view line, THistoryLineInfoRec& info)
+{
+    info = {};
+    if (line.empty())
+        return false;
+    const std::vector<std::string> items = splitCommaText(line);
+    info.action = valueOf(items, "a");
+    info.date = valueOf(items, "d");
+    ParseHistoryHead(valueOf(items, "o"), info.item);
+    ParseHistoryHead(valueOf(items, "src"), info.holder);
+    // The persons' kind: a source that is no person leaves the holder to the destination.
+    constexpr std::int64_t kPersonKind = 5;
+    if (info.holder.itemClass != kPersonKind)
+        ParseHistoryHead(valueOf(items, "dest"), info.holder);
+    ParseHistoryHead(valueOf(items, "u"), info.user);
+    return true;
+}
+
+void CollectHistoryNamesInFile(std::int64_t kind, std::string_view nameFilter, std::string_view yearKey,
+                               TStringList& strings)
+{
+    if (!gHistoryLog)
+        return;
+    const TStringList* lines = gHistoryLog->getLines(yearKey);
+    if (!lines)
+        return;
+    std::string name;
+    for (int i = 0; i < lines->count(); ++i) {
+        const std::string& line = lines->strings(i);
+        if (line.size() < 2 || line.compare(0, 2, "a=") != 0)
+            continue;
+        const std::vector<std::string> items = splitCommaText(line);
+        for (const char* key : {"o", "src", "dest", "u", "u2"}) {
+            const std::string head = valueOf(items, key);
+            if (head.empty())
+                continue;
+            const std::int64_t id = MatchHistoryHead(kind, nameFilter, head, name);
+            if (id != 0 || !name.empty()) {
+                strings.add(name + '\x01' + hexText(id));
+                break;
+            }
+        }
+    }
+}
+
+void CollectHistoryNames(std::int64_t kind, std::string_view nameFilter, TStringList& strings)
+{
+    strings.setDuplicates(TStringList::Duplicates::Ignore);
+    strings.setSorted(true);
+    RefreshHistoryYears();
+    int done = 0;
+    for (int year : g_years) {
+        CollectHistoryNamesInFile(kind, nameFilter, std::to_string(year), strings);
+        if (++done % 4 == 0)
+            historydetail::runPump();
+    }
+    strings.setSorted(false);
+    for (int i = strings.count() - 1; i >= 0; --i) {
+        const std::string& entry = strings.strings(i);
+        const std::size_t mark = entry.find('\x01');
+        const std::int64_t id = mark == std::string::npos ? 0 : idAfterMark(std::string_view(entry).substr(mark + 1));
+        if (id == 0) {
+            strings.erase(i);
+            continue;
+        }
+        strings.setString(i, entry.substr(0, mark));
+        strings.setObjectInt(i, static_cast<std::intptr_t>(id));
+    }
+}

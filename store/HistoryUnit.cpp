@@ -1,0 +1,369 @@
+#include "store/HistoryUnit.h"
+
+#include "foundation/CommaText.h"
+#include "foundation/DateClock.h"
+#include "foundation/LogLineCodec.h"
+#include "foundation/MessagePump.h"
+#include "foundation/Scramble.h"
+#include "store/CoreGlobals.h"
+#include "store/HistoryPrivate.h"
+#include "store/MiniDBUnit.h"
+#include "store/TextHelpers.h"
+
+#include <charconv>
+#include <memory>
+
+TLogFilesList* gHistoryLog = nullptr;
+std::string gHistoryUser;
+
+namespace
+{
+
+std::unique_ptr<TLogFilesList> g_ownedLog;
+std::string g_dataFolder;
+std::string g_prefix(kHistoryDefaultPrefix);
+
+bool defaultPump()
+{
+    ProcessMessagesCounted();
+    return true;
+}
+
+THistoryPump g_pump = &defaultPump;
+
+void applyLocation()
+{
+    if (gHistoryLog)
+        gHistoryLog->setLocation(g_dataFolder, g_prefix, kHistoryExtension, false);
+}
+
+std::string headName(std::string_view name)
+{
+    std::string plain(name);
+    for (char& c : plain)
+        if (c == ';')
+            c = ',';
+    return shiftScramble(plain);
+}
+
+// The common start of every writer's line: "a=<action>,d=<now>".
+std::string startLine(std::string_view action, std::string& stamp)
+{
+    stamp = HistoryNowStamp();
+    std::string line;
+    AppendHistoryItem(line, "a", action);
+    AppendHistoryItem(line, "d", stamp);
+    return line;
+}
+
+void appendHead(std::string& line, std::uint8_t kind, std::int32_t id, std::string_view name)
+{
+    std::string head;
+    HistoryHead(head, kind, id, name);
+    AppendHistoryItem(line, "o", head);
+}
+
+void appendUser(std::string& line)
+{
+    AppendOptionalHistoryItem(line, "u", gHistoryUser);
+}
+
+void appendUtc(std::string& line)
+{
+    std::string utc;
+    todayAsBase32(utc);
+    AppendHistoryItem(line, "utc", utc);
+}
+
+void writeDated(const std::string& stamp, const std::string& line)
+{
+    AddHistoryLine(std::string_view(stamp).substr(0, 4), line, true);
+}
+
+} // namespace
+
+// ---- module-private helpers shared by the history files ----
+
+namespace historydetail
+{
+
+bool runPump()
+{
+    return g_pump ? g_pump() : defaultPump();
+}
+
+int yearOfKey(std::string_view key)
+{
+    key = key.substr(0, 4);
+    int year = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), year);
+    if (ec != std::errc() || end != key.data() + key.size())
+        return 0;
+    return year;
+}
+
+} // namespace historydetail
+
+// ---- unit life ----
+
+void HistoryUnitStartup()
+{
+    if (gHistoryLog)
+        return;
+    g_ownedLog = std::make_unique<TLogFilesList>();
+    gHistoryLog = g_ownedLog.get();
+    historydetail::resetYears();
+    applyLocation();
+}
+
+void HistoryUnitShutdown()
+{
+    if (!gHistoryLog)
+        return;
+    gHistoryLog->flushAll(true, true);
+    gHistoryLog = nullptr;
+    g_ownedLog.reset();
+    g_dataFolder.clear();
+    g_prefix = std::string(kHistoryDefaultPrefix);
+    gHistoryUser.clear();
+    historydetail::resetYears();
+}
+
+void FlushHistoryLogs()
+{
+    if (gHistoryLog)
+        gHistoryLog->flushAll(true, false);
+}
+
+bool HistoryLinesBuffered()
+{
+    if (!gHistoryLog)
+        return false;
+    for (int i = 0; i < gHistoryLog->count(); ++i)
+        if (gHistoryLog->file(i)->bufferedBytes() > 0)
+            return true;
+    return false;
+}
+
+void setHistoryPump(THistoryPump pump)
+{
+    g_pump = pump ? pump : &defaultPump;
+}
+
+// ---- location ----
+
+void OpenHistoryLog(const std::string& dataFolder)
+{
+    historydetail::resetYears();
+    g_dataFolder = dataFolder;
+    applyLocation();
+}
+
+void SetHistoryLogName(std::string_view prefix)
+{
+    historydetail::resetYears();
+    g_prefix = std::string(prefix);
+    applyLocation();
+}
+
+const std::string& HistoryDataFolder()
+{
+    return g_dataFolder;
+}
+const std::string& HistoryLogPrefix()
+{
+    return g_prefix;
+}
+
+std::string HistoryFileName(std::string_view yearKey)
+{
+    return gHistoryLog ? gHistoryLog->buildFileName(yearKey) : std::string();
+}
+
+// ---- writing ----
+
+bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher)
+{
+    if (!gHistoryLog)
+        return false;
+    gHistoryLog->beginUpdate();
+    bool added = gHistoryLog->addLine(yearKey, line, encipher);
+    gHistoryLog->endUpdate();
+    // Outside an outer bracket the line must have reached the disk.
+    if (added && gHistoryLog->updateCount() == 0) {
+        const TLogFile* file = gHistoryLog->findOrAdd(yearKey, false);
+        added = file && file->bufferedBytes() == 0;
+    }
+    const std::vector<int>& years = HistoryYears();
+    if (!years.empty()) {
+        int year = historydetail::yearOfKey(yearKey);
+        if (year == 0)
+            year = HistoryCurrentYear();
+        if (year < HistoryOldestYear())
+            RefreshHistoryYears();
+    }
+    return added;
+}
+
+void AppendHistoryItem(std::string& line, std::string_view key, std::string_view value)
+{
+    std::string item(key);
+    item += '=';
+    item += value;
+    if (!line.empty())
+        line += ',';
+    line += commaTextQuote(item);
+}
+
+void AppendOptionalHistoryItem(std::string& line, std::string_view key, std::string_view value)
+{
+    if (!value.empty())
+        AppendHistoryItem(line, key, value);
+}
+
+void HistoryHead(std::string& head, std::int64_t kind, std::int64_t id, std::string_view name)
+{
+    head = "c=" + std::to_string(kind) + ";i=" + std::to_string(id) + ";n=" + headName(name);
+}
+
+void HistoryHeadOfItem(std::string& head, std::int32_t id)
+{
+    if (!MainDB) {
+        HistoryHead(head, 0, id, {});
+        return;
+    }
+    HistoryHead(head, MainDB->getClass(id), id, MainDB->getDisplayName(id));
+}
+
+void ParseHistoryHead(std::string_view head, THistoryDataTermRec& rec)
+{
+    rec = {};
+    while (!head.empty()) {
+        const std::size_t semicolon = head.find(';');
+        const std::string_view item = head.substr(0, semicolon);
+        head = semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
+        const std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view key = item.substr(0, eq);
+        const std::string_view value = item.substr(eq + 1);
+        if (key == "c") {
+            std::int64_t kind = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), kind);
+            rec.itemClass = (ec == std::errc() && end == value.data() + value.size()) ? kind : 0;
+        } else if (key == "i") {
+            rec.id = IdFromText(value);
+        } else if (key == "n") {
+            rec.name = shiftUnscramble(value);
+        }
+    }
+}
+
+void SetHistoryUser(std::int32_t userId, std::string_view userName)
+{
+    if (userId == 0 && userName.empty()) {
+        gHistoryUser.clear();
+        return;
+    }
+    gHistoryUser = "i=" + std::to_string(userId) + ";n=" + headName(userName);
+}
+
+std::string HistoryNowStamp()
+{
+    std::string stamp;
+    nowStampNbsp(stamp);
+    return stamp;
+}
+
+void HistoryLogNew(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)
+{
+    std::string stamp;
+    std::string line = startLine("New", stamp);
+    appendHead(line, kind, id, name);
+    appendUser(line);
+    AppendOptionalHistoryItem(line, "stock", stock);
+    appendUtc(line);
+    writeDated(stamp, line);
+}
+
+void HistoryLogDelete(std::uint8_t kind, std::int32_t id, std::string_view name)
+{
+    std::string stamp;
+    std::string line = startLine("Del", stamp);
+    appendHead(line, kind, id, name);
+    appendUser(line);
+    appendUtc(line);
+    writeDated(stamp, line);
+}
+
+void HistoryLogTotal(std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t count,
+                     std::string_view stock)
+{
+    std::string stamp;
+    std::string line = startLine("Total", stamp);
+    appendHead(line, kind, id, name);
+    appendUser(line);
+    AppendHistoryItem(line, "cnt", std::to_string(count));
+    AppendHistoryItem(line, "stock", stock);
+    appendUtc(line);
+    writeDated(stamp, line);
+}
+
+void HistoryLogInventory(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock,
+                         std::string_view remark)
+{
+    std::string stamp;
+    std::string line = startLine("Inv", stamp);
+    appendUtc(line);
+    appendHead(line, kind, id, name);
+    appendUser(line);
+    AppendHistoryItem(line, "stock", stock);
+    AppendOptionalHistoryItem(line, "r", remark);
+    writeDated(stamp, line);
+}
+
+void HistoryLogRename(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view newName)
+{
+    std::string stamp;
+    std::string line = startLine("Ren", stamp);
+    appendHead(line, kind, id, newName);
+    AppendHistoryItem(line, "oldName", oldName);
+    appendUser(line);
+    appendUtc(line);
+    writeDated(stamp, line);
+}
+
+void HistoryLogLogin(std::uint8_t kind, std::int32_t id, std::string_view name)
+{
+    std::string stamp;
+    std::string line = startLine("Login", stamp);
+    appendHead(line, kind, id, name);
+    appendUser(line);
+    appendUtc(line);
+    writeDated(stamp, line);
+}
+
+// ---- references ----
+
+std::int32_t HistoryReference(int year, int index)
+{
+    if (index < 0 || index > kHistoryMaxIndex || year < 0 || year >= 4096)
+        return 0;
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(year) << kHistoryIndexBits) |
+                                     static_cast<std::uint32_t>(index));
+}
+
+bool IsValidHistoryReference(std::int32_t reference)
+{
+    return reference > kHistoryRefFloor;
+}
+
+int HistoryReferenceYear(std::int32_t reference)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(reference) >> kHistoryIndexBits);
+}
+
+int HistoryReferenceIndex(std::int32_t reference)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(reference) & kHistoryMaxIndex);
+}

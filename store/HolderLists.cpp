@@ -1,0 +1,270 @@
+// The holdings of one record as a working list: reading the "own" field, finding holdings, and writing the list
+// back without losing what another workstation stored meanwhile.
+#include "store/HolderLists.h"
+
+#include "foundation/GuidText.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/SLUnit.h"
+#include "foundation/StatusMsgList.h"
+#include "store/CoreTexts.h"
+#include "store/HolderListsInternal.h"
+#include "store/MiniDBUnit.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr std::string_view kErrorFileName = "Error OwnerList.txt";
+
+void reportBadEntries(const TStringList& badEntries)
+{
+    TMiniDB* db = holders::openDatabase();
+    const std::string fileName = (db ? db->folder() : std::string()) + std::string(kErrorFileName);
+    if (!db || !saveToFile_asAnsi(&badEntries, fileName))
+        logStatus(3, Status::FileWriteError, "TOwnersInfoList.parse()", {}, fileName);
+    std::string text;
+    for (const auto& item : badEntries.items())
+        text += item.text + "\r";
+    showCopyableText("Error in data line.\r" + fileName, text);
+}
+
+// Stable: only a left text greater byte by byte moves right.
+template <typename Key> void bubbleSort(std::vector<std::unique_ptr<TOwnerInfo>>& items, Key key)
+{
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            if (key(*items[i - 1]).compare(key(*items[i])) > 0) {
+                std::swap(items[i - 1], items[i]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool TOwnersInfoList::parse(std::string_view ownText, std::int64_t forItem, std::int64_t filter, bool all)
+{
+    clear();
+    item = forItem;
+    holderFilter = filter;
+    includeAll = all;
+    status = Status::Ok;
+    m_readText = std::string(ownText);
+    if (ownText.empty())
+        return true;
+
+    m_items.reserve(128);
+    TStringList badEntries;
+    std::size_t start = 0;
+    while (start <= ownText.size()) {
+        const std::size_t semicolon = ownText.find(';', start);
+        const std::string_view entry =
+            ownText.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start);
+        start = semicolon == std::string_view::npos ? ownText.size() + 1 : semicolon + 1;
+        if (entry.empty())
+            continue; // a stray ";" holds no holding
+        auto holding = std::make_unique<TOwnerInfo>();
+        const Status parsed = holding->parse(entry, forItem, filter, all);
+        if (isOk(parsed)) {
+            add(std::move(holding));
+        } else if (parsed == Status::DataError) {
+            status = Status::DataError;
+            badEntries.add(std::string(entry));
+        } else {
+            status = Status::IncompleteData;
+        }
+    }
+    if (!badEntries.empty())
+        reportBadEntries(badEntries);
+    m_items.shrink_to_fit();
+    sortByDate();
+    return true;
+}
+
+bool TOwnersInfoList::load(std::int64_t forItem, std::int64_t filter, bool all)
+{
+    TMiniDB* db = holders::openDatabase();
+    if (!db || forItem <= 0) {
+        clear();
+        item = 0;
+        return false;
+    }
+    return parse(db->getField(static_cast<std::int32_t>(forItem), "own"), forItem, filter, all);
+}
+
+bool TOwnersInfoList::loadOf(std::int64_t forItem)
+{
+    return load(forItem, 0, true);
+}
+
+std::string TOwnersInfoList::toText()
+{
+    std::string out;
+    out.reserve(m_items.size() * 200);
+    for (const auto& holding : m_items) {
+        const std::string entry = holding->toText(true, true);
+        if (entry.empty())
+            continue;
+        if (!out.empty())
+            out += ';';
+        out += entry;
+    }
+    return out;
+}
+
+bool TOwnersInfoList::save()
+{
+    if (item <= 0)
+        return false;
+    if (status == Status::IncompleteData) {
+        (void)showError("Cannot save incomplete Owner List.");
+        return false;
+    }
+    TMiniDB* db = holders::openDatabase();
+    if (!db)
+        return false;
+    const auto id = static_cast<std::int32_t>(item);
+    const std::string newText = toText();
+    if (newText == db->getField(id, "own")) {
+        m_readText = newText;
+        return true;
+    }
+
+    std::int32_t ticket = 0;
+    if (!db->beginWriteAccess(nullptr, ticket)) {
+        (void)showError(CoreText(27));
+        return false;
+    }
+    (void)db->reloadDB();
+    if (!db->lockItem(id, true, ticket, false))
+        return false;
+    // This list was read before the reload: when the stored list moved on meanwhile, writing it would drop the
+    // other workstation's holdings.
+    const std::string stored = db->getField(id, "own");
+    if (stored != m_readText && stored != newText) {
+        db->unlockItem(id);
+        db->endWriteAccess(ticket);
+        logStatus(3, Status::FileTimeChanged, "TOwnersInfoList.save()", "changed by another workstation",
+                  std::to_string(item));
+        (void)showError("Cannot save Owner List: it was changed meanwhile.");
+        return false;
+    }
+    db->setField(id, "own", newText);
+    db->unlockItem(id);
+    db->endWriteAccess(ticket);
+    m_readText = newText;
+    return true;
+}
+
+TOwnerInfo* TOwnersInfoList::findByText(std::string_view text) const
+{
+    for (const auto& holding : m_items)
+        if (holding->text == text)
+            return holding.get();
+    return nullptr;
+}
+
+TOwnerInfo* TOwnersInfoList::findByGuid(std::string_view guid) const
+{
+    for (const auto& holding : m_items)
+        if (holding->guid == guid)
+            return holding.get();
+    return nullptr;
+}
+
+bool TOwnersInfoList::containsHolder(std::string_view holderKey) const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [&](const auto& h) { return h->holderKey == holderKey; });
+}
+
+TOwnerInfo* TOwnersInfoList::findBestMatch(std::string_view holderKey, std::string_view dateText,
+                                           std::string_view documentNumber) const
+{
+    TOwnerInfo* byDocument = nullptr;
+    TOwnerInfo* byDate = nullptr;
+    TOwnerInfo* last = nullptr;
+    for (const auto& holding : m_items) {
+        if (holding->holderKey != holderKey)
+            continue;
+        last = holding.get();
+        if (!documentNumber.empty() && holding->documentNumber == documentNumber)
+            byDocument = last;
+        if (!dateText.empty() && holding->date == dateText)
+            byDate = last;
+    }
+    return byDocument ? byDocument : byDate ? byDate : last;
+}
+
+bool TOwnersInfoList::assignMissingGuids()
+{
+    bool given = false;
+    for (const auto& holding : m_items) {
+        TGUID g;
+        if (holding->guid.empty() && createGuid(g)) {
+            holding->guid = guidToStr(g);
+            given = true;
+        }
+    }
+    return given;
+}
+
+bool TOwnersInfoList::hasHoldingWithoutGuid() const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [](const auto& h) { return h->guid.empty(); });
+}
+
+void TOwnersInfoList::sortByDate()
+{
+    bubbleSort(m_items, [](const TOwnerInfo& h) -> const std::string& { return h.date; });
+}
+
+void TOwnersInfoList::sortByDeadline()
+{
+    bubbleSort(m_items, [](const TOwnerInfo& h) -> const std::string& { return h.deadline; });
+}
+
+TOwnerInfo* TOwnersInfoList::at(int index) const
+{
+    return index >= 0 && index < count() ? m_items[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+TOwnerInfo* TOwnersInfoList::add(std::unique_ptr<TOwnerInfo> holding)
+{
+    if (!holding)
+        return nullptr;
+    holding->owner = this;
+    m_items.push_back(std::move(holding));
+    return m_items.back().get();
+}
+
+std::unique_ptr<TOwnerInfo> TOwnersInfoList::extract(const TOwnerInfo* holding)
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [&](const auto& h) { return h.get() == holding; });
+    if (it == m_items.end())
+        return nullptr;
+    std::unique_ptr<TOwnerInfo> taken = std::move(*it);
+    m_items.erase(it);
+    taken->owner = nullptr;
+    return taken;
+}
+
+void TOwnersInfoList::remove(const TOwnerInfo* holding)
+{
+    (void)extract(holding);
+}
+
+void TOwnersInfoList::clear()
+{
+    m_items.clear();
+    m_readText.clear();
+}
+
+std::unique_ptr<TOwnersInfoList> LoadHoldersOf(std::int64_t item, std::int64_t holderFilter, bool includeAll)
+{
+    auto list = std::make_unique<TOwnersInfoList>();
+    (void)list->load(item, holderFilter, includeAll);
+    return list;
+}

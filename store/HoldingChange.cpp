@@ -1,0 +1,246 @@
+// Changing holdings: the one writer used by every handover, giving GUIDs to old holdings, and keeping the record
+// links of issued holdings in step with the lists.
+#include "store/HolderLists.h"
+
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "store/CoreTexts.h"
+#include "store/HolderListsInternal.h"
+#include "store/MiniDBUnit.h"
+
+#include <set>
+
+namespace
+{
+
+bool isLinkedHolder(std::int32_t holderType)
+{
+    return holderType == kHolderPerson || holderType == kHolderKeyRing;
+}
+
+std::uint8_t kindOfHolderType(std::int32_t holderType)
+{
+    return holderType == kHolderKeyRing ? 14 : 5;
+}
+
+// Takes the write access and reloads, so that what follows reads the current file; shows the refusal.
+bool beginCurrentWrite(TMiniDB& db, std::int32_t& ticket)
+{
+    if (!db.beginWriteAccess(nullptr, ticket)) {
+        (void)showError(CoreText(27));
+        return false;
+    }
+    (void)db.reloadDB();
+    return true;
+}
+
+void addRemark(std::string& stored, std::string_view given)
+{
+    if (given.empty())
+        return;
+    if (given.substr(0, holders::kReplaceMark.size()) == holders::kReplaceMark) {
+        stored = std::string(given.substr(holders::kReplaceMark.size()));
+    } else if (stored.empty()) {
+        stored = std::string(given);
+    } else if ((" " + stored + " ").find(" " + std::string(given) + " ") == std::string::npos) {
+        stored += " / ";
+        stored += given;
+    }
+    stored = holders::withoutSeparators(stored);
+}
+
+// Steps 4 to 8 of a change on a list read under the write access. Answers the holding (null when it left the
+// list) and whether the holder's link must go.
+TOwnerInfo* applyChange(TOwnersInfoList& list, std::int64_t item, bool matchExisting, THolderRef holderRef,
+                        std::int64_t quantityChange, TPackedDate date, TPackedDate deadline, std::string_view remark,
+                        std::string_view documentNumber, std::string_view copyId, std::string_view protocolId,
+                        std::string_view time, std::int64_t cabinetId, std::string_view matchGuid)
+{
+    const std::string holderKey = HolderKeyOf(holderRef.holderType, holderRef.holderId);
+    TOwnerInfo* holding = nullptr;
+    if (matchExisting) {
+        if (!matchGuid.empty())
+            holding = list.findByGuid(matchGuid);
+        if (!holding)
+            holding = list.findBestMatch(holderKey, packedDateToIsoText(date), documentNumber);
+    }
+    std::unique_ptr<TOwnerInfo> made;
+    if (!holding) {
+        made = std::make_unique<TOwnerInfo>();
+        made->item = item;
+        made->holderType = holderRef.holderType;
+        made->holderId = holderRef.holderId;
+        made->holderKey = holderKey;
+        holding = made.get();
+    }
+
+    if (holding->time.empty() && !time.empty()) {
+        const std::size_t nbsp = time.find(holders::kNoBreakSpace);
+        holding->time = holders::withoutSeparators(
+            nbsp == std::string_view::npos ? time : time.substr(nbsp + holders::kNoBreakSpace.size()));
+    }
+    const std::int64_t quantity = holders::numberOrZero(holding->quantity) + quantityChange;
+    holding->quantity = std::to_string(quantity);
+    if (quantity == 0) {
+        list.remove(holding); // a new holding is freed with `made`
+        return nullptr;
+    }
+
+    if (date == 0) {
+        if (holding->date.empty())
+            holding->date = packedDateToIsoText(todayPacked());
+    } else {
+        const std::string iso = packedDateToIsoText(date);
+        if (holding->date.empty() || iso < holding->date)
+            holding->date = iso; // a holding keeps its earliest handover date
+    }
+    if (deadline < 0)
+        holding->deadline.clear();
+    else if (deadline > 0)
+        holding->deadline = packedDateToIsoText(deadline);
+    addRemark(holding->remark, remark);
+    if (!documentNumber.empty())
+        holding->documentNumber = holders::withoutSeparators(documentNumber);
+    if (!protocolId.empty())
+        holding->protocolId = holders::withoutSeparators(protocolId);
+    if (!copyId.empty()) {
+        holding->copyId = copyId.substr(0, holders::kReplaceMark.size()) == holders::kReplaceMark
+                              ? std::string()
+                              : holders::withoutSeparators(copyId);
+    }
+    if (cabinetId != 0)
+        holding->cabinetId = cabinetId;
+    if (made)
+        list.add(std::move(made));
+    return holding;
+}
+
+} // namespace
+
+bool ChangeHolding(std::string& guid, std::int64_t item, bool matchExisting, THolderRef holderRef,
+                   std::int64_t quantityChange, TPackedDate date, TPackedDate deadline, std::string_view remark,
+                   std::string_view documentNumber, std::string_view copyId, std::string_view protocolId,
+                   std::string_view time, std::int64_t cabinetId, std::string_view matchGuid)
+{
+    guid.clear();
+    TMiniDB* db = holders::openDatabase();
+    if (!db || item <= 0)
+        return false;
+    // The list is read only after the reload under the write access: a list read earlier could lack holdings
+    // another workstation added, and saving it would drop them.
+    std::int32_t ticket = 0;
+    if (!beginCurrentWrite(*db, ticket))
+        return false;
+    TOwnersInfoList list;
+    bool written = list.loadOf(item);
+    TOwnerInfo* holding = nullptr;
+    if (written) {
+        holding = applyChange(list, item, matchExisting, holderRef, quantityChange, date, deadline, remark,
+                              documentNumber, copyId, protocolId, time, cabinetId, matchGuid);
+        written = list.save();
+    }
+    if (written && isLinkedHolder(holderRef.holderType) && holderRef.holderId > 0) {
+        const auto itemId = static_cast<std::int32_t>(item);
+        const auto holderId = static_cast<std::int32_t>(holderRef.holderId);
+        const std::uint8_t itemKind = db->kindOfId(itemId);
+        const std::uint8_t holderKind = kindOfHolderType(holderRef.holderType);
+        if (holding)
+            db->link(itemId, holderId, itemKind, holderKind);
+        else if (!list.containsHolder(HolderKeyOf(holderRef.holderType, holderRef.holderId)))
+            db->unlink(itemId, holderId, itemKind, holderKind);
+    }
+    if (written && holding)
+        guid = holding->guid;
+    db->endWriteAccess(ticket);
+    return written;
+}
+
+bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::string& guid)
+{
+    guid.clear();
+    TMiniDB* db = holders::openDatabase();
+    if (!db || item <= 0)
+        return false;
+    const auto id = static_cast<std::int32_t>(item);
+    std::int32_t ticket = 0;
+    if (!db->beginWriteAccess(nullptr, ticket)) {
+        (void)showError(CoreText(27));
+        return false;
+    }
+    if (!db->lockItem(id, false, ticket, false))
+        return false;
+    (void)db->reloadDB();
+    db->beginUpdate();
+    TOwnersInfoList list;
+    const bool read = list.loadOf(item);
+    const TOwnerInfo* found = read ? list.findByText(holdingText) : nullptr;
+    if (read && list.assignMissingGuids())
+        (void)list.save();
+    if (found)
+        guid = found->guid;
+    db->endUpdate();
+    db->unlockItem(id);
+    db->endWriteAccess(ticket);
+    return read;
+}
+
+int RepairHolderLinks(std::int64_t item)
+{
+    TMiniDB* db = holders::openDatabase();
+    if (!db || item <= 0)
+        return 0;
+    std::int32_t ticket = 0;
+    if (!beginCurrentWrite(*db, ticket))
+        return 0;
+    db->beginUpdate();
+    const auto itemId = static_cast<std::int32_t>(item);
+    const std::uint8_t itemKind = db->kindOfId(itemId);
+    TOwnersInfoList list;
+    (void)list.loadOf(item);
+    std::set<std::pair<std::int32_t, std::uint8_t>> holderIds;
+    for (const auto& holding : list)
+        if (isLinkedHolder(holding->holderType) && holding->holderId > 0)
+            holderIds.emplace(static_cast<std::int32_t>(holding->holderId), kindOfHolderType(holding->holderType));
+
+    int repairs = 0;
+    for (const auto& [holderId, holderKind] : holderIds) {
+        if (db->isLinked(itemId, holderKind, holderId) && db->isLinked(holderId, itemKind, itemId))
+            continue;
+        db->link(itemId, holderId, itemKind, holderKind);
+        ++repairs;
+    }
+    TItemList persons;
+    db->getLinks(itemId, 5, persons);
+    for (TItemValue value : persons) {
+        const auto person = static_cast<std::int32_t>(value);
+        if (holderIds.count({person, 5}) == 0) {
+            db->unlink(itemId, person, itemKind, 5);
+            ++repairs;
+        }
+    }
+    db->endUpdate();
+    db->endWriteAccess(ticket);
+    return repairs;
+}
+
+int RepairHolderLinksOfClass(std::uint8_t kind)
+{
+    TMiniDB* db = holders::openDatabase();
+    if (!db)
+        return 0;
+    TItemList ids;
+    (void)db->listActiveIdsOfClass(kind, ids);
+    int repairs = 0;
+    int index = 0;
+    for (TItemValue id : ids) {
+        if (++index % 8 == 0)
+            ProcessMessagesCounted();
+        repairs += RepairHolderLinks(id);
+    }
+    return repairs;
+}
+
+int RepairAllHolderLinks()
+{
+    return RepairHolderLinksOfClass(4) + RepairHolderLinksOfClass(14);
+}

@@ -1,0 +1,481 @@
+// History lines and the yearly history logs: the line format of the writers, enciphering, references, listing,
+// searching, deleting, backing up and anonymising, and the lock they take.
+#include "CoreModelTestSupport.h"
+
+#include "foundation/CommaText.h"
+#include "foundation/LogLineCodec.h"
+#include "foundation/Scramble.h"
+#include "foundation/StringList.h"
+#include "store/HistoryUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string kNbsp = "\xC2\xA0";
+const std::string kNow = "2024-03-05" + kNbsp + "14:07:09";
+
+std::string scrambled(const std::string& name)
+{
+    return shiftScramble(name);
+}
+
+std::string utcNow()
+{
+    std::string utc;
+    todayAsBase32(utc);
+    return utc;
+}
+
+std::vector<std::string> listed(const TStringList& list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i)
+        out.push_back(list.strings(i));
+    return out;
+}
+
+class HistoryTest : public CoreModelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreModelTest::SetUp();
+        setLogFileErrorReport([](const std::string&) {});
+        installLogFilesAccessLock();
+        HistoryUnitStartup();
+        OpenHistoryLog(folder());
+        setHistoryPump(nullptr);
+    }
+    void TearDown() override
+    {
+        HistoryUnitShutdown();
+        setHistoryPump(nullptr);
+        uninstallLogFilesAccessLock();
+        setLogFileErrorReport(nullptr);
+        CoreModelTest::TearDown();
+    }
+    std::string folder() const { return dir.path().string() + "/"; }
+    std::string yearFile(int year) const { return folder() + "Log" + std::to_string(year) + ".cvl"; }
+
+    // The lines of a year as another workstation reads them from disk.
+    std::vector<std::string> readBack(const std::string& key)
+    {
+        TLogFilesList other;
+        other.setLocation(folder(), "Log", ".cvl", false);
+        const TStringList* lines = other.getLines(key);
+        return lines ? listed(*lines) : std::vector<std::string>{};
+    }
+    // Forgets every file object, as a new run would.
+    void reopen()
+    {
+        OpenHistoryLog(folder() + "elsewhere/");
+        OpenHistoryLog(folder());
+    }
+    std::string head(std::int64_t kind, std::int64_t id, const std::string& name)
+    {
+        std::string h;
+        HistoryHead(h, kind, id, name);
+        return h;
+    }
+};
+
+TEST_F(HistoryTest, WritersGiveTheirItemsInOrder)
+{
+    SetHistoryUser(7, "Anna");
+    const std::string user = "u=i=7;n=" + scrambled("Anna");
+    const std::string o = "o=c=4;i=12;n=" + scrambled("Tor");
+    const std::string utc = "utc=" + utcNow();
+    struct Case {
+        std::function<void()> write;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases{
+        {[] { HistoryLogNew(4, 12, "Tor", "3/5"); }, {"a=New", "d=" + kNow, o, user, "stock=3/5", utc}},
+        {[] { HistoryLogNew(4, 12, "Tor", ""); }, {"a=New", "d=" + kNow, o, user, utc}},
+        {[] { HistoryLogDelete(4, 12, "Tor"); }, {"a=Del", "d=" + kNow, o, user, utc}},
+        {[] { HistoryLogTotal(4, 12, "Tor", 6, ""); }, {"a=Total", "d=" + kNow, o, user, "cnt=6", "stock=", utc}},
+        {[] { HistoryLogInventory(4, 12, "Tor", "2/6", "zwei fehlen"); },
+         {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6", "r=zwei fehlen"}},
+        {[] { HistoryLogInventory(4, 12, "Tor", "2/6", ""); }, {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6"}},
+        {[] { HistoryLogRename(4, 12, "Alt, Tor", "Tor"); }, {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
+        {[] { HistoryLogLogin(4, 12, "Tor"); }, {"a=Login", "d=" + kNow, o, user, utc}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i].write();
+        std::string line;
+        GetHistoryLine(line, HistoryReference(2024, static_cast<int>(i) + 1));
+        EXPECT_EQ(splitCommaText(line), cases[i].items) << line;
+    }
+
+    SetHistoryUser(0, "");
+    HistoryLogDelete(4, 12, "Tor");
+    std::string line;
+    GetHistoryLine(line, HistoryReference(2024, static_cast<int>(cases.size()) + 1));
+    EXPECT_EQ(line, "a=Del,d=" + kNow + "," + o + "," + utc) << "no user item, and the no-break space needs no quotes";
+}
+
+TEST_F(HistoryTest, LinesAreEncipheredOnDiskAndRoundTrip)
+{
+    const std::string text = "a=New,d=" + kNow + ",o=c=5;i=30;n=" + scrambled("Jörg Müller") + ",utc=X";
+    ASSERT_TRUE(AddHistoryLine("2024", text, true));
+    ASSERT_TRUE(AddHistoryLine("2024", "a=Login,second", true));
+
+    const std::vector<std::string> disk = fileLines(yearFile(2024));
+    ASSERT_EQ(disk.size(), 3u);
+    EXPECT_EQ(disk[0], "\x01");
+    EXPECT_EQ(disk[1].rfind("z=", 0), 0u);
+    EXPECT_EQ(disk[1].find("a=New"), std::string::npos);
+    EXPECT_EQ(readBack("2024"), (std::vector<std::string>{"\x01", text, "a=Login,second"}));
+
+    // One changed hex digit spoils that line alone.
+    std::string bytes = testsupport::readFileBytes(yearFile(2024));
+    const std::size_t digit = bytes.find("z=") + 6;
+    bytes[digit] = bytes[digit] == 'A' ? 'B' : 'A';
+    testsupport::writeFileBytes(yearFile(2024), bytes);
+    EXPECT_EQ(readBack("2024"), (std::vector<std::string>{"\x01", "", "a=Login,second"}));
+}
+
+TEST_F(HistoryTest, PlainLinesWithTheCipherOff)
+{
+    ASSERT_TRUE(AddHistoryLine("2024", "a=Login,d=" + kNow, false));
+    EXPECT_EQ(fileLines(yearFile(2024)), (std::vector<std::string>{"\x01", "a=Login,d=2024-03-05&#160;14:07:09"}));
+    EXPECT_EQ(readBack("2024")[1], "a=Login,d=" + kNow);
+}
+
+TEST_F(HistoryTest, HeadsReplaceSemicolonsAndReadBack)
+{
+    const std::string h = head(4, 12, "Tor;Nord");
+    EXPECT_EQ(h, "c=4;i=12;n=" + scrambled("Tor,Nord"));
+    THistoryDataTermRec rec;
+    ParseHistoryHead(h, rec);
+    EXPECT_EQ(rec.itemClass, 4);
+    EXPECT_EQ(rec.id, 12);
+    EXPECT_EQ(rec.name, "Tor,Nord");
+
+    struct Case {
+        std::string head;
+        std::int64_t kind, id;
+        std::string name;
+    };
+    for (const Case& c : {Case{"", 0, 0, ""}, Case{"c=x;i=-4;n=", 0, 0, ""},
+                          Case{"i=9;n=" + scrambled("Anna"), 0, 9, "Anna"}, Case{"c=5;i=abc", 5, 0, ""}}) {
+        ParseHistoryHead(c.head, rec);
+        EXPECT_EQ(rec.itemClass, c.kind) << c.head;
+        EXPECT_EQ(rec.id, c.id) << c.head;
+        EXPECT_EQ(rec.name, c.name) << c.head;
+    }
+
+    const std::int32_t key = named(4, "Haupt;schlüssel");
+    std::string ofItem;
+    HistoryHeadOfItem(ofItem, key);
+    EXPECT_EQ(ofItem, head(4, key, db.getDisplayName(key)));
+}
+
+TEST_F(HistoryTest, FilterText)
+{
+    const std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> cases{
+        {4, 0, "=c=4;"}, {0, 12, "i=12;"}, {5, 30, "=c=5;i=30;"}, {0, 0, ""}};
+    for (const auto& [kind, id, text] : cases) {
+        std::string filter;
+        HistoryFilter(filter, kind, id);
+        EXPECT_EQ(filter, text);
+    }
+}
+
+TEST_F(HistoryTest, ReferencesAddressYearAndLine)
+{
+    EXPECT_EQ(HistoryReference(2024, 0), 1061158912);
+    EXPECT_EQ(HistoryReference(2024, 524287), 1061158912 + 524287);
+    EXPECT_EQ(HistoryReference(2024, 524288), 0) << "an index beyond 19 bits";
+    EXPECT_EQ(HistoryReferenceYear(1061158912 + 5), 2024);
+    EXPECT_EQ(HistoryReferenceIndex(1061158912 + 5), 5);
+    EXPECT_FALSE(IsValidHistoryReference(996147199));
+    EXPECT_TRUE(IsValidHistoryReference(996147200));
+
+    HistoryLogLogin(1, 3, "anna");
+    std::string line;
+    GetHistoryLine(line, HistoryReference(2024, 1));
+    EXPECT_EQ(line.rfind("a=Login,", 0), 0u);
+    for (std::int32_t bad : {996147199, 0, -5, HistoryReference(2024, 2), HistoryReference(2023, 1)}) {
+        GetHistoryLine(line, bad);
+        EXPECT_EQ(line, "") << bad;
+    }
+}
+
+TEST_F(HistoryTest, ListingFiltersByRecordInAnyHeadAndCarriesReferences)
+{
+    HistoryLogNew(4, 12, "Tor", "1/1");
+    HistoryLogNew(5, 30, "Meier", "");
+    std::string transfer = "a=Trans2";
+    AppendHistoryItem(transfer, "d", "2024-03-05");
+    AppendHistoryItem(transfer, "o", head(4, 13, "Tür"));
+    AppendHistoryItem(transfer, "dest", head(5, 30, "Meier"));
+    ASSERT_TRUE(AddHistoryLine("2024", transfer, true));
+
+    TStringList list;
+    ListHistory(5, 30, list);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.objectInt(0), HistoryReference(2024, 2));
+    EXPECT_EQ(list.strings(1), transfer);
+    EXPECT_EQ(list.objectInt(1), HistoryReference(2024, 3));
+
+    TStringList keys;
+    ListHistory(4, 0, keys);
+    EXPECT_EQ(keys.count(), 2);
+
+    TStringList all;
+    ListHistory(0, 0, all);
+    EXPECT_EQ(all.count(), 4) << "every line of the file, its head line included";
+}
+
+TEST_F(HistoryTest, LineOfAnEarlierYearGoesToItsFileAndExtendsTheYearList)
+{
+    RefreshHistoryYears();
+    EXPECT_EQ(HistoryYears(), std::vector<int>{2024});
+    ASSERT_TRUE(AddHistoryLine("2022", "a=Trans3,d=2022-12-30", true));
+    EXPECT_TRUE(fs::exists(yearFile(2022)));
+    EXPECT_EQ(HistoryYears(), (std::vector<int>{2022, 2024}));
+    EXPECT_EQ(HistoryYearsText(), "2022\r\n2024");
+
+    TStringList all;
+    ListHistory(0, 0, all);
+    ASSERT_EQ(all.count(), 2);
+    EXPECT_EQ(all.objectInt(1), HistoryReference(2022, 1)) << "oldest year first";
+}
+
+TEST_F(HistoryTest, YearListReachesBackThirtyYears)
+{
+    for (int year = 1990; year <= 2023; ++year)
+        testsupport::writeFileBytes(yearFile(year), "\x01\r\n");
+    RefreshHistoryYears();
+    ASSERT_EQ(HistoryYears().size(), 31u);
+    EXPECT_EQ(HistoryYears().front(), 1994);
+    EXPECT_EQ(HistoryOldestYear(), 1994);
+    EXPECT_EQ(HistoryYears().back(), 2024);
+}
+
+TEST_F(HistoryTest, CollectedNamesCarryIdsSortedWithoutDuplicates)
+{
+    SetHistoryUser(7, "Anna");
+    HistoryLogNew(5, 30, "Meier", "");
+    HistoryLogDelete(5, 30, "Meier");
+    HistoryLogNew(5, 31, "Müller", "");
+    HistoryLogNew(4, 12, "Tor", "");
+    ASSERT_TRUE(AddHistoryLine("2023", "a=Del,o=" + head(5, 29, "Alt"), true));
+
+    TStringList persons;
+    CollectHistoryNames(5, "", persons);
+    ASSERT_EQ(listed(persons), (std::vector<std::string>{"Alt", "Meier", "Müller"}));
+    EXPECT_EQ(persons.objectInt(0), 29);
+    EXPECT_EQ(persons.objectInt(2), 31);
+    EXPECT_FALSE(persons.sorted());
+
+    TStringList filtered;
+    CollectHistoryNames(0, "ME", filtered);
+    EXPECT_EQ(listed(filtered), std::vector<std::string>{"Meier"});
+
+    TStringList users;
+    CollectHistoryNames(0, "ANNA", users);
+    ASSERT_EQ(listed(users), std::vector<std::string>{"Anna"}) << "the user head, after o did not match";
+    EXPECT_EQ(users.objectInt(0), 7);
+}
+
+TEST_F(HistoryTest, DeletingALineKeepsTheReferencesOfTheOthers)
+{
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        HistoryLogNew(4, 12, name, "");
+    std::string fourBefore;
+    GetHistoryLine(fourBefore, HistoryReference(2024, 4));
+
+    const std::vector<std::int32_t> refs{HistoryReference(2024, 3), HistoryReference(2023, 2),
+                                         HistoryReference(2024, 40), 0, -1};
+    EXPECT_EQ(DeleteHistoryLines("2024", refs), 1);
+
+    std::string line;
+    GetHistoryLine(line, HistoryReference(2024, 3));
+    EXPECT_EQ(line, "");
+    GetHistoryLine(line, HistoryReference(2024, 4));
+    EXPECT_EQ(line, fourBefore);
+    const std::vector<std::string> disk = readBack("2024");
+    ASSERT_EQ(disk.size(), 6u);
+    EXPECT_EQ(disk[3], "");
+    EXPECT_EQ(disk[4], fourBefore);
+    EXPECT_EQ(fileLines(yearFile(2024))[0], "\x01") << "the head line stays";
+
+    HistoryLogNew(4, 12, "F", "");
+    GetHistoryLine(line, HistoryReference(2024, 6));
+    EXPECT_NE(line.find("a=New"), std::string::npos) << "appending goes on after the rewrite";
+    EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 99)}), 0);
+}
+
+TEST_F(HistoryTest, DeletionDoesNothingWhileTheListIsDisabled)
+{
+    HistoryLogNew(4, 12, "A", "");
+    gHistoryLog->setEnabled(false);
+    EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 1)}), 0);
+    gHistoryLog->setEnabled(true);
+    EXPECT_NE(readBack("2024")[1], "");
+}
+
+class HistoryBackup : public HistoryTest
+{
+protected:
+    std::string target() const { return folder() + "backup/"; }
+};
+
+TEST_F(HistoryBackup, CopiesEveryYearFileWhole)
+{
+    ASSERT_TRUE(AddHistoryLine("2023", "a=Del,x=1", true));
+    gHistoryLog->beginUpdate();
+    HistoryLogNew(4, 12, "A", "");
+    ASSERT_TRUE(BackupHistory(target())) << "buffered lines are written first";
+    gHistoryLog->endUpdate();
+    for (int year : {2023, 2024})
+        EXPECT_EQ(testsupport::readFileBytes(target() + "Log" + std::to_string(year) + ".cvl"),
+                  testsupport::readFileBytes(yearFile(year)));
+}
+
+TEST_F(HistoryBackup, TargetOfEqualOrGreaterSizeBecomesAnExactCopy)
+{
+    HistoryLogNew(4, 12, "A", "");
+    HistoryLogNew(4, 12, "B", "");
+    const std::string source = testsupport::readFileBytes(yearFile(2024));
+    fs::create_directories(target());
+    const std::string copy = target() + "Log2024.cvl";
+
+    testsupport::writeFileBytes(copy, std::string(source.size(), 'x'));
+    ASSERT_TRUE(CopyFileChecked(yearFile(2024), copy));
+    EXPECT_EQ(testsupport::readFileBytes(copy), source) << "equal size is not up to date";
+
+    ASSERT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 1)}), 1);
+    ASSERT_TRUE(BackupHistory(target()));
+    EXPECT_EQ(testsupport::readFileBytes(copy), testsupport::readFileBytes(yearFile(2024)))
+        << "no surplus bytes of the longer old copy";
+}
+
+TEST_F(HistoryBackup, FailedCopyKeepsTheOldBackup)
+{
+    fs::create_directories(target());
+    const std::string copy = target() + "Log2024.cvl";
+    testsupport::writeFileBytes(copy, "old backup");
+    fs::create_directories(folder() + "unreadable.cvl");
+    EXPECT_FALSE(CopyFileChecked(folder() + "unreadable.cvl", copy));
+    EXPECT_FALSE(CopyFileChecked(folder() + "missing.cvl", copy));
+    EXPECT_EQ(testsupport::readFileBytes(copy), "old backup");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(target()))
+        ++files;
+    EXPECT_EQ(files, 1) << "no temporary file left behind";
+}
+
+class HistoryAnonymize : public HistoryTest
+{
+protected:
+    void writePersonLines()
+    {
+        std::string issue = "a=Trans2";
+        AppendHistoryItem(issue, "d", "2022-05-01");
+        AppendHistoryItem(issue, "o", head(4, 12, "Tor"));
+        AppendHistoryItem(issue, "dest", head(5, 30, "Jörg Müller"));
+        ASSERT_TRUE(AddHistoryLine("2022", issue, true));
+        HistoryLogRename(5, 30, "Jörg Mueller", "Jörg Müller");
+        HistoryLogNew(5, 31, "Eva Berg", "");
+        reopen();
+    }
+    const std::string deleted = scrambled("(deleted)");
+};
+
+TEST_F(HistoryAnonymize, ReplacesThePersonInEveryYearFileAndDropsOldNames)
+{
+    writePersonLines();
+    ASSERT_EQ(gHistoryLog->count(), 0) << "no year file touched in this run";
+    ASSERT_TRUE(AnonymizeInHistory(30));
+
+    const std::vector<std::string> older = splitCommaText(readBack("2022")[1]);
+    EXPECT_EQ(older[3], "dest=c=5;i=30;n=" + deleted);
+    EXPECT_EQ(older[2], "o=" + head(4, 12, "Tor"));
+
+    const std::vector<std::string> current = readBack("2024");
+    EXPECT_EQ(splitCommaText(current[1]),
+              (std::vector<std::string>{"a=Ren", "d=" + kNow, "o=c=5;i=30;n=" + deleted, "utc=" + utcNow()}));
+    EXPECT_NE(current[2].find(scrambled("Eva Berg")), std::string::npos) << "another person stays";
+
+    const std::string before = testsupport::readFileBytes(yearFile(2024));
+    ASSERT_TRUE(AnonymizeInHistory(30));
+    EXPECT_EQ(testsupport::readFileBytes(yearFile(2024)), before) << "nothing left to replace, nothing rewritten";
+}
+
+TEST_F(HistoryAnonymize, UnreadableYearAnswersFalseButTheOthersAreDone)
+{
+    writePersonLines();
+    fs::create_directories(yearFile(2023));
+    if (::geteuid() != 0) {
+        testsupport::writeFileBytes(yearFile(2021), "\x01\r\n");
+        fs::permissions(yearFile(2021), fs::perms::none);
+    }
+    EXPECT_FALSE(AnonymizeInHistory(30));
+    EXPECT_NE(readBack("2022")[1].find(deleted), std::string::npos);
+    EXPECT_NE(readBack("2024")[1].find(deleted), std::string::npos);
+}
+
+TEST_F(HistoryAnonymize, StopsWhenTheApplicationIsEnding)
+{
+    writePersonLines();
+    setHistoryPump([] { return false; });
+    EXPECT_FALSE(AnonymizeInHistory(30));
+    EXPECT_EQ(readBack("2022")[1].find(deleted), std::string::npos);
+}
+
+// A second workstation holding the write access of a client database, driven line by line.
+class DbClient : public testsupport::LineChild
+{
+public:
+    explicit DbClient(const std::string& dataFile)
+        : LineChild(std::string(TEST_PROGS_DIR) + "/store_dbclient", {dataFile, "bert", "pc2"}, "quit")
+    {
+    }
+};
+
+TEST_F(HistoryTest, LogFilesTakeTheLockOfTheClientDatabaseOpenNow)
+{
+    // The fixture's database was the first opened in the run; the user then switches to another client.
+    testsupport::TempDir second;
+    TMiniDB client;
+    ASSERT_TRUE(client.openDB(second.path().string(), "Data-Sued", "Clavora"));
+    MainDB = &client;
+    OpenHistoryLog(second.path().string() + "/");
+    ASSERT_NE(GlobalAccessProtection, client.writeAccess());
+    EXPECT_EQ(CurrentDataAccessLock(), client.writeAccess());
+
+    HistoryLogNew(4, 12, "A", "");
+    DbClient other(client.fileName());
+    ASSERT_TRUE(other.ready());
+    ASSERT_EQ(other.send("open"), "open 1");
+    ASSERT_EQ(other.send("begin"), "begin 1");
+
+    EXPECT_FALSE(AddHistoryLine("2024", "a=Login,while=held", true)) << "the other client's lock holder blocks";
+    EXPECT_EQ(gHistoryLog->findOrAdd("2024", false)->bufferedBytes() > 0, true) << "the line waits";
+    EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 1)}), 0);
+    EXPECT_FALSE(BackupHistory(folder() + "backup"));
+    EXPECT_FALSE(AnonymizeInHistory(30));
+
+    EXPECT_TRUE(HistoryLinesBuffered());
+    ASSERT_EQ(other.send("end"), "end");
+    FlushHistoryLogs();
+    EXPECT_FALSE(HistoryLinesBuffered());
+    EXPECT_EQ(fileLines(second.path().string() + "/Log2024.cvl").size(), 3u);
+    MainDB = &db;
+    client.closeDB();
+    EXPECT_EQ(CurrentDataAccessLock(), GlobalAccessProtection);
+}
+
+} // namespace

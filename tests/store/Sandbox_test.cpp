@@ -1,0 +1,201 @@
+// Sandbox copies of the open client: made, filled under the write access of the open file, and dropped safely.
+#include "CoreModelTestSupport.h"
+#include "InstallationScope.h"
+
+#include "foundation/MandantUnit.h"
+#include "store/SandboxUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+TMandantInfoRec client(std::string shortName, std::string dataPath, bool sandbox)
+{
+    TMandantInfoRec e;
+    e.shortName = std::move(shortName);
+    e.title = "Werk";
+    e.dataPath = std::move(dataPath);
+    e.sandbox = sandbox;
+    return e;
+}
+
+class SandboxTest : public CoreModelTest
+{
+protected:
+    void SetUp() override
+    {
+        installation.enter();
+        CoreModelTest::SetUp();
+        resetClientRegister();
+        gBaseDataFolder = dir.path().string() + "/";
+        gClientRegister = {client("", "", false), client("", "", false)};
+        gCurrentClientEntry = &gClientRegister[1];
+    }
+    void TearDown() override
+    {
+        setSandboxHistoryBackup({});
+        resetClientRegister();
+        CoreModelTest::TearDown();
+        installation.leave();
+    }
+    std::string base() const { return gBaseDataFolder; }
+    std::string stamped() const { return base() + "Sandbox 2024-03-05 14.07.09/"; }
+    static std::vector<std::string> registered()
+    {
+        TMandantInfosArray entries;
+        (void)readRegisterFile(false, entries);
+        std::vector<std::string> out;
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            out.push_back(entries[i].title + "|" + entries[i].dataPath + (entries[i].sandbox ? "|1" : ""));
+        return out;
+    }
+
+    InstallationScope installation;
+};
+
+TEST_F(SandboxTest, StartCopiesDataFileAndYearLogsAndRegistersTheCopy)
+{
+    const std::int32_t key = named(4, "Haupttür");
+    for (const char* name : {"Log2023.cvl", "Log2024.cvl", "Log-Nord 2024.cvl", "Log2024.cvl.bak", "Log24.cvl"})
+        testsupport::writeFileBytes(base() + name, std::string("lines of ") + name);
+
+    ASSERT_TRUE(StartSandbox());
+    const std::string folder = stamped();
+    std::vector<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(folder))
+        copied.push_back(entry.path().filename().string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"Daten.cvd", "Log2023.cvl", "Log2024.cvl"}));
+    TMiniDB copy;
+    ASSERT_TRUE(copy.openFile(folder + "Daten.cvd", "Clavora"));
+    EXPECT_EQ(copy.getField(key, "n"), "Haupttür");
+    EXPECT_EQ(testsupport::readFileBytes(folder + "Log2024.cvl"), "lines of Log2024.cvl");
+    EXPECT_EQ(registered(), (std::vector<std::string>{"Werk SANDKASTEN|" + folder + "|1"}));
+
+    // Within the same second the folder exists already: nothing more is made or registered.
+    EXPECT_FALSE(StartSandbox());
+    EXPECT_EQ(registered().size(), 1u);
+}
+
+TEST_F(SandboxTest, YearLogsOfAClientWithShortName)
+{
+    gClientRegister[1].shortName = "Nord";
+    for (const char* name : {"Log2024.cvl", "Log-Nord 2024.cvl"})
+        testsupport::writeFileBytes(base() + name, name);
+    const std::string folder = base() + "copy/";
+    ASSERT_TRUE(FillSandboxFolder(folder));
+    EXPECT_TRUE(fs::exists(folder + "Log-Nord 2024.cvl"));
+    EXPECT_FALSE(fs::exists(folder + "Log2024.cvl"));
+}
+
+TEST_F(SandboxTest, HistoryBackupRunsUnderTheWriteAccessAndItsFailureFails)
+{
+    std::string target;
+    bool heldDuringBackup = false;
+    setSandboxHistoryBackup([&](const std::string& folder) {
+        target = folder;
+        heldDuringBackup = db.hasWriteAccess();
+        return false;
+    });
+    EXPECT_FALSE(FillSandboxFolder(base() + "a/b/"));
+    EXPECT_EQ(target, base() + "a/b/");
+    EXPECT_TRUE(heldDuringBackup);
+    EXPECT_FALSE(db.hasWriteAccess());
+    EXPECT_TRUE(fs::exists(base() + "a/b/Daten.cvd"));
+
+    EXPECT_FALSE(FillSandboxFolder(""));
+    MainDB = nullptr;
+    EXPECT_FALSE(FillSandboxFolder(base() + "c/"));
+    EXPECT_FALSE(fs::exists(base() + "c"));
+}
+
+// The lock taken is that of the file open now, not that of the first database the run opened.
+TEST_F(SandboxTest, UsesTheWriteAccessOfTheOpenDataFile)
+{
+    testsupport::TempDir second;
+    TMiniDB open;
+    ASSERT_TRUE(open.openDB(second.path().string(), "Data", "Clavora"));
+    MainDB = &open;
+    ASSERT_NE(open.writeAccess(), db.writeAccess());
+
+    {
+        TAccessProtection otherWorkstation(open.writeAccess()->lockFilePath());
+        std::int32_t held = 0;
+        ASSERT_TRUE(otherWorkstation.Start(nullptr, held));
+        EXPECT_FALSE(FillSandboxFolder(base() + "refused/"));
+        EXPECT_TRUE(fs::is_directory(base() + "refused/"));
+        EXPECT_TRUE(fs::is_empty(base() + "refused/"));
+        otherWorkstation.Finish(held);
+    }
+    {
+        TAccessProtection otherWorkstation(db.writeAccess()->lockFilePath());
+        std::int32_t held = 0;
+        ASSERT_TRUE(otherWorkstation.Start(nullptr, held));
+        EXPECT_TRUE(FillSandboxFolder(base() + "granted/"));
+        EXPECT_TRUE(fs::exists(base() + "granted/Data.cvd"));
+        otherWorkstation.Finish(held);
+    }
+    open.closeDB();
+}
+
+TEST_F(SandboxTest, DropDeletesOnlyARealSandboxFolderOfThisClient)
+{
+    testsupport::TempDir elsewhere;
+    fs::create_directories(elsewhere.path() / "victim");
+    testsupport::writeFileBytes((elsewhere.path() / "victim" / "Data.cvd").string(), "keep");
+
+    struct Case {
+        const char* name;
+        std::string folder; // relative to the base data folder
+        bool sandboxFlag;
+        const char* linkTo; // a symbolic link to this folder of the base folder ("": to a folder elsewhere)
+        bool sharedWithOtherClient;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"sandbox", "Sandbox 2024-03-05 14.07.09", true, nullptr, false, true},
+        {"no flag", "Sandbox 2024-03-05 14.07.10", false, nullptr, false, false},
+        {"name without Sandbox", "Kopie 2024-03-05 14.07.09", true, nullptr, false, false},
+        {"other name pattern", "Sandbox alt", true, nullptr, false, false},
+        {"not a direct child", "sub/Sandbox 2024-03-05 14.07.09", true, nullptr, false, false},
+        {"link out of the base folder", "Sandbox 2024-03-05 14.07.11", true, "", false, false},
+        {"link to another sandbox", "Sandbox 2024-03-05 14.07.13", true, "Sandbox 2024-03-05 14.07.10", false, false},
+        {"another client's folder", "Sandbox 2024-03-05 14.07.12", true, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(base()) / c.folder;
+        fs::create_directories(folder.parent_path());
+        if (c.linkTo) {
+            fs::create_directory_symlink(*c.linkTo ? fs::path(base()) / c.linkTo : elsewhere.path() / "victim", folder);
+        } else {
+            fs::create_directories(folder);
+            testsupport::writeFileBytes((folder / "Data.cvd").string(), "copy");
+        }
+        const TMandantInfoRec sandbox = client("", folder.string() + "/", c.sandboxFlag);
+        ASSERT_TRUE(addRegisterEntry(sandbox, false));
+        gClientRegister = {client("", "", false), sandbox};
+        if (c.sharedWithOtherClient)
+            gClientRegister.push_back(client("B", folder.string(), false));
+        gCurrentClientEntry = &gClientRegister[1];
+
+        EXPECT_EQ(DropSandbox(), c.dropped);
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder)), !c.dropped);
+        const std::string entry = "Werk|" + folder.string() + "/" + (c.sandboxFlag ? "|1" : "");
+        const std::vector<std::string> left = registered();
+        EXPECT_EQ(std::find(left.begin(), left.end(), entry) != left.end(), !c.dropped);
+        EXPECT_EQ(testsupport::readFileBytes((elsewhere.path() / "victim" / "Data.cvd").string()), "keep");
+    }
+    EXPECT_EQ(testsupport::readFileBytes(base() + "Sandbox 2024-03-05 14.07.10/Data.cvd"), "copy");
+    EXPECT_TRUE(IsDroppableSandboxFolder(base() + "Sandbox 2024-03-05 14.07.10/"));
+    EXPECT_FALSE(IsDroppableSandboxFolder(base() + "Sandbox 2024-03-05 14.07.10/../Sandbox alt"));
+    EXPECT_FALSE(IsDroppableSandboxFolder(base()));
+}
+
+} // namespace
