@@ -4,6 +4,7 @@
 #include "foundation/FileNames.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/SettingsFiles.h"
+#include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
@@ -15,7 +16,6 @@
 
 std::string StoredWindowState;
 bool SigPadEnabled = true;
-bool InstallMenuAllowed = true;
 bool BackupNoticeOn = false;
 std::string ImportPathSetting;
 std::string PlanViewSettings;

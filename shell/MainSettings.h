@@ -7,10 +7,10 @@
 
 class TMiniDB;
 
+// InstallMenuAllowed (the install item of the File menu) lives with the menu commands.
 // The last window placement read from or written to the per-user settings ("WindowState"), at most 31 characters.
 extern std::string StoredWindowState;
 extern bool SigPadEnabled;
-extern bool InstallMenuAllowed;
 extern bool BackupNoticeOn;
 // The start folder of the import dialogs.
 extern std::string ImportPathSetting;

@@ -9,6 +9,7 @@
 #include "shell/ProgramFiles.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/FrameSwitcher.h"
+#include "shell/ui/PageAccess.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/PaintHelpers.h"
 #include "store/CoreGlobals.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -154,17 +156,20 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_bevel->setFrameStyle(QFrame::Box | QFrame::Raised);
     m_bevel->hide();
 
-    m_pageControl = new QTabBar(client);
+    // Only the strip of tabs shows: the frames live in the page area of the frame switcher.
+    m_pageControl = new QTabWidget(client);
     m_pageControl->setObjectName(QStringLiteral("PageControl"));
-    m_pageControl->setExpanding(false);
+    m_pageControl->setDocumentMode(true);
+    m_pageControl->tabBar()->setExpanding(false);
     for (const TPageSheet& sheet : kSheets) {
-        const int index = m_pageControl->addTab(QString::fromUtf8(sheet.caption));
-        m_pageControl->setTabData(index, QString::fromUtf8(sheet.name));
+        auto* tabSheet = new QWidget(m_pageControl);
+        tabSheet->setObjectName(QString::fromUtf8(sheet.name));
+        m_pageControl->addTab(tabSheet, QString::fromUtf8(sheet.caption));
     }
     m_pageControl->setEnabled(false);
     m_pageControl->hide();
     m_shownIndex = m_pageControl->currentIndex();
-    connect(m_pageControl, &QTabBar::currentChanged, this, [this](int index) {
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         pageControlChanging(index);
         pageControlChange(index);
     });
@@ -283,13 +288,12 @@ void TClavoraForm::pageControlChange(int index)
 
 void TClavoraForm::registerCallbacks()
 {
+    // Current page, tab visibility and captions answer from the bound page control.
+    BindPageControl(m_pageControl);
     TPageCallbacks& callbacks = pageCallbacks();
     callbacks.createPageFrame = [this](int page) { CreatePageFrame(page); };
     callbacks.showPage = [this](int page, bool force) { ShowPage(page, force); };
     callbacks.showMainContent = [this](bool show) { ShowMainContent(show); };
-    callbacks.currentPage = [this] { return currentPage(); };
-    callbacks.tabVisible = [this](int page) { return tabVisible(page); };
-    callbacks.setTabVisible = [this](int page, bool visible) { setTabVisible(page, visible); };
     callbacks.database = [] { return MainDB; };
     callbacks.pumpMessages = [] { ProcessMessagesCounted(); };
     callbacks.busyCursor = [](bool busy) {
@@ -316,7 +320,10 @@ void TClavoraForm::unregisterCallbacks()
     callbacks.currentPage = nullptr;
     callbacks.tabVisible = nullptr;
     callbacks.setTabVisible = nullptr;
+    callbacks.setTabCaption = nullptr;
     callbacks.busyCursor = nullptr;
+    if (PageControl() == m_pageControl)
+        BindPageControl(nullptr);
     TShellContext& context = shellContext();
     context.showPage = nullptr;
     context.terminating = nullptr;

@@ -18,7 +18,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class QTabBar;
+class QTabWidget;
 class QTimer;
 class TPgmParams;
 
@@ -43,7 +43,7 @@ public:
     TClavoraFormHooks& hooks() { return m_hooks; }
 
     // ---- pages ----
-    QTabBar* PageControl() const { return m_pageControl; }
+    QTabWidget* PageControl() const { return m_pageControl; }
     // The page callbacks (registered by the constructor).
     void CreatePageFrame(int page);
     void ShowPage(int page, bool force);
@@ -125,7 +125,7 @@ private:
     TMainFormClosing closingSteps();
 
     TClavoraFormHooks m_hooks;
-    QTabBar* m_pageControl = nullptr;
+    QTabWidget* m_pageControl = nullptr;
     QWidget* m_bottomColorPanel = nullptr;
     QLabel* m_leftColorImage = nullptr;
     QFrame* m_bevel = nullptr;

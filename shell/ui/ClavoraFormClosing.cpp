@@ -20,7 +20,7 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QImageWriter>
-#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #ifdef CLAVORA_HAVE_QTDBUS

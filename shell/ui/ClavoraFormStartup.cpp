@@ -21,14 +21,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
 
 constexpr int kMinScreenWidth = 800;
 
-void setTabCaption(QTabBar* tabs, int page, const TLngStrRec& word)
+void setTabCaption(QTabWidget* tabs, int page, const TLngStrRec& word)
 {
     if (!word.Text.empty())
         tabs->setTabText(page, QString::fromStdString(word.Text));

@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTabBar>
+#include <QTabWidget>
 
 #include <memory>
 

@@ -1,6 +1,8 @@
 // The settings the main window reads at the start, per client and per user.
 #include "shell/MainSettings.h"
 
+#include "shell/MainCommands.h"
+
 #include "foundation/MandantUnit.h"
 #include "foundation/SLUnit.h"
 #include "foundation/SettingsEnv.h"

@@ -24,7 +24,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
-#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdlib>
