@@ -2,7 +2,9 @@
 
 #include "foundation/SettingsFiles.h"
 #include "foundation/StringCuts.h"
+#include "store/MiniDBUnit.h"
 
+#include <charconv>
 #include <filesystem>
 
 std::string SomeViewsSet;
@@ -69,4 +71,17 @@ std::string FormTemplateFile(int action, int kind)
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return {};
     return file;
+}
+
+std::int32_t getDbSettingStic(TMiniDB* db)
+{
+    constexpr std::int32_t kKeys = 4;
+    if (!db || !db->isOpen())
+        return kKeys;
+    const std::string text = db->getUserIniValue("stic");
+    std::int32_t kind = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || kind == 0)
+        return kKeys;
+    return kind;
 }

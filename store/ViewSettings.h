@@ -2,6 +2,7 @@
 // Small settings that some views share: the set of item kinds that some views show, and the form-template files
 // of documents.
 #include <array>
+#include <cstdint>
 #include <string>
 
 constexpr std::size_t kSomeViewsMax = 7;
@@ -20,3 +21,8 @@ extern std::array<std::string, 6> FormTemplateFiles;
 void LoadFormTemplateNames(int scope);
 // The template for a handover action and record kind; empty when the slot is empty or the file does not exist.
 std::string FormTemplateFile(int action, int kind);
+
+class TMiniDB;
+// The item kind whose page shows first after login: the setting "stic" (the logged-in user's, else the database's);
+// 4 (keys) without an open database or when the value is missing, 0 or no number.
+std::int32_t getDbSettingStic(TMiniDB* db);

@@ -301,3 +301,27 @@ TEST_F(ListSortingTest, MotherKeyOfDaughters)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ListSortingTest, StartPageKindComesFromTheUserElseTheDatabaseElseKeys)
+{
+    EXPECT_EQ(getDbSettingStic(nullptr), 4);
+    EXPECT_EQ(getDbSettingStic(&db), 4);
+    const std::int32_t user = named(1, "anna");
+    struct Case {
+        const char* database;
+        const char* user;
+        std::int32_t expected;
+    } cases[] = {{"7", "", 7}, {"7", "3", 3}, {"0", "", 4}, {"x", "", 4}, {"", "2a", 4}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db.setIniValue(0, "stic", c.database));
+        ASSERT_TRUE(db.setIniValue(user, "stic", c.user));
+        LoggedInUserId = user;
+        EXPECT_EQ(getDbSettingStic(&db), c.expected) << c.database << "/" << c.user;
+    }
+    LoggedInUserId = 0;
+}
+
+} // namespace
