@@ -23,6 +23,7 @@
 #include <iostream>
 
 bool DataReadOnly = false;
+std::string AutoImportFileName;
 
 namespace
 {

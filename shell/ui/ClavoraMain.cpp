@@ -8,6 +8,7 @@
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
 #include "shell/ui/ClavoraForm.h"
+#include "shell/ui/LoginChain.h"
 #include "store/CoreGlobals.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
@@ -43,12 +44,7 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     hooks.createMainWindow = [&window] {
         window = std::make_unique<TClavoraForm>();
         window->setWindowTitle(QString::fromStdString(gPgmSet.title));
-        // Until the login chain takes over, the start shows the login page.
-        window->hooks().gotoLogin = [form = window.get()](bool) {
-            form->ShowMainContent(true);
-            form->PageControl()->setEnabled(true);
-            form->ShowPage(pgLogin, true);
-        };
+        InstallLoginChain(*window);
         installQtDialogs(window.get());
     };
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };

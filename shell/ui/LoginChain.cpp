@@ -1,0 +1,406 @@
+#include "shell/ui/LoginChain.h"
+
+#include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/LogFilesUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ProgramModes.h"
+#include "foundation/Registry.h"
+#include "foundation/RootLanguages.h"
+#include "foundation/SettingsFiles.h"
+#include "foundation/StatusMsgList.h"
+#include "shell/KeySystemList.h"
+#include "shell/LoginLogic.h"
+#include "shell/MainCommands.h"
+#include "shell/MainSettings.h"
+#include "shell/ShellPages.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartModes.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/UsersLogic.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/FrameSwitcher.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/PageCombos.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryUnit.h"
+#include "store/ItemLockUnit.h"
+#include "store/KeySystems.h"
+#include "store/ListSorting.h"
+#include "store/LocksmithDB.h"
+#include "store/MiniDBUnit.h"
+#include "store/SandboxUnit.h"
+#include "store/TimeBackUnit.h"
+#include "store/ViewSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabBar>
+
+namespace
+{
+
+constexpr std::uint8_t kUserKind = 1;
+
+void defaultEndApplication(int exitCode)
+{
+    QMetaObject::invokeMethod(
+        qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+bool defaultFolderWritable(const std::string& folder)
+{
+    return isOk(testFolderWritable(folder, true));
+}
+
+// Steps of the chain whose subsystems plug in through entry points; a missing one does nothing.
+void runEntry(const std::string& name, const TEntryArgs& args = {})
+{
+    (void)tryEntryPoint(name, args);
+}
+
+std::string joinCR(std::initializer_list<std::string> parts, const char* separator)
+{
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
+    }
+    return text;
+}
+
+// The record-lock file holds a line of this workstation from before this opening: an earlier run that did not end
+// cleanly, or another instance here.
+bool inUseAtThisWorkstation(const TMiniDB& db)
+{
+    const TItemsLock* locks = db.itemsLock();
+    return locks && !locks->ownEntry().empty();
+}
+
+bool readOnlyQuery()
+{
+    return DataReadOnly;
+}
+
+} // namespace
+
+TLoginChainServices& loginChainServices()
+{
+    static TLoginChainServices services{defaultEndApplication, defaultFolderWritable};
+    return services;
+}
+
+void resetLoginChainServices()
+{
+    loginChainServices() = {defaultEndApplication, defaultFolderWritable};
+}
+
+void EndApplication(int exitCode)
+{
+    if (const auto& end = loginChainServices().endApplication)
+        end(exitCode);
+}
+
+TFrameLogin* LoginFrameOf(TClavoraForm& form)
+{
+    if (!form.pageWidget(pgLogin))
+        form.CreatePageFrame(pgLogin);
+    return qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin));
+}
+
+void GotoLogin(TClavoraForm& form, bool firstTime)
+{
+    SandboxMode = false;
+    if (QWidget* shown = frameSwitcher().current(); shown && shown != form.pageWidget(pgLogin))
+        shown->hide();
+    for (int page = pgBuildings; page < kPageCount; ++page)
+        if (page != pgHelp)
+            form.setTabVisible(page, false);
+    ClearAllViews();
+    if (gPgmSet.dataPath.empty() || gBaseDataFolder.empty())
+        (void)initBaseDataFolder(false, true);
+    if (gPgmSet.dataPath.empty())
+        gPgmSet.dataPath = gBaseDataFolder;
+    else if (gBaseDataFolder.empty())
+        gBaseDataFolder = gPgmSet.dataPath;
+    if (firstTime && gRootLanguages) {
+        const std::string code = getSettingValue(0, "Lng").substr(0, 3);
+        form.SwitchProgramLanguage(code.empty() ? lngNone : gRootLanguages->idOfCode(code));
+    }
+    form.UpdateMainCaption();
+    form.menuBar()->setVisible(true);
+    form.PageControl()->setEnabled(true);
+    form.ShowPage(pgLogin, true);
+    PreviousPage = 0;
+    ClientChosenCallback = [&form] { OnClientChosen(form); };
+
+    TFrameLogin* login = LoginFrameOf(form);
+    if (!login)
+        return;
+    switch (login->BeginLogin()) {
+    case BeginLoginEnd:
+        EndApplication(1);
+        break;
+    case BeginLoginOpen:
+        OpenClientDatabase(form);
+        break;
+    default:
+        break;
+    }
+}
+
+void OnClientChosen(TClavoraForm& form)
+{
+    std::string key;
+    registerEntryKey(key, gCurrentClientEntry);
+    (void)regWriteString(false, kRegLastSubscriber, key);
+    std::string path;
+    registerEntryDataPath(path, gCurrentClientEntry);
+    gPgmSet.dataPath = path;
+    OpenClientDatabase(form);
+}
+
+void OpenClientDatabase(TClavoraForm& form)
+{
+    form.UpdateMainCaption();
+    SandboxMode = gCurrentClientEntry && gCurrentClientEntry->sandbox;
+    form.SetModeColour();
+    // Read-only is a property of this opening, not of the run: a past state keeps it, anything else is tested anew.
+    DataReadOnly = TimeTravelActive;
+    runFlags().dataReadOnly = DataReadOnly;
+
+    const std::string& dataPath = gPgmSet.dataPath;
+    if (!dataPath.empty() && !loginChainServices().folderWritable(dataPath)) {
+        CloseLoaderWindow();
+        showError(TClavoraForm::TextOfFmt(2, dataPath));
+        DataReadOnly = runFlags().dataReadOnly = true;
+        return;
+    }
+    LoadClientSettings();
+
+    TMiniDB* db = MainDB;
+    if (!db)
+        return;
+    std::string dataFile;
+    bool opened = false;
+    bool tried = false;
+    if (PgmParams().findParam("datafile", &dataFile) > 0 && !dataFile.empty()) {
+        tried = true;
+        opened = db->openFile(dataFile, std::string(kDataFileAppName));
+    } else if (!dataPath.empty()) {
+        tried = true;
+        std::string baseName;
+        dataFolderName(baseName, gCurrentClientEntry);
+        opened = db->openDB(dataPath, baseName, std::string(kDataFileAppName));
+    }
+    if (!tried)
+        return;
+    if (!opened) {
+        CloseLoaderWindow();
+        showError(TClavoraForm::TextOfFmt(4, dataPath));
+        EndApplication(1);
+        return;
+    }
+    AfterOpenDataFile();
+
+    if (inUseAtThisWorkstation(*db)) {
+        showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
+        DataReadOnly = runFlags().dataReadOnly = true;
+    }
+
+    if (!DataReadOnly && !SandboxMode && !TimeTravelActive) {
+        std::string timeTravelFolder;
+        registerEntryFilePath(timeTravelFolder, gCurrentClientEntry, "TimeTravel");
+        if (!timeTravelFolder.empty())
+            (void)startTimeback(*db, timeTravelFolder);
+    }
+    if (TimeTravelActive) {
+        if (gHistoryLog)
+            gHistoryLog->setEnabled(false);
+        db->setSaveAtOnce(false);
+        if (TimeTravelDate == 0)
+            TimeTravelDate = runFlags().timeTravelDate;
+        if (!enterTimeTravelState(*db, TimeTravelDate))
+            logStatus(1, Status::IncompleteData, "Unit1.OpenClientDatabase()", "time travel replay incomplete", "");
+    }
+
+    (void)OpenLocksmithDatabase(false);
+
+    MinStockWarning = !db->getField(1, "MinStkKeys").empty();
+    if (MinStockWarning && settingsHooks().keysPageLanguage)
+        settingsHooks().keysPageLanguage();
+    LoadKeySystemNames();
+    BuildKeySystemList();
+    RefreshBuildingFilters();
+
+    (void)form.ShowHelpPage("login.html");
+    form.ShowPage(pgLogin, true);
+    runEntry("DoorsViewMode");
+    runEntry("KeysViewMode");
+    runEntry("UsersResetView");
+
+    TFrameLogin* login = LoginFrameOf(form);
+    if (!login)
+        return;
+    login->PrepareLoginScreen();
+    if (form.currentPage() == pgLogin) {
+        if (login->LoginNameCombo->count() > 0)
+            login->LoginNameCombo->setFocus();
+        else
+            login->LoginPWEd->setFocus();
+    }
+    ReadPreviousVersionFlag();
+}
+
+void AfterLogin(TClavoraForm& form)
+{
+    TMiniDB* db = MainDB;
+    if (!db)
+        return;
+    LoadViewSettings(*db, LoggedInUserId);
+    form.SwitchProgramLanguage(gLngEnv ? gLngEnv->currentLanguage() : lngNone);
+    form.UpdateMainCaption();
+
+    if (gUserAuth) {
+        gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
+        if (const std::string notice = ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse); !notice.empty())
+            showWarning(notice);
+    }
+    if (const auto& busy = pageCallbacks().busyCursor)
+        busy(true);
+    ProcessMessagesCounted();
+
+    if (db->isNewFile() && db->loadState() == TMiniDB::kLoadOk && !DataReadOnly) {
+        NaturalSortKinds[3] = NaturalSortKinds[4] = NaturalSortKinds[6] = true;
+        db->beginUpdate();
+        SaveViewSort();
+        EnsureMainBuildingAndCabinet(false);
+        db->endUpdate();
+    }
+
+    ViewTabDigits = PadViewTabDigits(ViewTabDigits);
+    ApplyViewTabs();
+    form.setTabVisible(pgKeys, true);
+    form.setTabVisible(pgPersons, true);
+    form.setTabVisible(pgTransfer, HandoverTabVisible(gUserAuth ? gUserAuth->Levels : TUserAuthsArray{}, DataReadOnly));
+
+    form.ShowPage(PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db))), true);
+    form.setTabVisible(pgLogin, false);
+    if (TFrameLogin* login = LoginFrameOf(form))
+        login->ClearHints();
+    RefreshAllViews(true);
+
+    runEntry("KeysViewMode");
+    runEntry("DoorsViewMode");
+    runEntry("PersonsViewMode");
+    runEntry("TransferResetInput");
+
+    IPageView* deadlines = PageFrame(pgLimits);
+    if (deadlines && deadlines->fillGrid() > 0)
+        form.ShowPage(pgLimits, true);
+    else if (deadlines)
+        runEntry("LimitsHideInfoPanel");
+
+    (void)form.ShowHelpPage("index.html");
+    runEntry("TransferHelpIndex");
+    if (const auto& busy = pageCallbacks().busyCursor)
+        busy(false);
+    ProcessMessagesCounted();
+
+    const std::string lastItems = LoggedInUserId ? db->getField(LoggedInUserId, "LastItems") : std::string();
+    ShowItemsOfList(StartItems(PgmParams().getParamValue("currentItems"), lastItems));
+    RegistryWriteLoginDate();
+
+    if (SandboxMode)
+        showInfo(joinCR({TClavoraForm::TextOf(28), TClavoraForm::TextOf(29), TClavoraForm::TextOf(30)}, "\r\r"));
+
+    const std::string importFile = PgmParams().getParamValue("autoImport");
+    if (!importFile.empty()) {
+        // Runs once: the switch goes before the import starts.
+        PgmParams().deleteParam("autoImport");
+        AutoImportFileName = importFile;
+        runEntry("RunAutoImport");
+        EndApplication(0);
+    }
+}
+
+bool Logout(TClavoraForm& form, bool force)
+{
+    CloseTrackedModalForm();
+    runEntry("EndDemoTour");
+    if (force)
+        CancelActiveInputs(kAllPages);
+    else if (ActiveInputPending())
+        return false;
+
+    if (RecentlySavedIds)
+        RecentlySavedIds->clear();
+    runEntry("HideBasketForm");
+    (void)form.CloseModalFrames(force);
+
+    TMiniDB* db = MainDB;
+    const bool open = db && db->isOpen();
+    if (open && LoggedInUserId != 0 && (!force || db->isModified()))
+        db->setFieldIfChanged(LoggedInUserId, "LastItems", "");
+    runEntry("PersonsLogout");
+    runEntry("BuildingsLogout");
+    form.PageControl()->setEnabled(false);
+
+    const bool endMode = (open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled());
+    if (open)
+        db->closeDB();
+    FlushHistoryLogs();
+    if (!endMode) {
+        if (IPageView* history = PageFrame(pgHistory))
+            history->clear();
+        if (gHistoryLog)
+            gHistoryLog->clearFiles();
+    }
+    CloseLocksmithDatabase();
+
+    if (SandboxMode && !force && askYesNo(TClavoraForm::TextOf(44)) == mrYes) {
+        ProcessMessagesCounted();
+        (void)DropSandbox();
+    }
+
+    LoggedIn = false;
+    LoggedInUserId = 0;
+    LoggedInUserName.clear();
+    SetHistoryUser(0, "");
+    if (gUserAuth)
+        gUserAuth->Reset();
+    gPgmSet.dataPath = gBaseDataFolder;
+    gCurrentClientEntry = nullptr;
+
+    if (endMode)
+        EndApplication(0);
+    else
+        GotoLogin(form, false);
+    return true;
+}
+
+void InstallLoginChain(TClavoraForm& form)
+{
+    RegisterLoginView();
+    setReadOnlyModeQuery(&readOnlyQuery);
+    TClavoraFormHooks& hooks = form.hooks();
+    hooks.gotoLogin = [&form](bool firstTime) {
+        if (TFrameLogin* login = LoginFrameOf(form))
+            login->OnAfterLogin = [&form] { AfterLogin(form); };
+        GotoLogin(form, firstTime);
+    };
+    hooks.logout = [&form](bool force) { (void)Logout(form, force); };
+}

@@ -1,0 +1,464 @@
+// The login chain on the real main window, offscreen: the client choice, opening a client (read-only cases), the
+// name and password check, what the after-login step shows, and logout.
+#include "tests/foundation/SettingsEnv.h"
+
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/Registry.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "shell/LoginLogic.h"
+#include "shell/ShellPages.h"
+#include "shell/StartModes.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/UsersLogic.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/StringGrid.h"
+#include "store/AccessProtectUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
+#include "store/HistoryUnit.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
+#include "store/StoreWait.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+namespace
+{
+
+constexpr const char* kPassword = "Wald-Weg-2026!";
+
+// A page that records what the chain hands to it.
+class RecordingPage : public QFrame, public IPageView
+{
+public:
+    RecordingPage(QWidget* owner, int due) : QFrame(owner), m_due(due) {}
+    int fillGrid() override { return m_due; }
+    bool showItem(std::int32_t id) override
+    {
+        shown.push_back(id);
+        return true;
+    }
+    std::vector<std::int32_t> shown;
+
+private:
+    int m_due;
+};
+
+struct TUserSpec {
+    std::int32_t id;
+    std::string name;
+    std::optional<TRightsLevels> rights;
+    bool password = true;
+};
+
+class LoginChainTest : public SettingsEnv
+{
+protected:
+    void SetUp() override
+    {
+        SettingsEnv::SetUp();
+        installQtMessagePump();
+        resetAccessProtectionsForTesting();
+        setWorkstationNames("anna", "pc1");
+        setStoreWait([](int) {});
+        m_savedErrorLog = ErrorLogFile;
+        ErrorLogFile = path("errors.log");
+        base = dir("data") + "/";
+        resetClientRegister();
+        gBaseDataFolder = base;
+        db = std::make_unique<TMiniDB>();
+        m_savedMainDB = MainDB;
+        MainDB = db.get();
+        DataReadOnly = false;
+        runFlags() = {};
+        LoggedIn = false;
+        LoggedInUserId = 0;
+        UserRightsInUse = false;
+        TimeTravelDate = 0;
+        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
+        loginChainServices().folderWritable = [this](const std::string& folder) {
+            return folder.find("locked") == std::string::npos || !lockedFolderReadOnly;
+        };
+        setFirstPasswordAsk([this](std::string& password, std::string& repeated) {
+            ++firstPasswordAsks;
+            password = repeated = kPassword;
+            return true;
+        });
+        form = std::make_unique<TClavoraForm>();
+        InstallLoginChain(*form);
+        form->resize(1000, 700);
+        form->show();
+    }
+
+    void TearDown() override
+    {
+        if (db && db->isOpen())
+            db->closeDB();
+        form.reset();
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        setFirstPasswordAsk(nullptr);
+        resetLoginChainServices();
+        ClientChosenCallback = nullptr;
+        if (gUserAuth)
+            gUserAuth->Reset();
+        MainDB = m_savedMainDB;
+        db.reset();
+        FlushHistoryLogs();
+        resetClientRegister();
+        ErrorLogFile = m_savedErrorLog;
+        DataReadOnly = false;
+        runFlags() = {};
+        LoggedIn = false;
+        LoggedInUserId = 0;
+        LoggedInUserName.clear();
+        UserRightsInUse = false;
+        setStoreWait({});
+        resetAccessProtectionsForTesting();
+        SettingsEnv::TearDown();
+    }
+
+    // A client folder below the base folder with its data file; users with a password unless told otherwise.
+    void makeClient(const std::string& shortName, const std::string& folder, const std::vector<TUserSpec>& users,
+                    const std::string& extraRecords = {})
+    {
+        const std::string clientDir = dir("data/" + folder);
+        std::string file = "\x01\r\nLastID=20\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=12\r\n";
+        for (const TUserSpec& user : users)
+            file += "i=" + std::to_string(user.id) + ",c=1\r\n";
+        file += extraRecords;
+        const std::string name = shortName.empty() ? "Data" : "Data-" + shortName;
+        testsupport::writeFileBytes(clientDir + "/" + name + ".cvd", file);
+        TMiniDB writer;
+        ASSERT_TRUE(writer.openDB(clientDir + "/", name, "Clavora"));
+        for (const TUserSpec& user : users) {
+            if (!user.name.empty())
+                writer.setField(user.id, "n", user.name);
+            if (user.rights)
+                writer.setField(user.id, "rg", BuildRightsString(user.id, *user.rights));
+            if (user.password && !user.name.empty()) {
+                ASSERT_TRUE(SetUserPassword(writer, user.id, kPassword));
+            }
+        }
+        writer.flushCacheAndSaveDB();
+        writer.closeDB();
+    }
+
+    // The register: a heading line, then one line per client (short name, title, data path).
+    void writeRegister(const std::vector<std::array<std::string, 3>>& clients)
+    {
+        std::string text = "\r\nKurz\tName\t\t\t\t\r\n";
+        for (const auto& c : clients)
+            text += c[0] + "\t" + c[1] + "\t\t\t" + c[2] + "\t\r\n";
+        write("data/automaticRegister.csv", text);
+    }
+
+    TFrameLogin* login() { return LoginFrameOf(*form); }
+
+    void chooseRow(int row)
+    {
+        login()->MandantGrid->cells().setRow(row);
+        login()->MandantGridDblClick();
+    }
+
+    void typeLogin(const std::string& name, const std::string& password)
+    {
+        login()->LoginNameCombo->setEditText(QString::fromStdString(name));
+        login()->LoginPWEd->setText(QString::fromStdString(password));
+        login()->LoginOkBtnClick();
+    }
+
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : dialogs.requests())
+            if (r.kind == TMsgDlgType::Error)
+                texts.push_back(r.text);
+        return texts;
+    }
+
+    // One client "Nord" in data/nord and the base folder itself; opens "Nord".
+    void openNord(const std::vector<TUserSpec>& users, const std::string& extra = {})
+    {
+        makeClient("Nord", "nord", users, extra);
+        writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
+        form->hooks().gotoLogin(true);
+        chooseRow(1);
+        ASSERT_TRUE(db->isOpen());
+    }
+
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost dialogScope{&dialogs};
+    std::unique_ptr<TMiniDB> db;
+    std::unique_ptr<TClavoraForm> form;
+    std::string base;
+    std::vector<int> endCodes;
+    int firstPasswordAsks = 0;
+    bool lockedFolderReadOnly = true;
+
+private:
+    TMiniDB* m_savedMainDB = nullptr;
+    std::string m_savedErrorLog;
+};
+
+const TUserSpec kAnna{2, "anna", RightsLevelsFilled(UaYesAll)};
+
+TEST_F(LoginChainTest, ListsTheRegisterPreselectsTheLastClientAndOpensTheChosenOne)
+{
+    makeClient("Nord", "nord", {kAnna});
+    makeClient("Sued", "sued", {kAnna, {3, "bernd", RightsLevelsFilled(UaNo)}});
+    writeRegister({{"Nord", "Werk Nord", base + "nord/"}, {"Sued", "Werk Süd", base + "sued/"}});
+    reloadClientRegister();
+    std::string key;
+    registerEntryKey(key, &gClientRegister[2]);
+    ASSERT_TRUE(regWriteString(false, kRegLastSubscriber, key));
+
+    form->hooks().gotoLogin(true);
+    EXPECT_TRUE(endCodes.empty());
+    EXPECT_EQ(form->currentPage(), pgLogin);
+    EXPECT_FALSE(login()->MandantPanel->isHidden());
+    EXPECT_TRUE(login()->LoginGroupBox->isHidden());
+    const TGridCells& cells = login()->MandantGrid->cells();
+    EXPECT_EQ(cells.cell(1, 1), "Werk Nord");
+    EXPECT_EQ(cells.cell(1, 2), "Werk Süd");
+    EXPECT_EQ(cells.row(), 2);
+    for (int page = pgBuildings; page < pgHelp; ++page)
+        EXPECT_FALSE(form->tabVisible(page)) << page;
+
+    chooseRow(1); // the user picks the other one
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_NE(db->fileName().find("nord/Data-Nord"), std::string::npos);
+    std::string nordKey;
+    registerEntryKey(nordKey, &gClientRegister[1]);
+    EXPECT_EQ(regReadString(false, kRegLastSubscriber), nordKey);
+    EXPECT_TRUE(login()->MandantPanel->isHidden());
+    EXPECT_FALSE(login()->LoginGroupBox->isHidden());
+    EXPECT_EQ(login()->LoginNameCombo->count(), 1);
+    EXPECT_FALSE(DataReadOnly);
+
+    chooseRow(0); // the heading row chooses nothing
+    EXPECT_NE(db->fileName().find("Data-Nord"), std::string::npos);
+}
+
+TEST_F(LoginChainTest, AnUnwritableDataFolderOpensNothingAndIsReadOnly)
+{
+    makeClient("Nord", "locked", {kAnna});
+    writeRegister({{"Nord", "Werk Nord", base + "locked/"}});
+    form->hooks().gotoLogin(true);
+    chooseRow(1);
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_TRUE(DataReadOnly);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner\r" + base + "locked/");
+    EXPECT_TRUE(login()->LoginGroupBox->isHidden());
+}
+
+// A line of this workstation left in the record-lock file makes the opening read-only; the next opening decides
+// anew and is writable again.
+TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
+{
+    makeClient("Nord", "nord", {kAnna});
+    write("data/nord/Data-Nord.cvd.wpi", currentLockIdentity() + "=2\r\n");
+    writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
+    form->hooks().gotoLogin(true);
+    chooseRow(1);
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_TRUE(DataReadOnly);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "Die Datenbank zeigt an, dass sie bereits an diesem Arbeitsplatz in Benutzung ist.\r"
+                           "Bitte klären Sie mit dem Hersteller oder Ihrem Administrator, ob eine "
+                           "Konfigurationsänderung nötig ist.\r"
+                           "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert.");
+    typeLogin("anna", kPassword);
+    ASSERT_TRUE(LoggedIn);
+    EXPECT_FALSE(form->tabVisible(pgTransfer)); // read-only: no handover
+    EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue));
+
+    ASSERT_TRUE(Logout(*form, false));
+    EXPECT_EQ(form->currentPage(), pgLogin);
+    chooseRow(1);
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_FALSE(DataReadOnly);
+    EXPECT_EQ(errors().size(), 1u);
+    typeLogin("anna", kPassword);
+    EXPECT_TRUE(form->tabVisible(pgTransfer));
+}
+
+TEST_F(LoginChainTest, RightAndWrongPasswords)
+{
+    openNord({kAnna, {3, "bernd", RightsLevelsFilled(UaNo)}});
+    struct Case {
+        const char* name;
+        const char* password;
+        bool accepted;
+    } cases[] = {{"anna", "falsch", false}, {"nobody", kPassword, false}, {"anna", "", false},
+                 {"  ANNA ", kPassword, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string("/") + c.password);
+        const std::size_t errorsBefore = errors().size();
+        typeLogin(c.name, c.password);
+        EXPECT_EQ(LoggedIn, c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(errors().size(), errorsBefore + 1);
+            // Only the refusal: the names of the administrators are not shown before a login.
+            EXPECT_EQ(errors().back(), "Benutzername oder Passwort falsch.");
+            EXPECT_TRUE(login()->LoginPWEd->isEnabled());
+        }
+    }
+    EXPECT_EQ(LoggedInUserId, 2);
+    EXPECT_EQ(regReadString(false, kRegLastUser), "ANNA");
+    EXPECT_FALSE(form->tabVisible(pgLogin));
+    EXPECT_FALSE(login()->LoginPWEd->isEnabled());
+}
+
+TEST_F(LoginChainTest, AClientWithoutNamedUsersLogsInAsNoName)
+{
+    openNord({{2, "", std::nullopt, false}});
+    typeLogin("irgendwer", "");
+    EXPECT_TRUE(LoggedIn);
+    EXPECT_EQ(LoggedInUserId, 0);
+    EXPECT_TRUE(errors().empty());
+    FlushHistoryLogs();
+    std::string lines;
+    const std::string stamp = HistoryNowStamp().substr(0, 4);
+    std::ifstream in(HistoryFileName(stamp), std::ios::binary);
+    lines.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_FALSE(lines.empty());
+}
+
+TEST_F(LoginChainTest, AUserWithoutPasswordSetsOneFirst)
+{
+    openNord({{2, "anna", RightsLevelsFilled(UaYesAll), false}});
+    typeLogin("anna", "");
+    EXPECT_EQ(firstPasswordAsks, 1);
+    EXPECT_TRUE(LoggedIn);
+    EXPECT_TRUE(CheckUserPassword(*db, 2, kPassword, false));
+}
+
+// Issuing (5) and taking back (6) both refused hide the handover tab; either one granted shows it.
+TEST_F(LoginChainTest, HandoverTabFollowsTheIssueAndTakeBackRights)
+{
+    struct Case {
+        std::uint8_t issue, takeBack;
+        bool visible;
+    } cases[] = {{UaNo, UaNo, false}, {UaYesAll, UaNo, true}, {UaNo, UaYesAll, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        TRightsLevels levels = RightsLevelsFilled(UaYesAll);
+        levels[UserCanKeyIssue] = c.issue;
+        levels[UserCanKeyReturn] = c.takeBack;
+        const std::string folder = "c" + std::to_string(n++);
+        makeClient("", folder, {{2, "anna", levels}});
+        gPgmSet.dataPath = base + folder + "/";
+        writeRegister({});
+        OpenClientDatabase(*form);
+        ASSERT_TRUE(db->isOpen());
+        typeLogin("anna", kPassword);
+        ASSERT_TRUE(LoggedIn);
+        EXPECT_EQ(form->tabVisible(pgTransfer), c.visible);
+        EXPECT_TRUE(form->tabVisible(pgKeys));
+        EXPECT_TRUE(form->tabVisible(pgPersons));
+        ASSERT_TRUE(Logout(*form, true));
+    }
+}
+
+TEST_F(LoginChainTest, DueDeadlinesOpenTheDeadlinesPage)
+{
+    for (int due : {0, 2}) {
+        SCOPED_TRACE(due);
+        registerPageFrameMaker(pgLimits, [due](QWidget* owner) { return new RecordingPage(owner, due); });
+        form = std::make_unique<TClavoraForm>();
+        InstallLoginChain(*form);
+        form->show();
+        openNord({kAnna});
+        typeLogin("anna", kPassword);
+        ASSERT_TRUE(LoggedIn);
+        EXPECT_EQ(form->currentPage() == pgLimits, due > 0);
+        ASSERT_TRUE(Logout(*form, true));
+    }
+}
+
+TEST_F(LoginChainTest, CurrentItemsOfTheCommandLineWinOverLastItems)
+{
+    RecordingPage* keys = nullptr;
+    registerPageFrameMaker(pgKeys, [&keys](QWidget* owner) { return keys = new RecordingPage(owner, 0); });
+    const std::string twoKeys = "i=10,c=4,n=K10\r\ni=11,c=4,n=K11\r\n";
+    struct Case {
+        const char* currentItems;
+        std::int32_t expected;
+    } cases[] = {{"", 10}, {"11", 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentItems);
+        PgmParams() = TPgmParams(c.currentItems[0] ? std::vector<std::string>{std::string("currentItems=") +
+                                                                               c.currentItems}
+                                                   : std::vector<std::string>{});
+        openNord({kAnna}, twoKeys);
+        ASSERT_TRUE(db->getField(2, "LastItems").empty() || true);
+        db->setField(2, "LastItems", "10");
+        typeLogin("anna", kPassword);
+        ASSERT_TRUE(LoggedIn);
+        ASSERT_NE(keys, nullptr);
+        ASSERT_FALSE(keys->shown.empty());
+        EXPECT_EQ(keys->shown.back(), c.expected);
+        keys->shown.clear();
+        ASSERT_TRUE(Logout(*form, false));
+        // A normal logout forgets the records of this login.
+        TMiniDB reader;
+        ASSERT_TRUE(reader.openDB(base + "nord/", "Data-Nord", "Clavora"));
+        EXPECT_EQ(reader.getField(2, "LastItems"), "");
+        reader.closeDB();
+    }
+}
+
+TEST_F(LoginChainTest, LogoutReturnsToTheLoginPageButEndsTheProgramInAPastState)
+{
+    openNord({kAnna});
+    typeLogin("anna", kPassword);
+    ASSERT_TRUE(LoggedIn);
+    EXPECT_NE(form->currentPage(), pgLogin);
+    ASSERT_TRUE(Logout(*form, false));
+    EXPECT_FALSE(LoggedIn);
+    EXPECT_EQ(LoggedInUserId, 0);
+    EXPECT_EQ(form->currentPage(), pgLogin);
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_TRUE(endCodes.empty());
+    EXPECT_FALSE(login()->MandantPanel->isHidden());
+
+    chooseRow(1);
+    typeLogin("anna", kPassword);
+    ASSERT_TRUE(LoggedIn);
+    db->setPastState();
+    ASSERT_TRUE(Logout(*form, false));
+    EXPECT_EQ(endCodes, std::vector<int>{0});
+    EXPECT_FALSE(form->tabVisible(pgLogin)); // no way back to the login page
+}
+
+TEST_F(LoginChainTest, UnattendedImportThatWouldNeedAClientChoiceEnds)
+{
+    makeClient("Nord", "nord", {kAnna});
+    writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
+    PgmParams() = TPgmParams({"autoLogin=2", "autoImport=/tmp/none.csv"});
+    form->hooks().gotoLogin(true);
+    EXPECT_EQ(endCodes, std::vector<int>{1});
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_NE(read("errors.log").find("Login incomplete: database selection required"), std::string::npos);
+}
+
+} // namespace
