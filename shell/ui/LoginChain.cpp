@@ -15,6 +15,7 @@
 #include "foundation/RootLanguages.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
 #include "shell/KeySystemList.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
@@ -44,6 +45,7 @@
 #include "store/ViewSettings.h"
 
 #include <QApplication>
+#include <fstream>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -84,10 +86,15 @@ std::string joinCR(std::initializer_list<std::string> parts, const char* separat
 
 // The record-lock file holds a line of this workstation from before this opening: an earlier run that did not end
 // cleanly, or another instance here.
-bool inUseAtThisWorkstation(const TMiniDB& db)
+// Read before the opening, which clears such lines.
+bool inUseAtThisWorkstation(const std::string& dataFile)
 {
-    const TItemsLock* locks = db.itemsLock();
-    return locks && !locks->ownEntry().empty();
+    std::ifstream in(dataFile + ".wpi", std::ios::binary);
+    const std::string prefix = lowerCaseQuick(currentLockIdentity()) + "=";
+    for (std::string line; std::getline(in, line);)
+        if (lowerCaseQuick(line.substr(0, prefix.size())) == prefix)
+            return true;
+    return false;
 }
 
 bool readOnlyQuery()
@@ -118,7 +125,10 @@ TFrameLogin* LoginFrameOf(TClavoraForm& form)
 {
     if (!form.pageWidget(pgLogin))
         form.CreatePageFrame(pgLogin);
-    return qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin));
+    auto* login = qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin));
+    if (login && !login->OnAfterLogin)
+        login->OnAfterLogin = [&form] { AfterLogin(form); };
+    return login;
 }
 
 void GotoLogin(TClavoraForm& form, bool firstTime)
@@ -197,13 +207,16 @@ void OpenClientDatabase(TClavoraForm& form)
     std::string dataFile;
     bool opened = false;
     bool tried = false;
+    bool inUseHere = false;
     if (PgmParams().findParam("datafile", &dataFile) > 0 && !dataFile.empty()) {
         tried = true;
+        inUseHere = inUseAtThisWorkstation(dataFile);
         opened = db->openFile(dataFile, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {
         tried = true;
         std::string baseName;
         dataFolderName(baseName, gCurrentClientEntry);
+        inUseHere = inUseAtThisWorkstation((dataPath.back() == '/' ? dataPath : dataPath + "/") + baseName + ".cvd");
         opened = db->openDB(dataPath, baseName, std::string(kDataFileAppName));
     }
     if (!tried)
@@ -216,7 +229,7 @@ void OpenClientDatabase(TClavoraForm& form)
     }
     AfterOpenDataFile();
 
-    if (inUseAtThisWorkstation(*db)) {
+    if (inUseHere) {
         showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
         DataReadOnly = runFlags().dataReadOnly = true;
     }
@@ -308,6 +321,7 @@ void AfterLogin(TClavoraForm& form)
     runEntry("PersonsViewMode");
     runEntry("TransferResetInput");
 
+    form.CreatePageFrame(pgLimits);
     IPageView* deadlines = PageFrame(pgLimits);
     if (deadlines && deadlines->fillGrid() > 0)
         form.ShowPage(pgLimits, true);
@@ -397,10 +411,6 @@ void InstallLoginChain(TClavoraForm& form)
     RegisterLoginView();
     setReadOnlyModeQuery(&readOnlyQuery);
     TClavoraFormHooks& hooks = form.hooks();
-    hooks.gotoLogin = [&form](bool firstTime) {
-        if (TFrameLogin* login = LoginFrameOf(form))
-            login->OnAfterLogin = [&form] { AfterLogin(form); };
-        GotoLogin(form, firstTime);
-    };
+    hooks.gotoLogin = [&form](bool firstTime) { GotoLogin(form, firstTime); };
     hooks.logout = [&form](bool force) { (void)Logout(form, force); };
 }

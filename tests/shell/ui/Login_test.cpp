@@ -163,7 +163,7 @@ protected:
     // The register: a heading line, then one line per client (short name, title, data path).
     void writeRegister(const std::vector<std::array<std::string, 3>>& clients)
     {
-        std::string text = "\r\nKurz\tName\t\t\t\t\r\n";
+        std::string text = "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n";
         for (const auto& c : clients)
             text += c[0] + "\t" + c[1] + "\t\t\t" + c[2] + "\t\r\n";
         write("data/automaticRegister.csv", text);
@@ -288,14 +288,15 @@ TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
     typeLogin("anna", kPassword);
     ASSERT_TRUE(LoggedIn);
     EXPECT_FALSE(form->tabVisible(pgTransfer)); // read-only: no handover
-    EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue));
+    EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue)); // shows its refusal
+    const std::size_t shown = errors().size();
 
     ASSERT_TRUE(Logout(*form, false));
     EXPECT_EQ(form->currentPage(), pgLogin);
     chooseRow(1);
     ASSERT_TRUE(db->isOpen());
     EXPECT_FALSE(DataReadOnly);
-    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors().size(), shown);
     typeLogin("anna", kPassword);
     EXPECT_TRUE(form->tabVisible(pgTransfer));
 }
