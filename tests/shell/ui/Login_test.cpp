@@ -25,6 +25,8 @@
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
 #include "store/StoreWait.h"
+#include "store/TimeBackUnit.h"
+#include "shell/MainCommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -460,6 +462,89 @@ TEST_F(LoginChainTest, UnattendedImportThatWouldNeedAClientChoiceEnds)
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_FALSE(db->isOpen());
     EXPECT_NE(read("errors.log").find("Login incomplete: database selection required"), std::string::npos);
+}
+
+} // namespace
+
+namespace
+{
+
+// The time-travel instance's way in: a one-time login file, the unattended import, then the end of the run.
+TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
+{
+    makeClient("", "", {kAnna});
+    std::string items;
+    {
+        TMiniDB writer;
+        ASSERT_TRUE(writer.openDB(base, "Data", "Clavora"));
+        items = MakeAutoLoginItems(writer, 2);
+        writer.closeDB();
+    }
+    const std::string loginFile = path("login.token");
+    ASSERT_TRUE(writeLoginTokenFile(loginFile, items));
+    PgmParams() = TPgmParams({"autoLoginFile=" + loginFile, "autoImport=/imports/keys.csv"});
+    std::vector<std::string> imported;
+    registerEntryPoint("RunAutoImport", [&imported](const TEntryArgs&) {
+        imported.push_back(AutoImportFileName + (PgmParams().findParam("autoImport") > 0 ? " again" : ""));
+        return TEntryResult{true};
+    });
+
+    form->hooks().gotoLogin(true);
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_FALSE(exists("login.token"));
+    QApplication::processEvents(); // the queued click of the OK button
+    unregisterEntryPoint("RunAutoImport");
+    EXPECT_TRUE(LoggedIn);
+    EXPECT_EQ(LoggedInUserId, 2);
+    EXPECT_EQ(imported, std::vector<std::string>{"/imports/keys.csv"});
+    EXPECT_EQ(endCodes, std::vector<int>{0});
+    EXPECT_NE(db->loadState(), TMiniDB::kLoadOk); // nothing of this run is saved
+}
+
+TEST_F(LoginChainTest, ASandboxIsAnnouncedAndItsDeletionAskedOnlyAtANormalLogout)
+{
+    makeClient("Box", "box", {kAnna});
+    write("data/automaticRegister.csv",
+          "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\nBox\tSandkasten\t\t\t" + base + "box/\t1\r\n");
+    form->hooks().gotoLogin(true);
+    chooseRow(1);
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_TRUE(SandboxMode);
+    typeLogin("anna", kPassword);
+    ASSERT_TRUE(LoggedIn);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.last().text.substr(0, 46), "Das Programm befindet sich im Sandkasten-Modus");
+    EXPECT_NE(dialogs.last().text.find("Original-Datenbank aus.\r\rSie können"), std::string::npos);
+
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        const std::size_t before = dialogs.requests().size();
+        dialogs.answer(mrNo);
+        ASSERT_TRUE(Logout(*form, force));
+        const bool asked = dialogs.requests().size() > before &&
+                           dialogs.requests()[before].text == "Möchten Sie den Sandkasten löschen?";
+        EXPECT_EQ(asked, !force);
+        EXPECT_TRUE(exists("data/box/Data-Box.cvd"));
+        EXPECT_FALSE(SandboxMode);
+        if (!force) {
+            chooseRow(1);
+            typeLogin("anna", kPassword);
+            ASSERT_TRUE(LoggedIn);
+        }
+    }
+}
+
+TEST_F(LoginChainTest, AFailedUnattendedLoginWithImportEndsWithoutAMessage)
+{
+    makeClient("", "", {kAnna});
+    PgmParams() = TPgmParams({"autoLogin=2", "autoImport=/imports/keys.csv"});
+    form->hooks().gotoLogin(true);
+    ASSERT_TRUE(db->isOpen());
+    QApplication::processEvents();
+    EXPECT_FALSE(LoggedIn);
+    EXPECT_EQ(endCodes, std::vector<int>{1});
+    EXPECT_TRUE(errors().empty());
+    EXPECT_NE(read("errors.log").find("Login failed"), std::string::npos);
 }
 
 } // namespace
