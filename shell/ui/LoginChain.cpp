@@ -45,11 +45,15 @@
 #include "store/ViewSettings.h"
 
 #include <QApplication>
-#include <fstream>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
+
+#include <sys/vfs.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -65,6 +69,34 @@ void defaultEndApplication(int exitCode)
 bool defaultFolderWritable(const std::string& folder)
 {
     return isOk(testFolderWritable(folder, true));
+}
+
+bool onNetworkFileSystem(const std::string& path)
+{
+    struct statfs info {};
+    if (path.empty() || ::statfs(path.c_str(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969:     // NFS
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x517B:     // SMB
+    case 0x65735546: // FUSE (sshfs and the like)
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool defaultLocalDataOfNetworkProgram(const std::string& programFolder, const std::string& dataPath)
+{
+    return onNetworkFileSystem(programFolder) && !dataPath.empty() && dataPath.front() == '/' &&
+           std::filesystem::exists(dataPath) && !onNetworkFileSystem(dataPath);
+}
+
+TLoginChainServices defaultServices()
+{
+    return {defaultEndApplication, defaultFolderWritable, defaultLocalDataOfNetworkProgram};
 }
 
 // Steps of the chain whose subsystems plug in through entry points; a missing one does nothing.
@@ -106,13 +138,13 @@ bool readOnlyQuery()
 
 TLoginChainServices& loginChainServices()
 {
-    static TLoginChainServices services{defaultEndApplication, defaultFolderWritable};
+    static TLoginChainServices services = defaultServices();
     return services;
 }
 
 void resetLoginChainServices()
 {
-    loginChainServices() = {defaultEndApplication, defaultFolderWritable};
+    loginChainServices() = defaultServices();
 }
 
 void EndApplication(int exitCode)
@@ -193,6 +225,9 @@ void OpenClientDatabase(TClavoraForm& form)
     runFlags().dataReadOnly = DataReadOnly;
 
     const std::string& dataPath = gPgmSet.dataPath;
+    if (const auto& networkCheck = loginChainServices().localDataOfNetworkProgram;
+        networkCheck && networkCheck(gPgmSet.programFolder, dataPath))
+        showInfo(TClavoraForm::TextOfFmt(1, gPgmSet.programFolder) + " " + dataPath);
     if (!dataPath.empty() && !loginChainServices().folderWritable(dataPath)) {
         CloseLoaderWindow();
         showError(TClavoraForm::TextOfFmt(2, dataPath));

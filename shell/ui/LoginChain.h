@@ -15,6 +15,9 @@ struct TLoginChainServices {
     std::function<void(int exitCode)> endApplication;
     // Whether files can be made and deleted in the data folder (the folder is made when missing).
     std::function<bool(const std::string& folder)> folderWritable;
+    // The program runs from a network file system while the data path lies on a local disk of this machine: the
+    // data path is then probably not valid for the other machines that start the same program.
+    std::function<bool(const std::string& programFolder, const std::string& dataPath)> localDataOfNetworkProgram;
 };
 TLoginChainServices& loginChainServices();
 // Restores the members above to their defaults.

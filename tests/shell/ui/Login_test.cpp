@@ -97,6 +97,9 @@ protected:
         loginChainServices().folderWritable = [this](const std::string& folder) {
             return folder.find("locked") == std::string::npos || !lockedFolderReadOnly;
         };
+        loginChainServices().localDataOfNetworkProgram = [this](const std::string&, const std::string&) {
+            return networkProgram;
+        };
         setFirstPasswordAsk([this](std::string& password, std::string& repeated) {
             ++firstPasswordAsks;
             password = repeated = kPassword;
@@ -213,6 +216,7 @@ protected:
     std::vector<int> endCodes;
     int firstPasswordAsks = 0;
     bool lockedFolderReadOnly = true;
+    bool networkProgram = false;
 
 private:
     TMiniDB* m_savedMainDB = nullptr;
@@ -545,6 +549,18 @@ TEST_F(LoginChainTest, AFailedUnattendedLoginWithImportEndsWithoutAMessage)
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_TRUE(errors().empty());
     EXPECT_NE(read("errors.log").find("Login failed"), std::string::npos);
+}
+
+TEST_F(LoginChainTest, AProgramOnTheNetworkWithLocalDataWarnsAndGoesOn)
+{
+    networkProgram = true;
+    gPgmSet.programFolder = "/net/share/clavora/";
+    openNord({kAnna});
+    ASSERT_FALSE(dialogs.requests().empty());
+    const std::string& text = dialogs.requests().front().text;
+    EXPECT_EQ(text.substr(0, 40), "Warnung: Sie rufen das Programm im Netzw");
+    EXPECT_NE(text.find("Programm-Pfad: /net/share/clavora/\rDaten-Pfad: " + base + "nord/"), std::string::npos);
+    EXPECT_FALSE(login()->LoginGroupBox->isHidden());
 }
 
 } // namespace
