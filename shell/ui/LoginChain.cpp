@@ -324,8 +324,8 @@ void AfterLogin(TClavoraForm& form)
 
     if (gUserAuth) {
         gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
-        if (const std::string notice = ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse); !notice.empty())
-            showWarning(notice);
+        // Nobody may be left who can administer users and settings; the fallback shows its own notice.
+        (void)ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse);
     }
     if (const auto& busy = pageCallbacks().busyCursor)
         busy(true);

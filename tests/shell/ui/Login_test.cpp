@@ -563,4 +563,16 @@ TEST_F(LoginChainTest, AProgramOnTheNetworkWithLocalDataWarnsAndGoesOn)
     EXPECT_FALSE(login()->LoginGroupBox->isHidden());
 }
 
+TEST_F(LoginChainTest, WithoutAnyAdministratorTheLoggedInUserAdministersUsersAndSettings)
+{
+    openNord({{2, "anna", RightsLevelsFilled(UaNo)}});
+    typeLogin("anna", kPassword);
+    ASSERT_TRUE(LoggedIn);
+    EXPECT_EQ(gUserAuth->Levels[UserCanEditUsers], UaYesAll);
+    EXPECT_EQ(gUserAuth->Levels[UserCanSettings], UaYesAll);
+    EXPECT_EQ(gUserAuth->Levels[UserCanKeyIssue], UaNo);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+}
+
 } // namespace
