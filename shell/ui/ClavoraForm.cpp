@@ -190,6 +190,7 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_loaderEndTimer->setInterval(100);
     connect(m_loaderEndTimer, &QTimer::timeout, this, &TClavoraForm::LoaderEndTimerTimer);
 
+    createMenus();
     client->installEventFilter(new TResizeWatch(this));
     frameSwitcher().setHost(this);
     registerCallbacks();

@@ -8,12 +8,16 @@
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
 #include "shell/ui/ClavoraForm.h"
+#include "shell/ui/HelpViewer.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QMenuBar>
 #include <QTabWidget>
 
 #include <memory>
@@ -34,6 +38,11 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     applyPasswordFramingSettings();
     readUserLanguage();
 
+    // The views that exist so far; the other pages show a plain frame until theirs is registered.
+    registerPageFrameMaker(pgUsers, &createUsersView);
+    registerPageFrameMaker(pgHelp, &MakeHelpPageFrame);
+    registerHelpFileOpener(&ShowHelpFile);
+
     std::unique_ptr<TClavoraForm> window;
     TMainProgramHooks hooks;
     hooks.wait.terminating = [] { return QCoreApplication::closingDown(); };
@@ -47,6 +56,7 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
         window->hooks().gotoLogin = [form = window.get()](bool) {
             form->ShowMainContent(true);
             form->PageControl()->setEnabled(true);
+            form->menuBar()->setVisible(true);
             form->ShowPage(pgLogin, true);
         };
         installQtDialogs(window.get());
