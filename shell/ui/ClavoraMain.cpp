@@ -7,13 +7,18 @@
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/HelpViewer.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPointer>
+#include <QMenuBar>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -33,22 +38,31 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     applyPasswordFramingSettings();
     readUserLanguage();
 
-    std::unique_ptr<QMainWindow> window;
+    // The views that exist so far; the other pages show a plain frame until theirs is registered.
+    registerPageFrameMaker(pgUsers, &createUsersView);
+    registerPageFrameMaker(pgHelp, &MakeHelpPageFrame);
+    registerHelpFileOpener(&ShowHelpFile);
+
+    std::unique_ptr<TClavoraForm> window;
     TMainProgramHooks hooks;
     hooks.wait.terminating = [] { return QCoreApplication::closingDown(); };
     hooks.setApplicationTitle = [](std::string_view title) {
         QApplication::setApplicationDisplayName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     };
     hooks.createMainWindow = [&window] {
-        window = std::make_unique<QMainWindow>();
-        window->setObjectName(QStringLiteral("ClavoraForm"));
+        window = std::make_unique<TClavoraForm>();
         window->setWindowTitle(QString::fromStdString(gPgmSet.title));
+        // Until the login chain takes over, the start shows the login page.
+        window->hooks().gotoLogin = [form = window.get()](bool) {
+            form->ShowMainContent(true);
+            form->PageControl()->setEnabled(true);
+            form->menuBar()->setVisible(true);
+            form->ShowPage(pgLogin, true);
+        };
         installQtDialogs(window.get());
     };
-    hooks.afterFormCreate1 = [&window] {
-        window->resize(1000, 700);
-        window->show();
-    };
+    hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
+    hooks.afterFormCreate2 = [&window] { window->afterFormCreate2(); };
     hooks.bringToFront = [&window] {
         if (!window)
             return;

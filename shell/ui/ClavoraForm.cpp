@@ -1,0 +1,466 @@
+#include "shell/ui/ClavoraForm.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/ProgramModes.h"
+#include "foundation/ui/WinColor.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/ProgramFiles.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/FrameSwitcher.h"
+#include "shell/ui/PageAccess.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/PaintHelpers.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/KindWords.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TClavoraForm* PowerEventWindow = nullptr;
+
+namespace {
+
+TLngUnitTexts& unitTexts()
+{
+    static TLngUnitTexts texts(
+        "Unit1",
+        {
+            {1, "Warnung: Sie rufen das Programm im Netzwerk auf, obwohl#13#dort nur ein fester lokaler Datenpfad "
+                "hinterlegt wurde,#13#der wahrscheinlich für diesen PC nicht gültig ist.#13##13#Programm-Pfad: "
+                "%1#13#Daten-Pfad:"},
+            {2, "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner#13#%1"},
+            {3, "Die Bildauflösung ist zu gering.#13#Bitte stellen Sie mindestens 800x600 Pixel ein."},
+            {4, "Keine Schreibrechte für Dateien in#13#%1#13##13#Das Programm wird beendet!"},
+            {5, "Die Übergabe-Seite ist selbsterklärend durch den Hilfetext am rechten Rand."},
+            {12, "Die Funktion wurde aktiviert."},
+            {13, "Bitte loggen Sie sich zunächst ein."},
+            {14, "Für diese Seite ist keine Druckfunktion vorgesehen."},
+            {15, "Export läuft ..."},
+            {16, "Fehler beim Erzeugen von Datei"},
+            {17, "Fehler beim Schreiben von Datei"},
+            {18, "Die benötigte Schriftart Verdana ist auf Ihrem System nicht installiert."},
+            {19, "Die gewählte Sprache kann evtl. nicht richtig angezeigt werden."},
+            {20, ""},
+            {21, "für"},
+            {22, "nach Position"},
+            {23, "Um Ihnen die Einarbeitung zu erleichtern#13#wurden zufällige Demo-Daten angelegt,#13#die Sie "
+                 "nach Belieben verändern können."},
+            {25, "Die Datenbank zeigt an, dass sie bereits an diesem Arbeitsplatz in Benutzung ist."},
+            {26, "Bitte klären Sie mit dem Hersteller oder Ihrem Administrator, ob eine Konfigurationsänderung "
+                 "nötig ist."},
+            {27, "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert."},
+            {28, "Das Programm befindet sich im Sandkasten-Modus,#13#der durch die rote Umrahmung symbolisiert "
+                 "wird."},
+            {29, "Alle Eingaben, die Sie im Sandkasten vornehmen,#13#wirken sich nicht auf die Original-Datenbank "
+                 "aus."},
+            {30, "Sie können den Sandkasten über die Menüpunkte#13#- Datei | Logout (F10)  oder#13#- Datei | "
+                 "Sandkasten  verlassen."},
+            {32, "Sie arbeiten im Sandkasten-Modus.#13#Möchten Sie den Sandkasten beenden?"},
+            {33, "Im sogenannten Sandkasten können Sie Test-Eingaben oder#13#Import-Tests ohne Wirkung auf die "
+                 "Original-Datenbank vornehmen."},
+            {34, "Möchten Sie einen Sandkasten, d.h. eine vorübergehende Kopie#13#Ihrer Datenbank, erstellen?"},
+            {35, "Der Sandkasten konnte nicht angelegt werden."},
+            {36, "Screenshot per E-Mail versenden?"},
+            {37, "Bildschirmfoto vom Clavora"},
+            {38, "Screenshot siehe Anhang"},
+            {40, "Das Feld \"Nr.\" ist leer.#13#Möchten Sie eine Blanko-Quittung drucken?"},
+            {41, "Person auswählen"},
+            {42, "Schlüssel auswählen"},
+            {43, "Schlüsselausgabe"},
+            {44, "Möchten Sie den Sandkasten löschen?"},
+        });
+    return texts;
+}
+
+// The tab sheets: object name, design caption.
+struct TPageSheet {
+    const char* name;
+    const char* caption;
+};
+constexpr TPageSheet kSheets[kPageCount] = {
+    {"LoginSheet", "Login"},       {"BuildingsSheet", "Gebäude"}, {"DoorsSheet", "Türen"},
+    {"CylsSheet", "Zylinder"},     {"GroupsSheet", "Gruppen"},    {"KeysSheet", "Schlüssel"},
+    {"CabinetSheet", "Schränke"},  {"PersonsSheet", "Mitarbeiter"}, {"TransferSheet", "Übergabe"},
+    {"LimitsSheet", "Fristen"},    {"HistorySheet", "Protokoll"}, {"UsersSheet", "Benutzer"},
+    {"HelpSheet", "Hilfe"},
+};
+
+constexpr const char* kRenameTabCaption = "Reiter umbenennen ...";
+
+// Until a page's view is registered it shows its name on a plain frame.
+QWidget* makePlainPage(QWidget* owner, int page)
+{
+    auto* frame = new QFrame(owner);
+    frame->setObjectName(QStringLiteral("PlaceholderFrame%1").arg(page));
+    auto* layout = new QVBoxLayout(frame);
+    auto* label = new QLabel(QString::fromUtf8(kSheets[page].caption), frame);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return frame;
+}
+
+// Forwards the client area's resizes to the layout of the window.
+class TResizeWatch : public QObject {
+public:
+    TResizeWatch(TClavoraForm* form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_form->ArrangeMainContent();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TClavoraForm* m_form;
+};
+
+} // namespace
+
+TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
+{
+    setObjectName(QStringLiteral("ClavoraForm"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(13);
+    setFont(font);
+    QWidget* client = clientArea();
+
+    m_leftColorImage = new QLabel(client);
+    m_leftColorImage->setObjectName(QStringLiteral("LeftColorImage"));
+    m_leftColorImage->setScaledContents(true);
+    m_leftColorImage->lower();
+
+    m_bottomColorPanel = new QWidget(client);
+    m_bottomColorPanel->setObjectName(QStringLiteral("BottomColorPanel"));
+    m_bottomColorPanel->setAutoFillBackground(true);
+    QPalette bottom = m_bottomColorPanel->palette();
+    bottom.setColor(QPalette::Window, winColorToQColor(kBottomPanelColour));
+    m_bottomColorPanel->setPalette(bottom);
+    m_bottomColorPanel->hide();
+
+    m_bevel = new QFrame(client);
+    m_bevel->setObjectName(QStringLiteral("Bevel1"));
+    m_bevel->setFrameStyle(QFrame::Box | QFrame::Raised);
+    m_bevel->hide();
+
+    // Only the strip of tabs shows: the frames live in the page area of the frame switcher.
+    m_pageControl = new QTabWidget(client);
+    m_pageControl->setObjectName(QStringLiteral("PageControl"));
+    m_pageControl->setDocumentMode(true);
+    m_pageControl->tabBar()->setExpanding(false);
+    for (const TPageSheet& sheet : kSheets) {
+        auto* tabSheet = new QWidget(m_pageControl);
+        tabSheet->setObjectName(QString::fromUtf8(sheet.name));
+        m_pageControl->addTab(tabSheet, QString::fromUtf8(sheet.caption));
+    }
+    m_pageControl->setEnabled(false);
+    m_pageControl->hide();
+    m_shownIndex = m_pageControl->currentIndex();
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        pageControlChanging(index);
+        pageControlChange(index);
+    });
+
+    m_tabPopup = new QMenu(this);
+    m_tabPopup->setObjectName(QStringLiteral("TabPopup"));
+    m_renameTabMenu = m_tabPopup->addAction(QString::fromUtf8(kRenameTabCaption));
+    m_renameTabMenu->setObjectName(QStringLiteral("RenameTabMenu"));
+    connect(m_renameTabMenu, &QAction::triggered, this, &TClavoraForm::RenameTabMenuClick);
+    m_pageControl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        TabPopupPopup();
+        m_tabPopup->popup(m_pageControl->mapToGlobal(at));
+    });
+
+    m_loaderEndTimer = new QTimer(this);
+    m_loaderEndTimer->setObjectName(QStringLiteral("LoaderEndTimer"));
+    m_loaderEndTimer->setInterval(100);
+    connect(m_loaderEndTimer, &QTimer::timeout, this, &TClavoraForm::LoaderEndTimerTimer);
+
+    createMenus();
+    client->installEventFilter(new TResizeWatch(this));
+    frameSwitcher().setHost(this);
+    registerCallbacks();
+    SetModeColour();
+    ArrangeMainContent();
+}
+
+TClavoraForm::~TClavoraForm()
+{
+    FormDestroy();
+}
+
+// ---- pages ----
+
+void TClavoraForm::CreatePageFrame(int page)
+{
+    if (page < 0 || page >= kPageCount || m_pages[static_cast<std::size_t>(page)])
+        return;
+    const TPageFrameMaker& maker = pageFrameMaker(page);
+    QWidget* frame = maker ? maker(this) : nullptr;
+    if (!frame)
+        frame = makePlainPage(this, page);
+    frame->hide();
+    frame->setParent(clientArea());
+    frame->hide();
+    m_pages[static_cast<std::size_t>(page)] = frame;
+    if (auto* view = dynamic_cast<IPageView*>(frame))
+        SetPageFrame(page, view);
+}
+
+void TClavoraForm::ShowPage(int page, bool force)
+{
+    if (!m_pageControl || page < 0 || page >= kPageCount)
+        return;
+    CreatePageFrame(page);
+    if (!m_pageControl->isTabVisible(page)) {
+        if (!force)
+            return;
+        m_pageControl->setTabVisible(page, true);
+    }
+    if (const int current = currentPage(); current != pgHelp)
+        PreviousPage = current;
+    {
+        // The change handlers would remember the page a second time.
+        const QSignalBlocker block(m_pageControl);
+        m_pageControl->setCurrentIndex(page);
+    }
+    m_shownIndex = page;
+    frameSwitcher().ShowFrame(m_pages[static_cast<std::size_t>(page)]);
+}
+
+void TClavoraForm::ShowMainContent(bool show)
+{
+    m_contentVisible = show;
+    m_pageControl->setVisible(show);
+    m_bevel->setVisible(show);
+    frameSwitcher().SetVisible(show);
+}
+
+int TClavoraForm::currentPage() const
+{
+    return m_pageControl ? m_pageControl->currentIndex() : -1;
+}
+
+QWidget* TClavoraForm::pageWidget(int page) const
+{
+    return page >= 0 && page < kPageCount ? m_pages[static_cast<std::size_t>(page)].data() : nullptr;
+}
+
+bool TClavoraForm::tabVisible(int page) const
+{
+    return page >= 0 && page < kPageCount && m_pageControl->isTabVisible(page);
+}
+
+void TClavoraForm::setTabVisible(int page, bool visible)
+{
+    if (page >= 0 && page < kPageCount)
+        m_pageControl->setTabVisible(page, visible);
+}
+
+void TClavoraForm::pageControlChanging(int newIndex)
+{
+    // The tab bar has already moved on; the page left is the one last shown.
+    if (m_shownIndex >= 0 && m_shownIndex != pgHelp && m_shownIndex != newIndex)
+        PreviousPage = m_shownIndex;
+}
+
+void TClavoraForm::pageControlChange(int index)
+{
+    m_shownIndex = index;
+    if (index < 0)
+        return;
+    CreatePageFrame(index);
+    frameSwitcher().ShowFrame(m_pages[static_cast<std::size_t>(index)]);
+}
+
+void TClavoraForm::registerCallbacks()
+{
+    // Current page, tab visibility and captions answer from the bound page control.
+    BindPageControl(m_pageControl);
+    TPageCallbacks& callbacks = pageCallbacks();
+    callbacks.createPageFrame = [this](int page) { CreatePageFrame(page); };
+    callbacks.showPage = [this](int page, bool force) { ShowPage(page, force); };
+    callbacks.showMainContent = [this](bool show) { ShowMainContent(show); };
+    callbacks.database = [] { return MainDB; };
+    callbacks.pumpMessages = [] { ProcessMessagesCounted(); };
+    callbacks.busyCursor = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+
+    TShellContext& context = shellContext();
+    context.database = [] { return MainDB; };
+    context.coreText = [](int n) { return CoreText(n); };
+    context.terminating = [] { return QCoreApplication::closingDown(); };
+    context.showPage = [this](int page, bool force) { ShowPage(page, force); };
+    context.beep = [] { QApplication::beep(); };
+}
+
+void TClavoraForm::unregisterCallbacks()
+{
+    TPageCallbacks& callbacks = pageCallbacks();
+    callbacks.createPageFrame = nullptr;
+    callbacks.showPage = nullptr;
+    callbacks.showMainContent = nullptr;
+    callbacks.currentPage = nullptr;
+    callbacks.tabVisible = nullptr;
+    callbacks.setTabVisible = nullptr;
+    callbacks.setTabCaption = nullptr;
+    callbacks.busyCursor = nullptr;
+    if (PageControl() == m_pageControl)
+        BindPageControl(nullptr);
+    TShellContext& context = shellContext();
+    context.showPage = nullptr;
+    context.terminating = nullptr;
+    for (int page = 0; page < kPageCount; ++page)
+        if (m_pages[static_cast<std::size_t>(page)])
+            SetPageFrame(page, nullptr);
+}
+
+// ---- layout and colours ----
+
+void TClavoraForm::ArrangeMainContent()
+{
+    const QWidget* client = clientArea();
+    if (!client || !m_pageControl)
+        return;
+    const TMainLayout layout = ArrangeMainContentRects(client->width(), client->height());
+    m_pageControl->setGeometry(layout.tabStrip);
+    const QRect& area = layout.pageArea;
+    frameSwitcher().SetBounds(area.left(), area.top(), area.width(), area.height());
+    m_bevel->setGeometry(layout.bevel);
+    m_bottomColorPanel->setGeometry(0, client->height() - layout.bottomPanelHeight, client->width(),
+                                    layout.bottomPanelHeight);
+    m_leftColorImage->setGeometry(layout.leftColorImage);
+}
+
+void TClavoraForm::SetModeColour()
+{
+    m_modeColour = ModeColour(TimeTravelActive, SandboxMode);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, winColorToQColor(m_modeColour));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    if (!m_gradientPainted || m_paintedColour != m_modeColour) {
+        m_paintedColour = m_modeColour;
+        m_gradientPainted = true;
+        paintGradient();
+    }
+}
+
+void TClavoraForm::paintGradient()
+{
+    QImage image(32, kGradientRows, QImage::Format_RGB888);
+    const std::vector<std::uint32_t> rows = VerticalGradient(m_modeColour, kBottomPanelColour, kGradientRows);
+    for (int y = 0; y < kGradientRows; ++y) {
+        const QColor colour = winColorToQColor(rows[static_cast<std::size_t>(y)]);
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, colour);
+    }
+    m_leftColorImage->setPixmap(QPixmap::fromImage(image));
+    ++m_gradientPaints;
+}
+
+void TClavoraForm::resizeEvent(QResizeEvent* event)
+{
+    TContentForm::resizeEvent(event);
+    ArrangeMainContent();
+}
+
+void TClavoraForm::PaintToBitmap(QImage& bitmap)
+{
+    // The colour strips are not part of what a dialog covers.
+    const bool imageShown = m_leftColorImage->isVisible();
+    const bool panelShown = m_bottomColorPanel->isVisible();
+    m_leftColorImage->hide();
+    m_bottomColorPanel->hide();
+    TContentForm::PaintToBitmap(bitmap);
+    m_leftColorImage->setVisible(imageShown);
+    m_bottomColorPanel->setVisible(panelShown);
+}
+
+// ---- tab popup ----
+
+void TClavoraForm::TabPopupPopup()
+{
+    const std::uint8_t kind = ItemKindOfPage(currentPage());
+    const TLngStrRec rename = gLngEnv ? gLngEnv->translate(kRenameTabCaption, lngGerman)
+                                      : TLngStrRec{kRenameTabCaption, lngGerman};
+    m_renameTabMenu->setText(QString::fromStdString(ItemKindWord(kind, true).Text + ": " + rename.Text));
+    m_renameTabMenu->setEnabled(kind == 2 || kind == 3 || kind == 5);
+}
+
+void TClavoraForm::RenameTabMenuClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return;
+    const std::uint8_t kind = ItemKindOfPage(currentPage());
+    if (m_hooks.renameKindWords && m_hooks.renameKindWords(kind))
+        SwitchProgramLanguage(gLngEnv ? gLngEnv->currentLanguage() : lngNone);
+}
+
+// ---- help ----
+
+void TClavoraForm::HelpF1Click()
+{
+    const int page = currentPage();
+    if (page == pgTransfer) {
+        if (transferHelp)
+            transferHelp();
+        return;
+    }
+    ShowHelpPage(HelpFileOfPage(page));
+    ShowPage(pgHelp, true);
+}
+
+bool TClavoraForm::ShowHelpPage(const std::string& fileName)
+{
+    if (fileName.empty())
+        return false;
+    const std::string path = HelpFilePath(fileName, true);
+    if (path.empty())
+        return false;
+    m_helpFilePath = path;
+    m_helpFileName = fileName;
+    if (const THelpFileOpener& open = helpFileOpener())
+        open(path);
+    return true;
+}
+
+void TClavoraForm::RefreshHelpPage()
+{
+    if (!m_helpFileName.empty() && HelpFilePath(m_helpFileName, true) != m_helpFilePath)
+        ShowHelpPage(m_helpFileName);
+}
+
+// ---- texts ----
+
+std::string TClavoraForm::TextOf(int n)
+{
+    std::string text = unitTexts().text(n);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+std::string TClavoraForm::TextOfFmt(int n, std::string_view value)
+{
+    std::string text = TextOf(n);
+    lngReplacePlaceholder(text, "%1", value);
+    return text;
+}

@@ -1,0 +1,140 @@
+// How the main window ends: a close request, the destruction, a system suspend, the loader window and the
+// screenshot of the window.
+#include "shell/ui/ClavoraForm.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
+#include "foundation/SettingsFiles.h"
+#include "shell/MainSettings.h"
+#include "shell/ShellPages.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartModes.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/FrameSwitcher.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTabWidget>
+#include <QTimer>
+
+#ifdef CLAVORA_HAVE_QTDBUS
+#include <QDBusConnection>
+#endif
+
+namespace {
+
+bool terminating()
+{
+    return QCoreApplication::closingDown() || applicationTerminating();
+}
+
+} // namespace
+
+TMainFormClosing TClavoraForm::closingSteps()
+{
+    TMainFormClosing steps;
+    steps.applicationTerminating = [] { return terminating(); };
+    steps.topModalFrameRunning = [this] {
+        const TWindowFrame* top = TopModalFrame();
+        return top && top->modalLoopRunning();
+    };
+    steps.closeTopModalFrame = [this] {
+        if (TWindowFrame* top = TopModalFrame())
+            top->CloseWithResult(kModalClose);
+    };
+    steps.closeModalFrames = [this](bool force) { return CloseModalFrames(force); };
+    steps.beep = [] { QApplication::beep(); };
+    steps.activeInputPending = [] { return ActiveInputPending(); };
+    steps.unsavedChangesPending = [] { return CheckUnsavedChanges(); };
+    steps.windowPlacement = [this] { return SaveWindowState(this); };
+    steps.storeWindowState = [](const std::string& text) { setRegistrySetting("WindowState", text); };
+    steps.storedWindowState = StoredWindowState;
+    steps.showClosing = [this] {
+        m_pageControl->setEnabled(false);
+        setCursor(Qt::WaitCursor);
+    };
+    steps.freeDatabases = [] {
+        // The database objects belong to the core model; closing writes them back and releases their locks.
+        if (MainDB)
+            MainDB->closeDB();
+        if (LocksmithDB)
+            LocksmithDB->closeDB();
+    };
+    steps.flushHistoryLogs = m_hooks.flushHistoryLogs;
+    steps.forgetPowerWindow = [this] {
+        if (PowerEventWindow == this)
+            PowerEventWindow = nullptr;
+    };
+    return steps;
+}
+
+TCloseAnswer TClavoraForm::FormCloseQuery()
+{
+    TMainFormClosing steps = closingSteps();
+    const TCloseAnswer answer = MainFormCloseQuery(steps, PgmParams());
+    StoredWindowState = steps.storedWindowState;
+    return answer;
+}
+
+void TClavoraForm::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery() == TCloseAnswer::Close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TClavoraForm::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    m_loaderEndTimer->stop();
+    TMainFormClosing steps = closingSteps();
+    MainFormDestroy(steps);
+    unregisterCallbacks();
+}
+
+// ---- suspend ----
+
+bool TClavoraForm::PowerSuspend()
+{
+    if (runFlags().dataReadOnly)
+        return false;
+    if (PowerEventWindow == this && m_hooks.logout)
+        m_hooks.logout(true);
+    return true;
+}
+
+void TClavoraForm::prepareForSleep(bool starting)
+{
+    if (starting)
+        (void)PowerSuspend();
+}
+
+void TClavoraForm::connectSuspendSignal()
+{
+#ifdef CLAVORA_HAVE_QTDBUS
+    // logind announces a suspend or hibernation with PrepareForSleep(true); without a system bus nothing comes.
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (bus.isConnected())
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                    SLOT(prepareForSleep(bool)));
+#endif
+}
+
+// ---- loader window ----
+
+void TClavoraForm::LoaderEndTimerTimer()
+{
+    m_loaderEndTimer->stop();
+    if (m_hooks.closeLoaderWindow)
+        m_hooks.closeLoaderWindow();
+    else
+        CloseLoaderWindow();
+}

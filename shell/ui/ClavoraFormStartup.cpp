@@ -1,0 +1,163 @@
+// The main window's start-up: placement and first showing, then the wiring of the running window; the language
+// switch and the caption.
+#include "shell/ui/ClavoraForm.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
+#include "foundation/RootLanguages.h"
+#include "foundation/SettingsFiles.h"
+#include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/LngCaptions.h"
+#include "shell/MainSettings.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/FocusHelpers.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "shell/ui/WindowPlacement.h"
+#include "store/CoreWords.h"
+#include "store/KindWords.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int kMinScreenWidth = 800;
+
+void setTabCaption(QTabWidget* tabs, int page, const TLngStrRec& word)
+{
+    if (!word.Text.empty())
+        tabs->setTabText(page, QString::fromStdString(word.Text));
+}
+
+} // namespace
+
+void TClavoraForm::afterFormCreate1(const TPgmParams& params)
+{
+    // The menu returns with the login.
+    menuBar()->setVisible(false);
+    if (StoredWindowState.empty())
+        StoredWindowState = getRegistrySetting("WindowState").substr(0, kStoredWindowStateLength);
+    if (params.getParamValue("window") == "small")
+        SmallWindowSize(this);
+    else
+        RestoreWindowState(this, StoredWindowState);
+    show();
+}
+
+void TClavoraForm::afterFormCreate2()
+{
+    lngRegisterForm(this, lngGerman);
+    PowerEventWindow = this;
+    m_bottomColorPanel->show();
+    SetModeColour();
+    connectSuspendSignal();
+    LoadMainSettings();
+    CreatePageFrame(pgLogin);
+    if (m_languageMenu) {
+        lngFillLanguageMenu(m_languageMenu, false, [this](const TRootLanguage* language) {
+            if (language)
+                OnLanguageMenuClick(language->id, language->code);
+        });
+    }
+    if (const QRect area = workAreaOf(this); area.isValid() && area.width() < kMinScreenWidth)
+        showError(TextOf(3));
+    if (m_hooks.gotoLogin)
+        m_hooks.gotoLogin(true);
+    m_loaderEndTimer->start();
+}
+
+void TClavoraForm::createMenus()
+{
+    TMainMenuHostHooks& host = m_menuHost.hooks;
+    host.hideMainWindow = [this] { hide(); };
+    host.showMainWindow = [this] { show(); };
+    host.closeMainWindow = [this] { close(); };
+    host.logout = [this](bool force) {
+        if (m_hooks.logout)
+            m_hooks.logout(force);
+    };
+    host.terminating = [] { return QCoreApplication::closingDown() || applicationTerminating(); };
+    host.detachMainMenu = [this] { DetachMainMenu(this); };
+    host.attachMainMenu = [this] {
+        if (m_menus)
+            ReattachMainMenu(this, m_menus->menuBar());
+    };
+    host.setSideImageVisible = [this](bool on) { m_leftColorImage->setVisible(on); };
+    host.beep = [] { QApplication::beep(); };
+    host.windowFrameModal = [this] { return TopModalFrame() != nullptr; };
+    host.backdropVisible = [this] { return backdrop() && backdrop()->isVisible(); };
+    host.pageControl = [this] { return m_pageControl; };
+    host.optimalWindowSize = [this] { SmallWindowSize(this); };
+    host.helpF1 = [this] { HelpF1Click(); };
+    m_menus = std::make_unique<TMainMenus>(this, m_menuHost);
+    m_languageMenu = m_menus->languageMenu();
+    transferHelp = [this] { m_menus->commands().TransferHelp1Click(); };
+}
+
+void TClavoraForm::keyPressEvent(QKeyEvent* event)
+{
+    if (m_menus && (m_menus->FormKeyDown(event) || m_menus->FormKeyPress(event)))
+        return;
+    TContentForm::keyPressEvent(event);
+}
+
+void TClavoraForm::setLanguageMenu(QMenu* menu)
+{
+    m_languageMenu = menu;
+}
+
+void TClavoraForm::UpdateMainCaption()
+{
+    const std::string label = PgmParams().getParamValue("multistart");
+    const std::string client = gCurrentClientEntry ? gCurrentClientEntry->title : std::string();
+    const std::string text = !label.empty() && !client.empty() ? label + "  -  " + client : label + client;
+    setWindowTitle(QString::fromStdString(MainCaption(text)));
+    QApplication::setApplicationDisplayName(QString::fromStdString(ApplicationTitle(text)));
+}
+
+bool TClavoraForm::SwitchProgramLanguage(TLngId language)
+{
+    bool switched = false;
+    if (gLngEnv && gLngEnv->fileCount() > 0) {
+        if (language == lngNone)
+            language = gLngEnv->defaultLanguage();
+        gLngEnv->switchLanguage(language, lngEnglish);
+        switched = true;
+    }
+    InitCoreWords();
+    retitleTabs();
+    if (m_languageMenu)
+        lngSetLanguageMenuCaption(m_languageMenu->menuAction());
+    RefreshHelpPage();
+    if (m_hooks.languageSwitched)
+        m_hooks.languageSwitched();
+    return switched;
+}
+
+void TClavoraForm::retitleTabs()
+{
+    setTabCaption(m_pageControl, pgBuildings, ItemKindWord(2, true));
+    setTabCaption(m_pageControl, pgDoors, ItemKindWord(3, true));
+    setTabCaption(m_pageControl, pgCylinders, ItemKindWord(6, true));
+    setTabCaption(m_pageControl, pgKeys, ItemKindWord(4, true));
+    setTabCaption(m_pageControl, pgPersons, ItemKindWord(5, true));
+    setTabCaption(m_pageControl, pgUsers, ItemKindWord(1, true));
+}
+
+void TClavoraForm::OnLanguageMenuClick(TLngId language, const std::string& code)
+{
+    if (!SwitchProgramLanguage(language))
+        return;
+    const TLngId now = gLngEnv ? gLngEnv->currentLanguage() : lngGerman;
+    if (now != lngGerman && now != lngEnglish && gLngEnv)
+        showInfo(gLngEnv->numberedTextCR(128).Text);
+    setSettingValue(0, "Lng", code);
+}

@@ -1,0 +1,163 @@
+// The settings the main window reads at the start, per client and per user.
+#include "shell/MainSettings.h"
+
+#include "shell/MainCommands.h"
+
+#include "foundation/MandantUnit.h"
+#include "foundation/SLUnit.h"
+#include "foundation/SettingsEnv.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ShellPages.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreWords.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordTestSupport.h"
+#include "store/ViewSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainSettingsTest : public SettingsEnv {
+protected:
+    void SetUp() override
+    {
+        SettingsEnv::SetUp();
+        resetGlobals();
+        gPgmSet.dataPath = dir("data") + "/";
+    }
+    void TearDown() override
+    {
+        resetGlobals();
+        SetLockIdentity(false);
+        SettingsEnv::TearDown();
+    }
+    static void resetGlobals()
+    {
+        SigPadEnabled = true;
+        InstallMenuAllowed = true;
+        BackupNoticeOn = false;
+        WebLinksAllowed = true;
+        ImportPathSetting.clear();
+        PlanViewSettings.clear();
+        ErrorLogFile.clear();
+        SuccessLogFile.clear();
+        DocPathSetting.clear();
+        PersonsTermSetting.clear();
+        PersonsDeptTermSetting.clear();
+        gAltRegisterFile.clear();
+        SomeViewsSet.clear();
+        ViewTabDigits.clear();
+        settingsHooks() = {};
+    }
+};
+
+TEST_F(MainSettingsTest, ProgramSettingsClearFlagsAndNamePathsBesideTheSettingsFile)
+{
+    write("prog/Clavora.ini", "PersonsTerm=Kunde\r\nSigPad=0\r\nMenu.Install=0\r\nImportPath=/srv/import\r\n"
+                              "ErrorLogFile=logs/err.txt\r\nSuccessLogFile=/var/ok.txt\r\nMultiSubscriber=reg.csv\r\n");
+    int renamed = 0;
+    settingsHooks().personsTermsChanged = [&renamed] { ++renamed; };
+    LoadMainSettings();
+    EXPECT_FALSE(SigPadEnabled);
+    EXPECT_FALSE(InstallMenuAllowed);
+    EXPECT_EQ(ImportPathSetting, "/srv/import");
+    EXPECT_EQ(ErrorLogFile, programFolder + "logs/err.txt");
+    EXPECT_EQ(SuccessLogFile, "/var/ok.txt");
+    EXPECT_EQ(gAltRegisterFile, programFolder + "reg.csv");
+    EXPECT_EQ(PersonsTermSetting, "Kunde");
+    EXPECT_EQ(renamed, 1);
+
+    // An alternative register already chosen is kept; cleared flags stay cleared.
+    gAltRegisterFile = "/elsewhere.csv";
+    write("prog/Clavora.ini", "SigPad=1\r\nMenu.Install=1\r\nMultiSubscriber=reg.csv\r\n");
+    resetSettingsStores();
+    LoadMainSettings();
+    EXPECT_EQ(gAltRegisterFile, "/elsewhere.csv");
+    EXPECT_FALSE(SigPadEnabled);
+    EXPECT_FALSE(InstallMenuAllowed);
+    EXPECT_EQ(renamed, 1) << "no term set, no renaming";
+}
+
+TEST_F(MainSettingsTest, ClientSettingsOfTheOpenDataFolder)
+{
+    write("data/Clavora.ini", "DocPath=/srv/docs\r\nBackupInterval=7\r\nWebLinks=0\r\nAltBlocking=1\r\n"
+                              "SomeViews=ABCDEFGHIJ\r\nPersonsDeptTerm=Bereich\r\n");
+    int keysLanguage = 0;
+    settingsHooks().keysPageLanguage = [&keysLanguage] { ++keysLanguage; };
+    LoadClientSettings();
+    EXPECT_EQ(DocPathSetting, "/srv/docs/");
+    EXPECT_TRUE(BackupNoticeOn);
+    EXPECT_FALSE(WebLinksAllowed);
+    EXPECT_NE(currentLockIdentity(), LockIdentity()) << "locks belong to the program instance";
+    EXPECT_EQ(SomeViewsSet, "ABCDEFG");
+    EXPECT_EQ(PersonsDeptTermSetting, "Bereich");
+    EXPECT_EQ(keysLanguage, 1);
+
+    // Another client: the backup notice and the web-link ban stay for the run, the lock identity follows.
+    write("data/Clavora.ini", "BackupInterval=0\r\nWebLinks=1\r\nAltBlocking=2\r\n");
+    resetSettingsStores();
+    LoadClientSettings();
+    EXPECT_TRUE(BackupNoticeOn);
+    EXPECT_FALSE(WebLinksAllowed);
+    EXPECT_EQ(currentLockIdentity(), LockIdentity());
+}
+
+TEST_F(MainSettingsTest, BackupNoticeNeedsANumberOtherThanZero)
+{
+    for (const char* value : {"0", "00", "abc", "", "-", "7x"}) {
+        write("data/Clavora.ini", std::string("BackupInterval=") + value + "\r\n");
+        resetSettingsStores();
+        LoadClientSettings();
+        EXPECT_FALSE(BackupNoticeOn) << value;
+    }
+    write("data/Clavora.ini", "BackupInterval=30\r\n");
+    resetSettingsStores();
+    LoadClientSettings();
+    EXPECT_TRUE(BackupNoticeOn);
+}
+
+class ViewSettingsTest : public RecordTest {
+protected:
+    void SetUp() override
+    {
+        RecordTest::SetUp();
+        openEmpty();
+        ViewTabDigits.clear();
+        PlanViewSettings.clear();
+        SigPadEnabled = true;
+    }
+    void TearDown() override
+    {
+        ViewTabDigits.clear();
+        PlanViewSettings.clear();
+        SigPadEnabled = true;
+        settingsHooks() = {};
+        RecordTest::TearDown();
+    }
+};
+
+TEST_F(ViewSettingsTest, UserSettingsComeFromTheUsersRecord)
+{
+    const std::int32_t user = db.newNamedRecord(1, "anna", "");
+    ASSERT_TRUE(db.setIniValue(user, "ViewTab", "1101100111"));
+    ASSERT_TRUE(db.setIniValue(user, "PlanView", "a,b"));
+    ASSERT_TRUE(db.setIniValue(user, "SigPad", "0"));
+    int nameDisplays = 0;
+    settingsHooks().nameDisplays = [&nameDisplays] { ++nameDisplays; };
+    LoadViewSettings(db, user);
+    EXPECT_EQ(ViewTabDigits, "1101100");
+    EXPECT_EQ(PlanViewSettings, "a,b");
+    EXPECT_FALSE(SigPadEnabled);
+    EXPECT_EQ(nameDisplays, 1);
+
+    // Three digits or fewer and an empty plan setting keep what is there.
+    const std::int32_t other = db.newNamedRecord(1, "ben", "");
+    ASSERT_TRUE(db.setIniValue(other, "ViewTab", "110"));
+    LoadViewSettings(db, other);
+    EXPECT_EQ(ViewTabDigits, "1101100");
+    EXPECT_EQ(PlanViewSettings, "a,b");
+}
+
+} // namespace
