@@ -10,8 +10,10 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/ShellServices.h"
 #include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
+#include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
 
@@ -37,6 +39,7 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     applyLogCipherKeySetting();
     applyPasswordFramingSettings();
     readUserLanguage();
+    InstallShellServices();
 
     // The views that exist so far; the other pages show a plain frame until theirs is registered.
     registerPageFrameMaker(pgUsers, &createUsersView);
@@ -60,6 +63,7 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
             form->ShowPage(pgLogin, true);
         };
         installQtDialogs(window.get());
+        InstallFormServices(*window);
     };
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
     hooks.afterFormCreate2 = [&window] { window->afterFormCreate2(); };
@@ -74,9 +78,11 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     hooks.runMessageLoop = [] { return QApplication::exec(); };
     hooks.tearDown = [&window] {
         installQtDialogs(nullptr);
+        RemoveFormServices();
         window.reset();
         setMainDatabase(nullptr);
         UnitCV100Shutdown();
+        HistoryUnitShutdown();
     };
     if (adjust)
         adjust(hooks);
