@@ -111,7 +111,7 @@ void TMainCommands::ImportTransfer1Click()
 {
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditPersons, UserCanEditKeys}))
         return;
-    if (pageEditing(pgKeys)) {
+    if (PageEditing(pgKeys)) {
         showPage(pgKeys, false);
         ShowFinishInputFirstMsg();
         return;

@@ -50,19 +50,10 @@ inline void createPageFrame(int page)
         create(page);
 }
 
-inline bool pageEditing(int page)
-{
-    if (page == pgKeys)
-        return PageFrame(page) && KeyEditing;
-    if (page == pgUsers)
-        return PageFrame(page) && UserEditing;
-    const IPageView* view = PageFrame(page);
-    return view && view->editing();
-}
 
 inline void importForm(int page, int kind)
 {
-    if (pageEditing(page))
+    if (PageEditing(page))
         ShowFinishInputFirstMsg();
     else
         (void)callEntryPoint(entry::ExecuteImportForm, entryArgs(page, kind));

@@ -239,7 +239,7 @@ bool TMainCommands::FormKeyPress(int key)
     const int page = currentPage();
     if (key == 27) {
         const bool inputPage = (page >= pgBuildings && page <= pgPersons) || page == pgUsers;
-        if (inputPage && pageEditing(page))
+        if (inputPage && PageEditing(page))
             PageFrame(page)->cancelInput();
         else
             (void)ReturnToPreviousPage(-1);

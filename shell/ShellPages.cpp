@@ -65,15 +65,6 @@ void storeUserSetting(std::string_view name, std::string_view value)
         (void)db->setIniValueLocked(LoggedInUserId, name, value);
 }
 
-bool pageEditing(int page)
-{
-    if (page == pgKeys)
-        return PageFrame(page) && KeyEditing;
-    if (page == pgUsers)
-        return PageFrame(page) && UserEditing;
-    const IPageView* view = PageFrame(page);
-    return view && view->editing();
-}
 
 int viewTabPosition(int page)
 {
@@ -89,6 +80,16 @@ int viewTabPosition(int page)
 }
 
 } // namespace
+
+bool PageEditing(int page)
+{
+    if (page == pgKeys)
+        return PageFrame(page) && KeyEditing;
+    if (page == pgUsers)
+        return PageFrame(page) && UserEditing;
+    const IPageView* view = PageFrame(page);
+    return view && view->editing();
+}
 
 TPageCallbacks& pageCallbacks()
 {
@@ -300,7 +301,7 @@ int PageWithActiveInput()
     const int current = currentPage();
     int found = -1;
     for (int page : kInputPages)
-        if (pageEditing(page)) {
+        if (PageEditing(page)) {
             if (page == current)
                 return page;
             found = page;
@@ -321,7 +322,7 @@ bool ActiveInputPending()
 void CancelActiveInputs(int page)
 {
     for (int p : kInputPages)
-        if ((page == kAllPages || page == p) && pageEditing(p))
+        if ((page == kAllPages || page == p) && PageEditing(p))
             PageFrame(p)->cancelInput();
 }
 

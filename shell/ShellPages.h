@@ -103,6 +103,8 @@ TPageCallbacks& pageCallbacks();
 
 // The view of page 0-12 (null before the main window made it, and for any other number).
 IPageView* PageFrame(int page);
+// The page has an input in progress (the keys and users pages keep theirs in KeyEditing and UserEditing).
+bool PageEditing(int page);
 void SetPageFrame(int page, IPageView* view);
 
 int PageOfItemClass(std::uint8_t kind);

@@ -195,7 +195,7 @@ void installWaitPanelFactory(QWidget* fallbackParent)
         if (!parent)
             parent = fallback.data();
         TWaitPanel* panel = showWaitPanel(parent, message, cancelCaption);
-        return panel ? std::unique_ptr<IWaitPanel>(std::make_unique<QtWaitPanel>(panel)) : nullptr;
+        return ownWaitPanel(panel);
     });
 }
 
@@ -228,4 +228,9 @@ void reEnableControls(QWidget* parent, std::unique_ptr<TControlList>& list, bool
         }
     if (freeList)
         list.reset();
+}
+
+std::unique_ptr<IWaitPanel> ownWaitPanel(TWaitPanel* panel)
+{
+    return panel ? std::make_unique<QtWaitPanel>(panel) : nullptr;
 }

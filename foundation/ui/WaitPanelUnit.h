@@ -52,6 +52,9 @@ private:
 // Creates the panel on the parent, sized and centred, and shows it; the caller deletes it when the work is done.
 TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std::string& cancelCaption = {});
 
+// The panel behind the logic's wait-panel interface; deletes the panel with it unless its window deleted it first.
+std::unique_ptr<IWaitPanel> ownWaitPanel(TWaitPanel* panel);
+
 // Makes openWaitPanel() show a TWaitPanel over the active window (or the given fallback window).
 void installWaitPanelFactory(QWidget* fallbackParent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/ui/WinColor.h"
+#include "shell/MainCommands.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/ProgramFiles.h"
 #include "shell/UnitCV100Win.h"
@@ -32,57 +33,6 @@ TClavoraForm* PowerEventWindow = nullptr;
 
 namespace {
 
-TLngUnitTexts& unitTexts()
-{
-    static TLngUnitTexts texts(
-        "Unit1",
-        {
-            {1, "Warnung: Sie rufen das Programm im Netzwerk auf, obwohl#13#dort nur ein fester lokaler Datenpfad "
-                "hinterlegt wurde,#13#der wahrscheinlich für diesen PC nicht gültig ist.#13##13#Programm-Pfad: "
-                "%1#13#Daten-Pfad:"},
-            {2, "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner#13#%1"},
-            {3, "Die Bildauflösung ist zu gering.#13#Bitte stellen Sie mindestens 800x600 Pixel ein."},
-            {4, "Keine Schreibrechte für Dateien in#13#%1#13##13#Das Programm wird beendet!"},
-            {5, "Die Übergabe-Seite ist selbsterklärend durch den Hilfetext am rechten Rand."},
-            {12, "Die Funktion wurde aktiviert."},
-            {13, "Bitte loggen Sie sich zunächst ein."},
-            {14, "Für diese Seite ist keine Druckfunktion vorgesehen."},
-            {15, "Export läuft ..."},
-            {16, "Fehler beim Erzeugen von Datei"},
-            {17, "Fehler beim Schreiben von Datei"},
-            {18, "Die benötigte Schriftart Verdana ist auf Ihrem System nicht installiert."},
-            {19, "Die gewählte Sprache kann evtl. nicht richtig angezeigt werden."},
-            {20, ""},
-            {21, "für"},
-            {22, "nach Position"},
-            {23, "Um Ihnen die Einarbeitung zu erleichtern#13#wurden zufällige Demo-Daten angelegt,#13#die Sie "
-                 "nach Belieben verändern können."},
-            {25, "Die Datenbank zeigt an, dass sie bereits an diesem Arbeitsplatz in Benutzung ist."},
-            {26, "Bitte klären Sie mit dem Hersteller oder Ihrem Administrator, ob eine Konfigurationsänderung "
-                 "nötig ist."},
-            {27, "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert."},
-            {28, "Das Programm befindet sich im Sandkasten-Modus,#13#der durch die rote Umrahmung symbolisiert "
-                 "wird."},
-            {29, "Alle Eingaben, die Sie im Sandkasten vornehmen,#13#wirken sich nicht auf die Original-Datenbank "
-                 "aus."},
-            {30, "Sie können den Sandkasten über die Menüpunkte#13#- Datei | Logout (F10)  oder#13#- Datei | "
-                 "Sandkasten  verlassen."},
-            {32, "Sie arbeiten im Sandkasten-Modus.#13#Möchten Sie den Sandkasten beenden?"},
-            {33, "Im sogenannten Sandkasten können Sie Test-Eingaben oder#13#Import-Tests ohne Wirkung auf die "
-                 "Original-Datenbank vornehmen."},
-            {34, "Möchten Sie einen Sandkasten, d.h. eine vorübergehende Kopie#13#Ihrer Datenbank, erstellen?"},
-            {35, "Der Sandkasten konnte nicht angelegt werden."},
-            {36, "Screenshot per E-Mail versenden?"},
-            {37, "Bildschirmfoto vom Clavora"},
-            {38, "Screenshot siehe Anhang"},
-            {40, "Das Feld \"Nr.\" ist leer.#13#Möchten Sie eine Blanko-Quittung drucken?"},
-            {41, "Person auswählen"},
-            {42, "Schlüssel auswählen"},
-            {43, "Schlüsselausgabe"},
-            {44, "Möchten Sie den Sandkasten löschen?"},
-        });
-    return texts;
-}
 
 // The tab sheets: object name, design caption.
 struct TPageSheet {
@@ -190,6 +140,7 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_loaderEndTimer->setInterval(100);
     connect(m_loaderEndTimer, &QTimer::timeout, this, &TClavoraForm::LoaderEndTimerTimer);
 
+    createMenus();
     client->installEventFilter(new TResizeWatch(this));
     frameSwitcher().setHost(this);
     registerCallbacks();
@@ -452,9 +403,7 @@ void TClavoraForm::RefreshHelpPage()
 
 std::string TClavoraForm::TextOf(int n)
 {
-    std::string text = unitTexts().text(n);
-    replaceLngLineBreaks(text, "\r");
-    return text;
+    return MainFormText(n);
 }
 
 std::string TClavoraForm::TextOfFmt(int n, std::string_view value)

@@ -6,10 +6,12 @@
 #include "shell/MainFormClosing.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/MainMenus.h"
 
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,7 +31,6 @@ struct TClavoraFormHooks {
     std::function<void(bool firstTime)> gotoLogin; // the first login after the start
     std::function<void()> flushHistoryLogs;        // forced, when the window goes
     std::function<void()> closeLoaderWindow;
-    std::function<void()> createMenus;             // builds the menu bar on the window
     std::function<void()> languageSwitched;        // pages, demo tour, filters and basket follow the language
     std::function<bool(std::uint8_t kind)> renameKindWords; // the wording dialog of a kind; true when confirmed
 };
@@ -41,6 +42,9 @@ public:
     ~TClavoraForm() override;
 
     TClavoraFormHooks& hooks() { return m_hooks; }
+    // The menu bar and its commands; the host's hooks are the window's parts (login state comes from the login).
+    TMainMenus* menus() const { return m_menus.get(); }
+    TMainMenuHostHooks& menuHost() { return m_menuHost.hooks; }
 
     // ---- pages ----
     QTabWidget* PageControl() const { return m_pageControl; }
@@ -102,9 +106,6 @@ public:
     bool PowerSuspend();
     void LoaderEndTimerTimer();
     QTimer* loaderEndTimer() const { return m_loaderEndTimer; }
-    // Writes the picture of the tab strip and page as a JPEG file; a failure is shown and answered false.
-    bool SaveScreenshot(const std::string& fileName);
-    QImage screenshotImage();
 
 public slots:
     // logind's PrepareForSleep: true before the system sleeps.
@@ -113,8 +114,10 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void createMenus();
     void registerCallbacks();
     void unregisterCallbacks();
     void pageControlChanging(int newIndex);
@@ -125,6 +128,8 @@ private:
     TMainFormClosing closingSteps();
 
     TClavoraFormHooks m_hooks;
+    TMainMenuHostFunctions m_menuHost;
+    std::unique_ptr<TMainMenus> m_menus;
     QTabWidget* m_pageControl = nullptr;
     QWidget* m_bottomColorPanel = nullptr;
     QLabel* m_leftColorImage = nullptr;

@@ -18,8 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QImage>
-#include <QImageWriter>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -139,27 +137,4 @@ void TClavoraForm::LoaderEndTimerTimer()
         m_hooks.closeLoaderWindow();
     else
         CloseLoaderWindow();
-}
-
-// ---- screenshot ----
-
-QImage TClavoraForm::screenshotImage()
-{
-    // The tab strip and the page under it, with the strip's left edge and the space above it.
-    QWidget* client = clientArea();
-    const QRect strip = m_pageControl->geometry();
-    QRect area(strip.left() - 2, strip.top() - 38, strip.width(), strip.height() + 38 + frameSwitcher().bounds().height());
-    area = area.intersected(client->rect());
-    return client->grab(area).toImage().convertToFormat(QImage::Format_RGB888);
-}
-
-bool TClavoraForm::SaveScreenshot(const std::string& fileName)
-{
-    const QImage image = screenshotImage();
-    QImageWriter writer(QString::fromStdString(fileName), "jpg");
-    if (!image.isNull() && writer.write(image))
-        return true;
-    // The user asked for the file: a silent failure would leave him believing it exists.
-    showError(TextOf(17) + "\r" + fileName + "\r" + writer.errorString().toStdString());
-    return false;
 }

@@ -14,11 +14,14 @@
 #include "shell/MainSettings.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/UnitCV100Win.h"
+#include "shell/ui/FocusHelpers.h"
+#include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -57,9 +60,6 @@ void TClavoraForm::afterFormCreate2()
     SetModeColour();
     connectSuspendSignal();
     LoadMainSettings();
-    // Menus: the menu bar is built here once its builder is plugged in.
-    if (m_hooks.createMenus)
-        m_hooks.createMenus();
     CreatePageFrame(pgLogin);
     if (m_languageMenu) {
         lngFillLanguageMenu(m_languageMenu, false, [this](const TRootLanguage* language) {
@@ -72,6 +72,41 @@ void TClavoraForm::afterFormCreate2()
     if (m_hooks.gotoLogin)
         m_hooks.gotoLogin(true);
     m_loaderEndTimer->start();
+}
+
+void TClavoraForm::createMenus()
+{
+    TMainMenuHostHooks& host = m_menuHost.hooks;
+    host.hideMainWindow = [this] { hide(); };
+    host.showMainWindow = [this] { show(); };
+    host.closeMainWindow = [this] { close(); };
+    host.logout = [this](bool force) {
+        if (m_hooks.logout)
+            m_hooks.logout(force);
+    };
+    host.terminating = [] { return QCoreApplication::closingDown() || applicationTerminating(); };
+    host.detachMainMenu = [this] { DetachMainMenu(this); };
+    host.attachMainMenu = [this] {
+        if (m_menus)
+            ReattachMainMenu(this, m_menus->menuBar());
+    };
+    host.setSideImageVisible = [this](bool on) { m_leftColorImage->setVisible(on); };
+    host.beep = [] { QApplication::beep(); };
+    host.windowFrameModal = [this] { return TopModalFrame() != nullptr; };
+    host.backdropVisible = [this] { return backdrop() && backdrop()->isVisible(); };
+    host.pageControl = [this] { return m_pageControl; };
+    host.optimalWindowSize = [this] { SmallWindowSize(this); };
+    host.helpF1 = [this] { HelpF1Click(); };
+    m_menus = std::make_unique<TMainMenus>(this, m_menuHost);
+    m_languageMenu = m_menus->languageMenu();
+    transferHelp = [this] { m_menus->commands().TransferHelp1Click(); };
+}
+
+void TClavoraForm::keyPressEvent(QKeyEvent* event)
+{
+    if (m_menus && (m_menus->FormKeyDown(event) || m_menus->FormKeyPress(event)))
+        return;
+    TContentForm::keyPressEvent(event);
 }
 
 void TClavoraForm::setLanguageMenu(QMenu* menu)

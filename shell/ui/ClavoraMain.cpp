@@ -8,13 +8,19 @@
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
 #include "shell/ui/ClavoraForm.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginChain.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/ShellServices.h"
+#include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
+#include "store/HistoryUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/Passwords.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QMenuBar>
 #include <QTabWidget>
 
 #include <memory>
@@ -34,6 +40,12 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     applyLogCipherKeySetting();
     applyPasswordFramingSettings();
     readUserLanguage();
+    InstallShellServices();
+
+    // The views that exist so far; the other pages show a plain frame until theirs is registered.
+    registerPageFrameMaker(pgUsers, &createUsersView);
+    registerPageFrameMaker(pgHelp, &MakeHelpPageFrame);
+    registerHelpFileOpener(&ShowHelpFile);
 
     std::unique_ptr<TClavoraForm> window;
     TMainProgramHooks hooks;
@@ -46,6 +58,7 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
         window->setWindowTitle(QString::fromStdString(gPgmSet.title));
         InstallLoginChain(*window);
         installQtDialogs(window.get());
+        InstallFormServices(*window);
     };
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
     hooks.afterFormCreate2 = [&window] { window->afterFormCreate2(); };
@@ -60,9 +73,11 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     hooks.runMessageLoop = [] { return QApplication::exec(); };
     hooks.tearDown = [&window] {
         installQtDialogs(nullptr);
+        RemoveFormServices();
         window.reset();
         setMainDatabase(nullptr);
         UnitCV100Shutdown();
+        HistoryUnitShutdown();
     };
     if (adjust)
         adjust(hooks);

@@ -9,42 +9,9 @@
 namespace
 {
 
-// Owns a panel that the window below may delete first.
-class OwnedWaitPanel : public IWaitPanel
-{
-public:
-    explicit OwnedWaitPanel(TWaitPanel* panel) : m_panel(panel) {}
-    ~OwnedWaitPanel() override { delete m_panel.data(); }
-    void setText(const std::string& message) override
-    {
-        if (m_panel)
-            m_panel->setText(message);
-    }
-    void addCancelButton(const std::string& caption) override
-    {
-        if (m_panel)
-            m_panel->addCancelButton(caption);
-    }
-    void setProgressMax(int n) override
-    {
-        if (m_panel)
-            m_panel->setProgressMax(n);
-    }
-    void setProgressPos(int n) override
-    {
-        if (m_panel)
-            m_panel->setProgressPos(n);
-    }
-    bool cancelled() const override { return m_panel && m_panel->cancelled(); }
-
-private:
-    QPointer<TWaitPanel> m_panel;
-};
-
 std::unique_ptr<IWaitPanel> panelOn(QWidget* parent, const std::string& text)
 {
-    TWaitPanel* panel = showWaitPanel(parent, text);
-    return panel ? std::make_unique<OwnedWaitPanel>(panel) : nullptr;
+    return ownWaitPanel(showWaitPanel(parent, text));
 }
 
 } // namespace

@@ -305,19 +305,6 @@ TEST_F(ClavoraFormTest, DestructionFlushesTheLogsAndReleasesTheCallbacks)
     EXPECT_FALSE(pageCallbacks().createPageFrame);
 }
 
-TEST_F(ClavoraFormTest, ScreenshotIsWrittenOrItsFailureShown)
-{
-    testsupport::TempDir dir;
-    const std::string file = (dir.path() / "shot.jpg").string();
-    EXPECT_TRUE(form->SaveScreenshot(file));
-    EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_FALSE(QImageReader(QString::fromStdString(file)).read().isNull());
-
-    EXPECT_FALSE(form->SaveScreenshot((dir.path() / "missing/folder/shot.jpg").string()));
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_NE(dialogs.last().text.find("missing/folder/shot.jpg"), std::string::npos);
-}
-
 TEST_F(ClavoraFormTest, LoaderTimerRunsOnce)
 {
     int closed = 0;
@@ -335,12 +322,13 @@ TEST_F(ClavoraFormTest, WiringOfTheRunningWindow)
     PgmParams() = TPgmParams({"SigPad=0"});
     SigPadEnabled = true;
     std::vector<std::string> steps;
-    form->hooks().createMenus = [&steps] { steps.push_back("menus"); };
     form->hooks().gotoLogin = [&steps](bool first) { steps.push_back(first ? "first login" : "login"); };
     form->afterFormCreate2();
     PgmParams() = savedParams;
 
-    EXPECT_EQ(steps, (std::vector<std::string>{"menus", "first login"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"first login"}));
+    ASSERT_NE(form->menus(), nullptr);
+    EXPECT_FALSE(form->languageMenu()->actions().isEmpty() && gLngEnv && gLngEnv->fileCount() > 0);
     EXPECT_NE(form->pageWidget(pgLogin), nullptr);
     EXPECT_TRUE(form->bottomColorPanel()->isVisible());
     EXPECT_EQ(PowerEventWindow, form.get());

@@ -1,0 +1,28 @@
+#include "shell/ui/GridTablesUi.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "shell/MainCommands.h"
+
+namespace
+{
+
+TTablePrinter& tablePrinter()
+{
+    static TTablePrinter printer;
+    return printer;
+}
+
+} // namespace
+
+void setTablePrinter(TTablePrinter printer)
+{
+    tablePrinter() = std::move(printer);
+}
+
+void PrintOrExportTable(void* table, TContentForm* form)
+{
+    if (tablePrinter())
+        tablePrinter()(table, form);
+    else
+        (void)showInfo(notAvailableText());
+}

@@ -1,0 +1,59 @@
+#include "shell/ui/ShellServices.h"
+
+#include "foundation/DateUnit.h"
+#include "shell/KeySystemList.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UsersLogic.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ControlLayout.h"
+#include "shell/ui/HiddenLists.h"
+#include "shell/ui/PageCombos.h"
+#include "shell/ui/ShellWaitPanels.h"
+#include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryUnit.h"
+#include "store/StockUnit.h"
+
+void InstallShellServices()
+{
+    HistoryUnitStartup();
+    TShellContext& context = shellContext();
+    context.historyBuffered = [] { return HistoryLinesBuffered(); };
+    context.userNice = [] { return UserNice(); };
+    context.belowMinimumStock = [](std::int32_t id) { return BelowMinimumStock(id, false); };
+    programFileHooks().findDocumentFile = [](std::string_view name, std::string_view first, std::string_view second,
+                                             bool reportMissing) {
+        return FindDocumentFile(name, first, second, reportMissing);
+    };
+    TUserServices& users = userServices();
+    users.logNew = [](std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock) {
+        HistoryLogNew(kind, id, name, stock);
+    };
+    users.logRename = [](std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name) {
+        HistoryLogRename(kind, id, oldName, name);
+    };
+    users.logDelete = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
+        HistoryLogDelete(kind, id, name);
+    };
+    users.showHistoryOf = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
+        ShowHistoryOf(kind, id, std::string(name));
+    };
+    TRestrictionHooks& restrictions = restrictionHooks();
+    restrictions.buildKeySystemList = [] { BuildKeySystemList(); };
+    restrictions.refreshBuildingCombos = [] { RefreshBuildingFilters(); };
+}
+
+void InstallFormServices(TClavoraForm& form)
+{
+    installShellWaitPanels(&form, form.PageControl());
+    SetLayoutMainWindow(&form);
+    form.hooks().flushHistoryLogs = [] { FlushHistoryLogs(); };
+}
+
+void RemoveFormServices()
+{
+    installShellWaitPanels(nullptr, nullptr);
+    SetLayoutMainWindow(nullptr);
+}
