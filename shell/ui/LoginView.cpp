@@ -9,6 +9,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
 #include "shell/GridHelpers.h"
+#include "shell/MainSettings.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/SingleInstance.h"
@@ -20,14 +21,18 @@
 #include "shell/ui/WordWrapUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
+#include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBUnit.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +50,7 @@ namespace
 {
 
 constexpr int kMargin = 16;
+constexpr const char* kMakerLine = "Olvar Software";
 constexpr std::uint8_t kUserKind = 1;
 const QColor kPasswordActive(0xFF, 0xFF, 0xD0); // $D0FFFF
 const QColor kPasswordDone(0xC0, 0xC0, 0xC0);
@@ -181,8 +187,13 @@ TFrameLogin::TFrameLogin(QWidget* owner) : QFrame(owner)
     CVLabel->setFont(logoFont);
     CVLabel->setStyleSheet(QStringLiteral("color: navy;"));
     CVLabel->adjustSize();
-    LogoPanel->resize(CVLabel->width() + 40, CVLabel->height() + 20);
+    LogoPanel->resize(std::max(360, CVLabel->width() + 40), 320);
     CVLabel->move(20, 10);
+    LogoPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyUrl = new QAction(QStringLiteral("URL kopieren"), LogoPanel);
+    copyUrl->setObjectName(QStringLiteral("URLkopieren1"));
+    connect(copyUrl, &QAction::triggered, this, [this] { URLkopieren1Click(); });
+    LogoPanel->addAction(copyUrl);
 
     LoginHintArea = std::make_unique<TTextArea>();
     BackupHintArea = std::make_unique<TTextArea>();
@@ -297,6 +308,7 @@ void TFrameLogin::PrepareLoginScreen()
         LoginNameCombo->setEditText({});
 
     ShowLoginHint();
+    ShowBackupHint();
     LoginOkBtn->setEnabled(true);
     LoginOkBtn->setDefault(true);
 
@@ -437,9 +449,11 @@ void TFrameLogin::ShowLogoArea(bool withLogo, bool withHint)
     CVLabel->setVisible(!trader);
     const QWidget* shown = trader ? static_cast<QWidget*>(TraderLogo) : CVLabel;
     LogoPanel->resize(std::max(LogoPanel->width(), shown->width() + 40), LogoPanel->height());
+    ShowMakerInfo(shown->y() + shown->height() + 6);
+    StartHintArea->Clear();
     if (withHint && gLngEnv) {
-        StartHintArea->Clear();
-        StartHintArea->Init(LogoPanel, font(), 20, shown->y() + shown->height() + 10, LogoPanel->width() - 40);
+        StartHintArea->Init(LogoPanel, font(), 20, MakerInfoArea->cursorY() + MakerInfoArea->lineStep() + 10,
+                            LogoPanel->width() - 40);
         StartHintArea->AddParagraph(lngNumberedTextRec(120).Text);
         std::string second = lngNumberedTextRec(121).Text + " ";
         bool noUsers = true;
@@ -476,6 +490,39 @@ void TFrameLogin::ShowLoginHint()
     LoginGroupBox->resize(LoginGroupBox->width(), h + 85);
     FillGroupBox->resize(FillGroupBox->width(), h + 85);
     FrameResize();
+}
+
+void TFrameLogin::ShowBackupHint()
+{
+    BackupHintArea->Clear();
+    if (!BackupNoticeOn || !gLngEnv)
+        return;
+    BackupHintArea->Init(FillGroupBox, font(), 8, 16, std::max(60, FillGroupBox->width() - 16));
+    BackupHintArea->AddParagraph(lngNumberedTextRec(81).Text);
+    BackupHintArea->AddParagraph(lngNumberedTextRec(82).Text);
+    BackupHintArea->AddParagraph(lngGermanOrEnglish("Datensicherung", "Data backup").Text);
+    if (QLabel* link = BackupHintArea->lastLabel()) {
+        link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+        link->setToolTip(qs(lngNumberedTextRec(79).Text));
+    }
+}
+
+void TFrameLogin::ShowMakerInfo(int top)
+{
+    MakerInfoArea->Clear();
+    MakerInfoArea->Init(LogoPanel, font(), 20, top, std::max(100, LogoPanel->width() - 40));
+    MakerInfoArea->AddParagraph(kMakerLine);
+    const std::string address = CoreText(67);
+    MakerInfoArea->AddParagraph(address);
+    for (QLabel* link : MakerInfoArea->labels())
+        link->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    if (QLabel* last = MakerInfoArea->lastLabel())
+        last->setToolTip(qs(address));
+}
+
+void TFrameLogin::URLkopieren1Click()
+{
+    QGuiApplication::clipboard()->setText(qs(CoreText(67)));
 }
 
 void TFrameLogin::ClearHints()

@@ -84,6 +84,9 @@ protected:
 
 private:
     void ShowLoginHint();
+    void ShowBackupHint();
+    void ShowMakerInfo(int top);
+    void URLkopieren1Click();
     bool autoLoginUsable() const;
 
     TClientGrid m_grid;
