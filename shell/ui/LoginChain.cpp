@@ -73,7 +73,7 @@ bool defaultFolderWritable(const std::string& folder)
 
 bool onNetworkFileSystem(const std::string& path)
 {
-    struct statfs info {};
+    struct statfs info = {};
     if (path.empty() || ::statfs(path.c_str(), &info) != 0)
         return false;
     switch (static_cast<unsigned long>(info.f_type)) {

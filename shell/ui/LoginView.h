@@ -29,7 +29,8 @@ extern std::function<void()> ClientChosenCallback;
 using TFirstPasswordAsk = std::function<bool(std::string& password, std::string& repeated)>;
 void setFirstPasswordAsk(TFirstPasswordAsk ask);
 
-class TFrameLogin : public QFrame {
+class TFrameLogin : public QFrame
+{
     Q_OBJECT
 public:
     explicit TFrameLogin(QWidget* owner);

@@ -293,7 +293,7 @@ TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
                            "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert.");
     typeLogin("anna", kPassword);
     ASSERT_TRUE(LoggedIn);
-    EXPECT_FALSE(form->tabVisible(pgTransfer)); // read-only: no handover
+    EXPECT_FALSE(form->tabVisible(pgTransfer));           // read-only: no handover
     EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue)); // shows its refusal
     const std::size_t shown = errors().size();
 
@@ -314,8 +314,8 @@ TEST_F(LoginChainTest, RightAndWrongPasswords)
         const char* name;
         const char* password;
         bool accepted;
-    } cases[] = {{"anna", "falsch", false}, {"nobody", kPassword, false}, {"anna", "", false},
-                 {"  ANNA ", kPassword, true}};
+    } cases[] = {
+        {"anna", "falsch", false}, {"nobody", kPassword, false}, {"anna", "", false}, {"  ANNA ", kPassword, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string("/") + c.password);
         const std::size_t errorsBefore = errors().size();
@@ -413,11 +413,10 @@ TEST_F(LoginChainTest, CurrentItemsOfTheCommandLineWinOverLastItems)
     } cases[] = {{"", 10}, {"11", 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currentItems);
-        PgmParams() = TPgmParams(c.currentItems[0] ? std::vector<std::string>{std::string("currentItems=") +
-                                                                               c.currentItems}
-                                                   : std::vector<std::string>{});
+        PgmParams() =
+            TPgmParams(c.currentItems[0] ? std::vector<std::string>{std::string("currentItems=") + c.currentItems}
+                                         : std::vector<std::string>{});
         openNord({kAnna}, twoKeys);
-        ASSERT_TRUE(db->getField(2, "LastItems").empty() || true);
         db->setField(2, "LastItems", "10");
         typeLogin("anna", kPassword);
         ASSERT_TRUE(LoggedIn);
