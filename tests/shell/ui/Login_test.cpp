@@ -62,7 +62,7 @@ private:
     int m_due;
 };
 
-struct TUserSpec {
+struct TTestUser {
     std::int32_t id;
     std::string name;
     std::optional<TRightsLevels> rights;
@@ -140,19 +140,19 @@ protected:
     }
 
     // A client folder below the base folder with its data file; users with a password unless told otherwise.
-    void makeClient(const std::string& shortName, const std::string& folder, const std::vector<TUserSpec>& users,
+    void makeClient(const std::string& shortName, const std::string& folder, const std::vector<TTestUser>& users,
                     const std::string& extraRecords = {})
     {
         const std::string clientDir = dir("data/" + folder);
         std::string file = "\x01\r\nLastID=20\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=12\r\n";
-        for (const TUserSpec& user : users)
+        for (const TTestUser& user : users)
             file += "i=" + std::to_string(user.id) + ",c=1\r\n";
         file += extraRecords;
         const std::string name = shortName.empty() ? "Data" : "Data-" + shortName;
         testsupport::writeFileBytes(clientDir + "/" + name + ".cvd", file);
         TMiniDB writer;
         ASSERT_TRUE(writer.openDB(clientDir + "/", name, "Clavora"));
-        for (const TUserSpec& user : users) {
+        for (const TTestUser& user : users) {
             if (!user.name.empty())
                 writer.setField(user.id, "n", user.name);
             if (user.rights)
@@ -199,7 +199,7 @@ protected:
     }
 
     // One client "Nord" in data/nord and the base folder itself; opens "Nord".
-    void openNord(const std::vector<TUserSpec>& users, const std::string& extra = {})
+    void openNord(const std::vector<TTestUser>& users, const std::string& extra = {})
     {
         makeClient("Nord", "nord", users, extra);
         writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
@@ -223,7 +223,7 @@ private:
     std::string m_savedErrorLog;
 };
 
-const TUserSpec kAnna{2, "anna", RightsLevelsFilled(UaYesAll)};
+const TTestUser kAnna{2, "anna", RightsLevelsFilled(UaYesAll)};
 
 TEST_F(LoginChainTest, ListsTheRegisterPreselectsTheLastClientAndOpensTheChosenOne)
 {
