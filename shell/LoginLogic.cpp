@@ -12,6 +12,7 @@
 #include "store/CoreLogs.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "shell/StartModes.h"
 #include "shell/UsersLogic.h"
 
 #include <fcntl.h>
@@ -22,7 +23,7 @@
 #include <charconv>
 #include <iostream>
 
-bool DataReadOnly = false;
+bool& DataReadOnly = runFlags().dataReadOnly;
 std::string AutoImportFileName;
 
 namespace

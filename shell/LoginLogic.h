@@ -15,7 +15,7 @@ class TMiniDB;
 
 // The data folder cannot be written, the database is in use at this workstation already, or a past state is shown:
 // every right is refused. Decided anew at each client opening (kept for time travel).
-extern bool DataReadOnly;
+extern bool& DataReadOnly; // the run flag dataReadOnly of shell/StartModes.h
 // The file the unattended import of this run reads; set after the login, when the "autoImport" switch is removed.
 extern std::string AutoImportFileName;
 

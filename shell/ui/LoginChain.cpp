@@ -222,7 +222,6 @@ void OpenClientDatabase(TClavoraForm& form)
     form.SetModeColour();
     // Read-only is a property of this opening, not of the run: a past state keeps it, anything else is tested anew.
     DataReadOnly = TimeTravelActive;
-    runFlags().dataReadOnly = DataReadOnly;
 
     const std::string& dataPath = gPgmSet.dataPath;
     if (const auto& networkCheck = loginChainServices().localDataOfNetworkProgram;
@@ -231,7 +230,7 @@ void OpenClientDatabase(TClavoraForm& form)
     if (!dataPath.empty() && !loginChainServices().folderWritable(dataPath)) {
         CloseLoaderWindow();
         showError(TClavoraForm::TextOfFmt(2, dataPath));
-        DataReadOnly = runFlags().dataReadOnly = true;
+        DataReadOnly = true;
         return;
     }
     LoadClientSettings();
@@ -266,7 +265,7 @@ void OpenClientDatabase(TClavoraForm& form)
 
     if (inUseHere) {
         showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
-        DataReadOnly = runFlags().dataReadOnly = true;
+        DataReadOnly = true;
     }
 
     if (!DataReadOnly && !SandboxMode && !TimeTravelActive) {
