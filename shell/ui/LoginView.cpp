@@ -8,6 +8,7 @@
 #include "foundation/Registry.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
+#include "platform/CodePage.h"
 #include "shell/GridHelpers.h"
 #include "shell/MainSettings.h"
 #include "shell/ProgramFiles.h"
@@ -268,6 +269,9 @@ void TFrameLogin::PrepareLoginScreen()
     LoginGroupBox->show();
     FillGroupBox->show();
     FrameResize();
+    // The byte-to-Unicode conversion every stored text passes through must work before anybody logs in.
+    if (windows1252ToUnicode('a') != u'a')
+        showError("Err AsciiToUnicode()");
     LoginOkBtn->setEnabled(false);
     LoginNameCombo->setEnabled(true);
     LoginPWEd->setEnabled(true);
@@ -279,7 +283,7 @@ void TFrameLogin::PrepareLoginScreen()
     TMiniDB* db = MainDB;
     if (!m_autoLoginRead) {
         m_autoLoginRead = true;
-        m_autoLogin = ReadAutoLoginSwitch(timePointToDateTime(std::chrono::system_clock::now()));
+        m_autoLogin = ReadAutoLoginSwitch(nowUtc());
     }
     if (db && m_autoLogin.given && !m_autoLoginSpent) {
         ResolveAutoLogin(*db, m_autoLogin);
