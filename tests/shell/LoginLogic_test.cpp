@@ -1,4 +1,5 @@
 #include "store/RecordTestSupport.h"
+#include "support/LanguageTables.h"
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
@@ -285,12 +286,9 @@ TEST(AfterLogin, HandoverTabStartItemsAndViewTabs)
 TEST(LoginTexts, ShippedLanguageFileTranslatesEveryLoginText)
 {
     TLngEnvironment env;
-    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
-    for (int n = 1; n <= 5; ++n) {
-        const std::string german = LoginText(n);
-        ASSERT_FALSE(german.empty()) << n;
-        EXPECT_EQ(env.translateTo(german, lngGerman, lngEnglish, lngEnglish).Lng, lngEnglish) << german;
-    }
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    (void)LoginText(1); // registers the table
+    testsupport::expectTableTranslated(env, "FrameLogin");
 }
 
 } // namespace

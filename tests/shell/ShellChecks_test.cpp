@@ -11,6 +11,7 @@
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
+#include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -449,20 +450,9 @@ namespace {
 TEST(ShellTexts, ShippedLanguageFileTranslatesEveryShellText)
 {
     TLngEnvironment env;
-    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
     (void)ShellText(1); // registers the table
-    ASSERT_NE(gTextTables, nullptr);
-    bool found = false;
-    for (const auto& table : *gTextTables) {
-        if (table->text(0) != "UnitCV100Win")
-            continue;
-        found = true;
-        for (int i = 1; i < table->count(); ++i) {
-            const TLngStrRec english = env.translateTo(table->text(i), lngGerman, lngEnglish, lngEnglish);
-            EXPECT_EQ(english.Lng, lngEnglish) << table->number(i) << ": " << table->text(i);
-        }
-    }
-    EXPECT_TRUE(found);
+    testsupport::expectTableTranslated(env, "UnitCV100Win");
 }
 
 } // namespace

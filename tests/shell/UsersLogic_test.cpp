@@ -5,6 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
 #include "store/Passwords.h"
+#include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
@@ -437,20 +438,9 @@ namespace
 TEST(UsersTexts, ShippedLanguageFileTranslatesThemAll)
 {
     TLngEnvironment env;
-    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
     (void)UsersText(1); // registers the table
-    ASSERT_NE(gTextTables, nullptr);
-    bool found = false;
-    for (const auto& table : *gTextTables) {
-        if (table->text(0) != "FrameUsers")
-            continue;
-        found = true;
-        for (int i = 1; i < table->count(); ++i) {
-            const TLngStrRec english = env.translateTo(table->text(i), lngGerman, lngEnglish, lngEnglish);
-            EXPECT_EQ(english.Lng, lngEnglish) << table->number(i) << ": " << table->text(i);
-        }
-    }
-    EXPECT_TRUE(found);
+    testsupport::expectTableTranslated(env, "FrameUsers");
     // The numbered texts of the page and the restrictions window.
     for (int n : {9, 50, 266})
         EXPECT_FALSE(env.numberedText(n).Text.empty()) << n;

@@ -18,6 +18,7 @@
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/KindWords.h"
+#include "support/LanguageTables.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCloseEvent>
@@ -413,22 +414,9 @@ TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
 TEST(ClavoraFormTexts, ShippedLanguageFileTranslatesEveryText)
 {
     TLngEnvironment env;
-    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
     EXPECT_EQ(TClavoraForm::TextOfFmt(2, "/daten"), "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner\r/daten");
-    ASSERT_NE(gTextTables, nullptr);
-    bool found = false;
-    for (const auto& table : *gTextTables) {
-        if (table->text(0) != "Unit1")
-            continue;
-        found = true;
-        for (int i = 1; i < table->count(); ++i) {
-            if (table->text(i).empty())
-                continue;
-            const TLngStrRec english = env.translateTo(table->text(i), lngGerman, lngEnglish, lngEnglish);
-            EXPECT_EQ(english.Lng, lngEnglish) << table->number(i) << ": " << table->text(i);
-        }
-    }
-    EXPECT_TRUE(found);
+    testsupport::expectTableTranslated(env, "Unit1");
 }
 
 } // namespace
