@@ -286,7 +286,8 @@ void OpenClientDatabase(TClavoraForm& form)
 
     (void)OpenLocksmithDatabase(false);
 
-    MinStockWarning = !db->getField(1, "MinStkKeys").empty();
+    const std::int32_t settings = db->findSettingsRecord();
+    MinStockWarning = settings != 0 && !db->getField(settings, "MinStkKeys").empty();
     if (MinStockWarning && settingsHooks().keysPageLanguage)
         settingsHooks().keysPageLanguage();
     LoadKeySystemNames();
