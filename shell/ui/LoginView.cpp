@@ -8,6 +8,7 @@
 #include "foundation/Registry.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
+#include "foundation/ui/FormTranslator.h"
 #include "platform/CodePage.h"
 #include "shell/GridHelpers.h"
 #include "shell/MainSettings.h"
@@ -200,9 +201,13 @@ TFrameLogin::TFrameLogin(QWidget* owner) : QFrame(owner)
     BackupHintArea = std::make_unique<TTextArea>();
     MakerInfoArea = std::make_unique<TTextArea>();
     StartHintArea = std::make_unique<TTextArea>();
+    lngRegisterForm(this, lngGerman);
 }
 
-TFrameLogin::~TFrameLogin() = default;
+TFrameLogin::~TFrameLogin()
+{
+    lngUnregisterForm(this);
+}
 
 bool TFrameLogin::autoLoginUsable() const
 {

@@ -27,6 +27,7 @@
 #include "store/StoreWait.h"
 #include "store/TimeBackUnit.h"
 #include "shell/MainCommands.h"
+#include "support/LanguageTables.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -572,6 +573,26 @@ TEST_F(LoginChainTest, WithoutAnyAdministratorTheLoggedInUserAdministersUsersAnd
     EXPECT_EQ(gUserAuth->Levels[UserCanKeyIssue], UaNo);
     ASSERT_FALSE(dialogs.requests().empty());
     EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+}
+
+TEST(LoginPage, FollowsTheLanguageOfTheProgram)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &env;
+    env.switchLanguage(lngGerman, lngEnglish);
+    {
+        TFrameLogin page(nullptr);
+        EXPECT_EQ(page.PwLabel->text(), QStringLiteral("Passwort:"));
+        env.switchLanguage(lngEnglish, lngEnglish);
+        EXPECT_EQ(page.PwLabel->text(), QStringLiteral("Password:"));
+        EXPECT_EQ(page.UsernameLabel->text(), QStringLiteral("User:"));
+        EXPECT_EQ(page.MandantSelectBtn->text(), QStringLiteral("Select"));
+        env.switchLanguage(lngGerman, lngEnglish);
+        EXPECT_EQ(page.PwLabel->text(), QStringLiteral("Passwort:"));
+    }
+    gLngEnv = saved;
 }
 
 } // namespace
