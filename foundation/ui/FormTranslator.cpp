@@ -306,6 +306,14 @@ void TFormTranslator::translateChildren(QObject* parent)
     }
 }
 
+void TFormTranslator::translateSubtree(QObject* root)
+{
+    if (!root || m_shownLanguage == lngNone)
+        return;
+    translateComponent(root);
+    translateChildren(root);
+}
+
 void TFormTranslator::translateComponent(QObject* component)
 {
     if (TComponentInfo* info = infoOf(component))

@@ -60,6 +60,8 @@ public:
     void translateTo(TLngId language, TLngId second) override;
     void translateToCurrent();
     void translateComponent(QObject* component);
+    // Controls made after the form was translated (a menu bar built later) are shown in its language too.
+    void translateSubtree(QObject* root);
     void setCaption(QObject* component, const std::string& text, TLngId language, bool translateNow);
 
     TComponentInfo* infoOf(QObject* component); // made when missing

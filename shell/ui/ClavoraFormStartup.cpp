@@ -98,6 +98,8 @@ void TClavoraForm::createMenus()
     host.optimalWindowSize = [this] { SmallWindowSize(this); };
     host.helpF1 = [this] { HelpF1Click(); };
     m_menus = std::make_unique<TMainMenus>(this, m_menuHost);
+    if (TFormTranslator* translator = lngFindFormTranslator(this))
+        translator->translateSubtree(m_menus->menuBar());
     m_languageMenu = m_menus->languageMenu();
     transferHelp = [this] { m_menus->commands().TransferHelp1Click(); };
 }

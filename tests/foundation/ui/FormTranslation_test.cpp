@@ -333,3 +333,19 @@ TEST(LngCaptions, BitmapButtonKinds)
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(plain->text(), QStringLiteral("Eigen"));
 }
+
+TEST(FormTranslation, ControlsMadeLaterTakeTheShownLanguage)
+{
+    ScopedLanguages languages;
+    languages.loadForms();
+    languages.env().switchLanguage(lngEnglish, lngEnglish);
+    KeyForm form;
+    TFormTranslator* translator = lngRegisterForm(&form.window);
+    ASSERT_NE(translator, nullptr);
+    auto* late = new QPushButton(QStringLiteral("Speichern"), &form.window);
+    EXPECT_EQ(late->text(), QStringLiteral("Speichern"));
+    translator->translateSubtree(late);
+    EXPECT_EQ(late->text(), QStringLiteral("Save"));
+    languages.env().switchLanguage(lngGerman, lngEnglish);
+    EXPECT_EQ(late->text(), QStringLiteral("Speichern"));
+}

@@ -7,6 +7,7 @@
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -51,6 +52,24 @@ struct MenuForm {
     QTabBar* tabs = nullptr;
     TMainMenus* menus = nullptr;
 };
+
+// Every caption of the menu bar has an English translation in the shipped language file.
+TEST(MainMenus, ShippedLanguageFileTranslatesEveryCaption)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    MenuForm f;
+    int checked = 0;
+    for (const QAction* action : f.menus->menuBar()->findChildren<QAction*>()) {
+        std::string caption = action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString();
+        if (action->isSeparator() || caption.empty() || action->objectName().isEmpty())
+            continue;
+        EXPECT_EQ(env.translateTo(caption, lngGerman, lngEnglish, lngEnglish).Lng, lngEnglish)
+            << action->objectName().toStdString() << ": " << caption;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST(MainMenus, ItemsCarryTheirShortcuts)
 {
