@@ -2,12 +2,11 @@
 
 #include "FileCtrl2Fixture.h"
 #include "foundation/StatusMsgList.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,28 +15,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Writes beyond the limit fail (EFBIG) instead of ending the process: a write that breaks off half-way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        struct rlimit small = m_old;
-        small.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    struct rlimit m_old = {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class FileReadWrite : public FileCtrl2Test
 {
@@ -121,7 +98,7 @@ TEST_F(FileReadWrite, FailedWriteKeepsTheOldContent)
     Status status = Status::Ok;
     Status statusNew = Status::Ok;
     {
-        const FileSizeLimit limit(10);
+        const testsupport::FileSizeLimit limit(10);
         status = saveStringToFile(path, std::string(100, 'x'));
         statusNew = saveStringToFile(m_dir.file("new.bin"), std::string(100, 'x'));
     }
@@ -215,7 +192,7 @@ TEST_F(FileReadWrite, FailedCopyKeepsTheFormerTarget)
     testsupport::writeFileBytes(target, "old");
     bool copied = true;
     {
-        const FileSizeLimit limit(10);
+        const testsupport::FileSizeLimit limit(10);
         copied = copyFileChecked(source, target, false, true, false);
     }
     EXPECT_FALSE(copied);

@@ -2,14 +2,13 @@
 
 #include "foundation/StatusMsgList.h"
 #include "platform/CodePage.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,27 +49,6 @@ private:
     bool m_locked = false;
 };
 
-// Makes writes beyond a size fail with EFBIG instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        struct rlimit small = m_old;
-        small.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    struct rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 bool hasLogEntry(Status code, const std::string& routine)
 {
@@ -298,7 +276,7 @@ TEST(SaveToFileAsAnsi, FailedWriteKeepsTheOldFile)
     bool saved = true;
     bool savedNew = true;
     {
-        FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         saved = saveToFile_asAnsi(&list, path);
         savedNew = saveToFile_asAnsi(&list, dir.file("new.txt"));
     }
@@ -426,7 +404,7 @@ TEST(SaveToFileAsAnsiDetour, FailedWriteLeavesTargetAndFolderAsTheyWere)
         list.add("0123456789012345678901234567890123456789");
     bool saved = true;
     {
-        FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         saved = saveToFile_asAnsi_detourTMP(&list, target, true);
     }
     EXPECT_FALSE(saved);
