@@ -410,13 +410,19 @@ void TMiniDB::flushCache()
     m_currentChanged = false;
     if (!m_open || m_currentId == 0 || !m_records)
         return;
-    std::string line = m_fields.commaText();
+    const std::int32_t id = m_currentId;
+    TQStringList fields = m_fields;
+    std::string line = fields.commaText();
     (void)reloadDB();
-    std::int32_t index = lineOfId(m_currentId);
+    // The reload reads an unchanged current record anew from the file; this one's fields are the change being
+    // written back, so they stay as they were (unless a user action run during the wait has changed them since).
+    if (m_currentId == id && !m_currentChanged)
+        m_fields = std::move(fields);
+    std::int32_t index = lineOfId(id);
     if (index >= 0)
         m_records->setString(index, line);
-    if (m_changeLog && m_currentId != m_idNotLogged && m_idNotLogged != kLogNone) {
-        std::string snapshot = m_changeLog->logRecordLine(m_currentId, line);
+    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
+        std::string snapshot = m_changeLog->logRecordLine(id, line);
         if (!snapshot.empty() && !fileExists(snapshot))
             writeSnapshot(snapshot);
     }

@@ -256,6 +256,28 @@ TEST_F(MiniDBRecoveryTest, UnchangedCurrentRecordFollowsAReload)
     EXPECT_EQ(c.getField(2, "n"), "von a");
 }
 
+TEST_F(MiniDBRecoveryTest, WriteBackKeepsItsChangeWhenAnotherWorkstationSavedMeanwhile)
+{
+    const std::string path = sample();
+    TMiniDB a;
+    TMiniDB b;
+    ASSERT_TRUE(a.openFile(path, "Clavora"));
+    ASSERT_TRUE(b.openFile(path, "Clavora"));
+    a.setField(2, "n", "von a"); // outside write access: the file is not reloaded first
+    b.setField(3, "ks", "7");
+    b.releaseCurrent();
+    a.flushCache();
+    EXPECT_EQ(a.currentRecordId(), 2);
+    EXPECT_EQ(a.getField(2, "n"), "von a");
+    a.setField(2, "r", "Bemerkung");
+    a.releaseCurrent();
+    TMiniDB c;
+    ASSERT_TRUE(c.openFile(path, "Clavora"));
+    EXPECT_EQ(c.getField(2, "n"), "von a");
+    EXPECT_EQ(c.getField(2, "r"), "Bemerkung");
+    EXPECT_EQ(c.getField(3, "ks"), "7");
+}
+
 TEST_F(MiniDBRecoveryTest, AppendedRecordLineIsIndexedAndSaved)
 {
     const std::string path = sample();
