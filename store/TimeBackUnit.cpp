@@ -373,17 +373,17 @@ bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate)
 
 // ---- the second instance ----
 
-std::string timeTravelCommandLine(TDateTime time, const std::string& snapshot, const std::string& dataFolder,
-                                  const std::string& currentItems, const std::string& loginFile)
+std::vector<std::string> timeTravelArguments(TDateTime time, const std::string& snapshot,
+                                             const std::string& dataFolder, const std::string& currentItems,
+                                             const std::string& loginFile)
 {
-    std::string line = "window=small timetravel=" + doubleToBase32(time);
-    AddCmdLineArg(line, "datafile=" + snapshot);
-    AddCmdLineArg(line, "datapath=" + dataFolder);
+    std::vector<std::string> arguments{"window=small", "timetravel=" + doubleToBase32(time), "datafile=" + snapshot,
+                                       "datapath=" + dataFolder};
     if (!currentItems.empty())
-        AddCmdLineArg(line, "currentItems=" + currentItems);
+        arguments.push_back("currentItems=" + currentItems);
     if (!loginFile.empty())
-        AddCmdLineArg(line, "autoLoginFile=" + loginFile);
-    return line;
+        arguments.push_back("autoLoginFile=" + loginFile);
+    return arguments;
 }
 
 bool writeLoginTokenFile(const std::string& path, std::string_view text)
@@ -427,7 +427,7 @@ int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::
         if (!writeLoginTokenFile(token, loginText))
             token.clear();
     }
-    if (!RestartProgram(program, timeTravelCommandLine(time, snapshot, dataFolder, currentItems, token), true) &&
+    if (!RestartProgram(program, timeTravelArguments(time, snapshot, dataFolder, currentItems, token), true) &&
         !token.empty())
         ::unlink(token.c_str());
     return 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TStringList;
 
@@ -79,11 +80,13 @@ TTimebackLog* startTimeback(TMiniDB& db, const std::string& timeTravelFolder);
 // beside the snapshot replayed up to the chosen UTC moment. False when that log cannot be read.
 bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate);
 
-// The second instance's command line: "window=small timetravel=" + base-32 of time, the snapshot as "datafile=",
-// the data folder as "datapath=", and "currentItems=" when given. The login travels as "autoLoginFile=" + a file
-// only the user can read, never on the command line.
-std::string timeTravelCommandLine(TDateTime time, const std::string& snapshot, const std::string& dataFolder,
-                                  const std::string& currentItems, const std::string& loginFile);
+// The second instance's arguments, each whole whatever blanks or quotes the paths hold: "window=small",
+// "timetravel=" + base-32 of time, the snapshot as "datafile=", the data folder as "datapath=", and
+// "currentItems=" when given. The login travels as "autoLoginFile=" + a file only the user can read, never as an
+// argument.
+std::vector<std::string> timeTravelArguments(TDateTime time, const std::string& snapshot,
+                                             const std::string& dataFolder, const std::string& currentItems,
+                                             const std::string& loginFile);
 // Writes the one-time login text to a new file with owner-only rights; false when it exists or cannot be made.
 bool writeLoginTokenFile(const std::string& path, std::string_view text);
 // Reads the login text and deletes the file; empty when it cannot be read.

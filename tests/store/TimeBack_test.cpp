@@ -2,6 +2,7 @@
 
 #include "foundation/Base32.h"
 #include "foundation/PgmSet.h"
+#include "platform/ProcessLauncher.h"
 #include "store/TimeBackUnit.h"
 
 #include <filesystem>
@@ -260,10 +261,13 @@ TEST_F(TimeBackTest, TheSecondInstanceGetsNoLoginOnItsCommandLine)
     ASSERT_TRUE(writeLoginTokenFile(token, "7;;secret line"));
     EXPECT_FALSE(writeLoginTokenFile(token, "other"));
     EXPECT_EQ(fs::status(token).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    const std::string line = timeTravelCommandLine(at(2024, 3, 5), "/d/Time Travel/2024/2024-03.cvd", "/d/", "4;5", token);
-    EXPECT_EQ(line, "window=small timetravel=" + doubleToBase32(at(2024, 3, 5)) +
-                        " \"datafile=/d/Time Travel/2024/2024-03.cvd\" datapath=/d/ currentItems=4;5 autoLoginFile=" + token);
-    EXPECT_EQ(line.find("secret"), std::string::npos);
+    const std::vector<std::string> arguments =
+        timeTravelArguments(at(2024, 3, 5), "/d/Time Travel/2024/2024-03.cvd", "/d/", "4;5", token);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"window=small", "timetravel=" + doubleToBase32(at(2024, 3, 5)),
+                                                   "datafile=/d/Time Travel/2024/2024-03.cvd", "datapath=/d/",
+                                                   "currentItems=4;5", "autoLoginFile=" + token}));
+    for (const std::string& argument : arguments)
+        EXPECT_EQ(argument.find("secret"), std::string::npos);
     EXPECT_EQ(takeLoginTokenFile(token), "7;;secret line");
     EXPECT_FALSE(fs::exists(token));
     EXPECT_EQ(takeLoginTokenFile(token), "");
@@ -274,6 +278,50 @@ TEST_F(TimeBackTest, TheSecondInstanceGetsNoLoginOnItsCommandLine)
     EXPECT_EQ(StartTimeTravelInstance(nullptr, at(2024, 3, 5), "/d/", "", "7;;x", dir.path().string(), program), 1);
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().extension(), ".login");
+}
+
+class RecordingLauncher final : public ProcessLauncher
+{
+public:
+    RecordingLauncher() { setProcessLauncher(this); }
+    ~RecordingLauncher() override { setProcessLauncher(nullptr); }
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    std::string findExecutable(std::string_view) override { return {}; }
+
+    std::vector<ProcessRequest> requests;
+};
+
+// A data folder with a blank and an unbalanced quote: each path stays one argument, and the arguments after it
+// (the login file among them) arrive as they were given.
+TEST_F(TimeBackTest, TheSecondInstanceGetsEachArgumentWhole)
+{
+    const std::string data = dir.path().string() + "/Schl\xC3\xBCssel \"Haus A/";
+    const std::string travelThere = data + "Time Travel/";
+    const std::string snapshot = travelThere + "2024/2024-03.cvd";
+    fs::create_directories(travelThere + "2024");
+    testsupport::writeFileBytes(snapshot, "LastID=0\r\n");
+    auto there = makeTimebackLog(travelThere);
+    const std::string tokens = dir.path().string() + "/tokens \"x/";
+    fs::create_directories(tokens);
+
+    RecordingLauncher launcher;
+    TPgmSet program;
+    program.programFile = "/opt/clavora/clavora";
+    ASSERT_EQ(StartTimeTravelInstance(there.get(), at(2024, 3, 5), data, "4;5", "7;;x", tokens, program), 0);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    const std::vector<std::string>& arguments = launcher.requests[0].arguments;
+    ASSERT_EQ(arguments.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(arguments.begin(), arguments.begin() + 5),
+              (std::vector<std::string>{"window=small", "timetravel=" + doubleToBase32(at(2024, 3, 5)),
+                                        "datafile=" + snapshot, "datapath=" + data, "currentItems=4;5"}));
+    const std::string prefix = "autoLoginFile=" + tokens;
+    ASSERT_TRUE(arguments[5].starts_with(prefix)) << arguments[5];
+    EXPECT_EQ(takeLoginTokenFile(arguments[5].substr(std::string_view("autoLoginFile=").size())), "7;;x");
+    EXPECT_EQ(arguments[6], "multistart");
 }
 
 } // namespace
