@@ -5,11 +5,11 @@
 
 #include "foundation/CommaText.h"
 #include "foundation/LogLineCodec.h"
-#include "foundation/Scramble.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
 #include "store/AccessProtectUnit.h"
 #include "store/HistoryPrivate.h"
+#include "store/StoredValue.h"
 
 #include <filesystem>
 #include <vector>
@@ -91,13 +91,9 @@ bool rewriteYearFile(const TLogFile& file, const std::vector<std::string>& lines
 
 std::string headItem(std::string_view head, std::string_view key)
 {
-    while (!head.empty()) {
-        const std::size_t semicolon = head.find(';');
-        const std::string_view item = head.substr(0, semicolon);
+    for (const std::string_view item : historydetail::headItems(head))
         if (item.size() > key.size() && item.substr(0, key.size()) == key && item[key.size()] == '=')
             return std::string(item.substr(key.size() + 1));
-        head = semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
-    }
     return {};
 }
 
@@ -105,15 +101,13 @@ std::string headItem(std::string_view head, std::string_view key)
 std::string replaceHeadName(std::string_view head, std::string_view name)
 {
     std::string out;
-    while (!head.empty()) {
-        const std::size_t semicolon = head.find(';');
-        std::string item(head.substr(0, semicolon));
+    for (const std::string_view part : historydetail::headItems(head)) {
+        std::string item(part);
         if (item.compare(0, 2, "n=") == 0)
             item = "n=" + std::string(name);
         if (!out.empty())
             out += ';';
         out += item;
-        head = semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
     }
     return out;
 }
@@ -252,7 +246,7 @@ bool AnonymizeInHistory(std::int32_t personId)
     DataFolderLock lock;
     if (!lock.held())
         return false;
-    const std::string replacement = shiftScramble(kHistoryDeletedName);
+    const std::string replacement = encodeStoredValue(kHistoryDeletedName);
     const std::string id = std::to_string(personId);
     std::string filter;
     HistoryFilter(filter, kPersonKind, personId);

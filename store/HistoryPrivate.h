@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the history-log files only.
 #include <string_view>
+#include <vector>
 
 namespace historydetail
 {
@@ -11,5 +12,8 @@ void resetYears();
 bool runPump();
 // The first four characters of a year key as a number; 0 when they are none.
 int yearOfKey(std::string_view key);
+// The items of a head, split at ";". The name ("n=") is the last item and runs to the end of the head: the
+// character references of its stored form hold ";" too.
+std::vector<std::string_view> headItems(std::string_view head);
 
 } // namespace historydetail

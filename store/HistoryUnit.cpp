@@ -4,11 +4,11 @@
 #include "foundation/DateClock.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MessagePump.h"
-#include "foundation/Scramble.h"
 #include "store/CoreGlobals.h"
 #include "store/HistoryPrivate.h"
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
+#include "store/StoredValue.h"
 #include "store/TextHelpers.h"
 
 #include <charconv>
@@ -38,13 +38,15 @@ void applyLocation()
         gHistoryLog->setLocation(g_dataFolder, g_prefix, kHistoryExtension, false);
 }
 
+// The name in the encoding of stored values, so that every workstation writes the same bytes for it and reads
+// back what another one wrote.
 std::string headName(std::string_view name)
 {
     std::string plain(name);
     for (char& c : plain)
         if (c == ';')
             c = ',';
-    return shiftScramble(plain);
+    return encodeStoredValue(plain);
 }
 
 // The common start of every writer's line: "a=<action>,d=<now>".
@@ -101,6 +103,17 @@ int yearOfKey(std::string_view key)
     if (ec != std::errc() || end != key.data() + key.size())
         return 0;
     return year;
+}
+
+std::vector<std::string_view> headItems(std::string_view head)
+{
+    std::vector<std::string_view> items;
+    while (!head.empty()) {
+        const std::size_t semicolon = head.starts_with("n=") ? std::string_view::npos : head.find(';');
+        items.push_back(head.substr(0, semicolon));
+        head = semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
+    }
+    return items;
 }
 
 } // namespace historydetail
@@ -241,10 +254,7 @@ void HistoryHeadOfItem(std::string& head, std::int32_t id)
 void ParseHistoryHead(std::string_view head, THistoryDataTermRec& rec)
 {
     rec = {};
-    while (!head.empty()) {
-        const std::size_t semicolon = head.find(';');
-        const std::string_view item = head.substr(0, semicolon);
-        head = semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
+    for (const std::string_view item : historydetail::headItems(head)) {
         const std::size_t eq = item.find('=');
         if (eq == std::string_view::npos)
             continue;
@@ -257,7 +267,7 @@ void ParseHistoryHead(std::string_view head, THistoryDataTermRec& rec)
         } else if (key == "i") {
             rec.id = IdFromText(value);
         } else if (key == "n") {
-            rec.name = shiftUnscramble(value);
+            rec.name = decodeStoredValue(value);
         }
     }
 }

@@ -77,7 +77,8 @@ void AppendHistoryItem(std::string& line, std::string_view key, std::string_view
 // As above, but nothing for an empty value.
 void AppendOptionalHistoryItem(std::string& line, std::string_view key, std::string_view value);
 
-// "c=" + kind + ";i=" + id + ";n=" + scrambled name (";" in the name becomes "," first).
+// "c=" + kind + ";i=" + id + ";n=" + the name as a stored value (";" in the name becomes "," first; the
+// character references of the stored form may bring ";" back, so "n" is always the last item).
 void HistoryHead(std::string& head, std::int64_t kind, std::int64_t id, std::string_view name);
 // The head of a record of MainDB: its kind and display name.
 void HistoryHeadOfItem(std::string& head, std::int32_t id);

@@ -7,6 +7,7 @@
 #include "foundation/Scramble.h"
 #include "foundation/StringList.h"
 #include "store/HistoryUnit.h"
+#include "store/StoredValue.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,34 @@ TEST_F(HistoryTest, HeadsReplaceSemicolonsAndReadBack)
     std::string ofItem;
     HistoryHeadOfItem(ofItem, key);
     EXPECT_EQ(ofItem, head(4, key, db.getDisplayName(key)));
+}
+
+// A head names its record the way a stored value is written, so that every workstation writes the same bytes for
+// a name and reads back what another one wrote, characters outside the code page included.
+TEST_F(HistoryTest, HeadNamesTakeTheStoredValueEncodingAndReadBackFromTheFile)
+{
+    const std::vector<std::string> names{"M\xC3\xBCller, J\xC3\xBCrgen", "Klime\xC4\x8D" "ek, Ji\xC5\x99\xC3\xAD"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::int64_t id = 30 + static_cast<std::int64_t>(i);
+        EXPECT_EQ(head(5, id, names[i]), "c=5;i=" + std::to_string(id) + ";n=" + encodeStoredValue(names[i]));
+        HistoryLogNew(5, static_cast<std::int32_t>(id), names[i], "");
+    }
+    const std::vector<std::string> lines = readBack("2024");
+    ASSERT_EQ(lines.size(), names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::vector<std::string> items = splitCommaText(lines[i + 1]);
+        ASSERT_GE(items.size(), 3u);
+        ASSERT_TRUE(items[2].starts_with("o=")) << items[2];
+        EXPECT_EQ(items[2].substr(2), head(5, 30 + static_cast<std::int64_t>(i), names[i]));
+        THistoryDataTermRec rec;
+        ParseHistoryHead(std::string_view(items[2]).substr(2), rec);
+        EXPECT_EQ(rec.id, 30 + static_cast<std::int64_t>(i));
+        EXPECT_EQ(rec.name, names[i]);
+    }
+    reopen();
+    TStringList persons;
+    CollectHistoryNames(5, "", persons);
+    EXPECT_EQ(listed(persons), (std::vector<std::string>{names[1], names[0]}));
 }
 
 TEST_F(HistoryTest, FilterText)
