@@ -60,6 +60,7 @@ public:
     std::string guid;
     std::string receiptDate;
     std::string receiptGuid;
+    std::string laterFields; // what follows the twelve fields ("|" between its pieces), kept for the rewrite
 
     // The entry text. newGuid gives a holding without GUID a new one first; keep stores the result in text.
     std::string toText(bool newGuid, bool keep);

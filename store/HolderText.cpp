@@ -64,6 +64,8 @@ std::string TOwnerInfo::toText(bool newGuid, bool keep)
             entry += '|';
         entry += fields[i] ? *fields[i] : std::to_string(cabinetId);
     }
+    if (!laterFields.empty())
+        entry += "|" + laterFields;
     while (!entry.empty() && entry.back() == '|')
         entry.pop_back();
     if (keep)
@@ -91,12 +93,15 @@ Status TOwnerInfo::parse(std::string_view entry, std::int64_t forItem, std::int6
 
     std::array<std::string, 12> fields;
     std::string_view rest = entry.substr(equals + 1);
-    // The last field keeps whatever follows, so that fields a later version adds survive a rewrite.
-    for (std::size_t i = 0; i < fields.size() && !rest.empty(); ++i) {
-        const std::size_t bar = i + 1 < fields.size() ? rest.find('|') : std::string_view::npos;
+    bool more = !rest.empty();
+    for (std::size_t i = 0; i < fields.size() && more; ++i) {
+        const std::size_t bar = rest.find('|');
         fields[i] = std::string(rest.substr(0, bar));
-        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        more = bar != std::string_view::npos;
+        rest = more ? rest.substr(bar + 1) : std::string_view();
     }
+    // Fields a later version adds after the twelve are kept apart, so that a rewrite does not lose them.
+    laterFields = more ? std::string(rest) : std::string();
     quantity = fields[0];
     date = fields[1];
     deadline = fields[2];

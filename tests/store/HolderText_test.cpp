@@ -27,6 +27,8 @@ const std::vector<std::string> kRoundTrips = {
     "E0=1|2024-01-05|||||||0|" + kGuid,
     "E057=1|2024-01-05|||||||0|" + kGuid, // the head is kept as written
     "E5=1|2024-01-05|||||||0|" + kGuid + "|2024-01-06|" + kGuid2 + "|later field",
+    "E5=1|2024-01-05|||||||0|" + kGuid + "|2024-01-06|" + kGuid2 + "|later|||fields",
+    "E5=1|2024-01-05|||||||0|" + kGuid + "|||later field",
 };
 
 class HolderEntryRoundTrip : public ::testing::TestWithParam<std::string>
@@ -63,6 +65,21 @@ TEST(HolderEntry, ExampleFieldsLandWhereTheyBelong)
     EXPECT_EQ(h.receiptDate, "2024-03-02");
     EXPECT_EQ(h.receiptGuid, kGuid2);
     EXPECT_EQ(h.effectiveAction(), 2);
+}
+
+// The receipt GUID ends at the next "|": a look-up by it finds the holding, and what follows is kept apart.
+TEST(HolderEntry, PiecesAfterTheTwelveStayApartFromTheReceiptGuid)
+{
+    TOwnerInfo h;
+    ASSERT_EQ(h.parse(kRoundTrips[8], 3, 0, true), Status::Ok);
+    EXPECT_EQ(h.receiptDate, "2024-01-06");
+    EXPECT_EQ(h.receiptGuid, kGuid2);
+    EXPECT_EQ(h.laterFields, "later|||fields");
+    ASSERT_EQ(h.parse(kRoundTrips[9], 3, 0, true), Status::Ok);
+    EXPECT_EQ(h.receiptGuid, "");
+    EXPECT_EQ(h.laterFields, "later field");
+    ASSERT_EQ(h.parse(kRoundTrips[1], 3, 0, true), Status::Ok);
+    EXPECT_EQ(h.laterFields, "") << "nothing left from the entry read before";
 }
 
 TEST(HolderEntry, BuiltHoldingWritesTheExampleText)
