@@ -3,6 +3,11 @@
 #include "foundation/CipherSettings.h"
 #include "foundation/NumberParse.h"
 #include "foundation/Scramble.h"
+#include "foundation/SettingsFiles.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/StringCuts.h"
+
+#include <charconv>
 
 std::string protectString(std::uint32_t number, std::string_view text, bool scramble)
 {
@@ -40,4 +45,20 @@ bool unprotectString(std::uint32_t number, std::string& text, bool scrambled)
     }
     text = hexDecodeStr(std::string_view(text).substr(8));
     return !text.empty();
+}
+
+bool applyProtectedStringMaskSetting()
+{
+    const std::string value = trimStr(getSettingValue(0, kProtectedStringMaskSetting));
+    if (value.empty())
+        return true;
+    std::uint32_t mask = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mask, 16);
+    if (ec != std::errc() || end != value.data() + value.size() || value.size() > 8) {
+        logStatus(4, Status::ParameterError, "ProtectedString.applyProtectedStringMaskSetting()", "malformed value",
+                  std::string(kProtectedStringMaskSetting));
+        return false;
+    }
+    setProtectedStringMask(mask);
+    return true;
 }

@@ -1,9 +1,11 @@
 #include "shell/ui/ClavoraMain.h"
 
+#include "foundation/CodePageSetting.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
+#include "foundation/ProtectedString.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
@@ -38,8 +40,10 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     setMainDatabase(MainDB);
     installLogFilesAccessLock();
     applyLogCipherKeySetting();
+    applyProtectedStringMaskSetting();
     applyPasswordFramingSettings();
     readUserLanguage();
+    applyCodePageSetting();
     InstallShellServices();
 
     // The views that exist so far; the other pages show a plain frame until theirs is registered.
