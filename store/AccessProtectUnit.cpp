@@ -90,7 +90,7 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) {
             if (waitParent && !panel)
-                panel = openWaitPanel(std::string());
+                panel = openStoreWaitPanel(waitParent);
             ProcessMessagesCounted();
             storeWait(kAttemptPauseMs);
             // A user action run by the pump may have taken the lock of this object meanwhile.

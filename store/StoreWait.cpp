@@ -1,5 +1,8 @@
 #include "store/StoreWait.h"
 
+#include "foundation/WaitPanelUnit.h"
+#include "store/CoreTexts.h"
+
 #include <chrono>
 #include <thread>
 
@@ -8,6 +11,12 @@ namespace {
 std::function<void(int)>& waitFn()
 {
     static std::function<void(int)> fn;
+    return fn;
+}
+
+TStoreWaitPanel& panelFn()
+{
+    static TStoreWaitPanel fn;
     return fn;
 }
 
@@ -22,3 +31,12 @@ void storeWait(int milliseconds)
 }
 
 void setStoreWait(std::function<void(int)> wait) { waitFn() = std::move(wait); }
+
+void setStoreWaitPanel(TStoreWaitPanel open) { panelFn() = std::move(open); }
+
+std::unique_ptr<IWaitPanel> openStoreWaitPanel(QWidget* control)
+{
+    if (panelFn())
+        return panelFn()(control);
+    return openWaitPanel(CoreText(45));
+}

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/WaitPanelUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "store/StoreWait.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -26,6 +27,8 @@ void installShellWaitPanels(QWidget* mainWindow, QTabWidget* pageControl)
         if (tabs)
             tabs->tabBar()->setEnabled(enabled);
     };
+    // A write-access wait asked to show itself over a control does so there, not over whatever window is active.
+    setStoreWaitPanel(mainWindow ? TStoreWaitPanel(&ShowPleaseWaitOn) : TStoreWaitPanel());
 }
 
 std::unique_ptr<IWaitPanel> ShowPleaseWaitOn(QWidget* control)

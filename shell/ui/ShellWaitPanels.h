@@ -8,7 +8,8 @@
 class QTabWidget;
 class QWidget;
 
-// Lets ShowWaitText lay its panel over the main window and switch the tab strip off and on.
+// Lets ShowWaitText lay its panel over the main window and switch the tab strip off and on, and makes a
+// write-access wait with a wait-panel parent show ShowPleaseWaitOn over that control. Null undoes both.
 void installShellWaitPanels(QWidget* mainWindow, QTabWidget* pageControl);
 
 // A wait panel with "Bitte warten" over the control, apart from the global one; it goes when the result is

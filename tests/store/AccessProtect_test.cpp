@@ -70,6 +70,7 @@ TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndMessage)
     EXPECT_EQ(ticket, 0);
     EXPECT_EQ(ui.waits, std::vector<int>(9, 300));
     EXPECT_EQ(ui.panelsShown, 1);
+    EXPECT_EQ(ui.panelTexts, std::vector<std::string>{"Bitte warten"});
     EXPECT_EQ(ui.panelsHidden, 1);
     EXPECT_EQ(ui.pumps, 9);
     ASSERT_EQ(ui.plainMessages.size(), 1u);
@@ -91,6 +92,33 @@ TEST_F(AccessProtectTest, RefusedAfterTenAttemptsWithWaitPanelLogAndMessage)
     EXPECT_TRUE(mine.Start(nullptr, ticket));
     EXPECT_EQ(ui.waits.size(), 3u);
     EXPECT_EQ(ui.panelsShown, 0);
+    mine.Finish(ticket);
+}
+
+// The widget layer lays the wait panel over the control the caller named.
+TEST_F(AccessProtectTest, WaitPanelGoesOverTheGivenControl)
+{
+    const std::string path = dir.file("data.cvd.wpf");
+    TAccessProtection holder(path);
+    std::int32_t held = 0;
+    ASSERT_TRUE(holder.Start(nullptr, held));
+    std::vector<QWidget*> controls;
+    setStoreWaitPanel([&](QWidget* control) {
+        controls.push_back(control);
+        return openWaitPanel("on control");
+    });
+    ui.onWait = [&] {
+        if (ui.waits.size() == 2)
+            holder.Finish(held);
+    };
+    TAccessProtection mine(path);
+    std::int32_t ticket = 0;
+    auto* control = reinterpret_cast<QWidget*>(&held);
+    EXPECT_TRUE(mine.Start(control, ticket));
+    setStoreWaitPanel({});
+    EXPECT_EQ(controls, std::vector<QWidget*>{control});
+    EXPECT_EQ(ui.panelTexts, std::vector<std::string>{"on control"});
+    EXPECT_EQ(ui.panelsHidden, 1);
     mine.Finish(ticket);
 }
 

@@ -20,8 +20,9 @@ public:
         s_current = this;
         setDebugMessageSink([](const std::string& text) { s_current->plainMessages.push_back(text); });
         setMessagePump([] { ++s_current->pumps; });
-        setWaitPanelFactory([this](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        setWaitPanelFactory([this](const std::string& text, const std::string&) -> std::unique_ptr<IWaitPanel> {
             ++panelsShown;
+            panelTexts.push_back(text);
             return std::make_unique<Panel>(*this);
         });
         setStoreWait([this](int ms) {
@@ -53,6 +54,7 @@ public:
     std::vector<std::string> plainMessages;
     std::vector<int> waits;
     int panelsShown = 0;
+    std::vector<std::string> panelTexts;
     int panelsHidden = 0;
     int pumps = 0;
     std::function<void()> onWait;

@@ -10,6 +10,9 @@
 #include "shell/ui/GridExportDialog.h"
 #include "shell/ui/ShellWaitPanels.h"
 #include "shell/ui/StringGrid.h"
+#include "store/AccessProtectUnit.h"
+#include "store/StoreWait.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -187,6 +190,46 @@ TEST(ShellWaitPanels, GlobalPanelLocksTheTabsAndPanelsOnControlsStandApart)
     orphan->setText("x");
     orphan.reset();
     shellContext() = {};
+}
+
+// A write-access wait with a wait-panel parent shows "Bitte warten" (core text 45) on that control, while another
+// workstation holds the lock, and nothing over the window.
+TEST(ShellWaitPanels, WriteAccessWaitShowsItsPanelOnTheGivenControl)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* tabs = new QTabWidget(&window);
+    auto* control = new QWidget(&window);
+    control->resize(300, 200);
+    shellContext() = {};
+    shellContext().coreText = [](int n) { return "core " + std::to_string(n); };
+    installShellWaitPanels(&window, tabs);
+
+    testsupport::TempDir dir;
+    const std::string path = dir.file("data.cvd.wpf");
+    TAccessProtection holder(path);
+    std::int32_t held = 0;
+    ASSERT_TRUE(holder.Start(nullptr, held));
+    std::vector<QString> onControl;
+    int onWindow = 0;
+    setStoreWait([&](int) {
+        for (TWaitPanel* panel : control->findChildren<TWaitPanel*>())
+            onControl.push_back(panel->messageLabel()->text());
+        onWindow += static_cast<int>(window.findChildren<TWaitPanel*>(Qt::FindDirectChildrenOnly).size());
+        if (onControl.size() == 2)
+            holder.Finish(held);
+    });
+    TAccessProtection mine(path);
+    std::int32_t ticket = 0;
+    const bool granted = mine.Start(control, ticket);
+    setStoreWait({});
+    installShellWaitPanels(nullptr, nullptr);
+    shellContext() = {};
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(onControl, (std::vector<QString>{QStringLiteral("core 45"), QStringLiteral("core 45")}));
+    EXPECT_EQ(onWindow, 0);
+    EXPECT_TRUE(control->findChildren<TWaitPanel*>().isEmpty()) << "the panel goes with the wait";
+    mine.Finish(ticket);
 }
 
 // The export runs against a grid, the rights object, a scripted file choice and a recording workbook writer.
