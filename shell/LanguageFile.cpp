@@ -3,10 +3,10 @@
 #include "foundation/EncodingDetect.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/LngUnit.h"
-#include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "shell/SingleInstance.h"
+#include "store/CoreTexts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,17 +30,6 @@ std::string withSlash(std::string folder)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;
-}
-
-// The core's box for missing program files, in German or English as the user reads.
-void showProgramFilesMissing()
-{
-    const TLngStrRec text = lngGermanOrEnglish(
-        "Einige Programmdateien wurden nicht gefunden. Eventuell wurde das Programm nicht richtig installiert. Bitte "
-        "installieren Sie das Programm erneut.",
-        "Some program files were not found. Possibly the program was not installed correctly. Please reinstall the "
-        "program.");
-    (void)showError(text.Text);
 }
 
 } // namespace
@@ -81,6 +70,6 @@ bool EnsureLanguageFile(TPgmSet& record, TLngEnvironment& environment)
     const std::string reason = "no language file found (" + std::string(kLanguageFileRelative) + ")";
     logStatus(4, Status::FileNotFound, "Clavora.EnsureLanguageFile()", reason, record.programFolder);
     std::fprintf(stderr, "Clavora: %s\n", reason.c_str());
-    showProgramFilesMissing();
+    ShowProgramFilesMissing(0);
     return false;
 }

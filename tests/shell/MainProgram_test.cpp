@@ -8,6 +8,7 @@
 #include "shell/LanguageFile.h"
 #include "shell/MainProgram.h"
 #include "shell/SingleInstance.h"
+#include "store/CoreTexts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,34 @@ TEST_F(LanguageFileLoading, WithoutAnyFileTheUserIsToldAndTheStartFails)
     const std::string& text = dialogs.last().text;
     EXPECT_TRUE(text.find("program files") != std::string::npos || text.find("Programmdateien") != std::string::npos)
         << text;
+}
+
+// The box speaks the user's language, in the seven languages the program knows without its language file.
+TEST_F(LanguageFileLoading, MissingProgramFilesAreToldInTheUsersLanguage)
+{
+    m_record.programFileFolder = m_dir.file("bin") + "/";
+    m_record.programFolder = m_record.programFileFolder;
+    const TLngId saved = gUserLangId;
+    struct Case {
+        TLngId language;
+        const char* phrase;
+    };
+    for (const Case& c : {Case{7, "Einige Programmdateien"}, Case{16, "Alcuni file di programma"},
+                          Case{25, "\xD0\x9D\xD0\xB5\xD0\xBA\xD0\xBE\xD1\x82\xD0\xBE\xD1\x80\xD1\x8B\xD0\xB5"},
+                          Case{12, "Certains fichiers"}, Case{9, "Some program files"}}) {
+        gUserLangId = c.language;
+        TScriptedDialogHost dialogs;
+        TScopedDialogHost scoped(&dialogs);
+        TLngEnvironment environment;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(EnsureLanguageFile(m_record, environment));
+        (void)::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(dialogs.requests().size(), 1u);
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(dialogs.last().text, ProgramFilesMissingText(c.language));
+        EXPECT_TRUE(dialogs.last().text.starts_with(c.phrase)) << dialogs.last().text;
+    }
+    gUserLangId = saved;
 }
 
 } // namespace
