@@ -28,7 +28,11 @@ bool applyCodePageSetting()
     const std::string value = trimStr(getSettingValue(0, kCodePageSetting));
     std::uint16_t codePage = kCodePageWindows1252;
     if (value.empty() || readCodePage(value, codePage)) {
+        const bool changed = codePage != gAnsiCodePage;
         gAnsiCodePage = codePage;
+        // The settings files were read before the page was known: read them again in it.
+        if (changed)
+            resetSettingsStores();
         return true;
     }
     gAnsiCodePage = kCodePageWindows1252;

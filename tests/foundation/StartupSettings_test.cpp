@@ -31,11 +31,12 @@ TEST_F(StartupSettings, CodePageComesFromTheProgramSettingsFile)
     EXPECT_TRUE(applyCodePageSetting());
     EXPECT_EQ(gAnsiCodePage, kCodePageWindows1252) << "the default without a value";
 
-    write("prog/Clavora.ini", "CodePage=1250\r\n");
+    write("prog/Clavora.ini", "CodePage=1250\r\nStation=Kl\xE8\r\n");
     resetSettingsStores();
+    EXPECT_EQ(getSettingValue(0, "Station"), "Kl\xC3\xA8") << "read before the page is known";
     EXPECT_TRUE(applyCodePageSetting());
     EXPECT_EQ(gAnsiCodePage, 1250);
-    EXPECT_EQ(utf8ToCodePage("\xC4\x8D", 0), "\xE8") << "c with caron in Windows-1250";
+    EXPECT_EQ(getSettingValue(0, "Station"), "Kl\xC4\x8D") << "read again in Windows-1250";
     EXPECT_TRUE(dialogs.requests().empty());
 }
 
