@@ -323,7 +323,12 @@ void AfterLogin(TClavoraForm& form)
     form.UpdateMainCaption();
 
     if (gUserAuth) {
-        gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
+        // A client without (named) users has no user management yet: its login may do everything, so that the
+        // first user can be made.
+        if (LoggedInUserId == 0)
+            gUserAuth->LoginWithoutUsers(db);
+        else
+            gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
         // Nobody may be left who can administer users and settings; the fallback shows its own notice.
         (void)ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse);
     }
