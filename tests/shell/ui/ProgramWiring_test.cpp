@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -388,6 +389,94 @@ TEST_F(ProgramWiringTest, TheWindowTitleNamesTheProgramOnce)
         const QString shown = form.windowTitle() + " - " + QApplication::applicationDisplayName();
         EXPECT_EQ(shown.count("Clavora"), 1) << shown.toStdString();
     });
+}
+
+// Widgets of the login page that are shown and overlap each other.
+std::vector<std::string> overlapping(TFrameLogin& login)
+{
+    std::vector<QWidget*> shown;
+    for (QWidget* w : std::initializer_list<QWidget*>{login.MandantPanel, login.LoginGroupBox, login.FillGroupBox,
+                                                      login.OpeningRefusedLabel, login.LogoScrollBox})
+        if (!w->isHidden())
+            shown.push_back(w);
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                pairs.push_back(shown[i]->objectName().toStdString() + " / " + shown[j]->objectName().toStdString());
+    return pairs;
+}
+
+// A data folder without write access: the message, then a login page that keeps the client choice, says why and
+// lets nobody log in. The folder test is the chain's seam (the tests may run as root, who can write anywhere).
+class ReadOnlyFolderTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReadOnlyFolderTest, KeepsTheClientChoiceSaysWhyAndLetsNobodyIn)
+{
+    const bool fromRegister = GetParam();
+    loginChainServices().folderWritable = [](const std::string& folder) {
+        return folder.find("nord") == std::string::npos;
+    };
+    std::vector<std::string> switches;
+    std::string folder = base + "nord/";
+    if (fromRegister) {
+        registerClient("nord");
+        gBaseDataFolder = base;
+    } else {
+        switches.push_back("datapath=" + folder);
+    }
+    runProgram(switches, [this, fromRegister, folder](TClavoraForm& form) {
+        TFrameLogin& login = loginPage(form);
+        if (fromRegister) {
+            login.MandantGrid->cells().setRow(1);
+            login.MandantGridDblClick();
+        }
+        const std::vector<std::string> errors = texts(TMsgDlgType::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Keine Schreib-/Lösch-Zugriffsrechte im Datenordner"), std::string::npos);
+        EXPECT_NE(errors[0].find(folder), std::string::npos);
+        EXPECT_FALSE(MainDB->isOpen());
+        EXPECT_TRUE(endCodes.empty());
+
+        EXPECT_TRUE(login.LoginGroupBox->isHidden());
+        EXPECT_EQ(login.MandantPanel->isHidden(), !fromRegister);
+        ASSERT_FALSE(login.OpeningRefusedLabel->isHidden());
+        EXPECT_NE(login.OpeningRefusedLabel->text().toStdString().find(folder), std::string::npos);
+        EXPECT_EQ(overlapping(login), std::vector<std::string>{});
+        EXPECT_TRUE(form.PageControl()->isVisible());
+        EXPECT_TRUE(form.tabVisible(pgHelp));
+
+        login.LoginOkBtnClick();
+        key(form, Qt::Key_Return);
+        EXPECT_FALSE(LoggedIn);
+        EXPECT_EQ(form.currentPage(), pgLogin);
+        EXPECT_FALSE(form.tabVisible(pgKeys));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenOrGiven, ReadOnlyFolderTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "FromRegister" : "DataPath"; });
+
+// A data file that cannot be loaded in a writable folder: the messages name the damaged file, never missing write
+// access, and the file stays as it was.
+TEST_F(ProgramWiringTest, ADamagedDataFileIsNamedAsSuchAndLeftAlone)
+{
+    const std::string damaged("\x01\r\nLastID=20\r\ni=1,c=12\r\n\0\0\0garbage\r\n", 40);
+    write("data/Data.cvd", damaged);
+    runProgram({"datapath=" + base}, [this](TClavoraForm&) {
+        const std::vector<std::string> errors = texts(TMsgDlgType::Error);
+        ASSERT_FALSE(errors.empty());
+        for (const std::string& text : errors)
+            EXPECT_EQ(text.find("Schreibrechte"), std::string::npos) << text;
+        EXPECT_NE(errors.back().find("Datenbank-Ladefehler"), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find(base + "Data.cvd"), std::string::npos) << errors.back();
+        EXPECT_FALSE(MainDB->isOpen());
+        EXPECT_FALSE(LoggedIn);
+        EXPECT_EQ(endCodes, std::vector<int>{1});
+    });
+    EXPECT_EQ(read("data/Data.cvd"), damaged);
 }
 
 } // namespace
