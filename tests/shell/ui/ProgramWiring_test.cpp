@@ -4,6 +4,7 @@
 #include "tests/foundation/SettingsEnv.h"
 
 #include "foundation/LngEnvironment.h"
+#include "foundation/LngFile.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +479,41 @@ TEST_F(ProgramWiringTest, ADamagedDataFileIsNamedAsSuchAndLeftAlone)
         EXPECT_EQ(endCodes, std::vector<int>{1});
     });
     EXPECT_EQ(read("data/Data.cvd"), damaged);
+}
+
+// The Help page shows the shipped help in the program's language: the login help once a client is open, the start
+// page after the login.
+TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        form.ShowPage(pgHelp, true);
+        auto* browser = form.pageWidget(pgHelp)->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_NE(browser->toPlainText().toStdString().find("Mandant ohne Benutzer"), std::string::npos)
+            << browser->toPlainText().toStdString();
+        logIn(form, "", "");
+        ASSERT_TRUE(LoggedIn);
+        EXPECT_NE(browser->toPlainText().toStdString().find("Erste Schritte"), std::string::npos);
+    });
+    for (const char* language : {"de", "en"})
+        for (const char* page : {"index.html", "login.html"})
+            EXPECT_TRUE(fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help" / page))
+                << language << "/" << page;
+}
+
+// The login page's numbered hints ship in German and English.
+TEST(LoginHintTexts, ShipInGermanAndEnglish)
+{
+    TLngEnvironment env;
+    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    for (int n : {66, 120, 121, 122, 123, 124, 125, 126, 127}) {
+        const TTranslationsGroup* group = env.findGroupById(n);
+        ASSERT_NE(group, nullptr) << n;
+        for (TLngId language : {lngGerman, lngEnglish}) {
+            const TLngPhrase* phrase = group->phraseOf(language);
+            EXPECT_TRUE(phrase && !phrase->text().empty()) << n << " in " << int(language);
+        }
+    }
 }
 
 } // namespace
