@@ -222,15 +222,30 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         TFrameUsers& users = usersPage(form);
         key(form, Qt::Key_N, Qt::ControlModifier);
         ASSERT_EQ(UsersViewState, 2);
-        users.UserNameEd->setText("Anna");
-        users.UserPW1Ed->setText(kPassword);
-        users.UserPW2Ed->setText(kPassword);
+        // Typed as a user types: a click into each field, then the keys.
+        for (auto [field, text] : {std::pair{users.UserNameEd, "Anna"}, std::pair{users.UserPW1Ed, kPassword},
+                                   std::pair{users.UserPW2Ed, kPassword}}) {
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 4, field->height() / 2));
+            QTest::keyClicks(field, text);
+        }
         key(form, Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(UsersViewState, 0);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
         const std::int32_t anna = UsersViewUserId;
         ASSERT_NE(anna, 0);
         EXPECT_EQ(MainDB->getField(anna, "n"), "Anna");
+
+        // The rights editor opens for her (the dialog itself is the users page's seam here).
+        std::int32_t editorShown = 0;
+        const TEditUserRightsFn realEditor = usersViewRightsEditor();
+        usersViewRightsEditor() = [&editorShown](std::int32_t userId, std::string&) {
+            editorShown = userId;
+            return false;
+        };
+        users.AuthorisationsBtn->click();
+        usersViewRightsEditor() = realEditor;
+        EXPECT_EQ(editorShown, anna);
+        EXPECT_EQ(UsersViewState, 0);
 
         menu(form, "Logout1");
         EXPECT_FALSE(LoggedIn);
