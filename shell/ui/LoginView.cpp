@@ -346,6 +346,9 @@ void TFrameLogin::PrepareLoginScreen()
 
     ShowLoginHint();
     ShowBackupHint();
+    // Whether the client has users is known only now.
+    if (m_startHintWanted)
+        ShowLogoArea(true, true);
     LoginOkBtn->setEnabled(true);
     LoginOkBtn->setDefault(true);
 
@@ -507,7 +510,10 @@ void TFrameLogin::ShowLogoArea(bool withLogo, bool withHint)
         StartHintArea->AddParagraph(lngNumberedTextRec(124).Text);
         StartHintArea->AddParagraph(lngNumberedTextRec(125).Text + " " + lngNumberedTextRec(126).Text + " " +
                                     lngNumberedTextRec(127).Text);
+        // The panel holds the whole hint.
+        LogoPanel->resize(LogoPanel->width(), std::max(LogoPanel->height(), StartHintArea->cursorY() + 20));
     }
+    m_startHintWanted = withHint;
     FrameResize();
 }
 

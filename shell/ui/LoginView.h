@@ -98,6 +98,7 @@ private:
     TAutoLogin m_autoLogin;
     bool m_autoLoginRead = false;
     bool m_autoLoginSpent = false;
+    bool m_startHintWanted = false;
 };
 
 // Makes the login page the frame of page 0.

@@ -204,6 +204,8 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         const std::string hint = lngNumberedTextRec(66).Text;
         ASSERT_FALSE(hint.empty());
         EXPECT_NE(labelTexts(login.LoginGroupBox).find(hint.substr(0, 30)), std::string::npos);
+        const std::string noUsersYet = lngNumberedTextRec(122).Text.substr(0, 15);
+        EXPECT_NE(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
 
         logIn(form, "", "");
         ASSERT_TRUE(LoggedIn);
@@ -251,6 +253,8 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         EXPECT_FALSE(LoggedIn);
         ASSERT_TRUE(MainDB->isOpen());
         EXPECT_EQ(login.LoginNameCombo->findText("Anna"), 0);
+        EXPECT_EQ(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
+        EXPECT_TRUE(login.OpeningRefusedLabel->isHidden());
 
         logIn(form, "anna", "falsch");
         EXPECT_FALSE(LoggedIn);
