@@ -10,6 +10,8 @@
 #include "shell/LanguageFile.h"
 #include "shell/SingleInstance.h"
 
+#include <optional>
+
 namespace {
 
 void closeLoader(TMainProgramHooks& hooks)
@@ -41,17 +43,12 @@ int runJob(const std::function<int()>& job, std::string_view routine)
     return job();
 }
 
-} // namespace
-
-int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TStartModeEntries& entries)
+// The modes before the single-instance test need no knowledge of another instance: MakeSetup and the uninstall end
+// the start here. nullopt: the start goes on.
+std::optional<int> runModeBeforeInstanceTest(const TPgmParams& params, TMainProgramHooks& hooks,
+                                             const TStartModeEntries& entries)
 {
-    TRunFlags& flags = runFlags();
-    flags.remindMode = RemindRequested(params);
-
-    WaitFromCommandLine(params, hooks.wait);
-
-    // The modes before the single-instance test need no knowledge of another instance.
-    TStartMode mode = DecideStartMode(params, {});
+    const TStartMode mode = DecideStartMode(params, {});
     if (mode == TStartMode::MakeSetup) {
         announce(hooks, mode);
         return runJob(entries.makeSetup, "Clavora.makeSetup()");
@@ -61,27 +58,33 @@ int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TSt
         closeLoader(hooks);
         return runJob(entries.uninstall, "Clavora.RunUninstall()");
     }
+    return std::nullopt;
+}
 
-    // The instance's name is taken before any window exists, so two starts at the same moment never both run.
-    TSingleInstance instance;
-    if (!MultistartRequested(params)) {
-        const TInstanceClaim claim = instance.claim(flags.remindMode, hooks.handOverTime);
-        if (claim == TInstanceClaim::HandedOver) {
-            mode = DecideStartMode(params, {.otherInstanceRunning = true});
-            announce(hooks, mode);
-            if (mode == TStartMode::HandOver)
-                closeLoader(hooks);
-            return kExitOk;
-        }
-        if (claim == TInstanceClaim::NoAnswer) {
-            return endStartWithFailure(kExitFailure, "Clavora.SendActivateToRunningInstance()",
-                                       "another instance of the program is running but did not answer");
-        }
+// The instance's name is taken before any window exists, so two starts at the same moment never both run. A start
+// that handed its work to the running instance, or could not reach it, ends here.
+std::optional<int> claimSingleInstance(const TPgmParams& params, TMainProgramHooks& hooks, TSingleInstance& instance)
+{
+    if (MultistartRequested(params))
+        return std::nullopt;
+    const TInstanceClaim claim = instance.claim(runFlags().remindMode, hooks.handOverTime);
+    if (claim == TInstanceClaim::HandedOver) {
+        const TStartMode mode = DecideStartMode(params, {.otherInstanceRunning = true});
+        announce(hooks, mode);
+        if (mode == TStartMode::HandOver)
+            closeLoader(hooks);
+        return kExitOk;
     }
+    if (claim == TInstanceClaim::NoAnswer)
+        return endStartWithFailure(kExitFailure, "Clavora.SendActivateToRunningInstance()",
+                                   "another instance of the program is running but did not answer");
+    return std::nullopt;
+}
 
-    SetHighPriority();
-    mode = DecideStartMode(params, {});
-    announce(hooks, mode);
+// The modes that run without the main window: the deadline check, the installer's second run and remind.
+std::optional<int> runModeWithoutWindow(TStartMode mode, const TPgmParams& params, TMainProgramHooks& hooks,
+                                        const TStartModeEntries& entries, TSingleInstance& instance)
+{
     switch (mode) {
     case TStartMode::DeadlineCheck:
         // Not an interactive instance: a start during the check must not hand over to it.
@@ -99,9 +102,15 @@ int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TSt
     case TStartMode::Remind:
         return kExitOk;
     default:
-        break;
+        return std::nullopt;
     }
+}
 
+// Makes, places and shows the main window with its language and first login; false when the language file is
+// missing.
+bool createMainWindow(const TPgmParams& params, TMainProgramHooks& hooks)
+{
+    TRunFlags& flags = runFlags();
     if (ApplyTimeTravelParam(params, flags))
         TimeTravelActive = true;
     if (hooks.setApplicationTitle)
@@ -112,11 +121,16 @@ int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TSt
         hooks.afterFormCreate1();
     ProcessMessagesCounted();
     if (!ensureLanguage(hooks))
-        return kExitFailure;
+        return false;
     if (hooks.afterFormCreate2)
         hooks.afterFormCreate2();
+    return true;
+}
 
-    // From here on a second start reaches this window; one that came during the start-up is answered now.
+// The message loop; from its start on a second start reaches this window, and one that came during the start-up is
+// answered first.
+int runMessageLoop(TMainProgramHooks& hooks, TSingleInstance& instance)
+{
     if (TReceiveForm* form = instance.receiveForm()) {
         form->onReceive = [&hooks](TReceiveForm& f) { OnCommFormReceive(f, hooks.bringToFront); };
         OnCommFormReceive(*form, hooks.bringToFront);
@@ -127,4 +141,28 @@ int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TSt
     if (hooks.tearDown)
         hooks.tearDown();
     return exitCode;
+}
+
+} // namespace
+
+int RunMainProgram(const TPgmParams& params, TMainProgramHooks& hooks, const TStartModeEntries& entries)
+{
+    runFlags().remindMode = RemindRequested(params);
+    WaitFromCommandLine(params, hooks.wait);
+    if (const auto ended = runModeBeforeInstanceTest(params, hooks, entries))
+        return *ended;
+
+    TSingleInstance instance;
+    if (const auto ended = claimSingleInstance(params, hooks, instance))
+        return *ended;
+
+    SetHighPriority();
+    const TStartMode mode = DecideStartMode(params, {});
+    announce(hooks, mode);
+    if (const auto ended = runModeWithoutWindow(mode, params, hooks, entries, instance))
+        return *ended;
+
+    if (!createMainWindow(params, hooks))
+        return kExitFailure;
+    return runMessageLoop(hooks, instance);
 }

@@ -214,11 +214,31 @@ void installQtDialogs(QWidget* mainWindow)
     setPlainMessageSink(&plainMessageSink);
 }
 
+namespace
+{
+std::string& applicationTitle()
+{
+    static std::string title;
+    return title;
+}
+} // namespace
+
+void setApplicationTitleText(std::string title)
+{
+    applicationTitle() = std::move(title);
+}
+
+const std::string& applicationTitleText()
+{
+    return applicationTitle();
+}
+
 void showPlainMessage(const std::string& text)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setObjectName(QStringLiteral("plainMessageBox"));
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(applicationTitle().empty() ? QApplication::applicationName()
+                                                  : QString::fromStdString(applicationTitle()));
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text, false));
     box.setStandardButtons(QMessageBox::Ok);

@@ -11,6 +11,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
+#include "foundation/ui/MsgDlgHost.h"
 #include "shell/MainSettings.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/UnitCV100Win.h"
@@ -122,7 +123,7 @@ void TClavoraForm::UpdateMainCaption()
     const std::string client = gCurrentClientEntry ? gCurrentClientEntry->title : std::string();
     const std::string text = !label.empty() && !client.empty() ? label + "  -  " + client : label + client;
     setWindowTitle(QString::fromStdString(MainCaption(text)));
-    QApplication::setApplicationDisplayName(QString::fromStdString(ApplicationTitle(text)));
+    setApplicationTitleText(ApplicationTitle(text));
 }
 
 bool TClavoraForm::SwitchProgramLanguage(TLngId language)

@@ -21,17 +21,17 @@
 #include "store/Passwords.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QMenuBar>
-#include <QTabWidget>
 
 #include <memory>
 
-int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHooks&)>& adjust)
+namespace
 {
-    // Read before the toolkit removes the arguments it knows from argv.
-    const TPgmParams& params = PgmParams();
-    QApplication app(argc, argv);
+
+TClavoraForm* g_mainWindow = nullptr;
+
+// The services of the run that need no window: dialogs, the core and its database, languages, the shell's seams.
+void installProgramServices()
+{
     installQtMessagePump();
     installQtDialogs(nullptr);
     setDebugMessageSink(&showPlainMessage);
@@ -45,45 +45,87 @@ int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHook
     readUserLanguage();
     applyCodePageSetting();
     InstallShellServices();
+}
 
-    // The views that exist so far; the other pages show a plain frame until theirs is registered.
+// The views that exist so far; the other pages show a plain frame until theirs is registered.
+void registerViews()
+{
     registerPageFrameMaker(pgUsers, &createUsersView);
     registerPageFrameMaker(pgHelp, &MakeHelpPageFrame);
     registerHelpFileOpener(&ShowHelpFile);
+}
 
-    std::unique_ptr<TClavoraForm> window;
+void makeMainWindow(std::unique_ptr<TClavoraForm>& window)
+{
+    window = std::make_unique<TClavoraForm>();
+    g_mainWindow = window.get();
+    window->UpdateMainCaption();
+    InstallLoginChain(*window);
+    installQtDialogs(window.get());
+    InstallFormServices(*window);
+}
+
+void bringToFront(TClavoraForm* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void tearDownProgram(std::unique_ptr<TClavoraForm>& window)
+{
+    installQtDialogs(nullptr);
+    RemoveFormServices();
+    g_mainWindow = nullptr;
+    window.reset();
+    setMainDatabase(nullptr);
+    UnitCV100Shutdown();
+    HistoryUnitShutdown();
+}
+
+TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavoraForm>& window)
+{
     TMainProgramHooks hooks;
     hooks.wait.terminating = [] { return QCoreApplication::closingDown(); };
-    hooks.setApplicationTitle = [](std::string_view title) {
-        QApplication::setApplicationDisplayName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    };
-    hooks.createMainWindow = [&window] {
-        window = std::make_unique<TClavoraForm>();
-        window->setWindowTitle(QString::fromStdString(gPgmSet.title));
-        InstallLoginChain(*window);
-        installQtDialogs(window.get());
-        InstallFormServices(*window);
-    };
+    hooks.setApplicationTitle = [](std::string_view title) { setApplicationTitleText(std::string(title)); };
+    hooks.createMainWindow = [&window] { makeMainWindow(window); };
     hooks.afterFormCreate1 = [&window, &params] { window->afterFormCreate1(params); };
     hooks.afterFormCreate2 = [&window] { window->afterFormCreate2(); };
-    hooks.bringToFront = [&window] {
-        if (!window)
-            return;
-        if (window->isMinimized())
-            window->showNormal();
-        window->raise();
-        window->activateWindow();
-    };
+    hooks.bringToFront = [&window] { bringToFront(window.get()); };
     hooks.runMessageLoop = [] { return QApplication::exec(); };
-    hooks.tearDown = [&window] {
-        installQtDialogs(nullptr);
-        RemoveFormServices();
-        window.reset();
-        setMainDatabase(nullptr);
-        UnitCV100Shutdown();
-        HistoryUnitShutdown();
-    };
+    hooks.tearDown = [&window] { tearDownProgram(window); };
+    return hooks;
+}
+
+} // namespace
+
+TClavoraForm* ClavoraMainWindow()
+{
+    return g_mainWindow;
+}
+
+int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust)
+{
+    installProgramServices();
+    registerViews();
+    std::unique_ptr<TClavoraForm> window;
+    TMainProgramHooks hooks = programHooks(params, window);
     if (adjust)
         adjust(hooks);
-    return RunMainProgram(params, hooks);
+    const int exitCode = RunMainProgram(params, hooks);
+    // A start that ended before the message loop leaves the window to go here.
+    if (window)
+        tearDownProgram(window);
+    return exitCode;
+}
+
+int ClavoraMain(int argc, char** argv, const TAdjustHooks& adjust)
+{
+    // Read before the toolkit removes the arguments it knows from argv.
+    const TPgmParams& params = PgmParams();
+    QApplication app(argc, argv);
+    return RunClavora(params, adjust);
 }

@@ -5,6 +5,18 @@
 
 #include <functional>
 
+class TClavoraForm;
+
+using TAdjustHooks = std::function<void(TMainProgramHooks&)>;
+
 // Runs the program; answers the process's exit code. adjust may change the hooks before the start (the test
 // programs watch the start through it).
-int ClavoraMain(int argc, char** argv, const std::function<void(TMainProgramHooks&)>& adjust = {});
+int ClavoraMain(int argc, char** argv, const TAdjustHooks& adjust = {});
+
+// Everything ClavoraMain does once the application object exists: the program's services, the hooks that make and
+// wire the main window, and the main program's start. A test that owns the application object runs the program
+// through this, with its own message loop in the hooks.
+int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust = {});
+
+// The main window while RunClavora runs; null before it is made and after it is gone.
+TClavoraForm* ClavoraMainWindow();

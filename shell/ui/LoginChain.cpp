@@ -39,6 +39,7 @@
 #include "store/KeySystems.h"
 #include "store/ListSorting.h"
 #include "store/LocksmithDB.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
 #include "store/TimeBackUnit.h"
@@ -215,85 +216,103 @@ void OnClientChosen(TClavoraForm& form)
     OpenClientDatabase(form);
 }
 
-void OpenClientDatabase(TClavoraForm& form)
+namespace
 {
-    form.UpdateMainCaption();
-    SandboxMode = gCurrentClientEntry && gCurrentClientEntry->sandbox;
-    form.SetModeColour();
-    // Read-only is a property of this opening, not of the run: a past state keeps it, anything else is tested anew.
-    DataReadOnly = TimeTravelActive;
 
-    const std::string& dataPath = gPgmSet.dataPath;
-    if (const auto& networkCheck = loginChainServices().localDataOfNetworkProgram;
-        networkCheck && networkCheck(gPgmSet.programFolder, dataPath))
-        showInfo(TClavoraForm::TextOfFmt(1, gPgmSet.programFolder) + " " + dataPath);
-    if (!dataPath.empty() && !loginChainServices().folderWritable(dataPath)) {
-        CloseLoaderWindow();
-        showError(TClavoraForm::TextOfFmt(2, dataPath));
-        DataReadOnly = true;
-        return;
-    }
-    LoadClientSettings();
+// The data folder must take files: without write access nothing is opened, and the login page stays on the client
+// choice and says why, so nobody can log in on a client whose data are not there.
+bool dataFolderWritable(TClavoraForm& form, const std::string& dataPath)
+{
+    if (dataPath.empty() || loginChainServices().folderWritable(dataPath))
+        return true;
+    CloseLoaderWindow();
+    const std::string reason = TClavoraForm::TextOfFmt(2, dataPath);
+    showError(reason);
+    DataReadOnly = true;
+    if (TFrameLogin* login = LoginFrameOf(form))
+        login->ShowOpeningRefused(reason);
+    return false;
+}
 
-    TMiniDB* db = MainDB;
-    if (!db)
-        return;
-    std::string dataFile;
+struct TClientOpening {
+    bool tried = false;     // a data file or a data path was given
     bool opened = false;
-    bool tried = false;
-    bool inUseHere = false;
+    bool inUseHere = false; // the record locks hold a line of this workstation from before this opening
+};
+
+// The "datafile" switch names the file; otherwise the client's data folder holds it under the client's name.
+TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
+{
+    TClientOpening opening;
+    std::string dataFile;
     if (PgmParams().findParam("datafile", &dataFile) > 0 && !dataFile.empty()) {
-        tried = true;
-        inUseHere = inUseAtThisWorkstation(dataFile);
-        opened = db->openFile(dataFile, std::string(kDataFileAppName));
+        opening.tried = true;
+        opening.inUseHere = inUseAtThisWorkstation(dataFile);
+        opening.opened = db.openFile(dataFile, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {
-        tried = true;
+        opening.tried = true;
         std::string baseName;
         dataFolderName(baseName, gCurrentClientEntry);
-        inUseHere = inUseAtThisWorkstation((dataPath.back() == '/' ? dataPath : dataPath + "/") + baseName + ".cvd");
-        opened = db->openDB(dataPath, baseName, std::string(kDataFileAppName));
+        opening.inUseHere =
+            inUseAtThisWorkstation((dataPath.back() == '/' ? dataPath : dataPath + "/") + baseName + ".cvd");
+        opening.opened = db.openDB(dataPath, baseName, std::string(kDataFileAppName));
     }
-    if (!tried)
-        return;
-    if (!opened) {
-        CloseLoaderWindow();
+    return opening;
+}
+
+// A file that is there but cannot be loaded is damaged: saying that write access is missing would send the user
+// the wrong way. The program ends either way.
+void reportOpeningFailed(const TMiniDB& db, const std::string& dataPath)
+{
+    CloseLoaderWindow();
+    if (db.loadState() != TMiniDB::kLoadOk)
+        showError(MiniDBText(7) + "\r" + db.fileName());
+    else
         showError(TClavoraForm::TextOfFmt(4, dataPath));
-        EndApplication(1);
+    EndApplication(1);
+}
+
+// This month's snapshot and the change log of the client's time-travel folder (a normal opening only).
+void startClientChangeLog(TMiniDB& db)
+{
+    if (DataReadOnly || SandboxMode || TimeTravelActive)
         return;
-    }
-    AfterOpenDataFile();
+    std::string timeTravelFolder;
+    registerEntryFilePath(timeTravelFolder, gCurrentClientEntry, "TimeTravel");
+    if (!timeTravelFolder.empty())
+        (void)startTimeback(db, timeTravelFolder);
+}
 
-    if (inUseHere) {
-        showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
-        DataReadOnly = true;
-    }
+// The past state of a time-travel start: no history, no saving, the change logs replayed up to its date.
+void enterPastStateIfAsked(TMiniDB& db)
+{
+    if (!TimeTravelActive)
+        return;
+    if (gHistoryLog)
+        gHistoryLog->setEnabled(false);
+    db.setSaveAtOnce(false);
+    if (TimeTravelDate == 0)
+        TimeTravelDate = runFlags().timeTravelDate;
+    if (!enterTimeTravelState(db, TimeTravelDate))
+        logStatus(1, Status::IncompleteData, "Unit1.OpenClientDatabase()", "time travel replay incomplete", "");
+}
 
-    if (!DataReadOnly && !SandboxMode && !TimeTravelActive) {
-        std::string timeTravelFolder;
-        registerEntryFilePath(timeTravelFolder, gCurrentClientEntry, "TimeTravel");
-        if (!timeTravelFolder.empty())
-            (void)startTimeback(*db, timeTravelFolder);
-    }
-    if (TimeTravelActive) {
-        if (gHistoryLog)
-            gHistoryLog->setEnabled(false);
-        db->setSaveAtOnce(false);
-        if (TimeTravelDate == 0)
-            TimeTravelDate = runFlags().timeTravelDate;
-        if (!enterTimeTravelState(*db, TimeTravelDate))
-            logStatus(1, Status::IncompleteData, "Unit1.OpenClientDatabase()", "time travel replay incomplete", "");
-    }
-
+// The locksmith data, the minimum-stock warning and the lists of locking systems and buildings of the client.
+void loadClientLists(TMiniDB& db)
+{
     (void)OpenLocksmithDatabase(false);
-
-    const std::int32_t settings = db->findSettingsRecord();
-    MinStockWarning = settings != 0 && !db->getField(settings, "MinStkKeys").empty();
+    const std::int32_t settings = db.findSettingsRecord();
+    MinStockWarning = settings != 0 && !db.getField(settings, "MinStkKeys").empty();
     if (MinStockWarning && settingsHooks().keysPageLanguage)
         settingsHooks().keysPageLanguage();
     LoadKeySystemNames();
     BuildKeySystemList();
     RefreshBuildingFilters();
+}
 
+// The login page with the client's users, ready for name and password.
+void showLoginScreen(TClavoraForm& form)
+{
     (void)form.ShowHelpPage("login.html");
     form.ShowPage(pgLogin, true);
     runEntry("DoorsViewMode");
@@ -310,6 +329,45 @@ void OpenClientDatabase(TClavoraForm& form)
         else
             login->LoginPWEd->setFocus();
     }
+}
+
+} // namespace
+
+void OpenClientDatabase(TClavoraForm& form)
+{
+    form.UpdateMainCaption();
+    SandboxMode = gCurrentClientEntry && gCurrentClientEntry->sandbox;
+    form.SetModeColour();
+    // Read-only is a property of this opening, not of the run: a past state keeps it, anything else is tested anew.
+    DataReadOnly = TimeTravelActive;
+
+    const std::string& dataPath = gPgmSet.dataPath;
+    if (const auto& networkCheck = loginChainServices().localDataOfNetworkProgram;
+        networkCheck && networkCheck(gPgmSet.programFolder, dataPath))
+        showInfo(TClavoraForm::TextOfFmt(1, gPgmSet.programFolder) + " " + dataPath);
+    if (!dataFolderWritable(form, dataPath))
+        return;
+    LoadClientSettings();
+
+    TMiniDB* db = MainDB;
+    if (!db)
+        return;
+    const TClientOpening opening = openClientFile(*db, dataPath);
+    if (!opening.tried)
+        return;
+    if (!opening.opened) {
+        reportOpeningFailed(*db, dataPath);
+        return;
+    }
+    AfterOpenDataFile();
+    if (opening.inUseHere) {
+        showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
+        DataReadOnly = true;
+    }
+    startClientChangeLog(*db);
+    enterPastStateIfAsked(*db);
+    loadClientLists(*db);
+    showLoginScreen(form);
     ReadPreviousVersionFlag();
 }
 
@@ -323,7 +381,12 @@ void AfterLogin(TClavoraForm& form)
     form.UpdateMainCaption();
 
     if (gUserAuth) {
-        gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
+        // A client without (named) users has no user management yet: its login may do everything, so that the
+        // first user can be made.
+        if (LoggedInUserId == 0)
+            gUserAuth->LoginWithoutUsers(db);
+        else
+            gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
         // Nobody may be left who can administer users and settings; the fallback shows its own notice.
         (void)ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse);
     }

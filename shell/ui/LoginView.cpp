@@ -138,6 +138,15 @@ TFrameLogin::TFrameLogin(QWidget* owner) : QFrame(owner)
     MandantSelectBtn->resize(117, 33);
     connect(MandantSelectBtn, &QPushButton::clicked, this, [this] { MandantGridDblClick(); });
 
+    OpeningRefusedLabel = new QLabel(this);
+    OpeningRefusedLabel->setObjectName(QStringLiteral("OpeningRefusedLabel"));
+    OpeningRefusedLabel->setWordWrap(true);
+    OpeningRefusedLabel->setTextFormat(Qt::PlainText);
+    OpeningRefusedLabel->setFrameShape(QFrame::StyledPanel);
+    OpeningRefusedLabel->setMargin(8);
+    OpeningRefusedLabel->setStyleSheet(QStringLiteral("QLabel { background: #FFF4D0; color: #800000; }"));
+    OpeningRefusedLabel->hide();
+
     LoginGroupBox = new QGroupBox(QStringLiteral(" Benutzer-Anmeldung "), this);
     LoginGroupBox->setObjectName(QStringLiteral("LoginGroupBox"));
     LoginGroupBox->setGeometry(16, 88, 629, 85);
@@ -218,14 +227,18 @@ TBeginLoginResult TFrameLogin::BeginLogin()
 {
     LoginFinished = false;
     LoggedInUserId = 0;
+    OpeningRefusedLabel->hide();
     const bool autoLoginGiven = hasParam("autoLogin") || hasParam("autoLoginFile");
     ShowLogoArea(!autoLoginGiven, !autoLoginGiven);
     if (!hasParam("datafile") && !hasParam("datapath"))
         reloadClientRegister();
     const TBeginLoginResult result =
         BeginLoginDecision(gClientRegister.size(), autoLoginGiven, !PgmParams().getParamValue("autoImport").empty());
-    if (result != BeginLoginWait)
+    if (result != BeginLoginWait) {
+        // No client to choose: the list never stands over the login box.
+        MandantPanel->hide();
         return result;
+    }
     FillClientGrid();
     LoginGroupBox->hide();
     FillGroupBox->hide();
@@ -268,9 +281,24 @@ void TFrameLogin::MandantGridDblClick()
         ClientChosenCallback();
 }
 
+void TFrameLogin::ShowOpeningRefused(const std::string& reason)
+{
+    LoginGroupBox->hide();
+    FillGroupBox->hide();
+    LoginOkBtn->setEnabled(false);
+    QString text = qs(reason);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    OpeningRefusedLabel->setText(text);
+    OpeningRefusedLabel->show();
+    // The tab strip with the help page stays reachable.
+    showMainContent();
+    FrameResize();
+}
+
 void TFrameLogin::PrepareLoginScreen()
 {
     MandantPanel->hide();
+    OpeningRefusedLabel->hide();
     LoginGroupBox->show();
     FillGroupBox->show();
     FrameResize();
@@ -318,6 +346,9 @@ void TFrameLogin::PrepareLoginScreen()
 
     ShowLoginHint();
     ShowBackupHint();
+    // Whether the client has users is known only now.
+    if (m_startHintWanted)
+        ShowLogoArea(true, true);
     LoginOkBtn->setEnabled(true);
     LoginOkBtn->setDefault(true);
 
@@ -339,8 +370,9 @@ void TFrameLogin::PrepareLoginScreen()
 
 void TFrameLogin::LoginOkBtnClick()
 {
+    // Without the client's data nobody logs in.
     TMiniDB* db = MainDB;
-    if (!db)
+    if (!db || !db->isOpen())
         return;
     LoggedInUserId = 0;
     const std::string typedName = trimStr(LoginNameCombo->currentText().toStdString());
@@ -478,7 +510,10 @@ void TFrameLogin::ShowLogoArea(bool withLogo, bool withHint)
         StartHintArea->AddParagraph(lngNumberedTextRec(124).Text);
         StartHintArea->AddParagraph(lngNumberedTextRec(125).Text + " " + lngNumberedTextRec(126).Text + " " +
                                     lngNumberedTextRec(127).Text);
+        // The panel holds the whole hint.
+        LogoPanel->resize(LogoPanel->width(), std::max(LogoPanel->height(), StartHintArea->cursorY() + 20));
     }
+    m_startHintWanted = withHint;
     FrameResize();
 }
 
@@ -559,9 +594,19 @@ void TFrameLogin::FrameResize()
     FillGroupBox->setGeometry(FillGroupBox->x(), LoginGroupBox->y(), std::max(0, w - m - FillGroupBox->x()),
                               FillGroupBox->height());
     int logoTop = LoginGroupBox->geometry().bottom() + 1 + 15;
-    if (MandantPanel->isVisible()) {
+    // The reason a client could not be opened stands where the login box would, or under the client list.
+    const bool refused = !OpeningRefusedLabel->isHidden();
+    const int refusedHeight = refused ? OpeningRefusedLabel->heightForWidth(std::max(0, w - 2 * m)) : 0;
+    if (refused && MandantPanel->isHidden()) {
+        OpeningRefusedLabel->setGeometry(m, LoginGroupBox->y(), std::max(0, w - 2 * m), refusedHeight);
+        logoTop = OpeningRefusedLabel->geometry().bottom() + 1 + 15;
+    }
+    if (!MandantPanel->isHidden()) {
         logoTop = h / 2 - 30;
-        MandantPanel->setGeometry(m, m, std::max(0, w - 2 * m), std::max(0, logoTop - 15 - m));
+        const int listBottom = refused ? logoTop - 15 - refusedHeight - 8 : logoTop - 15;
+        MandantPanel->setGeometry(m, m, std::max(0, w - 2 * m), std::max(0, listBottom - m));
+        if (refused)
+            OpeningRefusedLabel->setGeometry(m, listBottom + 8, std::max(0, w - 2 * m), refusedHeight);
         const QRect inner = MandantPanel->contentsRect();
         MandantSelectBtn->move(inner.right() - MandantSelectBtn->width() - 8, inner.top() + 8);
         MandantGrid->setGeometry(8, inner.top() + 8, std::max(0, MandantSelectBtn->x() - 16),

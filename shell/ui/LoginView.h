@@ -51,6 +51,9 @@ public:
     void LoginNameComboSelect();
     void ShowLogoArea(bool withLogo, bool withHint);
     bool LoadTraderLogo();
+    // The client could not be opened for the reason given: the login box goes (nobody can log in without the
+    // client's data), the client list stays when there is one, and the reason stays on the page.
+    void ShowOpeningRefused(const std::string& reason);
     // The main window after the login: the logo and the start hint go.
     void ClearHints();
     void ApplyLayout();
@@ -70,6 +73,7 @@ public:
     TStringGrid* MandantGrid = nullptr;
     QPushButton* MandantSelectBtn = nullptr;
     QLabel* TraderLogo = nullptr;
+    QLabel* OpeningRefusedLabel = nullptr;
 
     std::unique_ptr<TTextArea> LoginHintArea;
     std::unique_ptr<TTextArea> BackupHintArea;
@@ -94,6 +98,7 @@ private:
     TAutoLogin m_autoLogin;
     bool m_autoLoginRead = false;
     bool m_autoLoginSpent = false;
+    bool m_startHintWanted = false;
 };
 
 // Makes the login page the frame of page 0.

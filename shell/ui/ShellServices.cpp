@@ -1,6 +1,8 @@
 #include "shell/ui/ShellServices.h"
 
 #include "foundation/DateUnit.h"
+#include "foundation/MandantUnit.h"
+#include "shell/MainCommands.h"
 #include "shell/KeySystemList.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -9,11 +11,15 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/HiddenLists.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/ShellWaitPanels.h"
+#include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/SandboxUnit.h"
 #include "store/StockUnit.h"
 
 void InstallShellServices()
@@ -43,17 +49,43 @@ void InstallShellServices()
     TRestrictionHooks& restrictions = restrictionHooks();
     restrictions.buildKeySystemList = [] { BuildKeySystemList(); };
     restrictions.refreshBuildingCombos = [] { RefreshBuildingFilters(); };
+    registerEntryPoint(entry::StartSandbox, [](const TEntryArgs&) { return TEntryResult{.ok = StartSandbox()}; });
 }
+
+namespace
+{
+
+// Ctrl+N / Ctrl+E / Ctrl+S and their Edit menu items reach the page shown; each page with an editor takes them here.
+TEntryResult pageShortcutKey(TClavoraForm& form, const TEntryArgs& args)
+{
+    if (auto* users = qobject_cast<TFrameUsers*>(form.pageWidget(args.page)))
+        return {.ok = users->HandleKeyDown(static_cast<char>(args.key))};
+    return {};
+}
+
+// The login page shows its client list while no client is open (the default while there is no login page yet).
+bool clientListShown(TClavoraForm& form)
+{
+    const auto* login = qobject_cast<const TFrameLogin*>(form.pageWidget(pgLogin));
+    return !login || !login->MandantPanel->isHidden();
+}
+
+} // namespace
 
 void InstallFormServices(TClavoraForm& form)
 {
     installShellWaitPanels(&form, form.PageControl());
     SetLayoutMainWindow(&form);
     form.hooks().flushHistoryLogs = [] { FlushHistoryLogs(); };
+    // F10 and "Abmelden" with a client chosen go back to the client list; only the list itself ends the program.
+    form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
+    form.menuHost().clientListShown = [&form] { return clientListShown(form); };
+    registerEntryPoint(entry::HandleShortcutKey, [&form](const TEntryArgs& args) { return pageShortcutKey(form, args); });
 }
 
 void RemoveFormServices()
 {
+    unregisterEntryPoint(entry::HandleShortcutKey);
     installShellWaitPanels(nullptr, nullptr);
     SetLayoutMainWindow(nullptr);
 }

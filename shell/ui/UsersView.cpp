@@ -145,6 +145,16 @@ TFrameUsers::TFrameUsers(QWidget* owner) : TContentFrame(owner, QSize(760, 480))
         *pw = new QLineEdit(this);
         (*pw)->setEchoMode(QLineEdit::Password);
         (*pw)->setMaxLength(127);
+        // What the user types replaces the "unchanged" placeholder instead of being appended to it (a click puts
+        // the cursor behind the placeholder's characters, which are then part of the typed password).
+        connect(*pw, &QLineEdit::textEdited, this, [edit = *pw](const QString& text) {
+            const QChar mark = passwordPlaceholder().front();
+            if (text.contains(mark)) {
+                QString typed = text;
+                typed.remove(mark);
+                edit->setText(typed);
+            }
+        });
     }
     UserPW1Ed->setObjectName("UserPW1Ed");
     UserPW2Ed->setObjectName("UserPW2Ed");

@@ -342,6 +342,10 @@ TEST_F(LoginChainTest, AClientWithoutNamedUsersLogsInAsNoName)
     EXPECT_TRUE(LoggedIn);
     EXPECT_EQ(LoggedInUserId, 0);
     EXPECT_TRUE(errors().empty());
+    // Without user management the login may do everything, so that the first user can be made.
+    for (int right = UserCanEditPersons; right <= UserCanPrint; ++right)
+        EXPECT_EQ(gUserAuth->Levels[static_cast<std::size_t>(right)], UaYesAll) << right;
+    EXPECT_EQ(gUserAuth->Levels[UserCan_Last_AllesVerboten], UaNo);
     FlushHistoryLogs();
     std::string lines;
     const std::string stamp = HistoryNowStamp().substr(0, 4);

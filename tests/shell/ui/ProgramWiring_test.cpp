@@ -1,0 +1,538 @@
+// The program as it starts: the main window built by the same start-up that app/main.cpp runs (services, login
+// chain, menus, entry points), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
+// of the application is recorded instead of leaving a message loop that the test does not run.
+#include "tests/foundation/SettingsEnv.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngFile.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "shell/LoginLogic.h"
+#include "shell/MainCommands.h"
+#include "shell/ShellPages.h"
+#include "shell/StartModes.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/UsersLogic.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/StringGrid.h"
+#include "shell/ui/UsersView.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "Wald-Weg-2026!";
+
+class ProgramWiringTest : public SettingsEnv
+{
+protected:
+    void SetUp() override
+    {
+        SettingsEnv::SetUp();
+        m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
+        // The program runs in its source language, German, whatever the machine's locale.
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            m_locale.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::setenv(name, "de_DE.UTF-8", 1);
+        }
+        // The shipped system files beside the program, as the build puts them.
+        fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", fs::path(programFolder) / "System",
+                 fs::copy_options::recursive);
+        base = dir("data") + "/";
+        resetClientRegister();
+        DataReadOnly = false;
+        runFlags() = {};
+        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
+    }
+
+    void TearDown() override
+    {
+        unregisterEntryPoint(entry::StartSandbox);
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        ClientChosenCallback = nullptr;
+        if (gUserAuth)
+            gUserAuth->Reset();
+        resetClientRegister();
+        DataReadOnly = false;
+        runFlags() = {};
+        LoggedIn = false;
+        LoggedInUserId = 0;
+        LoggedInUserName.clear();
+        UserRightsInUse = false;
+        UsersViewUserId = UsersViewState = 0;
+        CurrentUserId = 0;
+        UserEditing = false;
+        for (const auto& [name, value] : m_locale) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        readUserLanguage();
+        // The language file stays loaded: the later tests of this process keep reading the German texts they read
+        // before it was.
+        gLngEnv->setCurrentLanguage(m_languages[0] == lngNone ? lngGerman : m_languages[0]);
+        gLngEnv->setSecondLanguage(m_languages[1]);
+        gLngEnv->setUserLanguage(m_languages[2]);
+        SettingsEnv::TearDown();
+    }
+
+    // Starts the program with these switches and runs body where the message loop would run.
+    void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
+    {
+        switches.push_back("multistart");
+        PgmParams() = TPgmParams(switches);
+        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (form) {
+                    form->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                    body(*form);
+                }
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ClavoraMainWindow(), nullptr);
+    }
+
+    // A client folder with an empty data file and the register that lists it as the only client.
+    void registerClient(const std::string& folder)
+    {
+        dir("data/" + folder);
+        write("data/automaticRegister.csv",
+              "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n" + folder + "\tWerk " + folder + "\t\t\t" + base + folder + "/\t\r\n");
+    }
+
+    static TFrameLogin& loginPage(TClavoraForm& form) { return *LoginFrameOf(form); }
+    static TFrameUsers& usersPage(TClavoraForm& form)
+    {
+        auto* users = qobject_cast<TFrameUsers*>(form.pageWidget(pgUsers));
+        EXPECT_NE(users, nullptr);
+        return *users;
+    }
+    static void menu(TClavoraForm& form, const char* item)
+    {
+        QAction* action = form.menus()->item(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+    static void key(TClavoraForm& form, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        QTest::keyClick(target, k, modifiers);
+    }
+    static void logIn(TClavoraForm& form, const std::string& name, const std::string& password)
+    {
+        loginPage(form).LoginNameCombo->setEditText(QString::fromStdString(name));
+        loginPage(form).LoginPWEd->setText(QString::fromStdString(password));
+        loginPage(form).LoginOkBtn->click();
+    }
+    static std::string labelTexts(QWidget* parent)
+    {
+        std::string all;
+        for (const QLabel* label : parent->findChildren<QLabel*>())
+            all += label->text().toStdString() + "\n";
+        return all;
+    }
+    std::vector<std::string> texts(TMsgDlgType kind) const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if (r.kind == kind)
+                out.push_back(r.text);
+        return out;
+    }
+
+    std::string base;
+    std::vector<int> endCodes;
+    TScriptedDialogHost dialogs;
+
+private:
+    std::array<TLngId, 3> m_languages{};
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_locale;
+};
+
+// The path of a first start as the run script gives it: an empty new client, a login without users, the first
+// user made on the users page, and a login as that user.
+TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithIt)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        ASSERT_TRUE(MainDB && MainDB->isOpen());
+        TFrameLogin& login = loginPage(form);
+        EXPECT_EQ(login.LoginNameCombo->count(), 0);
+        // The login page says what to do on a client without users.
+        const std::string hint = lngNumberedTextRec(66).Text;
+        ASSERT_FALSE(hint.empty());
+        EXPECT_NE(labelTexts(login.LoginGroupBox).find(hint.substr(0, 30)), std::string::npos);
+        const std::string noUsersYet = lngNumberedTextRec(122).Text.substr(0, 15);
+        EXPECT_NE(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
+
+        logIn(form, "", "");
+        ASSERT_TRUE(LoggedIn);
+        EXPECT_EQ(LoggedInUserId, 0);
+        for (int right = UserCanEditPersons; right <= UserCanPrint; ++right)
+            EXPECT_EQ(gUserAuth->Levels[static_cast<std::size_t>(right)], UaYesAll) << right;
+        EXPECT_EQ(gUserAuth->Levels[UserCan_Last_AllesVerboten], UaNo);
+
+        // Edit > Settings passes the right test and only its own window is still missing.
+        menu(form, "Settings1");
+        ASSERT_FALSE(dialogs.requests().empty());
+        EXPECT_EQ(dialogs.last().text, notAvailableText());
+
+        menu(form, "Users1");
+        ASSERT_EQ(form.currentPage(), pgUsers);
+        TFrameUsers& users = usersPage(form);
+        key(form, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(UsersViewState, 2);
+        // Typed as a user types: a click into each field, then the keys.
+        for (auto [field, text] : {std::pair{users.UserNameEd, "Anna"}, std::pair{users.UserPW1Ed, kPassword},
+                                   std::pair{users.UserPW2Ed, kPassword}}) {
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 4, field->height() / 2));
+            QTest::keyClicks(field, text);
+        }
+        key(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(UsersViewState, 0);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+        const std::int32_t anna = UsersViewUserId;
+        ASSERT_NE(anna, 0);
+        EXPECT_EQ(MainDB->getField(anna, "n"), "Anna");
+
+        // The rights editor opens for her (the dialog itself is the users page's seam here).
+        std::int32_t editorShown = 0;
+        const TEditUserRightsFn realEditor = usersViewRightsEditor();
+        usersViewRightsEditor() = [&editorShown](std::int32_t userId, std::string&) {
+            editorShown = userId;
+            return false;
+        };
+        users.AuthorisationsBtn->click();
+        usersViewRightsEditor() = realEditor;
+        EXPECT_EQ(editorShown, anna);
+        EXPECT_EQ(UsersViewState, 0);
+
+        menu(form, "Logout1");
+        EXPECT_FALSE(LoggedIn);
+        ASSERT_TRUE(MainDB->isOpen());
+        EXPECT_EQ(login.LoginNameCombo->findText("Anna"), 0);
+        EXPECT_EQ(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
+        EXPECT_TRUE(login.OpeningRefusedLabel->isHidden());
+
+        logIn(form, "anna", "falsch");
+        EXPECT_FALSE(LoggedIn);
+        logIn(form, "Anna", kPassword);
+        EXPECT_TRUE(LoggedIn);
+        EXPECT_EQ(LoggedInUserId, anna);
+        EXPECT_TRUE(endCodes.empty());
+    });
+}
+
+// Ctrl+N / Ctrl+E / Ctrl+S and the Edit menu's Neu / Ändern / Speichern reach the users page.
+TEST_F(ProgramWiringTest, EditKeysAndEditMenuItemsActOnTheUsersPage)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(LoggedIn);
+        menu(form, "Users1");
+        TFrameUsers& users = usersPage(form);
+
+        menu(form, "New1");
+        ASSERT_EQ(UsersViewState, 2);
+        users.UserNameEd->setText("Bert");
+        users.UserPW1Ed->setText(kPassword);
+        users.UserPW2Ed->setText(kPassword);
+        menu(form, "Save1");
+        ASSERT_EQ(UsersViewState, 0);
+        const std::int32_t bert = UsersViewUserId;
+        ASSERT_NE(bert, 0);
+
+        key(form, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(UsersViewState, 1);
+        users.RealNameEd->setText("Bert Berger");
+        key(form, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(UsersViewState, 0);
+
+        menu(form, "Ed1");
+        ASSERT_EQ(UsersViewState, 1);
+        users.RealNameEd->setText("B. Berger");
+        menu(form, "Save1");
+        EXPECT_EQ(UsersViewState, 0);
+        EXPECT_EQ(MainDB->getField(bert, "nice"), "B. Berger");
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// "Sandkasten ..." makes the sandbox copy and returns to the client choice with the copy registered.
+TEST_F(ProgramWiringTest, TheSandboxCommandMakesTheCopy)
+{
+    registerClient("nord");
+    gBaseDataFolder = base;
+    runProgram({}, [this](TClavoraForm& form) {
+        TFrameLogin& login = loginPage(form);
+        ASSERT_FALSE(login.MandantPanel->isHidden());
+        login.MandantGrid->cells().setRow(1);
+        login.MandantGridDblClick();
+        logIn(form, "", "");
+        ASSERT_TRUE(LoggedIn);
+
+        dialogs.answer(mrYes);
+        menu(form, "Sandbox1");
+        EXPECT_FALSE(LoggedIn);
+        for (const std::string& text : texts(TMsgDlgType::Error))
+            ADD_FAILURE() << text;
+        EXPECT_NE(dialogs.last().text, notAvailableText());
+        const TMandantInfoRec* sandbox = nullptr;
+        for (const TMandantInfoRec& client : gClientRegister)
+            if (client.sandbox)
+                sandbox = &client;
+        ASSERT_NE(sandbox, nullptr);
+        EXPECT_EQ(sandbox->shortName, "nord");
+        EXPECT_TRUE(fs::exists(fs::path(sandbox->dataPath) / "Data-nord.cvd")) << sandbox->dataPath;
+        EXPECT_EQ(fs::path(sandbox->dataPath).parent_path().parent_path().string() + "/", base);
+        EXPECT_FALSE(login.MandantPanel->isHidden());
+    });
+}
+
+// F10 and "Logout" on the login page with a client chosen go back to the client list; only the list ends the
+// program.
+class LogoutKeyTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LogoutKeyTest, ReturnsToTheClientListAndEndsOnlyFromIt)
+{
+    const bool byKey = GetParam();
+    registerClient("nord");
+    gBaseDataFolder = base;
+    runProgram({}, [this, byKey](TClavoraForm& form) {
+        auto logout = [&form, byKey] {
+            if (byKey)
+                key(form, Qt::Key_F10);
+            else
+                menu(form, "Logout1");
+        };
+        TFrameLogin& login = loginPage(form);
+        login.MandantGrid->cells().setRow(1);
+        login.MandantGridDblClick();
+        ASSERT_TRUE(MainDB->isOpen());
+        ASSERT_TRUE(login.MandantPanel->isHidden());
+
+        logout();
+        EXPECT_FALSE(login.MandantPanel->isHidden());
+        EXPECT_FALSE(MainDB->isOpen());
+        EXPECT_TRUE(form.isVisible());
+
+        logout();
+        EXPECT_FALSE(form.isVisible());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "F10" : "Menu"; });
+
+// The entry points the real wiring still answers with "not available yet". Each subsystem that provides one
+// removes its row; a registered entry point is never listed.
+const char* const kNotAvailableYet[] = {
+    entry::ChooseDataFolder,     entry::ImportLockingPlanSheet, entry::ImportKwdFile,
+    entry::ImportXmlFile,        entry::ExecuteImportForm,      entry::ImportInventorySheet,
+    entry::RunImportJournalDialog, entry::ShowDBExport,         entry::ExportInventorySheet,
+    entry::ShowRelationsForm,    entry::PrintPage,              entry::ShowInstallForm,
+    entry::NewKeyRing,           entry::ShowFindForm,           entry::RememberCurrentItem,
+    entry::ToggleBasketForm,     entry::ShowKeySystemsForm,     entry::ShowSettingsFrame,
+    entry::ShowKeyBoxForm,       entry::ShowPlanForm,           entry::ShowContactForm,
+    entry::StartDemoTour,        entry::ShowKeyHolding,         entry::ShowDemoDataForm,
+    entry::ShowRenameForm,       entry::ShowSpecialFunctions,   entry::RetireCylinder,
+    entry::ShowChangeLogAll,     entry::LinkToExtraDB,          entry::ShowKeysAndHolders,
+    entry::ShowFloorplan,        entry::ShowBarcodeForm,        entry::AddLinkedFile,
+    entry::ShowLinkedFilesWindow,
+};
+// Entry points the program's start-up provides.
+const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey};
+
+TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm&) {
+        for (const char* name : kWired)
+            EXPECT_TRUE(hasEntryPoint(name)) << name;
+        for (const char* name : kNotAvailableYet) {
+            EXPECT_FALSE(hasEntryPoint(name)) << name << " is provided now: remove its row";
+            const std::size_t before = dialogs.requests().size();
+            EXPECT_FALSE(callEntryPoint(name).has_value()) << name;
+            ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
+            EXPECT_EQ(dialogs.last().text, notAvailableText()) << name;
+        }
+    });
+}
+
+// The desktop shows the window title as it stands: the program name appears once.
+TEST_F(ProgramWiringTest, TheWindowTitleNamesTheProgramOnce)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        // What the platform shows: the title, with the toolkit's display name appended when the program set one.
+        const QString shown = form.windowTitle() + " - " + QApplication::applicationDisplayName();
+        EXPECT_EQ(shown.count("Clavora"), 1) << shown.toStdString();
+    });
+}
+
+// Widgets of the login page that are shown and overlap each other.
+std::vector<std::string> overlapping(TFrameLogin& login)
+{
+    std::vector<QWidget*> shown;
+    for (QWidget* w : std::initializer_list<QWidget*>{login.MandantPanel, login.LoginGroupBox, login.FillGroupBox,
+                                                      login.OpeningRefusedLabel, login.LogoScrollBox})
+        if (!w->isHidden())
+            shown.push_back(w);
+    std::vector<std::string> pairs;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                pairs.push_back(shown[i]->objectName().toStdString() + " / " + shown[j]->objectName().toStdString());
+    return pairs;
+}
+
+// A data folder without write access: the message, then a login page that keeps the client choice, says why and
+// lets nobody log in. The folder test is the chain's seam (the tests may run as root, who can write anywhere).
+class ReadOnlyFolderTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ReadOnlyFolderTest, KeepsTheClientChoiceSaysWhyAndLetsNobodyIn)
+{
+    const bool fromRegister = GetParam();
+    loginChainServices().folderWritable = [](const std::string& folder) {
+        return folder.find("nord") == std::string::npos;
+    };
+    std::vector<std::string> switches;
+    std::string folder = base + "nord/";
+    if (fromRegister) {
+        registerClient("nord");
+        gBaseDataFolder = base;
+    } else {
+        switches.push_back("datapath=" + folder);
+    }
+    runProgram(switches, [this, fromRegister, folder](TClavoraForm& form) {
+        TFrameLogin& login = loginPage(form);
+        if (fromRegister) {
+            login.MandantGrid->cells().setRow(1);
+            login.MandantGridDblClick();
+        }
+        const std::vector<std::string> errors = texts(TMsgDlgType::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Keine Schreib-/Lösch-Zugriffsrechte im Datenordner"), std::string::npos);
+        EXPECT_NE(errors[0].find(folder), std::string::npos);
+        EXPECT_FALSE(MainDB->isOpen());
+        EXPECT_TRUE(endCodes.empty());
+
+        EXPECT_TRUE(login.LoginGroupBox->isHidden());
+        EXPECT_EQ(login.MandantPanel->isHidden(), !fromRegister);
+        ASSERT_FALSE(login.OpeningRefusedLabel->isHidden());
+        EXPECT_NE(login.OpeningRefusedLabel->text().toStdString().find(folder), std::string::npos);
+        EXPECT_EQ(overlapping(login), std::vector<std::string>{});
+        EXPECT_TRUE(form.PageControl()->isVisible());
+        EXPECT_TRUE(form.tabVisible(pgHelp));
+
+        login.LoginOkBtnClick();
+        key(form, Qt::Key_Return);
+        EXPECT_FALSE(LoggedIn);
+        EXPECT_EQ(form.currentPage(), pgLogin);
+        EXPECT_FALSE(form.tabVisible(pgKeys));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenOrGiven, ReadOnlyFolderTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "FromRegister" : "DataPath"; });
+
+// A data file that cannot be loaded in a writable folder: the messages name the damaged file, never missing write
+// access, and the file stays as it was.
+TEST_F(ProgramWiringTest, ADamagedDataFileIsNamedAsSuchAndLeftAlone)
+{
+    const std::string damaged("\x01\r\nLastID=20\r\ni=1,c=12\r\n\0\0\0garbage\r\n", 40);
+    write("data/Data.cvd", damaged);
+    runProgram({"datapath=" + base}, [this](TClavoraForm&) {
+        const std::vector<std::string> errors = texts(TMsgDlgType::Error);
+        ASSERT_FALSE(errors.empty());
+        for (const std::string& text : errors)
+            EXPECT_EQ(text.find("Schreibrechte"), std::string::npos) << text;
+        EXPECT_NE(errors.back().find("Datenbank-Ladefehler"), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find(base + "Data.cvd"), std::string::npos) << errors.back();
+        EXPECT_FALSE(MainDB->isOpen());
+        EXPECT_FALSE(LoggedIn);
+        EXPECT_EQ(endCodes, std::vector<int>{1});
+    });
+    EXPECT_EQ(read("data/Data.cvd"), damaged);
+}
+
+// The Help page shows the shipped help in the program's language: the login help once a client is open, the start
+// page after the login.
+TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        form.ShowPage(pgHelp, true);
+        auto* browser = form.pageWidget(pgHelp)->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_NE(browser->toPlainText().toStdString().find("Mandant ohne Benutzer"), std::string::npos)
+            << browser->toPlainText().toStdString();
+        logIn(form, "", "");
+        ASSERT_TRUE(LoggedIn);
+        EXPECT_NE(browser->toPlainText().toStdString().find("Erste Schritte"), std::string::npos);
+    });
+    for (const char* language : {"de", "en"})
+        for (const char* page : {"index.html", "login.html"})
+            EXPECT_TRUE(fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help" / page))
+                << language << "/" << page;
+}
+
+// The login page's numbered hints ship in German and English.
+TEST(LoginHintTexts, ShipInGermanAndEnglish)
+{
+    TLngEnvironment env;
+    ASSERT_NE(env.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    for (int n : {66, 120, 121, 122, 123, 124, 125, 126, 127}) {
+        const TTranslationsGroup* group = env.findGroupById(n);
+        ASSERT_NE(group, nullptr) << n;
+        for (TLngId language : {lngGerman, lngEnglish}) {
+            const TLngPhrase* phrase = group->phraseOf(language);
+            EXPECT_TRUE(phrase && !phrase->text().empty()) << n << " in " << int(language);
+        }
+    }
+}
+
+} // namespace
