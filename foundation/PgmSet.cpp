@@ -142,17 +142,23 @@ void AddCmdLineArg(std::string& commandLine, std::string_view argument)
 {
     if (argument.empty())
         return;
+    // Quoted when it holds a blank, a control character or a double quote; a double quote inside is doubled, so
+    // that no value can close the quotes and smuggle in an argument of its own (SplitCmdLineArgs reverses it).
     bool needsQuotes = false;
-    if (argument.front() != '"') {
-        for (unsigned char c : argument)
-            needsQuotes = needsQuotes || c <= 32;
-    }
+    for (unsigned char c : argument)
+        needsQuotes = needsQuotes || c <= 32 || c == '"';
     commandLine += ' ';
-    if (needsQuotes)
-        commandLine += '"';
-    commandLine += argument;
-    if (needsQuotes)
-        commandLine += '"';
+    if (!needsQuotes) {
+        commandLine += argument;
+        return;
+    }
+    commandLine += '"';
+    for (char c : argument) {
+        if (c == '"')
+            commandLine += '"';
+        commandLine += c;
+    }
+    commandLine += '"';
 }
 
 void DebugShowMessage(std::string_view text) { g_debugSink(std::string(text)); }

@@ -33,8 +33,12 @@ std::vector<std::string> SplitCmdLineArgs(std::string_view commandLine)
     std::string current;
     bool inArgument = false;
     bool quoted = false;
-    for (char c : commandLine) {
-        if (c == '"') {
+    for (std::size_t i = 0; i < commandLine.size(); ++i) {
+        const char c = commandLine[i];
+        if (c == '"' && quoted && i + 1 < commandLine.size() && commandLine[i + 1] == '"') {
+            current += '"'; // doubled inside quotes: one double quote of the argument
+            ++i;
+        } else if (c == '"') {
             quoted = !quoted;
             inArgument = true;
         } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-// Splits a command-line text into arguments: blanks and tabs separate outside double quotes; every double quote
-// switches quoting on or off and is dropped; nothing else is special ("" gives an empty argument).
+// Splits a command-line text into arguments: blanks and tabs separate outside double quotes; a double quote
+// switches quoting on or off and is dropped, except that two of them inside quotes stand for one double quote of
+// the argument; nothing else is special ("" gives an empty argument). Reverses AddCmdLineArg for every value.
 std::vector<std::string> SplitCmdLineArgs(std::string_view commandLine);
 
 // Starts the program with the arguments in the program file's folder; with wait, returns only when it ended.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 
@@ -95,7 +96,7 @@ std::string withoutPasswordItems(std::string_view line)
 {
     std::string out;
     for (const std::string& item : splitCommaText(line)) {
-        if (item.starts_with("pw=") || item.starts_with("pw2="))
+        if (isPasswordItem(item))
             continue;
         if (!out.empty())
             out += ',';
@@ -200,32 +201,45 @@ TAutoLogin ParseAutoLoginItems(std::string_view items)
 bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, std::string& refusal)
 {
     items.clear();
-    struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
-        refusal = "login file not found";
+    // The checks apply to the very file that is read: opened first (never through a link, never waiting on a
+    // pipe), then examined through the descriptor.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        refusal = errno == ELOOP ? "login file is a link" : path.empty() || errno == ENOENT ? "login file not found"
+                                                                                            : "login file cannot be read";
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         refusal = "login file is not a regular file";
         return false;
     }
-    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        ::unlink(path.c_str());
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        refusal = "login file belongs to another user"; // not ours to delete
+        return false;
+    }
+    // From here on the file is this user's own: it goes, whatever the outcome, but only when the name still
+    // stands for it.
+    auto removeIt = [&] {
+        struct stat now {};
+        if (::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            ::unlink(path.c_str());
+    };
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        removeIt();
         refusal = "login file may be read by others";
         return false;
     }
     const TDateTime written = timePointToDateTime(std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(st.st_mtim.tv_sec))));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        refusal = "login file cannot be read";
-        return false;
-    }
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
         items.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
-    ::unlink(path.c_str());
+    removeIt();
     if (now - written > kLoginFileMaxAgeDays || written - now > kLoginFileMaxAgeDays) {
         items.clear();
         refusal = "login file expired";
@@ -235,6 +249,26 @@ bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, s
         items.pop_back();
     return true;
 }
+
+namespace
+{
+
+// A record line replaces the user's record and its rights for the run: only the first instance hands one over,
+// to the time-travel instance it starts, through the one-time file.
+TAutoLogin refuseRecordLine(TAutoLogin login, std::string_view source)
+{
+    if (login.recordLine.empty() && !login.recordLineBad)
+        return login;
+    TAutoLogin refused;
+    refused.given = true;
+    refused.refusal = "login record line only with timetravel from autoLoginFile";
+    LogError("autoLogin refused: a record line from " + std::string(source) +
+                 " (accepted only with timetravel from autoLoginFile)",
+             "");
+    return refused;
+}
+
+} // namespace
 
 TAutoLogin ReadAutoLoginSwitch(TDateTime now)
 {
@@ -249,7 +283,10 @@ TAutoLogin ReadAutoLoginSwitch(TDateTime now)
             LogError("autoLoginFile refused: " + refusal, "");
             return login;
         }
-        return ParseAutoLoginItems(items);
+        TAutoLogin login = ParseAutoLoginItems(items);
+        if (params.getParamValue("timetravel").empty())
+            return refuseRecordLine(std::move(login), "autoLoginFile without timetravel");
+        return login;
     }
     if (params.findParam("autoLogin", &value) == 0)
         return {};
@@ -258,7 +295,7 @@ TAutoLogin ReadAutoLoginSwitch(TDateTime now)
         std::getline(std::cin, line);
         while (!line.empty() && line.back() == '\r')
             line.pop_back();
-        return ParseAutoLoginItems(line);
+        return refuseRecordLine(ParseAutoLoginItems(line), "standard input");
     }
     // A password or record line on the command line is visible to every process of the machine.
     if (value.find(';') != std::string::npos &&
@@ -269,7 +306,7 @@ TAutoLogin ReadAutoLoginSwitch(TDateTime now)
         LogError("autoLogin refused: login data on the command line; use autoLoginFile or autoLogin=-", "");
         return login;
     }
-    return ParseAutoLoginItems(value);
+    return refuseRecordLine(ParseAutoLoginItems(value), "the command line");
 }
 
 void ResolveAutoLogin(TMiniDB& db, TAutoLogin& login)

@@ -62,9 +62,11 @@ constexpr double kLoginFileMaxAgeDays = 5.0 / (24 * 60);
 TAutoLogin ParseAutoLoginItems(std::string_view items);
 // The switch of the run: "autoLoginFile" (checked: a regular file of this user that nobody else can read, not
 // older than kLoginFileMaxAgeDays; deleted on reading) or "autoLogin" ("-": one line of standard input; a value
-// carrying a password or record line is refused). now is the clock of the caller.
+// carrying a password or record line is refused). A record line is accepted only from the file and only with
+// "timetravel"; elsewhere the whole login is refused and logged. now is the clock of the caller.
 TAutoLogin ReadAutoLoginSwitch(TDateTime now);
-// Reads and deletes a login file under the checks above; refusal says why when it answers false.
+// Reads and deletes a login file under the checks above, made on the opened file (no link is followed); a file
+// that is not this user's own regular file is refused and left where it is. refusal says why when it answers false.
 bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, std::string& refusal);
 // usable := the id is a user record or unused.
 void ResolveAutoLogin(TMiniDB& db, TAutoLogin& login);

@@ -137,6 +137,8 @@ void HistoryUnitShutdown()
     if (!gHistoryLog)
         return;
     gHistoryLog->flushAll(true, true);
+    // Sandboxes made from now on copy the year files themselves: this unit's backup has nothing to write with.
+    setSandboxHistoryBackup({});
     gHistoryLog = nullptr;
     g_ownedLog.reset();
     g_dataFolder.clear();

@@ -1,6 +1,7 @@
 #include "store/ItemLockUnit.h"
 
 #include "foundation/CharRefs.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
 #include "foundation/Utf16.h"
 #include "store/AccessProtectUnit.h"
@@ -364,6 +365,21 @@ void TItemsLock::markPresent()
     }
 }
 
+TPresenceMark::TPresenceMark(const std::string& lockFilePath, std::string_view identity)
+{
+    m_fd = ::open(lockFilePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0 && !placePresence(m_fd, presenceOffset(identity))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+TPresenceMark::~TPresenceMark()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 bool TItemsLock::isLeftInstance(int fd, const std::string& name) const
 {
     std::string trimmed = trimBlanks(name);
@@ -436,18 +452,30 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     if (removed)
         *removed = static_cast<int>(before - lines.size());
 
+    if (action == kLock) {
+        for (std::size_t i = 0; i < lines.size();) {
+            const std::string& line = lines[i];
+            if (equalsNoCase(nameOf(line), m_identity) || !ItemListsIntersect(valueOf(line), *ids, true)) {
+                ++i;
+                continue;
+            }
+            if (presenceHeld(file.fd(), presenceOffset(trimBlanks(nameOf(line))))) {
+                conflict = nameOf(line);
+                break;
+            }
+            // The holder's program is gone (the kernel dropped its mark with it): its line holds nothing.
+            logStatus(3, Status::Ok, "ItemsLock.setDBAccess()", "(holder gone, its record locks removed) " + line,
+                      m_lockFilePath);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+        }
+    }
     auto own = std::find_if(lines.begin(), lines.end(),
                             [this](const std::string& l) { return equalsNoCase(nameOf(l), m_identity); });
     std::string ownList = own == lines.end() ? std::string() : valueOf(*own);
     bool ownChanged = false;
     std::string newList;
     if (action == kLock) {
-        for (const auto& line : lines) {
-            if (!equalsNoCase(nameOf(line), m_identity) && ItemListsIntersect(valueOf(line), *ids, true)) {
-                conflict = nameOf(line);
-                break;
-            }
-        }
         if (conflict.empty())
             newList = AddItemsToList(ownList, *ids, ownChanged);
     } else if (action == kUnlock) {

@@ -7,13 +7,28 @@
 // present with an advisory lock on one byte of the record-lock file (far past its end, at a place derived from the
 // identity); the kernel drops that mark when the process ends in any way. Lines of another instance of this same
 // workstation (same identity before "@@") whose mark is gone were left by a crashed run: they hold nothing and are
-// removed at the next rewrite of the file.
+// removed at the next rewrite of the file. A lock attempt that meets a line of any other identity whose mark is
+// gone removes that line (logged) instead of being refused by it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TAccessProtection;
+
+// The presence mark of an identity on a record-lock file, held while the object lives, as a running workstation
+// holds it. Tests stand in for other workstations with it.
+class TPresenceMark {
+public:
+    TPresenceMark(const std::string& lockFilePath, std::string_view identity);
+    ~TPresenceMark();
+    TPresenceMark(const TPresenceMark&) = delete;
+    TPresenceMark& operator=(const TPresenceMark&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 // ---- Workstation identity ----
 

@@ -168,8 +168,14 @@ ReloadResult TMiniDB::reloadDB()
     if (!beginWriteAccess(nullptr, ticket))
         return ReloadResult::NoAccess;
     ReloadResult result = ReloadResult::Reloaded;
+    // A save in place that broke off left the old content in a copy beside the file: it goes back before the
+    // file is read, so that a cut file is never taken for the database.
+    const InPlaceRecovery recovered = recoverInterruptedSave(m_fileName);
+    if (!m_fileSeen)
+        (void)removeStaleSaveFiles(m_fileName, kStaleSaveFileSeconds);
     std::unique_ptr<TQStringList> held = std::move(m_records);
     Status st = loadFromCVD();
+    const bool cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(m_fileName));
     // A file that could not be read at all leaves what is held: an empty list in its place would pass for the
     // database and be written by the next save.
     const bool keepHeld = held && (st == Status::CannotOpenFile || (st == Status::FileNotFound && m_fileSeen));
@@ -216,6 +222,14 @@ ReloadResult TMiniDB::reloadDB()
     }
     ++m_reloadCounter;
     ++m_changeCounter;
+    if (cut && m_loadState == kLoadOk) {
+        // Cut by a save that broke off: saving it would make the loss permanent.
+        m_loadError = true;
+        m_loadState = kBadFileFormat;
+        logStatus(4, Status::IncompleteData, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
+        showError(getLoadErrorText());
+        result = ReloadResult::LoadError;
+    }
     if (!buildRecordIndex() && m_loadState == kLoadOk) {
         // Ids beyond the limit: the file is not what this program writes.
         m_loadError = true;
@@ -330,7 +344,7 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
         return false;
     const FileIdentity replaced = readFileIdentity(target);
     bool ok = useDirectSave() ? saveLinesInPlace(m_records.get(), target)
-                              : saveToFile_asAnsi_detourTMP(m_records.get(), target);
+                              : saveLinesReplacing(m_records.get(), target);
     // Read while the write access is still held, so that the identity is that of this very write.
     if (ok) {
         advanceStamp(target, replaced);

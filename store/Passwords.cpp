@@ -1,15 +1,19 @@
 #include "store/Passwords.h"
 
+#include "foundation/SLUnit.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/Sha1.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/Utf16.h"
 #include "store/MiniDBUnit.h"
+#include "store/StoredValue.h"
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace
 {
@@ -244,4 +248,66 @@ bool PasswordMeetsPolicy(std::string_view password, const TPasswordPolicy& polic
         }
     }
     return lower >= policy.lower && capitals >= policy.capitals && digits >= policy.digits && special >= policy.special;
+}
+
+bool isPasswordItem(std::string_view item)
+{
+    const std::string_view key = item.substr(0, item.find('='));
+    auto is = [key](std::string_view name) {
+        return key.size() == name.size() &&
+               std::equal(key.begin(), key.end(), name.begin(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    };
+    return item.find('=') != std::string_view::npos && (is("pw") || is("pw2"));
+}
+
+namespace {
+
+// The line without its clear "pw"; with a digest of it when the line had no "pw2". Unchanged without "pw".
+std::string lineWithoutClearPassword(const std::string& line)
+{
+    TQStringList items;
+    items.setCommaText(line);
+    std::string clear;
+    bool hadClear = false, hasDigest = false;
+    for (int i = items.count() - 1; i >= 0; --i) {
+        const std::string& item = items.strings(i);
+        if (!isPasswordItem(item))
+            continue;
+        if (item.find('=') == 2) {
+            hadClear = true;
+            clear = decodeStoredValue(std::string_view(item).substr(3));
+            items.erase(i);
+        } else {
+            hasDigest = hasDigest || item.size() > 4;
+        }
+    }
+    if (!hadClear)
+        return line;
+    if (!clear.empty() && !hasDigest) {
+        const std::string digest = PasswordDigest(clear);
+        if (!digest.empty())
+            items.add("pw2=" + encodeStoredValue(digest));
+    }
+    return items.commaText();
+}
+
+} // namespace
+
+bool saveCopyWithoutClearPasswords(TMiniDB& db, const std::string& path)
+{
+    const TQStringList* lines = db.recordList();
+    if (!lines || path.empty())
+        return false;
+    TStringList copy;
+    copy.setCapacity(lines->count());
+    for (int i = 0; i < lines->count(); ++i) {
+        const std::string& line = lines->strings(i);
+        // Cheap test first: most lines carry no password at all.
+        bool mayCarry = false;
+        for (std::size_t at = 0; !mayCarry && (at = line.find('=', at)) != std::string::npos; ++at)
+            mayCarry = at >= 2 && (line[at - 1] == 'w' || line[at - 1] == 'W');
+        copy.add(mayCarry && i >= 2 ? lineWithoutClearPassword(line) : line);
+    }
+    return saveToFile_asAnsi(&copy, path);
 }

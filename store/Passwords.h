@@ -8,6 +8,7 @@
 #include <string_view>
 
 class TMiniDB;
+class TStringList;
 
 // The framing texts of the earlier digest: A is a letter and a digit, B one letter, C a two-byte UTF-8 character and
 // a letter. Digests made with other values cannot be checked.
@@ -65,3 +66,11 @@ bool SavePasswordPolicy(TMiniDB* db, const TPasswordPolicy& policy);
 // Counted per UTF-16 code unit: "0"-"9" digit, "A"-"Z" capital, "a"-"z" lower-case, any other unit below 256
 // special, a unit of 256 or above lower-case, capital and special at once.
 bool PasswordMeetsPolicy(std::string_view password, const TPasswordPolicy& policy);
+
+// True for an item of a stored password ("pw" or "pw2", key compared without regard to case).
+bool isPasswordItem(std::string_view item);
+
+// Writes the database's lines to a copy that leaves this place (a monthly snapshot, a sandbox) without the legacy
+// clear-text "pw" items. A user whose only password was such an item keeps it as a digest in "pw2", so that the copy
+// neither shows the password nor lets anybody set a first one. The caller holds the write access.
+[[nodiscard]] bool saveCopyWithoutClearPasswords(TMiniDB& db, const std::string& path);

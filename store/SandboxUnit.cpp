@@ -5,6 +5,7 @@
 #include "foundation/StringCuts.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
 
 #include <filesystem>
 #include <regex>
@@ -100,7 +101,8 @@ bool FillSandboxFolder(const std::string& folder)
     if (!db->beginWriteAccess(nullptr, ticket))
         return false;
     const std::string target = (fs::path(folder) / (db->baseName() + db->extension())).string();
-    bool ok = db->saveCopyTo(target);
+    db->flushCacheAndSaveDB();
+    bool ok = saveCopyWithoutClearPasswords(*db, target);
     if (ok) {
         const THistoryBackup& backup = historyBackup();
         ok = backup ? backup(folder) : copyYearFiles(db->folder(), folder);

@@ -9,6 +9,7 @@
 #include "foundation/StringList.h"
 #include "platform/AtomicFile.h"
 #include "store/ItemLockUnit.h"
+#include "store/Passwords.h"
 
 #include <cerrno>
 #include <charconv>
@@ -150,8 +151,7 @@ bool writeSnapshotOnce(TMiniDB& db, const std::string& path)
         return false;
     }
     const std::string temporary = path + ".~" + std::to_string(::getpid()) + ".tmp";
-    TFileSizeAndTime written;
-    bool ok = db.saveToCVD(temporary, written);
+    bool ok = saveCopyWithoutClearPasswords(db, temporary);
     // link() never replaces: whoever comes first owns the month's snapshot.
     if (ok && ::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST)
         ok = false;

@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Quoting, AddCmdLineArgTest,
                          testing::Values(ArgCase{"", ""}, ArgCase{"datafile=/a/b.cvd", " datafile=/a/b.cvd"},
                                          ArgCase{"datapath=/home/u/My Keys/", " \"datapath=/home/u/My Keys/\""},
                                          ArgCase{"a\tb", " \"a\tb\""}, ArgCase{"a\x01", " \"a\x01\""},
-                                         ArgCase{"\"already quoted\"", " \"already quoted\""},
-                                         ArgCase{"\"x y", " \"x y"}, ArgCase{"caf\xC3\xA9", " caf\xC3\xA9"}));
+                                         ArgCase{"\"already quoted\"", " \"\"\"already quoted\"\"\""},
+                                         ArgCase{"\"x y", " \"\"\"x y\""}, ArgCase{"caf\xC3\xA9", " caf\xC3\xA9"}));
 
 TEST(PgmSet, FilledAtStartFromTheRunningProgram)
 {

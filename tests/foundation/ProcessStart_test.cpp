@@ -45,6 +45,26 @@ TEST(SplitCmdLineArgs, ReversesAddCmdLineArg)
     EXPECT_EQ(SplitCmdLineArgs(commandLine), arguments);
 }
 
+// Every value comes back as one argument, whatever quotes, blanks or backslashes it holds.
+class RoundTripTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(RoundTripTest, ValueComesBackAsItsOwnArgument)
+{
+    std::string commandLine = "first";
+    AddCmdLineArg(commandLine, "datapath=" + GetParam());
+    AddCmdLineArg(commandLine, "last");
+    EXPECT_EQ(SplitCmdLineArgs(commandLine), (Args{"first", "datapath=" + GetParam(), "last"})) << commandLine;
+    std::string alone;
+    AddCmdLineArg(alone, GetParam());
+    EXPECT_EQ(SplitCmdLineArgs(alone), Args{GetParam()}) << alone;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RoundTripTest,
+                         testing::Values("data/a\" datafile=evil.cvd", "\"", "\"\"", "\"quoted\"", "a\"b",
+                                         "end\"", "two  blanks", " lead", "trail ", "a=b=c", "=", "x=\"y z\"",
+                                         "C:\\Keys\\", "back\\\"slash", "\\\\server\\share", "tab\there",
+                                         "line\r\nbreak", "caf\xC3\xA9 \"s\"", "\"\" \"\""));
+
 class RecordingLauncher final : public ProcessLauncher {
 public:
     bool start(const ProcessRequest& request) override

@@ -118,6 +118,7 @@ TEST_F(DataFileActions, ExclusiveTestAndDepartmentRenameRefuseWhileOthersHoldRec
     EXPECT_TRUE(TestDatabaseLock());
     EXPECT_FALSE(m_main->hasWriteAccess());
 
+    auto bert = std::make_unique<TPresenceMark>(folder("main") + "/Kunde.cvd.wpi", "bert@pc2");
     testsupport::writeFileBytes(folder("main") + "/Kunde.cvd.wpi", "bert@pc2=3\r\n");
     EXPECT_FALSE(TestDatabaseLock());
     EXPECT_FALSE(RenameDepartment("Einkauf", "Vertrieb"));
@@ -128,6 +129,7 @@ TEST_F(DataFileActions, ExclusiveTestAndDepartmentRenameRefuseWhileOthersHoldRec
     EXPECT_NE(refusals[0].find("bert"), std::string::npos);
 
     testsupport::writeFileBytes(folder("main") + "/Kunde.cvd.wpi", "");
+    bert.reset();
     std::vector<std::int32_t> renewed;
     dataFileServices().updateListText = [&renewed](TMiniDB&, std::int32_t id) { renewed.push_back(id); };
     ASSERT_TRUE(RenameDepartment("Einkauf", "Vertrieb"));

@@ -4,6 +4,7 @@
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
+#include "foundation/PgmParams.h"
 #include "foundation/ProtectedString.h"
 #include "shell/LoginLogic.h"
 #include "shell/UsersLogic.h"
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -143,6 +146,89 @@ TEST_F(LoginFileTest, OnlyAFreshPrivateFileIsTakenAndItIsGoneAfterwards)
     const std::string link = (dir.path() / "link").string();
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     EXPECT_FALSE(TakeLoginFile(link, now, items, refusal));
+    EXPECT_EQ(refusal, "login file is a link");
+    EXPECT_EQ(::access(target.c_str(), F_OK), 0); // what the link points at is not touched
+}
+
+TEST_F(LoginFileTest, AFileThatIsNotThisUsersOwnRegularFileIsRefusedAndLeftInPlace)
+{
+    const TDateTime now = nowUtc();
+    std::string items, refusal;
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(TakeLoginFile(fifo, now, items, refusal)); // answered at once: nobody writes into it
+    EXPECT_EQ(refusal, "login file is not a regular file");
+    EXPECT_EQ(::access(fifo.c_str(), F_OK), 0);
+
+    const std::string folder = (dir.path() / "folder").string();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(TakeLoginFile(folder, now, items, refusal));
+    EXPECT_EQ(::access(folder.c_str(), F_OK), 0);
+
+    // Someone else's file, private or not, stays where it is.
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    for (mode_t mode : {mode_t(0600), mode_t(0644)}) {
+        const std::string foreign = write("foreign" + std::to_string(mode), "5;;", mode);
+        if (::chown(foreign.c_str(), other, static_cast<gid_t>(-1)) != 0)
+            GTEST_SKIP() << "files cannot be given to another user here";
+        EXPECT_FALSE(TakeLoginFile(foreign, now, items, refusal));
+        EXPECT_EQ(refusal, "login file belongs to another user");
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(::access(foreign.c_str(), F_OK), 0);
+    }
+}
+
+// A record line (a user record that replaces the stored one for the run) comes only with the time-travel start.
+TEST_F(LoginFileTest, RecordLineIsTakenOnlyFromTheLoginFileOfATimeTravelStart)
+{
+    const std::string withLine = "7;" + protectString(7, "geheim", true) + ";" + protectString(7, "i=7,c=1", true);
+    const std::string saved = ErrorLogFile;
+    ErrorLogFile = (dir.path() / "errors.log").string();
+    struct Case {
+        const char* name;
+        bool file;
+        bool timeTravel;
+        std::string items;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"file of a time-travel start", true, true, withLine, true},
+        {"file without timetravel", true, false, withLine, false},
+        {"standard input", false, true, withLine, false},
+        {"file without a record line", true, false, "7;" + protectString(7, "geheim", true) + ";", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> params;
+        if (c.timeTravel)
+            params.push_back("timetravel=1");
+        std::istringstream input(c.items + "\n");
+        std::streambuf* keptInput = std::cin.rdbuf(input.rdbuf());
+        if (c.file) {
+            const std::string file = (dir.path() / "login.token").string();
+            ::unlink(file.c_str());
+            write("login.token", c.items, 0600);
+            params.push_back("autoLoginFile=" + file);
+        } else {
+            params.push_back("autoLogin=-");
+        }
+        PgmParams() = TPgmParams(params);
+        const TAutoLogin login = ReadAutoLoginSwitch(nowUtc());
+        std::cin.rdbuf(keptInput);
+        EXPECT_TRUE(login.given);
+        EXPECT_EQ(login.usable, c.accepted);
+        EXPECT_EQ(login.refusal.empty(), c.accepted);
+        EXPECT_FALSE(login.recordLineBad);
+        if (c.accepted)
+            EXPECT_EQ(login.password, "geheim");
+        else
+            EXPECT_TRUE(login.recordLine.empty() && login.password.empty());
+    }
+    PgmParams() = TPgmParams();
+    const std::string log = testsupport::readFileBytes(ErrorLogFile);
+    EXPECT_NE(log.find("autoLogin refused: a record line from autoLoginFile without timetravel"), std::string::npos);
+    EXPECT_NE(log.find("autoLogin refused: a record line from standard input"), std::string::npos);
+    ErrorLogFile = saved;
 }
 
 class LoginCheckTest : public RecordTest

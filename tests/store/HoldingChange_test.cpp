@@ -126,7 +126,8 @@ TEST_F(HoldingChangeTest, DatesKeepTheEarliestHandoverAndDeadlinesFollowTheSign)
     for (const Step& s : steps) {
         guid = change(guid, meier, 1, s.date, s.deadline, "", "");
         guid = change(guid, meier, -1, 0, 0, "", ""); // quantity back to 1, nothing else touched
-        auto h = holdings()->findByGuid(guid);
+        const auto list = holdings(); // the holding lives as long as its list
+        const TOwnerInfo* h = list->findByGuid(guid);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->date, s.expectedDate);
         EXPECT_EQ(h->deadline, s.expectedDeadline);
@@ -155,7 +156,8 @@ TEST_F(HoldingChangeTest, RemarksAddUpAndCopyIdsReplace)
     for (const Case& c : cases) {
         const std::string guid = issue(meier, 1, kMarch1, c.storedRemark, c.storedCopy);
         (void)change(guid, meier, 0, 0, 0, c.givenRemark, c.givenCopy);
-        auto h = holdings()->findByGuid(guid);
+        const auto list = holdings(); // the holding lives as long as its list
+        const TOwnerInfo* h = list->findByGuid(guid);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->remark, c.expectedRemark) << c.storedRemark << " + " << c.givenRemark;
         EXPECT_EQ(h->copyId, c.expectedCopy) << c.storedCopy << " + " << c.givenCopy;
@@ -173,7 +175,8 @@ TEST_F(HoldingChangeTest, TimeIsTakenFromTheStampOnlyOnce)
     guid = change(guid, meier, 0, 0, 0, "", "",
                   "2024-03-02\xC2\xA0"
                   "11:00:00");
-    auto h = holdings()->findByGuid(guid);
+    const auto list = holdings(); // the holding lives as long as its list
+    const TOwnerInfo* h = list->findByGuid(guid);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->time, "09:41:10");
     EXPECT_EQ(h->documentNumber, "R-1");

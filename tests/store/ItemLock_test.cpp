@@ -146,6 +146,8 @@ TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
     setInstanceTag("LIVE");
     SetLockIdentity(true);
     auto live = std::make_unique<TItemsLock>(lockFile(), access);
+    const TPresenceMark bert(lockFile(), "bert@pc2@@X"); // another workstation, running
+    ASSERT_TRUE(bert.held());
     testsupport::writeFileBytes(lockFile(), "Anna@PC1@@DEAD=5\r\nanna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\nanna@pc1=8\r\n");
 
     setInstanceTag("ME");
@@ -156,8 +158,7 @@ TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
     EXPECT_EQ(me.setDBAccess(TItemsLock::kLock, &six), "anna@pc1@@LIVE");
     EXPECT_EQ(fileText(), "Anna@PC1@@DEAD=5\r\nanna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\nanna@pc1=8\r\n");
 
-    // Removed: the dead instance and the dead run without instance tag. Another workstation's line stays, since
-    // only this workstation can tell whether its own instances live.
+    // Removed: the dead instance and the dead run without instance tag. Tidying leaves other workstations' lines.
     EXPECT_EQ(me.releaseLeftInstances(), 2);
     EXPECT_EQ(fileText(), "anna@pc1@@LIVE=6\r\nbert@pc2@@X=7\r\n");
     Ids five{"5", "8"};

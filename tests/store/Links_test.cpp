@@ -1,5 +1,6 @@
 #include "RecordTestSupport.h"
 
+#include "store/ItemLockUnit.h"
 #include "store/StoredValue.h"
 
 #include <algorithm>
@@ -135,6 +136,7 @@ TEST_F(LinksTest, SetLinksReportsARecordHeldByAnotherWorkstation)
 {
     std::int32_t c2 = db.newNamedRecord(6, "Z2", "");
     db.flushCacheAndSaveDB();
+    const TPresenceMark bert(db.fileName() + ".wpi", "bert@pc2");
     testsupport::writeFileBytes(db.fileName() + ".wpi", "bert@pc2=" + std::to_string(c2) + "\r\n");
     TItemList wanted;
     fill(wanted, {c2});
@@ -265,6 +267,7 @@ TEST_F(LinksTest, RecordsHeldElsewhereRefuseTheChangeWithAMessage)
     db.link(key, cylinder, 4, 6);
     db.flushCacheAndSaveDB();
     const std::string lockFile = db.fileName() + ".wpi";
+    const TPresenceMark bert(lockFile, "bert@pc2");
     testsupport::writeFileBytes(lockFile, "bert@pc2=" + std::to_string(cylinder) + "," + std::to_string(b1) + "\r\n");
 
     EXPECT_FALSE(db.removeAllLinks(key, false));

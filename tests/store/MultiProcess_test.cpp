@@ -222,6 +222,41 @@ TEST_F(MultiProcessTest, LocksOfAKilledInstanceOfTheSameWorkstationAreReleased)
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 
+TEST_F(MultiProcessTest, RecordLockOfAKilledWorkstationIsTakenOverAndLogged)
+{
+    const std::string path = sample();
+    Workstation bert(path, "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("lockids 5"), "locked");
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+
+    // A living holder refuses.
+    std::int32_t ticket = 0;
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_FALSE(db.lockItem(5, false, ticket, false));
+    EXPECT_FALSE(db.hasWriteAccess());
+
+    // Gone without a word: its line stays in the file, but its presence mark went with the process.
+    bert.kill();
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=5\r\n");
+    const int from = gStatusLog->count();
+    ASSERT_TRUE(db.beginWriteAccess(nullptr, ticket));
+    EXPECT_TRUE(db.lockItem(5, false, ticket, false));
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "anna@pc1=5\r\n");
+    ASSERT_EQ(countLogEntries("ItemsLock.setDBAccess()", from), 1);
+    for (int i = from; i < gStatusLog->count(); ++i) {
+        const TStatusEntry& entry = gStatusLog->entry(i);
+        if (entry.functionName == "ItemsLock.setDBAccess()") {
+            EXPECT_EQ(entry.detail, "(holder gone, its record locks removed) bert@pc2=5");
+            EXPECT_EQ(entry.info, path + ".wpi");
+        }
+    }
+    db.unlockItem(5);
+    db.endWriteAccess(ticket);
+    EXPECT_TRUE(ui.errorBoxes().empty());
+}
+
 TEST_F(MultiProcessTest, SavedChangeIsReloadedAndAnUnchangedFileIsNotRead)
 {
     const std::string path = sample();

@@ -2,8 +2,10 @@
 
 #include "foundation/SettingsEnv.h"
 #include "store/Passwords.h"
+#include "store/StoredValue.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace
 {
@@ -298,6 +300,56 @@ TEST_F(PasswordFramingTest, FramingTextsComeFromTheSettings)
     // SHA-1("Z9abck") and SHA-1("abDc" + "öx"), computed independently.
     EXPECT_EQ(PasswordHash("abc"), "02b59f4cfe896846cbe299829bffc03e2186e5e0"
                                    "c2199fab7e4fd0a875ba9466679397789d0137b6");
+}
+
+} // namespace
+
+namespace
+{
+
+// Copies that leave the place (monthly snapshots, sandboxes) carry no clear password, in any letter case.
+TEST_F(PasswordsTest, CopiesLeaveOutClearPasswordsAndKeepTheLoginOfTheirUsers)
+{
+    const std::int32_t legacy = user;
+    store("pw", "Alt-Geheim");
+    const std::int32_t current = db.newNamedRecord(kUser, "Bert", {});
+    ASSERT_TRUE(SetUserPassword(db, current, "Neu-Geheim1"));
+    const std::int32_t shouted = db.newNamedRecord(kUser, "Carl", {});
+    // An item written in other letters by some other program: keys compare without case.
+    std::string line;
+    ASSERT_TRUE(db.getRecordLine(shouted, line));
+    db.putRecordLine(shouted, line + ",PW=" + encodeStoredValue(std::string_view("Gross")));
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(db.getField(shouted, "pw"), "Gross");
+    const std::string copyPath = dir.file("copy/Daten.cvd");
+    std::filesystem::create_directories(dir.file("copy"));
+
+    ASSERT_TRUE(saveCopyWithoutClearPasswords(db, copyPath));
+    std::string bytes = testsupport::readFileBytes(copyPath);
+    for (char& c : bytes)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* item : {",pw=", ",\"pw="})
+        EXPECT_EQ(bytes.find(item), std::string::npos) << item;
+    TMiniDB copy;
+    ASSERT_TRUE(copy.openFile(copyPath, "Clavora"));
+    EXPECT_EQ(copy.getField(legacy, "pw"), "");
+    EXPECT_TRUE(CheckUserPassword(copy, legacy, "Alt-Geheim", false)); // kept as a digest
+    EXPECT_FALSE(CheckUserPassword(copy, legacy, "", false));
+    EXPECT_TRUE(CheckUserPassword(copy, current, "Neu-Geheim1", false));
+    EXPECT_EQ(copy.getField(current, "pw"), "");
+    EXPECT_TRUE(CheckUserPassword(copy, shouted, "Gross", false));
+    EXPECT_EQ(copy.getField(shouted, "pw"), "");
+    EXPECT_EQ(copy.getField(shouted, "n"), "Carl");
+    // The original keeps its fields.
+    EXPECT_EQ(db.getField(legacy, "pw"), "Alt-Geheim");
+}
+
+TEST(PasswordItems, KeysCompareWithoutCase)
+{
+    for (const char* item : {"pw=x", "PW=x", "Pw2=", "pW2=abc", "pw="})
+        EXPECT_TRUE(isPasswordItem(item)) << item;
+    for (const char* item : {"pw", "pw3=x", "pwd=x", "n=pw", "xpw=1", "p=w"})
+        EXPECT_FALSE(isPasswordItem(item)) << item;
 }
 
 } // namespace

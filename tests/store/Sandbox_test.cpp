@@ -3,6 +3,9 @@
 #include "InstallationScope.h"
 
 #include "foundation/MandantUnit.h"
+#include "foundation/LogFilesUnit.h"
+#include "store/HistoryUnit.h"
+#include "store/LogFilesLock.h"
 #include "store/SandboxUnit.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,7 @@ protected:
         gBaseDataFolder = dir.path().string() + "/";
         gClientRegister = {client("", "", false), client("", "", false)};
         gCurrentClientEntry = &gClientRegister[1];
+        setSandboxHistoryBackup({});
     }
     void TearDown() override
     {
@@ -62,6 +66,9 @@ protected:
 TEST_F(SandboxTest, StartCopiesDataFileAndYearLogsAndRegistersTheCopy)
 {
     const std::int32_t key = named(4, "Haupttür");
+    const std::int32_t user = named(1, "Anna");
+    db.setField(user, "pw", "Klartext"); // a password as older files keep it
+    db.flushCacheAndSaveDB();
     for (const char* name : {"Log2023.cvl", "Log2024.cvl", "Log-Nord 2024.cvl", "Log2024.cvl.bak", "Log24.cvl"})
         testsupport::writeFileBytes(base() + name, std::string("lines of ") + name);
 
@@ -75,12 +82,36 @@ TEST_F(SandboxTest, StartCopiesDataFileAndYearLogsAndRegistersTheCopy)
     TMiniDB copy;
     ASSERT_TRUE(copy.openFile(folder + "Daten.cvd", "Clavora"));
     EXPECT_EQ(copy.getField(key, "n"), "Haupttür");
+    EXPECT_EQ(copy.getField(user, "pw"), ""); // no clear password in the copy
+    EXPECT_FALSE(copy.getField(user, "pw2").empty());
     EXPECT_EQ(testsupport::readFileBytes(folder + "Log2024.cvl"), "lines of Log2024.cvl");
     EXPECT_EQ(registered(), (std::vector<std::string>{"Werk SANDKASTEN|" + folder + "|1"}));
 
     // Within the same second the folder exists already: nothing more is made or registered.
     EXPECT_FALSE(StartSandbox());
     EXPECT_EQ(registered().size(), 1u);
+}
+
+// As in the program: the history unit runs and follows the opened client; its lines still in the buffer reach the
+// copy. Once the unit has ended, the year files are copied as they lie.
+TEST_F(SandboxTest, StartAfterAClientWasOpenedTakesTheYearFilesThroughTheHistoryUnit)
+{
+    setLogFileErrorReport([](const std::string&) {});
+    installLogFilesAccessLock();
+    HistoryUnitStartup();
+    OpenHistoryLog(base());
+    ASSERT_TRUE(AddHistoryLine("2024", "a=New,d=buffered", false));
+    const bool started = StartSandbox();
+    HistoryUnitShutdown();
+    uninstallLogFilesAccessLock();
+    setLogFileErrorReport(nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_NE(testsupport::readFileBytes(stamped() + "Log2024.cvl").find("a=New,d=buffered"), std::string::npos);
+
+    clock.set(clock.now() + std::chrono::seconds(1));
+    testsupport::writeFileBytes(base() + "Log2023.cvl", "as it lies");
+    ASSERT_TRUE(StartSandbox());
+    EXPECT_EQ(testsupport::readFileBytes(base() + "Sandbox 2024-03-05 14.07.10/Log2023.cvl"), "as it lies");
 }
 
 TEST_F(SandboxTest, YearLogsOfAClientWithShortName)

@@ -67,6 +67,10 @@ TEST_F(TimeBackTest, EveryWriteBackAppendsOneLineAndTheNewMonthGetsItsSnapshot)
     EXPECT_EQ(lines[0], "\x01");
     EXPECT_EQ(lines.back(), doubleToBase32(nowUtc()) + ";" + std::to_string(key) + ";7\t" + lineOf(key));
 
+    const std::int32_t anna = db.newNamedRecord(1, "Anna", "");
+    db.setField(anna, "pw", "Klartext"); // a password as older files keep it
+    db.flushCache();
+
     // A month that begins while the database is open: its snapshot follows its first change and holds it.
     setClock(2024, 4, 1, 0);
     EXPECT_FALSE(fs::exists(file("2024-04", ".cvd")));
@@ -78,6 +82,8 @@ TEST_F(TimeBackTest, EveryWriteBackAppendsOneLineAndTheNewMonthGetsItsSnapshot)
     ASSERT_TRUE(past.openFile(file("2024-04", ".cvd"), "Clavora"));
     past.setPastState();
     EXPECT_EQ(past.getField(key, "n"), "S3");
+    EXPECT_EQ(past.getField(anna, "pw"), ""); // no clear password in the copy
+    EXPECT_EQ(db.getField(anna, "pw"), "Klartext");
     const auto snapshotLines = recordLines(past);
     ASSERT_TRUE(replayTimebackLog(past, file("2024-04", ".tbl"), nowUtc(), true, nullptr, nullptr));
     EXPECT_EQ(recordLines(past), snapshotLines);

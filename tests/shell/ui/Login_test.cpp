@@ -490,7 +490,7 @@ TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
     }
     const std::string loginFile = path("login.token");
     ASSERT_TRUE(writeLoginTokenFile(loginFile, items));
-    PgmParams() = TPgmParams({"autoLoginFile=" + loginFile, "autoImport=/imports/keys.csv"});
+    PgmParams() = TPgmParams({"timetravel=1", "autoLoginFile=" + loginFile, "autoImport=/imports/keys.csv"});
     std::vector<std::string> imported;
     registerEntryPoint("RunAutoImport", [&imported](const TEntryArgs&) {
         imported.push_back(AutoImportFileName + (PgmParams().findParam("autoImport") > 0 ? " again" : ""));
