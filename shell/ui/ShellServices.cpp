@@ -50,6 +50,13 @@ void InstallFormServices(TClavoraForm& form)
     installShellWaitPanels(&form, form.PageControl());
     SetLayoutMainWindow(&form);
     form.hooks().flushHistoryLogs = [] { FlushHistoryLogs(); };
+    form.hooks().languageSwitched = [] {
+        for (int page = 0; page < kPageCount; ++page)
+            if (IPageView* view = PageFrame(page))
+                view->applyLanguage();
+        BuildKeySystemList();
+        RefreshBuildingFilters();
+    };
 }
 
 void RemoveFormServices()

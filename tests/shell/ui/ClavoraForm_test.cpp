@@ -7,6 +7,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/ui/QtMessagePump.h"
@@ -17,6 +18,7 @@
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreWords.h"
 #include "store/KindWords.h"
 #include "support/LanguageTables.h"
 #include "tests/support/TestSupport.h"
@@ -409,6 +411,88 @@ TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(form->helpFileName().empty());
     registerHelpFileOpener(nullptr);
+}
+
+// The window in the shipped languages, with the per-user settings in a folder of the test.
+class ClavoraFormLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+        saved = gLngEnv;
+        gLngEnv = &env;
+        savedRegistryKey = gPgmSet.registryKey;
+        gPgmSet.registryKey = "\\Software\\Olvar\\Clavora";
+        env.switchLanguage(lngGerman, lngEnglish);
+        installQtMessagePump();
+        form = std::make_unique<TClavoraForm>();
+        form->afterFormCreate2();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        gLngEnv = saved;
+        gPgmSet.registryKey = savedRegistryKey;
+        InitCoreWords();
+    }
+    std::string caption(const char* item) const { return form->menus()->item(item)->text().toStdString(); }
+
+    ScopedUserSettings settings;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost dialogScope{&dialogs};
+    TLngEnvironment env;
+    TLngEnvironment* saved = nullptr;
+    std::string savedRegistryKey;
+    std::unique_ptr<TClavoraForm> form;
+};
+
+TEST_F(ClavoraFormLanguageTest, SwitchRecaptionsKindItemsPlainPagesAndRunsTheFollowers)
+{
+    int followers = 0;
+    form->hooks().languageSwitched = [&followers] { ++followers; };
+    pageCallbacks().createPageFrame(pgGroups);
+    const QLabel* groupsPage = form->pageWidget(pgGroups)->findChild<QLabel*>();
+    ASSERT_NE(groupsPage, nullptr);
+
+    struct Case {
+        TLngId language;
+        std::vector<std::pair<const char*, const char*>> items;
+        const char* groups;
+    };
+    const Case cases[] = {
+        {lngEnglish,
+         {{"ViewBuildings1", "Buildings"},
+          {"ViewUsers1", "Users"},
+          {"ViewCylinders1", "Lock Cylinders"},
+          {"Users1", "Users ..."},
+          {"EditCylinders1", "Lock Cylinders ..."}},
+         "Groups"},
+        {lngGerman,
+         {{"ViewBuildings1", "Gebäude"},
+          {"ViewUsers1", "Benutzer"},
+          {"ViewCylinders1", "Schließzylinder"},
+          {"Users1", "Benutzer ..."},
+          {"EditCylinders1", "Schließzylinder ..."}},
+         "Gruppen"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(form->SwitchProgramLanguage(c.language));
+        for (const auto& [item, text] : c.items)
+            EXPECT_EQ(caption(item), text) << item;
+        EXPECT_EQ(groupsPage->text().toStdString(), c.groups);
+    }
+    EXPECT_EQ(followers, 2);
+}
+
+TEST_F(ClavoraFormLanguageTest, ChosenLanguageOutlivesTheRunWithoutAProgramSettingsFile)
+{
+    EXPECT_EQ(TClavoraForm::StoredLanguageCode(), "");
+    form->OnLanguageMenuClick(lngEnglish, "en");
+    EXPECT_EQ(caption("ViewBuildings1"), "Buildings");
+
+    // The next run reads its settings anew.
+    resetSettingsStores();
+    EXPECT_EQ(TClavoraForm::StoredLanguageCode(), "en");
 }
 
 TEST(ClavoraFormTexts, ShippedLanguageFileTranslatesEveryText)
