@@ -9,6 +9,7 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/HiddenLists.h"
+#include "shell/ui/LoginView.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreGlobals.h"
@@ -50,7 +51,9 @@ void InstallFormServices(TClavoraForm& form)
     installShellWaitPanels(&form, form.PageControl());
     SetLayoutMainWindow(&form);
     form.hooks().flushHistoryLogs = [] { FlushHistoryLogs(); };
-    form.hooks().languageSwitched = [] {
+    form.hooks().languageSwitched = [&form] {
+        if (auto* login = qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin)))
+            login->ApplyLanguage();
         for (int page = 0; page < kPageCount; ++page)
             if (IPageView* view = PageFrame(page))
                 view->applyLanguage();
