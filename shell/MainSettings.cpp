@@ -43,17 +43,13 @@ std::string besideSettingsFile(std::string file)
 
 void readPersonsTerms(int scope)
 {
-    bool changed = false;
-    if (std::string term = getSettingValue(scope, "PersonsTerm"); !term.empty()) {
-        PersonsTermSetting = term;
-        changed = true;
-    }
-    if (std::string term = getSettingValue(scope, "PersonsDeptTerm"); !term.empty()) {
-        PersonsDeptTermSetting = term;
-        changed = true;
-    }
-    if (changed)
-        call(settingsHooks().personsTermsChanged);
+    const std::string term = getSettingValue(scope, "PersonsTerm");
+    const std::string departmentTerm = getSettingValue(scope, "PersonsDeptTerm");
+    if (term.empty() && departmentTerm.empty())
+        return;
+    // The words and the captions that show them change together.
+    SetPersonsTerms(term, departmentTerm);
+    call(settingsHooks().personsTermsChanged);
 }
 
 bool isNonZeroNumber(const std::string& text)

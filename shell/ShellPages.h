@@ -64,6 +64,8 @@ public:
     virtual TOwnerInfo* selectedHolding() const { return nullptr; }
     // The history and key-holder pages label themselves with PersonTerm and DepartmentTerm again.
     virtual void applyPersonTerms() {}
+    // After a language switch: the texts the page sets itself (the translation of its captions is done already).
+    virtual void applyLanguage() {}
     // The key-holder and users pages: hide the pick panel and lay out the button row again.
     virtual void endPickMode() {}
 };

@@ -162,6 +162,8 @@ void lngSetLanguageMenuCaption(QAction* item)
     if (first.empty())
         return;
     const std::string second = gLngEnv->translateTo("Language", lngEnglish, gUserLangId, lngEnglish).Text;
+    // Shown without becoming the item's source text: the next switch translates the design caption again, so a
+    // caption that is "left as it is" is the new language's and never the former language's pair.
     if (!second.empty() && second != first)
-        lngSetCaption(item, first + " (" + second + ")", lngFinal);
+        item->setText(QString::fromStdString(first + " (" + second + ")"));
 }

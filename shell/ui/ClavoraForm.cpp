@@ -13,6 +13,7 @@
 #include "shell/ui/PageAccess.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/PaintHelpers.h"
+#include "shell/ui/TabImages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
@@ -49,13 +50,14 @@ constexpr TPageSheet kSheets[kPageCount] = {
 
 constexpr const char* kRenameTabCaption = "Reiter umbenennen ...";
 
-// Until a page's view is registered it shows its name on a plain frame.
-QWidget* makePlainPage(QWidget* owner, int page)
+// Until a page's view is registered it shows its tab's caption, in the language of the tabs, on a plain frame.
+QWidget* makePlainPage(QWidget* owner, const QString& caption, int page)
 {
     auto* frame = new QFrame(owner);
     frame->setObjectName(QStringLiteral("PlaceholderFrame%1").arg(page));
     auto* layout = new QVBoxLayout(frame);
-    auto* label = new QLabel(QString::fromUtf8(kSheets[page].caption), frame);
+    auto* label = new QLabel(caption, frame);
+    label->setObjectName(QStringLiteral("PlaceholderLabel"));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return frame;
@@ -111,10 +113,15 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_pageControl->setObjectName(QStringLiteral("PageControl"));
     m_pageControl->setDocumentMode(true);
     m_pageControl->tabBar()->setExpanding(false);
-    for (const TPageSheet& sheet : kSheets) {
+    const std::vector<QIcon> images = TabImageList();
+    m_pageControl->setIconSize(QSize(kTabImageSize, kTabImageSize));
+    for (int page = 0; page < kPageCount; ++page) {
+        const TPageSheet& sheet = kSheets[page];
         auto* tabSheet = new QWidget(m_pageControl);
         tabSheet->setObjectName(QString::fromUtf8(sheet.name));
-        m_pageControl->addTab(tabSheet, QString::fromUtf8(sheet.caption));
+        const int image = TabImageIndexOfPage(page);
+        m_pageControl->addTab(tabSheet, image < 0 ? QIcon() : images[static_cast<std::size_t>(image)],
+                              QString::fromUtf8(sheet.caption));
     }
     m_pageControl->setEnabled(false);
     m_pageControl->hide();
@@ -162,7 +169,7 @@ void TClavoraForm::CreatePageFrame(int page)
     const TPageFrameMaker& maker = pageFrameMaker(page);
     QWidget* frame = maker ? maker(this) : nullptr;
     if (!frame)
-        frame = makePlainPage(this, page);
+        frame = makePlainPage(this, m_pageControl->tabText(page), page);
     frame->hide();
     frame->setParent(clientArea());
     frame->hide();

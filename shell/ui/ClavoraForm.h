@@ -96,6 +96,8 @@ public:
     void setLanguageMenu(QMenu* menu);
     // A language chosen in the menu; the code is stored as the setting "Lng" once the switch took place.
     void OnLanguageMenuClick(TLngId language, const std::string& code);
+    // The language code chosen before ("Lng": the command line, the program settings, else the user's settings).
+    static std::string StoredLanguageCode();
 
     // ---- closing ----
     // A close request as the close button makes it.
@@ -125,6 +127,7 @@ private:
     void paintGradient();
     void connectSuspendSignal();
     void retitleTabs();
+    void retitleKindMenuItems();
     TMainFormClosing closingSteps();
 
     TClavoraFormHooks m_hooks;

@@ -18,11 +18,14 @@
 #include "shell/ui/FocusHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
+#include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -137,6 +140,7 @@ bool TClavoraForm::SwitchProgramLanguage(TLngId language)
     }
     InitCoreWords();
     retitleTabs();
+    retitleKindMenuItems();
     if (m_languageMenu)
         lngSetLanguageMenuCaption(m_languageMenu->menuAction());
     RefreshHelpPage();
@@ -153,6 +157,30 @@ void TClavoraForm::retitleTabs()
     setTabCaption(m_pageControl, pgKeys, ItemKindWord(4, true));
     setTabCaption(m_pageControl, pgPersons, ItemKindWord(5, true));
     setTabCaption(m_pageControl, pgUsers, ItemKindWord(1, true));
+    // Pages without their view yet show their tab's caption.
+    for (int page = 0; page < kPageCount; ++page)
+        if (QWidget* frame = m_pages[static_cast<std::size_t>(page)])
+            if (auto* label = frame->findChild<QLabel*>(QStringLiteral("PlaceholderLabel")))
+                label->setText(m_pageControl->tabText(page));
+}
+
+// The View and Edit items that name a kind carry the client's words, as the tabs do.
+void TClavoraForm::retitleKindMenuItems()
+{
+    if (!m_menus)
+        return;
+    const std::string users = ItemKindWord(1, true).Text;
+    const std::string lockCylinders = TextLockCylinders().Text;
+    const std::pair<const char*, std::string> captions[] = {
+        {"ViewBuildings1", ItemKindWord(2, true).Text},
+        {"ViewUsers1", users},
+        {"ViewCylinders1", lockCylinders},
+        {"Users1", users + " ..."},
+        {"EditCylinders1", lockCylinders + " ..."},
+    };
+    for (const auto& [name, caption] : captions)
+        if (QAction* item = m_menus->item(name); item && !caption.empty())
+            lngSetCaption(item, caption, lngFinal);
 }
 
 void TClavoraForm::OnLanguageMenuClick(TLngId language, const std::string& code)
@@ -162,5 +190,15 @@ void TClavoraForm::OnLanguageMenuClick(TLngId language, const std::string& code)
     const TLngId now = gLngEnv ? gLngEnv->currentLanguage() : lngGerman;
     if (now != lngGerman && now != lngEnglish && gLngEnv)
         showInfo(gLngEnv->numberedTextCR(128).Text);
-    setSettingValue(0, "Lng", code);
+    // Without a program settings file the choice would be lost with the run; the user's own settings keep it.
+    if (!setSettingValue(0, "Lng", code))
+        setRegistrySetting("Lng", code);
+}
+
+std::string TClavoraForm::StoredLanguageCode()
+{
+    std::string code = getSettingValue(0, "Lng");
+    if (code.empty())
+        code = getRegistrySetting("Lng");
+    return code.substr(0, 3);
 }

@@ -180,7 +180,7 @@ void GotoLogin(TClavoraForm& form, bool firstTime)
     else if (gBaseDataFolder.empty())
         gBaseDataFolder = gPgmSet.dataPath;
     if (firstTime && gRootLanguages) {
-        const std::string code = getSettingValue(0, "Lng").substr(0, 3);
+        const std::string code = TClavoraForm::StoredLanguageCode();
         form.SwitchProgramLanguage(code.empty() ? lngNone : gRootLanguages->idOfCode(code));
     }
     form.UpdateMainCaption();

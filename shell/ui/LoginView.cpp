@@ -9,6 +9,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/ParentLookup.h"
 #include "platform/CodePage.h"
 #include "shell/GridHelpers.h"
 #include "shell/MainSettings.h"
@@ -210,6 +211,9 @@ TFrameLogin::TFrameLogin(QWidget* owner) : QFrame(owner)
     BackupHintArea = std::make_unique<TTextArea>();
     MakerInfoArea = std::make_unique<TTextArea>();
     StartHintArea = std::make_unique<TTextArea>();
+    // A frame translates its own controls; without the mark the main window's translator would take them over as
+    // its own and the page would keep the first language it was shown in.
+    markAsFrame(this);
     lngRegisterForm(this, lngGerman);
 }
 
@@ -574,6 +578,15 @@ void TFrameLogin::ClearHints()
     delete TraderLogo;
     TraderLogo = nullptr;
     StartHintArea->Clear();
+}
+
+void TFrameLogin::ApplyLanguage()
+{
+    if (!StartHintArea->labels().empty())
+        ShowLogoArea(true, true);
+    if (FillGroupBox->isVisible())
+        ShowBackupHint();
+    ApplyLayout();
 }
 
 void TFrameLogin::ApplyLayout()

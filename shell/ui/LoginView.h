@@ -57,6 +57,8 @@ public:
     // The main window after the login: the logo and the start hint go.
     void ClearHints();
     void ApplyLayout();
+    // After a language switch: the hint texts in the new language and the layout that follows their size.
+    void ApplyLanguage();
     void FrameResize();
 
     QGroupBox* LoginGroupBox = nullptr;

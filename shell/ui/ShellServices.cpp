@@ -81,6 +81,15 @@ void InstallFormServices(TClavoraForm& form)
     form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
     form.menuHost().clientListShown = [&form] { return clientListShown(form); };
     registerEntryPoint(entry::HandleShortcutKey, [&form](const TEntryArgs& args) { return pageShortcutKey(form, args); });
+    form.hooks().languageSwitched = [&form] {
+        if (auto* login = qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin)))
+            login->ApplyLanguage();
+        for (int page = 0; page < kPageCount; ++page)
+            if (IPageView* view = PageFrame(page))
+                view->applyLanguage();
+        BuildKeySystemList();
+        RefreshBuildingFilters();
+    };
 }
 
 void RemoveFormServices()

@@ -60,6 +60,7 @@ public:
     void cancelInput() override { UserCancelBtnClick(); }
     void clear() override { ClearItem(); }
     bool showItem(std::int32_t id) override;
+    void applyLanguage() override { ApplyLanguage(); }
 
     const std::string& pendingRights() const { return m_pendingRights; }
     bool rightsChanged() const { return m_rightsChanged; }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 class MainSettingsTest : public SettingsEnv {
@@ -46,6 +48,9 @@ protected:
         DocPathSetting.clear();
         PersonsTermSetting.clear();
         PersonsDeptTermSetting.clear();
+        PersonTerm = {};
+        DepartmentTerm = {};
+        pageCallbacks().setTabCaption = nullptr;
         gAltRegisterFile.clear();
         SomeViewsSet.clear();
         ViewTabDigits.clear();
@@ -78,6 +83,23 @@ TEST_F(MainSettingsTest, ProgramSettingsClearFlagsAndNamePathsBesideTheSettingsF
     EXPECT_FALSE(SigPadEnabled);
     EXPECT_FALSE(InstallMenuAllowed);
     EXPECT_EQ(renamed, 1) << "no term set, no renaming";
+}
+
+// The words of a client's settings reach what shows them: the persons tab and the words of every view.
+TEST_F(MainSettingsTest, PersonsTermsRenameThePersonsTab)
+{
+    std::map<int, std::string> captions;
+    pageCallbacks().setTabCaption = [&captions](int page, const std::string& caption) { captions[page] = caption; };
+    write("prog/Clavora.ini", "PersonsTerm=Kunde\r\n");
+    LoadMainSettings();
+    EXPECT_EQ(PersonTerm.Text, "Kunde");
+    EXPECT_EQ(captions[pgPersons], "Kunde");
+
+    write("data/Clavora.ini", "PersonsTerm=Klient\r\nPersonsDeptTerm=Klasse\r\n");
+    LoadClientSettings();
+    EXPECT_EQ(PersonTerm.Text, "Klient");
+    EXPECT_EQ(DepartmentTerm.Text, "Klasse");
+    EXPECT_EQ(captions[pgPersons], "Klient");
 }
 
 TEST_F(MainSettingsTest, ClientSettingsOfTheOpenDataFolder)

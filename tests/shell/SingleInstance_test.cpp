@@ -29,7 +29,9 @@ protected:
         std::filesystem::create_directories(m_dir.path() / "run");
         std::filesystem::permissions(m_dir.path() / "run", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
+        std::filesystem::create_directories(m_dir.path() / "clients");
         m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert("HOME", QString::fromStdString(m_dir.file("home")));
         m_environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_dir.file("run")));
         m_environment.insert("XDG_CONFIG_HOME", QString::fromStdString(m_dir.file("config")));
         m_environment.insert("XDG_DATA_HOME", QString::fromStdString(m_dir.file("data")));
@@ -53,7 +55,8 @@ protected:
     {
         auto& process = m_processes.emplace_back(std::make_unique<QProcess>());
         process->setProcessEnvironment(m_environment);
-        process->start(program, arguments);
+        // A start without a data path would settle on the machine-wide data folder and lock its client.
+        process->start(program, arguments + QStringList{"datapath=" + QString::fromStdString(m_dir.file("clients"))});
         EXPECT_TRUE(process->waitForStarted(kTimeoutMs));
         return *process;
     }

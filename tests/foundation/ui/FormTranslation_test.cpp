@@ -280,7 +280,12 @@ TEST(LanguageMenu, ListsLoadedLanguagesAndSwitchesAtRunTime)
 
     items[0]->trigger();
     EXPECT_EQ(form.captions(), kGerman);
-    EXPECT_EQ(languageMenu->title(), QStringLiteral("Language (Sprache)")); // set as final
+    // Back in the user's own language the pair goes: the design caption is translated again and left as it is.
+    lngSetLanguageMenuCaption(languageMenu->menuAction());
+    EXPECT_EQ(languageMenu->title(), QStringLiteral("Sprache"));
+    items[1]->trigger();
+    lngSetLanguageMenuCaption(languageMenu->menuAction());
+    EXPECT_EQ(languageMenu->title(), QStringLiteral("Language (Sprache)"));
 }
 
 TEST(LngCaptions, SettersWithoutAForm)

@@ -7,16 +7,23 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "shell/MainCommands.h"
 #include "shell/MainSettings.h"
 #include "shell/ShellPages.h"
 #include "shell/StartModes.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/FrameSwitcher.h"
+#include "shell/ui/HelpViewer.h"
+#include "shell/ui/LoginView.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/ShellServices.h"
+#include "shell/ui/UsersView.h"
 #include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreWords.h"
 #include "store/KindWords.h"
 #include "support/LanguageTables.h"
 #include "tests/support/TestSupport.h"
@@ -25,9 +32,11 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -409,6 +418,144 @@ TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(form->helpFileName().empty());
     registerHelpFileOpener(nullptr);
+}
+
+// The window in the shipped languages, with the per-user settings in a folder of the test.
+class ClavoraFormLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+        saved = gLngEnv;
+        gLngEnv = &env;
+        savedRegistryKey = gPgmSet.registryKey;
+        gPgmSet.registryKey = "\\Software\\Olvar\\Clavora";
+        env.switchLanguage(lngGerman, lngEnglish);
+        installQtMessagePump();
+        form = std::make_unique<TClavoraForm>();
+        form->afterFormCreate2();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        gLngEnv = saved;
+        gPgmSet.registryKey = savedRegistryKey;
+        InitCoreWords();
+    }
+    std::string caption(const char* item) const { return form->menus()->item(item)->text().toStdString(); }
+
+    ScopedUserSettings settings;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost dialogScope{&dialogs};
+    TLngEnvironment env;
+    TLngEnvironment* saved = nullptr;
+    std::string savedRegistryKey;
+    std::unique_ptr<TClavoraForm> form;
+};
+
+TEST_F(ClavoraFormLanguageTest, SwitchRecaptionsKindItemsPlainPagesAndRunsTheFollowers)
+{
+    int followers = 0;
+    form->hooks().languageSwitched = [&followers] { ++followers; };
+    pageCallbacks().createPageFrame(pgGroups);
+    const QLabel* groupsPage = form->pageWidget(pgGroups)->findChild<QLabel*>();
+    ASSERT_NE(groupsPage, nullptr);
+
+    struct Case {
+        TLngId language;
+        std::vector<std::pair<const char*, const char*>> items;
+        const char* groups;
+    };
+    const Case cases[] = {
+        {lngEnglish,
+         {{"ViewBuildings1", "Buildings"},
+          {"ViewUsers1", "Users"},
+          {"ViewCylinders1", "Lock Cylinders"},
+          {"Users1", "Users ..."},
+          {"EditCylinders1", "Lock Cylinders ..."}},
+         "Groups"},
+        {lngGerman,
+         {{"ViewBuildings1", "Gebäude"},
+          {"ViewUsers1", "Benutzer"},
+          {"ViewCylinders1", "Schließzylinder"},
+          {"Users1", "Benutzer ..."},
+          {"EditCylinders1", "Schließzylinder ..."}},
+         "Gruppen"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(form->SwitchProgramLanguage(c.language));
+        for (const auto& [item, text] : c.items)
+            EXPECT_EQ(caption(item), text) << item;
+        EXPECT_EQ(groupsPage->text().toStdString(), c.groups);
+    }
+    EXPECT_EQ(followers, 2);
+}
+
+TEST_F(ClavoraFormLanguageTest, ChosenLanguageOutlivesTheRunWithoutAProgramSettingsFile)
+{
+    EXPECT_EQ(TClavoraForm::StoredLanguageCode(), "");
+    form->OnLanguageMenuClick(lngEnglish, "en");
+    EXPECT_EQ(caption("ViewBuildings1"), "Buildings");
+
+    // The next run reads its settings anew.
+    resetSettingsStores();
+    EXPECT_EQ(TClavoraForm::StoredLanguageCode(), "en");
+}
+
+// The login page inside the window, with the language step the program's start-up installs.
+TEST_F(ClavoraFormLanguageTest, LoginPageFollowsEverySwitch)
+{
+    form.reset();
+    RegisterLoginView();
+    form = std::make_unique<TClavoraForm>();
+    form->afterFormCreate2();
+    InstallFormServices(*form);
+    auto* login = qobject_cast<TFrameLogin*>(form->pageWidget(pgLogin));
+    ASSERT_NE(login, nullptr);
+    const std::tuple<TLngId, const char*, const char*> cases[] = {
+        {lngEnglish, "User login", "Password:"},
+        {lngGerman, "Benutzer-Anmeldung", "Passwort:"},
+        {lngEnglish, "User login", "Password:"},
+    };
+    for (const auto& [language, box, password] : cases) {
+        form->SwitchProgramLanguage(language);
+        EXPECT_EQ(login->LoginGroupBox->title().trimmed().toStdString(), box);
+        EXPECT_EQ(login->PwLabel->text().toStdString(), password);
+    }
+    RemoveFormServices();
+    form.reset();
+    registerPageFrameMaker(pgLogin, nullptr);
+}
+
+// What an English run shows of the window's own texts, of pages made after the switch and of the commands.
+TEST_F(ClavoraFormLanguageTest, EnglishRunLeavesNoGermanText)
+{
+    registerPageFrameMaker(pgUsers, &createUsersView);
+    registerPageFrameMaker(pgHelp, &MakeHelpPageFrame);
+    ASSERT_TRUE(form->SwitchProgramLanguage(lngEnglish));
+    pageCallbacks().createPageFrame(pgCabinets);
+    pageCallbacks().createPageFrame(pgUsers);
+    pageCallbacks().createPageFrame(pgHelp);
+    registerPageFrameMaker(pgUsers, nullptr);
+    registerPageFrameMaker(pgHelp, nullptr);
+
+    EXPECT_EQ(form->pageWidget(pgCabinets)->findChild<QLabel*>()->text().toStdString(), "Cabinets");
+    const char* tabs[] = {"Login",    "Buildings", "Doors",    "Cylinders", "Groups", "Keys", "Cabinets",
+                          "Employee", "Handover",  "Deadlines", "History",  "Users",  "Help"};
+    for (int page = 0; page < kPageCount; ++page)
+        EXPECT_EQ(form->PageControl()->tabText(page).toStdString(), tabs[page]);
+    std::vector<std::string> labels;
+    for (const QLabel* label : form->pageWidget(pgUsers)->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            labels.push_back(label->text().toStdString());
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Login name:", "Name on printouts:", "Password:", "Remark:", "Repeat:",
+                                                "Software users"}));
+    EXPECT_EQ(form->pageWidget(pgHelp)->findChild<QPushButton*>()->text().toStdString(), "back to the last tab");
+    EXPECT_EQ(caption("ShowMem2"), "Remembered records / basket ...\tF9");
+    // The notice of a command whose function is not built yet, and the other texts of the commands.
+    (void)TMainCommands::SortPosCaption(3);
+    testsupport::expectTableTranslated(env, "MainCommands");
 }
 
 TEST(ClavoraFormTexts, ShippedLanguageFileTranslatesEveryText)
