@@ -10,9 +10,11 @@ packages=(
     fonts-dejavu-core fonts-liberation2
 )
 
+# One query for all packages keeps the check quick (it runs before every build and start).
+installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if [[ "$installed" != *" $p:install ok installed "* ]]; then
         missing+=("$p")
     fi
 done

@@ -228,11 +228,6 @@ void setApplicationTitleText(std::string title)
     applicationTitle() = std::move(title);
 }
 
-const std::string& applicationTitleText()
-{
-    return applicationTitle();
-}
-
 void showPlainMessage(const std::string& text)
 {
     QMessageBox box(QApplication::activeWindow());

@@ -26,6 +26,5 @@ void installQtDialogs(QWidget* mainWindow);
 // The application's title (the program name, with the open client's title): the caption of the plain box. It is
 // not the toolkit's display name, which the desktop would append to every window title a second time.
 void setApplicationTitleText(std::string title);
-const std::string& applicationTitleText();
 // The plain box: the application's title, the text and OK.
 void showPlainMessage(const std::string& text);

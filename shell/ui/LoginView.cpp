@@ -586,6 +586,10 @@ void TFrameLogin::ApplyLanguage()
         ShowLogoArea(true, true);
     if (FillGroupBox->isVisible())
         ShowBackupHint();
+    // The name label grows with a longer word ("User:" to "Benutzer:"); the layout then moves the list beside it.
+    const int labelWidth = UsernameLabel->sizeHint().width();
+    if (UsernameLabel->width() < labelWidth)
+        UsernameLabel->resize(labelWidth, UsernameLabel->height());
     ApplyLayout();
 }
 

@@ -77,7 +77,7 @@ void InstallFormServices(TClavoraForm& form)
     installShellWaitPanels(&form, form.PageControl());
     SetLayoutMainWindow(&form);
     form.hooks().flushHistoryLogs = [] { FlushHistoryLogs(); };
-    // F10 and "Abmelden" with a client chosen go back to the client list; only the list itself ends the program.
+    // F10 and "Logout" with a client chosen go back to the client list; only the list itself ends the program.
     form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
     form.menuHost().clientListShown = [&form] { return clientListShown(form); };
     registerEntryPoint(entry::HandleShortcutKey, [&form](const TEntryArgs& args) { return pageShortcutKey(form, args); });

@@ -147,8 +147,11 @@ TEST_F(FileInfo, SpecialFoldersFollowTheDesktop)
     const std::string savedHome = oldHome ? oldHome : "";
     const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
     const std::string savedConfig = oldConfig ? oldConfig : "";
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
     ::setenv("HOME", m_dir.path().c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
     const std::string home = m_dir.path().string();
     EXPECT_EQ(specialFolderPath(CSIDL_PERSONAL), home + "/Documents");
     EXPECT_EQ(specialFolderPath(CSIDL_STARTUP), home + "/.config/autostart");
@@ -160,6 +163,8 @@ TEST_F(FileInfo, SpecialFoldersFollowTheDesktop)
         ::setenv("HOME", savedHome.c_str(), 1);
     if (oldConfig)
         ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
 }
 
 } // namespace

@@ -521,6 +521,8 @@ TEST_F(ClavoraFormLanguageTest, LoginPageFollowsEverySwitch)
         form->SwitchProgramLanguage(language);
         EXPECT_EQ(login->LoginGroupBox->title().trimmed().toStdString(), box);
         EXPECT_EQ(login->PwLabel->text().toStdString(), password);
+        EXPECT_GE(login->UsernameLabel->width(), login->UsernameLabel->sizeHint().width());
+        EXPECT_GT(login->LoginNameCombo->x(), login->UsernameLabel->geometry().right());
     }
     RemoveFormServices();
     form.reset();
