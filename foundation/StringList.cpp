@@ -1,24 +1,12 @@
 #include "foundation/StringList.h"
 
+#include "foundation/TextChars.h"
+
 #include <algorithm>
 
 namespace {
 
 const std::string kEmpty;
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int compareNoCase(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(upperAscii(a[i]));
-        const auto cb = static_cast<unsigned char>(upperAscii(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 bool needsQuotes(std::string_view item)
 {
@@ -144,7 +132,7 @@ int TStringList::compareStrings(std::string_view a, std::string_view b) const
 {
     if (m_caseSensitive)
         return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-    return compareNoCase(a, b);
+    return compareIgnoringAsciiCase(a, b);
 }
 
 int TStringList::indexOf(std::string_view text) const

@@ -1,6 +1,8 @@
 // Reading dates and times of day as users type them: "7.5.", "07.05.24", "5.2024", "2024-05-07", "#" for today.
 #include "foundation/DateUnit.h"
 
+#include "foundation/TextChars.h"
+
 #include <limits>
 #include <utility>
 
@@ -30,15 +32,6 @@ int toIntDef(std::string_view s, int def)
     if (value > std::numeric_limits<int>::max())
         return def;
     return static_cast<int>(value);
-}
-
-std::string_view trimControl(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
 }
 
 std::string fourDigitYear(int y)
@@ -90,7 +83,7 @@ TPackedDate finishDate(const std::string& s, bool yearFirst, bool negative, bool
 
 TPackedDate textToPackedDate(std::string_view text, bool requireDay, bool anyYear)
 {
-    std::string s(trimControl(text).substr(0, 15));
+    std::string s(trimBlanks(text).substr(0, 15));
     if (s.empty())
         return 0;
     if (s == "#")
@@ -217,8 +210,8 @@ bool textToHourMinute(std::string_view text, int& hour, int& minute)
     std::size_t cut = text.find_first_of(",.:");
     if (cut == std::string_view::npos)
         return false;
-    std::string_view hourPart = trimControl(text.substr(0, cut));
-    std::string_view minutePart = trimControl(text.substr(cut + 1));
+    std::string_view hourPart = trimBlanks(text.substr(0, cut));
+    std::string_view minutePart = trimBlanks(text.substr(cut + 1));
     if (minutePart.size() != 2 || hourPart.empty() || hourPart.size() > 2)
         return false;
     int h = toIntDef(hourPart, -1);

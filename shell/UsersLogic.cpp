@@ -5,6 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ProtectedString.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "shell/DataFileActions.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
@@ -66,20 +67,7 @@ bool isRightsField(std::string_view line)
 
 std::string trimmedBelow33(std::string_view text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) < 33)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) < 33)
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    return std::string(trimBlanks(text));
 }
 
 std::vector<std::int32_t> activeUsers(TMiniDB& db)
