@@ -58,9 +58,7 @@ bool isRightsField(std::string_view line)
     const std::size_t eq = line.find('=');
     const std::string_view name = line.substr(0, eq);
     for (const char* field : kRightsFields)
-        if (name.size() == std::char_traits<char>::length(field) &&
-            std::equal(name.begin(), name.end(), field,
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        if (equalsIgnoringAsciiCase(name, field))
             return true;
     return false;
 }

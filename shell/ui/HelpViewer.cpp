@@ -44,7 +44,7 @@ THelpLinkAction helpLinkAction(std::string_view address)
 {
     if (address.empty())
         return THelpLinkAction::None;
-    switch (std::tolower(static_cast<unsigned char>(address.front()))) {
+    switch (asciiLower(address.front())) {
     case 'h':
         if (startsWithIgnoringAsciiCase(address, "https://") || startsWithIgnoringAsciiCase(address, "http://"))
             return THelpLinkAction::OpenWeb;
