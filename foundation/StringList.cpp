@@ -16,8 +16,6 @@ bool needsQuotes(std::string_view item)
     return false;
 }
 
-bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 } // namespace
 
 const std::string& TStringList::strings(int index) const
@@ -286,7 +284,7 @@ void TStringList::setCommaText(std::string_view text)
     clear();
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && isBlankOrControl(text[i]))
+    while (i < n && isBlankChar(text[i]))
         ++i;
     while (i < n) {
         std::string item;
@@ -305,18 +303,18 @@ void TStringList::setCommaText(std::string_view text)
                 item += text[i++];
             }
         } else {
-            while (i < n && text[i] != ',' && !isBlankOrControl(text[i]))
+            while (i < n && text[i] != ',' && !isBlankChar(text[i]))
                 item += text[i++];
         }
         add(std::move(item));
-        while (i < n && isBlankOrControl(text[i]))
+        while (i < n && isBlankChar(text[i]))
             ++i;
         if (i < n && text[i] == ',') {
             // A comma at the very end still separates an empty last item.
             ++i;
             if (i >= n)
                 add(std::string());
-            while (i < n && isBlankOrControl(text[i]))
+            while (i < n && isBlankChar(text[i]))
                 ++i;
         }
     }
