@@ -1,5 +1,6 @@
 #include "foundation/CharRefs.h"
 
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
@@ -36,14 +37,7 @@ bool parseReference(const Char* begin, const Char* end, char16_t& unit)
         return false;
     unsigned value = 0;
     for (const Char* p = begin; p < end; ++p) {
-        int digit = -1;
-        const auto c = static_cast<char32_t>(*p);
-        if (c >= '0' && c <= '9')
-            digit = static_cast<int>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<int>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<int>(c - 'A' + 10);
+        const int digit = digitValue(*p, base);
         if (digit < 0)
             return false;
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
@@ -157,8 +151,8 @@ bool decodeNumCharRefs(std::string_view text, std::u16string& out)
             return i + 1;
         }
         // A UTF-8 sequence of the program's own text, else one byte of the ANSI code page.
-        std::size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-        if (len > 1 && i + len <= text.size() && isWellFormedUtf8(text.substr(i, len))) {
+        const std::size_t len = wellFormedUtf8At(text, i).length;
+        if (len > 1) {
             o += utf8ToUtf16(text.substr(i, len));
             return i + len;
         }

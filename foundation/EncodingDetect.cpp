@@ -1,5 +1,6 @@
 #include "foundation/EncodingDetect.h"
 
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
@@ -109,22 +110,7 @@ bool looksLikeUtf16LE(std::string_view bytes)
 
 bool hasUtf8Structure(std::string_view bytes)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const std::size_t follow = b < 0x80             ? 0
-                                   : (b & 0xE0) == 0xC0 ? 1
-                                   : (b & 0xF0) == 0xE0 ? 2
-                                   : (b & 0xF8) == 0xF0 ? 3
-                                                        : 99;
-        if (follow > 3 || bytes.size() - i <= follow) // a bad lead byte, or a sequence cut off by the end
-            return false;
-        for (std::size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += follow + 1;
-    }
-    return true;
+    return hasUtf8Shape(bytes);
 }
 
 BOMType detectEncodingWithoutBOM(std::string_view bytes)

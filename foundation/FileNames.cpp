@@ -1,5 +1,6 @@
 #include "foundation/FileNames.h"
 
+#include "foundation/TextChars.h"
 #include "platform/CodePage.h"
 
 #include <vector>
@@ -14,23 +15,13 @@ std::vector<char32_t> codePoints(std::string_view text, std::vector<std::size_t>
     std::vector<char32_t> result;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len != 0 && i + len <= text.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            len = 1;
-            cp = b;
-        }
-        result.push_back(cp);
+        Utf8Sequence seq = utf8ShapeAt(text, i);
+        if (seq.length == 0)
+            seq = {1, static_cast<unsigned char>(text[i])};
+        result.push_back(seq.codePoint);
         if (byteLengths)
-            byteLengths->push_back(len);
-        i += len;
+            byteLengths->push_back(seq.length);
+        i += seq.length;
     }
     return result;
 }
@@ -43,15 +34,6 @@ bool inSet(char32_t cp, std::string_view set)
 bool forbiddenInFileName(char32_t cp)
 {
     return cp < 32 || inSet(cp, kFileNameForbiddenChars);
-}
-
-std::string_view trimControls(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
 }
 
 char32_t lookAlike(char32_t cp)
@@ -163,7 +145,7 @@ void makeAbsolutePath(std::string_view baseFolder, std::string& path)
 void textToFileName(std::string& result, std::string_view text, int maxLength)
 {
     std::string replaced;
-    for (char32_t cp : codePoints(trimControls(text)))
+    for (char32_t cp : codePoints(trimBlanks(text)))
         appendUtf8(replaced, cp <= 255 ? lookAlike(cp) : cp);
 
     // One pass, left to right: four blanks become two, three become two.

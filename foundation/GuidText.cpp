@@ -1,5 +1,7 @@
 #include "foundation/GuidText.h"
 
+#include "foundation/TextChars.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <sys/random.h>
@@ -22,23 +24,12 @@ bool fillRandom(std::uint8_t* buffer, std::size_t count)
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // count hex digits at text[pos]; false when one is not a digit.
 bool readHex(std::string_view text, std::size_t pos, int count, std::uint64_t& value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        const int digit = hexValue(text[pos + static_cast<std::size_t>(i)]);
+        const int digit = hexDigitValue(text[pos + static_cast<std::size_t>(i)]);
         if (digit < 0)
             return false;
         value = (value << 4) | static_cast<std::uint64_t>(digit);

@@ -1,7 +1,7 @@
 #include "foundation/ListUnit.h"
 
 #include <algorithm>
-#include <new>
+#include <memory>
 #include <unordered_set>
 
 TObjectList::~TObjectList()
@@ -9,94 +9,64 @@ TObjectList::~TObjectList()
     TObjectList::clear();
 }
 
-bool TObjectList::reallocate(int n)
-{
-    std::unique_ptr<TObject*[]> fresh;
-    if (n > 0) {
-        fresh.reset(new (std::nothrow) TObject*[static_cast<std::size_t>(n)]);
-        if (!fresh)
-            return false;
-        std::copy(m_items.get(), m_items.get() + m_count, fresh.get());
-    }
-    m_items = std::move(fresh);
-    m_capacity = n;
-    return true;
-}
-
 void TObjectList::setCapacity(int n)
 {
-    if (n >= m_count && n <= kMaxCapacity && n != m_capacity)
-        reallocate(n);
+    (void)m_list.setCapacity(n);
 }
 
-bool TObjectList::grow()
+int TObjectList::growthStep() const
 {
-    int step;
-    if (m_capacity <= 3)
-        step = 4;
-    else if (m_capacity <= 8)
-        step = 8;
-    else if (m_capacity <= 127)
-        step = 16;
-    else
-        step = 16 + m_capacity / 4;
-    const std::int64_t wanted = std::int64_t{m_capacity} + step;
-    if (wanted > kMaxCapacity)
-        return false;
-    setCapacity(static_cast<int>(wanted));
-    return m_capacity == wanted;
+    const int capacity = m_list.capacity();
+    if (capacity <= 3)
+        return 4;
+    if (capacity <= 8)
+        return 8;
+    if (capacity <= 127)
+        return 16;
+    return 16 + capacity / 4;
 }
 
 int TObjectList::add(TObject* object)
 {
-    if (m_count >= m_capacity && !grow())
-        return -1;
-    m_items[m_count] = object;
-    return m_count++;
+    return m_list.append(object, growthStep());
 }
 
 void TObjectList::addList(const TObjectList* other)
 {
     if (!other)
         return;
-    const int n = other->m_count; // snapshot: other may be this list
-    if (std::int64_t{m_count} + n > kMaxCapacity)
+    const int n = other->count(); // snapshot: other may be this list
+    if (std::int64_t{count()} + n > kMaxCapacity)
         return;
-    if (m_capacity < m_count + n)
-        setCapacity(m_count + n);
+    if (capacity() < count() + n)
+        setCapacity(count() + n);
     for (int i = 0; i < n; ++i)
-        if (add(other->m_items[i]) < 0)
+        if (add(other->item(i)) < 0)
             return;
 }
 
 int TObjectList::indexOf(const TObject* object) const
 {
-    for (int i = 0; i < m_count; ++i)
-        if (m_items[i] == object)
-            return i;
-    return -1;
+    return m_list.indexOf(const_cast<TObject*>(object));
 }
 
 void TObjectList::shrinkAfterDelete()
 {
-    if (m_capacity > 256 && m_count < m_capacity / 4)
-        setCapacity(m_capacity / 2);
+    if (capacity() > 256 && count() < capacity() / 4)
+        setCapacity(capacity() / 2);
 }
 
 void TObjectList::deleteAt(int index)
 {
-    if (index < 0 || index >= m_count)
-        return;
-    std::copy(m_items.get() + index + 1, m_items.get() + m_count, m_items.get() + index);
-    --m_count;
-    shrinkAfterDelete();
+    if (m_list.eraseAt(index))
+        shrinkAfterDelete();
 }
 
 void TObjectList::deleteAndFree(int index)
 {
-    if (index < 0 || index >= m_count)
+    if (index < 0 || index >= count())
         return;
-    TObject* object = m_items[index];
+    TObject* object = item(index);
     deleteAt(index);
     if (m_ownsObjects && object && indexOf(object) < 0)
         delete object;
@@ -123,9 +93,10 @@ bool TObjectList::extractAll(TObject* object, bool freeIt)
     if (!object)
         return false;
     bool found = false;
-    for (int i = 0; i < m_count; ++i) {
-        if (m_items[i] == object) {
-            m_items[i] = nullptr;
+    TObject** items = m_list.data();
+    for (int i = 0; i < count(); ++i) {
+        if (items[i] == object) {
+            items[i] = nullptr;
             found = true;
         }
     }
@@ -136,35 +107,29 @@ bool TObjectList::extractAll(TObject* object, bool freeIt)
 
 void TObjectList::exchange(int i, int j)
 {
-    if (i < 0 || i >= m_count || j < 0 || j >= m_count)
+    if (i < 0 || i >= count() || j < 0 || j >= count())
         return;
-    std::swap(m_items[i], m_items[j]);
+    std::swap(m_list.data()[i], m_list.data()[j]);
 }
 
 void TObjectList::setCount(int n)
 {
     if (n < 0 || n > kMaxCapacity)
         return;
-    if (n > m_count) {
-        if (m_capacity < n)
-            setCapacity(n);
-        if (m_capacity < n)
-            return; // out of memory: the list stays as it was
-        std::fill(m_items.get() + m_count, m_items.get() + n, nullptr);
-    }
-    m_count = n;
+    if (capacity() < n)
+        setCapacity(n);
+    // Out of memory leaves the list as it was.
+    m_list.setCountWithin(n, nullptr);
 }
 
 void TObjectList::clear()
 {
-    if (!m_items)
+    if (!m_list.data())
         return;
     // The entries are detached first: an object whose destructor removes itself from this list (or adds to it)
     // must not disturb the walk.
-    std::unique_ptr<TObject*[]> items = std::move(m_items);
-    const int count = m_count;
-    m_count = 0;
-    m_capacity = 0;
+    const int count = m_list.count();
+    std::unique_ptr<TObject*[]> items = m_list.takeItems();
     if (!m_ownsObjects)
         return;
     // An object listed several times is freed exactly once, at its first position. Small lists scan the rest for

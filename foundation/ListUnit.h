@@ -1,14 +1,16 @@
 #pragma once
 // The program's own growable list of object references (not the toolkit's list of the same name). Entries may be
 // null and one object may stand in several entries; an owning list frees such an object once.
+#include "foundation/ListCore.h"
 #include "foundation/OwnedObjectUnit.h"
 
 #include <cstdint>
-#include <memory>
 
 class TObjectList : public TActionObject {
+    using Core = TListCore<TObject*, 268435455>; // 2^28 - 1
+
 public:
-    static constexpr std::int32_t kMaxCapacity = 268435455; // 2^28 - 1
+    static constexpr std::int32_t kMaxCapacity = Core::kMaxCapacity;
 
     TObjectList() = default;
     // Clears (freeing the entries when owning), then frees what was owned through own().
@@ -32,32 +34,29 @@ public:
     void setCount(int n);
     virtual void clear();
 
-    int count() const { return m_count; }
-    int capacity() const { return m_capacity; }
+    int count() const { return m_list.count(); }
+    int capacity() const { return m_list.capacity(); }
     bool ownsObjects() const { return m_ownsObjects; }
     void setOwnsObjects(bool owns) { m_ownsObjects = owns; }
 
     // The entry at index; null outside 0..count-1.
-    TObject* item(int index) const { return index >= 0 && index < m_count ? m_items[index] : nullptr; }
+    TObject* item(int index) const { return m_list.at(index, nullptr); }
     template <class T>
     T* itemAs(int index) const
     {
         return static_cast<T*>(item(index));
     }
-    TObject* const* begin() const { return m_items.get(); }
-    TObject* const* end() const { return m_items.get() + m_count; }
+    TObject* const* begin() const { return m_list.begin(); }
+    TObject* const* end() const { return m_list.end(); }
 
 protected:
-    TObject* const* items() const { return m_items.get(); }
+    TObject* const* items() const { return m_list.data(); }
 
 private:
-    bool grow();
+    int growthStep() const;
     void shrinkAfterDelete();
-    bool reallocate(int n);
 
-    std::unique_ptr<TObject*[]> m_items;
-    std::int32_t m_count = 0;
-    std::int32_t m_capacity = 0;
+    Core m_list;
     bool m_ownsObjects = false;
 };
 

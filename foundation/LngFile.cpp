@@ -3,6 +3,7 @@
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/RootLanguages.h"
+#include "foundation/TextChars.h"
 
 #include <QString>
 
@@ -10,15 +11,6 @@
 
 namespace
 {
-
-std::string_view trimLine(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
 
 bool startsWithIdAttribute(std::string_view part)
 {
@@ -168,9 +160,9 @@ void TTranslationsGroup::parseRemark(std::string_view remark)
 {
     while (true) {
         const std::size_t semi = remark.find(';');
-        const std::string_view part = trimLine(remark.substr(0, semi));
+        const std::string_view part = trimBlanks(remark.substr(0, semi));
         if (startsWithIdAttribute(part)) {
-            const std::string_view number = trimLine(part.substr(3));
+            const std::string_view number = trimBlanks(part.substr(3));
             std::int32_t value = 0;
             const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
             if (ec == std::errc() && ptr == number.data() + number.size() && value > 0)
@@ -215,7 +207,7 @@ void TLngFile::parseBlock(std::string_view text, std::size_t from, std::size_t t
         std::size_t cr = text.find('\r', p);
         if (cr == std::string_view::npos || cr > to)
             cr = to;
-        const std::string_view line = trimLine(text.substr(p, cr - p));
+        const std::string_view line = trimBlanks(text.substr(p, cr - p));
         // A CR without its LF ends the line too; only a following LF is skipped.
         p = cr + 1;
         if (p < to && text[p] == '\n')

@@ -10,6 +10,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -43,14 +44,8 @@ bool parseHex32(std::string_view text, std::int32_t& value)
         return false;
     std::uint32_t v = 0;
     for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = hexDigitValue(c);
+        if (d < 0)
             return false;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }

@@ -13,6 +13,7 @@
 #include "foundation/SpreadsheetRead.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
@@ -66,14 +67,6 @@ std::string absoluteEntryPath(const std::string& stored)
     path = nativePath(path);
     makeAbsolutePath(gBaseDataFolder, path);
     return path;
-}
-
-std::string upperAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 // The first n characters (code points) of UTF-8 text.
@@ -401,11 +394,11 @@ bool findOrAddEntry(const TMandantInfoRec& entry, TMandantInfosArray& entries, i
 {
     std::string key;
     registerEntryKey(key, &entry);
-    key = upperAscii(key);
+    key = asciiUpperCopy(key);
     std::string other;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         registerEntryKey(other, &entries[i]);
-        if (upperAscii(other) == key) {
+        if (asciiUpperCopy(other) == key) {
             index = static_cast<int>(i);
             return false;
         }
@@ -448,11 +441,11 @@ bool removeRegisterEntry(const TMandantInfoRec& entry, bool alt)
         return true;
     std::string key;
     registerEntryKey(key, &entry);
-    key = upperAscii(key);
+    key = asciiUpperCopy(key);
     std::string other;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         registerEntryKey(other, &entries[i]);
-        if (upperAscii(other) == key) {
+        if (asciiUpperCopy(other) == key) {
             entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
             return writeRegisterFile(entries, alt);
         }

@@ -1,5 +1,7 @@
 #include "foundation/NumberParse.h"
 
+#include "foundation/TextChars.h"
+
 #include <limits>
 
 namespace {
@@ -36,17 +38,6 @@ bool parseDecimal(std::basic_string_view<Char> s, std::int64_t minValue, std::in
         return false;
     out = value;
     return true;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::int32_t parsePart(std::string_view part)
@@ -123,7 +114,7 @@ std::uint32_t hexToInt(const char* p, int count)
         return 0;
     std::uint32_t value = 0;
     for (int i = 0; i < count; ++i) {
-        const int d = hexDigit(p[i]);
+        const int d = hexDigitValue(p[i]);
         if (d < 0)
             return 0xFFFFFFFFu;
         value = (value << 4) | static_cast<std::uint32_t>(d);
@@ -135,10 +126,10 @@ int hexByte(const char* p)
 {
     if (!p)
         return -1;
-    const int hi = hexDigit(p[0]);
+    const int hi = hexDigitValue(p[0]);
     if (hi < 0)
         return -1;
-    const int lo = hexDigit(p[1]);
+    const int lo = hexDigitValue(p[1]);
     if (lo < 0)
         return -1;
     return hi * 16 + lo;
@@ -147,10 +138,7 @@ int hexByte(const char* p)
 bool parseNumberRange(std::string_view text, std::int32_t& first, std::int32_t& last, std::int32_t& width)
 {
     first = last = width = 0;
-    while (!text.empty() && static_cast<unsigned char>(text.front()) < 33)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) < 33)
-        text.remove_suffix(1);
+    text = trimBlanks(text);
 
     std::size_t separator = std::string_view::npos;
     bool anyDigit = false;

@@ -1,5 +1,6 @@
 #include "foundation/PgmParams.h"
 
+#include "foundation/TextChars.h"
 #include "platform/ProcessInfo.h"
 
 #include <charconv>
@@ -10,16 +11,6 @@ namespace {
 constexpr std::size_t kMaxNameLength = 255;
 
 bool isSwitchPrefix(char c) { return c == '-' || c == '/' || c == '\\'; }
-
-std::string upperAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
 
 std::string_view dropPrefix(std::string_view text)
 {
@@ -85,14 +76,14 @@ int TPgmParams::findParam(std::string_view name, std::string* value) const
         value->clear();
     if (name.size() > kMaxNameLength)
         name = name.substr(0, kMaxNameLength);
-    const std::string wanted = upperAscii(dropPrefix(name));
+    const std::string wanted = asciiUpperCopy(dropPrefix(name));
     if (wanted.empty())
         return 0;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].empty())
             continue;
         const Switch entry = splitEntry(m_entries[i]);
-        if (upperAscii(entry.name) == wanted) {
+        if (asciiUpperCopy(entry.name) == wanted) {
             if (value)
                 value->assign(entry.value);
             return static_cast<int>(i) + 1;

@@ -1,24 +1,12 @@
 #include "foundation/PgmSet.h"
 
+#include "foundation/TextChars.h"
 #include "platform/ProcessInfo.h"
 
 #include <cstdio>
 #include <sys/random.h>
 
 namespace {
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (upperAscii(text[i]) != upperAscii(prefix[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string folderOf(const std::string& file)
 {
@@ -88,7 +76,7 @@ std::string PathToDataPathMacro(std::string_view path)
 
 bool IsDataPathMacro(std::string_view text)
 {
-    return !text.empty() && text.front() == '*' && startsWithIgnoringCase(text, kDataPathMacro);
+    return !text.empty() && text.front() == '*' && startsWithIgnoringAsciiCase(text, kDataPathMacro);
 }
 
 std::string ExpandDataPathMacro(std::string_view text)
@@ -128,7 +116,7 @@ void ExpandUserNameMacro(std::string& text)
     std::string result;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (startsWithIgnoringCase(std::string_view(text).substr(i), kUserNameMacro)) {
+        if (startsWithIgnoringAsciiCase(std::string_view(text).substr(i), kUserNameMacro)) {
             result += userName;
             i += kUserNameMacro.size();
         } else {

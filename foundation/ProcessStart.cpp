@@ -1,6 +1,7 @@
 #include "foundation/ProcessStart.h"
 
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "platform/ProcessLauncher.h"
 
 namespace {
@@ -8,16 +9,6 @@ namespace {
 constexpr int kShow = 5;
 
 int g_priorityClass = 0;
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return result;
-}
 
 std::string folderOf(std::string_view file)
 {
@@ -100,7 +91,7 @@ bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool ad
     if (addMultistart) {
         bool present = false;
         for (const auto& a : arguments)
-            present = present || lowerAscii(a).find("multistart") != std::string::npos;
+            present = present || asciiLowerCopy(a).find("multistart") != std::string::npos;
         if (!present)
             arguments.push_back("multistart");
     }

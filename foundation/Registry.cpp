@@ -2,6 +2,7 @@
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/PgmSet.h"
+#include "foundation/TextChars.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "platform/Folders.h"
@@ -27,16 +28,6 @@ struct RegKey {
 };
 
 using RegFile = std::vector<RegKey>;
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // "\Software\Olvar\Clavora" -> "Software\Olvar\Clavora"; either delimiter is accepted.
 std::string keyPath(std::string_view key)
@@ -112,14 +103,6 @@ std::optional<std::string> unquote(std::string_view line, std::size_t& pos)
     return std::nullopt;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 std::optional<std::string> parseHexList(std::string_view text)
 {
     std::string bytes;
@@ -131,8 +114,8 @@ std::optional<std::string> parseHexList(std::string_view text)
         }
         if (i + 1 >= text.size())
             return std::nullopt;
-        const int hi = hexDigit(text[i]);
-        const int lo = hexDigit(text[i + 1]);
+        const int hi = hexDigitValue(text[i]);
+        const int lo = hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes += static_cast<char>(hi * 16 + lo);
@@ -228,7 +211,7 @@ std::optional<RegFile> readRegFile(const std::string& fileName)
 RegKey* findKey(RegFile& file, std::string_view path)
 {
     for (RegKey& key : file)
-        if (sameName(key.path, path))
+        if (equalsIgnoringAsciiCase(key.path, path))
             return &key;
     return nullptr;
 }
@@ -281,7 +264,7 @@ bool setValue(bool localMachine, std::string_view name, TRegDataType type, std::
         return false;
     return updateValue(localMachine, [&](std::vector<RegValue>& values) {
         for (RegValue& value : values) {
-            if (sameName(value.name, name)) {
+            if (equalsIgnoringAsciiCase(value.name, name)) {
                 if (value.type == type && value.data == data)
                     return false;
                 value.type = type;
@@ -318,7 +301,7 @@ bool regDeleteValue(bool localMachine, std::string_view name)
 {
     return updateValue(localMachine, [&](std::vector<RegValue>& values) {
         for (auto it = values.begin(); it != values.end(); ++it) {
-            if (sameName(it->name, name)) {
+            if (equalsIgnoringAsciiCase(it->name, name)) {
                 values.erase(it);
                 return true;
             }
@@ -341,7 +324,7 @@ TRegDataType regReadValue(bool localMachine, std::string_view name, std::string&
     if (!key)
         return regNone;
     for (const RegValue& v : key->values) {
-        if (sameName(v.name, name)) {
+        if (equalsIgnoringAsciiCase(v.name, name)) {
             if (v.data.empty())
                 return regNone;
             value = v.data;

@@ -1,22 +1,15 @@
 #include "foundation/RootLanguages.h"
 
+#include "foundation/TextChars.h"
+
 namespace
 {
-
-std::string_view trimControls(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
 
 } // namespace
 
 std::string normaliseLanguageCode(std::string_view code)
 {
-    std::string result(trimControls(code).substr(0, 3));
+    std::string result(trimBlanks(code).substr(0, 3));
     for (char& c : result)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 32);

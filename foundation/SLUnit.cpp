@@ -3,6 +3,7 @@
 #include "foundation/EncodingDetect.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -21,7 +22,6 @@ constexpr const char* kSaveRoutine = "SLUnit.saveToFile_asAnsi()";
 constexpr const char* kDetourRoutine = "SLUnit.saveToFile_asAnsi_detourTMP()";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Collects one line across block boundaries and hands finished lines to the list.
 template <typename Unit>
@@ -82,7 +82,7 @@ std::string TQStringList::getValue(std::string_view name) const
             continue;
         bool match = true;
         for (std::size_t i = 0; i < name.size() && match; ++i)
-            match = upperAscii(line[i]) == upperAscii(name[i]);
+            match = asciiUpper(line[i]) == asciiUpper(name[i]);
         if (match)
             return line.substr(keyLength);
     }
@@ -91,10 +91,10 @@ std::string TQStringList::getValue(std::string_view name) const
 
 std::string TQStringList::getValue(char letter) const
 {
-    const char key = upperAscii(letter);
+    const char key = asciiUpper(letter);
     for (const Item& item : m_items) {
         const std::string& line = item.text;
-        if (line.size() >= 2 && upperAscii(line[0]) == key && line[1] == '=')
+        if (line.size() >= 2 && asciiUpper(line[0]) == key && line[1] == '=')
             return line.substr(2);
     }
     return {};

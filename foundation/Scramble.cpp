@@ -1,5 +1,7 @@
 #include "foundation/Scramble.h"
 
+#include "foundation/TextChars.h"
+
 #include <cstdint>
 
 namespace {
@@ -63,17 +65,6 @@ void shiftAll(std::string& text, bool forward)
         text[i] = static_cast<char>(table[(i + 1) & 15u][static_cast<unsigned char>(text[i])]);
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 unsigned checkByte(std::string_view text)
 {
     unsigned sum = 27;
@@ -123,8 +114,8 @@ std::string hexDecodeStr(const char* chars, int count)
         return {};
     std::string result(static_cast<std::size_t>(count / 2), '\0');
     for (int i = 0; i < count; i += 2) {
-        const int hi = hexValue(chars[i]);
-        const int lo = hexValue(chars[i + 1]);
+        const int hi = hexDigitValue(chars[i]);
+        const int lo = hexDigitValue(chars[i + 1]);
         if (hi < 0 || lo < 0)
             return {};
         result[static_cast<std::size_t>(i / 2)] = static_cast<char>(hi * 16 + lo);
@@ -156,8 +147,8 @@ bool verifyAndStripChecksum(std::string& text)
         return true;
     if (text.size() == 1)
         return false;
-    const int hi = hexValue(text[text.size() - 2]);
-    const int lo = hexValue(text[text.size() - 1]);
+    const int hi = hexDigitValue(text[text.size() - 2]);
+    const int lo = hexDigitValue(text[text.size() - 1]);
     if (hi < 0 || lo < 0)
         return false;
     text.resize(text.size() - 2);

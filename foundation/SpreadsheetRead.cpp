@@ -2,6 +2,7 @@
 
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
+#include "foundation/XlsxSteps.h"
 #include "foundation/ZipReader.h"
 #include "platform/Paths.h"
 
@@ -9,9 +10,37 @@
 #include <freexl.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <vector>
+
+namespace xlsx {
+
+std::string partPath(std::string_view target)
+{
+    if (!target.empty() && target.front() == '/')
+        return std::string(target.substr(1));
+    // "xl/../x" forms are rare; a plain relative target is the rule.
+    return "xl/" + std::string(target);
+}
+
+std::string cellText(std::string_view type, const std::string& value, const std::string& inlineText,
+                     const std::vector<std::string>& shared)
+{
+    if (type == "s") {
+        const long i = std::strtol(value.c_str(), nullptr, 10);
+        return i >= 0 && static_cast<std::size_t>(i) < shared.size() ? shared[static_cast<std::size_t>(i)]
+                                                                      : std::string();
+    }
+    if (type == "inlineStr")
+        return inlineText;
+    if (type == "b")
+        return value == "1" ? "TRUE" : "FALSE";
+    return value;
+}
+
+} // namespace xlsx
 
 namespace
 {
@@ -83,54 +112,75 @@ std::string collectText(QXmlStreamReader& xml)
     return text;
 }
 
-std::string resolveTarget(std::string target)
-{
-    if (!target.empty() && target.front() == '/')
-        return target.substr(1);
-    std::string path = "xl/" + target;
-    // "xl/../x" forms are rare; a plain relative target is the rule.
-    return path;
-}
-
-bool readXlsx(const TZipReader& zip, Sheet& sheet)
+// Step 1: the relation id of the workbook's first sheet; empty when the workbook names none.
+bool firstSheetRelation(const TZipReader& zip, std::string& relation)
 {
     std::string bytes;
     if (!zip.read("xl/workbook.xml", bytes))
         return false;
-    std::string firstSheetRelation;
-    {
-        QXmlStreamReader xml(QByteArray::fromStdString(bytes));
-        while (!xml.atEnd() && firstSheetRelation.empty()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
-                for (const auto& a : xml.attributes())
-                    if (a.name() == u"id")
-                        firstSheetRelation = toUtf8(a.value());
-            }
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    while (!xml.atEnd() && relation.empty()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
+            for (const auto& a : xml.attributes())
+                if (a.name() == u"id")
+                    relation = toUtf8(a.value());
         }
     }
-    std::string sheetPath = "xl/worksheets/sheet1.xml";
-    if (!firstSheetRelation.empty() && zip.read("xl/_rels/workbook.xml.rels", bytes)) {
-        QXmlStreamReader xml(QByteArray::fromStdString(bytes));
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship" &&
-                toUtf8(attr(xml, u"Id")) == firstSheetRelation) {
-                sheetPath = resolveTarget(toUtf8(attr(xml, u"Target")));
-                break;
-            }
-        }
+    return true;
+}
+
+// Step 2: the part that relation points to; "xl/worksheets/sheet1.xml" when it cannot be found.
+std::string sheetPartPath(const TZipReader& zip, const std::string& relation)
+{
+    std::string bytes;
+    if (relation.empty() || !zip.read("xl/_rels/workbook.xml.rels", bytes))
+        return "xl/worksheets/sheet1.xml";
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship" &&
+            toUtf8(attr(xml, u"Id")) == relation)
+            return xlsx::partPath(toUtf8(attr(xml, u"Target")));
     }
-    std::vector<std::string> shared;
-    if (zip.read("xl/sharedStrings.xml", bytes)) {
-        QXmlStreamReader xml(QByteArray::fromStdString(bytes));
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-                shared.push_back(collectText(xml));
-        }
-        if (xml.hasError())
-            return false;
+    return "xl/worksheets/sheet1.xml";
+}
+
+// Step 3: the shared strings in their order; false when the part is there but broken.
+bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared)
+{
+    std::string bytes;
+    if (!zip.read("xl/sharedStrings.xml", bytes))
+        return true;
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+            shared.push_back(collectText(xml));
     }
-    if (!zip.read(sheetPath, bytes))
-        return false;
+    return !xml.hasError();
+}
+
+// Step 4, for each cell: its text, read up to the end of the current <c> element.
+std::string readCellText(QXmlStreamReader& xml, const std::vector<std::string>& shared)
+{
+    const std::string type = toUtf8(attr(xml, u"t"));
+    std::string value;
+    std::string inlineText;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"c")
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"v")
+            value = xml.readElementText().toStdString();
+        else if (xml.name() == u"is")
+            inlineText = collectText(xml);
+    }
+    return xlsx::cellText(type, value, inlineText, shared);
+}
+
+// Step 4: the rows and cells of the sheet part; a row or cell without a reference follows the one before.
+bool readSheetCells(const std::string& bytes, const std::vector<std::string>& shared, Sheet& sheet)
+{
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     long rowIndex = -1;
     int column = -1;
@@ -146,39 +196,27 @@ bool readXlsx(const TZipReader& zip, Sheet& sheet)
             if (sheet.size() <= static_cast<std::size_t>(rowIndex))
                 sheet.resize(static_cast<std::size_t>(rowIndex) + 1);
         } else if (xml.name() == u"c" && rowIndex >= 0) {
-            const std::string ref = toUtf8(attr(xml, u"r"));
-            const int refColumn = columnOfRef(ref);
+            const int refColumn = columnOfRef(toUtf8(attr(xml, u"r")));
             column = refColumn >= 0 ? refColumn : column + 1;
-            const std::string type = toUtf8(attr(xml, u"t"));
-            std::string value;
-            std::string inlineText;
-            while (!xml.atEnd()) {
-                const auto token = xml.readNext();
-                if (token == QXmlStreamReader::EndElement && xml.name() == u"c")
-                    break;
-                if (token != QXmlStreamReader::StartElement)
-                    continue;
-                if (xml.name() == u"v")
-                    value = xml.readElementText().toStdString();
-                else if (xml.name() == u"is")
-                    inlineText = collectText(xml);
-            }
-            std::string text;
-            if (type == "s") {
-                const long i = std::strtol(value.c_str(), nullptr, 10);
-                if (i >= 0 && static_cast<std::size_t>(i) < shared.size())
-                    text = shared[static_cast<std::size_t>(i)];
-            } else if (type == "inlineStr") {
-                text = inlineText;
-            } else if (type == "b") {
-                text = value == "1" ? "TRUE" : "FALSE";
-            } else {
-                text = value;
-            }
-            putCell(sheet[static_cast<std::size_t>(rowIndex)], column, std::move(text));
+            putCell(sheet[static_cast<std::size_t>(rowIndex)], column, readCellText(xml, shared));
         }
     }
     return !xml.hasError();
+}
+
+bool readXlsx(const TZipReader& zip, Sheet& sheet)
+{
+    // 1. The first sheet's relation in the workbook, 2. the part it points to, 3. the shared strings,
+    // 4. the cells of that part.
+    std::string relation;
+    if (!firstSheetRelation(zip, relation))
+        return false;
+    const std::string sheetPath = sheetPartPath(zip, relation);
+    std::vector<std::string> shared;
+    if (!readSharedStrings(zip, shared))
+        return false;
+    std::string bytes;
+    return zip.read(sheetPath, bytes) && readSheetCells(bytes, shared, sheet);
 }
 
 // The text of an OpenDocument cell: paragraphs joined by line breaks, "text:s" blanks and "text:tab" tabs.

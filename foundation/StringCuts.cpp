@@ -1,5 +1,7 @@
 #include "foundation/StringCuts.h"
 
+#include "foundation/TextChars.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -29,12 +31,6 @@ Str cutLeftT(Str s, std::int64_t n)
         return {};
     s.erase(0, static_cast<std::size_t>(n));
     return s;
-}
-
-template <typename Char>
-bool isBlank(Char c)
-{
-    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(c)) < 33;
 }
 
 bool isAscii(std::string_view s)
@@ -143,10 +139,10 @@ std::string trimStr(std::string s)
 void trimInPlace(std::string& s)
 {
     std::size_t end = s.size();
-    while (end > 0 && isBlank(s[end - 1]))
+    while (end > 0 && isBlankChar(s[end - 1]))
         --end;
     std::size_t begin = 0;
-    while (begin < end && isBlank(s[begin]))
+    while (begin < end && isBlankChar(s[begin]))
         ++begin;
     if (end < s.size())
         s.resize(end);
@@ -157,7 +153,7 @@ void trimInPlace(std::string& s)
 std::u16string trimRightW(std::u16string s)
 {
     std::size_t end = s.size();
-    while (end > 0 && isBlank(s[end - 1]))
+    while (end > 0 && isBlankChar(s[end - 1]))
         --end;
     if (end < s.size())
         s.resize(end);
@@ -167,7 +163,7 @@ std::u16string trimRightW(std::u16string s)
 bool hasVisibleChar(std::string_view s)
 {
     for (char c : s)
-        if (!isBlank(c))
+        if (!isBlankChar(c))
             return true;
     return false;
 }
@@ -175,7 +171,7 @@ bool hasVisibleChar(std::string_view s)
 std::string blankPlusTrimRight(std::string_view s)
 {
     std::size_t end = s.size();
-    while (end > 0 && isBlank(s[end - 1]))
+    while (end > 0 && isBlankChar(s[end - 1]))
         --end;
     if (end == 0)
         return {};

@@ -1,24 +1,12 @@
 #include "foundation/StringList.h"
 
+#include "foundation/TextChars.h"
+
 #include <algorithm>
 
 namespace {
 
 const std::string kEmpty;
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int compareNoCase(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(upperAscii(a[i]));
-        const auto cb = static_cast<unsigned char>(upperAscii(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 bool needsQuotes(std::string_view item)
 {
@@ -27,8 +15,6 @@ bool needsQuotes(std::string_view item)
             return true;
     return false;
 }
-
-bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 } // namespace
 
@@ -144,7 +130,7 @@ int TStringList::compareStrings(std::string_view a, std::string_view b) const
 {
     if (m_caseSensitive)
         return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-    return compareNoCase(a, b);
+    return compareIgnoringAsciiCase(a, b);
 }
 
 int TStringList::indexOf(std::string_view text) const
@@ -298,7 +284,7 @@ void TStringList::setCommaText(std::string_view text)
     clear();
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && isBlankOrControl(text[i]))
+    while (i < n && isBlankChar(text[i]))
         ++i;
     while (i < n) {
         std::string item;
@@ -317,18 +303,18 @@ void TStringList::setCommaText(std::string_view text)
                 item += text[i++];
             }
         } else {
-            while (i < n && text[i] != ',' && !isBlankOrControl(text[i]))
+            while (i < n && text[i] != ',' && !isBlankChar(text[i]))
                 item += text[i++];
         }
         add(std::move(item));
-        while (i < n && isBlankOrControl(text[i]))
+        while (i < n && isBlankChar(text[i]))
             ++i;
         if (i < n && text[i] == ',') {
             // A comma at the very end still separates an empty last item.
             ++i;
             if (i >= n)
                 add(std::string());
-            while (i < n && isBlankOrControl(text[i]))
+            while (i < n && isBlankChar(text[i]))
                 ++i;
         }
     }

@@ -1,5 +1,6 @@
 #include "foundation/TextBytes.h"
 
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
@@ -41,28 +42,7 @@ bool isValidUtf8(const char* p, std::size_t length)
 {
     if (!p)
         return length == 0;
-    std::size_t i = 0;
-    while (i < length) {
-        const auto b = static_cast<unsigned char>(p[i]);
-        std::size_t follow;
-        if (b < 0x80)
-            follow = 0;
-        else if ((b & 0xE0) == 0xC0)
-            follow = 1;
-        else if ((b & 0xF0) == 0xE0)
-            follow = 2;
-        else if ((b & 0xF8) == 0xF0)
-            follow = 3;
-        else
-            return false;
-        if (follow > length - i - 1)
-            return false;
-        for (std::size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(p[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += follow + 1;
-    }
-    return true;
+    return hasUtf8Shape(std::string_view(p, length));
 }
 
 bool utf16BytesToUnicode(std::string_view bytes, std::u16string& out)

@@ -1,6 +1,7 @@
 #include "foundation/TextEncoding.h"
 
 #include "foundation/EncodingDetect.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
@@ -24,7 +25,6 @@ Mark detectMark(std::string_view bytes, std::size_t& length)
     }
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
@@ -66,14 +66,11 @@ Status bytesToUnicodeByBOM(std::string_view bytes, std::u16string& out)
 
 std::uint16_t charsetNameToCodePage(std::string_view name)
 {
-    while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ')
-        name.remove_prefix(1);
-    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ')
-        name.remove_suffix(1);
+    name = trimBlanks(name);
     std::string upper;
     upper.reserve(name.size());
     for (char c : name)
-        upper += upperAscii(c);
+        upper += asciiUpper(c);
     if (upper.empty())
         return 0;
 
@@ -119,7 +116,7 @@ std::string findDeclaredCharset(std::string_view bytes)
     text.reserve(limit);
     for (std::size_t i = 0; i < limit; ++i)
         if (static_cast<unsigned char>(bytes[i]) >= 33)
-            text += upperAscii(bytes[i]);
+            text += asciiUpper(bytes[i]);
     if (text.size() < 10)
         return {};
 

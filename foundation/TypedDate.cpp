@@ -1,5 +1,8 @@
 // Reading dates and times of day as users type them: "7.5.", "07.05.24", "5.2024", "2024-05-07", "#" for today.
 #include "foundation/DateUnit.h"
+#include "foundation/TypedDateSteps.h"
+
+#include "foundation/TextChars.h"
 
 #include <limits>
 #include <utility>
@@ -32,15 +35,6 @@ int toIntDef(std::string_view s, int def)
     return static_cast<int>(value);
 }
 
-std::string_view trimControl(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string fourDigitYear(int y)
 {
     std::string text = std::to_string(y);
@@ -52,6 +46,14 @@ std::string fourDigitYear(int y)
 bool charAt(const std::string& s, std::size_t index, char c)
 {
     return index < s.size() && s[index] == c;
+}
+
+// Years 1000 to 2100, or any year a packed date holds when any year goes.
+bool yearAllowed(int year, bool anyYear)
+{
+    if (!anyYear && (year < 1000 || year > 2100))
+        return false;
+    return year >= -32768 && year <= 32767;
 }
 
 // Reads a normalised text of 10 characters and checks the ranges.
@@ -75,9 +77,7 @@ TPackedDate finishDate(const std::string& s, bool yearFirst, bool negative, bool
     int day = toIntDef(dayPart, -1);
     if (negative)
         year = -year;
-    if (!anyYear && (year < 1000 || year > 2100))
-        return 0;
-    if (year < -32768 || year > 32767)
+    if (!yearAllowed(year, anyYear))
         return 0;
     if (day < 0 || day > 31 || (day == 0 && requireDay))
         return 0;
@@ -88,41 +88,43 @@ TPackedDate finishDate(const std::string& s, bool yearFirst, bool negative, bool
 
 } // namespace
 
-TPackedDate textToPackedDate(std::string_view text, bool requireDay, bool anyYear)
-{
-    std::string s(trimControl(text).substr(0, 15));
-    if (s.empty())
-        return 0;
-    if (s == "#")
-        return todayPacked();
+namespace typeddate {
 
-    int separators = 0;
-    int dashes = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
+DateText dateCharacters(std::string_view text)
+{
+    DateText t;
+    t.text = std::string(text);
+    for (std::size_t i = 0; i < t.text.size(); ++i) {
+        const char c = t.text[i];
         if (c >= '0' && c <= '9')
             continue;
         if (c == ',' || c == '.' || c == '/') {
-            ++separators;
+            ++t.separators;
         } else if (c == '-') {
-            ++dashes;
+            ++t.dashes;
         } else {
-            s.resize(i);
+            t.text.resize(i);
             break;
         }
     }
+    return t;
+}
 
-    bool negative = false;
-    if (dashes > 0 && s[0] == '-') {
-        s.erase(0, 1);
-        negative = true;
-    } else if ((separators == 1 || separators == 2) && dashes == 1) {
-        s.erase(s.find('-'), 1);
-        negative = true;
+bool takeMinus(DateText& t)
+{
+    if (t.dashes > 0 && t.text[0] == '-') {
+        t.text.erase(0, 1);
+        return true;
     }
-    if (negative && !anyYear)
-        return 0;
+    if ((t.separators == 1 || t.separators == 2) && t.dashes == 1) {
+        t.text.erase(t.text.find('-'), 1);
+        return true;
+    }
+    return false;
+}
 
+int unifySeparators(std::string& s)
+{
     int dots = 0;
     for (char& c : s) {
         if (c == ',' || c == '-' || c == '/')
@@ -130,57 +132,58 @@ TPackedDate textToPackedDate(std::string_view text, bool requireDay, bool anyYea
         if (c == '.')
             ++dots;
     }
+    return dots;
+}
 
-    const TPackedDate today = todayPacked();
-    if (dots == 0) {
-        if (requireDay) {
-            int day = toIntDef(s, 0);
-            if (day < 1 || day > 31)
-                return 0;
-            s = fourDigitYear(packedYear(today)) + "." + twoDigitText(packedMonth(today)) + "." + twoDigitText(day);
-            return finishDate(s, true, negative, requireDay, anyYear);
-        }
-        if (s == "0" || s == "0000")
-            return finishDate("0000.01.01", true, negative, requireDay, anyYear);
-        int year = toIntDef(s, std::numeric_limits<int>::min());
-        if (year == std::numeric_limits<int>::min())
+TPackedDate numberOnlyDate(const std::string& s, bool negative, bool requireDay, bool anyYear, TPackedDate today)
+{
+    if (requireDay) {
+        const int day = toIntDef(s, 0);
+        if (day < 1 || day > 31)
             return 0;
-        if (negative)
-            year = -year;
-        if (!anyYear && (year < 1000 || year > 2100))
-            return 0;
-        if (year < -32768 || year > 32767)
-            return 0;
-        return packDate(year, 0, 0);
+        const std::string full =
+            fourDigitYear(packedYear(today)) + "." + twoDigitText(packedMonth(today)) + "." + twoDigitText(day);
+        return finishDate(full, true, negative, requireDay, anyYear);
     }
+    if (s == "0" || s == "0000")
+        return finishDate("0000.01.01", true, negative, requireDay, anyYear);
+    int year = toIntDef(s, std::numeric_limits<int>::min());
+    if (year == std::numeric_limits<int>::min())
+        return 0;
+    if (negative)
+        year = -year;
+    if (!yearAllowed(year, anyYear))
+        return 0;
+    return packDate(year, 0, 0);
+}
 
-    if (s.find('.') == 4) {
-        if (dots == 1 && (s.size() == 6 || s.size() == 7)) {
-            if (s.size() == 6)
-                s.insert(5, "0");
-            s += ".00";
-        } else {
-            if (charAt(s, 6, '.'))
-                s.insert(5, "0");
-            if (!charAt(s, 7, '.'))
-                return 0;
-            if (s.size() == 9)
-                s.insert(8, "0");
-            if (s.size() != 10)
-                return 0;
-        }
-        return finishDate(s, true, negative, requireDay, anyYear);
+std::string yearFirstForm(std::string s, int dots)
+{
+    if (dots == 1 && (s.size() == 6 || s.size() == 7)) {
+        if (s.size() == 6)
+            s.insert(5, "0");
+        return s + ".00";
     }
+    if (charAt(s, 6, '.'))
+        s.insert(5, "0");
+    if (!charAt(s, 7, '.'))
+        return {};
+    if (s.size() == 9)
+        s.insert(8, "0");
+    return s.size() == 10 ? s : std::string();
+}
 
+std::string dayFirstForm(std::string s, int dots, bool anyYear, TPackedDate today)
+{
     if (charAt(s, 1, '.'))
         s.insert(0, "0");
     if (!charAt(s, 2, '.'))
-        return 0;
+        return {};
     if (dots == 1) {
         const std::size_t len = s.size();
         if (len == 3) {
             if (gDateOrder == 'M')
-                return 0;
+                return {};
             s += twoDigitText(packedMonth(today)) + "." + fourDigitYear(packedYear(today));
         } else if ((len == 4 || len == 5) && !anyYear) {
             if (len == 4)
@@ -191,7 +194,7 @@ TPackedDate textToPackedDate(std::string_view text, bool requireDay, bool anyYea
             yearDigits.insert(0, 4 - yearDigits.size(), '0');
             s = "00." + s.substr(0, 3) + yearDigits;
         } else {
-            return 0;
+            return {};
         }
     } else {
         if (charAt(s, 4, '.'))
@@ -200,14 +203,42 @@ TPackedDate textToPackedDate(std::string_view text, bool requireDay, bool anyYea
             if (s.size() == 6) {
                 s += fourDigitYear(packedYear(today));
             } else if (s.size() == 8) {
-                int twoDigits = toIntDef(std::string_view(s).substr(6, 2), 0);
+                const int twoDigits = toIntDef(std::string_view(s).substr(6, 2), 0);
                 s.insert(6, twoDigits > 80 ? "19" : "20");
             }
         }
     }
     if (s.size() != 10 || s[2] != '.' || s[5] != '.')
+        return {};
+    return s;
+}
+
+} // namespace typeddate
+
+TPackedDate textToPackedDate(std::string_view text, bool requireDay, bool anyYear)
+{
+    using namespace typeddate;
+    const std::string_view typed = trimBlanks(text).substr(0, 15);
+    if (typed.empty())
         return 0;
-    return finishDate(s, false, negative, requireDay, anyYear);
+    if (typed == "#")
+        return todayPacked();
+
+    // 1. Keep the date's characters, up to the first one that belongs to no date.
+    DateText t = dateCharacters(typed);
+    // 2. A minus sign before the year; negative years only where any year goes.
+    const bool negative = takeMinus(t);
+    if (negative && !anyYear)
+        return 0;
+    // 3. Every separator becomes a dot.
+    const int dots = unifySeparators(t.text);
+    // 4. A number alone, 5. year first, 6. day (or month) first, each read against today.
+    const TPackedDate today = todayPacked();
+    if (dots == 0)
+        return numberOnlyDate(t.text, negative, requireDay, anyYear, today);
+    const bool yearFirst = t.text.find('.') == 4;
+    const std::string form = yearFirst ? yearFirstForm(t.text, dots) : dayFirstForm(t.text, dots, anyYear, today);
+    return form.empty() ? 0 : finishDate(form, yearFirst, negative, requireDay, anyYear);
 }
 
 bool textToHourMinute(std::string_view text, int& hour, int& minute)
@@ -217,8 +248,8 @@ bool textToHourMinute(std::string_view text, int& hour, int& minute)
     std::size_t cut = text.find_first_of(",.:");
     if (cut == std::string_view::npos)
         return false;
-    std::string_view hourPart = trimControl(text.substr(0, cut));
-    std::string_view minutePart = trimControl(text.substr(cut + 1));
+    std::string_view hourPart = trimBlanks(text.substr(0, cut));
+    std::string_view minutePart = trimBlanks(text.substr(cut + 1));
     if (minutePart.size() != 2 || hourPart.empty() || hourPart.size() > 2)
         return false;
     int h = toIntDef(hourPart, -1);

@@ -1,42 +1,11 @@
 #include "foundation/Utf16.h"
 
+#include "foundation/TextChars.h"
 #include "platform/CodePage.h"
 
 namespace {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
-
-// Length of the well-formed sequence at i, or 0.
-std::size_t sequenceLength(std::string_view s, std::size_t i, char32_t& cp)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    std::size_t len = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
 
 } // namespace
 
@@ -45,14 +14,14 @@ std::u16string utf8ToUtf16(std::string_view utf8)
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        char32_t cp = 0;
-        const std::size_t len = sequenceLength(utf8, i, cp);
-        if (len == 0) {
+        const Utf8Sequence seq = wellFormedUtf8At(utf8, i);
+        if (seq.length == 0) {
             out += kReplacementChar;
             ++i;
             continue;
         }
-        i += len;
+        i += seq.length;
+        char32_t cp = seq.codePoint;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -90,14 +59,7 @@ std::string utf16ToUtf8(std::u16string_view utf16)
 
 bool isWellFormedUtf8(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        const std::size_t len = sequenceLength(bytes, i, cp);
-        if (len == 0)
-            return false;
-        i += len;
-    }
-    return true;
+    return consistsOfUtf8(bytes, wellFormedUtf8At);
 }
 
 std::u16string utf16LEBytesToUnits(std::string_view bytes)

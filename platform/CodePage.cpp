@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "foundation/TextChars.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -119,42 +121,13 @@ const SingleByteTable* tableFor(std::uint16_t cp)
 // Reads one code point of UTF-8; an invalid sequence consumes one byte and gives U+FFFD.
 char32_t nextCodePoint(std::string_view s, std::size_t& i)
 {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, minimum = 0x10000;
-    } else {
+    const Utf8Sequence seq = wellFormedUtf8At(s, i);
+    if (seq.length == 0) {
         ++i;
         return kReplacementChar;
     }
-    if (i + len > s.size()) {
-        ++i;
-        return kReplacementChar;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return kReplacementChar;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return kReplacementChar;
-    }
-    i += len;
-    return cp;
+    i += seq.length;
+    return seq.codePoint;
 }
 
 bool decodeMultiByte(std::string_view bytes, std::uint16_t cp, std::string& out)

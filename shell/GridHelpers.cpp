@@ -1,6 +1,7 @@
 #include "shell/GridHelpers.h"
 
 #include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
 
 #include <QString>
 
@@ -13,15 +14,6 @@ namespace
 
 // An empty cell sorts after every text.
 const std::string kEmptyCellKey(1, '\xFF');
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
 
 bool parseInteger(std::string_view s, long long& value)
 {
@@ -243,8 +235,8 @@ void ExpandNumberRange(std::string_view text, std::vector<std::string>& list)
     const std::size_t dash = text.find('-');
     long long first = 0;
     long long last = 0;
-    if (dash != std::string_view::npos && parseInteger(trimmed(text.substr(0, dash)), first) &&
-        parseInteger(trimmed(text.substr(dash + 1)), last) && first <= last) {
+    if (dash != std::string_view::npos && parseInteger(trimBlanks(text.substr(0, dash)), first) &&
+        parseInteger(trimBlanks(text.substr(dash + 1)), last) && first <= last) {
         for (long long n = first; n <= last; ++n)
             list.push_back(std::to_string(n));
         return;
@@ -256,15 +248,15 @@ void SplitGridColumnCells(TGridCells& grid, int col)
 {
     TGridUpdate update(grid);
     for (int row = grid.rowCount() - 1; row >= grid.fixedRows(); --row) {
-        std::string text(trimmed(grid.cell(col, row)));
+        std::string text(trimBlanks(grid.cell(col, row)));
         if (text.rfind("ES ", 0) == 0)
-            text = std::string(trimmed(std::string_view(text).substr(3)));
+            text = std::string(trimBlanks(std::string_view(text).substr(3)));
         grid.setCell(col, row, text);
         std::vector<std::string> values;
         std::string_view rest = text;
         while (true) {
             const std::size_t comma = rest.find(',');
-            ExpandNumberRange(trimmed(rest.substr(0, comma)), values);
+            ExpandNumberRange(trimBlanks(rest.substr(0, comma)), values);
             if (comma == std::string_view::npos)
                 break;
             rest.remove_prefix(comma + 1);

@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
+#include "foundation/TextChars.h"
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
@@ -31,18 +32,6 @@ std::string withSlash(std::string folder)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;
-}
-
-std::string lowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool endsWithNoCase(const std::string& text, std::string_view tail)
-{
-    return text.size() >= tail.size() && lowerAscii(text.substr(text.size() - tail.size())) == tail;
 }
 
 // The arguments as one command line split into words: blanks separate, double quotes group (and are dropped).
@@ -161,9 +150,7 @@ bool OpenWebLink(const std::string& url)
 
 bool IsWebAddress(std::string_view url)
 {
-    std::string lower(url.substr(0, std::min<std::size_t>(url.size(), 16)));
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = asciiLowerCopy(url.substr(0, std::min<std::size_t>(url.size(), 16)));
     // A scheme other than "file:" leaves the computer (http, https, mailto, ftp ...); "www." without one as well.
     const std::size_t colon = lower.find(':');
     if (lower.rfind("www.", 0) == 0)
@@ -244,10 +231,10 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
                     const std::string& name)
 {
     std::string fileName = singleLine(name);
-    if (endsWithNoCase(fileName, ".lnk"))
+    if (endsWithIgnoringAsciiCase(fileName, ".lnk"))
         fileName.resize(fileName.size() - 4);
     std::string title = fileName;
-    if (endsWithNoCase(fileName, ".desktop"))
+    if (endsWithIgnoringAsciiCase(fileName, ".desktop"))
         title.resize(title.size() - 8);
     else
         fileName += ".desktop";

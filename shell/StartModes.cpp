@@ -4,6 +4,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/PgmParams.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 
 #include <charconv>
 #include <thread>
@@ -13,14 +14,6 @@ namespace {
 constexpr int kMaxWaitSeconds = 10;
 constexpr std::chrono::milliseconds kWaitStep{250};
 
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 } // namespace
 
@@ -53,7 +46,7 @@ TStartMode DecideStartMode(const TPgmParams& params, const TStartFacts& facts)
 {
     if (params.ParamExistsSimpleOrIs1("MakeSetup"))
         return TStartMode::MakeSetup;
-    if (lowerAscii(params.getParamValue("action")) == "uninstall")
+    if (asciiLowerCopy(params.getParamValue("action")) == "uninstall")
         return TStartMode::Uninstall;
     if (!MultistartRequested(params) && facts.otherInstanceRunning)
         return RemindRequested(params) ? TStartMode::HandOverSilent : TStartMode::HandOver;

@@ -5,6 +5,7 @@
 #include "foundation/NumberParse.h"
 #include "foundation/ProtectedString.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
@@ -67,13 +68,6 @@ void parseIdList(const std::string& text, TItemList& ids)
             (void)ids.add(n);
         start = end + 1;
     }
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
 }
 
 enum class RightsOwner { ThisUser, NoUser, OtherUser, Unreadable };

@@ -5,6 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ProtectedString.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "shell/DataFileActions.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
@@ -57,29 +58,14 @@ bool isRightsField(std::string_view line)
     const std::size_t eq = line.find('=');
     const std::string_view name = line.substr(0, eq);
     for (const char* field : kRightsFields)
-        if (name.size() == std::char_traits<char>::length(field) &&
-            std::equal(name.begin(), name.end(), field,
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        if (equalsIgnoringAsciiCase(name, field))
             return true;
     return false;
 }
 
 std::string trimmedBelow33(std::string_view text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) < 33)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) < 33)
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
+    return std::string(trimBlanks(text));
 }
 
 std::vector<std::int32_t> activeUsers(TMiniDB& db)

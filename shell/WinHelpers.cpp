@@ -1,5 +1,7 @@
 #include "shell/WinHelpers.h"
 
+#include "foundation/TextChars.h"
+
 #include <algorithm>
 
 TRowMetrics gRowMetrics;
@@ -13,16 +15,6 @@ std::string_view withoutFolder(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool endsWithNoCase(std::string_view s, std::string_view suffix)
-{
-    if (s.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) {
-                          auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-                          return lower(a) == lower(b);
-                      });
-}
 
 } // namespace
 
@@ -57,7 +49,7 @@ std::string exportDialogFileName(std::string_view given, std::string_view curren
         return given.empty() ? std::string("Export") : std::string(withoutFolder(given));
     const std::string_view name = withoutFolder(given.empty() ? current : given);
     for (std::string_view ext : {".xlsx", ".csv"})
-        if (endsWithNoCase(name, ext))
+        if (endsWithIgnoringAsciiCase(name, ext))
             return std::string(name.substr(0, name.size() - ext.size()));
     return std::string(current);
 }
@@ -68,7 +60,7 @@ std::string pdfDialogFileName(std::string_view given, std::string_view current, 
     if (firstUse)
         return given.empty() ? std::string(defaultName) : std::string(withoutFolder(given));
     const std::string_view name = withoutFolder(given.empty() ? current : given);
-    if (endsWithNoCase(name, ".pdf"))
+    if (endsWithIgnoringAsciiCase(name, ".pdf"))
         return std::string(name.substr(0, name.size() - 4));
     return std::string(current);
 }

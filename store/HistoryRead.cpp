@@ -6,6 +6,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
+#include "foundation/TextChars.h"
 #include "store/HistoryPrivate.h"
 
 #include <algorithm>
@@ -45,13 +46,7 @@ std::int64_t idAfterMark(std::string_view text)
     for (char c : text) {
         if (digits == 8)
             break;
-        int v = -1;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
+        const int v = hexDigitValue(c);
         if (v < 0)
             break;
         id = id * 16 + v;

@@ -3,6 +3,7 @@
 #include "foundation/CharRefs.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "store/AccessProtectUnit.h"
 #include "store/StoreWait.h"
@@ -42,23 +43,6 @@ std::string makeCommaText(const std::vector<std::string>& items)
     for (const auto& item : items)
         list.add(item);
     return list.commaText();
-}
-
-std::string trimBlanks(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
 }
 
 std::string systemUserName()
@@ -190,7 +174,7 @@ off_t presenceOffset(std::string_view identity)
 {
     std::uint64_t h = 1469598103934665603ULL;
     for (char c : trimBlanks(identity)) {
-        h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+        h ^= static_cast<unsigned char>(asciiUpper(c));
         h *= 1099511628211ULL;
     }
     return kPresenceBase + static_cast<off_t>(h % kPresenceSlots);
@@ -253,7 +237,7 @@ std::string makeLockIdentity(std::string_view userName, std::string_view hostNam
         host = u"NoName";
     std::string identity = asciiWithCharRefs(user);
     std::string encodedHost = asciiWithCharRefs(host);
-    if (!equalsNoCase(identity, encodedHost))
+    if (!equalsIgnoringAsciiCase(identity, encodedHost))
         identity += "@" + encodedHost;
     return identity;
 }
@@ -382,8 +366,8 @@ TPresenceMark::~TPresenceMark()
 
 bool TItemsLock::isLeftInstance(int fd, const std::string& name) const
 {
-    std::string trimmed = trimBlanks(name);
-    if (equalsNoCase(trimmed, m_identity) || !equalsNoCase(displayIdentity(trimmed), displayIdentity(m_identity)))
+    const std::string trimmed(trimBlanks(name));
+    if (equalsIgnoringAsciiCase(trimmed, m_identity) || !equalsIgnoringAsciiCase(displayIdentity(trimmed), displayIdentity(m_identity)))
         return false;
     return !presenceHeld(fd, presenceOffset(trimmed));
 }
@@ -455,7 +439,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     if (action == kLock) {
         for (std::size_t i = 0; i < lines.size();) {
             const std::string& line = lines[i];
-            if (equalsNoCase(nameOf(line), m_identity) || !ItemListsIntersect(valueOf(line), *ids, true)) {
+            if (equalsIgnoringAsciiCase(nameOf(line), m_identity) || !ItemListsIntersect(valueOf(line), *ids, true)) {
                 ++i;
                 continue;
             }
@@ -471,7 +455,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         }
     }
     auto own = std::find_if(lines.begin(), lines.end(),
-                            [this](const std::string& l) { return equalsNoCase(nameOf(l), m_identity); });
+                            [this](const std::string& l) { return equalsIgnoringAsciiCase(nameOf(l), m_identity); });
     std::string ownList = own == lines.end() ? std::string() : valueOf(*own);
     bool ownChanged = false;
     std::string newList;
@@ -551,9 +535,9 @@ std::string TItemsLock::findOtherHolder() const
     if (!text)
         return {};
     for (const auto& line : splitLines(*text)) {
-        std::string name = trimBlanks(nameOf(line));
-        std::string value = trimBlanks(valueOf(line));
-        if (!equalsNoCase(name, m_identity) && !value.empty() && value != "attend" && !isLeftInstance(file.fd(), name))
+        const std::string name(trimBlanks(nameOf(line)));
+        const std::string value(trimBlanks(valueOf(line)));
+        if (!equalsIgnoringAsciiCase(name, m_identity) && !value.empty() && value != "attend" && !isLeftInstance(file.fd(), name))
             return name;
     }
     return {};
@@ -568,7 +552,7 @@ std::string TItemsLock::readOwnEntry()
     if (file.open(m_lockFilePath, false)) {
         if (auto text = file.readAll()) {
             for (const auto& line : splitLines(*text)) {
-                if (equalsNoCase(nameOf(line), m_identity)) {
+                if (equalsIgnoringAsciiCase(nameOf(line), m_identity)) {
                     entry = valueOf(line);
                     break;
                 }

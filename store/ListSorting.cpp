@@ -1,6 +1,7 @@
 #include "store/ListSorting.h"
 
 #include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
@@ -79,10 +80,7 @@ void ApplyViewSortText(std::string_view text)
         int kind = 0;
         bool valid = true;
         for (char c : entry.substr(0, eq)) {
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1;
+            const int digit = hexDigitValue(c);
             if (digit < 0)
                 valid = false;
             kind = kind * 16 + digit;

@@ -2,6 +2,7 @@
 #include "store/MiniDBUnit.h"
 
 #include "foundation/NumberParse.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "store/StoredValue.h"
 
@@ -12,12 +13,10 @@ namespace {
 constexpr const char* kHeaderMarker = "\x01";
 constexpr std::uint8_t kSettingsKind = 12;
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 // "n" and "n2": the fields the display name and list text are made of.
 bool isNameKey(std::string_view key)
 {
-    return (key.size() == 1 || (key.size() == 2 && key[1] == '2')) && upperAscii(key[0]) == 'N';
+    return (key.size() == 1 || (key.size() == 2 && key[1] == '2')) && asciiUpper(key[0]) == 'N';
 }
 
 // The first line that begins with name "=" (ASCII case folded, at most 30 characters); -1 when none.
@@ -31,7 +30,7 @@ int headerLineIndex(const TQStringList& lines, std::string_view name)
             continue;
         bool match = true;
         for (std::size_t k = 0; k < name.size() && match; ++k)
-            match = upperAscii(line[k]) == upperAscii(name[k]);
+            match = asciiUpper(line[k]) == asciiUpper(name[k]);
         if (match)
             return i;
     }
@@ -46,7 +45,7 @@ std::int64_t recordIdOfLine(const TQStringList& items)
     if (items.empty())
         return 0;
     const std::string& first = items[0];
-    if (first.size() < 2 || upperAscii(first[0]) != 'I' || first[1] != '=')
+    if (first.size() < 2 || asciiUpper(first[0]) != 'I' || first[1] != '=')
         return 0;
     std::int64_t v = strToInt64M1(std::string_view(first).substr(2));
     return v > 0 ? v : 0;
@@ -257,7 +256,7 @@ void TMiniDB::deleteField(std::int32_t id, std::string_view key)
         if (isNameKey(key))
             updateCachedTexts();
     }
-    if (key.size() == 1 && upperAscii(key[0]) == 'V')
+    if (key.size() == 1 && asciiUpper(key[0]) == 'V')
         m_activeOfId[static_cast<std::size_t>(id)] = true;
 }
 

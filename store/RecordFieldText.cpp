@@ -1,6 +1,7 @@
 #include "store/RecordFieldText.h"
 
 #include "foundation/DateClock.h"
+#include "foundation/TextChars.h"
 
 #include <chrono>
 #include <climits>
@@ -70,18 +71,7 @@ int linkKindOfKey(std::string_view key)
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 std::string_view keyOfItem(std::string_view item)

@@ -2,24 +2,11 @@
 
 #include "foundation/CharRefs.h"
 #include "foundation/Scramble.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
 #include <cctype>
-
-namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-} // namespace
 
 namespace {
 
@@ -81,8 +68,8 @@ std::string decodeStoredValue(std::string_view stored)
 
 bool isPlainFieldKey(std::string_view key)
 {
-    if (equalsNoCase(key, "i") || equalsNoCase(key, "c") || equalsNoCase(key, "v") || equalsNoCase(key, "co") ||
-        equalsNoCase(key, "utc") || equalsNoCase(key, "ui"))
+    if (equalsIgnoringAsciiCase(key, "i") || equalsIgnoringAsciiCase(key, "c") || equalsIgnoringAsciiCase(key, "v") || equalsIgnoringAsciiCase(key, "co") ||
+        equalsIgnoringAsciiCase(key, "utc") || equalsIgnoringAsciiCase(key, "ui"))
         return true;
     if (key.size() >= 2 && (key[0] == 'l' || key[0] == 'L')) {
         for (std::size_t i = 1; i < key.size(); ++i)

@@ -1,6 +1,7 @@
 #include "store/XmlUnit.h"
 
 #include "foundation/DateClock.h"
+#include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "foundation/WideSLUnit.h"
 
@@ -11,35 +12,6 @@
 
 namespace
 {
-
-char16_t lowerAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
-bool equalNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
-bool isBlank(char16_t c)
-{
-    return c <= u' ';
-}
-
-std::u16string_view trimmed(std::u16string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The number an id stands for once its leading non-digits are dropped; -1 when the rest is not a 32-bit number.
 std::int32_t idNumber(std::u16string_view id)
@@ -143,7 +115,7 @@ TWStringList& TOlvarXmlNode::attributeList()
     char16_t quote = 0;
     bool afterEquals = false; // only blanks since the last "="
     auto close = [&] {
-        std::u16string_view n = trimmed(name);
+        std::u16string_view n = trimBlanks(name);
         // A name without "=" and value (usual in HTML) is dropped: the last word is the attribute's name.
         const std::size_t blank = n.find_last_of(u" \t\r\n");
         if (blank != std::u16string_view::npos)
@@ -157,7 +129,7 @@ TWStringList& TOlvarXmlNode::attributeList()
     };
     for (char16_t c : raw) {
         if (inValue) {
-            if (quote ? c == quote : isBlank(c))
+            if (quote ? c == quote : isBlankChar(c))
                 close();
             else
                 value += c;
@@ -172,13 +144,13 @@ TWStringList& TOlvarXmlNode::attributeList()
             quote = c;
             continue;
         }
-        if (afterEquals && !isBlank(c)) {
+        if (afterEquals && !isBlankChar(c)) {
             inValue = true;
             quote = 0;
             value += c;
             continue;
         }
-        if (!isBlank(c))
+        if (!isBlankChar(c))
             afterEquals = false;
         name += c;
     }
@@ -191,7 +163,7 @@ int TOlvarXmlNode::attributeIndex(std::u16string_view name)
     for (int i = 0; i < list.GetCount(); ++i) {
         const std::u16string& line = list.getW(i);
         const std::size_t eq = line.find(u'=');
-        if (eq != std::u16string::npos && equalNoCase(std::u16string_view(line).substr(0, eq), name))
+        if (eq != std::u16string::npos && equalsIgnoringAsciiCase(std::u16string_view(line).substr(0, eq), name))
             return i;
     }
     return -1;

@@ -4,6 +4,7 @@
 
 #include "foundation/EncodingDetect.h"
 #include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
@@ -15,35 +16,17 @@ namespace
 
 constexpr std::u16string_view kHtmlVoidTags = u"<br><img><meta><base><link><hr>";
 
-bool isBlank(char16_t c)
-{
-    return c <= u' ';
-}
-
-std::u16string_view trimmed(std::u16string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::u16string lowerAscii(std::u16string_view s)
 {
     std::u16string out(s);
     for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + 32);
+        c = asciiLower(c);
     return out;
 }
 
 bool hasNonBlank(std::u16string_view s)
 {
-    for (char16_t c : s)
-        if (!isBlank(c))
-            return true;
-    return false;
+    return !trimBlanks(s).empty();
 }
 
 } // namespace
@@ -68,16 +51,10 @@ std::size_t numericReferenceAt(std::u16string_view s, std::size_t pos, char16_t&
     unsigned value = 0;
     for (; i < s.size() && i - pos < kLongest && s[i] != u';'; ++i) {
         const char16_t c = s[i];
-        unsigned digit = 99;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit >= base)
+        const int digit = digitValue(c, static_cast<int>(base));
+        if (digit < 0)
             return 0;
-        value = value * base + digit;
+        value = value * base + static_cast<unsigned>(digit);
         if (value > 0xFFFF)
             return 0;
     }
@@ -169,7 +146,7 @@ public:
                 std::size_t close = m_s.find(u'>', pos + 1);
                 if (close == std::u16string_view::npos)
                     close = m_s.size();
-                const std::u16string_view tag = trimmed(m_s.substr(pos + 1, close - pos - 1));
+                const std::u16string_view tag = trimBlanks(m_s.substr(pos + 1, close - pos - 1));
                 pos = std::min(close + 1, m_s.size());
                 if (tag.empty() || tag.front() == u'!' || tag.front() == u'?') {
                     // declaration, document type or processing instruction
@@ -205,12 +182,12 @@ public:
             empty = true;
             tagText.remove_suffix(1);
         }
-        tagText = trimmed(tagText);
+        tagText = trimBlanks(tagText);
         std::size_t blank = 0;
-        while (blank < tagText.size() && !isBlank(tagText[blank]))
+        while (blank < tagText.size() && !isBlankChar(tagText[blank]))
             ++blank;
         node.nameIndex = m_doc.nameIndex(tagText.substr(0, blank));
-        node.attributeText = std::u16string(trimmed(tagText.substr(blank)));
+        node.attributeText = std::u16string(trimBlanks(tagText.substr(blank)));
         return empty;
     }
 

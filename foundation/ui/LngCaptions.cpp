@@ -1,6 +1,7 @@
 #include "foundation/ui/LngCaptions.h"
 
 #include "foundation/LngUnit.h"
+#include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
 
 #include <QAbstractButton>
@@ -14,15 +15,6 @@ namespace
 {
 
 constexpr const char* kBitBtnKindProperty = "clavoraBitBtnKind";
-
-std::string trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return std::string(s);
-}
 
 } // namespace
 
@@ -70,12 +62,12 @@ void lngSetTwoCaptions(const std::string& text, QObject* first, QObject* second)
 {
     const std::size_t cr = text.find('\r');
     if (cr == std::string::npos) {
-        lngSetCaption(first, trimmed(text), lngFinal);
+        lngSetCaption(first, std::string(trimBlanks(text)), lngFinal);
         lngSetCaption(second, std::string(), lngFinal);
         return;
     }
-    lngSetCaption(first, trimmed(std::string_view(text).substr(0, cr)), lngFinal);
-    lngSetCaption(second, trimmed(std::string_view(text).substr(cr + 1)), lngFinal);
+    lngSetCaption(first, std::string(trimBlanks(std::string_view(text).substr(0, cr))), lngFinal);
+    lngSetCaption(second, std::string(trimBlanks(std::string_view(text).substr(cr + 1))), lngFinal);
 }
 
 std::string lngBitBtnKindCaption(int kind)

@@ -1,6 +1,7 @@
 #include "shell/ui/HelpViewer.h"
 
 #include "foundation/MessagePump.h"
+#include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
 #include "shell/ProgramFiles.h"
@@ -18,13 +19,6 @@ namespace
 {
 
 constexpr int kTopPanelHeight = 33;
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 bool fileExists(const std::string& path)
 {
@@ -50,13 +44,13 @@ THelpLinkAction helpLinkAction(std::string_view address)
 {
     if (address.empty())
         return THelpLinkAction::None;
-    switch (std::tolower(static_cast<unsigned char>(address.front()))) {
+    switch (asciiLower(address.front())) {
     case 'h':
-        if (startsWithNoCase(address, "https://") || startsWithNoCase(address, "http://"))
+        if (startsWithIgnoringAsciiCase(address, "https://") || startsWithIgnoringAsciiCase(address, "http://"))
             return THelpLinkAction::OpenWeb;
         break;
     case 'j':
-        if (startsWithNoCase(address, "javascript:history.back("))
+        if (startsWithIgnoringAsciiCase(address, "javascript:history.back("))
             return THelpLinkAction::Back;
         break;
     default:

@@ -1,6 +1,7 @@
 #include "foundation/DateUnit.h"
 
 #include "foundation/PgmSet.h"
+#include "foundation/TypedDateSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,8 @@ const TypedCase kTypedCases[] = {
     {"-500", false, false, 'D', 0},
     {"-500", false, true, 'D', packDate(-500, 0, 0)},
     {"-07.05.0500", false, true, 'D', packDate(-500, 5, 7)},
+    {"7.5.-0500", false, true, 'D', packDate(-500, 5, 7)},
+    {"7.5.-0500", false, false, 'D', 0},
     {"0", false, true, 'D', packDate(0, 1, 1)},
     {"0000", false, true, 'D', packDate(0, 1, 1)},
     {"0", false, false, 'D', 0},
@@ -135,6 +138,26 @@ const TypedCase kTypedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TypedDateTest, ::testing::ValuesIn(kTypedCases));
+
+// The minus sign: leading, or the one dash among one or two separators; more dashes are separators.
+TEST(TypedDateSteps, MinusSignBeforeTheYear)
+{
+    struct Case {
+        const char* typed;
+        bool negative;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"-500", true, "500"},           {"-07.05.0500", true, "07.05.0500"}, {"7.5.-0500", true, "7.5.0500"},
+        {"2024.05-07", true, "2024.0507"}, {"2024-05-07", false, "2024-05-07"}, {"7-5-2024", false, "7-5-2024"},
+        {"7.-5-2024", false, "7.-5-2024"}, {"7.5.2024", false, "7.5.2024"},
+    };
+    for (const Case& c : cases) {
+        typeddate::DateText t = typeddate::dateCharacters(c.typed);
+        EXPECT_EQ(typeddate::takeMinus(t), c.negative) << c.typed;
+        EXPECT_EQ(t.text, c.rest) << c.typed;
+    }
+}
 
 TEST_F(DateTest, TodayFollowsTheLocalZone)
 {

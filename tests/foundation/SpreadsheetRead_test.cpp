@@ -1,5 +1,7 @@
 #include "foundation/SpreadsheetRead.h"
 
+#include "foundation/XlsxSteps.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,22 @@ TEST(SpreadsheetFileName, FirstThreeExtensionCharactersDecide)
          {Case{"a.xls", true}, Case{"a.XLSX", true}, Case{"/x/a.Ods", true}, Case{"a.xlsm", true}, Case{"a.csv", false},
           Case{"a.xl", false}, Case{"xls", false}, Case{"/d.xls/a.txt", false}, Case{"a.odt", false}, Case{"", false}})
         EXPECT_EQ(isSpreadsheetFileName(c.name), c.spreadsheet) << c.name;
+}
+
+// Cell types the sample workbooks do not hold: booleans, a shared index outside the table, a missing value.
+TEST(XlsxSteps, CellTextByType)
+{
+    const std::vector<std::string> shared = {"null", "eins"};
+    EXPECT_EQ(xlsx::cellText("s", "1", "", shared), "eins");
+    EXPECT_EQ(xlsx::cellText("s", "2", "", shared), "");
+    EXPECT_EQ(xlsx::cellText("s", "-1", "", shared), "");
+    EXPECT_EQ(xlsx::cellText("inlineStr", "7", "Text", shared), "Text");
+    EXPECT_EQ(xlsx::cellText("b", "1", "", shared), "TRUE");
+    EXPECT_EQ(xlsx::cellText("b", "0", "", shared), "FALSE");
+    EXPECT_EQ(xlsx::cellText("", "2.5", "", shared), "2.5");
+    EXPECT_EQ(xlsx::cellText("str", "", "", shared), "");
+    EXPECT_EQ(xlsx::partPath("worksheets/sheet2.xml"), "xl/worksheets/sheet2.xml");
+    EXPECT_EQ(xlsx::partPath("/xl/worksheets/clients.xml"), "xl/worksheets/clients.xml");
 }
 
 TEST(ReadSpreadsheet, FirstSheetOfEachWorkbookFormatAsTabLines)

@@ -2,7 +2,6 @@
 
 #include "support/TestSupport.h"
 
-#include <QProcess>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,40 +10,19 @@ namespace
 {
 
 // A second process that holds a lock until told to let go.
-class LockHolder
+class LockHolder : public testsupport::LineChild
 {
 public:
     LockHolder(const std::string& path, const char* kind)
+        : LineChild(TEST_PROGS_DIR "/platform_holdlock", {path, kind})
     {
-        m_proc.setProgram(QString::fromUtf8(TEST_PROGS_DIR "/platform_holdlock"));
-        m_proc.setArguments({QString::fromStdString(path), QString::fromLatin1(kind)});
-        m_proc.start();
-        m_started = m_proc.waitForStarted(10000) && m_proc.waitForReadyRead(10000);
-        m_firstLine = m_proc.readLine().trimmed().toStdString();
     }
-    ~LockHolder()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.kill();
-            m_proc.waitForFinished(10000);
-        }
-    }
-    bool ready() const { return m_started && m_firstLine == "ready"; }
     void letGo()
     {
-        m_proc.write("\n");
-        m_proc.waitForFinished(10000);
+        post("");
+        finish();
     }
-    void crash()
-    {
-        m_proc.kill();
-        m_proc.waitForFinished(10000);
-    }
-
-private:
-    QProcess m_proc;
-    bool m_started = false;
-    std::string m_firstLine;
+    void crash() { kill(); }
 };
 
 struct ConflictCase {

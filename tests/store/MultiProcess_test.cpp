@@ -7,65 +7,27 @@
 #include "platform/FileLock.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <csignal>
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-class Workstation {
+// One workstation: the dbclient helper on the data file as user@host (and instance, when given).
+class Workstation : public testsupport::LineChild {
 public:
     Workstation(const std::string& dataFile, const std::string& user, const std::string& host,
                 const std::string& instance = {})
+        : LineChild(std::string(TEST_PROGS_DIR) + "/store_dbclient", arguments(dataFile, user, host, instance))
     {
-        int toChild[2], fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            const std::string prog = std::string(TEST_PROGS_DIR) + "/store_dbclient";
-            if (instance.empty())
-                ::execl(prog.c_str(), prog.c_str(), dataFile.c_str(), user.c_str(), host.c_str(), nullptr);
-            else
-                ::execl(prog.c_str(), prog.c_str(), dataFile.c_str(), user.c_str(), host.c_str(), instance.c_str(),
-                        nullptr);
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        m_in = ::fdopen(toChild[1], "w");
-        m_out = ::fdopen(fromChild[0], "r");
-        m_ready = readLine() == "ready";
     }
-    ~Workstation()
-    {
-        if (m_in)
-            std::fclose(m_in);
-        if (m_out)
-            std::fclose(m_out);
-        reap();
-    }
-    bool ready() const { return m_ready; }
 
     // Sends a command; answers its reply line. Message lines before it are collected.
     std::string send(const std::string& command)
     {
         post(command);
         return reply();
-    }
-    void post(const std::string& command)
-    {
-        std::fprintf(m_in, "%s\n", command.c_str());
-        std::fflush(m_in);
     }
     std::string reply()
     {
@@ -78,37 +40,18 @@ public:
             return line;
         }
     }
-    // Ends the process the hard way: nothing of it runs any more, the kernel closes its files.
-    void kill()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGKILL);
-        reap();
-    }
 
     std::vector<std::string> messages;
 
 private:
-    void reap()
+    static std::vector<std::string> arguments(const std::string& dataFile, const std::string& user,
+                                              const std::string& host, const std::string& instance)
     {
-        if (m_pid > 0) {
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
+        std::vector<std::string> args{dataFile, user, host};
+        if (!instance.empty())
+            args.push_back(instance);
+        return args;
     }
-    std::string readLine()
-    {
-        std::string line;
-        for (int c = std::fgetc(m_out); c != EOF && c != '\n'; c = std::fgetc(m_out))
-            line += static_cast<char>(c);
-        return line;
-    }
-
-    pid_t m_pid = -1;
-    FILE* m_in = nullptr;
-    FILE* m_out = nullptr;
-    bool m_ready = false;
 };
 
 class MultiProcessTest : public MiniDBTestBase {

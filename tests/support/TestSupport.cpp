@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -26,8 +29,9 @@ TempDir::~TempDir()
 LineChild::LineChild(const std::string& program, const std::vector<std::string>& arguments, std::string finalLine)
     : m_finalLine(std::move(finalLine))
 {
+    // Close-on-exec, so that a later child does not hold this child's input open after the test closes it.
     int toChild[2], fromChild[2];
-    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
         return;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -38,8 +42,6 @@ LineChild::LineChild(const std::string& program, const std::vector<std::string>&
     if (m_pid == 0) {
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -52,32 +54,78 @@ LineChild::LineChild(const std::string& program, const std::vector<std::string>&
 
 LineChild::~LineChild()
 {
+    finish();
+}
+
+void LineChild::finish()
+{
     if (m_in) {
         if (!m_finalLine.empty())
             std::fprintf(m_in, "%s\n", m_finalLine.c_str());
         std::fclose(m_in);
+        m_in = nullptr;
     }
-    if (m_out)
+    if (m_out) {
         std::fclose(m_out);
+        m_out = nullptr;
+    }
+    reap();
+}
+
+void LineChild::kill()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGKILL);
+    reap();
+}
+
+void LineChild::reap()
+{
     if (m_pid > 0) {
         int status = 0;
         ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
     }
 }
 
 std::string LineChild::send(const std::string& command)
 {
+    post(command);
+    return readLine();
+}
+
+void LineChild::post(const std::string& command)
+{
+    if (!m_in)
+        return;
     std::fprintf(m_in, "%s\n", command.c_str());
     std::fflush(m_in);
-    return readLine();
 }
 
 std::string LineChild::readLine()
 {
     std::string line;
+    if (!m_out)
+        return line;
     for (int c = std::fgetc(m_out); c != EOF && c != '\n'; c = std::fgetc(m_out))
         line += static_cast<char>(c);
     return line;
+}
+
+CommandLines::CommandLines()
+{
+    std::cout << "ready" << std::endl;
+}
+
+bool CommandLines::next()
+{
+    if (!std::getline(std::cin, m_current.line))
+        return false;
+    m_current.rest.clear();
+    m_current.rest.str(m_current.line);
+    m_current.command.clear();
+    m_current.rest >> m_current.command;
+    return true;
 }
 
 std::string readFileBytes(const std::string& path)

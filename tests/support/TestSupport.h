@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a private temporary folder per test and file helpers.
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ private:
 
 // A helper program driven line by line over its standard input and output: it prints "ready" when set up,
 // answers each command with one line, and ends when its input ends (after finalLine, when one is given).
+// The one harness for tests that need a second process: the test decides every step's order, nothing sleeps.
 class LineChild {
 public:
     LineChild(const std::string& program, const std::vector<std::string>& arguments, std::string finalLine = {});
@@ -32,16 +34,45 @@ public:
     LineChild& operator=(const LineChild&) = delete;
 
     bool ready() const { return m_ready; }
+    // Sends a command and answers the next line the child writes.
     std::string send(const std::string& command);
+    // Sends a command without waiting for the answer.
+    void post(const std::string& command);
+    // The next line the child writes; empty once it has ended.
+    std::string readLine();
+    // Ends the input (after finalLine) and waits until the child has ended.
+    void finish();
+    // Ends the child the hard way: nothing of it runs any more, the kernel closes its files.
+    void kill();
 
 private:
-    std::string readLine();
+    void reap();
 
     int m_pid = -1;
     std::FILE* m_in = nullptr;
     std::FILE* m_out = nullptr;
     bool m_ready = false;
     std::string m_finalLine;
+};
+
+// One line of a helper program's input: the whole line, its first word and the rest to read on.
+struct CommandLine {
+    std::string line;
+    std::string command;
+    std::istringstream rest;
+};
+
+// The other end of LineChild, for the helper programs: says "ready" when made, then hands out the input one line
+// at a time.
+class CommandLines {
+public:
+    CommandLines();
+    // False once the input has ended.
+    bool next();
+    CommandLine& current() { return m_current; }
+
+private:
+    CommandLine m_current;
 };
 
 std::string readFileBytes(const std::string& path);

@@ -10,6 +10,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "store/StoredValue.h"
+#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <iostream>
@@ -129,13 +130,9 @@ int main(int argc, char** argv)
     }
     TMiniDB db;
     std::int32_t ticket = 0;
-    std::cout << "ready" << std::endl;
-
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream in(line);
-        std::string cmd;
-        in >> cmd;
+    testsupport::CommandLines commands;
+    while (commands.next()) {
+        auto& [line, cmd, in] = commands.current();
         std::int32_t id = 0;
         waits.clear();
         if (cmd == "open") {

@@ -5,6 +5,7 @@
 #include "foundation/LogFilesUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/LogFilesLock.h"
+#include "support/TestSupport.h"
 
 #include <iostream>
 #include <sstream>
@@ -19,12 +20,10 @@ int main(int argc, char** argv)
     installLogFilesAccessLock();
     TLogFilesList logs;
     logs.setLocation(argv[2], "Log", ".cvl", false);
-    std::cout << "ready" << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream in(line);
-        std::string command, key;
-        in >> command;
+    testsupport::CommandLines commands;
+    while (commands.next()) {
+        auto& [line, command, in] = commands.current();
+        std::string key;
         if (command == "add") {
             in >> key;
             std::string text;

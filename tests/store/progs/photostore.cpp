@@ -5,6 +5,7 @@
 #include "store/AccessProtectUnit.h"
 #include "store/BinDatabaseUnit.h"
 #include "store/StoreWait.h"
+#include "support/TestSupport.h"
 
 #include <iostream>
 #include <sstream>
@@ -23,13 +24,9 @@ int main(int argc, char** argv)
     TBinDatabase store;
     store.setWriteAccess(lock);
     std::int32_t ticket = 0;
-    std::cout << "ready" << std::endl;
-
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream in(line);
-        std::string cmd;
-        in >> cmd;
+    testsupport::CommandLines commands;
+    while (commands.next()) {
+        auto& [line, cmd, in] = commands.current();
         std::int32_t id = 0;
         if (cmd == "open") {
             std::cout << "open " << store.open(argv[1]) << std::endl;

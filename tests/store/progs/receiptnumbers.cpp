@@ -9,6 +9,7 @@
 #include "store/DataFileUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBUnit.h"
+#include "support/TestSupport.h"
 
 #include <iostream>
 #include <sstream>
@@ -27,13 +28,10 @@ int main(int argc, char** argv)
     MainDB = &db;
     if (!OpenDataFile())
         return 3;
-    std::cout << "ready" << std::endl;
     std::string numbers;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream in(line);
-        std::string command;
-        in >> command;
+    testsupport::CommandLines commands;
+    while (commands.next()) {
+        auto& [line, command, in] = commands.current();
         if (command == "take") {
             int count = 0;
             in >> count;
