@@ -61,8 +61,8 @@ void pump()
 void storeUserSetting(std::string_view name, std::string_view value)
 {
     TMiniDB* db = database();
-    if (db && db->isOpen() && LoggedInUserId != 0)
-        (void)db->setIniValueLocked(LoggedInUserId, name, value);
+    if (db && db->isOpen() && storeSession().LoggedInUserId != 0)
+        (void)db->setIniValueLocked(storeSession().LoggedInUserId, name, value);
 }
 
 

@@ -462,7 +462,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     db.endWriteAccess(ticket);
 
     if (out.loggedInUserSaved) {
-        LoggedInUserName = name;
+        storeSession().LoggedInUserName = name;
         readHiddenLists(db, id, auth);
     }
     db.updateListText(id);

@@ -278,9 +278,9 @@ void OpenClientDatabase(TClavoraForm& form)
         if (gHistoryLog)
             gHistoryLog->setEnabled(false);
         db->setSaveAtOnce(false);
-        if (TimeTravelDate == 0)
-            TimeTravelDate = runFlags().timeTravelDate;
-        if (!enterTimeTravelState(*db, TimeTravelDate))
+        if (storeSession().TimeTravelDate == 0)
+            storeSession().TimeTravelDate = runFlags().timeTravelDate;
+        if (!enterTimeTravelState(*db, storeSession().TimeTravelDate))
             logStatus(1, Status::IncompleteData, "Unit1.OpenClientDatabase()", "time travel replay incomplete", "");
     }
 
@@ -318,12 +318,12 @@ void AfterLogin(TClavoraForm& form)
     TMiniDB* db = MainDB;
     if (!db)
         return;
-    LoadViewSettings(*db, LoggedInUserId);
+    LoadViewSettings(*db, storeSession().LoggedInUserId);
     form.SwitchProgramLanguage(gLngEnv ? gLngEnv->currentLanguage() : lngNone);
     form.UpdateMainCaption();
 
     if (gUserAuth) {
-        gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
+        gUserAuth->LoginUser(db, storeSession().LoggedInUserId, UserRightsInUse);
         // Nobody may be left who can administer users and settings; the fallback shows its own notice.
         (void)ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse);
     }
@@ -369,7 +369,8 @@ void AfterLogin(TClavoraForm& form)
         busy(false);
     ProcessMessagesCounted();
 
-    const std::string lastItems = LoggedInUserId ? db->getField(LoggedInUserId, "LastItems") : std::string();
+    const std::int32_t userId = storeSession().LoggedInUserId;
+    const std::string lastItems = userId ? db->getField(userId, "LastItems") : std::string();
     ShowItemsOfList(StartItems(PgmParams().getParamValue("currentItems"), lastItems));
     RegistryWriteLoginDate();
 
@@ -395,15 +396,15 @@ bool Logout(TClavoraForm& form, bool force)
     else if (ActiveInputPending())
         return false;
 
-    if (RecentlySavedIds)
-        RecentlySavedIds->clear();
+    if (storeSession().RecentlySavedIds)
+        storeSession().RecentlySavedIds->clear();
     runEntry("HideBasketForm");
     (void)form.CloseModalFrames(force);
 
     TMiniDB* db = MainDB;
     const bool open = db && db->isOpen();
-    if (open && LoggedInUserId != 0 && (!force || db->isModified()))
-        db->setFieldIfChanged(LoggedInUserId, "LastItems", "");
+    if (open && storeSession().LoggedInUserId != 0 && (!force || db->isModified()))
+        db->setFieldIfChanged(storeSession().LoggedInUserId, "LastItems", "");
     runEntry("PersonsLogout");
     runEntry("BuildingsLogout");
     form.PageControl()->setEnabled(false);
@@ -426,8 +427,8 @@ bool Logout(TClavoraForm& form, bool force)
     }
 
     LoggedIn = false;
-    LoggedInUserId = 0;
-    LoggedInUserName.clear();
+    storeSession().LoggedInUserId = 0;
+    storeSession().LoggedInUserName.clear();
     SetHistoryUser(0, "");
     if (gUserAuth)
         gUserAuth->Reset();

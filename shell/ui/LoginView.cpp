@@ -217,7 +217,7 @@ bool TFrameLogin::autoLoginUsable() const
 TBeginLoginResult TFrameLogin::BeginLogin()
 {
     LoginFinished = false;
-    LoggedInUserId = 0;
+    storeSession().LoggedInUserId = 0;
     const bool autoLoginGiven = hasParam("autoLogin") || hasParam("autoLoginFile");
     ShowLogoArea(!autoLoginGiven, !autoLoginGiven);
     if (!hasParam("datafile") && !hasParam("datapath"))
@@ -342,7 +342,7 @@ void TFrameLogin::LoginOkBtnClick()
     TMiniDB* db = MainDB;
     if (!db)
         return;
-    LoggedInUserId = 0;
+    storeSession().LoggedInUserId = 0;
     const std::string typedName = trimStr(LoginNameCombo->currentText().toStdString());
     const TAutoLogin* autoLogin = autoLoginUsable() ? &m_autoLogin : nullptr;
     const bool mayUpgrade = !DataReadOnly && db->loadState() == TMiniDB::kLoadOk;
@@ -381,8 +381,8 @@ void TFrameLogin::LoginOkBtnClick()
     RegistryWriteExec();
     (void)regWriteString(false, kRegLastUser, typedName);
     if (check.userId != 0) {
-        LoggedInUserId = check.userId;
-        LoggedInUserName = check.userName;
+        storeSession().LoggedInUserId = check.userId;
+        storeSession().LoggedInUserName = check.userName;
         SetHistoryUser(check.userId, typedName);
         HistoryLogLogin(kUserKind, check.userId, typedName);
     } else {

@@ -343,7 +343,7 @@ void TFrameUsers::Refresh()
     fillList();
     TMiniDB* db = database();
     if (UsersViewState == 0) {
-        const std::int32_t id = UsersViewUserId != 0 ? UsersViewUserId : LoggedInUserId;
+        const std::int32_t id = UsersViewUserId != 0 ? UsersViewUserId : storeSession().LoggedInUserId;
         if (db && id != 0 && db->isActive(id))
             ShowItem(id);
         else if (UsersViewUserId != 0)
@@ -362,7 +362,7 @@ bool TFrameUsers::BeginEdit()
         return false;
     ReloadDatabase();
     // A user may always edit his own record.
-    if (id != LoggedInUserId && RightDenied(gUserAuth, UserCanEditUsers))
+    if (id != storeSession().LoggedInUserId && RightDenied(gUserAuth, UserCanEditUsers))
         return false;
     if (!db->lockItem(id, true, kNoTicket, false))
         return false;
@@ -448,7 +448,7 @@ void TFrameUsers::UserSaveBtnClick()
     input.repetition = UserPW2Ed->text().toStdString();
     input.rightsChanged = m_rightsChanged;
     input.pendingRights = m_pendingRights;
-    input.loggedInUserId = LoggedInUserId;
+    input.loggedInUserId = storeSession().LoggedInUserId;
     TUserAuth fallback;
     const TUserSaveOutcome out = SaveUser(*db, input, gUserAuth ? *gUserAuth : fallback);
     switch (out.result) {
@@ -480,7 +480,7 @@ void TFrameUsers::UserSaveBtnClick()
         std::string question = lngNumberedText(9);
         replaceLngLineBreaks(question, "\r");
         if (askYesNo(question) == mrYes)
-            CopyUserToOtherClients(*db, out.userId, LoggedInUserId);
+            CopyUserToOtherClients(*db, out.userId, storeSession().LoggedInUserId);
     }
 }
 
@@ -518,13 +518,14 @@ void TFrameUsers::UserKillBtnClick()
     if (RightDenied(gUserAuth, UserCanEditUsers))
         return;
     // Somebody must stay able to administer users and settings.
-    if (const TAdminCheck check = CheckDeleteAllowed(*db, id, LoggedInUserId); check != TAdminCheck::Ok) {
+    if (const TAdminCheck check = CheckDeleteAllowed(*db, id, storeSession().LoggedInUserId);
+        check != TAdminCheck::Ok) {
         (void)showError(AdminCheckText(check));
         return;
     }
     if (askYesNo(UsersText1(9, db->getField(id, "n"))) != mrYes)
         return;
-    const TUserDeleteResult result = DeleteUser(*db, id, LoggedInUserId);
+    const TUserDeleteResult result = DeleteUser(*db, id, storeSession().LoggedInUserId);
     if (result == TUserDeleteResult::Deleted || result == TUserDeleteResult::Gone)
         ClearItem();
     fillList();

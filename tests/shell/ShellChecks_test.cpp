@@ -306,10 +306,10 @@ TEST_F(ShellChecks, RestrictionNoticeNamesHiddenLockingSystemAndBuilding)
     TUserAuth auth;
     TUserAuth* savedAuth = gUserAuth;
     TMiniDB* savedMain = MainDB;
-    const TItemList* savedBuildings = HiddenBuildingsOfUser;
+    const TItemList* savedBuildings = storeSession().HiddenBuildingsOfUser;
     gUserAuth = &auth;
     MainDB = &m_db;
-    HiddenBuildingsOfUser = &auth.HiddenBuildings;
+    storeSession().HiddenBuildingsOfUser = &auth.HiddenBuildings;
 
     const std::int32_t building = m_db.newNamedRecord(2, "Halle", "");
     const std::int32_t door = m_db.newNamedRecord(3, "T1", "");
@@ -342,7 +342,7 @@ TEST_F(ShellChecks, RestrictionNoticeNamesHiddenLockingSystemAndBuilding)
     InfoItemRestrictedForUser(0);
     EXPECT_EQ(m_host.requests().size(), before);
 
-    HiddenBuildingsOfUser = savedBuildings;
+    storeSession().HiddenBuildingsOfUser = savedBuildings;
     MainDB = savedMain;
     gUserAuth = savedAuth;
 }

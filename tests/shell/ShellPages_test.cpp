@@ -133,7 +133,7 @@ protected:
         CurrentKeyId = CurrentUserId = 0;
         ViewTabDigits.clear();
         PersonPickMode = UserPickMode = false;
-        LoggedInUserId = 0;
+        storeSession().LoggedInUserId = 0;
         PreviousPage = -1;
         RememberedReloadCount = -1;
     }
@@ -142,7 +142,7 @@ protected:
         for (int page = 0; page < kPageCount; ++page)
             SetPageFrame(page, nullptr);
         pageCallbacks() = {};
-        LoggedInUserId = 0;
+        storeSession().LoggedInUserId = 0;
         m_db.closeDB();
     }
     FakeView* make(int page)
@@ -288,7 +288,7 @@ TEST_F(ShellPages, TabsAndSortSettingsAreStoredInTheLoggedInUsersRecord)
     SaveViewTabs(); // nobody logged in: the database-wide settings stay untouched
     EXPECT_EQ(m_db.getIniValue(0, "ViewTab"), "");
 
-    LoggedInUserId = user;
+    storeSession().LoggedInUserId = user;
     SaveViewTabs();
     EXPECT_EQ(m_db.getIniValue(user, "ViewTab"), "010010");
 
@@ -308,7 +308,7 @@ TEST_F(ShellPages, TabsAndSortSettingsAreStoredInTheLoggedInUsersRecord)
 TEST_F(ShellPages, ToggleLeavesTheCurrentTabForThePreviousPageBeforeHidingIt)
 {
     const std::int32_t user = m_db.newNamedRecord(1, "Anna", "");
-    LoggedInUserId = user;
+    storeSession().LoggedInUserId = user;
     m_visible[pgKeys] = m_visible[pgDoors] = true;
     m_current = pgDoors;
     PreviousPage = pgKeys;

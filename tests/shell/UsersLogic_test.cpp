@@ -258,7 +258,7 @@ TEST_F(SaveUserTest, RenameKeepsThePasswordAndLogsTheOldName)
 
 TEST_F(SaveUserTest, RightsOfTheLoggedInUserApplyAtOnceButTheLastAdministratorStays)
 {
-    LoggedInUserName = "anna";
+    storeSession().LoggedInUserName = "anna";
     auth.SetAllLevels(UaYesAll);
     TUserInput input;
     input.userId = kAnna;

@@ -48,7 +48,7 @@ protected:
         m_previousCoreText = shellContext().coreText;
         shellContext().coreText = [](int n) { return CoreText(n); };
         UserRightsInUse = false;
-        LoggedInUserId = 0;
+        storeSession().LoggedInUserId = 0;
         db = openClient("main");
         setMainDatabase(db.get());
         m_previousMainDB = MainDB;
@@ -66,7 +66,7 @@ protected:
         resetDataFileServices();
         setStoreWait({});
         UserRightsInUse = false;
-        LoggedInUserId = 0;
+        storeSession().LoggedInUserId = 0;
         resetAccessProtectionsForTesting();
     }
 

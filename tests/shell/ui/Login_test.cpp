@@ -91,9 +91,9 @@ protected:
         DataReadOnly = false;
         runFlags() = {};
         LoggedIn = false;
-        LoggedInUserId = 0;
+        storeSession().LoggedInUserId = 0;
         UserRightsInUse = false;
-        TimeTravelDate = 0;
+        storeSession().TimeTravelDate = 0;
         loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
         loginChainServices().folderWritable = [this](const std::string& folder) {
             return folder.find("locked") == std::string::npos || !lockedFolderReadOnly;
@@ -132,8 +132,8 @@ protected:
         DataReadOnly = false;
         runFlags() = {};
         LoggedIn = false;
-        LoggedInUserId = 0;
-        LoggedInUserName.clear();
+        storeSession().LoggedInUserId = 0;
+        storeSession().LoggedInUserName.clear();
         UserRightsInUse = false;
         setStoreWait({});
         resetAccessProtectionsForTesting();
@@ -329,7 +329,7 @@ TEST_F(LoginChainTest, RightAndWrongPasswords)
             EXPECT_TRUE(login()->LoginPWEd->isEnabled());
         }
     }
-    EXPECT_EQ(LoggedInUserId, 2);
+    EXPECT_EQ(storeSession().LoggedInUserId, 2);
     EXPECT_EQ(regReadString(false, kRegLastUser), "ANNA");
     EXPECT_FALSE(form->tabVisible(pgLogin));
     EXPECT_FALSE(login()->LoginPWEd->isEnabled());
@@ -340,7 +340,7 @@ TEST_F(LoginChainTest, AClientWithoutNamedUsersLogsInAsNoName)
     openNord({{2, "", std::nullopt, false}});
     typeLogin("irgendwer", "");
     EXPECT_TRUE(LoggedIn);
-    EXPECT_EQ(LoggedInUserId, 0);
+    EXPECT_EQ(storeSession().LoggedInUserId, 0);
     EXPECT_TRUE(errors().empty());
     FlushHistoryLogs();
     std::string lines;
@@ -442,7 +442,7 @@ TEST_F(LoginChainTest, LogoutReturnsToTheLoginPageButEndsTheProgramInAPastState)
     EXPECT_NE(form->currentPage(), pgLogin);
     ASSERT_TRUE(Logout(*form, false));
     EXPECT_FALSE(LoggedIn);
-    EXPECT_EQ(LoggedInUserId, 0);
+    EXPECT_EQ(storeSession().LoggedInUserId, 0);
     EXPECT_EQ(form->currentPage(), pgLogin);
     EXPECT_FALSE(db->isOpen());
     EXPECT_TRUE(endCodes.empty());
@@ -499,7 +499,7 @@ TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
     QApplication::processEvents(); // the queued click of the OK button
     unregisterEntryPoint("RunAutoImport");
     EXPECT_TRUE(LoggedIn);
-    EXPECT_EQ(LoggedInUserId, 2);
+    EXPECT_EQ(storeSession().LoggedInUserId, 2);
     EXPECT_EQ(imported, std::vector<std::string>{"/imports/keys.csv"});
     EXPECT_EQ(endCodes, std::vector<int>{0});
     EXPECT_NE(db->loadState(), TMiniDB::kLoadOk); // nothing of this run is saved

@@ -38,7 +38,7 @@ protected:
         m_previousDatabase = pageCallbacks().database;
         pageCallbacks().database = [] { return MainDB; };
         LoadKeySystemNames();
-        LoggedInUserId = kAnna;
+        storeSession().LoggedInUserId = kAnna;
         UserRightsInUse = true;
         gUserAuth->SetAllLevels(UaYesAll);
         m_previousEditor = usersViewRightsEditor();
