@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cctype>
 
-bool UserRightsInUse = false;
 
 const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
 
@@ -440,7 +439,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         else
             db.setField(id, "rg", input.pendingRights);
         if (!input.pendingRights.empty())
-            UserRightsInUse = true;
+            shellSession().UserRightsInUse = true;
         if (out.loggedInUserSaved)
             TUserAuth::setUserAuthsArray(id, input.pendingRights, auth.Levels);
         for (const auto& [area, text] : {std::pair{UserCanEditUsers, 5}, std::pair{UserCanSettings, 6}})

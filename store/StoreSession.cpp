@@ -11,9 +11,6 @@ TStoreSession& storeSession()
 void resetStoreSession()
 {
     TStoreSession& s = storeSession();
-    std::unique_ptr<TItemList> saved = std::move(s.RecentlySavedIds);
-    if (saved)
-        saved->clear();
     s = TStoreSession{};
-    s.RecentlySavedIds = std::move(saved);
+    s.RecentlySavedIds = std::make_unique<TItemList>();
 }

@@ -40,5 +40,5 @@ struct TStoreSession {
 };
 
 TStoreSession& storeSession();
-// Every value back to its start; the list the core start-up made stays, emptied.
+// Every value back to its start, with the empty list of saved records the core start-up makes.
 void resetStoreSession();

@@ -186,7 +186,7 @@ void GotoLogin(TClavoraForm& form, bool firstTime)
     form.menuBar()->setVisible(true);
     form.PageControl()->setEnabled(true);
     form.ShowPage(pgLogin, true);
-    PreviousPage = 0;
+    shellSession().PreviousPage = 0;
     ClientChosenCallback = [&form] { OnClientChosen(form); };
 
     TFrameLogin* login = LoginFrameOf(form);
@@ -287,8 +287,8 @@ void OpenClientDatabase(TClavoraForm& form)
     (void)OpenLocksmithDatabase(false);
 
     const std::int32_t settings = db->findSettingsRecord();
-    MinStockWarning = settings != 0 && !db->getField(settings, "MinStkKeys").empty();
-    if (MinStockWarning && settingsHooks().keysPageLanguage)
+    shellSession().MinStockWarning = settings != 0 && !db->getField(settings, "MinStkKeys").empty();
+    if (shellSession().MinStockWarning && settingsHooks().keysPageLanguage)
         settingsHooks().keysPageLanguage();
     LoadKeySystemNames();
     BuildKeySystemList();
@@ -323,9 +323,9 @@ void AfterLogin(TClavoraForm& form)
     form.UpdateMainCaption();
 
     if (gUserAuth) {
-        gUserAuth->LoginUser(db, storeSession().LoggedInUserId, UserRightsInUse);
+        gUserAuth->LoginUser(db, storeSession().LoggedInUserId, shellSession().UserRightsInUse);
         // Nobody may be left who can administer users and settings; the fallback shows its own notice.
-        (void)ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse);
+        (void)ApplyAdminRightFallback(*db, *gUserAuth, shellSession().UserRightsInUse);
     }
     if (const auto& busy = pageCallbacks().busyCursor)
         busy(true);
@@ -339,7 +339,7 @@ void AfterLogin(TClavoraForm& form)
         db->endUpdate();
     }
 
-    ViewTabDigits = PadViewTabDigits(ViewTabDigits);
+    shellSession().ViewTabDigits = PadViewTabDigits(shellSession().ViewTabDigits);
     ApplyViewTabs();
     form.setTabVisible(pgKeys, true);
     form.setTabVisible(pgPersons, true);
@@ -381,7 +381,7 @@ void AfterLogin(TClavoraForm& form)
     if (!importFile.empty()) {
         // Runs once: the switch goes before the import starts.
         PgmParams().deleteParam("autoImport");
-        AutoImportFileName = importFile;
+        shellSession().AutoImportFileName = importFile;
         runEntry("RunAutoImport");
         EndApplication(0);
     }
@@ -426,7 +426,7 @@ bool Logout(TClavoraForm& form, bool force)
         (void)DropSandbox();
     }
 
-    LoggedIn = false;
+    shellSession().LoggedIn = false;
     storeSession().LoggedInUserId = 0;
     storeSession().LoggedInUserName.clear();
     SetHistoryUser(0, "");

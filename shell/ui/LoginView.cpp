@@ -45,7 +45,6 @@
 
 #include <chrono>
 
-bool LoginFinished = false;
 std::function<void()> ClientChosenCallback;
 
 namespace
@@ -216,7 +215,7 @@ bool TFrameLogin::autoLoginUsable() const
 
 TBeginLoginResult TFrameLogin::BeginLogin()
 {
-    LoginFinished = false;
+    shellSession().LoginFinished = false;
     storeSession().LoggedInUserId = 0;
     const bool autoLoginGiven = hasParam("autoLogin") || hasParam("autoLoginFile");
     ShowLogoArea(!autoLoginGiven, !autoLoginGiven);
@@ -377,7 +376,7 @@ void TFrameLogin::LoginOkBtnClick()
         return;
     }
 
-    LoginFinished = true;
+    shellSession().LoginFinished = true;
     RegistryWriteExec();
     (void)regWriteString(false, kRegLastUser, typedName);
     if (check.userId != 0) {
@@ -388,7 +387,7 @@ void TFrameLogin::LoginOkBtnClick()
     } else {
         HistoryLogLogin(kUserKind, 0, "NoName");
     }
-    LoggedIn = true;
+    shellSession().LoggedIn = true;
 
     LoginOkBtn->setDefault(false);
     LoginOkBtn->setEnabled(false);

@@ -49,8 +49,7 @@ protected:
     void SetUp() override
     {
         CoreModelTest::SetUp();
-        m_savedRecent = std::move(storeSession().RecentlySavedIds);
-        storeSession().RecentlySavedIds = std::make_unique<TItemList>();
+        resetSession();
         KeySystemList.reset();
         shellContext().database = [this] { return &db; };
     }
@@ -58,7 +57,7 @@ protected:
     {
         KeySystemList.reset();
         shellContext() = {};
-        storeSession().RecentlySavedIds = std::move(m_savedRecent);
+        resetSession();
         setMessagePump(nullptr);
         CoreModelTest::TearDown();
     }
@@ -74,7 +73,6 @@ protected:
     }
 
     TItemList m_ids;
-    std::unique_ptr<TItemList> m_savedRecent;
 };
 
 TEST_F(RecordListsTest, LockingSystemListsForCombosAndFilters)

@@ -47,8 +47,7 @@ protected:
         gStatusLog = &statusLog;
         m_previousCoreText = shellContext().coreText;
         shellContext().coreText = [](int n) { return CoreText(n); };
-        UserRightsInUse = false;
-        storeSession().LoggedInUserId = 0;
+        resetSession();
         db = openClient("main");
         setMainDatabase(db.get());
         m_previousMainDB = MainDB;
@@ -65,8 +64,7 @@ protected:
         userServices() = {};
         resetDataFileServices();
         setStoreWait({});
-        UserRightsInUse = false;
-        storeSession().LoggedInUserId = 0;
+        resetSession();
         resetAccessProtectionsForTesting();
     }
 
