@@ -4,8 +4,9 @@
 
 TStoreSession& storeSession()
 {
-    static TStoreSession session;
-    return session;
+    // Never destroyed: objects with static lifetime (the program's rights object) still reach it at exit.
+    static TStoreSession* const session = new TStoreSession;
+    return *session;
 }
 
 void resetStoreSession()
