@@ -124,6 +124,8 @@ void HistoryUnitShutdown()
         return;
     gHistoryLog->flushAll(true, true);
     gHistoryLog = nullptr;
+    // A closed unit can back nothing up: a later sandbox copies the year files itself.
+    setSandboxHistoryBackup({});
     g_ownedLog.reset();
     g_dataFolder.clear();
     g_prefix = std::string(kHistoryDefaultPrefix);

@@ -3,6 +3,7 @@
 #include "InstallationScope.h"
 
 #include "foundation/MandantUnit.h"
+#include "store/HistoryUnit.h"
 #include "store/SandboxUnit.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,18 @@ TEST_F(SandboxTest, StartCopiesDataFileAndYearLogsAndRegistersTheCopy)
     // Within the same second the folder exists already: nothing more is made or registered.
     EXPECT_FALSE(StartSandbox());
     EXPECT_EQ(registered().size(), 1u);
+}
+
+// The history unit hands its backup to the sandbox while it runs; once it has ended, the sandbox copies the year
+// files itself instead of asking the closed unit, which refused and made every later sandbox start fail.
+TEST_F(SandboxTest, AfterTheHistoryUnitEndedTheYearFilesAreCopiedDirectly)
+{
+    testsupport::writeFileBytes(base() + "Log2024.cvl", "lines");
+    HistoryUnitStartup();
+    HistoryUnitShutdown();
+
+    ASSERT_TRUE(StartSandbox());
+    EXPECT_EQ(testsupport::readFileBytes(stamped() + "Log2024.cvl"), "lines");
 }
 
 TEST_F(SandboxTest, YearLogsOfAClientWithShortName)
