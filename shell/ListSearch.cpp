@@ -132,8 +132,8 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     const std::string effective = EffectivePhrase(phrase);
     const std::unique_ptr<ISearchPhrase> search = newSearchPhrase(effective);
 
-    const bool systemRestricted = keySystem == kAllKeySystems && nonEmpty(HiddenKeySystemsOfUser);
-    const bool buildingRestricted = nonEmpty(HiddenBuildingsOfUser);
+    const bool systemRestricted = keySystem == kAllKeySystems && nonEmpty(storeSession().HiddenKeySystemsOfUser);
+    const bool buildingRestricted = nonEmpty(storeSession().HiddenBuildingsOfUser);
 
     auto result = std::make_unique<TStringList>();
     result->setCapacity(ids->count());
@@ -162,7 +162,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
                 continue;
         }
         // What the user saved since the login stays visible even when it now lies in a hidden area.
-        if ((systemRestricted || buildingRestricted) && !listed(RecentlySavedIds.get(), id)) {
+        if ((systemRestricted || buildingRestricted) && !listed(storeSession().RecentlySavedIds.get(), id)) {
             if (KeySystemHiddenForUser(KeySystemOfItem(id)))
                 continue;
             if (buildingRestricted && !ItemAllowedForUser(id))

@@ -25,7 +25,6 @@
 #include <iostream>
 
 bool& DataReadOnly = runFlags().dataReadOnly;
-std::string AutoImportFileName;
 
 namespace
 {
@@ -414,7 +413,7 @@ std::string SetFirstPassword(TMiniDB& db, std::int32_t userId, std::string_view 
 std::vector<TLoginUser> LoginUserList(TMiniDB& db)
 {
     std::vector<TLoginUser> list;
-    UserRightsInUse = false;
+    shellSession().UserRightsInUse = false;
     TItemList users;
     (void)db.listActiveIdsOfClass(kUserKind, users);
     for (TItemValue value : users) {
@@ -424,7 +423,7 @@ std::vector<TLoginUser> LoginUserList(TMiniDB& db)
             name = std::to_string(id);
         list.push_back({std::move(name), id});
         if (!db.getField(id, "rg").empty())
-            UserRightsInUse = true;
+            shellSession().UserRightsInUse = true;
     }
     std::sort(list.begin(), list.end(), [](const TLoginUser& a, const TLoginUser& b) { return a.name < b.name; });
     return list;

@@ -4,6 +4,7 @@
 // grants and shows. The login page and the main window call these and only draw the result.
 #include "foundation/DateClock.h"
 #include "foundation/MandantUnit.h"
+#include "shell/ShellSession.h"
 #include "shell/UserAuthUnit.h"
 
 #include <cstdint>
@@ -16,8 +17,6 @@ class TMiniDB;
 // The data folder cannot be written, the database is in use at this workstation already, or a past state is shown:
 // every right is refused. Decided anew at each client opening (kept for time travel).
 extern bool& DataReadOnly; // the run flag dataReadOnly of shell/StartModes.h
-// The file the unattended import of this run reads; set after the login, when the "autoImport" switch is removed.
-extern std::string AutoImportFileName;
 
 // ---- client choice ----
 

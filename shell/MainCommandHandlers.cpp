@@ -141,7 +141,7 @@ void TMainCommands::ImportShowBooking1Click()
 {
     if (CheckUnsavedChanges())
         return;
-    if (LoggedIn)
+    if (shellSession().LoggedIn)
         (void)callEntryPoint(entry::RunImportJournalDialog);
     else
         ShowLoginFirstMsg();
@@ -231,7 +231,7 @@ void TMainCommands::Relations1Click()
 
 void TMainCommands::ExportInventoryTemplate1Click()
 {
-    if (!LoggedIn) {
+    if (!shellSession().LoggedIn) {
         ShowLoginFirstMsg();
         return;
     }
@@ -265,9 +265,9 @@ void TMainCommands::InstallPgmMenuClick()
 {
     if (!noPump() || CheckUnsavedChanges() || specialModeRefused() || ActiveInputPending())
         return;
-    if (LoggedIn) {
+    if (shellSession().LoggedIn) {
         m_host.logout(false);
-        if (LoggedIn || m_host.terminating())
+        if (shellSession().LoggedIn || m_host.terminating())
             return;
     }
     m_host.hideMainWindow();
@@ -282,7 +282,7 @@ void TMainCommands::Logout1Click()
 {
     if (!noPump() || CheckUnsavedChanges())
         return;
-    if (LoggedIn || (m_host.clientRegisterHasEntries() && !m_host.clientListShown()))
+    if (shellSession().LoggedIn || (m_host.clientRegisterHasEntries() && !m_host.clientListShown()))
         m_host.logout(false);
     else
         m_host.closeMainWindow();
@@ -444,7 +444,7 @@ void TMainCommands::Users1Click()
         return;
     showPage(pgUsers, true);
     IPageView* users = PageFrame(pgUsers);
-    if (users && CurrentUserId == 0 && !UserEditing && gUserAuth)
+    if (users && shellSession().CurrentUserId == 0 && !shellSession().UserEditing && gUserAuth)
         (void)users->showItem(gUserAuth->userId());
 }
 
@@ -491,7 +491,7 @@ void TMainCommands::settingsCommand(int settingsPage)
 {
     if (!noPump() || CheckUnsavedChanges())
         return;
-    if (!LoggedIn) {
+    if (!shellSession().LoggedIn) {
         ShowLoginFirstMsg();
         return;
     }

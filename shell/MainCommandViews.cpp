@@ -176,7 +176,7 @@ void TMainCommands::Prices1Click()
 
 void TMainCommands::TransferHelp1Click()
 {
-    if (!LoggedIn) {
+    if (!shellSession().LoggedIn) {
         ShowLoginFirstMsg();
         return;
     }
@@ -188,7 +188,7 @@ void TMainCommands::DemoTourStart1Click()
 {
     if (!noPump() || CheckUnsavedChanges())
         return;
-    if (LoggedIn)
+    if (shellSession().LoggedIn)
         (void)callEntryPoint(entry::StartDemoTour);
     else
         ShowLoginFirstMsg();

@@ -118,7 +118,7 @@ void LoadClientSettings()
 void LoadViewSettings(TMiniDB& db, std::int32_t userId)
 {
     if (const std::string tabs = db.getIniValue(userId, "ViewTab"); tabs.size() > 3)
-        ViewTabDigits = tabs.substr(0, 7);
+        shellSession().ViewTabDigits = tabs.substr(0, 7);
     LoadViewSort();
     call(settingsHooks().nameDisplays);
     if (std::string plan = db.getIniValue(userId, "PlanView"); !plan.empty())

@@ -9,15 +9,6 @@
 #include <charconv>
 #include <cstdio>
 
-std::int32_t CurrentKeyId = 0;
-bool KeyEditing = false;
-std::int32_t CurrentUserId = 0;
-bool UserEditing = false;
-int PreviousPage = -1;
-std::int32_t RememberedReloadCount = -1;
-std::string ViewTabDigits;
-bool PersonPickMode = false;
-bool UserPickMode = false;
 
 namespace {
 
@@ -61,8 +52,8 @@ void pump()
 void storeUserSetting(std::string_view name, std::string_view value)
 {
     TMiniDB* db = database();
-    if (db && db->isOpen() && LoggedInUserId != 0)
-        (void)db->setIniValueLocked(LoggedInUserId, name, value);
+    if (db && db->isOpen() && storeSession().LoggedInUserId != 0)
+        (void)db->setIniValueLocked(storeSession().LoggedInUserId, name, value);
 }
 
 
@@ -84,9 +75,9 @@ int viewTabPosition(int page)
 bool PageEditing(int page)
 {
     if (page == pgKeys)
-        return PageFrame(page) && KeyEditing;
+        return PageFrame(page) && shellSession().KeyEditing;
     if (page == pgUsers)
-        return PageFrame(page) && UserEditing;
+        return PageFrame(page) && shellSession().UserEditing;
     const IPageView* view = PageFrame(page);
     return view && view->editing();
 }
@@ -159,9 +150,9 @@ std::int32_t CurrentItemIdOfClass(std::uint8_t kind)
     if (page == pgLogin || !PageFrame(page))
         return 0;
     if (page == pgKeys)
-        return CurrentKeyId;
+        return shellSession().CurrentKeyId;
     if (page == pgUsers)
-        return CurrentUserId;
+        return shellSession().CurrentUserId;
     return PageFrame(page)->currentId();
 }
 
@@ -200,8 +191,8 @@ bool ShowItemInItsPage(std::int32_t id, bool switchPage)
     if (switchPage)
         showPage(page, true);
     // The view refuses while it is editing; keys and users keep their edit state here.
-    if ((page == pgKeys && KeyEditing) || (page == pgUsers && UserEditing))
-        return page == pgKeys ? false : CurrentUserId == id;
+    if ((page == pgKeys && shellSession().KeyEditing) || (page == pgUsers && shellSession().UserEditing))
+        return page == pgKeys ? false : shellSession().CurrentUserId == id;
     return view->showItem(id);
 }
 
@@ -222,9 +213,10 @@ void ShowItemsOfList(std::string_view text)
 bool ReturnToPreviousPage(int page)
 {
     const auto& visible = pageCallbacks().tabVisible;
-    if (currentPage() < 0 || PreviousPage < 0 || PreviousPage == page || !visible || !visible(PreviousPage))
+    const int previous = shellSession().PreviousPage;
+    if (currentPage() < 0 || previous < 0 || previous == page || !visible || !visible(previous))
         return false;
-    showPage(PreviousPage, true);
+    showPage(previous, true);
     return true;
 }
 
@@ -233,7 +225,7 @@ void RefreshAllViews(bool withDeadlines)
     TMiniDB* db = database();
     if (!db || !db->isOpen())
         return;
-    RememberedReloadCount = db->reloadCounter();
+    shellSession().RememberedReloadCount = db->reloadCounter();
     const auto& busy = pageCallbacks().busyCursor;
     if (busy)
         busy(true);
@@ -262,7 +254,7 @@ void RefreshAllViews(bool withDeadlines)
 void RefreshIfReloaded()
 {
     const TMiniDB* db = database();
-    if (db && db->reloadCounter() != RememberedReloadCount)
+    if (db && db->reloadCounter() != shellSession().RememberedReloadCount)
         RefreshAllViews(false);
 }
 
@@ -291,8 +283,8 @@ void RedisplayCurrentItems()
             view->showItem(view->currentId());
     };
     again(pgPersons);
-    if (IPageView* keys = PageFrame(pgKeys); keys && !KeyEditing)
-        keys->showItem(CurrentKeyId);
+    if (IPageView* keys = PageFrame(pgKeys); keys && !shellSession().KeyEditing)
+        keys->showItem(shellSession().CurrentKeyId);
     again(pgCylinders);
 }
 
@@ -331,9 +323,9 @@ int ViewTabFlag(int page, int value)
     const int position = viewTabPosition(page);
     if (position < 0)
         return -1;
-    if (ViewTabDigits.size() < static_cast<std::size_t>(position))
-        ViewTabDigits.resize(static_cast<std::size_t>(position), '0');
-    char& digit = ViewTabDigits[static_cast<std::size_t>(position - 1)];
+    if (shellSession().ViewTabDigits.size() < static_cast<std::size_t>(position))
+        shellSession().ViewTabDigits.resize(static_cast<std::size_t>(position), '0');
+    char& digit = shellSession().ViewTabDigits[static_cast<std::size_t>(position - 1)];
     if (value == 0 || value == 1)
         digit = value == 1 ? '1' : '0';
     return digit >= '0' && digit <= '9' ? digit - '0' : 0;
@@ -353,11 +345,11 @@ std::string CollectViewTabs()
 {
     const auto& visible = pageCallbacks().tabVisible;
     if (!visible)
-        return ViewTabDigits;
+        return shellSession().ViewTabDigits;
     std::string digits;
     for (int page : {pgBuildings, pgDoors, pgLimits, pgHistory, pgCylinders, pgCabinets})
         digits += visible(page) ? '1' : '0';
-    ViewTabDigits = digits;
+    shellSession().ViewTabDigits = digits;
     return digits;
 }
 

@@ -2,6 +2,8 @@
 // The shell-wide state every view uses to reach a page without knowing the main window: the view of each page,
 // the page callbacks, the current record and edit state of each page, the optional tabs, and the operations built
 // on them (show a record in its page, refresh every view after a change, find and cancel pending inputs).
+#include "shell/ShellSession.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,18 +71,6 @@ public:
     // The key-holder and users pages: hide the pick panel and lay out the button row again.
     virtual void endPickMode() {}
 };
-
-// Globals of the keys and users pages, which keep their state here.
-extern std::int32_t CurrentKeyId;
-extern bool KeyEditing;
-extern std::int32_t CurrentUserId;
-extern bool UserEditing;
-extern int PreviousPage;
-extern std::int32_t RememberedReloadCount;
-extern std::string ViewTabDigits;
-// Set by the handover page when it sends the user to the key-holder or users page to pick a person or a clerk.
-extern bool PersonPickMode;
-extern bool UserPickMode;
 
 // The main window registers its page routines here; other units reach it only through them.
 struct TPageCallbacks {

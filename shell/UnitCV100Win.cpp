@@ -14,10 +14,6 @@
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
 
-bool LoggedIn = false;
-bool PreviousVersionBefore2021 = false;
-bool AutoImportNoticeShown = false;
-bool MinStockWarning = false;
 
 namespace {
 
@@ -173,7 +169,7 @@ bool CheckLoggedInAndSaved()
         return false;
     if (CheckUnsavedChanges())
         return false;
-    if (!LoggedIn) {
+    if (!shellSession().LoggedIn) {
         ShowLoginFirstMsg();
         return false;
     }
@@ -255,7 +251,7 @@ void WarnBelowMinimumStock(const TItemList* ids)
 {
     TMiniDB* db = database();
     const auto& below = shellContext().belowMinimumStock;
-    if (!MinStockWarning || !ids || !db || !below)
+    if (!shellSession().MinStockWarning || !ids || !db || !below)
         return;
     std::string names;
     for (const std::int32_t id : *ids)
@@ -318,17 +314,18 @@ void ReadPreviousVersionFlag()
 {
     std::string version;
     if (regReadValue(false, kRegVersion, version) != regNone)
-        PreviousVersionBefore2021 = version.substr(0, 4) < "2021";
+        shellSession().PreviousVersionBefore2021 = version.substr(0, 4) < "2021";
 }
 
 void ShowAutoImportNotice()
 {
-    if (!PreviousVersionBefore2021 || AutoImportNoticeShown || SandboxMode || TimeTravelActive)
+    const TShellSession& s = shellSession();
+    if (!s.PreviousVersionBefore2021 || s.AutoImportNoticeShown || SandboxMode || TimeTravelActive)
         return;
     const TMiniDB* db = database();
     if (!db || db->loadState() != TMiniDB::kLoadOk || !PgmParams().getParamValue("autoImport").empty())
         return;
-    AutoImportNoticeShown = true;
+    shellSession().AutoImportNoticeShown = true;
     showWarning(languageText(117));
 }
 

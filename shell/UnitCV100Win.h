@@ -2,6 +2,7 @@
 // The shell-wide texts, messages and checks that every view calls before or after it acts. Everything here reads
 // the shell's state through TShellContext, which the main window fills and tests script; each check shows its one
 // message and answers whether the caller must stop.
+#include "shell/ShellSession.h"
 #include "shell/ShellWait.h"
 
 #include <cstdint>
@@ -12,13 +13,6 @@
 class TItemList;
 class TMiniDB;
 class TStringList;
-
-// Who is logged in; set by the login and cleared by the logout.
-extern bool LoggedIn;
-extern bool PreviousVersionBefore2021;
-extern bool AutoImportNoticeShown;
-// Set when a client is opened whose settings record names a minimum stock ("MinStkKeys").
-extern bool MinStockWarning;
 
 // What the checks read of the rest of the program. Unset members count as "nothing there".
 struct TShellContext {

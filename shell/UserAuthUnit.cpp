@@ -7,6 +7,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
 #include "store/MiniDBUnit.h"
+#include "store/StoreSession.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,6 +102,11 @@ TUserAuth::TUserAuth()
     SetAllLevels(UaNo);
 }
 
+TUserAuth::~TUserAuth()
+{
+    releaseHiddenLists();
+}
+
 void TUserAuth::SetAllLevels(TUserAuthorisation level)
 {
     Levels.fill(level);
@@ -165,6 +171,7 @@ void TUserAuth::Reset()
     SetAllLevels(UaNo);
     HiddenKeySystems.clear();
     HiddenBuildings.clear();
+    releaseHiddenLists();
     m_db = nullptr;
     m_userId = 0;
 }
@@ -173,6 +180,21 @@ void TUserAuth::readHiddenLists()
 {
     parseIdList(m_db->getField(m_userId, "cnvks"), HiddenKeySystems);
     parseIdList(m_db->getField(m_userId, "cnvb"), HiddenBuildings);
+    // The store's visibility checks (record filter, locking-system choices, ItemAllowedForUser) read the logged-in
+    // user's lists through the session; only the program's rights object stands for that user.
+    if (this == gUserAuth) {
+        storeSession().HiddenKeySystemsOfUser = &HiddenKeySystems;
+        storeSession().HiddenBuildingsOfUser = &HiddenBuildings;
+    }
+}
+
+void TUserAuth::releaseHiddenLists()
+{
+    TStoreSession& s = storeSession();
+    if (s.HiddenKeySystemsOfUser == &HiddenKeySystems)
+        s.HiddenKeySystemsOfUser = nullptr;
+    if (s.HiddenBuildingsOfUser == &HiddenBuildings)
+        s.HiddenBuildingsOfUser = nullptr;
 }
 
 bool TUserAuth::RightDenied(TUserAuthIndex index) const

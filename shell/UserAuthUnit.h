@@ -55,6 +55,7 @@ class TUserAuth
 {
 public:
     TUserAuth();
+    ~TUserAuth();
     TUserAuth(const TUserAuth&) = delete;
     TUserAuth& operator=(const TUserAuth&) = delete;
 
@@ -96,6 +97,7 @@ public:
 
 private:
     void readHiddenLists();
+    void releaseHiddenLists();
 
     TMiniDB* m_db = nullptr;
     std::int32_t m_userId = 0;

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cctype>
 
-bool UserRightsInUse = false;
 
 const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
 
@@ -426,7 +425,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         else
             db.setField(id, "rg", input.pendingRights);
         if (!input.pendingRights.empty())
-            UserRightsInUse = true;
+            shellSession().UserRightsInUse = true;
         if (out.loggedInUserSaved)
             TUserAuth::setUserAuthsArray(id, input.pendingRights, auth.Levels);
         for (const auto& [area, text] : {std::pair{UserCanEditUsers, 5}, std::pair{UserCanSettings, 6}})
@@ -448,7 +447,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     db.endWriteAccess(ticket);
 
     if (out.loggedInUserSaved) {
-        LoggedInUserName = name;
+        storeSession().LoggedInUserName = name;
         readHiddenLists(db, id, auth);
     }
     db.updateListText(id);

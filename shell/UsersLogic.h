@@ -2,6 +2,7 @@
 // The user administration without widgets: rights strings as the rights editor builds them, the ";"-lists of hidden
 // locking systems and buildings, who holds the administration rights, the checks that keep somebody able to
 // administer users and settings, and saving and deleting a user record under the write protocol.
+#include "shell/ShellSession.h"
 #include "shell/UserAuthUnit.h"
 
 #include <array>
@@ -16,8 +17,6 @@ class TMiniDB;
 
 inline constexpr std::uint8_t kUserKind = 1;
 
-// At least one user record carries a rights string; the login sets it, a save of rights raises it.
-extern bool UserRightsInUse;
 // Computed from the records: some active user has a non-empty "rg".
 bool AnyUserHasRights(TMiniDB& db);
 

@@ -113,18 +113,18 @@ void RememberCurrentItem()
 
 void EndPersonPickMode()
 {
-    if (!PersonPickMode)
+    if (!shellSession().PersonPickMode)
         return;
-    PersonPickMode = false;
+    shellSession().PersonPickMode = false;
     if (IPageView* persons = PageFrame(pgPersons))
         persons->endPickMode();
 }
 
 void EndUserPickMode()
 {
-    if (!UserPickMode)
+    if (!shellSession().UserPickMode)
         return;
-    UserPickMode = false;
+    shellSession().UserPickMode = false;
     if (IPageView* users = PageFrame(pgUsers))
         users->endPickMode();
 }

@@ -17,14 +17,10 @@
 
 TMiniDB* MainDB = nullptr;
 TMiniDB* LocksmithDB = nullptr;
-std::unique_ptr<TItemList> RecentlySavedIds;
 bool RemindMode = false;
-TPackedDate LastLoginDate = 0;
-TDateTime TimeTravelDate = 0;
 std::string DocPathSetting;
 std::string ErrorLogFile;
 std::string SuccessLogFile;
-std::string LoggedInUserName;
 
 namespace
 {
@@ -65,7 +61,7 @@ void UnitCV100Startup()
 {
     if (ownedMainDB())
         return;
-    RecentlySavedIds = std::make_unique<TItemList>();
+    storeSession().RecentlySavedIds = std::make_unique<TItemList>();
     for (int n = 0; n <= kKeySystemSlots; ++n)
         CoreWords[kKeySystemWordBase + n].clear();
     ResetViewSort();
@@ -96,7 +92,7 @@ void UnitCV100Shutdown()
     setRegisterCoreText(nullptr);
     clearWordTables();
     KeySystemFilterList.reset();
-    RecentlySavedIds.reset();
+    storeSession().RecentlySavedIds.reset();
     for (std::string& f : FormTemplateFiles)
         f.clear();
     PersonsTermSetting.clear();
@@ -104,7 +100,7 @@ void UnitCV100Shutdown()
     DocPathSetting.clear();
     ErrorLogFile.clear();
     SuccessLogFile.clear();
-    LoggedInUserName.clear();
+    storeSession().LoggedInUserName.clear();
 }
 
 void StartupNoOp() {}

@@ -5,6 +5,7 @@
 #include "foundation/DateClock.h"
 #include "foundation/DateUnit.h"
 #include "foundation/ProgramModes.h"
+#include "store/StoreSession.h"
 
 #include <array>
 #include <cstdint>
@@ -19,17 +20,12 @@ extern TMiniDB* MainDB;
 // The locksmith database when one is open; owned by the code that opens it.
 extern TMiniDB* LocksmithDB;
 
-extern std::unique_ptr<TItemList> RecentlySavedIds; // keys and cylinders saved since the last login
-extern bool RemindMode;                             // the command line holds "remind"
-extern TPackedDate LastLoginDate;
-extern TDateTime TimeTravelDate;
+extern bool RemindMode; // the command line holds "remind"
 
 // Setting texts the shell reads at start-up and at client open and keeps here for all subsystems.
 extern std::string DocPathSetting;
 extern std::string ErrorLogFile;
 extern std::string SuccessLogFile;
-// The logged-in user's stored name ("n") as the login kept it; empty after logout.
-extern std::string LoggedInUserName;
 
 constexpr std::string_view kProgramTitle = "Clavora";
 constexpr std::string_view kProgramVersion = "2024-04b";

@@ -43,8 +43,8 @@ void RegistryWriteExec()
 
 void RegistryWriteLoginDate()
 {
-    LastLoginDate = todayPacked();
-    const auto v = static_cast<std::uint32_t>(LastLoginDate);
+    storeSession().LastLoginDate = todayPacked();
+    const auto v = static_cast<std::uint32_t>(storeSession().LastLoginDate);
     const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF),
                            static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 24 & 0xFF)};
     (void)regWriteBinary(false, kRegLoginDate, std::string_view(bytes, 4));

@@ -267,10 +267,10 @@ void EnsureMainBuildingAndCabinet(bool saveNow)
 
 std::string UserNice()
 {
-    if (MainDB && MainDB->isOpen() && LoggedInUserId > 0) {
-        std::string nice = MainDB->getField(LoggedInUserId, "nice");
+    if (MainDB && MainDB->isOpen() && storeSession().LoggedInUserId > 0) {
+        std::string nice = MainDB->getField(storeSession().LoggedInUserId, "nice");
         if (!nice.empty())
             return nice;
     }
-    return LoggedInUserName;
+    return storeSession().LoggedInUserName;
 }

@@ -15,7 +15,6 @@
 #include <memory>
 
 TLogFilesList* gHistoryLog = nullptr;
-std::string gHistoryUser;
 
 namespace
 {
@@ -68,7 +67,7 @@ void appendHead(std::string& line, std::uint8_t kind, std::int32_t id, std::stri
 
 void appendUser(std::string& line)
 {
-    AppendOptionalHistoryItem(line, "u", gHistoryUser);
+    AppendOptionalHistoryItem(line, "u", storeSession().gHistoryUser);
 }
 
 void appendUtc(std::string& line)
@@ -143,7 +142,7 @@ void HistoryUnitShutdown()
     g_ownedLog.reset();
     g_dataFolder.clear();
     g_prefix = std::string(kHistoryDefaultPrefix);
-    gHistoryUser.clear();
+    storeSession().gHistoryUser.clear();
     historydetail::resetYears();
 }
 
@@ -277,10 +276,10 @@ void ParseHistoryHead(std::string_view head, THistoryDataTermRec& rec)
 void SetHistoryUser(std::int32_t userId, std::string_view userName)
 {
     if (userId == 0 && userName.empty()) {
-        gHistoryUser.clear();
+        storeSession().gHistoryUser.clear();
         return;
     }
-    gHistoryUser = "i=" + std::to_string(userId) + ";n=" + headName(userName);
+    storeSession().gHistoryUser = "i=" + std::to_string(userId) + ";n=" + headName(userName);
 }
 
 std::string HistoryNowStamp()

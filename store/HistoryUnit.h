@@ -6,6 +6,7 @@
 // (year << 19 | line index) keeps its meaning for good.
 #include "foundation/LogFilesUnit.h"
 #include "store/LogFilesLock.h"
+#include "store/StoreSession.h"
 
 #include <cstdint>
 #include <string>
@@ -17,9 +18,6 @@ class TStringList;
 // The history-log list (folder = data folder, prefix, ".cvl", key = the four-digit year). Made by
 // HistoryUnitStartup, freed (buffers written) by HistoryUnitShutdown.
 extern TLogFilesList* gHistoryLog;
-// The "u" item of the lines written here: "i=" + user id + ";n=" + scrambled user name; empty while nobody is
-// logged in (the item is then left out).
-extern std::string gHistoryUser;
 
 constexpr std::string_view kHistoryExtension = ".cvl";
 constexpr std::string_view kHistoryDefaultPrefix = "Log";

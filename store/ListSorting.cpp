@@ -98,9 +98,9 @@ void LoadViewSort()
 {
     ResetViewSort();
     // Only the user's own setting counts: the settings record holds no view sorting.
-    if (!db() || LoggedInUserId == 0)
+    if (!db() || storeSession().LoggedInUserId == 0)
         return;
-    ApplyViewSortText(MainDB->getIniValue(LoggedInUserId, "ViewSort"));
+    ApplyViewSortText(MainDB->getIniValue(storeSession().LoggedInUserId, "ViewSort"));
 }
 
 std::string SortKeyFor(int kind, std::string_view text)

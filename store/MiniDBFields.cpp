@@ -6,7 +6,6 @@
 #include "store/RecordFieldText.h"
 #include "store/StoredValue.h"
 
-std::int32_t LoggedInUserId = 0;
 
 namespace
 {
@@ -178,8 +177,8 @@ std::string TMiniDB::getIniValue(std::int32_t id, std::string_view name)
 
 std::string TMiniDB::getUserIniValue(std::string_view name)
 {
-    std::string value = getIniValue(LoggedInUserId, name);
-    if (value.empty() && LoggedInUserId != 0)
+    std::string value = getIniValue(storeSession().LoggedInUserId, name);
+    if (value.empty() && storeSession().LoggedInUserId != 0)
         value = getIniValue(0, name);
     return value;
 }

@@ -7,6 +7,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/SLUnit.h"
 #include "store/DatabaseBasis.h"
+#include "store/StoreSession.h"
 
 #include <array>
 #include <cstdint>
@@ -20,10 +21,6 @@ class QWidget;
 class TItemList;
 class TMiniDB;
 class TStringList;
-
-// The record id of the logged-in user (0 while nobody is logged in): new records get it in "cu", purged ones in
-// "ui", and its "ini" settings override the database's.
-extern std::int32_t LoggedInUserId;
 
 // The display name of a record of one kind, made from the record's items as stored (plain fields as they are,
 // other values scrambled and encoded).

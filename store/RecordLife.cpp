@@ -57,7 +57,7 @@ std::int32_t TMiniDB::newRecord(std::uint8_t kind)
     if (id == 0)
         return 0;
     setField(id, "cd", recordtext::utcStampNow());
-    setField(id, "cu", std::to_string(LoggedInUserId));
+    setField(id, "cu", std::to_string(storeSession().LoggedInUserId));
     return id;
 }
 
@@ -162,7 +162,7 @@ bool TMiniDB::purgeRecord(std::int32_t id)
         m_fields.add("v=0");
         m_fields.add("co=" + std::to_string(oldKind));
         m_fields.add("utc=" + doubleToBase32(nowUtc()));
-        m_fields.add("ui=" + std::to_string(LoggedInUserId));
+        m_fields.add("ui=" + std::to_string(storeSession().LoggedInUserId));
         m_currentChanged = true;
         const auto slot = static_cast<std::size_t>(id);
         m_kindOfId[slot] = kPurgedKind;

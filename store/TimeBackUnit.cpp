@@ -88,7 +88,8 @@ void TTimebackLog::logChange(std::string& snapshotPath, std::int32_t id, std::st
     snapshotPath.clear();
     const TDateTime now = nowUtc();
     const std::string month = timebackMonthKey(now);
-    std::string line = doubleToBase32(now) + ";" + std::to_string(id) + ";" + std::to_string(LoggedInUserId) + "\t";
+    std::string line =
+        doubleToBase32(now) + ";" + std::to_string(id) + ";" + std::to_string(storeSession().LoggedInUserId) + "\t";
     line += recordLine;
     TLogFilesList::beginUpdate();
     (void)addLine(month, line, false);

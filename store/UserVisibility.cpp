@@ -5,8 +5,6 @@
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 
-const TItemList* HiddenKeySystemsOfUser = nullptr;
-const TItemList* HiddenBuildingsOfUser = nullptr;
 
 namespace
 {
@@ -20,12 +18,12 @@ bool listed(const TItemList* list, std::int32_t value)
 
 bool KeySystemHiddenForUser(std::int32_t number)
 {
-    return listed(HiddenKeySystemsOfUser, number);
+    return listed(storeSession().HiddenKeySystemsOfUser, number);
 }
 
 bool BuildingHiddenForUser(std::int32_t building)
 {
-    return listed(HiddenBuildingsOfUser, building);
+    return listed(storeSession().HiddenBuildingsOfUser, building);
 }
 
 bool ItemAllowedForUser(std::int32_t id)

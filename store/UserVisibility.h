@@ -1,12 +1,9 @@
 #pragma once
-// What the logged-in user may see: the rights object points these at the user's hidden locking-system numbers
-// (user field "cnvks") and hidden building ids ("cnvb") after login; null or empty for an unrestricted user.
+// What the logged-in user may see, read from the hidden lists the store session holds (HiddenKeySystemsOfUser and
+// HiddenBuildingsOfUser of store/StoreSession.h).
+#include "store/StoreSession.h"
+
 #include <cstdint>
-
-class TItemList;
-
-extern const TItemList* HiddenKeySystemsOfUser;
-extern const TItemList* HiddenBuildingsOfUser;
 
 bool KeySystemHiddenForUser(std::int32_t number);
 bool BuildingHiddenForUser(std::int32_t building);

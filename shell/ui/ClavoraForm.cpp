@@ -189,7 +189,7 @@ void TClavoraForm::ShowPage(int page, bool force)
         m_pageControl->setTabVisible(page, true);
     }
     if (const int current = currentPage(); current != pgHelp)
-        PreviousPage = current;
+        shellSession().PreviousPage = current;
     {
         // The change handlers would remember the page a second time.
         const QSignalBlocker block(m_pageControl);
@@ -232,7 +232,7 @@ void TClavoraForm::pageControlChanging(int newIndex)
 {
     // The tab bar has already moved on; the page left is the one last shown.
     if (m_shownIndex >= 0 && m_shownIndex != pgHelp && m_shownIndex != newIndex)
-        PreviousPage = m_shownIndex;
+        shellSession().PreviousPage = m_shownIndex;
 }
 
 void TClavoraForm::pageControlChange(int index)

@@ -234,7 +234,7 @@ void TDisallowForm::SaveBtnClick()
     // Written at once under the write protocol: a value only set in memory would be lost by the next reload.
     if (!WriteUserFieldsNow(*MainDB, m_userId, {{"cnvks", systems}, {"cnvb", buildings}}))
         return;
-    if (m_userId != 0 && m_userId == LoggedInUserId && gUserAuth) {
+    if (m_userId != 0 && m_userId == storeSession().LoggedInUserId && gUserAuth) {
         ParseIdList(systems, gUserAuth->HiddenKeySystems);
         if (restrictionHooks().buildKeySystemList)
             restrictionHooks().buildKeySystemList();

@@ -187,7 +187,7 @@ void GotoLogin(TClavoraForm& form, bool firstTime)
     form.menuBar()->setVisible(true);
     form.PageControl()->setEnabled(true);
     form.ShowPage(pgLogin, true);
-    PreviousPage = 0;
+    shellSession().PreviousPage = 0;
     ClientChosenCallback = [&form] { OnClientChosen(form); };
 
     TFrameLogin* login = LoginFrameOf(form);
@@ -291,9 +291,9 @@ void enterPastStateIfAsked(TMiniDB& db)
     if (gHistoryLog)
         gHistoryLog->setEnabled(false);
     db.setSaveAtOnce(false);
-    if (TimeTravelDate == 0)
-        TimeTravelDate = runFlags().timeTravelDate;
-    if (!enterTimeTravelState(db, TimeTravelDate))
+    if (storeSession().TimeTravelDate == 0)
+        storeSession().TimeTravelDate = runFlags().timeTravelDate;
+    if (!enterTimeTravelState(db, storeSession().TimeTravelDate))
         logStatus(1, Status::IncompleteData, "Unit1.OpenClientDatabase()", "time travel replay incomplete", "");
 }
 
@@ -302,8 +302,8 @@ void loadClientLists(TMiniDB& db)
 {
     (void)OpenLocksmithDatabase(false);
     const std::int32_t settings = db.findSettingsRecord();
-    MinStockWarning = settings != 0 && !db.getField(settings, "MinStkKeys").empty();
-    if (MinStockWarning && settingsHooks().keysPageLanguage)
+    shellSession().MinStockWarning = settings != 0 && !db.getField(settings, "MinStkKeys").empty();
+    if (shellSession().MinStockWarning && settingsHooks().keysPageLanguage)
         settingsHooks().keysPageLanguage();
     LoadKeySystemNames();
     BuildKeySystemList();
@@ -376,19 +376,19 @@ void AfterLogin(TClavoraForm& form)
     TMiniDB* db = MainDB;
     if (!db)
         return;
-    LoadViewSettings(*db, LoggedInUserId);
+    LoadViewSettings(*db, storeSession().LoggedInUserId);
     form.SwitchProgramLanguage(gLngEnv ? gLngEnv->currentLanguage() : lngNone);
     form.UpdateMainCaption();
 
     if (gUserAuth) {
         // A client without (named) users has no user management yet: its login may do everything, so that the
         // first user can be made.
-        if (LoggedInUserId == 0)
+        if (storeSession().LoggedInUserId == 0)
             gUserAuth->LoginWithoutUsers(db);
         else
-            gUserAuth->LoginUser(db, LoggedInUserId, UserRightsInUse);
+            gUserAuth->LoginUser(db, storeSession().LoggedInUserId, shellSession().UserRightsInUse);
         // Nobody may be left who can administer users and settings; the fallback shows its own notice.
-        (void)ApplyAdminRightFallback(*db, *gUserAuth, UserRightsInUse);
+        (void)ApplyAdminRightFallback(*db, *gUserAuth, shellSession().UserRightsInUse);
     }
     if (const auto& busy = pageCallbacks().busyCursor)
         busy(true);
@@ -402,7 +402,7 @@ void AfterLogin(TClavoraForm& form)
         db->endUpdate();
     }
 
-    ViewTabDigits = PadViewTabDigits(ViewTabDigits);
+    shellSession().ViewTabDigits = PadViewTabDigits(shellSession().ViewTabDigits);
     ApplyViewTabs();
     form.setTabVisible(pgKeys, true);
     form.setTabVisible(pgPersons, true);
@@ -432,7 +432,8 @@ void AfterLogin(TClavoraForm& form)
         busy(false);
     ProcessMessagesCounted();
 
-    const std::string lastItems = LoggedInUserId ? db->getField(LoggedInUserId, "LastItems") : std::string();
+    const std::int32_t userId = storeSession().LoggedInUserId;
+    const std::string lastItems = userId ? db->getField(userId, "LastItems") : std::string();
     ShowItemsOfList(StartItems(PgmParams().getParamValue("currentItems"), lastItems));
     RegistryWriteLoginDate();
 
@@ -443,7 +444,7 @@ void AfterLogin(TClavoraForm& form)
     if (!importFile.empty()) {
         // Runs once: the switch goes before the import starts.
         PgmParams().deleteParam("autoImport");
-        AutoImportFileName = importFile;
+        shellSession().AutoImportFileName = importFile;
         runEntry("RunAutoImport");
         EndApplication(0);
     }
@@ -458,15 +459,15 @@ bool Logout(TClavoraForm& form, bool force)
     else if (ActiveInputPending())
         return false;
 
-    if (RecentlySavedIds)
-        RecentlySavedIds->clear();
+    if (storeSession().RecentlySavedIds)
+        storeSession().RecentlySavedIds->clear();
     runEntry("HideBasketForm");
     (void)form.CloseModalFrames(force);
 
     TMiniDB* db = MainDB;
     const bool open = db && db->isOpen();
-    if (open && LoggedInUserId != 0 && (!force || db->isModified()))
-        db->setFieldIfChanged(LoggedInUserId, "LastItems", "");
+    if (open && storeSession().LoggedInUserId != 0 && (!force || db->isModified()))
+        db->setFieldIfChanged(storeSession().LoggedInUserId, "LastItems", "");
     runEntry("PersonsLogout");
     runEntry("BuildingsLogout");
     form.PageControl()->setEnabled(false);
@@ -488,9 +489,9 @@ bool Logout(TClavoraForm& form, bool force)
         (void)DropSandbox();
     }
 
-    LoggedIn = false;
-    LoggedInUserId = 0;
-    LoggedInUserName.clear();
+    shellSession().LoggedIn = false;
+    storeSession().LoggedInUserId = 0;
+    storeSession().LoggedInUserName.clear();
     SetHistoryUser(0, "");
     if (gUserAuth)
         gUserAuth->Reset();

@@ -46,7 +46,6 @@
 
 #include <chrono>
 
-bool LoginFinished = false;
 std::function<void()> ClientChosenCallback;
 
 namespace
@@ -229,8 +228,8 @@ bool TFrameLogin::autoLoginUsable() const
 
 TBeginLoginResult TFrameLogin::BeginLogin()
 {
-    LoginFinished = false;
-    LoggedInUserId = 0;
+    shellSession().LoginFinished = false;
+    storeSession().LoggedInUserId = 0;
     OpeningRefusedLabel->hide();
     const bool autoLoginGiven = hasParam("autoLogin") || hasParam("autoLoginFile");
     ShowLogoArea(!autoLoginGiven, !autoLoginGiven);
@@ -378,7 +377,7 @@ void TFrameLogin::LoginOkBtnClick()
     TMiniDB* db = MainDB;
     if (!db || !db->isOpen())
         return;
-    LoggedInUserId = 0;
+    storeSession().LoggedInUserId = 0;
     const std::string typedName = trimStr(LoginNameCombo->currentText().toStdString());
     const TAutoLogin* autoLogin = autoLoginUsable() ? &m_autoLogin : nullptr;
     const bool mayUpgrade = !DataReadOnly && db->loadState() == TMiniDB::kLoadOk;
@@ -413,18 +412,18 @@ void TFrameLogin::LoginOkBtnClick()
         return;
     }
 
-    LoginFinished = true;
+    shellSession().LoginFinished = true;
     RegistryWriteExec();
     (void)regWriteString(false, kRegLastUser, typedName);
     if (check.userId != 0) {
-        LoggedInUserId = check.userId;
-        LoggedInUserName = check.userName;
+        storeSession().LoggedInUserId = check.userId;
+        storeSession().LoggedInUserName = check.userName;
         SetHistoryUser(check.userId, typedName);
         HistoryLogLogin(kUserKind, check.userId, typedName);
     } else {
         HistoryLogLogin(kUserKind, 0, "NoName");
     }
-    LoggedIn = true;
+    shellSession().LoggedIn = true;
 
     LoginOkBtn->setDefault(false);
     LoginOkBtn->setEnabled(false);

@@ -19,8 +19,6 @@ class QScrollArea;
 class TStringGrid;
 class TTextArea;
 
-// Set by a completed login, cleared when the login page is entered again.
-extern bool LoginFinished;
 // The client-chosen callback: the main window points it at its OnClientChosen; the login page calls it when the
 // user picks a client.
 extern std::function<void()> ClientChosenCallback;

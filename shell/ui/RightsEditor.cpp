@@ -186,7 +186,7 @@ void TAuthorisationsForm::PadLabel(QLabel* label)
 
 void TAuthorisationsForm::LoadLevels(const std::string& rights)
 {
-    const bool inUse = UserRightsInUse || (MainDB && MainDB->isOpen() && AnyUserHasRights(*MainDB));
+    const bool inUse = shellSession().UserRightsInUse || (MainDB && MainDB->isOpen() && AnyUserHasRights(*MainDB));
     const TRightsLevels levels = LoadRightsLevels(rights, inUse);
     for (int tag = 1; tag <= kRightsComboCount; ++tag)
         FillCombo(combo(tag), kRightsKindOfTag[static_cast<std::size_t>(tag)],

@@ -27,8 +27,6 @@
 
 #include <algorithm>
 
-std::int32_t UsersViewUserId = 0;
-std::int32_t UsersViewState = 0;
 
 namespace
 {
@@ -226,14 +224,14 @@ void TFrameUsers::resizeEvent(QResizeEvent* event)
 
 void TFrameUsers::setState(std::int32_t state)
 {
-    UsersViewState = state;
-    UserEditing = state != 0;
+    shellSession().UsersViewState = state;
+    shellSession().UserEditing = state != 0;
 }
 
 void TFrameUsers::setUserId(std::int32_t id)
 {
-    UsersViewUserId = id;
-    CurrentUserId = id;
+    shellSession().UsersViewUserId = id;
+    shellSession().CurrentUserId = id;
 }
 
 void TFrameUsers::dropPendingRights()
@@ -246,7 +244,7 @@ void TFrameUsers::EnterViewMode()
 {
     ListBox->setEnabled(true);
     UserNewBtn->setVisible(true);
-    const bool shown = UsersViewUserId != 0;
+    const bool shown = shellSession().UsersViewUserId != 0;
     UserEdBtn->setVisible(shown);
     UserKillBtn->setVisible(shown);
     UserHistoryBtn->setVisible(shown);
@@ -298,7 +296,7 @@ void TFrameUsers::ShowItem(std::int32_t id)
     if (name.empty())
         return;
     selectListEntry(id);
-    if (id != UsersViewUserId)
+    if (id != shellSession().UsersViewUserId)
         dropPendingRights();
     setUserId(id);
     EnterViewMode();
@@ -313,9 +311,9 @@ void TFrameUsers::ShowItem(std::int32_t id)
 
 bool TFrameUsers::showItem(std::int32_t id)
 {
-    if (UsersViewState == 0)
+    if (shellSession().UsersViewState == 0)
         ShowItem(id);
-    return UsersViewUserId == id;
+    return shellSession().UsersViewUserId == id;
 }
 
 void TFrameUsers::fillList()
@@ -352,27 +350,28 @@ void TFrameUsers::Refresh()
 {
     fillList();
     TMiniDB* db = database();
-    if (UsersViewState == 0) {
-        const std::int32_t id = UsersViewUserId != 0 ? UsersViewUserId : LoggedInUserId;
+    if (shellSession().UsersViewState == 0) {
+        const std::int32_t shown = shellSession().UsersViewUserId;
+        const std::int32_t id = shown != 0 ? shown : storeSession().LoggedInUserId;
         if (db && id != 0 && db->isActive(id))
             ShowItem(id);
-        else if (UsersViewUserId != 0)
+        else if (shellSession().UsersViewUserId != 0)
             ClearItem();
     } else {
-        selectListEntry(UsersViewUserId);
+        selectListEntry(shellSession().UsersViewUserId);
     }
     m_seenChangeCount = db ? db->changeCounter() : 0;
 }
 
 bool TFrameUsers::BeginEdit()
 {
-    const std::int32_t id = UsersViewUserId;
+    const std::int32_t id = shellSession().UsersViewUserId;
     TMiniDB* db = database();
     if (id == 0 || !db)
         return false;
     ReloadDatabase();
     // A user may always edit his own record.
-    if (id != LoggedInUserId && RightDenied(gUserAuth, UserCanEditUsers))
+    if (id != storeSession().LoggedInUserId && RightDenied(gUserAuth, UserCanEditUsers))
         return false;
     if (!db->lockItem(id, true, kNoTicket, false))
         return false;
@@ -449,7 +448,7 @@ void TFrameUsers::UserSaveBtnClick()
         return;
     }
     TUserInput input;
-    input.userId = UsersViewUserId;
+    input.userId = shellSession().UsersViewUserId;
     input.name = UserNameEd->text().toStdString();
     input.nice = RealNameEd->text().toStdString();
     input.remarkLines = memoToCommaText(UserRemMemo);
@@ -458,7 +457,7 @@ void TFrameUsers::UserSaveBtnClick()
     input.repetition = UserPW2Ed->text().toStdString();
     input.rightsChanged = m_rightsChanged;
     input.pendingRights = m_pendingRights;
-    input.loggedInUserId = LoggedInUserId;
+    input.loggedInUserId = storeSession().LoggedInUserId;
     TUserAuth fallback;
     const TUserSaveOutcome out = SaveUser(*db, input, gUserAuth ? *gUserAuth : fallback);
     switch (out.result) {
@@ -490,13 +489,13 @@ void TFrameUsers::UserSaveBtnClick()
         std::string question = lngNumberedText(9);
         replaceLngLineBreaks(question, "\r");
         if (askYesNo(question) == mrYes)
-            CopyUserToOtherClients(*db, out.userId, LoggedInUserId);
+            CopyUserToOtherClients(*db, out.userId, storeSession().LoggedInUserId);
     }
 }
 
 void TFrameUsers::UserCancelBtnClick()
 {
-    const std::int32_t id = UsersViewUserId;
+    const std::int32_t id = shellSession().UsersViewUserId;
     if (id != 0) {
         EnterViewMode();
         if (TMiniDB* db = database())
@@ -513,7 +512,7 @@ void TFrameUsers::UserKillBtnClick()
 {
     if (CheckUnsavedChanges())
         return;
-    const std::int32_t id = UsersViewUserId;
+    const std::int32_t id = shellSession().UsersViewUserId;
     TMiniDB* db = database();
     if (id == 0 || !db) {
         ClearItem();
@@ -528,13 +527,14 @@ void TFrameUsers::UserKillBtnClick()
     if (RightDenied(gUserAuth, UserCanEditUsers))
         return;
     // Somebody must stay able to administer users and settings.
-    if (const TAdminCheck check = CheckDeleteAllowed(*db, id, LoggedInUserId); check != TAdminCheck::Ok) {
+    if (const TAdminCheck check = CheckDeleteAllowed(*db, id, storeSession().LoggedInUserId);
+        check != TAdminCheck::Ok) {
         (void)showError(AdminCheckText(check));
         return;
     }
     if (askYesNo(UsersText1(9, db->getField(id, "n"))) != mrYes)
         return;
-    const TUserDeleteResult result = DeleteUser(*db, id, LoggedInUserId);
+    const TUserDeleteResult result = DeleteUser(*db, id, storeSession().LoggedInUserId);
     if (result == TUserDeleteResult::Deleted || result == TUserDeleteResult::Gone)
         ClearItem();
     fillList();
@@ -543,12 +543,12 @@ void TFrameUsers::UserKillBtnClick()
 void TFrameUsers::UserHistoryBtnClick()
 {
     if (const auto& show = userServices().showHistoryOf)
-        show(kUserKind, UsersViewUserId, UserNameEd->text().toStdString());
+        show(kUserKind, shellSession().UsersViewUserId, UserNameEd->text().toStdString());
 }
 
 void TFrameUsers::AuthorisationsBtnClick()
 {
-    if (UsersViewState == 2) {
+    if (shellSession().UsersViewState == 2) {
         (void)showInfo(UsersText(10));
         return;
     }
@@ -556,14 +556,15 @@ void TFrameUsers::AuthorisationsBtnClick()
     if (RightDenied(gUserAuth, UserCanEditUsers))
         return;
     bool began = false;
-    if (UsersViewState == 0) {
+    if (shellSession().UsersViewState == 0) {
         if (!BeginEdit())
             return;
         began = true;
     }
     TMiniDB* db = database();
-    std::string rights = m_rightsChanged ? m_pendingRights : (db ? db->getField(UsersViewUserId, "rg") : "");
-    if (usersViewRightsEditor()(UsersViewUserId, rights)) {
+    const std::int32_t userId = shellSession().UsersViewUserId;
+    std::string rights = m_rightsChanged ? m_pendingRights : (db ? db->getField(userId, "rg") : "");
+    if (usersViewRightsEditor()(userId, rights)) {
         m_pendingRights = rights;
         m_rightsChanged = true;
     } else if (began) {
@@ -576,12 +577,13 @@ void TFrameUsers::ListingFrameListBoxClick()
     QListWidgetItem* item = ListBox->currentItem();
     if (item)
         ShowItem(item->data(Qt::UserRole).toInt());
-    UserEd1->setEnabled(item && UsersViewUserId != 0);
+    UserEd1->setEnabled(item && shellSession().UsersViewUserId != 0);
 }
 
 bool TFrameUsers::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && UsersViewState == 0 && (watched == UserNameEd || watched == RealNameEd)) {
+    if (event->type() == QEvent::KeyPress && shellSession().UsersViewState == 0 &&
+        (watched == UserNameEd || watched == RealNameEd)) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1) {
             const QChar c = typed[0];

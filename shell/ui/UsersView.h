@@ -18,11 +18,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-// The user shown in the editor (0 = none) and the page's state: 0 view, 1 editing a user, 2 entering a new one.
-// The shell's CurrentUserId and UserEditing follow them.
-extern std::int32_t UsersViewUserId;
-extern std::int32_t UsersViewState;
-
 // The rights editor as the page runs it; tests replace it.
 using TEditUserRightsFn = std::function<bool(std::int32_t userId, std::string& rights)>;
 TEditUserRightsFn& usersViewRightsEditor();
@@ -54,8 +49,8 @@ public:
     void ListingFrameListBoxClick();
 
     // IPageView
-    bool editing() const override { return UsersViewState != 0; }
-    std::int32_t currentId() const override { return UsersViewUserId; }
+    bool editing() const override { return shellSession().UsersViewState != 0; }
+    std::int32_t currentId() const override { return shellSession().UsersViewUserId; }
     void refresh() override { Refresh(); }
     void cancelInput() override { UserCancelBtnClick(); }
     void clear() override { ClearItem(); }

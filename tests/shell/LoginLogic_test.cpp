@@ -339,11 +339,11 @@ TEST_F(LoginCheckTest, UserListNamesEveryActiveUserAndNotesRightsInUse)
     std::vector<TLoginUser> users = LoginUserList(db);
     ASSERT_EQ(users.size(), 3u);
     EXPECT_EQ(users[0].name, std::to_string(bert));
-    EXPECT_FALSE(UserRightsInUse);
+    EXPECT_FALSE(shellSession().UserRightsInUse);
     db.setField(anna, "rg", protectString(static_cast<std::uint32_t>(anna), std::string(12, '\x02'), false));
     (void)LoginUserList(db);
-    EXPECT_TRUE(UserRightsInUse);
-    UserRightsInUse = false;
+    EXPECT_TRUE(shellSession().UserRightsInUse);
+    resetSession();
 }
 
 TEST(AfterLogin, HandoverTabStartItemsAndViewTabs)

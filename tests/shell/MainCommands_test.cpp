@@ -50,7 +50,7 @@ public:
     void logout(bool force) override
     {
         calls.push_back(force ? "logout force" : "logout");
-        LoggedIn = false;
+        shellSession().LoggedIn = false;
     }
     bool clientListShown() const override { return clientList; }
     bool clientRegisterHasEntries() const override { return registerEntries; }
@@ -74,6 +74,7 @@ class MainCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
+        resetSession();
         ASSERT_TRUE(m_db.openDB(m_dir.path().string(), "Daten", "Clavora"));
         TShellContext& s = shellContext();
         s = {};
@@ -96,12 +97,9 @@ protected:
         m_auth.SetAllLevels(UaYesAll);
         m_savedAuth = gUserAuth;
         gUserAuth = &m_auth;
-        LoggedIn = true;
+        shellSession().LoggedIn = true;
         SandboxMode = false;
         TimeTravelActive = false;
-        KeyEditing = UserEditing = false;
-        CurrentUserId = 0;
-        PreviousPage = -1;
         for (const char* name : kEntries)
             registerEntryPoint(name, [this, name](const TEntryArgs& a) {
                 m_entries.push_back(std::string(name) + " " + std::to_string(a.page) + "/" + std::to_string(a.kind) +
@@ -118,9 +116,8 @@ protected:
         pageCallbacks() = {};
         shellContext() = {};
         gUserAuth = m_savedAuth;
-        LoggedIn = false;
+        resetSession();
         SandboxMode = TimeTravelActive = false;
-        KeyEditing = UserEditing = false;
         m_db.closeDB();
     }
     void showPage(int page, bool force)
@@ -233,11 +230,11 @@ TEST_F(MainCommands, EachCommandRunsOnlyPastItsGuards)
             m_auth.Levels[static_cast<std::size_t>(right)] = UaYesAll;
         }
 
-        LoggedIn = false;
+        shellSession().LoggedIn = false;
         m_entries.clear();
         (m_commands.*c.handler)();
         EXPECT_TRUE(m_entries.empty()) << "without login";
-        LoggedIn = true;
+        shellSession().LoggedIn = true;
     }
 }
 
@@ -269,7 +266,7 @@ TEST_F(MainCommands, ActiveInputOrEditingPageStopsImports)
     view(pgDoors).m_editing = true;
     m_commands.ImportPlan1Click();  // any active input stops it
     m_commands.ImportDoors1Click(); // the doors page itself is editing: its message
-    KeyEditing = true;
+    shellSession().KeyEditing = true;
     m_commands.ImportTransfer1Click(); // keys page editing: shown, with the message
     EXPECT_TRUE(m_entries.empty());
     EXPECT_EQ(m_host.calls.back(), "page 5");
@@ -320,7 +317,7 @@ TEST_F(MainCommands, SandboxStartsEndsOrReportsFailure)
     EXPECT_TRUE(entryCalled("StartSandbox"));
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"logout"});
 
-    LoggedIn = true;
+    shellSession().LoggedIn = true;
     m_host.calls.clear();
     m_answer.ok = false;
     m_dialogs.answer(mrYes);
@@ -352,7 +349,7 @@ TEST_F(MainCommands, LogoutReturnsToClientsOrCloses)
         {false, false, false, "close"},
     };
     for (const Case& c : cases) {
-        LoggedIn = c.loggedIn;
+        shellSession().LoggedIn = c.loggedIn;
         m_host.registerEntries = c.registerEntries;
         m_host.clientList = c.clientList;
         m_host.calls.clear();
@@ -485,24 +482,24 @@ TEST_F(MainCommands, EscapeCancelsTheInputOrGoesBack)
     EXPECT_TRUE(m_commands.FormKeyPress(27));
     EXPECT_TRUE(view(pgDoors).m_cancelled);
 
-    PreviousPage = pgKeys;
+    shellSession().PreviousPage = pgKeys;
     EXPECT_TRUE(m_commands.FormKeyPress(27));
     EXPECT_EQ(m_page, pgKeys);
 
     // Keys are not for the page while a window frame runs or its backdrop is up.
     m_host.backdrop = true;
     view(pgKeys).m_editing = true;
-    KeyEditing = true;
+    shellSession().KeyEditing = true;
     EXPECT_TRUE(m_commands.FormKeyPress(27));
     EXPECT_FALSE(view(pgKeys).m_cancelled);
 }
 
 TEST_F(MainCommands, ViewItemsToggleOptionalTabs)
 {
-    ViewTabDigits = "111111";
+    shellSession().ViewTabDigits = "111111";
     m_commands.ToggleViewTabCommand(pgLimits);
     EXPECT_FALSE(m_tabs[pgLimits]);
-    EXPECT_EQ(ViewTabDigits, "110111");
+    EXPECT_EQ(shellSession().ViewTabDigits, "110111");
     m_commands.ToggleViewTabCommand(pgLimits);
     EXPECT_TRUE(m_tabs[pgLimits]);
     EXPECT_EQ(m_host.calls.back(), "page 9 forced");
@@ -519,7 +516,7 @@ TEST_F(MainCommands, UsersItemShowsTheLoggedInUserOnlyOnAnEmptyPage)
     m_commands.Users1Click();
     EXPECT_EQ(m_host.calls.back(), "page 11 forced");
     EXPECT_EQ(view(pgUsers).m_current, m_auth.userId());
-    CurrentUserId = 7;
+    shellSession().CurrentUserId = 7;
     view(pgUsers).m_current = 7;
     m_commands.Users1Click();
     EXPECT_EQ(view(pgUsers).m_current, 7);

@@ -53,7 +53,7 @@ protected:
         pageCallbacks().setTabCaption = nullptr;
         gAltRegisterFile.clear();
         SomeViewsSet.clear();
-        ViewTabDigits.clear();
+        shellSession().ViewTabDigits.clear();
         settingsHooks() = {};
     }
 };
@@ -146,13 +146,13 @@ protected:
     {
         RecordTest::SetUp();
         openEmpty();
-        ViewTabDigits.clear();
+        shellSession().ViewTabDigits.clear();
         PlanViewSettings.clear();
         SigPadEnabled = true;
     }
     void TearDown() override
     {
-        ViewTabDigits.clear();
+        shellSession().ViewTabDigits.clear();
         PlanViewSettings.clear();
         SigPadEnabled = true;
         settingsHooks() = {};
@@ -169,7 +169,7 @@ TEST_F(ViewSettingsTest, UserSettingsComeFromTheUsersRecord)
     int nameDisplays = 0;
     settingsHooks().nameDisplays = [&nameDisplays] { ++nameDisplays; };
     LoadViewSettings(db, user);
-    EXPECT_EQ(ViewTabDigits, "1101100");
+    EXPECT_EQ(shellSession().ViewTabDigits, "1101100");
     EXPECT_EQ(PlanViewSettings, "a,b");
     EXPECT_FALSE(SigPadEnabled);
     EXPECT_EQ(nameDisplays, 1);
@@ -178,7 +178,7 @@ TEST_F(ViewSettingsTest, UserSettingsComeFromTheUsersRecord)
     const std::int32_t other = db.newNamedRecord(1, "ben", "");
     ASSERT_TRUE(db.setIniValue(other, "ViewTab", "110"));
     LoadViewSettings(db, other);
-    EXPECT_EQ(ViewTabDigits, "1101100");
+    EXPECT_EQ(shellSession().ViewTabDigits, "1101100");
     EXPECT_EQ(PlanViewSettings, "a,b");
 }
 

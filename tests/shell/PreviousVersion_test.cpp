@@ -20,17 +20,17 @@ TEST_F(PreviousVersion, VersionOfTheLastRunComparedByteWiseWith2021)
         {"2019.4.1", true}, {"2020", true}, {"2021.0", false}, {"3.1.4", false}, {"10.2", true}, {"202", true},
     };
     for (const Case& c : cases) {
-        PreviousVersionBefore2021 = !c.before2021;
+        shellSession().PreviousVersionBefore2021 = !c.before2021;
         ASSERT_TRUE(regWriteString(false, kRegVersion, c.stored));
         ReadPreviousVersionFlag();
-        EXPECT_EQ(PreviousVersionBefore2021, c.before2021) << c.stored;
+        EXPECT_EQ(shellSession().PreviousVersionBefore2021, c.before2021) << c.stored;
     }
     // Without the value the flag keeps what it had.
     ASSERT_TRUE(regDeleteValue(false, kRegVersion));
     for (const bool before : {true, false}) {
-        PreviousVersionBefore2021 = before;
+        shellSession().PreviousVersionBefore2021 = before;
         ReadPreviousVersionFlag();
-        EXPECT_EQ(PreviousVersionBefore2021, before);
+        EXPECT_EQ(shellSession().PreviousVersionBefore2021, before);
     }
 }
 

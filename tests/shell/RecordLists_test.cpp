@@ -49,8 +49,7 @@ protected:
     void SetUp() override
     {
         CoreModelTest::SetUp();
-        m_savedRecent = std::move(RecentlySavedIds);
-        RecentlySavedIds = std::make_unique<TItemList>();
+        resetSession();
         KeySystemList.reset();
         shellContext().database = [this] { return &db; };
     }
@@ -58,7 +57,7 @@ protected:
     {
         KeySystemList.reset();
         shellContext() = {};
-        RecentlySavedIds = std::move(m_savedRecent);
+        resetSession();
         setMessagePump(nullptr);
         CoreModelTest::TearDown();
     }
@@ -74,7 +73,6 @@ protected:
     }
 
     TItemList m_ids;
-    std::unique_ptr<TItemList> m_savedRecent;
 };
 
 TEST_F(RecordListsTest, LockingSystemListsForCombosAndFilters)
@@ -86,7 +84,7 @@ TEST_F(RecordListsTest, LockingSystemListsForCombosAndFilters)
     db.setField(house, "ks", "1001");
     TItemList hidden;
     (void)hidden.add(2);
-    HiddenKeySystemsOfUser = &hidden;
+    storeSession().HiddenKeySystemsOfUser = &hidden;
 
     const TKeySystemChoices lists = BuildKeySystemLists();
     const std::intptr_t own = house + 1001;
@@ -134,7 +132,7 @@ TEST_F(RecordListsTest, BuildingListsAndRecordChoices)
     ASSERT_TRUE(db.deleteRecord(gone));
     TItemList hidden;
     (void)hidden.add(secret);
-    HiddenBuildingsOfUser = &hidden;
+    storeSession().HiddenBuildingsOfUser = &hidden;
 
     EXPECT_EQ(linesOf(NewBuildingList(false, false).get()), (Lines{{"Haus A", a}, {"Haus B", b}, {"Labor", secret}}));
     EXPECT_EQ(linesOf(NewBuildingList(true, true).get()),
@@ -283,16 +281,16 @@ TEST_F(RecordListsTest, LockingSystemFilterAndUserRestrictions)
 
     TItemList hiddenSystems;
     (void)hiddenSystems.add(2);
-    HiddenKeySystemsOfUser = &hiddenSystems;
+    storeSession().HiddenKeySystemsOfUser = &hiddenSystems;
     EXPECT_EQ(run(kAll), (std::vector<std::int32_t>{own, inLab}));
     EXPECT_EQ(run(2), (std::vector<std::int32_t>{viaCylinder, cylinder})); // the system was chosen explicitly
 
-    HiddenKeySystemsOfUser = nullptr;
+    storeSession().HiddenKeySystemsOfUser = nullptr;
     TItemList hiddenBuildings;
     (void)hiddenBuildings.add(hiddenHouse);
-    HiddenBuildingsOfUser = &hiddenBuildings;
+    storeSession().HiddenBuildingsOfUser = &hiddenBuildings;
     EXPECT_EQ(run(kAll), (std::vector<std::int32_t>{viaCylinder, own, cylinder}));
-    (void)RecentlySavedIds->add(inLab); // saved by the user since the login: stays visible
+    (void)storeSession().RecentlySavedIds->add(inLab); // saved by the user since the login: stays visible
     EXPECT_EQ(run(kAll), (std::vector<std::int32_t>{viaCylinder, own, inLab, cylinder}));
 }
 

@@ -38,7 +38,8 @@ protected:
         c.historyBuffered = [this] { return m_historyBuffered; };
         c.terminating = [this] { return m_terminating; };
         c.showPage = [this](int page, bool force) { m_pagesShown.push_back({page, force}); };
-        LoggedIn = true;
+        resetSession();
+        shellSession().LoggedIn = true;
         SandboxMode = false;
         TimeTravelActive = false;
         ASSERT_TRUE(m_db.openDB(m_dir.path().string(), "Daten", "Clavora"));
@@ -47,7 +48,7 @@ protected:
     {
         m_db.closeDB();
         shellContext() = {};
-        LoggedIn = false;
+        resetSession();
         SandboxMode = false;
         TimeTravelActive = false;
         gLngEnv = m_savedEnv;
@@ -155,14 +156,14 @@ TEST_F(ShellChecks, MenuGateTestsInOrderAndStopsAtTheFirstRefusal)
     EXPECT_EQ(m_host.last().kind, TMsgDlgType::Error);
     m_historyBuffered = false;
 
-    LoggedIn = false;
+    shellSession().LoggedIn = false;
     EXPECT_FALSE(CheckLoggedInAndSaved());
     EXPECT_EQ(m_host.last().text, "core 30");
     EXPECT_EQ(m_host.last().kind, TMsgDlgType::Information);
     ASSERT_EQ(m_pagesShown.size(), 1u);
     EXPECT_EQ(m_pagesShown[0], std::make_pair(0, false));
 
-    LoggedIn = true;
+    shellSession().LoggedIn = true;
     m_withDb = false;
     EXPECT_FALSE(CheckLoggedInAndSaved());
     EXPECT_EQ(m_host.last().text, "core 152");
@@ -268,11 +269,11 @@ TEST_F(ShellChecks, MinimumStockWarningNamesTheKeysBelowInListOrder)
     for (const std::int32_t id : {c, b, a})
         ids.add(id);
 
-    MinStockWarning = false;
+    shellSession().MinStockWarning = false;
     WarnBelowMinimumStock(&ids);
     EXPECT_TRUE(m_host.requests().empty());
 
-    MinStockWarning = true;
+    shellSession().MinStockWarning = true;
     WarnBelowMinimumStock(&ids);
     ASSERT_EQ(m_host.requests().size(), 1u);
     EXPECT_EQ(m_host.last().text, "Mindestbestand unterschritten:\r\r" + m_db.getDisplayName(c) + "\r" +
@@ -281,7 +282,7 @@ TEST_F(ShellChecks, MinimumStockWarningNamesTheKeysBelowInListOrder)
     WarnBelowMinimumStock(&ids);
     WarnBelowMinimumStock(nullptr);
     EXPECT_EQ(m_host.requests().size(), 1u);
-    MinStockWarning = false;
+    shellSession().MinStockWarning = false;
 }
 
 TEST_F(ShellChecks, LinkedRecordsMessageListsEachUserAndTheReason)
@@ -306,10 +307,9 @@ TEST_F(ShellChecks, RestrictionNoticeNamesHiddenLockingSystemAndBuilding)
     TUserAuth auth;
     TUserAuth* savedAuth = gUserAuth;
     TMiniDB* savedMain = MainDB;
-    const TItemList* savedBuildings = HiddenBuildingsOfUser;
     gUserAuth = &auth;
     MainDB = &m_db;
-    HiddenBuildingsOfUser = &auth.HiddenBuildings;
+    storeSession().HiddenBuildingsOfUser = &auth.HiddenBuildings;
 
     const std::int32_t building = m_db.newNamedRecord(2, "Halle", "");
     const std::int32_t door = m_db.newNamedRecord(3, "T1", "");
@@ -342,7 +342,6 @@ TEST_F(ShellChecks, RestrictionNoticeNamesHiddenLockingSystemAndBuilding)
     InfoItemRestrictedForUser(0);
     EXPECT_EQ(m_host.requests().size(), before);
 
-    HiddenBuildingsOfUser = savedBuildings;
     MainDB = savedMain;
     gUserAuth = savedAuth;
 }
@@ -355,31 +354,30 @@ TEST_F(ShellChecks, AutoImportNoticeOnlyOnceAfterAnOldVersion)
         std::function<void()> arrange;
     };
     const Case refusals[] = {
-        {"no old version", [] { PreviousVersionBefore2021 = false; }},
+        {"no old version", [] { shellSession().PreviousVersionBefore2021 = false; }},
         {"sandbox", [] { SandboxMode = true; }},
         {"time travel", [] { TimeTravelActive = true; }},
         {"no database", [this] { m_withDb = false; }},
         {"automatic import", [] { PgmParams() = TPgmParams({"/autoImport=x.csv"}); }},
     };
     for (const Case& c : refusals) {
-        PreviousVersionBefore2021 = true;
-        AutoImportNoticeShown = false;
+        shellSession().PreviousVersionBefore2021 = true;
+        shellSession().AutoImportNoticeShown = false;
         c.arrange();
         ShowAutoImportNotice();
         EXPECT_TRUE(m_host.requests().empty()) << c.what;
-        EXPECT_FALSE(AutoImportNoticeShown) << c.what;
+        EXPECT_FALSE(shellSession().AutoImportNoticeShown) << c.what;
         SandboxMode = TimeTravelActive = false;
         m_withDb = true;
         PgmParams() = savedParams;
     }
-    PreviousVersionBefore2021 = true;
-    AutoImportNoticeShown = false;
+    shellSession().PreviousVersionBefore2021 = true;
+    shellSession().AutoImportNoticeShown = false;
     ShowAutoImportNotice();
     ShowAutoImportNotice();
     ASSERT_EQ(m_host.requests().size(), 1u);
     EXPECT_EQ(m_host.last().text, "Neu: automatischer Import");
-    EXPECT_TRUE(AutoImportNoticeShown);
-    PreviousVersionBefore2021 = AutoImportNoticeShown = false;
+    EXPECT_TRUE(shellSession().AutoImportNoticeShown);
 }
 
 TEST_F(ShellChecks, ItemKindWordsJoinAListWithTheirKind)

@@ -129,20 +129,14 @@ protected:
             return true;
         };
         c.showBasket = [this] { m_log.push_back("basket shown"); };
-        KeyEditing = UserEditing = false;
-        CurrentKeyId = CurrentUserId = 0;
-        ViewTabDigits.clear();
-        PersonPickMode = UserPickMode = false;
-        LoggedInUserId = 0;
-        PreviousPage = -1;
-        RememberedReloadCount = -1;
+        resetSession();
     }
     void TearDown() override
     {
         for (int page = 0; page < kPageCount; ++page)
             SetPageFrame(page, nullptr);
         pageCallbacks() = {};
-        LoggedInUserId = 0;
+        resetSession();
         m_db.closeDB();
     }
     FakeView* make(int page)
@@ -200,10 +194,10 @@ TEST_F(ShellPages, ActiveInputShowsTheEditingPageAndPrefersTheCurrentOne)
     make(pgGroups)->m_editing = true; // last found in the test order when the current page is not editing
     m_current = pgKeys;
     EXPECT_EQ(PageWithActiveInput(), pgGroups);
-    KeyEditing = true; // the keys page keeps its edit state here
+    shellSession().KeyEditing = true; // the keys page keeps its edit state here
     EXPECT_EQ(PageWithActiveInput(), pgKeys);
 
-    KeyEditing = false;
+    shellSession().KeyEditing = false;
     CancelActiveInputs(pgGroups);
     EXPECT_EQ(PageWithActiveInput(), pgDoors);
     CancelActiveInputs(kAllPages);
@@ -214,7 +208,7 @@ TEST_F(ShellPages, RefreshRunsOverExistingViewsInOrder)
 {
     RefreshAllViews(true); // no views yet: only the bracket and the filters
     EXPECT_EQ(m_log, (std::vector<std::string>{"wait", "filters", "done"}));
-    EXPECT_EQ(RememberedReloadCount, m_db.reloadCounter());
+    EXPECT_EQ(shellSession().RememberedReloadCount, m_db.reloadCounter());
 
     for (int page : {pgUsers, pgPersons, pgDoors, pgKeys, pgBuildings, pgLimits})
         make(page);
@@ -251,12 +245,12 @@ TEST_F(ShellPages, ItemsOfAListAreShownAndOnlyTheLastSwitchesThePage)
 TEST_F(ShellPages, OptionalTabDigits)
 {
     EXPECT_EQ(ViewTabFlag(pgLimits, 1), 1);
-    EXPECT_EQ(ViewTabDigits, "001");
+    EXPECT_EQ(shellSession().ViewTabDigits, "001");
     EXPECT_EQ(ViewTabFlag(pgKeys, 1), -1);
     EXPECT_EQ(ViewTabFlag(pgCabinets, -1), 0);
-    EXPECT_EQ(ViewTabDigits, "001000");
+    EXPECT_EQ(shellSession().ViewTabDigits, "001000");
 
-    ViewTabDigits.clear();
+    shellSession().ViewTabDigits.clear();
     for (int page : {pgBuildings, pgDoors, pgLimits, pgHistory, pgCylinders, pgCabinets, pgKeys})
         m_visible[page] = true;
     ApplyViewTabs(); // missing digits read as "0": every optional tab hidden
@@ -266,7 +260,7 @@ TEST_F(ShellPages, OptionalTabDigits)
 
     m_visible[pgDoors] = m_visible[pgCylinders] = true;
     EXPECT_EQ(CollectViewTabs(), "010010");
-    EXPECT_EQ(ViewTabDigits, "010010");
+    EXPECT_EQ(shellSession().ViewTabDigits, "010010");
 }
 
 TEST(ShellViewSort, PairsOfChangedKindsInHex)
@@ -288,7 +282,7 @@ TEST_F(ShellPages, TabsAndSortSettingsAreStoredInTheLoggedInUsersRecord)
     SaveViewTabs(); // nobody logged in: the database-wide settings stay untouched
     EXPECT_EQ(m_db.getIniValue(0, "ViewTab"), "");
 
-    LoggedInUserId = user;
+    storeSession().LoggedInUserId = user;
     SaveViewTabs();
     EXPECT_EQ(m_db.getIniValue(user, "ViewTab"), "010010");
 
@@ -308,10 +302,10 @@ TEST_F(ShellPages, TabsAndSortSettingsAreStoredInTheLoggedInUsersRecord)
 TEST_F(ShellPages, ToggleLeavesTheCurrentTabForThePreviousPageBeforeHidingIt)
 {
     const std::int32_t user = m_db.newNamedRecord(1, "Anna", "");
-    LoggedInUserId = user;
+    storeSession().LoggedInUserId = user;
     m_visible[pgKeys] = m_visible[pgDoors] = true;
     m_current = pgDoors;
-    PreviousPage = pgKeys;
+    shellSession().PreviousPage = pgKeys;
     ToggleViewTab(pgDoors, true);
     EXPECT_EQ(m_log, (std::vector<std::string>{"show 5!", "pump"}));
     EXPECT_FALSE(m_visible[pgDoors]);
@@ -401,12 +395,12 @@ TEST_F(ShellPages, PickModesEndOnceAndTermsRelabelTheViews)
 {
     make(pgPersons);
     make(pgUsers);
-    PersonPickMode = UserPickMode = true;
+    shellSession().PersonPickMode = shellSession().UserPickMode = true;
     EndPersonPickMode();
     EndPersonPickMode();
     EndUserPickMode();
-    EXPECT_FALSE(PersonPickMode);
-    EXPECT_FALSE(UserPickMode);
+    EXPECT_FALSE(shellSession().PersonPickMode);
+    EXPECT_FALSE(shellSession().UserPickMode);
     EXPECT_EQ(m_log, (std::vector<std::string>{"pick end 7", "pick end 11"}));
 
     const TLngStrRec savedPerson = PersonTerm;
@@ -431,13 +425,13 @@ TEST_F(ShellPages, CurrentItemsAreShownAgainUnlessTheirPageEdits)
     FakeView* cylinders = make(pgCylinders);
     FakeView* keys = make(pgKeys);
     cylinders->m_editing = true;
-    CurrentKeyId = 9;
+    shellSession().CurrentKeyId = 9;
     RedisplayCurrentItems();
     EXPECT_EQ(persons->m_shown, 1);
     EXPECT_EQ(cylinders->m_shown, 0);
     EXPECT_EQ(keys->m_current, 9);
-    KeyEditing = true;
-    CurrentKeyId = 10;
+    shellSession().KeyEditing = true;
+    shellSession().CurrentKeyId = 10;
     RedisplayCurrentItems();
     EXPECT_EQ(keys->m_current, 9);
 

@@ -3,6 +3,10 @@
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
 #include "shell/UserAuthUnit.h"
+#include "store/StoreSession.h"
+#include "store/UserVisibility.h"
+
+#include <memory>
 
 namespace
 {
@@ -275,6 +279,39 @@ TEST_F(UserAuthTest, LoginBindsRightsAndHiddenListsToTheUserAndLogoutResetsThem)
     const auto before = boxes().size();
     EXPECT_TRUE(auth.RightDenied(UserCanEditPersons));
     EXPECT_EQ(boxes().size(), before + 1);
+}
+
+// The store's visibility checks see the logged-in user's hidden lists only through the program's rights object;
+// they were never connected, so a user with hidden buildings saw every record.
+TEST_F(UserAuthTest, ProgramRightsObjectLendsItsHiddenListsToTheStoreChecks)
+{
+    db.setField(clerk, "cnvks", "3");
+    db.setField(clerk, "cnvb", "12");
+    TUserAuth* const saved = gUserAuth;
+    gUserAuth = &auth;
+    auth.LoginUser(&db, clerk, true);
+    EXPECT_TRUE(KeySystemHiddenForUser(3));
+    EXPECT_FALSE(KeySystemHiddenForUser(4));
+    EXPECT_TRUE(BuildingHiddenForUser(12));
+
+    {
+        TUserAuth other; // a second rights object (as for a check of another user) leaves the session alone
+        other.LoginUser(&db, chef, true);
+        EXPECT_TRUE(KeySystemHiddenForUser(3));
+    }
+    auth.Reset();
+    EXPECT_FALSE(KeySystemHiddenForUser(3));
+    EXPECT_FALSE(BuildingHiddenForUser(12));
+
+    // A rights object that goes away takes its lists out of the session.
+    auto temporary = std::make_unique<TUserAuth>();
+    gUserAuth = temporary.get();
+    temporary->LoginUser(&db, clerk, true);
+    EXPECT_TRUE(BuildingHiddenForUser(12));
+    gUserAuth = saved;
+    temporary.reset();
+    EXPECT_EQ(storeSession().HiddenBuildingsOfUser, nullptr);
+    EXPECT_EQ(storeSession().HiddenKeySystemsOfUser, nullptr);
 }
 
 TEST_F(UserAuthTest, MissingRightsObjectDeniesSilently)

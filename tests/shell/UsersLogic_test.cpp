@@ -258,7 +258,7 @@ TEST_F(SaveUserTest, RenameKeepsThePasswordAndLogsTheOldName)
 
 TEST_F(SaveUserTest, RightsOfTheLoggedInUserApplyAtOnceButTheLastAdministratorStays)
 {
-    LoggedInUserName = "anna";
+    storeSession().LoggedInUserName = "anna";
     auth.SetAllLevels(UaYesAll);
     TUserInput input;
     input.userId = kAnna;
@@ -280,7 +280,7 @@ TEST_F(SaveUserTest, RightsOfTheLoggedInUserApplyAtOnceButTheLastAdministratorSt
     EXPECT_EQ(out.notice, "");
     EXPECT_EQ(auth.Levels[UserCanPrint], UaNo);
     EXPECT_EQ(auth.HiddenBuildings.indexOf(4), 0);
-    EXPECT_TRUE(UserRightsInUse);
+    EXPECT_TRUE(shellSession().UserRightsInUse);
     EXPECT_EQ(fieldInFile(kAnna, "rg"), input.pendingRights);
 }
 

@@ -44,11 +44,11 @@ protected:
         userServices().logDelete = [this](std::uint8_t, std::int32_t id, std::string_view name) {
             history.push_back("Del " + std::to_string(id) + " " + std::string(name));
         };
+        m_previousStatusLog = gStatusLog;
         gStatusLog = &statusLog;
         m_previousCoreText = shellContext().coreText;
         shellContext().coreText = [](int n) { return CoreText(n); };
-        UserRightsInUse = false;
-        LoggedInUserId = 0;
+        resetSession();
         db = openClient("main");
         setMainDatabase(db.get());
         m_previousMainDB = MainDB;
@@ -60,13 +60,12 @@ protected:
         MainDB = m_previousMainDB;
         setMainDatabase(nullptr);
         db.reset();
-        gStatusLog = nullptr;
+        gStatusLog = m_previousStatusLog; // other fixtures count on the program's log being there
         shellContext().coreText = m_previousCoreText;
         userServices() = {};
         resetDataFileServices();
         setStoreWait({});
-        UserRightsInUse = false;
-        LoggedInUserId = 0;
+        resetSession();
         resetAccessProtectionsForTesting();
     }
 
@@ -143,5 +142,6 @@ protected:
     std::unique_ptr<TMiniDB> db;
     std::vector<std::string> history;
     TMiniDB* m_previousMainDB = nullptr;
+    TStatusMsgList* m_previousStatusLog = nullptr;
     std::function<std::string(int)> m_previousCoreText;
 };

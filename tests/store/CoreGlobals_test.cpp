@@ -35,7 +35,7 @@ TEST_F(CoreStartup, FillsTheProgramRecordAndMakesTheDatabaseWithItsFormatters)
     EXPECT_EQ(gPgmSet.registryKey, "\\Software\\Olvar\\Clavora");
     ASSERT_NE(MainDB, nullptr);
     EXPECT_FALSE(MainDB->isOpen());
-    ASSERT_NE(RecentlySavedIds, nullptr);
+    ASSERT_NE(storeSession().RecentlySavedIds, nullptr);
     ASSERT_NE(KeySystemFilterList, nullptr);
     EXPECT_EQ(ListSortKeyBuilder, &SortKeyDefault);
     TMiniDB* first = MainDB;
@@ -85,7 +85,7 @@ TEST_F(CoreStartup, RegistryValuesAtLogin)
     EXPECT_EQ(regReadString(false, "Ver"), "2024-04b");
 
     RegistryWriteLoginDate();
-    EXPECT_EQ(LastLoginDate, packDate(2024, 3, 5));
+    EXPECT_EQ(storeSession().LastLoginDate, packDate(2024, 3, 5));
     std::string bytes;
     EXPECT_EQ(regReadValue(false, "LoginDate", bytes), regBinary);
     EXPECT_EQ(bytes, std::string("\x05\x03\xE8\x07", 4));
@@ -204,7 +204,7 @@ TEST_F(ListSortingTest, ViewSortComesFromTheLoggedInUserOnly)
     LoadViewSort();
     EXPECT_FALSE(NaturalSortKinds[4]) << "nobody logged in";
     EXPECT_FALSE(NaturalSortKinds[9]);
-    LoggedInUserId = user;
+    storeSession().LoggedInUserId = user;
     LoadViewSort();
     EXPECT_TRUE(NaturalSortKinds[3]);
     EXPECT_EQ(KindSortMode[3], 2);
@@ -318,10 +318,9 @@ TEST_F(ListSortingTest, StartPageKindComesFromTheUserElseTheDatabaseElseKeys)
     for (const Case& c : cases) {
         ASSERT_TRUE(db.setIniValue(0, "stic", c.database));
         ASSERT_TRUE(db.setIniValue(user, "stic", c.user));
-        LoggedInUserId = user;
+        storeSession().LoggedInUserId = user;
         EXPECT_EQ(getDbSettingStic(&db), c.expected) << c.database << "/" << c.user;
     }
-    LoggedInUserId = 0;
 }
 
 } // namespace

@@ -44,15 +44,11 @@ protected:
         PersonsTermSetting.clear();
         PersonsDeptTermSetting.clear();
         ResetViewSort();
-        HiddenBuildingsOfUser = nullptr;
-        HiddenKeySystemsOfUser = nullptr;
         InitCoreWords();
     }
     void TearDown() override
     {
         MainDB = nullptr;
-        HiddenBuildingsOfUser = nullptr;
-        HiddenKeySystemsOfUser = nullptr;
         ResetViewSort();
         RecordTest::TearDown();
     }

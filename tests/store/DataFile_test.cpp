@@ -28,7 +28,6 @@ protected:
         gPgmSet.dataPath = folder();
         gCurrentClientEntry = nullptr;
         DocPathSetting.clear();
-        LoggedInUserName.clear();
         HistoryUnitStartup();
     }
     void TearDown() override
@@ -36,7 +35,6 @@ protected:
         HistoryUnitShutdown();
         gCurrentClientEntry = nullptr;
         DocPathSetting.clear();
-        LoggedInUserName.clear();
         gPgmSet.dataPath = savedDataPath;
         CoreModelTest::TearDown();
     }
@@ -276,8 +274,8 @@ TEST_F(DataFileTest, SettingsValuesAndTheIssuingName)
     EXPECT_EQ(PrtFieldsLendCtrl(), "1000003");
 
     const std::int32_t user = named(1, "anna");
-    LoggedInUserId = user;
-    LoggedInUserName = "Anna";
+    storeSession().LoggedInUserId = user;
+    storeSession().LoggedInUserName = "Anna";
     EXPECT_EQ(UserNice(), "Anna");
     db.setField(user, "nice", "A. Schmidt");
     EXPECT_EQ(UserNice(), "A. Schmidt");

@@ -101,7 +101,7 @@ TEST_F(HolderQueriesTest, PlaceholdersOfAHolding)
     const std::int32_t cabinet = named(8, "Schrank");
     db.link(key, cabinet, 4, 8);
     ASSERT_TRUE(db.setLinkAttr(key, cabinet, "po", "17"));
-    LoggedInUserName = "Anna";
+    storeSession().LoggedInUserName = "Anna";
     const char savedOrder = gDateOrder;
     const char savedSep = gDateSep;
     const PackedDateFormatter savedFormatter = gPackedDateToText;
@@ -151,7 +151,6 @@ TEST_F(HolderQueriesTest, PlaceholdersOfAHolding)
     h.deadline.clear();
     TOwnerInfo::fillPlaceholders(&h, false, values, ids);
     EXPECT_EQ(values.value("handover.returndeadline"), "");
-    LoggedInUserName.clear();
     gDateOrder = savedOrder;
     gDateSep = savedSep;
     gPackedDateToText = savedFormatter;

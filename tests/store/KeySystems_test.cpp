@@ -204,7 +204,7 @@ TEST_F(KeySystemsTest, ChoiceListHonoursHiddenSystems)
     LoadKeySystemNames();
     TItemList hidden;
     (void)hidden.add(2);
-    HiddenKeySystemsOfUser = &hidden;
+    storeSession().HiddenKeySystemsOfUser = &hidden;
     TStringList items;
     FillKeySystemChoice(items, false);
     ASSERT_EQ(items.count(), 3);

@@ -154,7 +154,7 @@ TEST_F(RecordFieldsTest, IniSettingsOfRecordsAndTheLoggedInUser)
 
     // Nobody logged in: only the database's settings count.
     EXPECT_EQ(db.getUserIniValue("PlanView"), "a,b");
-    LoggedInUserId = user;
+    storeSession().LoggedInUserId = user;
     EXPECT_EQ(db.getUserIniValue("planview"), "mine"); // the user's own setting wins
     EXPECT_EQ(db.getUserIniValue("ViewSort"), "3=11"); // missing for the user: the database's
     EXPECT_EQ(db.getIniValue(user, "ViewSort"), "");

@@ -20,7 +20,7 @@ protected:
 
 TEST_F(RecordLifeTest, NewRecordsGetConsecutiveIdsAndACreationStamp)
 {
-    LoggedInUserId = 17;
+    storeSession().LoggedInUserId = 17;
     std::int32_t a = db.newRecord(4);
     std::int32_t b = db.newNamedRecord(4, "S2", "A");
     EXPECT_EQ(a, 1);
@@ -47,7 +47,7 @@ TEST_F(RecordLifeTest, NewRecordsGetConsecutiveIdsAndACreationStamp)
 
 TEST_F(RecordLifeTest, PurgeLeavesExactlyTheTombstoneAndSkipsTombstones)
 {
-    LoggedInUserId = 5;
+    storeSession().LoggedInUserId = 5;
     std::int32_t key = db.newNamedRecord(4, "S1", "");
     std::int32_t cylinder = db.newNamedRecord(6, "Z1", "");
     std::int32_t piece = db.newNamedRecord(66, "Teil", "");
@@ -67,7 +67,7 @@ TEST_F(RecordLifeTest, PurgeLeavesExactlyTheTombstoneAndSkipsTombstones)
 
     // Again, directly or by purging all deleted records: the tombstone keeps its former kind.
     clock.set(clock.now() + std::chrono::hours{1});
-    LoggedInUserId = 6;
+    storeSession().LoggedInUserId = 6;
     EXPECT_TRUE(db.purgeRecord(key));
     ASSERT_TRUE(db.deleteRecord(piece));
     EXPECT_EQ(db.purgeDeleted(true), 1);

@@ -167,7 +167,7 @@ TEST_F(RecordLookupsTest, VisibilityForAUserWithHiddenBuildings)
 {
     TItemList hidden;
     (void)hidden.add(north);
-    HiddenBuildingsOfUser = &hidden;
+    storeSession().HiddenBuildingsOfUser = &hidden;
     const std::int32_t person = named(5, "Meier");
     db.link(person, south, 5, 2);
     const std::int32_t homeless = named(5, "Ohne");

@@ -4,6 +4,7 @@
 
 #include "foundation/DateClock.h"
 #include "foundation/ItemListUnit.h"
+#include "store/StoreSession.h"
 
 #include <chrono>
 #include <string>
@@ -16,12 +17,12 @@ protected:
     {
         MiniDBTestBase::SetUp();
         setDateClock(&clock);
-        LoggedInUserId = 0;
+        resetStoreSession();
     }
     void TearDown() override
     {
         db.closeDB();
-        LoggedInUserId = 0;
+        resetStoreSession();
         setDateClock(nullptr);
         MiniDBTestBase::TearDown();
     }

@@ -114,6 +114,18 @@ TEST_F(SandboxTest, StartAfterAClientWasOpenedTakesTheYearFilesThroughTheHistory
     EXPECT_EQ(testsupport::readFileBytes(base() + "Sandbox 2024-03-05 14.07.10/Log2023.cvl"), "as it lies");
 }
 
+// The history unit hands its backup to the sandbox while it runs; once it has ended, the sandbox copies the year
+// files itself instead of asking the closed unit, which refused and made every later sandbox start fail.
+TEST_F(SandboxTest, AfterTheHistoryUnitEndedTheYearFilesAreCopiedDirectly)
+{
+    testsupport::writeFileBytes(base() + "Log2024.cvl", "lines");
+    HistoryUnitStartup();
+    HistoryUnitShutdown();
+
+    ASSERT_TRUE(StartSandbox());
+    EXPECT_EQ(testsupport::readFileBytes(stamped() + "Log2024.cvl"), "lines");
+}
+
 TEST_F(SandboxTest, YearLogsOfAClientWithShortName)
 {
     gClientRegister[1].shortName = "Nord";

@@ -56,7 +56,7 @@ TEST_F(TimeBackTest, EveryWriteBackAppendsOneLineAndTheNewMonthGetsItsSnapshot)
     ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
     EXPECT_TRUE(fs::exists(file("2024-03", ".cvd")));
 
-    LoggedInUserId = 7;
+    storeSession().LoggedInUserId = 7;
     std::int32_t key = db.newNamedRecord(4, "S1", "");
     db.flushCache();
     const std::size_t before = fileLines(file("2024-03", ".tbl")).size();

@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         installQtMessagePump();
-        PreviousPage = -1;
+        resetSession();
         StoredWindowState.clear();
         form = std::make_unique<TClavoraForm>();
         form->resize(1000, 700);
@@ -91,6 +91,7 @@ protected:
         form.reset();
         for (int page = 0; page < kPageCount; ++page)
             registerPageFrameMaker(page, nullptr);
+        resetSession();
         SandboxMode = false;
         TimeTravelActive = false;
         runFlags().dataReadOnly = false;
@@ -138,14 +139,14 @@ TEST_F(ClavoraFormTest, OnePageIsShownAtATimeInThePageArea)
     pageCallbacks().showPage(pgDoors, false);
     pageCallbacks().showPage(pgPersons, false);
     EXPECT_EQ(pageCallbacks().currentPage(), pgPersons);
-    EXPECT_EQ(PreviousPage, pgDoors);
+    EXPECT_EQ(shellSession().PreviousPage, pgDoors);
     EXPECT_TRUE(form->pageWidget(pgDoors)->isHidden());
     EXPECT_TRUE(form->pageWidget(pgPersons)->isVisible());
     EXPECT_EQ(form->pageWidget(pgPersons)->geometry(), frameSwitcher().bounds());
 
     // A click on a tab goes the same way.
     form->PageControl()->setCurrentIndex(pgHistory);
-    EXPECT_EQ(PreviousPage, pgPersons);
+    EXPECT_EQ(shellSession().PreviousPage, pgPersons);
     EXPECT_TRUE(form->pageWidget(pgPersons)->isHidden());
     EXPECT_TRUE(form->pageWidget(pgHistory)->isVisible());
 
@@ -176,12 +177,12 @@ TEST_F(ClavoraFormTest, HelpPageIsNeverRememberedAsThePreviousPage)
     pageCallbacks().showPage(pgKeys, false);
     form->HelpF1Click();
     EXPECT_EQ(pageCallbacks().currentPage(), pgHelp);
-    EXPECT_EQ(PreviousPage, pgKeys);
+    EXPECT_EQ(shellSession().PreviousPage, pgKeys);
     pageCallbacks().showPage(pgKeys, false);
-    EXPECT_EQ(PreviousPage, pgKeys);
+    EXPECT_EQ(shellSession().PreviousPage, pgKeys);
     form->PageControl()->setCurrentIndex(pgHelp);
     form->PageControl()->setCurrentIndex(pgDoors);
-    EXPECT_EQ(PreviousPage, pgKeys);
+    EXPECT_EQ(shellSession().PreviousPage, pgKeys);
 
     // On the handover page F1 runs the handover help and stays.
     int transferHelps = 0;

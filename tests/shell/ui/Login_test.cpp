@@ -90,10 +90,7 @@ protected:
         MainDB = db.get();
         DataReadOnly = false;
         runFlags() = {};
-        LoggedIn = false;
-        LoggedInUserId = 0;
-        UserRightsInUse = false;
-        TimeTravelDate = 0;
+        resetSession();
         loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
         loginChainServices().folderWritable = [this](const std::string& folder) {
             return folder.find("locked") == std::string::npos || !lockedFolderReadOnly;
@@ -122,8 +119,6 @@ protected:
         setFirstPasswordAsk(nullptr);
         resetLoginChainServices();
         ClientChosenCallback = nullptr;
-        if (gUserAuth)
-            gUserAuth->Reset();
         MainDB = m_savedMainDB;
         db.reset();
         FlushHistoryLogs();
@@ -131,10 +126,7 @@ protected:
         ErrorLogFile = m_savedErrorLog;
         DataReadOnly = false;
         runFlags() = {};
-        LoggedIn = false;
-        LoggedInUserId = 0;
-        LoggedInUserName.clear();
-        UserRightsInUse = false;
+        resetSession();
         setStoreWait({});
         resetAccessProtectionsForTesting();
         SettingsEnv::TearDown();
@@ -293,7 +285,7 @@ TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
                            "Konfigurationsänderung nötig ist.\r"
                            "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert.");
     typeLogin("anna", kPassword);
-    ASSERT_TRUE(LoggedIn);
+    ASSERT_TRUE(shellSession().LoggedIn);
     EXPECT_FALSE(form->tabVisible(pgTransfer));           // read-only: no handover
     EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue)); // shows its refusal
     const std::size_t shown = errors().size();
@@ -321,7 +313,7 @@ TEST_F(LoginChainTest, RightAndWrongPasswords)
         SCOPED_TRACE(c.name + std::string("/") + c.password);
         const std::size_t errorsBefore = errors().size();
         typeLogin(c.name, c.password);
-        EXPECT_EQ(LoggedIn, c.accepted);
+        EXPECT_EQ(shellSession().LoggedIn, c.accepted);
         if (!c.accepted) {
             ASSERT_EQ(errors().size(), errorsBefore + 1);
             // Only the refusal: the names of the administrators are not shown before a login.
@@ -329,7 +321,7 @@ TEST_F(LoginChainTest, RightAndWrongPasswords)
             EXPECT_TRUE(login()->LoginPWEd->isEnabled());
         }
     }
-    EXPECT_EQ(LoggedInUserId, 2);
+    EXPECT_EQ(storeSession().LoggedInUserId, 2);
     EXPECT_EQ(regReadString(false, kRegLastUser), "ANNA");
     EXPECT_FALSE(form->tabVisible(pgLogin));
     EXPECT_FALSE(login()->LoginPWEd->isEnabled());
@@ -339,8 +331,8 @@ TEST_F(LoginChainTest, AClientWithoutNamedUsersLogsInAsNoName)
 {
     openNord({{2, "", std::nullopt, false}});
     typeLogin("irgendwer", "");
-    EXPECT_TRUE(LoggedIn);
-    EXPECT_EQ(LoggedInUserId, 0);
+    EXPECT_TRUE(shellSession().LoggedIn);
+    EXPECT_EQ(storeSession().LoggedInUserId, 0);
     EXPECT_TRUE(errors().empty());
     // Without user management the login may do everything, so that the first user can be made.
     for (int right = UserCanEditPersons; right <= UserCanPrint; ++right)
@@ -359,7 +351,7 @@ TEST_F(LoginChainTest, AUserWithoutPasswordSetsOneFirst)
     openNord({{2, "anna", RightsLevelsFilled(UaYesAll), false}});
     typeLogin("anna", "");
     EXPECT_EQ(firstPasswordAsks, 1);
-    EXPECT_TRUE(LoggedIn);
+    EXPECT_TRUE(shellSession().LoggedIn);
     EXPECT_TRUE(CheckUserPassword(*db, 2, kPassword, false));
 }
 
@@ -383,7 +375,7 @@ TEST_F(LoginChainTest, HandoverTabFollowsTheIssueAndTakeBackRights)
         OpenClientDatabase(*form);
         ASSERT_TRUE(db->isOpen());
         typeLogin("anna", kPassword);
-        ASSERT_TRUE(LoggedIn);
+        ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_EQ(form->tabVisible(pgTransfer), c.visible);
         EXPECT_TRUE(form->tabVisible(pgKeys));
         EXPECT_TRUE(form->tabVisible(pgPersons));
@@ -401,7 +393,7 @@ TEST_F(LoginChainTest, DueDeadlinesOpenTheDeadlinesPage)
         form->show();
         openNord({kAnna});
         typeLogin("anna", kPassword);
-        ASSERT_TRUE(LoggedIn);
+        ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_EQ(form->currentPage() == pgLimits, due > 0);
         ASSERT_TRUE(Logout(*form, true));
     }
@@ -424,7 +416,7 @@ TEST_F(LoginChainTest, CurrentItemsOfTheCommandLineWinOverLastItems)
         openNord({kAnna}, twoKeys);
         db->setField(2, "LastItems", "10");
         typeLogin("anna", kPassword);
-        ASSERT_TRUE(LoggedIn);
+        ASSERT_TRUE(shellSession().LoggedIn);
         ASSERT_NE(keys, nullptr);
         ASSERT_FALSE(keys->shown.empty());
         EXPECT_EQ(keys->shown.back(), c.expected);
@@ -442,11 +434,11 @@ TEST_F(LoginChainTest, LogoutReturnsToTheLoginPageButEndsTheProgramInAPastState)
 {
     openNord({kAnna});
     typeLogin("anna", kPassword);
-    ASSERT_TRUE(LoggedIn);
+    ASSERT_TRUE(shellSession().LoggedIn);
     EXPECT_NE(form->currentPage(), pgLogin);
     ASSERT_TRUE(Logout(*form, false));
-    EXPECT_FALSE(LoggedIn);
-    EXPECT_EQ(LoggedInUserId, 0);
+    EXPECT_FALSE(shellSession().LoggedIn);
+    EXPECT_EQ(storeSession().LoggedInUserId, 0);
     EXPECT_EQ(form->currentPage(), pgLogin);
     EXPECT_FALSE(db->isOpen());
     EXPECT_TRUE(endCodes.empty());
@@ -454,7 +446,7 @@ TEST_F(LoginChainTest, LogoutReturnsToTheLoginPageButEndsTheProgramInAPastState)
 
     chooseRow(1);
     typeLogin("anna", kPassword);
-    ASSERT_TRUE(LoggedIn);
+    ASSERT_TRUE(shellSession().LoggedIn);
     db->setPastState();
     ASSERT_TRUE(Logout(*form, false));
     EXPECT_EQ(endCodes, std::vector<int>{0});
@@ -493,7 +485,8 @@ TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
     PgmParams() = TPgmParams({"timetravel=1", "autoLoginFile=" + loginFile, "autoImport=/imports/keys.csv"});
     std::vector<std::string> imported;
     registerEntryPoint("RunAutoImport", [&imported](const TEntryArgs&) {
-        imported.push_back(AutoImportFileName + (PgmParams().findParam("autoImport") > 0 ? " again" : ""));
+        const std::string again = PgmParams().findParam("autoImport") > 0 ? " again" : "";
+        imported.push_back(shellSession().AutoImportFileName + again);
         return TEntryResult{true};
     });
 
@@ -502,8 +495,8 @@ TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
     EXPECT_FALSE(exists("login.token"));
     QApplication::processEvents(); // the queued click of the OK button
     unregisterEntryPoint("RunAutoImport");
-    EXPECT_TRUE(LoggedIn);
-    EXPECT_EQ(LoggedInUserId, 2);
+    EXPECT_TRUE(shellSession().LoggedIn);
+    EXPECT_EQ(storeSession().LoggedInUserId, 2);
     EXPECT_EQ(imported, std::vector<std::string>{"/imports/keys.csv"});
     EXPECT_EQ(endCodes, std::vector<int>{0});
     EXPECT_NE(db->loadState(), TMiniDB::kLoadOk); // nothing of this run is saved
@@ -519,7 +512,7 @@ TEST_F(LoginChainTest, ASandboxIsAnnouncedAndItsDeletionAskedOnlyAtANormalLogout
     ASSERT_TRUE(db->isOpen());
     EXPECT_TRUE(SandboxMode);
     typeLogin("anna", kPassword);
-    ASSERT_TRUE(LoggedIn);
+    ASSERT_TRUE(shellSession().LoggedIn);
     ASSERT_FALSE(dialogs.requests().empty());
     EXPECT_EQ(dialogs.last().text.substr(0, 46), "Das Programm befindet sich im Sandkasten-Modus");
     EXPECT_NE(dialogs.last().text.find("Original-Datenbank aus.\r\rSie können"), std::string::npos);
@@ -537,7 +530,7 @@ TEST_F(LoginChainTest, ASandboxIsAnnouncedAndItsDeletionAskedOnlyAtANormalLogout
         if (!force) {
             chooseRow(1);
             typeLogin("anna", kPassword);
-            ASSERT_TRUE(LoggedIn);
+            ASSERT_TRUE(shellSession().LoggedIn);
         }
     }
 }
@@ -549,7 +542,7 @@ TEST_F(LoginChainTest, AFailedUnattendedLoginWithImportEndsWithoutAMessage)
     form->hooks().gotoLogin(true);
     ASSERT_TRUE(db->isOpen());
     QApplication::processEvents();
-    EXPECT_FALSE(LoggedIn);
+    EXPECT_FALSE(shellSession().LoggedIn);
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_TRUE(errors().empty());
     EXPECT_NE(read("errors.log").find("Login failed"), std::string::npos);
@@ -571,7 +564,7 @@ TEST_F(LoginChainTest, WithoutAnyAdministratorTheLoggedInUserAdministersUsersAnd
 {
     openNord({{2, "anna", RightsLevelsFilled(UaNo)}});
     typeLogin("anna", kPassword);
-    ASSERT_TRUE(LoggedIn);
+    ASSERT_TRUE(shellSession().LoggedIn);
     EXPECT_EQ(gUserAuth->Levels[UserCanEditUsers], UaYesAll);
     EXPECT_EQ(gUserAuth->Levels[UserCanSettings], UaYesAll);
     EXPECT_EQ(gUserAuth->Levels[UserCanKeyIssue], UaNo);

@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         CoreModelTest::SetUp();
-        RecentlySavedIds = std::make_unique<TItemList>();
+        resetSession();
         KeySystemList.reset();
         db.setHeaderValue("KeysystemNames", "Nord,Ost,West");
         LoadKeySystemNames();
@@ -67,7 +67,7 @@ protected:
             for (TPageCombo role : {TPageCombo::KeySystem, TPageCombo::KeySystemFilter, TPageCombo::BuildingFilter})
                 RegisterPageCombo(page, role, nullptr);
         KeySystemList.reset();
-        RecentlySavedIds.reset();
+        resetSession();
         setMessagePump(nullptr);
         CoreModelTest::TearDown();
     }

@@ -8,6 +8,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "shell/ShellSession.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -87,13 +88,7 @@ protected:
         resetClientRegister();
         DataReadOnly = false;
         runFlags() = {};
-        LoggedIn = false;
-        LoggedInUserId = 0;
-        LoggedInUserName.clear();
-        UserRightsInUse = false;
-        UsersViewUserId = UsersViewState = 0;
-        CurrentUserId = 0;
-        UserEditing = false;
+        resetSession();
         for (const auto& [name, value] : m_locale) {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
@@ -208,8 +203,8 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         EXPECT_NE(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
 
         logIn(form, "", "");
-        ASSERT_TRUE(LoggedIn);
-        EXPECT_EQ(LoggedInUserId, 0);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(storeSession().LoggedInUserId, 0);
         for (int right = UserCanEditPersons; right <= UserCanPrint; ++right)
             EXPECT_EQ(gUserAuth->Levels[static_cast<std::size_t>(right)], UaYesAll) << right;
         EXPECT_EQ(gUserAuth->Levels[UserCan_Last_AllesVerboten], UaNo);
@@ -223,7 +218,7 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         ASSERT_EQ(form.currentPage(), pgUsers);
         TFrameUsers& users = usersPage(form);
         key(form, Qt::Key_N, Qt::ControlModifier);
-        ASSERT_EQ(UsersViewState, 2);
+        ASSERT_EQ(shellSession().UsersViewState, 2);
         // Typed as a user types: a click into each field, then the keys.
         for (auto [field, text] : {std::pair{users.UserNameEd, "Anna"}, std::pair{users.UserPW1Ed, kPassword},
                                    std::pair{users.UserPW2Ed, kPassword}}) {
@@ -231,9 +226,9 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
             QTest::keyClicks(field, text);
         }
         key(form, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(UsersViewState, 0);
+        EXPECT_EQ(shellSession().UsersViewState, 0);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
-        const std::int32_t anna = UsersViewUserId;
+        const std::int32_t anna = shellSession().UsersViewUserId;
         ASSERT_NE(anna, 0);
         EXPECT_EQ(MainDB->getField(anna, "n"), "Anna");
 
@@ -247,20 +242,20 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         users.AuthorisationsBtn->click();
         usersViewRightsEditor() = realEditor;
         EXPECT_EQ(editorShown, anna);
-        EXPECT_EQ(UsersViewState, 0);
+        EXPECT_EQ(shellSession().UsersViewState, 0);
 
         menu(form, "Logout1");
-        EXPECT_FALSE(LoggedIn);
+        EXPECT_FALSE(shellSession().LoggedIn);
         ASSERT_TRUE(MainDB->isOpen());
         EXPECT_EQ(login.LoginNameCombo->findText("Anna"), 0);
         EXPECT_EQ(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
         EXPECT_TRUE(login.OpeningRefusedLabel->isHidden());
 
         logIn(form, "anna", "falsch");
-        EXPECT_FALSE(LoggedIn);
+        EXPECT_FALSE(shellSession().LoggedIn);
         logIn(form, "Anna", kPassword);
-        EXPECT_TRUE(LoggedIn);
-        EXPECT_EQ(LoggedInUserId, anna);
+        EXPECT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(storeSession().LoggedInUserId, anna);
         EXPECT_TRUE(endCodes.empty());
     });
 }
@@ -270,31 +265,31 @@ TEST_F(ProgramWiringTest, EditKeysAndEditMenuItemsActOnTheUsersPage)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
         logIn(form, "", "");
-        ASSERT_TRUE(LoggedIn);
+        ASSERT_TRUE(shellSession().LoggedIn);
         menu(form, "Users1");
         TFrameUsers& users = usersPage(form);
 
         menu(form, "New1");
-        ASSERT_EQ(UsersViewState, 2);
+        ASSERT_EQ(shellSession().UsersViewState, 2);
         users.UserNameEd->setText("Bert");
         users.UserPW1Ed->setText(kPassword);
         users.UserPW2Ed->setText(kPassword);
         menu(form, "Save1");
-        ASSERT_EQ(UsersViewState, 0);
-        const std::int32_t bert = UsersViewUserId;
+        ASSERT_EQ(shellSession().UsersViewState, 0);
+        const std::int32_t bert = shellSession().UsersViewUserId;
         ASSERT_NE(bert, 0);
 
         key(form, Qt::Key_E, Qt::ControlModifier);
-        ASSERT_EQ(UsersViewState, 1);
+        ASSERT_EQ(shellSession().UsersViewState, 1);
         users.RealNameEd->setText("Bert Berger");
         key(form, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(UsersViewState, 0);
+        EXPECT_EQ(shellSession().UsersViewState, 0);
 
         menu(form, "Ed1");
-        ASSERT_EQ(UsersViewState, 1);
+        ASSERT_EQ(shellSession().UsersViewState, 1);
         users.RealNameEd->setText("B. Berger");
         menu(form, "Save1");
-        EXPECT_EQ(UsersViewState, 0);
+        EXPECT_EQ(shellSession().UsersViewState, 0);
         EXPECT_EQ(MainDB->getField(bert, "nice"), "B. Berger");
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
@@ -311,11 +306,11 @@ TEST_F(ProgramWiringTest, TheSandboxCommandMakesTheCopy)
         login.MandantGrid->cells().setRow(1);
         login.MandantGridDblClick();
         logIn(form, "", "");
-        ASSERT_TRUE(LoggedIn);
+        ASSERT_TRUE(shellSession().LoggedIn);
 
         dialogs.answer(mrYes);
         menu(form, "Sandbox1");
-        EXPECT_FALSE(LoggedIn);
+        EXPECT_FALSE(shellSession().LoggedIn);
         for (const std::string& text : texts(TMsgDlgType::Error))
             ADD_FAILURE() << text;
         EXPECT_NE(dialogs.last().text, notAvailableText());
@@ -471,7 +466,7 @@ TEST_P(ReadOnlyFolderTest, KeepsTheClientChoiceSaysWhyAndLetsNobodyIn)
 
         login.LoginOkBtnClick();
         key(form, Qt::Key_Return);
-        EXPECT_FALSE(LoggedIn);
+        EXPECT_FALSE(shellSession().LoggedIn);
         EXPECT_EQ(form.currentPage(), pgLogin);
         EXPECT_FALSE(form.tabVisible(pgKeys));
     });
@@ -494,7 +489,7 @@ TEST_F(ProgramWiringTest, ADamagedDataFileIsNamedAsSuchAndLeftAlone)
         EXPECT_NE(errors.back().find("Datenbank-Ladefehler"), std::string::npos) << errors.back();
         EXPECT_NE(errors.back().find(base + "Data.cvd"), std::string::npos) << errors.back();
         EXPECT_FALSE(MainDB->isOpen());
-        EXPECT_FALSE(LoggedIn);
+        EXPECT_FALSE(shellSession().LoggedIn);
         EXPECT_EQ(endCodes, std::vector<int>{1});
     });
     EXPECT_EQ(read("data/Data.cvd"), damaged);
@@ -511,7 +506,7 @@ TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
         EXPECT_NE(browser->toPlainText().toStdString().find("Mandant ohne Benutzer"), std::string::npos)
             << browser->toPlainText().toStdString();
         logIn(form, "", "");
-        ASSERT_TRUE(LoggedIn);
+        ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_NE(browser->toPlainText().toStdString().find("Erste Schritte"), std::string::npos);
     });
     for (const char* language : {"de", "en"})

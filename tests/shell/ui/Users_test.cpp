@@ -38,8 +38,8 @@ protected:
         m_previousDatabase = pageCallbacks().database;
         pageCallbacks().database = [] { return MainDB; };
         LoadKeySystemNames();
-        LoggedInUserId = kAnna;
-        UserRightsInUse = true;
+        storeSession().LoggedInUserId = kAnna;
+        shellSession().UserRightsInUse = true;
         gUserAuth->SetAllLevels(UaYesAll);
         m_previousEditor = usersViewRightsEditor();
     }
@@ -49,10 +49,6 @@ protected:
         m_view.reset();
         usersViewRightsEditor() = m_previousEditor;
         restrictionHooks() = {};
-        gUserAuth->Reset();
-        UsersViewUserId = UsersViewState = 0;
-        CurrentUserId = 0;
-        UserEditing = false;
         pageCallbacks().database = m_previousDatabase;
         UsersDbTest::TearDown();
     }
@@ -99,7 +95,7 @@ TEST_F(RightsEditorTest, OpeningShowsTheStoredLevelsOrYesWhenNobodyHasRights)
         {"broken string", "0011", true, -1},
     };
     for (const Case& c : cases) {
-        UserRightsInUse = c.othersHaveRights;
+        shellSession().UserRightsInUse = c.othersHaveRights;
         if (!c.othersHaveRights) {
             db->deleteField(kAnna, "rg");
             db->deleteField(kBernd, "rg");
@@ -293,14 +289,14 @@ using UsersViewTest = UsersUiTest;
 TEST_F(UsersViewTest, ShowsTheLoggedInUserAndANewUserIsSavedWithPassword)
 {
     TFrameUsers& v = view();
-    EXPECT_EQ(UsersViewUserId, kAnna);
+    EXPECT_EQ(shellSession().UsersViewUserId, kAnna);
     EXPECT_EQ(v.UserNameEd->text(), "anna");
     EXPECT_EQ(v.ListBox->count(), 2);
     EXPECT_FALSE(v.HandleKeyDown('S')); // the save button is hidden in view mode
 
     ASSERT_TRUE(v.HandleKeyDown('N'));
-    EXPECT_EQ(UsersViewState, 2);
-    EXPECT_TRUE(UserEditing);
+    EXPECT_EQ(shellSession().UsersViewState, 2);
+    EXPECT_TRUE(shellSession().UserEditing);
     EXPECT_FALSE(v.ListBox->isEnabled());
     EXPECT_EQ(v.UserPW1Ed->text(), TFrameUsers::passwordPlaceholder());
 
@@ -308,15 +304,15 @@ TEST_F(UsersViewTest, ShowsTheLoggedInUserAndANewUserIsSavedWithPassword)
     v.UserNameEd->setText("carla");
     v.UserSaveBtn->click();
     EXPECT_EQ(dialogs.last().text, UsersText(16));
-    EXPECT_EQ(UsersViewState, 2);
+    EXPECT_EQ(shellSession().UsersViewState, 2);
 
     v.UserPW1Ed->setText("geheim123");
     v.UserPW2Ed->setText("geheim123");
     v.UserRemMemo->setPlainText("Zeile eins\nZeile, zwei");
     v.UserSaveBtn->click();
-    EXPECT_EQ(UsersViewState, 0);
-    ASSERT_GT(UsersViewUserId, 5);
-    const std::int32_t carla = UsersViewUserId;
+    EXPECT_EQ(shellSession().UsersViewState, 0);
+    ASSERT_GT(shellSession().UsersViewUserId, 5);
+    const std::int32_t carla = shellSession().UsersViewUserId;
     EXPECT_EQ(fieldInFile(carla, "n"), "carla");
     EXPECT_TRUE(CheckUserPassword(*db, carla, "geheim123"));
     EXPECT_EQ(v.ListBox->count(), 3);
@@ -333,7 +329,7 @@ TEST_F(UsersViewTest, RefusalsKeepTheEditOpen)
     TFrameUsers& v = view();
     v.ShowItem(kBernd);
     v.UserEdBtn->click();
-    ASSERT_EQ(UsersViewState, 1);
+    ASSERT_EQ(shellSession().UsersViewState, 1);
     EXPECT_TRUE(lockedHere(kBernd));
     struct Case {
         const char* what;
@@ -353,11 +349,11 @@ TEST_F(UsersViewTest, RefusalsKeepTheEditOpen)
         v.UserSaveBtn->click();
         EXPECT_EQ(dialogs.requests().size(), before + 1) << c.what;
         EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error) << c.what;
-        EXPECT_EQ(UsersViewState, 1) << c.what;
+        EXPECT_EQ(shellSession().UsersViewState, 1) << c.what;
     }
     EXPECT_EQ(fieldInFile(kBernd, "n"), "bernd");
     v.UserCancelBtn->click();
-    EXPECT_EQ(UsersViewState, 0);
+    EXPECT_EQ(shellSession().UsersViewState, 0);
     EXPECT_FALSE(lockedHere(kBernd));
     EXPECT_EQ(v.UserNameEd->text(), "bernd");
 }
@@ -369,7 +365,7 @@ TEST_F(UsersViewTest, RightsAreHeldUntilTheSaveAndDroppedWhenAnotherUserIsShown)
     bool answer = false;
     usersViewRightsEditor() = [&](std::int32_t id, std::string& rights) {
         ++opened;
-        EXPECT_EQ(id, UsersViewUserId);
+        EXPECT_EQ(id, shellSession().UsersViewUserId);
         rights = BuildRightsString(id, levelsWith(UaNo, {{UserCanPrint, UaYesAll}}));
         return answer;
     };
@@ -377,12 +373,12 @@ TEST_F(UsersViewTest, RightsAreHeldUntilTheSaveAndDroppedWhenAnotherUserIsShown)
     // Cancelled from view mode: back in view mode, the record unlocked.
     v.ShowItem(kBernd);
     v.AuthorisationsBtn->click();
-    EXPECT_EQ(UsersViewState, 0);
+    EXPECT_EQ(shellSession().UsersViewState, 0);
     EXPECT_FALSE(lockedHere(kBernd));
     // Cancelled from edit mode: the edit stays.
     v.UserEdBtn->click();
     v.AuthorisationsBtn->click();
-    EXPECT_EQ(UsersViewState, 1);
+    EXPECT_EQ(shellSession().UsersViewState, 1);
     v.UserCancelBtn->click();
 
     answer = true;
@@ -417,7 +413,7 @@ TEST_F(UsersViewTest, TakingTheLastAdministratorsRightAwayIsRefused)
     v.AuthorisationsBtn->click(); // anna, the logged-in user and only administrator
     v.UserSaveBtn->click();
     EXPECT_EQ(dialogs.last().text, AdminCheckText(TAdminCheck::LastUsersAdmin));
-    EXPECT_EQ(UsersViewState, 1);
+    EXPECT_EQ(shellSession().UsersViewState, 1);
     EXPECT_EQ(gUserAuth->Levels[UserCanEditUsers], UaYesAll);
     v.UserCancelBtn->click();
 }
@@ -437,7 +433,7 @@ TEST_F(UsersViewTest, DeletingAsksFirstAndNeverRemovesTheLoggedInUser)
     dialogs.answer(mrYes);
     v.UserKillBtn->click();
     EXPECT_FALSE(activeInFile(kBernd));
-    EXPECT_EQ(UsersViewUserId, 0);
+    EXPECT_EQ(shellSession().UsersViewUserId, 0);
     EXPECT_EQ(v.ListBox->count(), 1);
     EXPECT_EQ(history, (std::vector<std::string>{"Del 3 bernd"}));
 }
