@@ -3,6 +3,7 @@
 
 #include "foundation/NumberParse.h"
 #include "foundation/Utf16.h"
+#include "store/MiniDBGuards.h"
 #include "store/StoredValue.h"
 
 #include <climits>
@@ -294,8 +295,8 @@ bool TMiniDB::setSettingValue(std::string_view name, std::string_view value)
     std::int32_t id = findSettingsRecord();
     if (id > 0 && getField(id, name) == value)
         return true;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return false;
     (void)reloadDB();
     id = getSettingsRecord(true);
@@ -303,6 +304,5 @@ bool TMiniDB::setSettingValue(std::string_view name, std::string_view value)
         setField(id, name, value);
         flushCacheAndSaveDB();
     }
-    endWriteAccess(ticket);
     return id > 0;
 }
