@@ -9,6 +9,7 @@
 #include "foundation/StringList.h"
 #include "platform/AtomicFile.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 
 #include <cerrno>
 #include <charconv>
@@ -240,14 +241,12 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
 {
     db.attachChangeLog(nullptr);
     db.flushCacheAndSaveDB();
-    std::int32_t ticket = 0;
-    if (!db.beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(db);
+    if (!access.held())
         return false;
     TItemsLock* locks = db.itemsLock();
-    if (locks && !locks->lockAll().empty()) {
-        db.endWriteAccess(ticket);
+    if (locks && !locks->lockAll().empty())
         return false;
-    }
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     const std::string snapshot = base + std::to_string(fromYear) + "/" + monthKey(fromYear, fromMonth) + ".cvd";
     bool ok = false;
@@ -278,7 +277,7 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
     }
     if (locks)
         locks->unlockAll();
-    db.endWriteAccess(ticket);
+    access.end();
     if (ok)
         (void)db.reloadDB();
     db.setPastState();
