@@ -9,14 +9,16 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
-#include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "store/RecordLockSet.h"
 #include "store/TextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 bool UserRightsInUse = false;
 
@@ -92,14 +94,15 @@ std::vector<std::int32_t> activeUsers(TMiniDB& db)
     return out;
 }
 
-// Write access and a reload; the refusal is shown.
-bool beginWriteAndReload(TMiniDB& db, std::int32_t& ticket)
+// Write access and a reload; the refusal is shown. A closed database is refused before any lock file is touched.
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access)
 {
     if (!db.isOpen()) {
         (void)showError(CoreText(152));
         return false;
     }
-    if (!db.beginWriteAccess(nullptr, ticket)) {
+    access.emplace(db);
+    if (!access->held()) {
         ShowFileAccessBlockedMsg();
         return false;
     }
@@ -304,34 +307,28 @@ std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInU
 bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
                         const std::vector<std::pair<std::string, std::optional<std::string>>>& fields)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAndReload(db, ticket))
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(db, access))
         return false;
     if (!db.isActive(userId) || db.getClass(userId) != kUserKind) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showError(UsersText(1));
         return false;
     }
     // Only the ids this call takes are released again: the users page may hold the record in edit.
-    std::vector<std::string> taken{std::to_string(userId)};
-    const std::string conflict =
-        db.itemsLock() ? db.itemsLock()->setDBAccess(TItemsLock::kLock, &taken) : std::string("*");
-    if (!conflict.empty()) {
-        db.endWriteAccess(ticket);
+    TRecordLockSet locks(db);
+    if (const std::string conflict = locks.lockRecords({userId}); !conflict.empty()) {
+        access->end();
         ShowDbAccessRefused(conflict, false);
         return false;
     }
-    db.beginUpdate();
+    TUpdateBracket update(db);
     for (const auto& [name, value] : fields) {
         if (value)
             db.setField(userId, name, *value);
         else
             db.deleteField(userId, name);
     }
-    db.endUpdate();
-    if (!taken.empty() && db.itemsLock())
-        (void)db.itemsLock()->setDBAccess(TItemsLock::kUnlock, &taken);
-    db.endWriteAccess(ticket);
     return true;
 }
 
@@ -377,13 +374,13 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         }
     }
 
-    std::int32_t ticket = 0;
-    if (!beginWriteAndReload(db, ticket)) {
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(db, access)) {
         out.result = TUserSaveResult::WriteRefused;
         return out;
     }
     if (db.findByName(name, kUserKind, input.userId) != 0) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showError(UsersText(2) + "\r" + CoreText(119));
         out.result = TUserSaveResult::Duplicate;
         return out;
@@ -393,21 +390,21 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         change.userId = input.userId;
         change.rights = input.pendingRights;
         if (const TAdminCheck check = CheckChangeKeepsAdmins(db, change); check != TAdminCheck::Ok) {
-            db.endWriteAccess(ticket);
+            access->end();
             (void)showError(AdminCheckText(check));
             out.result = TUserSaveResult::AdminsLost;
             return out;
         }
     }
 
-    db.beginUpdate();
+    TUpdateBracket update(db);
     std::int32_t id = input.userId;
     std::string oldName;
     if (id == 0) {
         id = db.newRecord(kUserKind);
         if (id == 0) {
-            db.endUpdate();
-            db.endWriteAccess(ticket);
+            update.end();
+            access->end();
             (void)showError(UsersText(4));
             out.result = TUserSaveResult::NotCreated;
             return out;
@@ -422,7 +419,8 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         oldName = db.getField(id, "n");
     }
     out.userId = id;
-    if (!db.lockItem(id, true, ticket, true)) {
+    TRecordLock lock(db, id, true, *access, &update);
+    if (!lock.locked()) {
         out.result = TUserSaveResult::LockRefused;
         return out;
     }
@@ -449,7 +447,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
                 out.notice += UsersText(text) + "\r";
             }
     }
-    db.unlockItem(id);
+    lock.unlock();
 
     const TUserServices& services = userServices();
     if (input.userId == 0) {
@@ -458,8 +456,9 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     } else if (oldName != name && services.logRename) {
         services.logRename(kUserKind, id, oldName, name);
     }
-    db.endUpdate();
-    db.endWriteAccess(ticket);
+    // The outermost end saves the file; what follows needs no write access.
+    update.end();
+    access->end();
 
     if (out.loggedInUserSaved) {
         LoggedInUserName = name;
@@ -472,28 +471,27 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
 
 TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAndReload(db, ticket))
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(db, access))
         return TUserDeleteResult::Refused;
     if (!db.isActive(userId)) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showInfo(UsersText(8));
         return TUserDeleteResult::Gone;
     }
     // Checked again on the fresh data: another workstation may have changed rights meanwhile.
     if (const TAdminCheck check = CheckDeleteAllowed(db, userId, loggedInUserId); check != TAdminCheck::Ok) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showError(AdminCheckText(check));
         return TUserDeleteResult::Refused;
     }
-    if (!db.lockItem(userId, true, ticket, false))
+    TRecordLock lock(db, userId, true, *access);
+    if (!lock.locked())
         return TUserDeleteResult::Refused;
     const std::string name = db.getField(userId, "n");
     const bool deleted = db.deleteRecord(userId);
     if (deleted && userServices().logDelete)
         userServices().logDelete(kUserKind, userId, name);
-    db.unlockItem(userId);
-    db.endWriteAccess(ticket);
     return deleted ? TUserDeleteResult::Deleted : TUserDeleteResult::Refused;
 }
 
