@@ -8,8 +8,8 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
 #include "platform/AtomicFile.h"
-#include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
+#include "store/RecordLockSet.h"
 
 #include <cerrno>
 #include <charconv>
@@ -244,8 +244,8 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
     TWriteAccess access(db);
     if (!access.held())
         return false;
-    TItemsLock* locks = db.itemsLock();
-    if (locks && !locks->lockAll().empty())
+    TRecordLockSet locks(db);
+    if (db.itemsLock() && !locks.lockAll().empty())
         return false;
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     const std::string snapshot = base + std::to_string(fromYear) + "/" + monthKey(fromYear, fromMonth) + ".cvd";
@@ -275,8 +275,7 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
         }
         past.closeDB();
     }
-    if (locks)
-        locks->unlockAll();
+    locks.unlock();
     access.end();
     if (ok)
         (void)db.reloadDB();
