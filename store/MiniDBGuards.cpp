@@ -15,7 +15,10 @@ void TWriteAccess::end()
     m_db.endWriteAccess(m_ticket);
 }
 
-TUpdateBracket::TUpdateBracket(TMiniDB& db) : m_db(db) { m_db.beginUpdate(); }
+TUpdateBracket::TUpdateBracket(TMiniDB& db) : m_db(db)
+{
+    m_db.beginUpdate();
+}
 
 void TUpdateBracket::end()
 {

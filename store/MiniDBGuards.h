@@ -59,8 +59,7 @@ private:
 class TRecordLock
 {
 public:
-    TRecordLock(TMiniDB& db, std::int32_t id, bool showMessage, TWriteAccess& access,
-                TUpdateBracket* update = nullptr);
+    TRecordLock(TMiniDB& db, std::int32_t id, bool showMessage, TWriteAccess& access, TUpdateBracket* update = nullptr);
     ~TRecordLock() { unlock(); }
     TRecordLock(const TRecordLock&) = delete;
     TRecordLock& operator=(const TRecordLock&) = delete;
