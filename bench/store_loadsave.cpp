@@ -1,6 +1,7 @@
 // Opening (load and index), saving, and one change under the whole write protocol, on client databases of 1,000,
 // 10,000 and 100,000 records; beside them the plain reading and splitting of the same bytes, the floor for a load.
 #include "store/AccessProtectUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoredValue.h"
 
@@ -114,21 +115,19 @@ void BM_ChangeFieldUnderProtocol(benchmark::State& state)
     const std::int32_t id = static_cast<std::int32_t>(state.range(0) / 2);
     int round = 0;
     for (auto _ : state) {
-        std::int32_t ticket = 0;
-        if (!db.beginWriteAccess(nullptr, ticket)) {
+        TWriteAccess access(db);
+        if (!access.held()) {
             state.SkipWithError("no write access");
             return;
         }
         (void)db.reloadDB();
-        if (!db.lockItem(id, false, ticket, false)) {
+        TRecordLock lock(db, id, false, access);
+        if (!lock.locked()) {
             state.SkipWithError("record locked");
             return;
         }
-        db.beginUpdate();
+        TUpdateBracket update(db);
         db.setField(id, "cnt", std::to_string(++round));
-        db.endUpdate();
-        db.unlockItem(id);
-        db.endWriteAccess(ticket);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

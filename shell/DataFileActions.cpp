@@ -10,6 +10,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 
@@ -77,8 +78,8 @@ bool copyInto(const TClientTarget& target, std::uint8_t kind, const std::string&
     TMiniDB other;
     if (!other.openDB(target.folder, target.baseName, "Clavora"))
         return false;
-    std::int32_t ticket = 0;
-    if (!other.beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(other);
+    if (!access.held()) {
         logStatus(2, Status::FileAlreadyOpen, "Clavora.CopyItemToOtherDatabases()", "write access refused",
                   target.name);
         other.closeDB();
@@ -91,7 +92,7 @@ bool copyInto(const TClientTarget& target, std::uint8_t kind, const std::string&
         copied = import && import(other, kind, guid, fields);
         other.flushCacheAndSaveDB();
     }
-    other.endWriteAccess(ticket);
+    access.end();
     other.closeDB();
     return copied;
 }
@@ -171,13 +172,13 @@ bool TestDatabaseLock()
     TMiniDB* db = openMainDatabase();
     if (!db)
         return false;
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*db);
+    if (!access.held()) {
         showFileAccessBlocked();
         return false;
     }
     const std::string other = otherLockHolder(*db);
-    db->endWriteAccess(ticket);
+    access.end();
     if (!other.empty()) {
         ShowExclusiveAccessRefused(other);
         return false;
@@ -193,14 +194,14 @@ bool RenameDepartment(std::string_view oldValue, std::string_view newValue)
     TMiniDB* db = openMainDatabase();
     if (!db)
         return false;
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*db);
+    if (!access.held()) {
         showFileAccessBlocked();
         return false;
     }
     // No record locks are taken: nobody else may hold any while all key holders change.
     if (const std::string other = otherLockHolder(*db); !other.empty()) {
-        db->endWriteAccess(ticket);
+        access.end();
         ShowExclusiveAccessRefused(other);
         return false;
     }
@@ -218,7 +219,6 @@ bool RenameDepartment(std::string_view oldValue, std::string_view newValue)
     }
     db->setSaveAtOnce(saveAtOnce);
     db->flushCacheAndSaveDB();
-    db->endWriteAccess(ticket);
     return true;
 }
 
@@ -247,20 +247,22 @@ TCopyReport CopyItemToOtherDatabases(std::int32_t id)
     if (!db)
         return report;
     TDataFileServices& services = dataFileServices();
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*db);
+    if (!access.held()) {
         showFileAccessBlocked();
         return report;
     }
     reload(*db);
-    if (!db->lockItem(id, true, ticket, false))
+    TRecordLock lock(*db, id, true, access);
+    if (!lock.locked())
         return report; // the refusal is shown and write access ended
     const std::uint8_t kind = db->getClass(id);
     const std::string guid = services.ensureGuid ? services.ensureGuid(*db, id) : std::string();
     TQStringList fields;
     const bool haveFields = services.copyFields && services.copyFields(*db, id, fields);
-    db->unlockItem(id);
-    db->endWriteAccess(ticket);
+    // The copies open the other clients' files: this one is released first.
+    lock.unlock();
+    access.end();
     if (guid.empty() || !haveFields) {
         (void)showError(translated(kCopyFailed));
         return report;

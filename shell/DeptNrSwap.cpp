@@ -5,6 +5,7 @@
 #include "foundation/WaitPanelUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 
@@ -20,21 +21,21 @@ bool SwapDeptAndNr(TMiniDB& db)
 {
     const auto wait = openWaitPanel({});
     ProcessMessagesCounted();
-    std::int32_t ticket = 0;
-    if (!db.beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(db);
+    if (!access.held()) {
         ShowFileAccessBlockedMsg();
         return false;
     }
     if (const TItemsLock* locks = db.itemsLock()) {
         const std::string holder = locks->findOtherHolder();
         if (!holder.empty()) {
-            db.endWriteAccess(ticket);
+            access.end();
             ShowExclusiveAccessRefused(holder);
             return false;
         }
     }
     db.reloadDB();
-    db.beginUpdate();
+    TUpdateBracket update(db);
     TItemList ids;
     db.listIdsOfClass(kPersonKind, ids);
     for (int i = 0; i < ids.count(); ++i) {
@@ -46,7 +47,5 @@ bool SwapDeptAndNr(TMiniDB& db)
         db.setField(id, "Abt", number);
         db.setField(id, "Nr", department);
     }
-    db.endUpdate();
-    db.endWriteAccess(ticket);
     return true;
 }

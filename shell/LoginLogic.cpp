@@ -10,6 +10,7 @@
 #include "foundation/StringCuts.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreLogs.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
 #include "shell/StartModes.h"
@@ -397,16 +398,12 @@ std::string SetFirstPassword(TMiniDB& db, std::int32_t userId, std::string_view 
     (void)LoadPasswordPolicy(&db, policy);
     if (password.empty() || !PasswordMeetsPolicy(password, policy))
         return LoginText(4);
-    std::int32_t ticket = 0;
-    if (!db.beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(db);
+    if (!access.held())
         return LoginText(5);
     (void)db.reloadDB();
-    bool ok = false;
-    if (db.lockItem(userId, true, ticket, false)) {
-        ok = !UserHasPassword(db, userId) && SetUserPassword(db, userId, password);
-        db.unlockItem(userId);
-    }
-    db.endWriteAccess(ticket);
+    TRecordLock lock(db, userId, true, access);
+    const bool ok = lock.locked() && !UserHasPassword(db, userId) && SetUserPassword(db, userId, password);
     return ok ? std::string() : LoginText(5);
 }
 

@@ -10,14 +10,16 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
-#include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "store/RecordLockSet.h"
 #include "store/TextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 
 const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
@@ -77,14 +79,15 @@ std::vector<std::int32_t> activeUsers(TMiniDB& db)
     return out;
 }
 
-// Write access and a reload; the refusal is shown.
-bool beginWriteAndReload(TMiniDB& db, std::int32_t& ticket)
+// Write access and a reload; the refusal is shown. A closed database is refused before any lock file is touched.
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access)
 {
     if (!db.isOpen()) {
         (void)showError(CoreText(152));
         return false;
     }
-    if (!db.beginWriteAccess(nullptr, ticket)) {
+    access.emplace(db);
+    if (!access->held()) {
         ShowFileAccessBlockedMsg();
         return false;
     }
@@ -289,34 +292,28 @@ std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInU
 bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
                         const std::vector<std::pair<std::string, std::optional<std::string>>>& fields)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAndReload(db, ticket))
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(db, access))
         return false;
     if (!db.isActive(userId) || db.getClass(userId) != kUserKind) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showError(UsersText(1));
         return false;
     }
     // Only the ids this call takes are released again: the users page may hold the record in edit.
-    std::vector<std::string> taken{std::to_string(userId)};
-    const std::string conflict =
-        db.itemsLock() ? db.itemsLock()->setDBAccess(TItemsLock::kLock, &taken) : std::string("*");
-    if (!conflict.empty()) {
-        db.endWriteAccess(ticket);
+    TRecordLockSet locks(db);
+    if (const std::string conflict = locks.lockRecords({userId}); !conflict.empty()) {
+        access->end();
         ShowDbAccessRefused(conflict, false);
         return false;
     }
-    db.beginUpdate();
+    TUpdateBracket update(db);
     for (const auto& [name, value] : fields) {
         if (value)
             db.setField(userId, name, *value);
         else
             db.deleteField(userId, name);
     }
-    db.endUpdate();
-    if (!taken.empty() && db.itemsLock())
-        (void)db.itemsLock()->setDBAccess(TItemsLock::kUnlock, &taken);
-    db.endWriteAccess(ticket);
     return true;
 }
 
@@ -328,6 +325,105 @@ TUserServices& userServices()
 
 // ---- saving and deleting ----
 
+namespace
+{
+
+void writeUserFields(TMiniDB& db, std::int32_t id, const std::string& name, const TUserInput& input)
+{
+    db.setField(id, "n", name);
+    db.setField(id, "r", input.remarkLines);
+    db.setField(id, "nice", trimmedBelow33(input.nice));
+    if (input.newPassword && !SetUserPassword(db, id, input.password))
+        logStatus(3, Status::Error, "FrameUsers.UserSaveBtnClick()", "the password could not be stored",
+                  std::to_string(id));
+}
+
+// A new user gets a "New" line, a renamed one a "Ren" line with the old name.
+void logUserSave(bool isNew, std::int32_t id, const std::string& oldName, const std::string& name)
+{
+    const TUserServices& services = userServices();
+    if (isNew) {
+        if (services.logNew)
+            services.logNew(kUserKind, id, name, "");
+    } else if (oldName != name && services.logRename) {
+        services.logRename(kUserKind, id, oldName, name);
+    }
+}
+
+} // namespace
+
+std::optional<TUserSaveResult> userInputRefusal(const TUserInput& input, const TPasswordPolicy& policy)
+{
+    if (trimmedBelow33(input.name).empty()) {
+        ShowEnterNameMsg();
+        return TUserSaveResult::EmptyName;
+    }
+    // A new user cannot log in without a password: ask for one that meets the policy.
+    if (input.userId == 0 && (!input.newPassword || input.password.empty())) {
+        (void)showError(UsersText(16));
+        return TUserSaveResult::PasswordRequired;
+    }
+    if (!input.newPassword)
+        return std::nullopt;
+    if (trimmedBelow33(input.password) != input.password || !PasswordMeetsPolicy(input.password, policy)) {
+        (void)showError(withBreaks(lngNumberedText(266)));
+        return TUserSaveResult::PasswordRules;
+    }
+    if (input.password != input.repetition) {
+        (void)showError(UsersText(3));
+        return TUserSaveResult::PasswordMismatch;
+    }
+    return std::nullopt;
+}
+
+std::optional<TUserRefusal> userFileRefusal(TMiniDB& db, const TUserInput& input, const std::string& name)
+{
+    if (db.findByName(name, kUserKind, input.userId) != 0)
+        return TUserRefusal{TUserSaveResult::Duplicate, UsersText(2) + "\r" + CoreText(119)};
+    if (!input.rightsChanged || input.userId == 0)
+        return std::nullopt;
+    TUserChange change;
+    change.userId = input.userId;
+    change.rights = input.pendingRights;
+    if (const TAdminCheck check = CheckChangeKeepsAdmins(db, change); check != TAdminCheck::Ok)
+        return TUserRefusal{TUserSaveResult::AdminsLost, AdminCheckText(check)};
+    return std::nullopt;
+}
+
+std::int32_t createUserRecord(TMiniDB& db, const std::string& name, std::int32_t loggedInUserId)
+{
+    const std::int32_t id = db.newRecord(kUserKind);
+    if (id == 0)
+        return 0;
+    db.setField(id, "n", name);
+    std::string guid;
+    db.ensureGuid(id, guid, {});
+    const std::int32_t iniSource = loggedInUserId != 0 ? loggedInUserId : db.findSettingsRecord();
+    if (iniSource != 0)
+        db.setFieldIfValue(id, "ini", db.getField(iniSource, "ini"));
+    return id;
+}
+
+std::string applySavedRights(TMiniDB& db, std::int32_t id, const TUserInput& input, TUserAuth& auth,
+                             bool loggedInUserSaved)
+{
+    if (input.pendingRights.empty()) {
+        db.deleteField(id, "rg");
+    } else {
+        db.setField(id, "rg", input.pendingRights);
+        shellSession().UserRightsInUse = true;
+    }
+    if (loggedInUserSaved)
+        TUserAuth::setUserAuthsArray(id, input.pendingRights, auth.Levels);
+    std::string notice;
+    for (const auto& [area, text] : {std::pair{UserCanEditUsers, 5}, std::pair{UserCanSettings, 6}})
+        if (EffectiveHolders(db, area, {}).empty()) {
+            auth.Levels[static_cast<std::size_t>(area)] = UaYesAll;
+            notice += UsersText(text) + "\r";
+        }
+    return notice;
+}
+
 TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
 {
     TUserSaveOutcome out;
@@ -337,114 +433,49 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         out.result = TUserSaveResult::NoDatabase;
         return out;
     }
+    if (const auto refusal = userInputRefusal(input, policy)) {
+        out.result = *refusal;
+        return out;
+    }
     const std::string name = trimmedBelow33(input.name);
-    if (name.empty()) {
-        ShowEnterNameMsg();
-        out.result = TUserSaveResult::EmptyName;
-        return out;
-    }
-    // A new user cannot log in without a password: ask for one that meets the policy.
-    if (input.userId == 0 && (!input.newPassword || input.password.empty())) {
-        (void)showError(UsersText(16));
-        out.result = TUserSaveResult::PasswordRequired;
-        return out;
-    }
-    if (input.newPassword) {
-        if (trimmedBelow33(input.password) != input.password || !PasswordMeetsPolicy(input.password, policy)) {
-            (void)showError(withBreaks(lngNumberedText(266)));
-            out.result = TUserSaveResult::PasswordRules;
-            return out;
-        }
-        if (input.password != input.repetition) {
-            (void)showError(UsersText(3));
-            out.result = TUserSaveResult::PasswordMismatch;
-            return out;
-        }
-    }
 
-    std::int32_t ticket = 0;
-    if (!beginWriteAndReload(db, ticket)) {
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(db, access)) {
         out.result = TUserSaveResult::WriteRefused;
         return out;
     }
-    if (db.findByName(name, kUserKind, input.userId) != 0) {
-        db.endWriteAccess(ticket);
-        (void)showError(UsersText(2) + "\r" + CoreText(119));
-        out.result = TUserSaveResult::Duplicate;
+    if (const auto refusal = userFileRefusal(db, input, name)) {
+        access->end();
+        (void)showError(refusal->message);
+        out.result = refusal->result;
         return out;
     }
-    if (input.rightsChanged && input.userId != 0) {
-        TUserChange change;
-        change.userId = input.userId;
-        change.rights = input.pendingRights;
-        if (const TAdminCheck check = CheckChangeKeepsAdmins(db, change); check != TAdminCheck::Ok) {
-            db.endWriteAccess(ticket);
-            (void)showError(AdminCheckText(check));
-            out.result = TUserSaveResult::AdminsLost;
-            return out;
-        }
-    }
 
-    db.beginUpdate();
-    std::int32_t id = input.userId;
-    std::string oldName;
+    TUpdateBracket update(db);
+    const std::string oldName = input.userId != 0 ? db.getField(input.userId, "n") : std::string();
+    const std::int32_t id = input.userId != 0 ? input.userId : createUserRecord(db, name, input.loggedInUserId);
     if (id == 0) {
-        id = db.newRecord(kUserKind);
-        if (id == 0) {
-            db.endUpdate();
-            db.endWriteAccess(ticket);
-            (void)showError(UsersText(4));
-            out.result = TUserSaveResult::NotCreated;
-            return out;
-        }
-        db.setField(id, "n", name);
-        std::string guid;
-        db.ensureGuid(id, guid, {});
-        const std::int32_t iniSource = input.loggedInUserId != 0 ? input.loggedInUserId : db.findSettingsRecord();
-        if (iniSource != 0)
-            db.setFieldIfValue(id, "ini", db.getField(iniSource, "ini"));
-    } else {
-        oldName = db.getField(id, "n");
+        update.end();
+        access->end();
+        (void)showError(UsersText(4));
+        out.result = TUserSaveResult::NotCreated;
+        return out;
     }
     out.userId = id;
-    if (!db.lockItem(id, true, ticket, true)) {
+    TRecordLock lock(db, id, true, *access, &update);
+    if (!lock.locked()) {
         out.result = TUserSaveResult::LockRefused;
         return out;
     }
-    db.setField(id, "n", name);
-    db.setField(id, "r", input.remarkLines);
-    db.setField(id, "nice", trimmedBelow33(input.nice));
-    if (input.newPassword && !SetUserPassword(db, id, input.password))
-        logStatus(3, Status::Error, "FrameUsers.UserSaveBtnClick()", "the password could not be stored",
-                  std::to_string(id));
-
+    writeUserFields(db, id, name, input);
     out.loggedInUserSaved = id == input.loggedInUserId;
-    if (input.rightsChanged) {
-        if (input.pendingRights.empty())
-            db.deleteField(id, "rg");
-        else
-            db.setField(id, "rg", input.pendingRights);
-        if (!input.pendingRights.empty())
-            shellSession().UserRightsInUse = true;
-        if (out.loggedInUserSaved)
-            TUserAuth::setUserAuthsArray(id, input.pendingRights, auth.Levels);
-        for (const auto& [area, text] : {std::pair{UserCanEditUsers, 5}, std::pair{UserCanSettings, 6}})
-            if (EffectiveHolders(db, area, {}).empty()) {
-                auth.Levels[static_cast<std::size_t>(area)] = UaYesAll;
-                out.notice += UsersText(text) + "\r";
-            }
-    }
-    db.unlockItem(id);
-
-    const TUserServices& services = userServices();
-    if (input.userId == 0) {
-        if (services.logNew)
-            services.logNew(kUserKind, id, name, "");
-    } else if (oldName != name && services.logRename) {
-        services.logRename(kUserKind, id, oldName, name);
-    }
-    db.endUpdate();
-    db.endWriteAccess(ticket);
+    if (input.rightsChanged)
+        out.notice = applySavedRights(db, id, input, auth, out.loggedInUserSaved);
+    lock.unlock();
+    logUserSave(input.userId == 0, id, oldName, name);
+    // The outermost end saves the file; what follows needs no write access.
+    update.end();
+    access->end();
 
     if (out.loggedInUserSaved) {
         storeSession().LoggedInUserName = name;
@@ -457,28 +488,27 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
 
 TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAndReload(db, ticket))
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(db, access))
         return TUserDeleteResult::Refused;
     if (!db.isActive(userId)) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showInfo(UsersText(8));
         return TUserDeleteResult::Gone;
     }
     // Checked again on the fresh data: another workstation may have changed rights meanwhile.
     if (const TAdminCheck check = CheckDeleteAllowed(db, userId, loggedInUserId); check != TAdminCheck::Ok) {
-        db.endWriteAccess(ticket);
+        access->end();
         (void)showError(AdminCheckText(check));
         return TUserDeleteResult::Refused;
     }
-    if (!db.lockItem(userId, true, ticket, false))
+    TRecordLock lock(db, userId, true, *access);
+    if (!lock.locked())
         return TUserDeleteResult::Refused;
     const std::string name = db.getField(userId, "n");
     const bool deleted = db.deleteRecord(userId);
     if (deleted && userServices().logDelete)
         userServices().logDelete(kUserKind, userId, name);
-    db.unlockItem(userId);
-    db.endWriteAccess(ticket);
     return deleted ? TUserDeleteResult::Deleted : TUserDeleteResult::Refused;
 }
 

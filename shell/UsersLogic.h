@@ -14,6 +14,7 @@
 #include <vector>
 
 class TMiniDB;
+struct TPasswordPolicy;
 
 inline constexpr std::uint8_t kUserKind = 1;
 
@@ -130,6 +131,24 @@ struct TUserSaveOutcome {
 
 // Steps of the save in order; every refusal shows its message and writes nothing.
 TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth);
+
+// The steps of SaveUser that hold a rule.
+// The name and a new password as typed: the refusal (its message shown), nullopt when the input may be saved.
+std::optional<TUserSaveResult> userInputRefusal(const TUserInput& input, const TPasswordPolicy& policy);
+struct TUserRefusal {
+    TUserSaveResult result;
+    std::string message;
+};
+// On the file as reloaded under the write access: another user of that name, or changed rights that leave nobody to
+// administer users or settings. The message is not shown yet: the write access ends first.
+std::optional<TUserRefusal> userFileRefusal(TMiniDB& db, const TUserInput& input, const std::string& name);
+// A new user's record with the name, a GUID and the creator's settings: the "ini" of the logged-in user, else of the
+// settings record. 0 when no record could be made.
+std::int32_t createUserRecord(TMiniDB& db, const std::string& name, std::int32_t loggedInUserId);
+// Writes the changed rights string. The logged-in user's own rights follow at once; when nobody is left holding the
+// users or the settings right, the logged-in user gets it. Answers the notice (texts 5 and 6, each with CR).
+std::string applySavedRights(TMiniDB& db, std::int32_t id, const TUserInput& input, TUserAuth& auth,
+                             bool loggedInUserSaved);
 
 enum class TUserDeleteResult { Deleted, Refused, Gone, NotAsked };
 // After the question was answered Yes: write access, lock, soft delete, "Del" history line.

@@ -9,6 +9,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
@@ -196,36 +197,29 @@ std::int32_t NextFormSeqNo(bool commit)
 {
     if (!MainDB || !MainDB->isOpen())
         return 0;
-    std::int32_t ticket = 0;
-    if (!MainDB->beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*MainDB);
+    if (!access.held())
         return 0;
     MainDB->reloadDB();
     const std::int32_t settings = MainDB->getSettingsRecord(commit);
-    if (settings == 0) {
-        MainDB->endWriteAccess(ticket);
+    if (settings == 0)
         return 0;
-    }
     const std::string stored = MainDB->getField(settings, "FormSeqNo");
     std::int32_t last = 0;
     const auto [end, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), last);
     std::int32_t next = 1;
     if (ec == std::errc() && end == stored.data() + stored.size() && last > 0) {
-        if (last == INT32_MAX) {
-            MainDB->endWriteAccess(ticket);
+        if (last == INT32_MAX)
             return 0;
-        }
         next = last + 1;
     }
-    if (!commit) {
-        MainDB->endWriteAccess(ticket);
+    if (!commit)
         return next;
-    }
     // A conflict shows the lock message and returns the write access itself.
-    if (!MainDB->lockItem(settings, true, ticket, false))
+    TRecordLock lock(*MainDB, settings, true, access);
+    if (!lock.locked())
         return 0;
     MainDB->setField(settings, "FormSeqNo", std::to_string(next));
-    MainDB->unlockItem(settings);
-    MainDB->endWriteAccess(ticket);
     return next;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/StatusMsgList.h"
 #include "store/CoreTexts.h"
 #include "store/HolderListsInternal.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
@@ -133,28 +134,27 @@ bool TOwnersInfoList::save()
         return true;
     }
 
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*db);
+    if (!access.held()) {
         (void)showError(CoreText(27));
         return false;
     }
     (void)db->reloadDB();
-    if (!db->lockItem(id, true, ticket, false))
+    TRecordLock lock(*db, id, true, access);
+    if (!lock.locked())
         return false;
     // This list was read before the reload: when the stored list moved on meanwhile, writing it would drop the
     // other workstation's holdings.
     const std::string stored = db->getField(id, "own");
     if (stored != m_readText && stored != newText) {
-        db->unlockItem(id);
-        db->endWriteAccess(ticket);
+        lock.unlock();
+        access.end();
         logStatus(3, Status::FileTimeChanged, "TOwnersInfoList.save()", "changed by another workstation",
                   std::to_string(item));
         (void)showError("Cannot save Owner List: it was changed meanwhile.");
         return false;
     }
     db->setField(id, "own", newText);
-    db->unlockItem(id);
-    db->endWriteAccess(ticket);
     m_readText = newText;
     return true;
 }

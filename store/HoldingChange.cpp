@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreTexts.h"
 #include "store/HolderListsInternal.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 #include <set>
@@ -23,10 +24,10 @@ std::uint8_t kindOfHolderType(std::int32_t holderType)
     return holderType == kHolderKeyRing ? 14 : 5;
 }
 
-// Takes the write access and reloads, so that what follows reads the current file; shows the refusal.
-bool beginCurrentWrite(TMiniDB& db, std::int32_t& ticket)
+// Reloads under the write access just begun, so that what follows reads the current file; shows a refusal.
+bool beginCurrentWrite(TMiniDB& db, const TWriteAccess& access)
 {
-    if (!db.beginWriteAccess(nullptr, ticket)) {
+    if (!access.held()) {
         (void)showError(CoreText(27));
         return false;
     }
@@ -128,8 +129,8 @@ bool ChangeHolding(std::string& guid, std::int64_t item, bool matchExisting, THo
         return false;
     // The list is read only after the reload under the write access: a list read earlier could lack holdings
     // another workstation added, and saving it would drop them.
-    std::int32_t ticket = 0;
-    if (!beginCurrentWrite(*db, ticket))
+    TWriteAccess access(*db);
+    if (!beginCurrentWrite(*db, access))
         return false;
     TOwnersInfoList list;
     bool written = list.loadOf(item);
@@ -151,7 +152,6 @@ bool ChangeHolding(std::string& guid, std::int64_t item, bool matchExisting, THo
     }
     if (written && holding)
         guid = holding->guid;
-    db->endWriteAccess(ticket);
     return written;
 }
 
@@ -162,15 +162,16 @@ bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::str
     if (!db || item <= 0)
         return false;
     const auto id = static_cast<std::int32_t>(item);
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*db);
+    if (!access.held()) {
         (void)showError(CoreText(27));
         return false;
     }
-    if (!db->lockItem(id, false, ticket, false))
+    TRecordLock lock(*db, id, false, access);
+    if (!lock.locked())
         return false;
     (void)db->reloadDB();
-    db->beginUpdate();
+    TUpdateBracket update(*db);
     TOwnersInfoList list;
     const bool read = list.loadOf(item);
     const TOwnerInfo* found = read ? list.findByText(holdingText) : nullptr;
@@ -178,9 +179,6 @@ bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::str
         (void)list.save();
     if (found)
         guid = found->guid;
-    db->endUpdate();
-    db->unlockItem(id);
-    db->endWriteAccess(ticket);
     return read;
 }
 
@@ -189,10 +187,10 @@ int RepairHolderLinks(std::int64_t item)
     TMiniDB* db = holders::openDatabase();
     if (!db || item <= 0)
         return 0;
-    std::int32_t ticket = 0;
-    if (!beginCurrentWrite(*db, ticket))
+    TWriteAccess access(*db);
+    if (!beginCurrentWrite(*db, access))
         return 0;
-    db->beginUpdate();
+    TUpdateBracket update(*db);
     const auto itemId = static_cast<std::int32_t>(item);
     const std::uint8_t itemKind = db->kindOfId(itemId);
     TOwnersInfoList list;
@@ -218,8 +216,6 @@ int RepairHolderLinks(std::int64_t item)
             ++repairs;
         }
     }
-    db->endUpdate();
-    db->endWriteAccess(ticket);
     return repairs;
 }
 

@@ -7,6 +7,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
 
@@ -195,8 +196,8 @@ std::int32_t KeySystemNumberOfName(std::string_view name)
         return known;
     if (!haveDatabase())
         return 0;
-    std::int32_t ticket = 0;
-    if (!MainDB->beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*MainDB);
+    if (!access.held())
         return 0;
     // Another workstation may have added names since our last load: take its table before picking a slot.
     (void)MainDB->reloadDB();
@@ -216,7 +217,6 @@ std::int32_t KeySystemNumberOfName(std::string_view name)
             LoadKeySystemNames();
         }
     }
-    MainDB->endWriteAccess(ticket);
     return number;
 }
 

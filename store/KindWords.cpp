@@ -6,6 +6,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 namespace
@@ -85,16 +86,14 @@ bool SaveKindNames(int kind, std::string_view languageCode, std::string_view sin
 {
     if (!haveDatabase() || languageCode.empty())
         return false;
-    std::int32_t ticket = 0;
-    if (!MainDB->beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*MainDB);
+    if (!access.held())
         return false;
     (void)MainDB->reloadDB();
-    MainDB->beginUpdate();
+    TUpdateBracket update(*MainDB);
     const bool written = MainDB->setIniValue(0, KindNameSetting(kind, false, languageCode), singular);
     if (written)
         (void)MainDB->setIniValue(0, KindNameSetting(kind, true, languageCode), plural);
-    MainDB->endUpdate();
-    MainDB->endWriteAccess(ticket);
     return written;
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/NumberParse.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/RecordFieldText.h"
 #include "store/RecordLockSet.h"
@@ -207,19 +208,17 @@ void TMiniDB::clearLinkAttrs(std::int32_t id, std::int32_t partner, bool bothSid
 
 void TMiniDB::link(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB)
 {
-    beginUpdate();
+    TUpdateBracket update(*this);
     addLinkOneWay(a, b, kindOfB);
     addLinkOneWay(b, a, kindOfA);
-    endUpdate();
 }
 
 void TMiniDB::unlink(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB)
 {
-    beginUpdate();
+    TUpdateBracket update(*this);
     removeLinkOneWay(a, b, kindOfB);
     removeLinkOneWay(b, a, kindOfA);
     clearLinkAttrs(a, b, true);
-    endUpdate();
 }
 
 void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kindOfId, std::uint8_t kind,
@@ -254,7 +253,7 @@ void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kind
     m_saveAtOnce = false;
     m_idNotLogged = id;
     // One bracket around all partners: the file is written once, after the record's own write-back.
-    beginUpdate();
+    TUpdateBracket update(*this);
     for (std::int32_t partner : dropped)
         unlink(id, partner, kindOfId, kind);
     for (std::int32_t partner : wanted) {
@@ -265,7 +264,6 @@ void TMiniDB::setLinks(std::string& conflict, std::int32_t id, std::uint8_t kind
     m_saveAtOnce = savedSaveAtOnce;
     m_idNotLogged = savedNotLogged;
     touchRecord(id);
-    endUpdate();
 }
 
 bool TMiniDB::setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8_t kindOfId, std::uint8_t kindOfPartner,
@@ -281,12 +279,11 @@ bool TMiniDB::setSingleLink(std::int32_t id, std::int32_t newPartner, std::uint8
         ShowDbAccessRefused(conflict, false);
         return false;
     }
-    beginUpdate();
+    TUpdateBracket update(*this);
     if (old != 0)
         unlink(id, old, kindOfId, kindOfPartner);
     if (newPartner != 0)
         link(id, newPartner, kindOfId, kindOfPartner);
-    endUpdate();
     return true;
 }
 
@@ -311,28 +308,25 @@ bool TMiniDB::removeAllLinks(std::int32_t id, bool withKind66)
     }
     if (partners.empty())
         return true;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return false;
     std::vector<std::int32_t> involved{id};
     involved.insert(involved.end(), partners.begin(), partners.end());
     TRecordLockSet locks(*this);
     std::string conflict = locks.lockAllOrRecords(involved);
     if (!conflict.empty()) {
-        endWriteAccess(ticket);
+        access.end();
         ShowDbAccessRefused(conflict, false);
         return false;
     }
     const std::int32_t savedNotLogged = m_idNotLogged;
     m_idNotLogged = id;
-    beginUpdate();
+    TUpdateBracket update(*this);
     for (std::int32_t partner : partners)
         unlink(id, partner, kind, kindOfId(partner));
     m_idNotLogged = savedNotLogged;
     touchRecord(id);
-    endUpdate();
-    locks.unlock();
-    endWriteAccess(ticket);
     return true;
 }
 
@@ -344,11 +338,11 @@ bool TMiniDB::takeOverLinks(std::int32_t source, std::int32_t target)
     const std::int32_t targetSystem = getKeySystem(target);
     if (targetSystem != 0 && targetSystem != sourceSystem)
         return false;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return false;
     (void)reloadDB();
-    beginUpdate();
+    TUpdateBracket update(*this);
     if (sourceSystem != 0)
         setKeySystem(target, sourceSystem);
     const std::int32_t sourceTotal = getIntField(source, "total");
@@ -363,8 +357,6 @@ bool TMiniDB::takeOverLinks(std::int32_t source, std::int32_t target)
         std::string conflict;
         setLinks(conflict, target, kindOfId(target), kind, &ids, false);
     }
-    endUpdate();
-    endWriteAccess(ticket);
     return true;
 }
 
@@ -388,10 +380,9 @@ void TMiniDB::removeDaughter(std::int32_t mother, std::int32_t daughter)
         mother = motherOf(daughter);
     if (mother == 0 || daughter == 0)
         return;
-    beginUpdate();
+    TUpdateBracket update(*this);
     removeLinkOneWay(mother, daughter, kMotherToDaughters);
     removeLinkOneWay(daughter, mother, kDaughterToMother);
-    endUpdate();
 }
 
 void TMiniDB::moveDaughter(std::int32_t daughter, std::int32_t newMother)
@@ -399,12 +390,11 @@ void TMiniDB::moveDaughter(std::int32_t daughter, std::int32_t newMother)
     const std::int32_t current = motherOf(daughter);
     if (newMother == current)
         return;
-    beginUpdate();
+    TUpdateBracket update(*this);
     if (current != 0)
         removeDaughter(current, daughter);
     if (newMother != 0)
         addDaughter(newMother, daughter);
-    endUpdate();
 }
 
 void TMiniDB::listMotherAndDaughters(std::int32_t id, TItemList& ids)

@@ -4,6 +4,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
@@ -63,11 +64,11 @@ bool isInside(const fs::path& path, const fs::path& folder)
 // Writes "LmDbUse" and "LmDbFn" under the write access, on the file as it stands now.
 bool writeLocksmithSettings(TMiniDB& main)
 {
-    std::int32_t ticket = 0;
-    if (!main.beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(main);
+    if (!access.held())
         return false;
     (void)main.reloadDB();
-    main.beginUpdate();
+    TUpdateBracket update(main);
     const std::int32_t settings = main.getSettingsRecord(true);
     if (settings > 0) {
         if (main.getField(settings, kLocksmithUseField) != "1")
@@ -75,8 +76,6 @@ bool writeLocksmithSettings(TMiniDB& main)
         if (main.getField(settings, kLocksmithFileField).empty())
             main.setField(settings, kLocksmithFileField, kLocksmithDefaultFile);
     }
-    main.endUpdate();
-    main.endWriteAccess(ticket);
     return settings > 0;
 }
 
@@ -132,12 +131,11 @@ bool OpenLocksmithDatabase(bool create)
     if (!database->openFile(path, std::string(kLocksmithAppName)))
         return false;
     // A new database lives in memory until its first save; written now, the next open without create finds it.
-    std::int32_t ticket = 0;
-    if (!fs::exists(path, error) && database->beginWriteAccess(nullptr, ticket)) {
+    if (!fs::exists(path, error)) {
+        TWriteAccess access(*database);
         TFileSizeAndTime written;
-        if (database->saveToCVD({}, written))
+        if (access.held() && database->saveToCVD({}, written))
             (void)database->reloadDB();
-        database->endWriteAccess(ticket);
     }
     g_locksmith = std::move(database);
     LocksmithDB = g_locksmith.get();
@@ -176,16 +174,15 @@ bool SetLocksmithValue(std::int32_t mainId, std::string_view field, std::string_
     if (counterpart == 0 && value.empty())
         return true;
 
-    std::int32_t ticket = 0;
-    if (!locksmith->beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*locksmith);
+    if (!access.held())
         return false;
     (void)locksmith->reloadDB();
-    locksmith->beginUpdate();
+    TUpdateBracket update(*locksmith);
     bool done = true;
     if (counterpart == 0) {
-        std::int32_t mainTicket = 0;
-        const bool mainAccess = main->beginWriteAccess(nullptr, mainTicket);
-        done = mainAccess;
+        TWriteAccess mainAccess(*main);
+        done = mainAccess.held();
         if (done) {
             (void)main->reloadDB();
             // Another workstation may have made the counterpart meanwhile.
@@ -199,17 +196,12 @@ bool SetLocksmithValue(std::int32_t mainId, std::string_view field, std::string_
             if (done) {
                 locksmith->setField(counterpart, "n", main->getField(mainId, "n"));
                 locksmith->setField(counterpart, "id1", std::to_string(mainId));
-                main->beginUpdate();
+                TUpdateBracket mainUpdate(*main);
                 main->setField(mainId, "lmi", std::to_string(counterpart));
-                main->endUpdate();
             }
         }
-        if (mainAccess)
-            main->endWriteAccess(mainTicket);
     }
     if (done && locksmith->getField(counterpart, field) != value)
         locksmith->setField(counterpart, field, value);
-    locksmith->endUpdate();
-    locksmith->endWriteAccess(ticket);
     return done;
 }

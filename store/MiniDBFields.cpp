@@ -3,6 +3,7 @@
 #include "store/MiniDBUnit.h"
 
 #include "foundation/NumberParse.h"
+#include "store/MiniDBGuards.h"
 #include "store/RecordFieldText.h"
 #include "store/StoredValue.h"
 
@@ -146,8 +147,8 @@ std::int32_t TMiniDB::getSettingsRecord(bool create)
     if (m_settingsRecordId >= 1 && kindOfId(m_settingsRecordId) == kSettingsKind)
         return m_settingsRecordId;
     m_settingsRecordId = 0;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return 0;
     (void)reloadDB();
     std::int32_t found = findSettingsRecord();
@@ -160,7 +161,6 @@ std::int32_t TMiniDB::getSettingsRecord(bool create)
             flushCacheAndSaveDB();
         }
     }
-    endWriteAccess(ticket);
     return found;
 }
 
@@ -198,13 +198,10 @@ bool TMiniDB::setIniValue(std::int32_t id, std::string_view name, std::string_vi
 
 bool TMiniDB::setIniValueLocked(std::int32_t id, std::string_view name, std::string_view value)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return false;
     (void)reloadDB();
-    beginUpdate();
-    bool done = setIniValue(id, name, value);
-    endUpdate();
-    endWriteAccess(ticket);
-    return done;
+    TUpdateBracket update(*this);
+    return setIniValue(id, name, value);
 }

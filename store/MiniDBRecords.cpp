@@ -4,6 +4,7 @@
 #include "foundation/NumberParse.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
+#include "store/MiniDBGuards.h"
 #include "store/StoredValue.h"
 
 #include <climits>
@@ -293,8 +294,8 @@ bool TMiniDB::setSettingValue(std::string_view name, std::string_view value)
     std::int32_t id = findSettingsRecord();
     if (id > 0 && getField(id, name) == value)
         return true;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return false;
     (void)reloadDB();
     id = getSettingsRecord(true);
@@ -302,6 +303,5 @@ bool TMiniDB::setSettingValue(std::string_view name, std::string_view value)
         setField(id, name, value);
         flushCacheAndSaveDB();
     }
-    endWriteAccess(ticket);
     return id > 0;
 }

@@ -6,6 +6,7 @@
 #include "store/DsRepresentativesUnit.h"
 #include "store/InPlaceSave.h"
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/TimeBackUnit.h"
 
@@ -164,8 +165,8 @@ ReloadResult TMiniDB::reloadDB()
             return ReloadResult::Unchanged;
     }
 
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return ReloadResult::NoAccess;
     ReloadResult result = ReloadResult::Reloaded;
     // A save in place that broke off left the old content in a copy beside the file: it goes back before the
@@ -187,7 +188,7 @@ ReloadResult TMiniDB::reloadDB()
         (void)getFileSizeAndTime(m_fileName, m_remembered);
         m_fileSeen = true;
     }
-    endWriteAccess(ticket);
+    access.end();
     if (st == Status::FileNotFound && m_fileSeen)
         return reportVanishedFile(); // gone between the test and the read
     if (keepHeld) {
@@ -320,8 +321,8 @@ void TMiniDB::saveDB()
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
     setHeaderLine("LastID", std::to_string(m_lastId), true);
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*this);
+    if (!access.held()) {
         showError(MiniDBText(1) + "\r" + m_fileName);
         return;
     }
@@ -333,7 +334,6 @@ void TMiniDB::saveDB()
     } else {
         showError(MiniDBText(1) + "\r" + m_fileName);
     }
-    endWriteAccess(ticket);
 }
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
@@ -519,8 +519,8 @@ bool TMiniDB::lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, b
 void TMiniDB::unlockItem(std::int32_t id)
 {
     m_saveAtOnce = true;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*this);
+    if (!access.held()) {
         showError(MiniDBText(1) + "\r" + m_fileName);
         return;
     }
@@ -528,5 +528,4 @@ void TMiniDB::unlockItem(std::int32_t id)
     std::vector<std::string> ids{std::to_string(id)};
     if (m_itemsLock)
         (void)m_itemsLock->setDBAccess(TItemsLock::kUnlock, &ids);
-    endWriteAccess(ticket);
 }

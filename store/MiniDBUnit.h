@@ -91,6 +91,7 @@ public:
     std::string getLoadErrorText() const;
 
     // ---- update bracket, write access and record locks ----
+    // Taken through the scope guards of store/MiniDBGuards.h, which end them on every path.
     void beginUpdate();
     void endUpdate();
     [[nodiscard]] bool beginWriteAccess(QWidget* waitParent, std::int32_t& ticket);

@@ -6,6 +6,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/Utf16.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoredValue.h"
 
@@ -65,8 +66,8 @@ void upgradeStoredPassword(TMiniDB& db, std::int32_t userId, std::string_view ty
     const std::string user = "user " + std::to_string(userId);
     if (db.loadState() != TMiniDB::kLoadOk)
         return;
-    std::int32_t ticket = 0;
-    if (!db.beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(db);
+    if (!access.held()) {
         logStatus(2, Status::NotChanged, routine, "no write access, older password form kept", user);
         return;
     }
@@ -74,19 +75,20 @@ void upgradeStoredPassword(TMiniDB& db, std::int32_t userId, std::string_view ty
     db.releaseCurrent();
     (void)db.reloadDB();
     if (db.getField(userId, "pw2") != oldPw2 || db.getField(userId, "pw") != oldPw) {
-        db.endWriteAccess(ticket);
+        access.end();
         logStatus(2, Status::NotChanged, routine, "password changed meanwhile", user);
         return;
     }
-    if (!db.lockItem(userId, false, ticket, false)) {
+    TRecordLock lock(db, userId, false, access);
+    if (!lock.locked()) {
         logStatus(2, Status::NotChanged, routine, "user record in use, older password form kept", user);
         return;
     }
-    db.beginUpdate();
+    TUpdateBracket update(db);
     const bool done = SetUserPassword(db, userId, typed);
-    db.endUpdate();
-    db.unlockItem(userId);
-    db.endWriteAccess(ticket);
+    update.end();
+    lock.unlock();
+    access.end();
     if (done)
         logStatus(1, Status::Ok, routine, "older password form replaced", user);
     else
@@ -207,22 +209,20 @@ bool SavePasswordPolicy(TMiniDB* db, const TPasswordPolicy& policy)
         return false;
     if (db->getSettingsRecord(true) == 0)
         return false;
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*db);
+    if (!access.held())
         return false;
     db->releaseCurrent();
     (void)db->reloadDB();
     const std::int32_t id = db->findSettingsRecord();
     if (id > 0) {
-        db->beginUpdate();
+        TUpdateBracket update(*db);
         db->setIntField(id, "PwLen", policy.length);
         db->setIntField(id, "PwLow", policy.lower);
         db->setIntField(id, "PwCap", policy.capitals);
         db->setIntField(id, "PwDig", policy.digits);
         db->setIntField(id, "PwSpc", policy.special);
-        db->endUpdate();
     }
-    db->endWriteAccess(ticket);
     return id > 0;
 }
 

@@ -3,6 +3,7 @@
 #include "store/MiniDBUnit.h"
 
 #include "foundation/ItemListUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/RecordFieldText.h"
 #include "store/RecordLockSet.h"
@@ -45,19 +46,15 @@ void TMiniDB::replaceFields(TStringList* items, std::int32_t id)
 {
     if (!items || id == 0)
         return;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return;
     (void)reloadDB();
-    if (!ensureCurrent(id)) {
-        endWriteAccess(ticket);
+    if (!ensureCurrent(id))
         return;
-    }
     TRecordLockSet locks(*this);
-    if (!locks.lockRecords({id}).empty()) {
-        endWriteAccess(ticket);
+    if (!locks.lockRecords({id}).empty())
         return;
-    }
     for (const char* key : {"i", "c", "GUID"})
         deleteAll(*items, key);
     deleteLinkLists(*items);
@@ -88,16 +85,15 @@ void TMiniDB::replaceFields(TStringList* items, std::int32_t id)
 
     flushCacheAndSaveDB();
     locks.unlock();
-    endWriteAccess(ticket);
 }
 
 std::int32_t TMiniDB::importRecord(std::uint8_t kind, std::string_view guid, TStringList* items)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return 0;
     (void)reloadDB();
-    beginUpdate();
+    TUpdateBracket update(*this);
     std::int32_t id = findByGuid(guid, kind);
     if (id == 0) {
         id = newRecord(kind);
@@ -106,8 +102,6 @@ std::int32_t TMiniDB::importRecord(std::uint8_t kind, std::string_view guid, TSt
     }
     if (id != 0)
         replaceFields(items, id);
-    endUpdate();
-    endWriteAccess(ticket);
     return id;
 }
 
@@ -115,11 +109,11 @@ std::int32_t TMiniDB::duplicateRecord(std::int32_t id, bool asCopy, bool withDoo
 {
     if (id == 0)
         return 0;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return 0;
     (void)reloadDB();
-    beginUpdate();
+    TUpdateBracket update(*this);
     std::int32_t copyId = 0;
     const std::uint8_t kind = getClass(id);
     std::vector<std::pair<std::uint8_t, std::vector<std::int32_t>>> keptLinks;
@@ -169,9 +163,9 @@ std::int32_t TMiniDB::duplicateRecord(std::int32_t id, bool asCopy, bool withDoo
             }
         }
     }
-    endUpdate();
+    // Saved while the partners are still locked.
+    update.end();
     locks.unlock();
-    endWriteAccess(ticket);
     return copyId;
 }
 

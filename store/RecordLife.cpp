@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/NumberParse.h"
 #include "foundation/StringCuts.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/RecordFieldText.h"
 #include "store/RecordLockSet.h"
@@ -112,14 +113,13 @@ bool TMiniDB::deleteRecord(std::int32_t id)
         return true;
     if (!ensureCurrent(id))
         return false;
-    beginUpdate();
+    TUpdateBracket update(*this);
     bool done = removeAllLinks(id, false) && ensureCurrent(id);
     if (done) {
         m_fields.setValueX("v", "0");
         m_currentChanged = true;
         m_activeOfId[static_cast<std::size_t>(id)] = false;
     }
-    endUpdate();
     return done;
 }
 
@@ -127,16 +127,14 @@ bool TMiniDB::deleteRecordLocked(std::int32_t id)
 {
     if (id <= 0)
         return true;
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*this);
+    if (!access.held())
         return false;
     (void)reloadDB();
-    if (!lockItem(id, true, ticket, false))
+    TRecordLock lock(*this, id, true, access);
+    if (!lock.locked())
         return false;
-    const bool done = deleteRecord(id);
-    unlockItem(id);
-    endWriteAccess(ticket);
-    return done;
+    return deleteRecord(id);
 }
 
 bool TMiniDB::purgeRecord(std::int32_t id)
@@ -148,7 +146,7 @@ bool TMiniDB::purgeRecord(std::int32_t id)
     // A tombstone stays as it is: purging it again would overwrite its former kind with 99.
     if (strToByte0(m_fields.getValue("c")) == kPurgedKind)
         return true;
-    beginUpdate();
+    TUpdateBracket update(*this);
     bool done = removeAllLinks(id, true);
     if (done) {
         removeMotherDaughterEntries(id);
@@ -172,14 +170,13 @@ bool TMiniDB::purgeRecord(std::int32_t id)
         if (slot < m_listTextCache.size())
             m_listTextCache[slot].clear();
     }
-    endUpdate();
     return done;
 }
 
 int TMiniDB::purgeDeleted(bool quiet)
 {
-    std::int32_t ticket = 0;
-    if (!beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*this);
+    if (!access.held()) {
         if (!quiet)
             ShowExclusiveAccessRefused({});
         return 0;
@@ -187,7 +184,7 @@ int TMiniDB::purgeDeleted(bool quiet)
     TRecordLockSet locks(*this);
     std::string conflict = locks.lockAll();
     if (!conflict.empty()) {
-        endWriteAccess(ticket);
+        access.end();
         if (!quiet)
             ShowExclusiveAccessRefused(conflict);
         return 0;
@@ -205,7 +202,6 @@ int TMiniDB::purgeDeleted(bool quiet)
     m_saveAtOnce = true;
     flushCacheAndSaveDB();
     locks.unlock();
-    endWriteAccess(ticket);
     return count;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
 
@@ -97,8 +98,8 @@ bool FillSandboxFolder(const std::string& folder)
     if (error || !fs::is_directory(folder, error))
         return false;
     // The lock of the file open now: with several clients in one run the first file's lock guards another file.
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(*db);
+    if (!access.held())
         return false;
     const std::string target = (fs::path(folder) / (db->baseName() + db->extension())).string();
     db->flushCacheAndSaveDB();
@@ -107,7 +108,6 @@ bool FillSandboxFolder(const std::string& folder)
         const THistoryBackup& backup = historyBackup();
         ok = backup ? backup(folder) : copyYearFiles(db->folder(), folder);
     }
-    db->endWriteAccess(ticket);
     return ok;
 }
 

@@ -6,8 +6,9 @@
 #include "foundation/StringList.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
-#include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
 
 #include <algorithm>
 #include <charconv>
@@ -182,32 +183,27 @@ bool MoveDaughterQuantity(std::int32_t daughter, std::int32_t amount)
     TMiniDB* db = openDB();
     if (!db || db->motherOf(daughter) <= 0)
         return false;
-    std::int32_t ticket = 0;
-    if (!db->beginWriteAccess(nullptr, ticket)) {
+    TWriteAccess access(*db);
+    if (!access.held()) {
         (void)showError(CoreText(kTextFileAccessBlocked));
         return false;
     }
     (void)db->reloadDB();
-    db->beginUpdate();
+    TUpdateBracket update(*db);
     // The mother as the file now has it: another workstation may have moved the copy meanwhile.
     const std::int32_t mother = db->motherOf(daughter);
     bool done = mother > 0;
     if (done) {
-        std::vector<std::string> ids{std::to_string(mother), std::to_string(daughter)};
-        const std::string conflict =
-            db->itemsLock() ? db->itemsLock()->setDBAccess(TItemsLock::kLock, &ids) : std::string("*");
-        if (conflict.empty()) {
+        TRecordLockSet locks(*db);
+        if (locks.lockRecords({mother, daughter}).empty()) {
             const std::int64_t daughterCount = std::int64_t{StockCount(daughter, 0)} + amount;
             const std::int64_t daughterTotal = std::int64_t{decimalOr0(TotalText(daughter))} + amount;
             const std::int64_t motherCount = std::int64_t{StockCount(mother, 0)} - amount;
             SetStockCount(daughter, std::to_string(daughterCount), 0);
             db->setField(daughter, "total", std::to_string(daughterTotal));
             SetStockCount(mother, std::to_string(motherCount), 0);
-            (void)db->itemsLock()->setDBAccess(TItemsLock::kUnlock, &ids);
         }
     }
-    db->endUpdate();
-    db->endWriteAccess(ticket);
     return done;
 }
 

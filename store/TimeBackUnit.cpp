@@ -10,6 +10,8 @@
 #include "platform/AtomicFile.h"
 #include "store/ItemLockUnit.h"
 #include "store/Passwords.h"
+#include "store/MiniDBGuards.h"
+#include "store/RecordLockSet.h"
 
 #include <cerrno>
 #include <charconv>
@@ -241,14 +243,12 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
 {
     db.attachChangeLog(nullptr);
     db.flushCacheAndSaveDB();
-    std::int32_t ticket = 0;
-    if (!db.beginWriteAccess(nullptr, ticket))
+    TWriteAccess access(db);
+    if (!access.held())
         return false;
-    TItemsLock* locks = db.itemsLock();
-    if (locks && !locks->lockAll().empty()) {
-        db.endWriteAccess(ticket);
+    TRecordLockSet locks(db);
+    if (db.itemsLock() && !locks.lockAll().empty())
         return false;
-    }
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     const std::string snapshot = base + std::to_string(fromYear) + "/" + monthKey(fromYear, fromMonth) + ".cvd";
     bool ok = false;
@@ -277,9 +277,8 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
         }
         past.closeDB();
     }
-    if (locks)
-        locks->unlockAll();
-    db.endWriteAccess(ticket);
+    locks.unlock();
+    access.end();
     if (ok)
         (void)db.reloadDB();
     db.setPastState();

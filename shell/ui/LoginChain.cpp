@@ -40,6 +40,7 @@
 #include "store/ListSorting.h"
 #include "store/LocksmithDB.h"
 #include "store/MiniDBTexts.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
 #include "store/TimeBackUnit.h"
@@ -396,10 +397,9 @@ void AfterLogin(TClavoraForm& form)
 
     if (db->isNewFile() && db->loadState() == TMiniDB::kLoadOk && !DataReadOnly) {
         NaturalSortKinds[3] = NaturalSortKinds[4] = NaturalSortKinds[6] = true;
-        db->beginUpdate();
+        TUpdateBracket update(*db);
         SaveViewSort();
         EnsureMainBuildingAndCabinet(false);
-        db->endUpdate();
     }
 
     shellSession().ViewTabDigits = PadViewTabDigits(shellSession().ViewTabDigits);

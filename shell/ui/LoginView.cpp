@@ -254,7 +254,7 @@ TBeginLoginResult TFrameLogin::BeginLogin()
 void TFrameLogin::FillClientGrid()
 {
     TGridCells& cells = MandantGrid->cells();
-    cells.beginUpdate();
+    TGridUpdate update(cells);
     cells.setColCount(5);
     ClearGrid(cells);
     m_grid = BuildClientGrid(gClientRegister, regReadString(false, kRegLastSubscriber));
@@ -270,7 +270,6 @@ void TFrameLogin::FillClientGrid()
         if (m_grid.currentRow > 0)
             cells.setRow(m_grid.currentRow);
     }
-    cells.endUpdate();
 }
 
 void TFrameLogin::MandantGridDblClick()

@@ -243,6 +243,22 @@ TEST_F(SaveUserTest, ANewUserIsWrittenWithPasswordGuidAndTheCreatorsSettings)
     EXPECT_TRUE(dialogs.requests().empty());
 }
 
+TEST_F(SaveUserTest, ANewUserStartsWithTheCreatorsSettingsElseTheDatabases)
+{
+    db->setField(1, "ini", "ViewSort=2=3");
+    db->setField(kAnna, "ini", "ViewSort=5=11");
+    const std::int32_t byAnna = createUserRecord(*db, "carla", kAnna);
+    const std::int32_t byNobody = createUserRecord(*db, "dora", 0);
+    const std::int32_t byBernd = createUserRecord(*db, "emil", kBernd); // bernd has no settings of his own
+    ASSERT_GT(byAnna, 5);
+    EXPECT_EQ(db->getField(byAnna, "ini"), "ViewSort=5=11");
+    EXPECT_EQ(db->getField(byNobody, "ini"), "ViewSort=2=3");
+    EXPECT_EQ(db->getField(byBernd, "ini"), "");
+    EXPECT_EQ(db->getField(byNobody, "n"), "dora");
+    EXPECT_NE(db->getField(byNobody, "GUID"), "");
+    EXPECT_NE(db->getField(byNobody, "GUID"), db->getField(byAnna, "GUID"));
+}
+
 TEST_F(SaveUserTest, RenameKeepsThePasswordAndLogsTheOldName)
 {
     ASSERT_TRUE(SetUserPassword(*db, kBernd, "alt"));
