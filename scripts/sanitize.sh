@@ -15,9 +15,10 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAVORA_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
-# The logic folders: their libraries and test binaries (which bring the helper programs their tests start).
+# The logic folders: their libraries and test binaries (which bring the helper programs their tests start), and
+# the program itself, which the start-up tests run.
 folders="platform foundation store shell"
-targets=""
+targets="clavora"
 for f in $folders; do
     targets="$targets test_$f"
 done
