@@ -54,7 +54,8 @@ void setWindowsUserNameForTesting(std::optional<std::string> name);
 // Every "*UserName*" (any case) replaced by the user name; unchanged when the name is empty.
 void ExpandUserNameMacro(std::string& text);
 
-// Appends one argument to a command line: quoted when it holds a blank or control character and is not quoted yet.
+// Appends one argument to a command line: quoted when it holds a blank, a control character or a double quote, each
+// double quote inside doubled, so that SplitCmdLineArgs gives back exactly this argument.
 void AddCmdLineArg(std::string& commandLine, std::string_view argument);
 
 // Shows a technical fault that should never happen in a plain message box (the widget layer installs the box;
