@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
+#include "foundation/FileNames.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
@@ -244,6 +245,9 @@ void OpenClientDatabase(TClavoraForm& form)
     bool inUseHere = false;
     if (PgmParams().findParam("datafile", &dataFile) > 0 && !dataFile.empty()) {
         tried = true;
+        // Resolved as the data folder was taken from it: a relative name lies below the program's folder.
+        ExpandUserNameMacro(dataFile);
+        makeAbsolutePath(gPgmSet.programFileFolder, dataFile);
         inUseHere = inUseAtThisWorkstation(dataFile);
         opened = db->openFile(dataFile, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {
