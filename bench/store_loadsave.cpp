@@ -1,7 +1,8 @@
 // Opening (load and index), saving, and one change under the whole write protocol, on generated client databases;
 // beside them the floor any open has to pay (read the bytes, split the lines, parse every line's comma text, build
 // the per-id tables), and the open exactly as the program does it (name builders and list formatters installed)
-// measured against that floor in the same run: counters "floor_ms", "open_ms", "ratio" and the peak heap of each.
+// measured against that floor in the same run: counters "floor_ms", "open_ms" (CPU), "ratio" and the peak heap of
+// each.
 // Sizes 10,000 and 100,000 records; "--large" adds 1,000,000 (a 160 MB file).
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 // ---- heap accounting: every allocation of the program counted, so that peaks can be compared ----
@@ -127,21 +128,47 @@ struct FloorResult {
 // tables of line, kind and active flag: what any open of the file has to do.
 void loadFloor(const std::string& path, FloorResult& r)
 {
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        in.seekg(0, std::ios::end);
-        bytes.resize(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    // Read in blocks as the program's reader does, so that no copy of the whole file is held.
     r.lines.clear();
-    std::size_t start = 0;
-    for (std::size_t pos = bytes.find('\r'); pos != std::string::npos; pos = bytes.find('\r', start)) {
-        r.lines.emplace_back(bytes, start, pos - start);
-        start = pos + (pos + 1 < bytes.size() && bytes[pos + 1] == '\n' ? 2 : 1);
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::vector<char> block(64512);
+        std::string carry;
+        bool afterCr = false;
+        for (;;) {
+            const ssize_t got = ::read(fd, block.data(), block.size());
+            if (got <= 0)
+                break;
+            const char* data = block.data();
+            std::size_t start = 0;
+            const auto n = static_cast<std::size_t>(got);
+            if (afterCr && data[0] == '\n')
+                start = 1;
+            afterCr = false;
+            for (;;) {
+                const void* cr = std::memchr(data + start, '\r', n - start);
+                if (!cr)
+                    break;
+                const auto pos = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+                if (carry.empty()) {
+                    r.lines.emplace_back(data + start, pos - start);
+                } else {
+                    carry.append(data + start, pos - start);
+                    r.lines.push_back(std::move(carry));
+                    carry.clear();
+                }
+                start = pos + 1;
+                if (start < n && data[start] == '\n')
+                    ++start;
+                else if (start == n)
+                    afterCr = true;
+            }
+            carry.append(data + start, n - start);
+        }
+        ::close(fd);
+        if (!carry.empty())
+            r.lines.push_back(std::move(carry));
     }
-    std::string().swap(bytes);
     std::vector<std::string> items;
     std::size_t used = 0;
     auto item = [&]() -> std::string& {
@@ -204,9 +231,12 @@ void loadFloor(const std::string& path, FloorResult& r)
     }
 }
 
-double msSince(std::chrono::steady_clock::time_point start)
+// CPU time of this thread: on a machine busy with other work the wall time says more about the others.
+double threadCpuMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 void closeQuietly(TMiniDB& db)
@@ -246,8 +276,8 @@ void BM_OpenAsProgram(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The open as the program does it against the floor, alternating in one run: their times, the ratio, the peak
-// heap of each and what the open database keeps.
+// The open as the program does it against the floor, alternating in one run: their CPU times, the ratio, the
+// peak heap of each and what the open database keeps.
 void BM_OpenToFloor(benchmark::State& state)
 {
     const std::string path = makeDatabase(static_cast<int>(state.range(0)));
@@ -260,19 +290,19 @@ void BM_OpenToFloor(benchmark::State& state)
     for (auto _ : state) {
         {
             HeapWatch heap;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuMs();
             FloorResult r;
             loadFloor(path, r);
-            floorMs += msSince(start);
+            floorMs += threadCpuMs() - start;
             floorPeak = std::max(floorPeak, heap.peak());
         }
         {
             TMiniDB db;
             InstallKindFormatters(db);
             HeapWatch heap;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuMs();
             benchmark::DoNotOptimize(db.openFile(path, "Bench"));
-            openMs += msSince(start);
+            openMs += threadCpuMs() - start;
             openPeak = std::max(openPeak, heap.peak());
             openHeld = heap.now();
             openAllocations = heap.allocations();

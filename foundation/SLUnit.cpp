@@ -36,8 +36,8 @@ public:
         std::size_t start = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const Unit c = data[i];
-            if (c > Unit(13))
-                continue;
+            if (c > Unit(13) && !m_afterCr)
+                continue; // the common case: no line end, no NUL, nothing to reset
             if (c == Unit(10) && m_afterCr) {
                 m_afterCr = false;
                 start = i + 1;
