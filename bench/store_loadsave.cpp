@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,25 +26,25 @@
 #include <time.h>
 #include <unistd.h>
 
-// ---- heap accounting: every allocation of the program counted, so that peaks can be compared ----
+// ---- heap accounting: every allocation of the benchmark thread counted, so that peaks can be compared ----
 
 namespace {
 
-std::atomic<std::int64_t> g_heapNow{0};
-std::atomic<std::int64_t> g_heapPeak{0};
-std::atomic<std::int64_t> g_allocations{0};
+// Per thread and without atomics, so that counting costs the open (which allocates more than the floor) next to
+// nothing; the benchmarks run on one thread.
+thread_local std::int64_t g_heapNow = 0;
+thread_local std::int64_t g_heapPeak = 0;
+thread_local std::int64_t g_allocations = 0;
 
 void* countedAlloc(std::size_t size)
 {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (!p)
         throw std::bad_alloc();
-    const auto now = g_heapNow.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
-                     static_cast<std::int64_t>(malloc_usable_size(p));
-    std::int64_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    g_allocations.fetch_add(1);
+    g_heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
+    if (g_heapNow > g_heapPeak)
+        g_heapPeak = g_heapNow;
+    ++g_allocations;
     return p;
 }
 
@@ -53,7 +52,7 @@ void countedFree(void* p)
 {
     if (!p)
         return;
-    g_heapNow.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+    g_heapNow -= static_cast<std::int64_t>(malloc_usable_size(p));
     std::free(p);
 }
 
@@ -105,10 +104,10 @@ std::string makeDatabase(int n)
 // Heap in use and peak from now on, in bytes above the level at the start.
 class HeapWatch {
 public:
-    HeapWatch() : m_base(g_heapNow.load()), m_allocations(g_allocations.load()) { g_heapPeak.store(m_base); }
-    std::int64_t peak() const { return g_heapPeak.load() - m_base; }
-    std::int64_t now() const { return g_heapNow.load() - m_base; }
-    std::int64_t allocations() const { return g_allocations.load() - m_allocations; }
+    HeapWatch() : m_base(g_heapNow), m_allocations(g_allocations) { g_heapPeak = m_base; }
+    std::int64_t peak() const { return g_heapPeak - m_base; }
+    std::int64_t now() const { return g_heapNow - m_base; }
+    std::int64_t allocations() const { return g_allocations - m_allocations; }
 
 private:
     std::int64_t m_base;
