@@ -1,20 +1,81 @@
-// Opening (load and index), saving, and one change under the whole write protocol, on client databases of 1,000,
-// 10,000 and 100,000 records; beside them the plain reading and splitting of the same bytes, the floor for a load.
+// Opening (load and index), saving, and one change under the whole write protocol, on generated client databases;
+// beside them the floor any open has to pay (read the bytes, split the lines, parse every line's comma text, build
+// the per-id tables), and the open exactly as the program does it (name builders and list formatters installed)
+// measured against that floor in the same run: counters "floor_ms", "open_ms" (CPU), "ratio" and the peak heap of
+// each.
+// Sizes 10,000 and 100,000 records; "--large" adds 1,000,000 (a 160 MB file).
 #include "store/AccessProtectUnit.h"
 #include "store/MiniDBGuards.h"
+#include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
-#include "store/StoredValue.h"
+#include "tests/support/GeneratedDatabase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <time.h>
 #include <unistd.h>
+
+// ---- heap accounting: every allocation of the benchmark thread counted, so that peaks can be compared ----
+
+namespace {
+
+// Per thread and without atomics, so that counting costs the open (which allocates more than the floor) next to
+// nothing; the benchmarks run on one thread.
+thread_local std::int64_t g_heapNow = 0;
+thread_local std::int64_t g_heapPeak = 0;
+thread_local std::int64_t g_allocations = 0;
+
+void* countedAlloc(std::size_t size)
+{
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        throw std::bad_alloc();
+    g_heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
+    if (g_heapNow > g_heapPeak)
+        g_heapPeak = g_heapNow;
+    ++g_allocations;
+    return p;
+}
+
+void countedFree(void* p)
+{
+    if (!p)
+        return;
+    g_heapNow -= static_cast<std::int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t size) { return countedAlloc(size); }
+void* operator new[](std::size_t size) { return countedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }
 
 namespace {
 
@@ -31,59 +92,232 @@ struct BenchFolderCleanup {
     }
 } g_cleanup;
 
-// A data file of n records of several kinds with scrambled names and remarks, written once per size.
 std::string makeDatabase(int n)
 {
     fs::path folder = benchFolder();
     fs::create_directories(folder);
     fs::path file = folder / ("db" + std::to_string(n) + ".cvd");
-    if (fs::exists(file))
-        return file.string();
-    std::ofstream out(file, std::ios::binary);
-    out << "\x01\r\nLastID=" << n << "\r\nFileTitle=\r\nAppName=Bench\r\nAppOptions=\r\n";
-    for (int id = 1; id <= n; ++id) {
-        out << "i=" << id << ",c=" << (id % 8 + 1) << ",n=" << encodeStoredValue(std::string_view("Schl\xC3\xBCssel"))
-            << id << ",r=" << encodeStoredValue(std::string_view("Bemerkung & Hinweis")) << ",l4=" << (id + 1)
-            << ";" << (id + 2) << "\r\n";
-    }
+    if (!fs::exists(file))
+        gendb::writeDatabase(file.string(), n);
     return file.string();
 }
 
-void sizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond); }
+// Heap in use and peak from now on, in bytes above the level at the start.
+class HeapWatch {
+public:
+    HeapWatch() : m_base(g_heapNow), m_allocations(g_allocations) { g_heapPeak = m_base; }
+    std::int64_t peak() const { return g_heapPeak - m_base; }
+    std::int64_t now() const { return g_heapNow - m_base; }
+    std::int64_t allocations() const { return g_allocations - m_allocations; }
 
-void BM_ReadAndSplitBytes(benchmark::State& state)
+private:
+    std::int64_t m_base;
+    std::int64_t m_allocations;
+};
+
+// ---- the floor ----
+
+struct FloorResult {
+    std::vector<std::string> lines;
+    std::vector<std::int32_t> lineOfId;
+    std::vector<std::uint8_t> kindOfId;
+    std::vector<bool> activeOfId;
+};
+
+// Reads the file, splits it at CR (LF after CR skipped), parses every line's comma text and fills the per-id
+// tables of line, kind and active flag: what any open of the file has to do.
+void loadFloor(const std::string& path, FloorResult& r)
+{
+    // Read in blocks as the program's reader does, so that no copy of the whole file is held.
+    r.lines.clear();
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::vector<char> block(64512);
+        std::string carry;
+        bool afterCr = false;
+        for (;;) {
+            const ssize_t got = ::read(fd, block.data(), block.size());
+            if (got <= 0)
+                break;
+            const char* data = block.data();
+            std::size_t start = 0;
+            const auto n = static_cast<std::size_t>(got);
+            if (afterCr && data[0] == '\n')
+                start = 1;
+            afterCr = false;
+            for (;;) {
+                const void* cr = std::memchr(data + start, '\r', n - start);
+                if (!cr)
+                    break;
+                const auto pos = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+                if (carry.empty()) {
+                    r.lines.emplace_back(data + start, pos - start);
+                } else {
+                    carry.append(data + start, pos - start);
+                    r.lines.push_back(std::move(carry));
+                    carry.clear();
+                }
+                start = pos + 1;
+                if (start < n && data[start] == '\n')
+                    ++start;
+                else if (start == n)
+                    afterCr = true;
+            }
+            carry.append(data + start, n - start);
+        }
+        ::close(fd);
+        if (!carry.empty())
+            r.lines.push_back(std::move(carry));
+    }
+    std::vector<std::string> items;
+    std::size_t used = 0;
+    auto item = [&]() -> std::string& {
+        if (used == items.size())
+            items.emplace_back();
+        std::string& s = items[used++];
+        s.clear();
+        return s;
+    };
+    r.lineOfId.assign(r.lines.size() + 1, -1);
+    r.kindOfId.assign(r.lines.size() + 1, 0);
+    r.activeOfId.assign(r.lines.size() + 1, false);
+    for (std::size_t l = 2; l < r.lines.size(); ++l) {
+        const std::string& line = r.lines[l];
+        used = 0;
+        std::size_t i = 0;
+        const std::size_t n = line.size();
+        while (i < n) {
+            std::string& s = item();
+            if (line[i] == '"') {
+                ++i;
+                while (i < n) {
+                    const std::size_t q = line.find('"', i);
+                    const std::size_t end = q == std::string::npos ? n : q;
+                    s.append(line, i, end - i);
+                    i = end;
+                    if (i < n && i + 1 < n && line[i + 1] == '"') {
+                        s += '"';
+                        i += 2;
+                        continue;
+                    }
+                    if (i < n)
+                        ++i;
+                    break;
+                }
+            } else {
+                std::size_t e = i;
+                while (e < n && line[e] != ',' && static_cast<unsigned char>(line[e]) > 0x20)
+                    ++e;
+                s.assign(line, i, e - i);
+                i = e;
+            }
+            if (i < n && line[i] == ',')
+                ++i;
+        }
+        if (used == 0 || items[0].compare(0, 2, "i=") != 0)
+            continue;
+        const long id = std::strtol(items[0].c_str() + 2, nullptr, 10);
+        if (id <= 0 || static_cast<std::size_t>(id) >= r.lineOfId.size())
+            continue;
+        const auto slot = static_cast<std::size_t>(id);
+        r.lineOfId[slot] = static_cast<std::int32_t>(l);
+        r.activeOfId[slot] = true;
+        for (std::size_t k = 1; k < used; ++k) {
+            if (items[k].compare(0, 2, "c=") == 0)
+                r.kindOfId[slot] = static_cast<std::uint8_t>(std::atoi(items[k].c_str() + 2));
+            else if (items[k] == "v=0")
+                r.activeOfId[slot] = false;
+        }
+    }
+}
+
+// CPU time of this thread: on a machine busy with other work the wall time says more about the others.
+double threadCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+void closeQuietly(TMiniDB& db)
+{
+    db.closeDB();
+    resetAccessProtectionsForTesting();
+}
+
+// ---- benchmarks ----
+
+void BM_LoadFloor(benchmark::State& state)
 {
     const std::string path = makeDatabase(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> lines;
-        lines.reserve(static_cast<std::size_t>(state.range(0)) + 8);
-        std::size_t start = 0;
-        for (std::size_t pos = bytes.find('\r'); pos != std::string::npos; pos = bytes.find('\r', start)) {
-            lines.emplace_back(bytes, start, pos - start);
-            start = pos + (pos + 1 < bytes.size() && bytes[pos + 1] == '\n' ? 2 : 1);
-        }
-        benchmark::DoNotOptimize(lines.data());
+        FloorResult r;
+        loadFloor(path, r);
+        benchmark::DoNotOptimize(r.lineOfId.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadAndSplitBytes)->Apply(sizes);
 
-void BM_OpenDatabase(benchmark::State& state)
+void BM_OpenAsProgram(benchmark::State& state)
 {
     const std::string path = makeDatabase(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        TMiniDB db;
-        benchmark::DoNotOptimize(db.openFile(path, "Bench"));
         state.PauseTiming();
-        db.closeDB();
-        resetAccessProtectionsForTesting();
+        {
+            TMiniDB db;
+            InstallKindFormatters(db);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(db.openFile(path, "Bench"));
+            state.PauseTiming();
+            closeQuietly(db);
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenDatabase)->Apply(sizes);
+
+// The open as the program does it against the floor, alternating in one run: their CPU times, the ratio, the
+// peak heap of each and what the open database keeps.
+void BM_OpenToFloor(benchmark::State& state)
+{
+    const std::string path = makeDatabase(static_cast<int>(state.range(0)));
+    double floorMs = 0;
+    double openMs = 0;
+    std::int64_t floorPeak = 0;
+    std::int64_t openPeak = 0;
+    std::int64_t openHeld = 0;
+    std::int64_t openAllocations = 0;
+    for (auto _ : state) {
+        {
+            HeapWatch heap;
+            const double start = threadCpuMs();
+            FloorResult r;
+            loadFloor(path, r);
+            floorMs += threadCpuMs() - start;
+            floorPeak = std::max(floorPeak, heap.peak());
+        }
+        {
+            TMiniDB db;
+            InstallKindFormatters(db);
+            HeapWatch heap;
+            const double start = threadCpuMs();
+            benchmark::DoNotOptimize(db.openFile(path, "Bench"));
+            openMs += threadCpuMs() - start;
+            openPeak = std::max(openPeak, heap.peak());
+            openHeld = heap.now();
+            openAllocations = heap.allocations();
+            closeQuietly(db);
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorMs / n;
+    state.counters["open_ms"] = openMs / n;
+    state.counters["ratio"] = floorMs > 0 ? openMs / floorMs : 0;
+    state.counters["floor_peak_MB"] = static_cast<double>(floorPeak) / 1e6;
+    state.counters["open_peak_MB"] = static_cast<double>(openPeak) / 1e6;
+    state.counters["open_held_MB"] = static_cast<double>(openHeld) / 1e6;
+    state.counters["open_allocs"] = static_cast<double>(openAllocations);
+}
 
 void BM_SaveDatabase(benchmark::State& state)
 {
@@ -95,12 +329,30 @@ void BM_SaveDatabase(benchmark::State& state)
     }
     int round = 0;
     for (auto _ : state) {
-        db.setField(1, "n", "Runde " + std::to_string(++round));
+        db.setField(2, "n", "Runde " + std::to_string(++round));
         db.flushCacheAndSaveDB();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SaveDatabase)->Apply(sizes);
+
+// The CPU a save spends before its first write: the lines turned into the file's bytes (code page check and
+// conversion), without the file system.
+void BM_SaveConversion(benchmark::State& state)
+{
+    const std::string path = makeDatabase(static_cast<int>(state.range(0)));
+    TMiniDB db;
+    if (!db.openFile(path, "Bench")) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const std::string target = (benchFolder() / "devnull.cvd").string();
+    for (auto _ : state) {
+        const int fd = ::open("/dev/null", O_WRONLY);
+        benchmark::DoNotOptimize(writeLinesAnsi(fd, db.recordList()));
+        ::close(fd);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 
 // One field of one record changed the way every view changes data: write access, reload, record lock, update
 // bracket (whose end saves), unlock (which saves again only when something is left), end of the write access.
@@ -131,6 +383,46 @@ void BM_ChangeFieldUnderProtocol(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ChangeFieldUnderProtocol)->Apply(sizes);
+
+void registerAll(bool large)
+{
+    std::vector<int> sizes{10000, 100000};
+    if (large)
+        sizes.push_back(1000000);
+    auto each = [&](const char* name, void (*fn)(benchmark::State&), bool withLarge) {
+        auto* b = benchmark::RegisterBenchmark(name, fn);
+        for (int n : sizes)
+            if (withLarge || n <= 100000)
+                b->Arg(n);
+        b->Unit(benchmark::kMillisecond);
+        return b;
+    };
+    each("BM_LoadFloor", BM_LoadFloor, true);
+    each("BM_OpenAsProgram", BM_OpenAsProgram, true);
+    each("BM_OpenToFloor", BM_OpenToFloor, true)->Iterations(large ? 3 : 10);
+    each("BM_SaveConversion", BM_SaveConversion, true);
+    each("BM_SaveDatabase", BM_SaveDatabase, false);
+    each("BM_ChangeFieldUnderProtocol", BM_ChangeFieldUnderProtocol, false);
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    bool large = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large") == 0)
+            large = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    registerAll(large);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -23,7 +23,8 @@ constexpr const char* kDetourRoutine = "SLUnit.saveToFile_asAnsi_detourTMP()";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 
-// Collects one line across block boundaries and hands finished lines to the list.
+// Collects one line across block boundaries and hands finished lines to the list; a line that lies whole in one
+// block is handed over without a copy.
 template <typename Unit>
 class LineSplitter {
 public:
@@ -35,6 +36,8 @@ public:
         std::size_t start = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const Unit c = data[i];
+            if (c > Unit(13) && !m_afterCr)
+                continue; // the common case: no line end, no NUL, nothing to reset
             if (c == Unit(10) && m_afterCr) {
                 m_afterCr = false;
                 start = i + 1;
@@ -44,9 +47,13 @@ public:
             if (c == Unit(0)) {
                 m_sawZero = true;
             } else if (c == Unit(13)) {
-                m_line.append(data + start, i - start);
-                store(m_line);
-                m_line.clear();
+                if (m_line.empty()) {
+                    store(std::basic_string_view<Unit>(data + start, i - start));
+                } else {
+                    m_line.append(data + start, i - start);
+                    store(std::basic_string_view<Unit>(m_line));
+                    m_line.clear();
+                }
                 m_afterCr = true;
                 start = i + 1;
             }
@@ -172,12 +179,14 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     std::string converted;
     int lineIndex = 0;
     LineSplitter<char> splitter(line);
-    auto store = [&](const std::string& bytes) {
-        if (cp == kCodePageUtf8) {
-            list->insertItem(lineIndex++, bytes);
+    const bool keepsAscii = codePageKeepsAscii(cp);
+    auto store = [&](std::string_view bytes) {
+        // Where the page agrees with ASCII, an ASCII line is taken as it is, copied once.
+        if (cp == kCodePageUtf8 || (keepsAscii && isAsciiText(bytes))) {
+            list->insertItem(lineIndex++, std::string(bytes));
         } else {
             (void)codePageToUtf8(bytes, cp, converted);
-            list->insertItem(lineIndex++, converted);
+            list->insertItem(lineIndex++, std::move(converted));
         }
     };
 
@@ -214,7 +223,7 @@ Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list)
     line.reserve(1000);
     int lineIndex = 0;
     LineSplitter<char16_t> splitter(line);
-    auto store = [&](const std::u16string& text) { list->insertItem(lineIndex++, utf16ToUtf8(text)); };
+    auto store = [&](std::u16string_view text) { list->insertItem(lineIndex++, utf16ToUtf8(text)); };
 
     while (unitsLeft > 0) {
         const std::size_t wantUnits = unitsLeft < static_cast<std::int64_t>(kTextReadBlockUnits)
@@ -305,20 +314,25 @@ std::int64_t writeLinesAnsi(int fd, const TStringList* list)
     // A text the ANSI code page cannot hold would come back with '?' in place of its characters: such a file is
     // written as UTF-8 behind a byte-order mark, which every reader takes. Only at the start of a file, where the
     // mark belongs.
+    // ASCII lines (nearly all: stored values are ASCII) go to the buffer as they are where the page agrees with it.
+    const bool keepsAscii = codePageKeepsAscii(gAnsiCodePage);
     bool asUtf8 = false;
     if (::lseek(fd, 0, SEEK_CUR) <= 0) {
-        for (int i = 0; i < n && !asUtf8; ++i)
-            asUtf8 = !fitsCodePage(list->strings(i), gAnsiCodePage);
+        for (int i = 0; i < n && !asUtf8; ++i) {
+            const std::string& line = list->strings(i);
+            asUtf8 = !(keepsAscii && isAsciiText(line)) && !fitsCodePage(line, gAnsiCodePage);
+        }
     }
     if (asUtf8)
         buffer += kUtf8Mark;
     std::string converted;
     std::int64_t total = 0;
     for (int i = 0; i < n; ++i) {
-        if (asUtf8) {
-            buffer += list->strings(i);
+        const std::string& line = list->strings(i);
+        if (asUtf8 || (keepsAscii && isAsciiText(line))) {
+            buffer += line;
         } else {
-            (void)utf8ToCodePage(list->strings(i), gAnsiCodePage, converted);
+            (void)utf8ToCodePage(line, gAnsiCodePage, converted);
             buffer += converted;
         }
         buffer += "\r\n";

@@ -3,6 +3,7 @@
 #include "foundation/TextChars.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -82,7 +83,10 @@ bool TStringList::insert(int index, std::string text, void* object)
 void TStringList::insertItem(int index, std::string text, void* object)
 {
     index = std::clamp(index, 0, count());
-    m_items.insert(m_items.begin() + index, Item{std::move(text), object});
+    if (index == count())
+        m_items.push_back(Item{std::move(text), object});
+    else
+        m_items.insert(m_items.begin() + index, Item{std::move(text), object});
     changed();
 }
 
@@ -280,45 +284,72 @@ std::string TStringList::commaText() const
 
 void TStringList::setCommaText(std::string_view text)
 {
-    beginUpdate();
-    clear();
+    // Each item's end is found by scanning and the item is made in one piece; the strings of the items held before
+    // are reused, so that parsing line after line into one list allocates almost nothing.
+    const bool wasEmpty = m_items.empty();
+    std::size_t used = 0;
+    auto nextItem = [&]() -> std::string& {
+        if (used == m_items.size())
+            m_items.emplace_back();
+        Item& item = m_items[used++];
+        item.object = nullptr;
+        item.text.clear();
+        return item.text;
+    };
+    const char* data = text.data();
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && isBlankChar(text[i]))
+    while (i < n && isBlankChar(data[i]))
         ++i;
     while (i < n) {
-        std::string item;
-        if (text[i] == '"') {
+        std::string& item = nextItem();
+        if (data[i] == '"') {
             ++i;
             while (i < n) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        item += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
+                const void* quote = std::memchr(data + i, '"', n - i);
+                const std::size_t end = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - data) : n;
+                item.append(data + i, end - i);
+                i = end;
+                if (i >= n)
                     break;
+                if (i + 1 < n && data[i + 1] == '"') {
+                    item += '"';
+                    i += 2;
+                    continue;
                 }
-                item += text[i++];
+                ++i;
+                break;
             }
         } else {
-            while (i < n && text[i] != ',' && !isBlankChar(text[i]))
-                item += text[i++];
+            std::size_t end = i;
+            while (end < n && data[end] != ',' && !isBlankChar(data[end]))
+                ++end;
+            item.assign(data + i, end - i);
+            i = end;
         }
-        add(std::move(item));
-        while (i < n && isBlankChar(text[i]))
+        while (i < n && isBlankChar(data[i]))
             ++i;
-        if (i < n && text[i] == ',') {
+        if (i < n && data[i] == ',') {
             // A comma at the very end still separates an empty last item.
             ++i;
             if (i >= n)
-                add(std::string());
-            while (i < n && isBlankChar(text[i]))
+                (void)nextItem();
+            while (i < n && isBlankChar(data[i]))
                 ++i;
         }
     }
-    endUpdate();
+    m_items.resize(used);
+    if (m_sorted) {
+        // A sorted list takes the items at their sorted places, dropping duplicates when it ignores them.
+        std::vector<Item> parsed = std::move(m_items);
+        m_items.clear();
+        beginUpdate();
+        for (Item& item : parsed)
+            (void)addObject(std::move(item.text), nullptr);
+        endUpdate();
+    }
+    if (!wasEmpty || used > 0)
+        changed();
 }
 
 std::string TStringList::text() const

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@ constexpr std::array<char16_t, 32> k1252High = {
 struct SingleByteTable {
     std::array<char16_t, 256> toUnicode{};
     std::map<char32_t, unsigned char> fromUnicode;
+    bool keepsAscii = false; // bytes below 0x80 stand for themselves, so ASCII text passes unconverted
 };
 
 // The name the system's converter knows a code page by; empty when the program does not offer it.
@@ -98,6 +100,9 @@ const SingleByteTable* makeTable(std::uint16_t cp)
             table->toUnicode[b] = (s.size() == 1 && !dec.hasError()) ? s.at(0).unicode() : kReplacementChar;
         }
     }
+    table->keepsAscii = true;
+    for (int b = 0; b < 0x80; ++b)
+        table->keepsAscii = table->keepsAscii && table->toUnicode[b] == static_cast<char16_t>(b);
     for (int b = 255; b >= 0; --b) {
         char16_t u = table->toUnicode[b];
         if (u != kReplacementChar)
@@ -107,7 +112,7 @@ const SingleByteTable* makeTable(std::uint16_t cp)
 }
 
 // Tables are made on first use and live for the run.
-const SingleByteTable* tableFor(std::uint16_t cp)
+const SingleByteTable* lockedTableFor(std::uint16_t cp)
 {
     static std::mutex mutex;
     static std::map<std::uint16_t, std::unique_ptr<const SingleByteTable>> tables;
@@ -116,6 +121,13 @@ const SingleByteTable* tableFor(std::uint16_t cp)
     if (it == tables.end())
         it = tables.emplace(cp, std::unique_ptr<const SingleByteTable>(makeTable(cp))).first;
     return it->second.get();
+}
+
+// The ANSI page is asked for every line of a file: its table is kept at hand without the lock.
+const SingleByteTable* tableFor(std::uint16_t cp)
+{
+    static const SingleByteTable* const windows1252 = lockedTableFor(kCodePageWindows1252);
+    return cp == kCodePageWindows1252 ? windows1252 : lockedTableFor(cp);
 }
 
 // Reads one code point of UTF-8; an invalid sequence consumes one byte and gives U+FFFD.
@@ -184,11 +196,35 @@ int unicodeToWindows1252(char32_t ch)
     return -1;
 }
 
+bool isAsciiText(std::string_view text)
+{
+    // Eight bytes at a time: a set top bit in any of them shows in the or of the words.
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        any |= word;
+    }
+    for (; n > 0; ++p, --n)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+bool codePageKeepsAscii(std::uint16_t codePage)
+{
+    const std::uint16_t cp = resolveCodePage(codePage);
+    if (cp == kCodePageUtf8)
+        return true;
+    const SingleByteTable* table = tableFor(cp);
+    return table && table->keepsAscii;
+}
+
 bool fitsCodePage(std::string_view utf8, std::uint16_t codePage)
 {
     const std::uint16_t cp = resolveCodePage(codePage);
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii)
+    if (isAsciiText(utf8))
         return isCodePageSupported(cp);
     if (cp == kCodePageUtf8)
         return true; // passed on unchanged
@@ -239,6 +275,10 @@ bool codePageToUtf8(std::string_view bytes, std::uint16_t codePage, std::string&
     const SingleByteTable* table = tableFor(cp);
     if (!table)
         return decodeMultiByte(bytes, cp, out);
+    if (table->keepsAscii && isAsciiText(bytes)) {
+        out.assign(bytes);
+        return true;
+    }
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
@@ -268,6 +308,10 @@ bool utf8ToCodePage(std::string_view utf8, std::uint16_t codePage, std::string& 
     const SingleByteTable* table = tableFor(cp);
     if (!table)
         return encodeMultiByte(utf8, cp, out);
+    if (table->keepsAscii && isAsciiText(utf8)) {
+        out.assign(utf8);
+        return true;
+    }
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);

@@ -37,6 +37,12 @@ std::string codePageToUtf8(std::string_view bytes, std::uint16_t codePage);
 // not UTF-8. False, with out empty, when the code page is not supported.
 [[nodiscard]] bool utf8ToCodePage(std::string_view utf8, std::uint16_t codePage, std::string& out);
 std::string utf8ToCodePage(std::string_view utf8, std::uint16_t codePage);
+// True when no byte of the text is at or above 0x80.
+bool isAsciiText(std::string_view text);
+// True when the page's bytes below 0x80 are ASCII itself (UTF-8 and the single-byte pages that agree with ASCII
+// there), so that ASCII text needs no conversion either way. False for a page that is not supported.
+bool codePageKeepsAscii(std::uint16_t codePage);
+
 // True when utf8ToCodePage would keep every character: the text is UTF-8 and the page (0 = ANSI) has them all.
 // False for a code page that is not supported.
 bool fitsCodePage(std::string_view utf8, std::uint16_t codePage);

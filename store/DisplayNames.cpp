@@ -11,25 +11,21 @@ namespace
 
 constexpr char kListTextMode = '\t';
 
-const std::string& entryOf(const std::vector<std::string>& cache, std::int32_t id)
+const std::string& nameOf(const TRecordIndex& index, std::int32_t id)
 {
     static const std::string empty;
-    return id > 0 && static_cast<std::size_t>(id) < cache.size() ? cache[static_cast<std::size_t>(id)] : empty;
+    const TRecordIndex::Entry* entry = index.find(id);
+    return entry ? entry->name : empty;
 }
 
-void growTo(std::vector<std::string>& cache, std::int32_t id)
+const std::string& listTextOf(const TRecordIndex& index, std::int32_t id)
 {
-    if (static_cast<std::size_t>(id) >= cache.size())
-        cache.resize(static_cast<std::size_t>(id) + 1);
+    static const std::string empty;
+    const TRecordIndex::Entry* entry = index.find(id);
+    return entry ? entry->listText : empty;
 }
 
 } // namespace
-
-void TMiniDB::clearTextCaches()
-{
-    m_nameCache.clear();
-    m_listTextCache.clear();
-}
 
 void TMiniDB::keepingCurrent(const std::function<void()>& work)
 {
@@ -46,19 +42,19 @@ void TMiniDB::keepingCurrent(const std::function<void()>& work)
 
 std::string TMiniDB::getDisplayName(std::int32_t id) const
 {
-    return entryOf(m_nameCache, id);
+    return nameOf(m_index, id);
 }
 
 std::string TMiniDB::getActiveDisplayName(std::int32_t id) const
 {
-    return isActive(id) ? entryOf(m_nameCache, id) : std::string();
+    return isActive(id) ? nameOf(m_index, id) : std::string();
 }
 
 std::string TMiniDB::getListText(std::int32_t id, bool onlyActive) const
 {
     if (onlyActive && !isActive(id))
         return {};
-    return entryOf(m_listTextCache, id);
+    return listTextOf(m_index, id);
 }
 
 std::string TMiniDB::formatItem(std::int32_t id, bool onlyActive, char mode)
@@ -84,28 +80,39 @@ void TMiniDB::setCachedName(std::int32_t id, std::uint8_t kind, const TQStringLi
 {
     if (id <= 0)
         return;
-    growTo(m_nameCache, id);
     std::string name;
     if (TNameBuilder builder = m_nameBuilders[kind])
         keepingCurrent([&] { name = builder(*this, id, fields, kind); });
     else
         name = decodeStoredValue(fields.getValue('n'));
-    m_nameCache[static_cast<std::size_t>(id)] = std::move(name);
+    m_index.at(id).name = std::move(name);
 }
 
 void TMiniDB::updateListText(std::int32_t id)
 {
     if (id <= 0)
         return;
-    growTo(m_listTextCache, id);
-    m_listTextCache[static_cast<std::size_t>(id)] = formatItem(id, false, kListTextMode);
+    std::string text = formatItem(id, false, kListTextMode);
+    m_index.at(id).listText = std::move(text);
 }
 
 void TMiniDB::rebuildListTexts()
 {
-    m_listTextCache.assign(static_cast<std::size_t>(m_lastId) + 1, std::string());
-    for (std::int32_t id = 1; id <= m_lastId; ++id)
-        updateListText(id);
+    // One list of items reused for every line: parsing then allocates only where an item outgrows its string.
+    TQStringList fields;
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
+        const TListFormatter formatter = m_listFormatters[kindOfId(id)];
+        std::string text;
+        if (!formatter) {
+            text = getDisplayName(id);
+        } else if (id == m_currentId) {
+            text = formatItem(id, false, kListTextMode);
+        } else {
+            fields.setCommaText((*m_records)[lineOfId(id)]);
+            keepingCurrent([&] { text = formatter(*this, id, fields, kListTextMode); });
+        }
+        m_index.at(id).listText = std::move(text);
+    }
 }
 
 void TMiniDB::updateCachedTexts()
@@ -139,8 +146,8 @@ void TMiniDB::installFormatter(std::uint8_t kind, TListFormatter formatter)
 
 void TMiniDB::refreshListTextsOfClass(std::uint8_t kind)
 {
-    for (std::int32_t id = 1; id <= m_lastId; ++id)
-        if (lineOfId(id) >= 0 && kindOfId(id) == kind)
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id))
+        if (kindOfId(id) == kind)
             updateListText(id);
 }
 
@@ -162,7 +169,7 @@ void TMiniDB::joinDisplayNames(std::string& out, const TItemList& ids, int maxim
     out.clear();
     int counted = 0;
     for (TItemValue id : ids) {
-        const std::string& name = entryOf(m_nameCache, static_cast<std::int32_t>(id));
+        const std::string& name = nameOf(m_index, static_cast<std::int32_t>(id));
         if (name.empty())
             continue;
         if (counted > maximum) {

@@ -134,7 +134,7 @@ void TMiniDB::putRecordLine(std::int32_t id, std::string_view line)
     }
     m_fields.setValueX("i", std::to_string(id));
     m_currentChanged = true;
-    m_activeOfId[static_cast<std::size_t>(id)] = items.getValue("v") != "0";
+    indexEntry(id).active = items.getValue("v") != "0";
     updateCachedTexts();
 }
 

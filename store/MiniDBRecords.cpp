@@ -1,10 +1,13 @@
 // The record index of a loaded file, its header lines and the current record's fields.
 #include "store/MiniDBUnit.h"
 
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/NumberParse.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
+#include "foundation/StatusMsgList.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/StoredValue.h"
 
 #include <climits>
@@ -56,44 +59,39 @@ std::int64_t recordIdOfLine(const TQStringList& items)
 
 // ---- index ----
 
-void TMiniDB::sizeIdTables(std::int32_t lastId)
-{
-    std::size_t n = static_cast<std::size_t>(lastId) + 1;
-    m_lineOfId.resize(n, -1);
-    m_kindOfId.resize(n, 0);
-    m_activeOfId.resize(n, false);
-}
+namespace {
 
-bool TMiniDB::buildRecordIndex()
+void dropEmptyLines(TQStringList& lines)
 {
-    bool withinLimit = true;
-    TQStringList& lines = *m_records;
-    lines.beginUpdate();
     for (int i = lines.count() - 1; i >= 0; --i)
         if (lines[i].empty())
             lines.erase(i);
+}
+
+} // namespace
+
+bool TMiniDB::readLastIdHeader()
+{
+    TQStringList& lines = *m_records;
     if (lines.empty()) {
         for (const std::string& header :
              {std::string(kHeaderMarker), std::string("LastID=0"), std::string("FileTitle="), "AppName=" + m_appName,
               std::string("AppOptions=")})
             lines.add(header);
         m_lastId = 0;
-    } else {
-        std::int64_t last = strToInt64M1(lines.getValue("LastID"));
-        if (last > kMaxRecordId) {
-            withinLimit = false;
-            last = 0;
-        }
-        m_lastId = last > 0 ? static_cast<std::int32_t>(last) : 0;
+        return true;
     }
-    m_lineOfId.clear();
-    m_kindOfId.clear();
-    m_activeOfId.clear();
-    sizeIdTables(m_lastId);
-    m_kindCount.fill(-1);
-    clearTextCaches();
-    m_nameCache.reserve(static_cast<std::size_t>(m_lastId) + 100);
-    m_listTextCache.reserve(static_cast<std::size_t>(m_lastId) + 100);
+    std::int64_t last = strToInt64M1(lines.getValue("LastID"));
+    const bool withinLimit = last <= kMaxRecordId;
+    m_lastId = withinLimit && last > 0 ? static_cast<std::int32_t>(last) : 0;
+    return withinLimit;
+}
+
+bool TMiniDB::indexRecordLines()
+{
+    bool withinLimit = true;
+    const TQStringList& lines = *m_records;
+    // One parse per line gives the id, the kind, the active flag and the display name.
     TQStringList items;
     for (int i = 2; i < lines.count(); ++i) {
         items.setCommaText(lines[i]);
@@ -108,31 +106,53 @@ bool TMiniDB::buildRecordIndex()
         if (id > m_lastId) {
             m_lastId = id;
             setHeaderLine("LastID", std::to_string(m_lastId), true);
-            sizeIdTables(m_lastId);
         }
-        auto slot = static_cast<std::size_t>(id);
-        m_lineOfId[slot] = i;
-        m_kindOfId[slot] = strToByte0(items.getValue("c"));
-        m_activeOfId[slot] = items.getValue("v") != "0";
-        setCachedName(id, m_kindOfId[slot], items);
+        TRecordIndex::Entry& entry = m_index.at(id);
+        m_index.counted();
+        entry.line = i;
+        entry.kind = strToByte0(items.getValue("c"));
+        entry.active = items.getValue("v") != "0";
+        setCachedName(id, entry.kind, items);
     }
+    return withinLimit;
+}
+
+bool TMiniDB::buildRecordIndex()
+{
+    TQStringList& lines = *m_records;
+    lines.beginUpdate();
+    dropEmptyLines(lines);
+    bool withinLimit = readLastIdHeader();
+    m_index.reset(m_lastId, static_cast<std::size_t>(lines.count()));
+    m_kindCount.fill(-1);
+    withinLimit = indexRecordLines() && withinLimit;
     lines.endUpdate();
+    // List texts come after all names: a formatter may show the name of another record.
     rebuildListTexts();
     return withinLimit;
+}
+
+bool TMiniDB::roomForNewRecord(std::int32_t id)
+{
+    if (id <= kMaxRecordId)
+        return true;
+    logStatus(4, Status::NumberTooBig, "DB.newRecord()", std::to_string(id), m_fileName);
+    showError(MiniDBTextParam(11, std::to_string(kMaxRecordId)));
+    return false;
 }
 
 std::int32_t TMiniDB::appendRecordLine(std::uint8_t kind)
 {
     // Past the limit the file could not be loaded again.
-    if (!m_records || kind == 0 || m_lastId >= kMaxRecordId)
+    if (!m_records || kind == 0 || !roomForNewRecord(m_lastId + 1))
         return 0;
     std::int32_t id = ++m_lastId;
     m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
-    sizeIdTables(id);
-    auto slot = static_cast<std::size_t>(id);
-    m_lineOfId[slot] = m_records->count() - 1;
-    m_kindOfId[slot] = kind;
-    m_activeOfId[slot] = true;
+    TRecordIndex::Entry& entry = m_index.at(id);
+    m_index.counted();
+    entry.line = m_records->count() - 1;
+    entry.kind = kind;
+    entry.active = true;
     if (m_kindCount[kind] >= 0)
         ++m_kindCount[kind];
     m_modified = true;
@@ -141,17 +161,20 @@ std::int32_t TMiniDB::appendRecordLine(std::uint8_t kind)
 
 std::int32_t TMiniDB::lineOfId(std::int32_t id) const
 {
-    return id > 0 && static_cast<std::size_t>(id) < m_lineOfId.size() ? m_lineOfId[static_cast<std::size_t>(id)] : -1;
+    const TRecordIndex::Entry* entry = m_index.find(id);
+    return entry ? entry->line : -1;
 }
 
 std::uint8_t TMiniDB::kindOfId(std::int32_t id) const
 {
-    return id > 0 && static_cast<std::size_t>(id) < m_kindOfId.size() ? m_kindOfId[static_cast<std::size_t>(id)] : 0;
+    const TRecordIndex::Entry* entry = m_index.find(id);
+    return entry ? entry->kind : 0;
 }
 
 bool TMiniDB::isActive(std::int32_t id) const
 {
-    return id > 0 && static_cast<std::size_t>(id) < m_activeOfId.size() && m_activeOfId[static_cast<std::size_t>(id)];
+    const TRecordIndex::Entry* entry = m_index.find(id);
+    return entry && entry->active;
 }
 
 // ---- header lines ----
@@ -258,7 +281,7 @@ void TMiniDB::deleteField(std::int32_t id, std::string_view key)
             updateCachedTexts();
     }
     if (key.size() == 1 && asciiUpper(key[0]) == 'V')
-        m_activeOfId[static_cast<std::size_t>(id)] = true;
+        indexEntry(id).active = true;
 }
 
 std::string TMiniDB::fieldOfLine(std::int32_t id, std::string_view key) const
@@ -278,8 +301,8 @@ std::int32_t TMiniDB::findSettingsRecord()
     if (m_settingsRecordId > 0 && kindOfId(m_settingsRecordId) == kSettingsKind)
         return m_settingsRecordId;
     m_settingsRecordId = 0;
-    for (std::int32_t id = 1; id <= m_lastId; ++id) {
-        if (lineOfId(id) >= 0 && kindOfId(id) == kSettingsKind) {
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
+        if (kindOfId(id) == kSettingsKind) {
             m_settingsRecordId = id;
             break;
         }

@@ -23,6 +23,8 @@ TLngUnitTexts& texts()
             {9, "Es konnte kein exklusiver Datenbankzugriff reserviert werden.#13#Warten Sie bis die Eingabe am "
                 "Arbeitsplatz %1 beendet wurde."},
             {10, "Kopie"},
+            {11, "Es kann kein weiterer Datensatz angelegt werden: die h\xC3\xB6" "chste Datensatznummer %1 ist "
+                 "erreicht."},
         });
     return table;
 }

@@ -80,7 +80,13 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
         return false;
     m_appName = appName;
     m_baseName = baseName;
-    m_folder = folder.back() == '/' ? folder : folder + "/";
+    // Made absolute now: the save's temporary file must be named by a full path, and a later change of the
+    // working folder must not move the database.
+    std::error_code absoluteFailed;
+    std::string full = fs::path(folder).is_absolute() ? folder : fs::absolute(folder, absoluteFailed).string();
+    if (absoluteFailed)
+        full = folder;
+    m_folder = full.back() == '/' ? full : full + "/";
     m_fileName = m_folder + m_baseName + m_extension;
     if (!fileExists(m_fileName) && fileExists(m_fileName + "X")) {
         m_extension += "X";
@@ -128,10 +134,7 @@ void TMiniDB::closeDB()
     ReleaseAccessProtection(m_writeAccess);
     m_writeAccess = nullptr;
     m_records.reset();
-    m_lineOfId.clear();
-    m_kindOfId.clear();
-    m_activeOfId.clear();
-    clearTextCaches();
+    m_index.clear();
     m_fileName.clear();
     if (m_extensionFellBack) {
         m_extension.pop_back();
@@ -147,40 +150,74 @@ ReloadResult TMiniDB::reloadDB()
         logStatus(4, Status::ParameterError, "DB.reloadDB()", {}, m_fileName);
         return ReloadResult::NotOpen;
     }
+    ReloadResult answer = ReloadResult::Unchanged;
+    if (!fileNeedsReading(answer))
+        return answer;
+    Status st = Status::Ok;
+    bool keptHeld = false;
+    bool cut = false;
+    if (!readFileUnderWriteAccess(st, keptHeld, cut))
+        return ReloadResult::NoAccess;
+    if (st == Status::FileNotFound && m_fileSeen)
+        return reportVanishedFile(); // gone between the test and the read
+    if (keptHeld)
+        return refuseUnreadableFile(st);
+    ReloadResult result = takeLoadStatus(st);
+    ++m_reloadCounter;
+    ++m_changeCounter;
+    if (cut && m_loadState == kLoadOk)
+        result = refuseCutFile();
+    if (!buildRecordIndex() && m_loadState == kLoadOk)
+        result = refuseIdsBeyondLimit();
+    if (result == ReloadResult::NewFile)
+        m_newFile = true;
+    rereadCurrentRecord();
+    return result;
+}
+
+bool TMiniDB::fileNeedsReading(ReloadResult& answer)
+{
     TFileSizeAndTime current;
     Status compared = compareFileSizeAndTime(m_fileName, m_remembered, current);
     if (compared == Status::FileNotFound) {
-        if (m_newFile)
-            return ReloadResult::Unchanged;
-        if (m_fileSeen)
-            return reportVanishedFile();
+        if (m_newFile) {
+            answer = ReloadResult::Unchanged;
+            return false;
+        }
+        if (m_fileSeen) {
+            answer = reportVanishedFile();
+            return false;
+        }
         std::error_code ec;
         if (!fs::is_directory(m_folder, ec) && !fs::create_directories(m_folder, ec)) {
             logStatus(4, Status::CannotCreateFolder, "DB.reloadDB()", {}, m_folder);
-            return ReloadResult::NoAccess;
+            answer = ReloadResult::NoAccess;
+            return false;
         }
-    } else {
-        m_missingShown = false;
-        if (compared == Status::FileTimeUnchanged)
-            return ReloadResult::Unchanged;
+        return true;
     }
+    m_missingShown = false;
+    answer = ReloadResult::Unchanged;
+    return compared != Status::FileTimeUnchanged;
+}
 
+bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut)
+{
     TWriteAccess access(*this);
     if (!access.held())
-        return ReloadResult::NoAccess;
-    ReloadResult result = ReloadResult::Reloaded;
+        return false;
     // A save in place that broke off left the old content in a copy beside the file: it goes back before the
     // file is read, so that a cut file is never taken for the database.
     const InPlaceRecovery recovered = recoverInterruptedSave(m_fileName);
     if (!m_fileSeen)
         (void)removeStaleSaveFiles(m_fileName, kStaleSaveFileSeconds);
     std::unique_ptr<TQStringList> held = std::move(m_records);
-    Status st = loadFromCVD();
-    const bool cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(m_fileName));
+    st = loadFromCVD();
+    cut = recovered == InPlaceRecovery::Failed || (st == Status::Ok && !endsWithLineEnd(m_fileName));
     // A file that could not be read at all leaves what is held: an empty list in its place would pass for the
     // database and be written by the next save.
-    const bool keepHeld = held && (st == Status::CannotOpenFile || (st == Status::FileNotFound && m_fileSeen));
-    if (keepHeld || !m_records)
+    keptHeld = held && (st == Status::CannotOpenFile || (st == Status::FileNotFound && m_fileSeen));
+    if (keptHeld || !m_records)
         m_records = held ? std::move(held) : std::make_unique<TQStringList>();
     // A damaged file was read completely: remember it, so that its message comes once per change, not at
     // every later reload test.
@@ -188,70 +225,73 @@ ReloadResult TMiniDB::reloadDB()
         (void)getFileSizeAndTime(m_fileName, m_remembered);
         m_fileSeen = true;
     }
-    access.end();
-    if (st == Status::FileNotFound && m_fileSeen)
-        return reportVanishedFile(); // gone between the test and the read
-    if (keepHeld) {
-        // Saving is disabled from now on; the message comes once, not at every later attempt to read.
-        logStatus(4, st, "DB.reloadDB()", "(DB kept)", m_fileName);
-        if (!m_loadError)
-            showError(getLoadErrorText());
-        m_loadError = true;
-        return ReloadResult::LoadError;
-    }
+    return true;
+}
+
+ReloadResult TMiniDB::refuseUnreadableFile(Status st)
+{
+    // Saving is disabled from now on; the message comes once, not at every later attempt to read.
+    logStatus(4, st, "DB.reloadDB()", "(DB kept)", m_fileName);
+    if (!m_loadError)
+        showError(getLoadErrorText());
+    m_loadError = true;
+    return ReloadResult::LoadError;
+}
+
+ReloadResult TMiniDB::takeLoadStatus(Status st)
+{
     m_modified = false;
     m_settingsRecordId = 0;
-
     switch (st) {
     case Status::DataContainsZeros:
         m_loadError = true;
         m_loadState = kBadFileFormat;
-        result = ReloadResult::LoadError;
-        break;
+        return ReloadResult::LoadError;
     case Status::FileNotFound:
-        result = ReloadResult::NewFile;
-        break;
+        return ReloadResult::NewFile;
     case Status::FileReadError:
     case Status::CannotOpenFile:
         m_loadError = true;
         m_loadState = kLoadFailed;
         showError(getLoadErrorText());
-        result = ReloadResult::LoadError;
-        break;
+        return ReloadResult::LoadError;
     default:
-        break;
+        return ReloadResult::Reloaded;
     }
-    ++m_reloadCounter;
-    ++m_changeCounter;
-    if (cut && m_loadState == kLoadOk) {
-        // Cut by a save that broke off: saving it would make the loss permanent.
-        m_loadError = true;
-        m_loadState = kBadFileFormat;
-        logStatus(4, Status::IncompleteData, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
-        showError(getLoadErrorText());
-        result = ReloadResult::LoadError;
-    }
-    if (!buildRecordIndex() && m_loadState == kLoadOk) {
-        // Ids beyond the limit: the file is not what this program writes.
-        m_loadError = true;
-        m_loadState = kBadFileFormat;
-        logStatus(4, Status::NumberTooBig, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
-        showError(getLoadErrorText());
-        result = ReloadResult::LoadError;
-    }
-    if (result == ReloadResult::NewFile)
-        m_newFile = true;
+}
+
+ReloadResult TMiniDB::refuseCutFile()
+{
+    // Cut by a save that broke off: saving it would make the loss permanent.
+    m_loadError = true;
+    m_loadState = kBadFileFormat;
+    logStatus(4, Status::IncompleteData, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
+    showError(getLoadErrorText());
+    return ReloadResult::LoadError;
+}
+
+ReloadResult TMiniDB::refuseIdsBeyondLimit()
+{
+    // Ids beyond the limit: the file is not what this program writes.
+    m_loadError = true;
+    m_loadState = kBadFileFormat;
+    logStatus(4, Status::NumberTooBig, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
+    showError(getLoadErrorText());
+    return ReloadResult::LoadError;
+}
+
+void TMiniDB::rereadCurrentRecord()
+{
     // An unchanged current record is read anew: its old fields would make the next change of it start from the
     // older content and undo what another workstation saved. A changed one is written back over the new line.
-    if (m_currentId != 0 && !m_currentChanged) {
-        std::int32_t index = lineOfId(m_currentId);
-        m_fields.clear();
-        if (index >= 0)
-            m_fields.setCommaText((*m_records)[index]);
-        else
-            m_currentId = 0;
-    }
-    return result;
+    if (m_currentId == 0 || m_currentChanged)
+        return;
+    std::int32_t index = lineOfId(m_currentId);
+    m_fields.clear();
+    if (index >= 0)
+        m_fields.setCommaText((*m_records)[index]);
+    else
+        m_currentId = 0;
 }
 
 ReloadResult TMiniDB::reportVanishedFile()

@@ -8,6 +8,7 @@
 #include "foundation/SLUnit.h"
 #include "store/DatabaseBasis.h"
 #include "store/StoreSession.h"
+#include "store/RecordIndex.h"
 
 #include <array>
 #include <cstdint>
@@ -56,8 +57,8 @@ public:
     static constexpr int kPastState = 4;
 
     static constexpr std::int32_t kLogNone = 2147483647;
-    // The highest record id (and "LastID") a file may hold. The per-id tables are sized to the largest id, so a
-    // stray huge id would exhaust memory; a file beyond this loads as damaged and is never written.
+    // The highest record id (and "LastID") a file may hold; a file beyond this loads as damaged and is never
+    // written, and no record is made past it.
     static constexpr std::int32_t kMaxRecordId = 10'000'000;
 
     TMiniDB();
@@ -267,10 +268,24 @@ public:
 
 private:
     bool ensureCurrent(std::int32_t id);
+    // The steps of reloadDB. False (with the answer) when the file needs no reading or cannot be read now.
+    bool fileNeedsReading(ReloadResult& answer);
+    // Reads the file under the write access; an unreadable file leaves the held lines (keptHeld). False without
+    // write access.
+    bool readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut);
+    ReloadResult refuseUnreadableFile(Status st);
+    // Load errors turn into the load state and the answer.
+    ReloadResult takeLoadStatus(Status st);
+    ReloadResult refuseCutFile();
+    ReloadResult refuseIdsBeyondLimit();
+    void rereadCurrentRecord();
     ReloadResult reportVanishedFile();
     // False when an id or "LastID" lies beyond kMaxRecordId (such lines are left out of the index).
     bool buildRecordIndex();
-    void sizeIdTables(std::int32_t lastId);
+    // "LastID" of the lines (header lines made for an empty file); false when it lies beyond kMaxRecordId.
+    bool readLastIdHeader();
+    // Enters every record line into the tables with its display name; false when an id lies beyond kMaxRecordId.
+    bool indexRecordLines();
     void setHeaderLine(std::string_view name, std::string_view value, bool addWhenEmpty);
     std::string fieldOfLine(std::int32_t id, std::string_view key) const;
     void writeSnapshot(const std::string& path);
@@ -278,8 +293,10 @@ private:
     bool setPlainField(std::int32_t id, std::string_view key, std::string_view value);
     std::int32_t knownCountCapacity(std::uint8_t kind) const;
     bool fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids);
-    void growIdTables(std::int32_t lastId);
-    void clearTextCaches();
+    // The tables' entry of a record being added or changed (id > 0).
+    TRecordIndex::Entry& indexEntry(std::int32_t id) { return m_index.at(id); }
+    // Refuses a new record past the largest allowed id, with the message; true when one can be made.
+    bool roomForNewRecord(std::int32_t id);
     // Runs builders or formatters without disturbing the current record: they may read other records.
     void keepingCurrent(const std::function<void()>& work);
     void removeMotherDaughterEntries(std::int32_t id);
@@ -292,8 +309,7 @@ private:
     bool m_loadError = false;
     TFileSizeAndTime m_remembered;
     std::string m_appName;
-    std::vector<std::int32_t> m_lineOfId;
-    std::vector<std::uint8_t> m_kindOfId;
+    TRecordIndex m_index; // line, kind, active flag, display name and list text per id
     bool m_open = false;
     int m_loadState = kLoadOk;
     int m_saveMethod = 0; // 0 not known, 1 temporary file, 2 direct
@@ -305,7 +321,6 @@ private:
     std::int32_t m_idNotLogged = 0;
     std::int32_t m_settingsRecordId = 0;
     std::array<std::int32_t, 256> m_kindCount{};
-    std::vector<bool> m_activeOfId;
     bool m_newFile = false;
     bool m_fileSeen = false;     // the data file was read or written in this session
     bool m_missingShown = false; // the vanished file was reported; cleared when it is seen again
@@ -316,8 +331,6 @@ private:
     bool m_saveAtOnce = true;
     std::array<TNameBuilder, 256> m_nameBuilders{};
     std::array<TListFormatter, 256> m_listFormatters{};
-    std::vector<std::string> m_nameCache;     // index = id
-    std::vector<std::string> m_listTextCache; // index = id
 };
 
 // The load-error text of a database; "No database assigned." without one.

@@ -80,7 +80,7 @@ void TMiniDB::replaceFields(TStringList* items, std::int32_t id)
     for (std::string& link : ownLinks)
         m_fields.add(std::move(link));
     // The new items may rename, delete or restore the record: the index and the texts follow at once.
-    m_activeOfId[static_cast<std::size_t>(id)] = m_fields.getValue("v") != "0";
+    indexEntry(id).active = m_fields.getValue("v") != "0";
     updateCachedTexts();
 
     flushCacheAndSaveDB();
@@ -173,9 +173,7 @@ void TMiniDB::checkDuplicateExtIDs(std::string& report)
 {
     report.clear();
     std::map<std::string, std::string> firstNames; // extID -> "n" of the first record holding it
-    for (std::int32_t id = 1; id <= m_lastId; ++id) {
-        if (lineOfId(id) < 0)
-            continue;
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
         std::string ext = getField(id, "extID");
         if (ext.empty())
             continue;

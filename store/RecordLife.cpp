@@ -46,12 +46,6 @@ std::int32_t hexId(std::string_view text)
 
 // ---- creation ----
 
-void TMiniDB::growIdTables(std::int32_t lastId)
-{
-    if (static_cast<std::size_t>(lastId) + 1 > m_lineOfId.size())
-        sizeIdTables(lastId);
-}
-
 std::int32_t TMiniDB::newRecord(std::uint8_t kind)
 {
     const std::int32_t id = appendRecordLine(kind);
@@ -80,14 +74,14 @@ bool TMiniDB::ensureRecord(std::int32_t id, std::uint8_t kind)
         return false;
     if (id > m_lastId)
         m_lastId = id;
-    growIdTables(m_lastId);
-    const auto slot = static_cast<std::size_t>(id);
-    if (m_lineOfId[slot] < 0) {
-        m_lineOfId[slot] = m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
+    TRecordIndex::Entry& entry = indexEntry(id);
+    if (entry.line < 0) {
+        entry.line = m_records->add("i=" + std::to_string(id) + ",c=" + std::to_string(kind));
+        m_index.counted();
         m_modified = true;
     }
-    m_kindOfId[slot] = kind;
-    m_activeOfId[slot] = true;
+    entry.kind = kind;
+    entry.active = true;
     if (m_kindCount[kind] != -1)
         ++m_kindCount[kind];
     return true;
@@ -118,7 +112,7 @@ bool TMiniDB::deleteRecord(std::int32_t id)
     if (done) {
         m_fields.setValueX("v", "0");
         m_currentChanged = true;
-        m_activeOfId[static_cast<std::size_t>(id)] = false;
+        indexEntry(id).active = false;
     }
     return done;
 }
@@ -162,13 +156,11 @@ bool TMiniDB::purgeRecord(std::int32_t id)
         m_fields.add("utc=" + doubleToBase32(nowUtc()));
         m_fields.add("ui=" + std::to_string(storeSession().LoggedInUserId));
         m_currentChanged = true;
-        const auto slot = static_cast<std::size_t>(id);
-        m_kindOfId[slot] = kPurgedKind;
-        m_activeOfId[slot] = false;
-        if (slot < m_nameCache.size())
-            m_nameCache[slot].clear();
-        if (slot < m_listTextCache.size())
-            m_listTextCache[slot].clear();
+        TRecordIndex::Entry& entry = indexEntry(id);
+        entry.kind = kPurgedKind;
+        entry.active = false;
+        entry.name.clear();
+        entry.listText.clear();
     }
     return done;
 }
@@ -192,7 +184,7 @@ int TMiniDB::purgeDeleted(bool quiet)
     (void)reloadDB();
     m_saveAtOnce = false;
     int count = 0;
-    for (std::int32_t id = 1; id <= m_lastId; ++id) {
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
         // Tombstones are not active either, but they are purged already.
         if (kindOfId(id) == kPurgedKind || !ensureCurrent(id) || isActive(id))
             continue;
@@ -276,7 +268,7 @@ std::int32_t TMiniDB::knownCountCapacity(std::uint8_t kind) const
 {
     if (m_kindCount[kind] != -1)
         return m_kindCount[kind] + 10;
-    return static_cast<std::int32_t>(m_lineOfId.size() / 2 + 1);
+    return static_cast<std::int32_t>(m_index.idCapacity() / 2 + 1);
 }
 
 bool TMiniDB::fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids)
@@ -285,8 +277,8 @@ bool TMiniDB::fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids)
     if (!ids.setCapacity(std::max(ids.capacity(), knownCountCapacity(kind))))
         return false;
     std::int32_t ofKind = 0;
-    for (std::int32_t id = 1; id <= m_lastId; ++id) {
-        if (lineOfId(id) < 0 || kindOfId(id) != kind)
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
+        if (kindOfId(id) != kind)
             continue;
         ++ofKind;
         if (onlyActive && !isActive(id))
@@ -319,8 +311,8 @@ bool TMiniDB::listActiveIdsOfClass(std::uint8_t kind, TItemList& ids)
 void TMiniDB::listAllIds(TItemList& ids, bool onlyActive)
 {
     ids.clear();
-    for (std::int32_t id = 1; id <= m_lastId; ++id)
-        if (lineOfId(id) >= 0 && kindOfId(id) != 0 && (!onlyActive || isActive(id)))
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id))
+        if (kindOfId(id) != 0 && (!onlyActive || isActive(id)))
             (void)ids.add(id);
 }
 
@@ -328,8 +320,8 @@ std::int32_t TMiniDB::firstActiveIdOfClass(std::uint8_t kind)
 {
     if (kind == 0)
         return 0;
-    for (std::int32_t id = 1; id <= m_lastId; ++id)
-        if (kindOfId(id) == kind && isActive(id) && lineOfId(id) >= 0)
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id))
+        if (kindOfId(id) == kind && isActive(id))
             return id;
     return 0;
 }
@@ -337,8 +329,8 @@ std::int32_t TMiniDB::firstActiveIdOfClass(std::uint8_t kind)
 int TMiniDB::countActive(std::uint8_t kind)
 {
     int count = 0;
-    for (std::int32_t id = 1; id <= m_lastId; ++id)
-        if (kindOfId(id) == kind && isActive(id) && lineOfId(id) >= 0)
+    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id))
+        if (kindOfId(id) == kind && isActive(id))
             ++count;
     return count;
 }

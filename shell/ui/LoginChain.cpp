@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
+#include "foundation/FileNames.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
@@ -248,6 +249,9 @@ TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
     std::string dataFile;
     if (PgmParams().findParam("datafile", &dataFile) > 0 && !dataFile.empty()) {
         opening.tried = true;
+        // Resolved as the data folder was taken from it: a relative name lies below the program's folder.
+        ExpandUserNameMacro(dataFile);
+        makeAbsolutePath(gPgmSet.programFileFolder, dataFile);
         opening.inUseHere = inUseAtThisWorkstation(dataFile);
         opening.opened = db.openFile(dataFile, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {

@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An LF alone does not end a line.
         LoadCase{"LfOnly", "lf-only.txt", true, 0, {"first\nsecond\n"}, Status::Ok},
         LoadCase{"LoneCr", "lone-cr.txt", true, 0, {"first", "second"}, Status::Ok},
+        // Only an LF right behind the CR is skipped; one after further text belongs to the line.
+        LoadCase{"LfLaterThanCr", "cr-then-lf.txt", true, 0, {"a", "b\nc"}, Status::Ok},
         LoadCase{"ZeroByte", "zero-byte.txt", true, 0, {std::string("a\0b", 3), "c"}, Status::DataContainsZeros},
         LoadCase{"Utf8Mark", "utf8-bom.txt", true, 0, {"Ärger", "ß€"}, Status::Ok},
         // Without detection the mark stays and the bytes count as Windows-1252.
