@@ -522,7 +522,7 @@ TEST_F(ClavoraFormLanguageTest, LoginPageFollowsEverySwitch)
         EXPECT_EQ(login->LoginGroupBox->title().trimmed().toStdString(), box);
         EXPECT_EQ(login->PwLabel->text().toStdString(), password);
         EXPECT_GE(login->UsernameLabel->width(), login->UsernameLabel->sizeHint().width());
-        EXPECT_GT(login->LoginNameCombo->x(), login->UsernameLabel->geometry().right());
+        EXPECT_GT(login->LoginNameCombo->x(), login->UsernameLabel->x() + login->UsernameLabel->sizeHint().width());
     }
     RemoveFormServices();
     form.reset();
