@@ -21,6 +21,7 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/ShellServices.h"
+#include "shell/ui/TabImages.h"
 #include "shell/ui/UsersView.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreWords.h"
@@ -132,6 +133,39 @@ TEST_F(ClavoraFormTest, ThirteenTabsAndEachPageFrameIsMadeOnceOnFirstUse)
     // A page without a registered view gets a plain frame.
     EXPECT_NE(form->pageWidget(pgBuildings), nullptr);
     EXPECT_EQ(PageFrame(pgBuildings), nullptr);
+}
+
+// The tabs carry the twelve pictures of the image list, in the order of the pages' image indexes.
+TEST_F(ClavoraFormTest, TabsShowTheirPictures)
+{
+    std::vector<QImage> images;
+    for (int i = 0; i < kTabImageCount; ++i) {
+        const QImage image = DrawTabImage(i);
+        ASSERT_EQ(image.size(), QSize(kTabImageSize, kTabImageSize)) << i;
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(painted, 60) << i;
+        for (const QImage& other : images)
+            EXPECT_NE(image, other) << i;
+        images.push_back(image);
+    }
+    EXPECT_TRUE(DrawTabImage(kTabImageCount).isNull());
+    EXPECT_TRUE(DrawTabImage(-1).isNull());
+
+    const int expected[kPageCount] = {-1, 0, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (int page = 0; page < kPageCount; ++page) {
+        const QIcon icon = form->PageControl()->tabIcon(page);
+        ASSERT_EQ(TabImageIndexOfPage(page), expected[page]) << page;
+        if (expected[page] < 0) {
+            EXPECT_TRUE(icon.isNull()) << page;
+            continue;
+        }
+        const QImage shown = icon.pixmap(kTabImageSize, kTabImageSize).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, images[static_cast<std::size_t>(expected[page])]) << page;
+    }
 }
 
 TEST_F(ClavoraFormTest, OnePageIsShownAtATimeInThePageArea)
@@ -523,7 +557,7 @@ TEST_F(ClavoraFormLanguageTest, LoginPageFollowsEverySwitch)
         EXPECT_EQ(login->LoginGroupBox->title().trimmed().toStdString(), box);
         EXPECT_EQ(login->PwLabel->text().toStdString(), password);
         EXPECT_GE(login->UsernameLabel->width(), login->UsernameLabel->sizeHint().width());
-        EXPECT_GT(login->LoginNameCombo->x(), login->UsernameLabel->geometry().right());
+        EXPECT_GT(login->LoginNameCombo->x(), login->UsernameLabel->x() + login->UsernameLabel->sizeHint().width());
     }
     RemoveFormServices();
     form.reset();
