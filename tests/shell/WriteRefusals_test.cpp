@@ -5,6 +5,7 @@
 #include "platform/FileLock.h"
 #include "shell/LoginLogic.h"
 #include "store/DataFileUnit.h"
+#include "store/ItemLockUnit.h"
 #include "support/FileSizeLimit.h"
 
 #include <functional>
@@ -57,6 +58,7 @@ TEST_P(WriteRefusals, LeaveNoLockAndNothingWritten)
     if (!foreign.empty())
         foreign += "\r\n";
     testsupport::writeFileBytes(lockFile(), foreign);
+    const TPresenceMark bert(lockFile(), "bert@pc2"); // that workstation is still running
     const std::string before = testsupport::readFileBytes(dataFile());
     {
         std::optional<testsupport::FileSizeLimit> limit;

@@ -2,6 +2,7 @@
 
 #include "RecordTestSupport.h"
 #include "platform/FileLock.h"
+#include "store/ItemLockUnit.h"
 
 #include <stdexcept>
 
@@ -18,14 +19,16 @@ protected:
         person = db.newNamedRecord(5, "Berg", "");
         db.flushCacheAndSaveDB();
     }
-    // Another workstation announces the record as edited there.
+    // Another workstation, still running, announces the record as edited there.
     void holdElsewhere(std::int32_t id)
     {
         testsupport::writeFileBytes(db.fileName() + ".wpi", "bert@pc2=" + std::to_string(id) + "\r\n");
+        bert = std::make_unique<TPresenceMark>(db.fileName() + ".wpi", "bert@pc2");
     }
     std::string ownLocks() { return db.itemsLock()->readOwnEntry(); }
 
     std::int32_t person = 0;
+    std::unique_ptr<TPresenceMark> bert;
 };
 
 TEST_F(MiniDBGuardsTest, NestedAccessIsReleasedByTheOutermostGuardOnly)
