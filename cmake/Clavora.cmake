@@ -1,5 +1,6 @@
 # One static library per source folder. Sources are found by globbing so that adding a file needs no edit here.
-# <folder>/*.cpp        -> clavora_<folder>     (logic: Qt Core at most, never Qt Widgets)
+# <folder>/*.cpp        -> clavora_<folder>     (logic: Qt Core, Qt Gui for images, Qt Network for the local socket;
+#                                                never Qt Widgets)
 # <folder>/ui/*.cpp     -> clavora_<folder>_ui  (widgets; links the logic library and Qt Widgets)
 # A folder without sources gets an INTERFACE target so that the dependency chain stays intact.
 # Reading old binary Excel workbooks (.xls); Debian ships only a pkg-config file for it.

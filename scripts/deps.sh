@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev libsodium-dev libfreexl-dev
     fonts-dejavu-core fonts-liberation2
+    clang-format
 )
 
 # One query for all packages keeps the check quick (it runs before every build and start).
