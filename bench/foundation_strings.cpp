@@ -37,8 +37,8 @@ BENCHMARK(BM_CipherEncryptLine)->Arg(120)->Arg(4096);
 static void BM_CipherTableBuild(benchmark::State& state)
 {
     // An ordinary key, and one whose unbounded search would never end.
-    const std::string key = state.range(0) == 0 ? TCustomerCry::deriveKey(defaultLogCipherKey().value1, 0)
-                                                : std::string(16, '\x01');
+    const std::string key =
+        state.range(0) == 0 ? TCustomerCry::deriveKey(defaultLogCipherKey().value1, 0) : std::string(16, '\x01');
     auto crypt = std::make_unique<TCrypt>();
     for (auto _ : state)
         benchmark::DoNotOptimize(crypt->init(key));

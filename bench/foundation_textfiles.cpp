@@ -10,20 +10,22 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string benchFile()
 {
-    return (std::filesystem::temp_directory_path() / ("clavora-bench-" + std::to_string(::getpid()) + ".txt"))
-        .string();
+    return (std::filesystem::temp_directory_path() / ("clavora-bench-" + std::to_string(::getpid()) + ".txt")).string();
 }
 
 TQStringList makeLines(int count)
 {
     TQStringList list;
     for (int i = 0; i < count; ++i)
-        list.add("i=" + std::to_string(i) + ",c=5,n=\x1E" "Stra&#223;e " + std::to_string(i) +
-                 " M\xC3\xBCller,GUID={A1B2C3D4-0000-0000-0000-000000000000}");
+        list.add("i=" + std::to_string(i) +
+                 ",c=5,n=\x1E"
+                 "Stra&#223;e " +
+                 std::to_string(i) + " M\xC3\xBCller,GUID={A1B2C3D4-0000-0000-0000-000000000000}");
     return list;
 }
 

@@ -29,7 +29,8 @@
 
 // ---- heap accounting: every allocation of the benchmark thread counted, so that peaks can be compared ----
 
-namespace {
+namespace
+{
 
 // Per thread and without atomics, so that counting costs the open (which allocates more than the floor) next to
 // nothing; the benchmarks run on one thread.
@@ -59,8 +60,14 @@ void countedFree(void* p)
 
 } // namespace
 
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
+void* operator new(std::size_t size)
+{
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAlloc(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     try {
@@ -69,19 +76,44 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { countedFree(p); }
-void operator delete[](void* p) noexcept { countedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    countedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    countedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    countedFree(p);
+}
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-fs::path benchFolder() { return fs::temp_directory_path() / ("clavora-bench-store-" + std::to_string(::getpid())); }
+fs::path benchFolder()
+{
+    return fs::temp_directory_path() / ("clavora-bench-store-" + std::to_string(::getpid()));
+}
 
 // Removes the generated files when the program ends.
 struct BenchFolderCleanup {
@@ -103,7 +135,8 @@ std::string makeDatabase(int n)
 }
 
 // Heap in use and peak from now on, in bytes above the level at the start.
-class HeapWatch {
+class HeapWatch
+{
 public:
     HeapWatch() : m_base(g_heapNow), m_allocations(g_allocations) { g_heapPeak = m_base; }
     std::int64_t peak() const { return g_heapPeak - m_base; }

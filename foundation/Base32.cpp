@@ -2,7 +2,8 @@
 
 #include <bit>
 
-namespace {
+namespace
+{
 
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 

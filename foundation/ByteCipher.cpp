@@ -4,7 +4,8 @@
 #include <array>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 constexpr std::uint16_t kFree = 1024;
 
@@ -12,7 +13,8 @@ constexpr std::uint16_t kFree = 1024;
 // row's search repeat with the period lcm(256, n) up to a constant step, so the search either ends within
 // 256 periods or never; rather than running it out, the end is computed from one period. When it would never
 // end, the row takes the first free value at or above where the sum stands.
-class BasePermutation {
+class BasePermutation
+{
 public:
     explicit BasePermutation(const std::vector<std::uint8_t>& key) : m_n(static_cast<int>(key.size()))
     {
@@ -125,8 +127,7 @@ void fillColumns(const std::vector<std::uint8_t>& key, std::uint8_t keySum, std:
         bool found = false;
         for (std::int64_t attempt = 0; attempt < period; ++attempt) {
             ++counter;
-            c = static_cast<int>((counter + key[static_cast<std::size_t>((t + 37 + counter) % n)] + keySum) % 255) +
-                1;
+            c = static_cast<int>((counter + key[static_cast<std::size_t>((t + 37 + counter) % n)] + keySum) % 255) + 1;
             if (!used(c)) {
                 found = true;
                 break;

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-class TCrypt {
+class TCrypt
+{
 public:
     TCrypt();
 
@@ -40,7 +41,8 @@ private:
 };
 
 // The cipher keyed by two 32-bit values (the log files' key); unkeyed until setKey succeeds.
-class TCustomerCry : public TCrypt {
+class TCustomerCry : public TCrypt
+{
 public:
     // Nothing happens when already keyed with the same values; otherwise builds new tables.
     bool setKey(std::int32_t value1, std::int32_t value2);

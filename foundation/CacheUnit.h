@@ -10,7 +10,8 @@
 
 constexpr std::uint16_t kCodePageNone = 0xFFFF; // raw bytes: never converted
 
-class TGrowingMem {
+class TGrowingMem
+{
 public:
     static constexpr std::int32_t kDefaultGrowStep = 1000;
 
@@ -61,7 +62,8 @@ private:
     std::int32_t m_growStep;
 };
 
-class TGrowingString : public TGrowingMem {
+class TGrowingString : public TGrowingMem
+{
 public:
     // Code page 0 means the ANSI code page (gAnsiCodePage); kCodePageNone keeps appended text as it is.
     explicit TGrowingString(std::int32_t growStep = kDefaultGrowStep, std::uint16_t codePage = kCodePageUtf8);

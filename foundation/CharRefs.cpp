@@ -6,7 +6,8 @@
 
 #include <charconv>
 
-namespace {
+namespace
+{
 
 bool inSet(char16_t unit, std::string_view set)
 {
@@ -25,8 +26,7 @@ int decimalDigits(unsigned value)
 }
 
 // Parses the text between "#" and ";": decimal, or hexadecimal after "x". False unless it is a number 0..65535.
-template <typename Char>
-bool parseReference(const Char* begin, const Char* end, char16_t& unit)
+template <typename Char> bool parseReference(const Char* begin, const Char* end, char16_t& unit)
 {
     int base = 10;
     if (begin < end && (*begin == Char('x') || *begin == Char('X'))) {
@@ -119,8 +119,8 @@ bool encodeNumCharRefs(std::u16string_view text, std::string_view extraSet, std:
     return true;
 }
 
-bool encodeNumCharRefs(std::string_view utf8, std::string_view extraSet, std::string_view exceptSet,
-                       std::string& out, bool withMarker)
+bool encodeNumCharRefs(std::string_view utf8, std::string_view extraSet, std::string_view exceptSet, std::string& out,
+                       bool withMarker)
 {
     return encodeNumCharRefs(std::u16string_view(utf8ToUtf16(utf8)), extraSet, exceptSet, out, withMarker);
 }
@@ -185,4 +185,7 @@ std::u16string decodeOrConvert(std::string_view text)
     return utf8ToUtf16(codePageToUtf8(text, 0));
 }
 
-std::string decodeOrConvertUtf8(std::string_view text) { return utf16ToUtf8(decodeOrConvert(text)); }
+std::string decodeOrConvertUtf8(std::string_view text)
+{
+    return utf16ToUtf8(decodeOrConvert(text));
+}

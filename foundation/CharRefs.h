@@ -13,8 +13,8 @@ constexpr char kCharRefMarker = '\x1E';
 bool encodeNumCharRefs(std::u16string_view text, std::string_view extraSet, std::string_view exceptSet,
                        std::string& out, bool withMarker);
 // The same for UTF-8 program text (taken as its UTF-16 units).
-bool encodeNumCharRefs(std::string_view utf8, std::string_view extraSet, std::string_view exceptSet,
-                       std::string& out, bool withMarker);
+bool encodeNumCharRefs(std::string_view utf8, std::string_view extraSet, std::string_view exceptSet, std::string& out,
+                       bool withMarker);
 // Encoding with "&" as the extra set and no marker: the form of the record-lock file.
 std::string asciiWithCharRefs(std::u16string_view text);
 std::string asciiWithCharRefs(std::string_view utf8);

@@ -17,8 +17,8 @@ namespace
 bool readCodePage(const std::string& value, std::uint16_t& codePage)
 {
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), codePage);
-    return ec == std::errc() && end == value.data() + value.size() && codePage != 0 &&
-           codePage != kCodePageUtf7 && codePage != kCodePageUtf16LE && isCodePageSupported(codePage);
+    return ec == std::errc() && end == value.data() + value.size() && codePage != 0 && codePage != kCodePageUtf7 &&
+           codePage != kCodePageUtf16LE && isCodePageSupported(codePage);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include "foundation/StringCuts.h"
 
-namespace {
+namespace
+{
 
 bool isSpaceOrControl(char c)
 {

@@ -26,7 +26,8 @@ constexpr int kCommandEnd = 0;
 constexpr int kCommandRecord = 1;
 constexpr int kCommandNoString = 2;
 
-class TCommandStr {
+class TCommandStr
+{
 public:
     // Empties the string; a non-zero group is written at once as a group record.
     void reset(std::uint8_t group = 0);
@@ -66,7 +67,8 @@ struct TCommandRecAsObject {
 };
 
 // The records of one command string; their data point into that string, which must outlive the list unchanged.
-class TCommandList {
+class TCommandList
+{
 public:
     // Appends every record; true when the end was reached (false for no string or a damaged one).
     bool readAll(TCommandStr* commandStr);

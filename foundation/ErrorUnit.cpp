@@ -4,32 +4,103 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr std::array<const char*, kStatusCodeCount> kTexts = {
-    "No error", "Function call", "Not started", "Running", "Paused", "To terminate", "Terminated", "Finished",
-    "Not changed", "Ok", "Error", "Error", "Parameter error", "Object undefined", "Internal error", "Name unknown",
-    "Error tracker missing", "Out of memory", "Invalid length", "Data error", "No data", "Incomplete data",
-    "Data contains zeros", "Empty string", "Line too long", "Line end not found", "Invalid encoding",
-    "Expression is not a number", "Number is zero", "Number is zero or negative", "Number is negative",
-    "Number is too big", "Invalid date", "Filename missing", "Invalid filename", "Path missing",
-    "Invalid file path", "File not found", "File already exists", "Cannot open file", "Cannot create file",
-    "File is not open", "File is already open", "File is empty", "File read error", "File write error",
-    "Position outside file size", "File time changed", "File time unchanged", "Cannot delete file",
-    "Cannot rename file", "Cannot set file attributes", "Cannot copy file", "Folder not found",
-    "Cannot create folder", "Registry write error", "Duplicate ID", "Different ID", "Database not found",
-    "Data table not found", "Dataset not found", "Wrong affiliation", "Wrong checksum", "DLL not found",
-    "DLL function not found", "DLL error", "XML tag missing", "HTML tag missing", "BODY tag missing",
-    "Start tag missing", "End tag missing", "Structure error", "Forbidden tag", "Unknown style", "Invalid style",
+    "No error",
+    "Function call",
+    "Not started",
+    "Running",
+    "Paused",
+    "To terminate",
+    "Terminated",
+    "Finished",
+    "Not changed",
+    "Ok",
+    "Error",
+    "Error",
+    "Parameter error",
+    "Object undefined",
+    "Internal error",
+    "Name unknown",
+    "Error tracker missing",
+    "Out of memory",
+    "Invalid length",
+    "Data error",
+    "No data",
+    "Incomplete data",
+    "Data contains zeros",
+    "Empty string",
+    "Line too long",
+    "Line end not found",
+    "Invalid encoding",
+    "Expression is not a number",
+    "Number is zero",
+    "Number is zero or negative",
+    "Number is negative",
+    "Number is too big",
+    "Invalid date",
+    "Filename missing",
+    "Invalid filename",
+    "Path missing",
+    "Invalid file path",
+    "File not found",
+    "File already exists",
+    "Cannot open file",
+    "Cannot create file",
+    "File is not open",
+    "File is already open",
+    "File is empty",
+    "File read error",
+    "File write error",
+    "Position outside file size",
+    "File time changed",
+    "File time unchanged",
+    "Cannot delete file",
+    "Cannot rename file",
+    "Cannot set file attributes",
+    "Cannot copy file",
+    "Folder not found",
+    "Cannot create folder",
+    "Registry write error",
+    "Duplicate ID",
+    "Different ID",
+    "Database not found",
+    "Data table not found",
+    "Dataset not found",
+    "Wrong affiliation",
+    "Wrong checksum",
+    "DLL not found",
+    "DLL function not found",
+    "DLL error",
+    "XML tag missing",
+    "HTML tag missing",
+    "BODY tag missing",
+    "Start tag missing",
+    "End tag missing",
+    "Structure error",
+    "Forbidden tag",
+    "Unknown style",
+    "Invalid style",
 };
 
-void stderrSink(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void stderrSink(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 PlainMessageSink g_plainSink = &stderrSink;
 
 } // namespace
 
-std::string errorText(std::uint32_t c) { return c < kStatusCodeCount ? kTexts[c] : std::string(); }
-std::string errorText(Status c) { return errorText(code(c)); }
+std::string errorText(std::uint32_t c)
+{
+    return c < kStatusCodeCount ? kTexts[c] : std::string();
+}
+std::string errorText(Status c)
+{
+    return errorText(code(c));
+}
 
 std::string errorTextWithDetail(Status c, std::string_view detail)
 {
@@ -75,7 +146,10 @@ TError* TErrorList::getError(std::int64_t index) const
     return m_errors[static_cast<std::size_t>(index)].get();
 }
 
-void setPlainMessageSink(PlainMessageSink sink) { g_plainSink = sink ? sink : &stderrSink; }
+void setPlainMessageSink(PlainMessageSink sink)
+{
+    g_plainSink = sink ? sink : &stderrSink;
+}
 
 TError* addError(TErrorList* list, Status c, std::string_view message)
 {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-enum class [[nodiscard]] Status : std::uint32_t {
+enum class [[nodiscard]] Status : std::uint32_t{
     NoError = 0,
     FunctionCall = 1,
     NotStarted = 2,
@@ -87,10 +87,19 @@ enum class [[nodiscard]] Status : std::uint32_t {
 
 constexpr std::uint32_t kStatusCodeCount = 75;
 
-constexpr bool isOk(Status s) { return s == Status::Ok; }
+constexpr bool isOk(Status s)
+{
+    return s == Status::Ok;
+}
 // A few callers accept every code below Error (10) as success.
-constexpr bool isBelowError(Status s) { return static_cast<std::uint32_t>(s) < static_cast<std::uint32_t>(Status::Error); }
-constexpr std::uint32_t code(Status s) { return static_cast<std::uint32_t>(s); }
+constexpr bool isBelowError(Status s)
+{
+    return static_cast<std::uint32_t>(s) < static_cast<std::uint32_t>(Status::Error);
+}
+constexpr std::uint32_t code(Status s)
+{
+    return static_cast<std::uint32_t>(s);
+}
 
 // The table text of a code; empty for a code outside 0..74.
 std::string errorText(Status code);
@@ -113,7 +122,8 @@ struct TError {
 };
 
 // Collects errors of one output job; each line is the error's text.
-class TErrorList {
+class TErrorList
+{
 public:
     // Adds the error; the line is the message, or the code's text when the message is empty.
     TError* addError(Status code, std::string_view message);

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-class TIntegerList : public TValueList<std::int32_t, 536870911> { // 2^29 - 1
+class TIntegerList : public TValueList<std::int32_t, 536870911>
+{ // 2^29 - 1
 public:
     // 0 outside 0..count-1.
     std::int32_t item(int index) const { return m_list.at(index, 0); }

@@ -12,7 +12,8 @@ using TItemValue = std::intptr_t;
 // Negative when a sorts before b, 0 when equal, positive when after.
 using TItemCompare = std::function<std::int32_t(TItemValue a, TItemValue b)>;
 
-class TItemList : public TValueList<TItemValue, 268435455> { // 2^28 - 1
+class TItemList : public TValueList<TItemValue, 268435455>
+{ // 2^28 - 1
 public:
     // 0 outside 0..count-1.
     TItemValue get(int index) const { return m_list.at(index, 0); }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-template <typename T, std::int32_t MaxCapacity>
-class TListCore {
+template <typename T, std::int32_t MaxCapacity> class TListCore
+{
 public:
     static constexpr std::int32_t kMaxCapacity = MaxCapacity;
 
@@ -111,8 +111,8 @@ private:
 };
 
 // The public face the value lists share (TIntegerList, TItemList): plain values, nothing owned through them.
-template <typename T, std::int32_t MaxCapacity>
-class TValueList {
+template <typename T, std::int32_t MaxCapacity> class TValueList
+{
 public:
     static constexpr std::int32_t kMaxCapacity = MaxCapacity;
 

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class TObjectList : public TActionObject {
+class TObjectList : public TActionObject
+{
     using Core = TListCore<TObject*, 268435455>; // 2^28 - 1
 
 public:
@@ -41,11 +42,7 @@ public:
 
     // The entry at index; null outside 0..count-1.
     TObject* item(int index) const { return m_list.at(index, nullptr); }
-    template <class T>
-    T* itemAs(int index) const
-    {
-        return static_cast<T*>(item(index));
-    }
+    template <class T> T* itemAs(int index) const { return static_cast<T*>(item(index)); }
     TObject* const* begin() const { return m_list.begin(); }
     TObject* const* end() const { return m_list.end(); }
 
@@ -61,7 +58,8 @@ private:
 };
 
 // The same list, owning its objects from creation.
-class TObjectOwnerList : public TObjectList {
+class TObjectOwnerList : public TObjectList
+{
 public:
     TObjectOwnerList() { setOwnsObjects(true); }
 };

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-class TLongUnicodeString {
+class TLongUnicodeString
+{
 public:
     TLongUnicodeString() = default;
     TLongUnicodeString(const TLongUnicodeString&) = delete;

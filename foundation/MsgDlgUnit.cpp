@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // This unit's German texts; the table's entry 0 is its section name in the language files.
 TLngUnitTexts& texts()
@@ -231,8 +232,8 @@ int showFileNotFound(std::string_view fileName)
     return showError(translate("Datei nicht gefunden:", lngGerman) + "\r" + std::string(fileName));
 }
 
-int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2,
-               std::string_view caption3, bool withCancel)
+int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2, std::string_view caption3,
+               bool withCancel)
 {
     TMsgDlgButtons buttons = 0;
     if (!caption1.empty())

@@ -55,7 +55,8 @@ struct TDialogAnswer {
     bool checked = false;
 };
 
-class IDialogHost {
+class IDialogHost
+{
 public:
     virtual ~IDialogHost() = default;
     // Shows the box modally and answers when the user closed it.
@@ -67,7 +68,8 @@ void setDialogHost(IDialogHost* host);
 IDialogHost* dialogHost();
 
 // Answers boxes from a queue and keeps every request, for tests. An empty queue answers mrNone.
-class TScriptedDialogHost : public IDialogHost {
+class TScriptedDialogHost : public IDialogHost
+{
 public:
     void answer(int modalResult, std::string editValue = {}, bool checked = false)
     {
@@ -84,7 +86,8 @@ private:
 };
 
 // Installs a host for the lifetime of this object and restores the previous one afterwards.
-class TScopedDialogHost {
+class TScopedDialogHost
+{
 public:
     explicit TScopedDialogHost(IDialogHost* host) : m_previous(dialogHost()) { setDialogHost(host); }
     ~TScopedDialogHost() { setDialogHost(m_previous); }
@@ -115,8 +118,8 @@ int showFileNotFound(std::string_view fileName);
 
 // Up to three buttons with the caller's captions (an empty caption means no button): 1, 2 or 3 for the button
 // pressed, 0 for Cancel or closing.
-int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2,
-               std::string_view caption3, bool withCancel);
+int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2, std::string_view caption3,
+               bool withCancel);
 int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1, std::string_view caption2,
                 std::string_view caption3, bool withCancel);
 void taskInfo(QWidget* owner, std::string_view text);

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 
 template <typename Char>
 bool parseDecimal(std::basic_string_view<Char> s, std::int64_t minValue, std::int64_t maxValue, std::int64_t& out)
@@ -70,8 +71,8 @@ std::uint8_t strToByte0(std::string_view s)
 std::int32_t strToIntW0(std::u16string_view s)
 {
     std::int64_t v = 0;
-    if (!parseDecimal<char16_t>(s, std::numeric_limits<std::int32_t>::min(),
-                                std::numeric_limits<std::int32_t>::max(), v))
+    if (!parseDecimal<char16_t>(s, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                                v))
         return 0;
     return static_cast<std::int32_t>(v);
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The root of every object that lists and owners may hold and free through a base pointer.
-class TObject {
+class TObject
+{
 public:
     TObject() = default;
     virtual ~TObject() = default;
@@ -16,7 +17,8 @@ public:
 
 class TOwnerObject;
 
-class TOwnedObject : public TObject {
+class TOwnedObject : public TObject
+{
 public:
     TOwnedObject() = default;
     // Leaves its owner's list, so an owner never frees an object that is already gone.
@@ -29,7 +31,8 @@ private:
     TOwnerObject* m_owner = nullptr; // observes, does not own
 };
 
-class TOwnerObject : public TOwnedObject {
+class TOwnerObject : public TOwnedObject
+{
 public:
     TOwnerObject() = default;
     ~TOwnerObject() override;
@@ -43,8 +46,7 @@ public:
     void freeOwnedObjects();
     // Puts newObject into an owned field: the old object is freed only when this owner owned it.
     bool replaceOwned(TObject*& field, TObject* newObject);
-    template <class T>
-    bool replaceOwned(T*& field, T* newObject)
+    template <class T> bool replaceOwned(T*& field, T* newObject)
     {
         TObject* slot = field;
         const bool result = replaceOwned(slot, static_cast<TObject*>(newObject));
@@ -60,7 +62,8 @@ private:
     std::unique_ptr<std::vector<TObject*>> m_ownedList;
 };
 
-class TActionObject : public TOwnerObject {
+class TActionObject : public TOwnerObject
+{
 public:
     // The one hook derived classes may override; the base does nothing.
     virtual bool doAction(std::uint8_t code, TObject* subject);

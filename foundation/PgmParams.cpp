@@ -5,12 +5,16 @@
 
 #include <charconv>
 
-namespace {
+namespace
+{
 
 // A name asked for travels as a short string in the program's interfaces: longer names are cut there.
 constexpr std::size_t kMaxNameLength = 255;
 
-bool isSwitchPrefix(char c) { return c == '-' || c == '/' || c == '\\'; }
+bool isSwitchPrefix(char c)
+{
+    return c == '-' || c == '/' || c == '\\';
+}
 
 std::string_view dropPrefix(std::string_view text)
 {
@@ -68,7 +72,10 @@ std::string makeEntry(std::string_view name, std::string_view value)
 
 } // namespace
 
-TPgmParams TPgmParams::Create() { return TPgmParams(processArguments()); }
+TPgmParams TPgmParams::Create()
+{
+    return TPgmParams(processArguments());
+}
 
 int TPgmParams::findParam(std::string_view name, std::string* value) const
 {
@@ -99,7 +106,10 @@ std::string TPgmParams::getParamValue(std::string_view name) const
     return value;
 }
 
-bool TPgmParams::ParamExistsSimpleOrIs1(std::string_view name) const { return ParamStatus(name) == 1; }
+bool TPgmParams::ParamExistsSimpleOrIs1(std::string_view name) const
+{
+    return ParamStatus(name) == 1;
+}
 
 std::uint8_t TPgmParams::ParamStatus(std::string_view name) const
 {

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-class TPgmParams {
+class TPgmParams
+{
 public:
     TPgmParams() = default;
     // One entry per argument after the program name, in the order given.

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <sys/random.h>
 
-namespace {
+namespace
+{
 
 std::string folderOf(const std::string& file)
 {
@@ -44,14 +45,18 @@ std::size_t utf16Length(std::string_view text)
 
 std::optional<std::string> g_userNameForTesting;
 
-void stderrSink(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void stderrSink(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 PlainMessageSink g_debugSink = &stderrSink;
 
 } // namespace
 
 TPgmSet gPgmSet;
 
-namespace {
+namespace
+{
 // The record is filled as part of the program's start-up, before main runs.
 [[maybe_unused]] const bool g_pgmSetFilled = (InitPgmSet(gPgmSet), true);
 } // namespace
@@ -64,7 +69,10 @@ void InitPgmSet(TPgmSet& record)
     record.startGuid = newGuidBytes();
 }
 
-std::string PgmExeFileName() { return gPgmSet.programFile; }
+std::string PgmExeFileName()
+{
+    return gPgmSet.programFile;
+}
 
 std::string PathToDataPathMacro(std::string_view path)
 {
@@ -104,7 +112,10 @@ std::string WindowsUserName()
     return name;
 }
 
-void setWindowsUserNameForTesting(std::optional<std::string> name) { g_userNameForTesting = std::move(name); }
+void setWindowsUserNameForTesting(std::optional<std::string> name)
+{
+    g_userNameForTesting = std::move(name);
+}
 
 void ExpandUserNameMacro(std::string& text)
 {
@@ -149,6 +160,12 @@ void AddCmdLineArg(std::string& commandLine, std::string_view argument)
     commandLine += '"';
 }
 
-void DebugShowMessage(std::string_view text) { g_debugSink(std::string(text)); }
+void DebugShowMessage(std::string_view text)
+{
+    g_debugSink(std::string(text));
+}
 
-void setDebugMessageSink(PlainMessageSink sink) { g_debugSink = sink ? sink : &stderrSink; }
+void setDebugMessageSink(PlainMessageSink sink)
+{
+    g_debugSink = sink ? sink : &stderrSink;
+}

@@ -4,7 +4,8 @@
 #include "foundation/TextChars.h"
 #include "platform/ProcessLauncher.h"
 
-namespace {
+namespace
+{
 
 constexpr int kShow = 5;
 
@@ -102,8 +103,17 @@ bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool ad
     return processLauncher().start(request);
 }
 
-void SetHighPriority() { g_priorityClass = kHighPriorityClass; }
+void SetHighPriority()
+{
+    g_priorityClass = kHighPriorityClass;
+}
 
-void SetNormalPriority() { g_priorityClass = kNormalPriorityClass; }
+void SetNormalPriority()
+{
+    g_priorityClass = kNormalPriorityClass;
+}
 
-int lastPriorityClass() { return g_priorityClass; }
+int lastPriorityClass()
+{
+    return g_priorityClass;
+}

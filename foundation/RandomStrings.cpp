@@ -9,18 +9,18 @@
 #include <stdexcept>
 #include <sys/random.h>
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // Looked for as substrings; none holds a 0 or a 1, which are read as o and l before the search.
 constexpr std::array<std::string_view, 56> kRejectedWords = {
-    "fuck",  "shit",  "cunt",   "dick",   "cock",   "piss",   "slut",   "whore", "bitch", "bastard", "arsch",
-    "fick",  "fotze", "hure",   "wichs",  "idiot",  "depp",   "sau",    "nazi",  "hitler", "sex",    "porn",
-    "penis", "vagina", "anal",  "nackt",  "titt",   "kill",   "mord",   "murder", "dead", "death",   "tot",
-    "tod",   "leiche", "sterb", "gun",    "waffe",  "bomb",   "terror", "rape",  "blut", "gott",     "god",
-    "jesus", "allah", "buddha", "bibel",  "bible",  "koran",  "quran",  "torah", "satan", "teufel",  "666",
-    "88",
+    "fuck",  "shit",  "cunt",  "dick",   "cock",  "piss",   "slut", "whore",  "bitch", "bastard", "arsch",  "fick",
+    "fotze", "hure",  "wichs", "idiot",  "depp",  "sau",    "nazi", "hitler", "sex",   "porn",    "penis",  "vagina",
+    "anal",  "nackt", "titt",  "kill",   "mord",  "murder", "dead", "death",  "tot",   "tod",     "leiche", "sterb",
+    "gun",   "waffe", "bomb",  "terror", "rape",  "blut",   "gott", "god",    "jesus", "allah",   "buddha", "bibel",
+    "bible", "koran", "quran", "torah",  "satan", "teufel", "666",  "88",
 };
 
 std::mt19937_64& generator()

@@ -13,7 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr const char* kLoadRoutine = "SLUnit.loadFileToStringlist()";
 constexpr const char* kLoadAnsiRoutine = "SLUnit.loadAnsiFileToStringlist()";
@@ -22,16 +23,14 @@ constexpr const char* kSaveRoutine = "SLUnit.saveToFile_asAnsi()";
 constexpr const char* kDetourRoutine = "SLUnit.saveToFile_asAnsi_detourTMP()";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-
 // Collects one line across block boundaries and hands finished lines to the list; a line that lies whole in one
 // block is handed over without a copy.
-template <typename Unit>
-class LineSplitter {
+template <typename Unit> class LineSplitter
+{
 public:
     explicit LineSplitter(std::basic_string<Unit>& line) : m_line(line) {}
 
-    template <typename Store>
-    void scan(const Unit* data, std::size_t n, Store&& store)
+    template <typename Store> void scan(const Unit* data, std::size_t n, Store&& store)
     {
         std::size_t start = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -192,8 +191,8 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
 
     std::int64_t left = size;
     while (left > 0) {
-        const std::size_t want = left < static_cast<std::int64_t>(block.size()) ? static_cast<std::size_t>(left)
-                                                                              : block.size();
+        const std::size_t want =
+            left < static_cast<std::int64_t>(block.size()) ? static_cast<std::size_t>(left) : block.size();
         const std::int64_t got = readAll(fd, block.data(), want);
         if (got != static_cast<std::int64_t>(want)) {
             logStatus(4, Status::FileReadError, kLoadAnsiRoutine, "FileRead() bytes read = " + std::to_string(got));

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-class TQStringList : public TStringList {
+class TQStringList : public TStringList
+{
 public:
     static constexpr std::size_t kMaxNameLength = 30;
 

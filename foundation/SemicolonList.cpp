@@ -1,9 +1,9 @@
 #include "foundation/SemicolonList.h"
 
-namespace {
+namespace
+{
 
-template <typename Str, typename Char>
-void cutAt(Str& head, Str& rest, Char ch)
+template <typename Str, typename Char> void cutAt(Str& head, Str& rest, Char ch)
 {
     const auto pos = rest.find(ch);
     if (pos == Str::npos) {

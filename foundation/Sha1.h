@@ -9,7 +9,8 @@
 
 using TSha1Digest = std::array<std::uint8_t, 20>;
 
-class TSha1Context {
+class TSha1Context
+{
 public:
     TSha1Context();
     ~TSha1Context();

@@ -15,7 +15,8 @@
 #include <memory>
 #include <vector>
 
-namespace xlsx {
+namespace xlsx
+{
 
 std::string partPath(std::string_view target)
 {
@@ -31,7 +32,7 @@ std::string cellText(std::string_view type, const std::string& value, const std:
     if (type == "s") {
         const long i = std::strtol(value.c_str(), nullptr, 10);
         return i >= 0 && static_cast<std::size_t>(i) < shared.size() ? shared[static_cast<std::size_t>(i)]
-                                                                      : std::string();
+                                                                     : std::string();
     }
     if (type == "inlineStr")
         return inlineText;

@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 std::uint32_t g_runningNumber = 0;
 StatusClock g_clock = nullptr;
 
-std::chrono::system_clock::time_point now() { return g_clock ? g_clock() : std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point now()
+{
+    return g_clock ? g_clock() : std::chrono::system_clock::now();
+}
 
 TStatusMsgList& globalLog()
 {
@@ -20,7 +24,10 @@ TStatusMsgList& globalLog()
 
 TStatusMsgList* gStatusLog = &globalLog();
 
-void setStatusLogClock(StatusClock clock) { g_clock = clock; }
+void setStatusLogClock(StatusClock clock)
+{
+    g_clock = clock;
+}
 
 void TStatusMsgList::append(std::unique_ptr<TStatusEntry> entry)
 {

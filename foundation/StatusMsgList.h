@@ -23,7 +23,8 @@ struct TStatusEntry {
     Status code = Status::NoError;
 };
 
-class TStatusMsgList {
+class TStatusMsgList
+{
 public:
     TStatusMsgList() = default;
     TStatusMsgList(const TStatusMsgList&) = delete;

@@ -10,10 +10,10 @@
 #include <type_traits>
 #include <sodium.h>
 
-namespace {
+namespace
+{
 
-template <typename Str>
-Str copyLeftT(Str s, std::int64_t n)
+template <typename Str> Str copyLeftT(Str s, std::int64_t n)
 {
     if (n <= 0)
         return {};
@@ -22,8 +22,7 @@ Str copyLeftT(Str s, std::int64_t n)
     return s;
 }
 
-template <typename Str>
-Str cutLeftT(Str s, std::int64_t n)
+template <typename Str> Str cutLeftT(Str s, std::int64_t n)
 {
     if (n <= 0)
         return s;
@@ -66,8 +65,7 @@ std::string mapCase(std::string s, bool upper)
     return std::string(mapped.data(), static_cast<std::size_t>(mapped.size()));
 }
 
-template <typename Char>
-std::int64_t lastPosT(Char c, std::basic_string_view<Char> s, std::int64_t from)
+template <typename Char> std::int64_t lastPosT(Char c, std::basic_string_view<Char> s, std::int64_t from)
 {
     std::int64_t p = std::min<std::int64_t>(from, static_cast<std::int64_t>(s.size()));
     for (; p >= 1; --p)

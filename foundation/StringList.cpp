@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const std::string kEmpty;
 
@@ -182,7 +183,10 @@ std::string TStringList::valueFromIndex(int index) const
     return pos == std::string::npos ? std::string() : line.substr(pos + 1);
 }
 
-std::string TStringList::value(std::string_view name) const { return valueFromIndex(indexOfName(name)); }
+std::string TStringList::value(std::string_view name) const
+{
+    return valueFromIndex(indexOfName(name));
+}
 
 void TStringList::setValue(std::string_view name, std::string_view value)
 {

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-class TStringList {
+class TStringList
+{
 public:
     struct Item {
         std::string text;
@@ -109,4 +110,7 @@ private:
 };
 
 // The number of lines; 0 for a missing list.
-inline int getCount_safe(const TStringList* list) { return list ? list->count() : 0; }
+inline int getCount_safe(const TStringList* list)
+{
+    return list ? list->count() : 0;
+}

@@ -8,7 +8,6 @@ const std::array<std::u16string_view, 8> EntityTexts = {
     u"&apos;", u"&gt;", u"&lt;", u"&amp;", u"&quot;", u"&#0;", u"&#10;", u"&#13;",
 };
 
-
 std::u16string byteCharsToUnicode(std::string_view bytes)
 {
     std::u16string out(bytes.size(), u'\0');

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <type_traits>
 
-namespace textchars_detail {
+namespace textchars_detail
+{
 
-template <typename Char>
-constexpr std::uint32_t unitValue(Char c)
+template <typename Char> constexpr std::uint32_t unitValue(Char c)
 {
     return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(c));
 }
@@ -20,8 +20,7 @@ constexpr std::uint32_t unitValue(Char c)
 } // namespace textchars_detail
 
 // The value of a hex digit (either case); -1 for any other character.
-template <typename Char>
-constexpr int hexDigitValue(Char c)
+template <typename Char> constexpr int hexDigitValue(Char c)
 {
     const std::uint32_t u = textchars_detail::unitValue(c);
     if (u >= '0' && u <= '9')
@@ -34,27 +33,25 @@ constexpr int hexDigitValue(Char c)
 }
 
 // The value of a digit in base 10 or 16; -1 for any other character.
-template <typename Char>
-constexpr int digitValue(Char c, int base)
+template <typename Char> constexpr int digitValue(Char c, int base)
 {
     const int value = hexDigitValue(c);
     return value < base ? value : -1;
 }
 
 // Case folding of the ASCII letters only: every other unit, UTF-8 bytes included, stays as it is.
-template <typename Char>
-constexpr Char asciiUpper(Char c)
+template <typename Char> constexpr Char asciiUpper(Char c)
 {
     return c >= Char('a') && c <= Char('z') ? static_cast<Char>(c - Char('a') + Char('A')) : c;
 }
 
-template <typename Char>
-constexpr Char asciiLower(Char c)
+template <typename Char> constexpr Char asciiLower(Char c)
 {
     return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
 }
 
-namespace textchars_detail {
+namespace textchars_detail
+{
 
 template <typename Char>
 constexpr bool equalIgnoringAsciiCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
@@ -119,15 +116,13 @@ inline bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view su
 }
 
 // Blank in the program's sense: the space and every control character below it.
-template <typename Char>
-constexpr bool isBlankChar(Char c)
+template <typename Char> constexpr bool isBlankChar(Char c)
 {
     return textchars_detail::unitValue(c) <= 0x20;
 }
 
 // The text without leading and trailing blanks; a view into the same characters.
-template <typename Char>
-constexpr std::basic_string_view<Char> trimBlanks(std::basic_string_view<Char> s)
+template <typename Char> constexpr std::basic_string_view<Char> trimBlanks(std::basic_string_view<Char> s)
 {
     while (!s.empty() && isBlankChar(s.front()))
         s.remove_prefix(1);

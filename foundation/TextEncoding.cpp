@@ -5,7 +5,8 @@
 #include "foundation/Utf16.h"
 #include "platform/CodePage.h"
 
-namespace {
+namespace
+{
 
 // The marks this unit decodes; UTF-16BE and UTF-32 marks are recognised but have no decoder here.
 enum class Mark { None, Utf8, Utf16LE, Other };
@@ -16,16 +17,23 @@ Mark detectMark(std::string_view bytes, std::size_t& length)
     const BOMType type = detectBOM(bytes, markLength);
     length = static_cast<std::size_t>(markLength);
     switch (type) {
-    case BOMType::bomUTF8: return Mark::Utf8;
-    case BOMType::bomUTF16LE: return Mark::Utf16LE;
+    case BOMType::bomUTF8:
+        return Mark::Utf8;
+    case BOMType::bomUTF16LE:
+        return Mark::Utf16LE;
     case BOMType::bomUTF16BE:
     case BOMType::bomUTF32LE:
-    case BOMType::bomUTF32BE: return Mark::Other;
-    default: return Mark::None;
+    case BOMType::bomUTF32BE:
+        return Mark::Other;
+    default:
+        return Mark::None;
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 

@@ -88,7 +88,8 @@ TPackedDate finishDate(const std::string& s, bool yearFirst, bool negative, bool
 
 } // namespace
 
-namespace typeddate {
+namespace typeddate
+{
 
 DateText dateCharacters(std::string_view text)
 {

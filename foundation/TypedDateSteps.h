@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace typeddate {
+namespace typeddate
+{
 
 // The typed text up to the first character that belongs to no date, with its separators (",", ".", "/") and
 // dashes counted.

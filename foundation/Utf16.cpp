@@ -3,7 +3,8 @@
 #include "foundation/TextChars.h"
 #include "platform/CodePage.h"
 
-namespace {
+namespace
+{
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-namespace xlsx {
+namespace xlsx
+{
 
 // The package path of a relation's target: an absolute target ("/xl/worksheets/a.xml") without its slash, a
 // relative one below "xl/".

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Frame of one message: "CVCD", the number (8 bytes) and the byte count (4 bytes), little-endian, then the
 // bytes. The receiver answers with one zero byte once the message was handled.
@@ -174,9 +175,15 @@ TReceiveForm* findReceiveForm(std::string_view caption)
     return nullptr;
 }
 
-const std::vector<TReceiveForm*>& receiveForms() { return formList(); }
+const std::vector<TReceiveForm*>& receiveForms()
+{
+    return formList();
+}
 
-bool findReceiveWindow(std::string_view caption, int timeoutMs) { return localChannelListening(caption, timeoutMs); }
+bool findReceiveWindow(std::string_view caption, int timeoutMs)
+{
+    return localChannelListening(caption, timeoutMs);
+}
 
 bool sendCopyData(std::string_view caption, std::uint64_t code, std::string_view data, int timeoutMs)
 {

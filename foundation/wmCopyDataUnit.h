@@ -24,7 +24,8 @@ class LocalChannelOwnership;
 constexpr std::uint64_t kCopyDataCloseLoader = 1;
 constexpr std::uint64_t kCopyDataActivate = 2;
 
-class TReceiveForm : public QObject {
+class TReceiveForm : public QObject
+{
     Q_OBJECT
 public:
     struct TQueuedMessage {

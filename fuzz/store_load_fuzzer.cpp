@@ -16,9 +16,11 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class SilentHost : public IDialogHost {
+class SilentHost : public IDialogHost
+{
 public:
     TDialogAnswer execute(const TDialogRequest&) override { return {mrOk, {}, false}; }
 };

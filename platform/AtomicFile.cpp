@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string folderOf(const std::string& path)
 {
@@ -85,7 +86,8 @@ std::string createTempFileBeside(const std::string& target, std::string_view pre
 
 void adoptPermissions(int fd, const std::string& target)
 {
-    struct stat old {};
+    struct stat old {
+    };
     if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
         (void)::fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
 }
@@ -96,7 +98,8 @@ bool replaceFileWith(const std::string& temporary, const std::string& target, bo
         errno = EINVAL;
         return false;
     }
-    struct stat old {};
+    struct stat old {
+    };
     const bool targetExists = ::stat(target.c_str(), &old) == 0;
     if (targetExists)
         ::chmod(temporary.c_str(), (old.st_mode & 07777) | S_IWUSR);

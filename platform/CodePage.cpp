@@ -16,7 +16,8 @@
 
 std::uint16_t gAnsiCodePage = kCodePageWindows1252;
 
-namespace {
+namespace
+{
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
@@ -38,44 +39,79 @@ const char* converterName(std::uint16_t cp, bool& singleByte)
 {
     singleByte = true;
     switch (cp) {
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 852: return "IBM852";
-    case 866: return "IBM866";
-    case 874: return "windows-874";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 28592: return "ISO-8859-2";
-    case 28593: return "ISO-8859-3";
-    case 28594: return "ISO-8859-4";
-    case 28595: return "ISO-8859-5";
-    case 28596: return "ISO-8859-6";
-    case 28597: return "ISO-8859-7";
-    case 28598: return "ISO-8859-8";
-    case 28599: return "ISO-8859-9";
-    case 28600: return "ISO-8859-10";
-    case 28601: return "ISO-8859-11";
-    case 28603: return "ISO-8859-13";
-    case 28604: return "ISO-8859-14";
-    case 28605: return "ISO-8859-15";
-    default: break;
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 852:
+        return "IBM852";
+    case 866:
+        return "IBM866";
+    case 874:
+        return "windows-874";
+    case 1250:
+        return "windows-1250";
+    case 1251:
+        return "windows-1251";
+    case 1253:
+        return "windows-1253";
+    case 1254:
+        return "windows-1254";
+    case 1255:
+        return "windows-1255";
+    case 1256:
+        return "windows-1256";
+    case 1257:
+        return "windows-1257";
+    case 1258:
+        return "windows-1258";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 28592:
+        return "ISO-8859-2";
+    case 28593:
+        return "ISO-8859-3";
+    case 28594:
+        return "ISO-8859-4";
+    case 28595:
+        return "ISO-8859-5";
+    case 28596:
+        return "ISO-8859-6";
+    case 28597:
+        return "ISO-8859-7";
+    case 28598:
+        return "ISO-8859-8";
+    case 28599:
+        return "ISO-8859-9";
+    case 28600:
+        return "ISO-8859-10";
+    case 28601:
+        return "ISO-8859-11";
+    case 28603:
+        return "ISO-8859-13";
+    case 28604:
+        return "ISO-8859-14";
+    case 28605:
+        return "ISO-8859-15";
+    default:
+        break;
     }
     singleByte = false;
     switch (cp) {
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case kCodePageUtf7: return "UTF-7";
-    default: return "";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case kCodePageUtf7:
+        return "UTF-7";
+    default:
+        return "";
     }
 }
 
@@ -84,8 +120,8 @@ const SingleByteTable* makeTable(std::uint16_t cp)
     auto table = std::make_unique<SingleByteTable>();
     if (cp == kCodePageWindows1252 || cp == kCodePageLatin1) {
         for (int b = 0; b < 256; ++b)
-            table->toUnicode[b] = (cp == kCodePageWindows1252 && b >= 0x80 && b < 0xA0) ? k1252High[b - 0x80]
-                                                                                       : static_cast<char16_t>(b);
+            table->toUnicode[b] =
+                (cp == kCodePageWindows1252 && b >= 0x80 && b < 0xA0) ? k1252High[b - 0x80] : static_cast<char16_t>(b);
     } else {
         bool singleByte = false;
         const char* name = converterName(cp, singleByte);
@@ -169,7 +205,10 @@ bool encodeMultiByte(std::string_view utf8, std::uint16_t cp, std::string& out)
 
 } // namespace
 
-std::uint16_t resolveCodePage(std::uint16_t codePage) { return codePage == 0 ? gAnsiCodePage : codePage; }
+std::uint16_t resolveCodePage(std::uint16_t codePage)
+{
+    return codePage == 0 ? gAnsiCodePage : codePage;
+}
 
 bool isCodePageSupported(std::uint16_t codePage)
 {

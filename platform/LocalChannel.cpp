@@ -12,19 +12,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
 bool isPrivateFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (lstat(path.c_str(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-class Socket {
+class Socket
+{
 public:
     Socket() : m_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
     ~Socket()
@@ -116,7 +119,10 @@ std::string localChannelPath(std::string_view name)
     return path;
 }
 
-LocalChannelOwnership::~LocalChannelOwnership() { release(); }
+LocalChannelOwnership::~LocalChannelOwnership()
+{
+    release();
+}
 
 bool LocalChannelOwnership::acquire(std::string_view name)
 {
@@ -128,7 +134,8 @@ bool LocalChannelOwnership::acquire(std::string_view name)
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    struct flock lock {};
+    struct flock lock {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {

@@ -15,7 +15,8 @@ std::string localChannelPath(std::string_view name);
 
 // Holds the exclusive lock of a channel name for as long as it lives (the kernel drops it when the process dies,
 // so a crashed owner never blocks the name). The lock file itself is never deleted.
-class LocalChannelOwnership {
+class LocalChannelOwnership
+{
 public:
     LocalChannelOwnership() = default;
     ~LocalChannelOwnership();

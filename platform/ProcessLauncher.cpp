@@ -4,7 +4,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 QStringList toQStringList(const std::vector<std::string>& items)
 {
@@ -15,7 +16,8 @@ QStringList toQStringList(const std::vector<std::string>& items)
     return list;
 }
 
-class SystemProcessLauncher final : public ProcessLauncher {
+class SystemProcessLauncher final : public ProcessLauncher
+{
 public:
     bool start(const ProcessRequest& request) override
     {
@@ -52,6 +54,12 @@ ProcessLauncher* g_launcher = nullptr;
 
 } // namespace
 
-ProcessLauncher& processLauncher() { return g_launcher ? *g_launcher : g_systemLauncher; }
+ProcessLauncher& processLauncher()
+{
+    return g_launcher ? *g_launcher : g_systemLauncher;
+}
 
-void setProcessLauncher(ProcessLauncher* launcher) { g_launcher = launcher; }
+void setProcessLauncher(ProcessLauncher* launcher)
+{
+    g_launcher = launcher;
+}

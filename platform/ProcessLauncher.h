@@ -13,7 +13,8 @@ struct ProcessRequest {
     bool wait = false;                  // block until the program ended
 };
 
-class ProcessLauncher {
+class ProcessLauncher
+{
 public:
     virtual ~ProcessLauncher() = default;
     // True when the program was started (with wait: started and ended, whatever its exit code).

@@ -8,8 +8,12 @@ jobs=$(nproc)
 # Let fresh checkouts in other folders (CI clones) reuse the compiler cache.
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR="$(pwd)"
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Debug}" >/dev/null
+# The widget libraries use a precompiled header; ccache caches their objects only with these relaxations.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# CLAVORA_WERROR=ON (as CI sets it) makes every warning an error; a change of it configures again.
+werror="${CLAVORA_WERROR:-OFF}"
+if [ ! -f build/build.ninja ] || ! grep -qx "CLAVORA_WERROR:BOOL=$werror" build/CMakeCache.txt; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Debug}" -DCLAVORA_WERROR="$werror" >/dev/null
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done

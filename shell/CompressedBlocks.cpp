@@ -9,7 +9,8 @@
 #include <limits>
 #include <new>
 
-namespace {
+namespace
+{
 
 constexpr std::int64_t kInflateStep = 1 << 20; // the room grows by at least this much
 

@@ -6,7 +6,10 @@
 #include <string_view>
 
 // The room reserved behind the target for compressing length bytes: length + length / 4 + 32.
-constexpr std::int64_t compressRoom(std::int64_t length) { return length + length / 4 + 32; }
+constexpr std::int64_t compressRoom(std::int64_t length)
+{
+    return length + length / 4 + 32;
+}
 
 // Appends the zlib stream (level 9) of the data to the target; packedLength receives its size. False, with the
 // target's length unchanged and packedLength 0, when the data are missing or empty or compression fails.

@@ -18,7 +18,8 @@
 
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 constexpr std::uint8_t kKindKeyHolder = 5;
 
@@ -39,7 +40,10 @@ const char* const kCopiedToDatabases = "Der Datensatz wurde auf weitere %1 Daten
 const char* const kCopyFailedFor = "Bei folgenden Datenbanken ist die Kopie jedoch FEHLGESCHLAGEN ...";
 const char* const kCopyFailed = "Kopiervorgang fehlgeschlagen.";
 
-void showFileAccessBlocked() { (void)showError(translated(kFileAccessBlocked)); }
+void showFileAccessBlocked()
+{
+    (void)showError(translated(kFileAccessBlocked));
+}
 
 TMiniDB* openMainDatabase()
 {
@@ -102,8 +106,7 @@ TDataFileServices defaultServices()
     TDataFileServices services;
     services.reloadDatabase = [](TMiniDB& db) {
         const ReloadResult result = db.reloadDB();
-        if ((result == ReloadResult::Reloaded || result == ReloadResult::NewFile) &&
-            dataFileServices().refreshAllViews)
+        if ((result == ReloadResult::Reloaded || result == ReloadResult::NewFile) && dataFileServices().refreshAllViews)
             dataFileServices().refreshAllViews();
     };
     services.activeInputPending = [] { return false; };
@@ -113,7 +116,9 @@ TDataFileServices defaultServices()
         db.ensureGuid(id, guid, {});
         return guid;
     };
-    services.copyFields = [](TMiniDB& db, std::int32_t id, TQStringList& fields) { return db.copyFieldsTo(id, fields); };
+    services.copyFields = [](TMiniDB& db, std::int32_t id, TQStringList& fields) {
+        return db.copyFieldsTo(id, fields);
+    };
     services.importRecord = [](TMiniDB& db, std::uint8_t kind, const std::string& guid, const TQStringList& fields) {
         TQStringList items;
         items.addStrings(fields);
@@ -141,9 +146,15 @@ TDataFileServices defaultServices()
 
 } // namespace
 
-TMiniDB* mainDatabase() { return g_mainDatabase; }
+TMiniDB* mainDatabase()
+{
+    return g_mainDatabase;
+}
 
-void setMainDatabase(TMiniDB* database) { g_mainDatabase = database; }
+void setMainDatabase(TMiniDB* database)
+{
+    g_mainDatabase = database;
+}
 
 TDataFileServices& dataFileServices()
 {
@@ -151,7 +162,10 @@ TDataFileServices& dataFileServices()
     return services;
 }
 
-void resetDataFileServices() { dataFileServices() = defaultServices(); }
+void resetDataFileServices()
+{
+    dataFileServices() = defaultServices();
+}
 
 bool BeginDatabaseWrite(std::int32_t& ticket)
 {
@@ -271,8 +285,8 @@ TCopyReport CopyItemToOtherDatabases(std::int32_t id)
     report.started = true;
     {
         auto panel = openWaitPanel(translated("Bitte warten"));
-        for (const TClientTarget& target : services.otherClients ? services.otherClients()
-                                                                 : std::vector<TClientTarget>()) {
+        for (const TClientTarget& target :
+             services.otherClients ? services.otherClients() : std::vector<TClientTarget>()) {
             ProcessMessagesCounted();
             if (sameFile(*db, target))
                 continue;

@@ -18,7 +18,8 @@ struct TGridRect {
     bool operator==(const TGridRect&) const = default;
 };
 
-class TGridCells {
+class TGridCells
+{
 public:
     TGridCells(int colCount = 5, int rowCount = 5, int fixedCols = 1, int fixedRows = 1);
 
@@ -79,7 +80,8 @@ private:
     bool m_pending = false;
 };
 
-class TGridUpdate {
+class TGridUpdate
+{
 public:
     explicit TGridUpdate(TGridCells& grid) : m_grid(grid) { m_grid.beginUpdate(); }
     ~TGridUpdate() { m_grid.endUpdate(); }

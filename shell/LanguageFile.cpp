@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 TSectionFileReader& sectionReader()
 {
@@ -34,7 +35,10 @@ std::string withSlash(std::string folder)
 
 } // namespace
 
-void setSectionFileReader(TSectionFileReader reader) { sectionReader() = std::move(reader); }
+void setSectionFileReader(TSectionFileReader reader)
+{
+    sectionReader() = std::move(reader);
+}
 
 bool LoadLanguageFile(TPgmSet& record, TLngEnvironment& environment)
 {

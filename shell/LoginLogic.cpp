@@ -52,11 +52,16 @@ std::string upperTrimmed(std::string_view s)
 const std::string* fieldOf(const TMandantInfoRec& e, int field)
 {
     switch (field) {
-    case 0: return &e.shortName;
-    case 1: return &e.title;
-    case 2: return &e.column3;
-    case 3: return &e.column4;
-    default: return &e.dataPath;
+    case 0:
+        return &e.shortName;
+    case 1:
+        return &e.title;
+    case 2:
+        return &e.column3;
+    case 3:
+        return &e.column4;
+    default:
+        return &e.dataPath;
     }
 }
 
@@ -205,11 +210,13 @@ bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, s
     // pipe), then examined through the descriptor.
     const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        refusal = errno == ELOOP ? "login file is a link" : path.empty() || errno == ENOENT ? "login file not found"
-                                                                                            : "login file cannot be read";
+        refusal = errno == ELOOP                    ? "login file is a link"
+                  : path.empty() || errno == ENOENT ? "login file not found"
+                                                    : "login file cannot be read";
         return false;
     }
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         refusal = "login file is not a regular file";
@@ -223,7 +230,8 @@ bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, s
     // From here on the file is this user's own: it goes, whatever the outcome, but only when the name still
     // stands for it.
     auto removeIt = [&] {
-        struct stat now {};
+        struct stat now {
+        };
         if (::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
             ::unlink(path.c_str());
     };
@@ -298,8 +306,7 @@ TAutoLogin ReadAutoLoginSwitch(TDateTime now)
         return refuseRecordLine(ParseAutoLoginItems(line), "standard input");
     }
     // A password or record line on the command line is visible to every process of the machine.
-    if (value.find(';') != std::string::npos &&
-        value.find_first_not_of("; \t", value.find(';')) != std::string::npos) {
+    if (value.find(';') != std::string::npos && value.find_first_not_of("; \t", value.find(';')) != std::string::npos) {
         TAutoLogin login;
         login.given = true;
         login.refusal = "autoLogin carries login data on the command line";

@@ -45,13 +45,13 @@ TBeginLoginResult BeginLoginDecision(std::size_t registerEntries, bool autoLogin
 // They never come from the command line: "autoLoginFile=" names a one-time file only the user can read, or
 // "autoLogin=-" reads them from standard input. A bare "autoLogin=<user id>" still names the user.
 struct TAutoLogin {
-    bool given = false;        // the switch is present
-    bool usable = false;       // a valid user id; the record is a user or does not exist
+    bool given = false;  // the switch is present
+    bool usable = false; // a valid user id; the record is a user or does not exist
     std::int32_t userId = 0;
-    std::string password;      // empty when none or unreadable
-    std::string recordLine;    // the user's record line for a database in a special state
+    std::string password;       // empty when none or unreadable
+    std::string recordLine;     // the user's record line for a database in a special state
     bool recordLineBad = false; // present but unreadable: the program must end
-    std::string refusal;       // why the source was refused (logged), empty when none
+    std::string refusal;        // why the source was refused (logged), empty when none
 };
 
 // How long a login file stays valid after it was written.
@@ -80,14 +80,14 @@ std::string MakeAutoLoginItems(TMiniDB& db, std::int32_t userId);
 // ---- the login check ----
 
 enum class TLoginOutcome {
-    Accepted,        // a matching user and password, or no user management at all
-    Refused,         // unknown name or wrong password
-    NeedsPassword,   // the user exists but has never set a password: one must be set first
+    Accepted,      // a matching user and password, or no user management at all
+    Refused,       // unknown name or wrong password
+    NeedsPassword, // the user exists but has never set a password: one must be set first
 };
 struct TLoginCheck {
     TLoginOutcome outcome = TLoginOutcome::Refused;
-    std::int32_t userId = 0;  // the matched user, 0 without user management
-    std::string userName;     // the stored name of the matched user
+    std::int32_t userId = 0; // the matched user, 0 without user management
+    std::string userName;    // the stored name of the matched user
     bool anyNamedUser = false;
 };
 // name and password as typed (trimmed here; names compared without case, the first match wins). An auto-login

@@ -50,7 +50,6 @@ inline void createPageFrame(int page)
         create(page);
 }
 
-
 inline void importForm(int page, int kind)
 {
     if (PageEditing(page))

@@ -2,11 +2,15 @@
 
 #include "foundation/PgmParams.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kStoredStateLength = 31;
 
-bool ask(const std::function<bool()>& test) { return test && test(); }
+bool ask(const std::function<bool()>& test)
+{
+    return test && test();
+}
 
 void call(const std::function<void()>& action)
 {

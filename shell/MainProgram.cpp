@@ -12,7 +12,8 @@
 
 #include <optional>
 
-namespace {
+namespace
+{
 
 void closeLoader(TMainProgramHooks& hooks)
 {

@@ -14,15 +14,15 @@ class TReceiveForm;
 
 struct TMainProgramHooks {
     TWaitSeam wait;
-    std::function<void()> closeLoaderWindow;     // empty: CloseLoaderWindow
-    std::function<bool()> ensureLanguageFile;    // empty: EnsureLanguageFile of the program record
+    std::function<void()> closeLoaderWindow;  // empty: CloseLoaderWindow
+    std::function<bool()> ensureLanguageFile; // empty: EnsureLanguageFile of the program record
     std::function<void(std::string_view)> setApplicationTitle;
-    std::function<void()> createMainWindow;      // the main window, measured (nothing shown yet)
-    std::function<void()> afterFormCreate1;      // size, place and show it
-    std::function<void()> afterFormCreate2;      // translation, settings and the first login
-    std::function<void()> bringToFront;          // restore and raise the main window
-    std::function<int()> runMessageLoop;         // until the application terminates; answers its exit code
-    std::function<void()> tearDown;              // free the databases, flush the history log
+    std::function<void()> createMainWindow; // the main window, measured (nothing shown yet)
+    std::function<void()> afterFormCreate1; // size, place and show it
+    std::function<void()> afterFormCreate2; // translation, settings and the first login
+    std::function<void()> bringToFront;     // restore and raise the main window
+    std::function<int()> runMessageLoop;    // until the application terminates; answers its exit code
+    std::function<void()> tearDown;         // free the databases, flush the history log
     // Seen before the mode's work starts (tests and diagnostics).
     std::function<void(TStartMode)> onModeDecided;
     // How long a second start tries to reach the running instance.

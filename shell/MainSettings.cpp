@@ -20,7 +20,8 @@ bool BackupNoticeOn = false;
 std::string ImportPathSetting;
 std::string PlanViewSettings;
 
-namespace {
+namespace
+{
 
 constexpr int kProgramScope = 0;
 constexpr int kClientScope = 1;

@@ -51,22 +51,35 @@ std::vector<std::uint32_t> VerticalGradient(std::uint32_t top, std::uint32_t bot
 std::string HelpFileOfPage(int page)
 {
     switch (page) {
-    case pgBuildings: return "building.html";
-    case pgDoors: return "door.html";
-    case pgCylinders: return "cylinder.html";
-    case pgGroups: return "group.html";
-    case pgKeys: return "key.html";
-    case pgCabinets: return "cabinet.html";
-    case pgPersons: return "person.html";
-    case pgTransfer: return {};
-    case pgLimits: return "deadlines.html";
-    case pgHistory: return "logfile.html";
-    case pgUsers: return "user.html";
-    default: return "index.html";
+    case pgBuildings:
+        return "building.html";
+    case pgDoors:
+        return "door.html";
+    case pgCylinders:
+        return "cylinder.html";
+    case pgGroups:
+        return "group.html";
+    case pgKeys:
+        return "key.html";
+    case pgCabinets:
+        return "cabinet.html";
+    case pgPersons:
+        return "person.html";
+    case pgTransfer:
+        return {};
+    case pgLimits:
+        return "deadlines.html";
+    case pgHistory:
+        return "logfile.html";
+    case pgUsers:
+        return "user.html";
+    default:
+        return "index.html";
     }
 }
 
-namespace {
+namespace
+{
 
 // A whole number, 0 when the item is not one.
 int itemNumber(std::string_view item)

@@ -13,7 +13,8 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kSystemColourFlag = 0x80000000u;
 
@@ -24,7 +25,7 @@ QColor systemColour(std::uint32_t index)
     switch (index) {
     case 5: // window background
         return pal.color(QPalette::Base);
-    case 8: // window text
+    case 8:  // window text
     case 18: // button text
         return pal.color(QPalette::Text);
     case 13: // highlight

@@ -19,7 +19,8 @@
 bool WebLinksAllowed = true;
 IUrlBuffer* TransferHelpBuffer = nullptr;
 
-namespace {
+namespace
+{
 
 bool fileExists(const std::string& path)
 {
@@ -90,7 +91,8 @@ std::string execArgument(std::string_view word)
 // A line break in a value would start a key of its own (and has no place in a file name either).
 std::string singleLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -223,7 +225,8 @@ bool OpenFoundItemFile(const std::string& file)
 std::string DefaultExcelFileName()
 {
     std::string date = gPackedDateToText ? gPackedDateToText(todayPacked()) : packedDateToIsoText(todayPacked());
-    std::replace_if(date.begin(), date.end(), [](char c) { return c == '/' || c == '\\'; }, '-');
+    std::replace_if(
+        date.begin(), date.end(), [](char c) { return c == '/' || c == '\\'; }, '-');
     return TranslateFromGerman("Tabelle").Text + " " + date + ".xlsx";
 }
 
@@ -249,8 +252,8 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
     std::string exec = execArgument(target);
     for (const std::string& word : splitArguments(arguments))
         exec += " " + execArgument(word);
-    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + singleLine(title) + "\nExec=" + exec +
-                              "\nTerminal=false\n";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=" + singleLine(title) + "\nExec=" + exec + "\nTerminal=false\n";
     const std::string path = dir + "/" + fileName;
     if (!isOk(saveStringToFile(path, entry)))
         return false;

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <cstdio>
 
-
-namespace {
+namespace
+{
 
 std::array<IPageView*, kPageCount> gPageFrames{};
 
@@ -56,17 +56,23 @@ void storeUserSetting(std::string_view name, std::string_view value)
         (void)db->setIniValueLocked(storeSession().LoggedInUserId, name, value);
 }
 
-
 int viewTabPosition(int page)
 {
     switch (page) {
-    case pgBuildings: return 1;
-    case pgDoors: return 2;
-    case pgLimits: return 3;
-    case pgHistory: return 4;
-    case pgCylinders: return 5;
-    case pgCabinets: return 6;
-    default: return -1;
+    case pgBuildings:
+        return 1;
+    case pgDoors:
+        return 2;
+    case pgLimits:
+        return 3;
+    case pgHistory:
+        return 4;
+    case pgCylinders:
+        return 5;
+    case pgCabinets:
+        return 6;
+    default:
+        return -1;
     }
 }
 
@@ -102,31 +108,49 @@ void SetPageFrame(int page, IPageView* view)
 int PageOfItemClass(std::uint8_t kind)
 {
     switch (kind) {
-    case 1: return pgUsers;
-    case 2: return pgBuildings;
-    case 3: return pgDoors;
+    case 1:
+        return pgUsers;
+    case 2:
+        return pgBuildings;
+    case 3:
+        return pgDoors;
     case 4:
-    case 14: return pgKeys;
-    case 5: return pgPersons;
-    case 6: return pgCylinders;
-    case 7: return pgGroups;
-    case 8: return pgCabinets;
-    default: return pgLogin;
+    case 14:
+        return pgKeys;
+    case 5:
+        return pgPersons;
+    case 6:
+        return pgCylinders;
+    case 7:
+        return pgGroups;
+    case 8:
+        return pgCabinets;
+    default:
+        return pgLogin;
     }
 }
 
 std::uint8_t ItemKindOfPage(int page)
 {
     switch (page) {
-    case pgBuildings: return 2;
-    case pgDoors: return 3;
-    case pgCylinders: return 6;
-    case pgGroups: return 7;
-    case pgKeys: return 4;
-    case pgCabinets: return 8;
-    case pgPersons: return 5;
-    case pgUsers: return 1;
-    default: return 0;
+    case pgBuildings:
+        return 2;
+    case pgDoors:
+        return 3;
+    case pgCylinders:
+        return 6;
+    case pgGroups:
+        return 7;
+    case pgKeys:
+        return 4;
+    case pgCabinets:
+        return 8;
+    case pgPersons:
+        return 5;
+    case pgUsers:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -170,8 +194,10 @@ IPageView* CurrentMotherFrame()
     case pgCylinders:
     case pgGroups:
     case pgCabinets:
-    case pgPersons: return PageFrame(page);
-    default: return nullptr;
+    case pgPersons:
+        return PageFrame(page);
+    default:
+        return nullptr;
     }
 }
 
@@ -234,8 +260,8 @@ void RefreshAllViews(bool withDeadlines)
         bool pumpAfter;
     };
     // Keys first: other pages show key counts that the keys page may have changed.
-    constexpr Step steps[] = {{pgKeys, false},   {pgBuildings, false}, {pgCylinders, true}, {pgGroups, true},
-                              {pgDoors, true},   {pgCabinets, false},  {pgPersons, true},   {pgUsers, false}};
+    constexpr Step steps[] = {{pgKeys, false}, {pgBuildings, false}, {pgCylinders, true}, {pgGroups, true},
+                              {pgDoors, true}, {pgCabinets, false},  {pgPersons, true},   {pgUsers, false}};
     for (const Step& step : steps)
         if (IPageView* view = PageFrame(step.page)) {
             view->refresh();

@@ -16,8 +16,19 @@ class TOwnerInfo;
 inline constexpr int kPageCount = 13;
 inline constexpr int kAllPages = 255;
 enum TPage : int {
-    pgLogin = 0, pgBuildings = 1, pgDoors = 2, pgCylinders = 3, pgGroups = 4, pgKeys = 5, pgCabinets = 6,
-    pgPersons = 7, pgTransfer = 8, pgLimits = 9, pgHistory = 10, pgUsers = 11, pgHelp = 12
+    pgLogin = 0,
+    pgBuildings = 1,
+    pgDoors = 2,
+    pgCylinders = 3,
+    pgGroups = 4,
+    pgKeys = 5,
+    pgCabinets = 6,
+    pgPersons = 7,
+    pgTransfer = 8,
+    pgLimits = 9,
+    pgHistory = 10,
+    pgUsers = 11,
+    pgHelp = 12
 };
 
 // What the shell needs of a page's frame; the frames implement it. Pages without records keep the defaults, and
@@ -26,8 +37,8 @@ class IPageView
 {
 public:
     virtual ~IPageView() = default;
-    virtual bool editing() const { return false; }         // an input is in progress (yellow fields)
-    virtual std::int32_t currentId() const { return 0; }    // the record shown
+    virtual bool editing() const { return false; }       // an input is in progress (yellow fields)
+    virtual std::int32_t currentId() const { return 0; } // the record shown
     virtual void refresh() {}
     virtual void cancelInput() {}
     virtual void clear() {}
@@ -56,10 +67,7 @@ public:
         return 0;
     }
     // The keys page: shows the key and selects the row of the holding with the GUID; true when found.
-    virtual bool selectHoldingByGuid(std::int32_t /*key*/, const std::string& /*guid*/, int /*mode*/)
-    {
-        return false;
-    }
+    virtual bool selectHoldingByGuid(std::int32_t /*key*/, const std::string& /*guid*/, int /*mode*/) { return false; }
     // The keys and key-holder pages: whether their holdings grid has the focus, and its selected holding (owned by
     // the page; null when no row is selected).
     virtual bool holdingsGridFocused() const { return false; }
@@ -77,13 +85,13 @@ struct TPageCallbacks {
     std::function<void(int page)> createPageFrame;
     std::function<void(int page, bool forceTab)> showPage;
     std::function<void(bool visible)> showMainContent;
-    std::function<int()> currentPage;                 // -1 without a page control
+    std::function<int()> currentPage; // -1 without a page control
     std::function<bool(int page)> tabVisible;
     std::function<void(int page, bool visible)> setTabVisible;
     std::function<TMiniDB*()> database;
-    std::function<void()> pumpMessages;               // ProcessMessagesCounted
-    std::function<void(bool busy)> busyCursor;        // hourglass and wait panel while all views refresh
-    std::function<void()> refreshFilters;             // RefreshBuildingFilters and BuildKeySystemList
+    std::function<void()> pumpMessages;        // ProcessMessagesCounted
+    std::function<void(bool busy)> busyCursor; // hourglass and wait panel while all views refresh
+    std::function<void()> refreshFilters;      // RefreshBuildingFilters and BuildKeySystemList
     std::function<void(int page, const std::string& caption)> setTabCaption;
     std::function<void()> beep;
     // The basket window: add without showing (true when added), and show it.

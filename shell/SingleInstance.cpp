@@ -5,7 +5,8 @@
 
 #include <thread>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -42,9 +43,9 @@ TInstanceClaim TSingleInstance::claim(bool silent, std::chrono::milliseconds all
         }
         // The name is held: the holder either listens already, or is between taking the lock and listening, or
         // is just ending. Only an answer counts as a running instance.
-        const bool answered = silent ? findReceiveWindow(kCommFormCaption, std::max(msLeft(deadline), 1))
-                                     : sendCopyData(kCommFormCaption, kCopyDataActivate, {},
-                                                    std::max(msLeft(deadline), 1));
+        const bool answered =
+            silent ? findReceiveWindow(kCommFormCaption, std::max(msLeft(deadline), 1))
+                   : sendCopyData(kCommFormCaption, kCopyDataActivate, {}, std::max(msLeft(deadline), 1));
         if (answered)
             return TInstanceClaim::HandedOver;
         if (msLeft(deadline) == 0)
@@ -53,7 +54,10 @@ TInstanceClaim TSingleInstance::claim(bool silent, std::chrono::milliseconds all
     }
 }
 
-void TSingleInstance::release() { m_form.reset(); }
+void TSingleInstance::release()
+{
+    m_form.reset();
+}
 
 bool SendActivateToRunningInstance(std::chrono::milliseconds allowed)
 {

@@ -14,13 +14,14 @@ constexpr std::string_view kCommFormCaption = "ClavoraCommForm";
 constexpr std::string_view kLoaderFormCaption = "TClavoraaLoaderForm";
 
 enum class TInstanceClaim {
-    Owner,        // this process is the instance; its receive window listens
-    HandedOver,   // another instance runs and took the activation message (or was found, when silent)
-    NoAnswer,     // another instance holds the name but did not answer in time
-    Unavailable,  // no private runtime folder: single instance cannot be kept (logged)
+    Owner,       // this process is the instance; its receive window listens
+    HandedOver,  // another instance runs and took the activation message (or was found, when silent)
+    NoAnswer,    // another instance holds the name but did not answer in time
+    Unavailable, // no private runtime folder: single instance cannot be kept (logged)
 };
 
-class TSingleInstance {
+class TSingleInstance
+{
 public:
     TSingleInstance();
     ~TSingleInstance();

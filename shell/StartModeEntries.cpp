@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace
+{
 
 int notAvailable(std::string_view job, std::string_view routine)
 {
@@ -34,7 +35,10 @@ TStartModeEntries& startModeEntries()
     return entries;
 }
 
-void resetStartModeEntries() { startModeEntries() = defaultEntries(); }
+void resetStartModeEntries()
+{
+    startModeEntries() = defaultEntries();
+}
 
 int endStartWithFailure(int exitCode, std::string_view routine, std::string_view reason)
 {

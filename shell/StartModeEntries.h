@@ -12,10 +12,10 @@ constexpr int kExitFailure = 1;
 constexpr int kExitNotAvailable = 2;
 
 struct TStartModeEntries {
-    std::function<int()> makeSetup;                       // build the setup program
-    std::function<int()> uninstall;                       // "action=uninstall"
-    std::function<int()> deadlineCheck;                   // check the deadlines of all clients
-    std::function<int(const TPgmParams&)> postInstall;    // the installer's second run ("install.cs")
+    std::function<int()> makeSetup;                    // build the setup program
+    std::function<int()> uninstall;                    // "action=uninstall"
+    std::function<int()> deadlineCheck;                // check the deadlines of all clients
+    std::function<int(const TPgmParams&)> postInstall; // the installer's second run ("install.cs")
 };
 
 // The entries in use; the program's start-up registers the jobs that exist.

@@ -9,33 +9,48 @@
 #include <charconv>
 #include <thread>
 
-namespace {
+namespace
+{
 
 constexpr int kMaxWaitSeconds = 10;
 constexpr std::chrono::milliseconds kWaitStep{250};
-
 
 } // namespace
 
 const char* startModeName(TStartMode mode)
 {
     switch (mode) {
-    case TStartMode::MakeSetup: return "MakeSetup";
-    case TStartMode::Uninstall: return "Uninstall";
-    case TStartMode::HandOver: return "HandOver";
-    case TStartMode::HandOverSilent: return "HandOverSilent";
-    case TStartMode::DeadlineCheck: return "DeadlineCheck";
-    case TStartMode::PostInstall: return "PostInstall";
-    case TStartMode::Remind: return "Remind";
-    case TStartMode::TimeTravel: return "TimeTravel";
-    case TStartMode::Interactive: return "Interactive";
+    case TStartMode::MakeSetup:
+        return "MakeSetup";
+    case TStartMode::Uninstall:
+        return "Uninstall";
+    case TStartMode::HandOver:
+        return "HandOver";
+    case TStartMode::HandOverSilent:
+        return "HandOverSilent";
+    case TStartMode::DeadlineCheck:
+        return "DeadlineCheck";
+    case TStartMode::PostInstall:
+        return "PostInstall";
+    case TStartMode::Remind:
+        return "Remind";
+    case TStartMode::TimeTravel:
+        return "TimeTravel";
+    case TStartMode::Interactive:
+        return "Interactive";
     }
     return "?";
 }
 
-bool MultistartRequested(const TPgmParams& params) { return params.findParam("multistart") > 0; }
+bool MultistartRequested(const TPgmParams& params)
+{
+    return params.findParam("multistart") > 0;
+}
 
-bool RemindRequested(const TPgmParams& params) { return params.findParam("remind") > 0; }
+bool RemindRequested(const TPgmParams& params)
+{
+    return params.findParam("remind") > 0;
+}
 
 bool PostInstallRequested(const TPgmParams& params)
 {

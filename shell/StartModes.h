@@ -10,15 +10,15 @@
 class TPgmParams;
 
 enum class TStartMode {
-    MakeSetup,       // build the setup program and end
-    Uninstall,       // "action=uninstall": uninstall and end
-    HandOver,        // an instance runs: activate it and end
-    HandOverSilent,  // an instance runs and "remind" is given: end without a message to it
-    DeadlineCheck,   // check the deadlines of all clients and end
-    PostInstall,     // the installer's second run and end
-    Remind,          // "remind" without a running instance: end before any window
-    TimeTravel,      // interactive, showing a past state of the data read-only
-    Interactive,     // the main window
+    MakeSetup,      // build the setup program and end
+    Uninstall,      // "action=uninstall": uninstall and end
+    HandOver,       // an instance runs: activate it and end
+    HandOverSilent, // an instance runs and "remind" is given: end without a message to it
+    DeadlineCheck,  // check the deadlines of all clients and end
+    PostInstall,    // the installer's second run and end
+    Remind,         // "remind" without a running instance: end before any window
+    TimeTravel,     // interactive, showing a past state of the data read-only
+    Interactive,    // the main window
 };
 
 const char* startModeName(TStartMode mode);

@@ -14,8 +14,8 @@
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
 
-
-namespace {
+namespace
+{
 
 TLngUnitTexts& texts()
 {
@@ -26,7 +26,8 @@ TLngUnitTexts& texts()
                 "oder \"Neu\"."},
             {2, "eigene Anlage"},
             {3, "am Geb\xC3\xA4ude"},
-            {4, "Eine Eingabe ist noch aktiv (gelbe Felder).#13#Bitte zun\xC3\xA4" "chst Speichern oder Abbrechen "
+            {4, "Eine Eingabe ist noch aktiv (gelbe Felder).#13#Bitte zun\xC3\xA4"
+                "chst Speichern oder Abbrechen "
                 "w\xC3\xA4hlen."},
             {7, "Internet-Links wurden vom Administrator gesperrt."},
             {8, "Clavora  -  Schl\xC3\xBCsselverwaltung    \xC2\xA9 Olvar 2026"},
@@ -34,8 +35,10 @@ TLngUnitTexts& texts()
             {10, "Der Datensatz wurde auf weitere %1 Datenbanken kopiert."},
             {11, "Bei folgenden Datenbanken ist die Kopie jedoch FEHLGESCHLAGEN ..."},
             {12, "Kopiervorgang fehlgeschlagen."},
-            {13, "Datenbank \xC3\xB6" "ffnen"},
-            {14, "Bitte beenden Sie zuerst die aktuelle \xC3\x9C" "bergabe."},
+            {13, "Datenbank \xC3\xB6"
+                 "ffnen"},
+            {14, "Bitte beenden Sie zuerst die aktuelle \xC3\x9C"
+                 "bergabe."},
         });
     return table;
 }

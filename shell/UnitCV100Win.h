@@ -16,14 +16,14 @@ class TStringList;
 
 // What the checks read of the rest of the program. Unset members count as "nothing there".
 struct TShellContext {
-    std::function<TMiniDB*()> database;                  // the client's database object (MainDB)
-    std::function<std::string(int n)> coreText;          // the store's shared German text table, translated
-    std::function<bool()> historyBuffered;               // the history log still holds unwritten lines
-    std::function<bool()> terminating;                   // the application is ending
+    std::function<TMiniDB*()> database;         // the client's database object (MainDB)
+    std::function<std::string(int n)> coreText; // the store's shared German text table, translated
+    std::function<bool()> historyBuffered;      // the history log still holds unwritten lines
+    std::function<bool()> terminating;          // the application is ending
     std::function<void(int page, bool forceTab)> showPage;
     std::function<void()> beep;
-    std::function<std::string()> timeTravelDateText; // TimeTravelDate in local time, short date and time format
-    std::function<std::string()> userNice;           // the logged-in user's issuing name
+    std::function<std::string()> timeTravelDateText;        // TimeTravelDate in local time, short date and time format
+    std::function<std::string()> userNice;                  // the logged-in user's issuing name
     std::function<bool(std::int32_t id)> belowMinimumStock; // the key's stock is below its minimum
     std::function<void(const std::string& text)> showInfoFrame; // a message frame titled "Info", waits for close
     std::function<void(bool enabled)> enablePageControl;        // the main window's tab strip

@@ -21,7 +21,6 @@
 #include <cctype>
 #include <optional>
 
-
 const std::array<std::uint8_t, 13> kRightsKindOfTag = {0, 2, 3, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
 
 namespace

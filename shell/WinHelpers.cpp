@@ -15,7 +15,6 @@ std::string_view withoutFolder(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-
 } // namespace
 
 int setRowMetrics(int textHeight)

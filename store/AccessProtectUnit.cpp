@@ -10,7 +10,8 @@
 #include <climits>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int kAttempts = 10;
 constexpr int kAttemptPauseMs = 300;
@@ -47,7 +48,10 @@ TAccessProtection::TAccessProtection(std::string lockFilePath) : m_lockFilePath(
     m_referenceCount = 1;
 }
 
-TAccessProtection::~TAccessProtection() { closeFile(); }
+TAccessProtection::~TAccessProtection()
+{
+    closeFile();
+}
 
 void TAccessProtection::closeFile()
 {
@@ -178,4 +182,7 @@ void resetAccessProtectionsForTesting()
     GlobalAccessProtection = makePathlessGlobal();
 }
 
-void setTicketCounterForTesting(std::int32_t value) { g_ticketCounter = value; }
+void setTicketCounterForTesting(std::int32_t value)
+{
+    g_ticketCounter = value;
+}

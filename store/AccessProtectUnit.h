@@ -11,7 +11,8 @@
 
 class QWidget;
 
-class TAccessProtection {
+class TAccessProtection
+{
 public:
     explicit TAccessProtection(std::string lockFilePath);
     ~TAccessProtection();

@@ -3,19 +3,34 @@
 #include "foundation/WideSLUnit.h"
 #include "store/ItemLockUnit.h"
 
-void TDatasetBasis::getField(std::string& value, const std::string&) { value.clear(); }
+void TDatasetBasis::getField(std::string& value, const std::string&)
+{
+    value.clear();
+}
 
 void TDatasetBasis::setField(const std::string&, const std::string&) {}
 
-bool TDatasetBasis::exists() { return false; }
+bool TDatasetBasis::exists()
+{
+    return false;
+}
 
 TOlvarDatabaseBasis::~TOlvarDatabaseBasis() = default;
 
-void TOlvarDatabaseBasis::getGuid(std::string& guid) { guid.clear(); }
+void TOlvarDatabaseBasis::getGuid(std::string& guid)
+{
+    guid.clear();
+}
 
-bool TOlvarDatabaseBasis::matchesId(const std::string&) { return false; }
+bool TOlvarDatabaseBasis::matchesId(const std::string&)
+{
+    return false;
+}
 
-void TOlvarDatabaseBasis::getTitle(std::string& title) { title.clear(); }
+void TOlvarDatabaseBasis::getTitle(std::string& title)
+{
+    title.clear();
+}
 
 std::unique_ptr<TDatasetBasis> TOlvarDatabaseBasis::getDataset(std::int32_t index)
 {
@@ -29,8 +44,7 @@ TOlvarDatabaseBasis::TableList& TOlvarDatabaseBasis::getTables()
     return *m_tables;
 }
 
-void TOlvarDatabaseBasis::listDatasets(const std::string&, bool, std::unique_ptr<TWStringList>& lines,
-                                       int& kind)
+void TOlvarDatabaseBasis::listDatasets(const std::string&, bool, std::unique_ptr<TWStringList>& lines, int& kind)
 {
     if (!lines)
         lines = std::make_unique<TWStringList>();
@@ -44,10 +58,19 @@ void TOlvarDatabaseBasis::listDatasetsQuick(const std::string&, const std::strin
         lines = std::make_unique<TWStringList>();
 }
 
-void TOlvarDatabaseBasis::getSetting(std::string& value, const std::string&) { value.clear(); }
+void TOlvarDatabaseBasis::getSetting(std::string& value, const std::string&)
+{
+    value.clear();
+}
 
 void TOlvarDatabaseBasis::setSetting(const std::string&, const std::string&) {}
 
-std::int32_t TOlvarDatabaseBasis::getLastIndex() { return 0; }
+std::int32_t TOlvarDatabaseBasis::getLastIndex()
+{
+    return 0;
+}
 
-bool TOlvarDatabaseBasis::save() { return false; }
+bool TOlvarDatabaseBasis::save()
+{
+    return false;
+}

@@ -12,7 +12,8 @@ class TWStringList;
 class TOlvarDatabaseBasis;
 
 // Descriptor of one table; the table list owns it.
-class TEnumDB {
+class TEnumDB
+{
 public:
     virtual ~TEnumDB() = default;
     std::string name;
@@ -23,7 +24,8 @@ public:
 };
 
 // One record of a database, handed out to the caller, who owns it.
-class TDatasetBasis {
+class TDatasetBasis
+{
 public:
     TDatasetBasis(TOlvarDatabaseBasis* database, std::int32_t index) : database(database), index(index) {}
     virtual ~TDatasetBasis() = default;
@@ -38,7 +40,8 @@ public:
     std::int32_t index = 0;
 };
 
-class TOlvarDatabaseBasis {
+class TOlvarDatabaseBasis
+{
 public:
     TOlvarDatabaseBasis() = default;
     virtual ~TOlvarDatabaseBasis();
@@ -55,8 +58,8 @@ public:
     // The table list, made empty on the first call; the same list afterwards.
     virtual TableList& getTables();
     // Lists a table's records into lines (made when not given: the caller then owns it).
-    virtual void listDatasets(const std::string& tableIdOrGuid, bool activeOnly,
-                              std::unique_ptr<TWStringList>& lines, int& kind);
+    virtual void listDatasets(const std::string& tableIdOrGuid, bool activeOnly, std::unique_ptr<TWStringList>& lines,
+                              int& kind);
     // Lists the field names of a table.
     virtual void listDatasetsQuick(const std::string& tableIdOrGuid, const std::string& recordId,
                                    const std::string& sample, std::unique_ptr<TWStringList>& lines);

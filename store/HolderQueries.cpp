@@ -16,7 +16,6 @@
 namespace
 {
 
-
 void putValue(TStringList& values, std::string_view name, std::string_view value)
 {
     const std::string line = std::string(name) + "=" + std::string(value);

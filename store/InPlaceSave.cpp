@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr const char* kRoutine = "DB.saveInPlace()";
 constexpr const char* kRecoverRoutine = "DB.recoverInPlaceSave()";
@@ -32,7 +33,8 @@ std::string folderOf(const std::string& fileName)
 
 // The copy of the old bytes beside the target, complete and synced before it gets its "Bak" name; held (locked)
 // through the descriptor until the save is over, so that no other open takes it for the copy of a crashed save.
-class KeptCopy {
+class KeptCopy
+{
 public:
     bool make(const std::string& fileName, const std::string& bytes)
     {
@@ -95,7 +97,8 @@ std::vector<SaveFile> saveFilesOf(const std::string& fileName, const std::string
         const std::string name = it->path().filename().string();
         if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
             continue;
-        struct stat st {};
+        struct stat st {
+        };
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         files.push_back({it->path().string(), std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
@@ -248,7 +251,8 @@ InPlaceRecovery recoverInterruptedSave(const std::string& fileName)
 
 int removeStaleSaveFiles(const std::string& fileName, std::int64_t minimumAgeSeconds)
 {
-    struct timespec now {};
+    struct timespec now {
+    };
     ::clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t limitNs =
         (std::int64_t(now.tv_sec) - minimumAgeSeconds) * 1'000'000'000 + std::int64_t(now.tv_nsec);
@@ -272,7 +276,8 @@ bool endsWithLineEnd(const std::string& fileName)
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return true; // nothing there to be cut
-    struct stat st {};
+    struct stat st {
+    };
     char tail[1] = {};
     bool ok = true;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)

@@ -21,7 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int kReadAttempts = 3;
 constexpr int kReadPauseMs = 300;
@@ -47,7 +48,8 @@ std::string makeCommaText(const std::vector<std::string>& items)
 
 std::string systemUserName()
 {
-    struct passwd pw {};
+    struct passwd pw {
+    };
     struct passwd* result = nullptr;
     std::vector<char> buffer(16384);
     if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name)
@@ -73,14 +75,17 @@ std::string makeInstanceTag()
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     localtime_r(&t, &tm);
-    int ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    int ms =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%X", monthTicks(tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms));
     return buf;
 }
 
-std::string nameOf(const std::string& line) { return line.substr(0, line.find('=')); }
+std::string nameOf(const std::string& line)
+{
+    return line.substr(0, line.find('='));
+}
 
 std::string valueOf(const std::string& line)
 {
@@ -112,7 +117,8 @@ std::vector<std::string> splitLines(const std::string& text)
 }
 
 // An open record-lock file; closed when it goes.
-class LockFile {
+class LockFile
+{
 public:
     LockFile() = default;
     LockFile(const LockFile&) = delete;
@@ -133,7 +139,8 @@ public:
     int fd() const { return m_fd; }
     std::optional<std::string> readAll()
     {
-        struct stat st {};
+        struct stat st {
+        };
         if (::fstat(m_fd, &st) != 0)
             return std::nullopt;
         std::string text(static_cast<std::size_t>(st.st_size), '\0');
@@ -182,7 +189,8 @@ off_t presenceOffset(std::string_view identity)
 
 struct flock presenceRange(off_t at)
 {
-    struct flock range {};
+    struct flock range {
+    };
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = at;
@@ -261,23 +269,33 @@ std::uint32_t monthTicks(int dayOfMonth, int hour, int minute, int second, int m
     return seconds * 500 + static_cast<std::uint32_t>(milliseconds / 2);
 }
 
-namespace {
+namespace
+{
 
 // Made when the program starts, so that two instances started apart get different tags.
 std::string g_instanceTag = makeInstanceTag();
 
 } // namespace
 
-const std::string& instanceTag() { return g_instanceTag; }
+const std::string& instanceTag()
+{
+    return g_instanceTag;
+}
 
-void setInstanceTag(std::string_view tag) { g_instanceTag = std::string(tag); }
+void setInstanceTag(std::string_view tag)
+{
+    g_instanceTag = std::string(tag);
+}
 
 void SetLockIdentity(bool perInstance)
 {
     g_currentIdentity = perInstance ? LockIdentity() + "@@" + instanceTag() : LockIdentity();
 }
 
-std::string currentLockIdentity() { return g_currentIdentity ? *g_currentIdentity : LockIdentity(); }
+std::string currentLockIdentity()
+{
+    return g_currentIdentity ? *g_currentIdentity : LockIdentity();
+}
 
 std::string displayIdentity(std::string_view identity)
 {
@@ -367,7 +385,8 @@ TPresenceMark::~TPresenceMark()
 bool TItemsLock::isLeftInstance(int fd, const std::string& name) const
 {
     const std::string trimmed(trimBlanks(name));
-    if (equalsIgnoringAsciiCase(trimmed, m_identity) || !equalsIgnoringAsciiCase(displayIdentity(trimmed), displayIdentity(m_identity)))
+    if (equalsIgnoringAsciiCase(trimmed, m_identity) ||
+        !equalsIgnoringAsciiCase(displayIdentity(trimmed), displayIdentity(m_identity)))
         return false;
     return !presenceHeld(fd, presenceOffset(trimmed));
 }
@@ -375,9 +394,10 @@ bool TItemsLock::isLeftInstance(int fd, const std::string& name) const
 void TItemsLock::dropOwnItems(std::vector<std::string>& ids) const
 {
     std::vector<std::string> own = parseCommaText(m_ownEntry);
-    ids.erase(std::remove_if(ids.begin(), ids.end(),
-                             [&own](const std::string& id) { return std::find(own.begin(), own.end(), id) != own.end(); }),
-              ids.end());
+    ids.erase(
+        std::remove_if(ids.begin(), ids.end(),
+                       [&own](const std::string& id) { return std::find(own.begin(), own.end(), id) != own.end(); }),
+        ids.end());
 }
 
 std::string TItemsLock::setDBAccess(int action, std::vector<std::string>* ids)
@@ -537,7 +557,8 @@ std::string TItemsLock::findOtherHolder() const
     for (const auto& line : splitLines(*text)) {
         const std::string name(trimBlanks(nameOf(line)));
         const std::string value(trimBlanks(valueOf(line)));
-        if (!equalsIgnoringAsciiCase(name, m_identity) && !value.empty() && value != "attend" && !isLeftInstance(file.fd(), name))
+        if (!equalsIgnoringAsciiCase(name, m_identity) && !value.empty() && value != "attend" &&
+            !isLeftInstance(file.fd(), name))
             return name;
     }
     return {};

@@ -18,7 +18,8 @@ class TAccessProtection;
 
 // The presence mark of an identity on a record-lock file, held while the object lives, as a running workstation
 // holds it. Tests stand in for other workstations with it.
-class TPresenceMark {
+class TPresenceMark
+{
 public:
     TPresenceMark(const std::string& lockFilePath, std::string_view identity);
     ~TPresenceMark();
@@ -60,7 +61,8 @@ std::string AddItemsToList(std::string_view commaText, const std::vector<std::st
 // The comma text without the ids; changed tells whether anything was removed.
 std::string RemoveItemsFromList(std::string_view commaText, const std::vector<std::string>& ids, bool& changed);
 
-class TItemsLock {
+class TItemsLock
+{
 public:
     static constexpr int kLock = 1;
     static constexpr int kUnlock = 2;

@@ -7,7 +7,6 @@
 #include "store/RecordFieldText.h"
 #include "store/StoredValue.h"
 
-
 namespace
 {
 

@@ -12,7 +12,8 @@
 
 #include <climits>
 
-namespace {
+namespace
+{
 
 constexpr const char* kHeaderMarker = "\x01";
 constexpr std::uint8_t kSettingsKind = 12;
@@ -59,7 +60,8 @@ std::int64_t recordIdOfLine(const TQStringList& items)
 
 // ---- index ----
 
-namespace {
+namespace
+{
 
 void dropEmptyLines(TQStringList& lines)
 {

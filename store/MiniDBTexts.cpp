@@ -4,8 +4,8 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 
-
-namespace {
+namespace
+{
 
 TLngUnitTexts& texts()
 {
@@ -23,7 +23,8 @@ TLngUnitTexts& texts()
             {9, "Es konnte kein exklusiver Datenbankzugriff reserviert werden.#13#Warten Sie bis die Eingabe am "
                 "Arbeitsplatz %1 beendet wurde."},
             {10, "Kopie"},
-            {11, "Es kann kein weiterer Datensatz angelegt werden: die h\xC3\xB6" "chste Datensatznummer %1 ist "
+            {11, "Es kann kein weiterer Datensatz angelegt werden: die h\xC3\xB6"
+                 "chste Datensatznummer %1 ist "
                  "erreicht."},
         });
     return table;
@@ -63,7 +64,8 @@ std::string MiniDBLanguageText(int n)
     case 110:
         return MiniDBText(8);
     case 100:
-        return "Keine Datenbank ge\xC3\xB6" "ffnet.";
+        return "Keine Datenbank ge\xC3\xB6"
+               "ffnet.";
     default:
         return "Die Datenbank zeigt einen vergangenen Stand und kann nicht gespeichert werden.";
     }
@@ -78,4 +80,7 @@ void ShowDbAccessRefused(std::string_view identity, bool saving)
     showError(text);
 }
 
-void ShowExclusiveAccessRefused(std::string_view identity) { showError(MiniDBTextParam(9, identity)); }
+void ShowExclusiveAccessRefused(std::string_view identity)
+{
+    showError(MiniDBTextParam(9, identity));
+}

@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 bool fileExists(const std::string& path)
 {
@@ -35,8 +36,8 @@ void advanceStamp(const std::string& path, const FileIdentity& replaced)
 {
     if (!replaced.exists)
         return;
-    for (std::int64_t step : {std::int64_t(1'000), std::int64_t(1'000'000), std::int64_t(1'000'000'000),
-                              std::int64_t(2'000'000'000)}) {
+    for (std::int64_t step :
+         {std::int64_t(1'000), std::int64_t(1'000'000), std::int64_t(1'000'000'000), std::int64_t(2'000'000'000)}) {
         FileIdentity now = readFileIdentity(path);
         if (!now.exists || now.mtimeNs > replaced.mtimeNs)
             return;
@@ -53,7 +54,10 @@ void advanceStamp(const std::string& path, const FileIdentity& replaced)
 
 } // namespace
 
-TMiniDB::TMiniDB() { m_kindCount.fill(-1); }
+TMiniDB::TMiniDB()
+{
+    m_kindCount.fill(-1);
+}
 
 TMiniDB::~TMiniDB()
 {
@@ -383,8 +387,7 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
     if (!m_records || target.empty())
         return false;
     const FileIdentity replaced = readFileIdentity(target);
-    bool ok = useDirectSave() ? saveLinesInPlace(m_records.get(), target)
-                              : saveLinesReplacing(m_records.get(), target);
+    bool ok = useDirectSave() ? saveLinesInPlace(m_records.get(), target) : saveLinesReplacing(m_records.get(), target);
     // Read while the write access is still held, so that the identity is that of this very write.
     if (ok) {
         advanceStamp(target, replaced);
@@ -533,7 +536,10 @@ bool TMiniDB::beginWriteAccess(QWidget* waitParent, std::int32_t& ticket)
     return m_writeAccess->Start(waitParent, ticket);
 }
 
-bool TMiniDB::hasWriteAccess() const { return m_writeAccess && m_writeAccess->held(); }
+bool TMiniDB::hasWriteAccess() const
+{
+    return m_writeAccess && m_writeAccess->held();
+}
 
 void TMiniDB::endWriteAccess(std::int32_t ticket)
 {

@@ -30,7 +30,8 @@ using TNameBuilder = std::string (*)(TMiniDB& db, std::int32_t id, const TQStrin
 using TListFormatter = std::string (*)(TMiniDB& db, std::int32_t id, const TQStringList& fields, char mode);
 
 // The time-travel change log as the database sees it.
-class IRecordChangeLog {
+class IRecordChangeLog
+{
 public:
     virtual ~IRecordChangeLog() = default;
     virtual void beginUpdate() = 0;
@@ -48,7 +49,8 @@ enum class ReloadResult : int {
     NotOpen = 5,
 };
 
-class TMiniDB : public TOlvarDatabaseBasis {
+class TMiniDB : public TOlvarDatabaseBasis
+{
 public:
     // Load states; any state but Ok disables saving for the rest of the object's life.
     static constexpr int kLoadOk = 0;

@@ -254,14 +254,15 @@ bool isPasswordItem(std::string_view item)
 {
     const std::string_view key = item.substr(0, item.find('='));
     auto is = [key](std::string_view name) {
-        return key.size() == name.size() &&
-               std::equal(key.begin(), key.end(), name.begin(),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        return key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               });
     };
     return item.find('=') != std::string_view::npos && (is("pw") || is("pw2"));
 }
 
-namespace {
+namespace
+{
 
 // The line without its clear "pw"; with a digest of it when the line had no "pw2". Unchanged without "pw".
 std::string lineWithoutClearPassword(const std::string& line)

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-class TRecordIndex {
+class TRecordIndex
+{
 public:
     struct Entry {
         std::int32_t line = -1; // -1: no record line

@@ -6,7 +6,8 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace
+{
 
 std::function<void(int)>& waitFn()
 {
@@ -30,9 +31,15 @@ void storeWait(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void setStoreWait(std::function<void(int)> wait) { waitFn() = std::move(wait); }
+void setStoreWait(std::function<void(int)> wait)
+{
+    waitFn() = std::move(wait);
+}
 
-void setStoreWaitPanel(TStoreWaitPanel open) { panelFn() = std::move(open); }
+void setStoreWaitPanel(TStoreWaitPanel open)
+{
+    panelFn() = std::move(open);
+}
 
 std::unique_ptr<IWaitPanel> openStoreWaitPanel(QWidget* control)
 {

@@ -8,7 +8,8 @@
 
 #include <cctype>
 
-namespace {
+namespace
+{
 
 std::string scrambled(std::u16string_view value)
 {
@@ -24,9 +25,13 @@ std::string encodeStoredValue(std::u16string_view value)
     return scrambled(value);
 }
 
-std::string encodeStoredValue(std::string_view utf8Value) { return encodeStoredValue(utf8ToUtf16(utf8Value)); }
+std::string encodeStoredValue(std::string_view utf8Value)
+{
+    return encodeStoredValue(utf8ToUtf16(utf8Value));
+}
 
-namespace {
+namespace
+{
 
 bool isAscii(std::string_view text)
 {
@@ -68,8 +73,8 @@ std::string decodeStoredValue(std::string_view stored)
 
 bool isPlainFieldKey(std::string_view key)
 {
-    if (equalsIgnoringAsciiCase(key, "i") || equalsIgnoringAsciiCase(key, "c") || equalsIgnoringAsciiCase(key, "v") || equalsIgnoringAsciiCase(key, "co") ||
-        equalsIgnoringAsciiCase(key, "utc") || equalsIgnoringAsciiCase(key, "ui"))
+    if (equalsIgnoringAsciiCase(key, "i") || equalsIgnoringAsciiCase(key, "c") || equalsIgnoringAsciiCase(key, "v") ||
+        equalsIgnoringAsciiCase(key, "co") || equalsIgnoringAsciiCase(key, "utc") || equalsIgnoringAsciiCase(key, "ui"))
         return true;
     if (key.size() >= 2 && (key[0] == 'l' || key[0] == 'L')) {
         for (std::size_t i = 1; i < key.size(); ++i)

@@ -196,7 +196,8 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
         }
         const std::size_t tab = line.find('\t');
         std::string_view head = std::string_view(line).substr(0, tab);
-        std::string_view recordLine = tab == std::string::npos ? std::string_view() : std::string_view(line).substr(tab + 1);
+        std::string_view recordLine =
+            tab == std::string::npos ? std::string_view() : std::string_view(line).substr(tab + 1);
         std::vector<std::string_view> items;
         for (std::size_t start = 0;;) {
             std::size_t semi = head.find(';', start);
@@ -238,8 +239,7 @@ bool replayTimebackFile(TMiniDB& db, TDateTime upTo, bool restore, std::int32_t*
     return !path.empty() && replayTimebackLog(db, path, upTo, restore, lastUser, changes);
 }
 
-bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, int fromMonth, int toYear,
-                          int toMonth)
+bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, int fromMonth, int toYear, int toMonth)
 {
     db.attachChangeLog(nullptr);
     db.flushCacheAndSaveDB();
@@ -373,9 +373,8 @@ bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate)
 
 // ---- the second instance ----
 
-std::vector<std::string> timeTravelArguments(TDateTime time, const std::string& snapshot,
-                                             const std::string& dataFolder, const std::string& currentItems,
-                                             const std::string& loginFile)
+std::vector<std::string> timeTravelArguments(TDateTime time, const std::string& snapshot, const std::string& dataFolder,
+                                             const std::string& currentItems, const std::string& loginFile)
 {
     std::vector<std::string> arguments{"window=small", "timetravel=" + doubleToBase32(time), "datafile=" + snapshot,
                                        "datapath=" + dataFolder};
@@ -413,8 +412,8 @@ std::string takeLoginTokenFile(const std::string& path)
 }
 
 int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
-                            const std::string& currentItems, std::string_view loginText,
-                            const std::string& tokenFolder, TPgmSet& program)
+                            const std::string& currentItems, std::string_view loginText, const std::string& tokenFolder,
+                            TPgmSet& program)
 {
     std::string snapshot;
     const int result = TimebackSnapshotFor(log, time, snapshot);

@@ -61,8 +61,7 @@ bool replayTimebackFile(TMiniDB& db, TDateTime upTo, bool restore, std::int32_t*
 // Loads the snapshot of the first month, replays every month log up to the last month and saves the result as
 // the data file; true when every step worked. Runs under the write access and the whole-database lock; the
 // database's time-back log is dropped first. The database stays in the past state afterwards.
-bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, int fromMonth, int toYear,
-                          int toMonth);
+bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, int fromMonth, int toYear, int toMonth);
 
 // Replaces every line of the record (starting with "i=<id>," or holding TAB "i=<id>,") by an empty line and
 // writes the file back when anything changed. True for a missing file, an empty name or id 0.
@@ -84,9 +83,8 @@ bool enterTimeTravelState(TMiniDB& db, TDateTime timeTravelDate);
 // "timetravel=" + base-32 of time, the snapshot as "datafile=", the data folder as "datapath=", and
 // "currentItems=" when given. The login travels as "autoLoginFile=" + a file only the user can read, never as an
 // argument.
-std::vector<std::string> timeTravelArguments(TDateTime time, const std::string& snapshot,
-                                             const std::string& dataFolder, const std::string& currentItems,
-                                             const std::string& loginFile);
+std::vector<std::string> timeTravelArguments(TDateTime time, const std::string& snapshot, const std::string& dataFolder,
+                                             const std::string& currentItems, const std::string& loginFile);
 // Writes the one-time login text to a new file with owner-only rights; false when it exists or cannot be made.
 bool writeLoginTokenFile(const std::string& path, std::string_view text);
 // Reads the login text and deletes the file; empty when it cannot be read.
@@ -97,5 +95,5 @@ struct TPgmSet;
 // and the protected record line) goes into a one-time file in tokenFolder (a folder only the user can read).
 // Answers TimebackSnapshotFor's result; 0 = started.
 int StartTimeTravelInstance(const TTimebackLog* log, TDateTime time, const std::string& dataFolder,
-                            const std::string& currentItems, std::string_view loginText,
-                            const std::string& tokenFolder, TPgmSet& program);
+                            const std::string& currentItems, std::string_view loginText, const std::string& tokenFolder,
+                            TPgmSet& program);

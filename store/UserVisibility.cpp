@@ -5,7 +5,6 @@
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 
-
 namespace
 {
 

@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 #include <map>
 
-namespace {
+namespace
+{
 
 // The program's texts break lines with CR (or CR LF).
 QString displayText(const std::string& text, bool trimPadding)

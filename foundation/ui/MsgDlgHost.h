@@ -7,7 +7,8 @@
 
 class QWidget;
 
-class TQtDialogHost : public IDialogHost {
+class TQtDialogHost : public IDialogHost
+{
 public:
     explicit TQtDialogHost(QWidget* mainWindow = nullptr) : m_mainWindow(mainWindow) {}
 

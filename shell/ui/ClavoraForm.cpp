@@ -32,8 +32,8 @@
 
 TClavoraForm* PowerEventWindow = nullptr;
 
-namespace {
-
+namespace
+{
 
 // The tab sheets: object name, design caption.
 struct TPageSheet {
@@ -41,10 +41,10 @@ struct TPageSheet {
     const char* caption;
 };
 constexpr TPageSheet kSheets[kPageCount] = {
-    {"LoginSheet", "Login"},       {"BuildingsSheet", "Gebäude"}, {"DoorsSheet", "Türen"},
-    {"CylsSheet", "Zylinder"},     {"GroupsSheet", "Gruppen"},    {"KeysSheet", "Schlüssel"},
-    {"CabinetSheet", "Schränke"},  {"PersonsSheet", "Mitarbeiter"}, {"TransferSheet", "Übergabe"},
-    {"LimitsSheet", "Fristen"},    {"HistorySheet", "Protokoll"}, {"UsersSheet", "Benutzer"},
+    {"LoginSheet", "Login"},      {"BuildingsSheet", "Gebäude"},   {"DoorsSheet", "Türen"},
+    {"CylsSheet", "Zylinder"},    {"GroupsSheet", "Gruppen"},      {"KeysSheet", "Schlüssel"},
+    {"CabinetSheet", "Schränke"}, {"PersonsSheet", "Mitarbeiter"}, {"TransferSheet", "Übergabe"},
+    {"LimitsSheet", "Fristen"},   {"HistorySheet", "Protokoll"},   {"UsersSheet", "Benutzer"},
     {"HelpSheet", "Hilfe"},
 };
 
@@ -64,7 +64,8 @@ QWidget* makePlainPage(QWidget* owner, const QString& caption, int page)
 }
 
 // Forwards the client area's resizes to the layout of the window.
-class TResizeWatch : public QObject {
+class TResizeWatch : public QObject
+{
 public:
     TResizeWatch(TClavoraForm* form) : QObject(form), m_form(form) {}
 
@@ -357,8 +358,8 @@ void TClavoraForm::PaintToBitmap(QImage& bitmap)
 void TClavoraForm::TabPopupPopup()
 {
     const std::uint8_t kind = ItemKindOfPage(currentPage());
-    const TLngStrRec rename = gLngEnv ? gLngEnv->translate(kRenameTabCaption, lngGerman)
-                                      : TLngStrRec{kRenameTabCaption, lngGerman};
+    const TLngStrRec rename =
+        gLngEnv ? gLngEnv->translate(kRenameTabCaption, lngGerman) : TLngStrRec{kRenameTabCaption, lngGerman};
     m_renameTabMenu->setText(QString::fromStdString(ItemKindWord(kind, true).Text + ": " + rename.Text));
     m_renameTabMenu->setEnabled(kind == 2 || kind == 3 || kind == 5);
 }

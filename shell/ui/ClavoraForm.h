@@ -31,11 +31,12 @@ struct TClavoraFormHooks {
     std::function<void(bool firstTime)> gotoLogin; // the first login after the start
     std::function<void()> flushHistoryLogs;        // forced, when the window goes
     std::function<void()> closeLoaderWindow;
-    std::function<void()> languageSwitched;        // pages, demo tour, filters and basket follow the language
+    std::function<void()> languageSwitched;                 // pages, demo tour, filters and basket follow the language
     std::function<bool(std::uint8_t kind)> renameKindWords; // the wording dialog of a kind; true when confirmed
 };
 
-class TClavoraForm : public TContentForm {
+class TClavoraForm : public TContentForm
+{
     Q_OBJECT
 public:
     explicit TClavoraForm(QWidget* parent = nullptr);

@@ -25,7 +25,8 @@
 #include <QDBusConnection>
 #endif
 
-namespace {
+namespace
+{
 
 bool terminating()
 {

@@ -31,7 +31,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 constexpr int kMinScreenWidth = 800;
 

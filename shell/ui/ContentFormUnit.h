@@ -14,7 +14,8 @@ class QImage;
 class TContentFrame;
 class TWindowFrame;
 
-class TContentForm : public QMainWindow {
+class TContentForm : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TContentForm(QWidget* parent = nullptr);

@@ -12,7 +12,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kContentFrameColour = 0xD0D0D0;
 
@@ -102,7 +103,8 @@ void TContentFrame::Relayout(bool recursive)
     for (QObject* child : kids)
         if (auto* frame = qobject_cast<TContentFrame*>(child))
             frame->Relayout(true);
-    // Frames and plain panels (not labels, which are frames to Qt too) stack in child order, each below the ones before it.
+    // Frames and plain panels (not labels, which are frames to Qt too) stack in child order, each below the ones before
+    // it.
     int top = 0;
     for (QObject* child : kids) {
         auto* w = qobject_cast<QWidget*>(child);

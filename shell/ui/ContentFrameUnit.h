@@ -16,7 +16,8 @@ inline constexpr int kUnlimitedSize = INT_MAX;
 
 enum TFramePlacement : int { PlacementNone = 0, PlacementCentre = 1, PlacementFill = 2 };
 
-class TContentFrame : public QFrame {
+class TContentFrame : public QFrame
+{
     Q_OBJECT
 public:
     // The frame is placed on the owner (on a content form: in its client area). An empty design size keeps the

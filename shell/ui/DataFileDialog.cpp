@@ -9,7 +9,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::string translated(std::string_view german)
 {
@@ -22,8 +23,8 @@ bool SelectDataFileDialog(std::string& fileName, bool anyName)
 {
     fileName.clear();
     const std::string name = anyName ? "Data*" : "Data";
-    const QString filter = QString::fromStdString(translated("Clavora Datenbank") + " (" + name + ".cvd " + name +
-                                                  ".cvdX)");
+    const QString filter =
+        QString::fromStdString(translated("Clavora Datenbank") + " (" + name + ".cvd " + name + ".cvdX)");
     auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(translated("Datenbank öffnen")));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -2,7 +2,8 @@
 
 #include "shell/ui/ContentFormUnit.h"
 
-namespace {
+namespace
+{
 
 // On a content form the pages live in its client area.
 QWidget* pageParent(QWidget* host)

@@ -4,7 +4,8 @@
 #include <QRect>
 #include <QWidget>
 
-class TFrameSwitcher {
+class TFrameSwitcher
+{
 public:
     QWidget* host() const { return m_host.data(); }
     // The control that parents the page frames; the main window sets itself when it is made.

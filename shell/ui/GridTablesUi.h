@@ -10,8 +10,7 @@
 class TContentForm;
 
 template <class Table>
-void TableToGrid(const Table& table, TStringGrid* grid, int startCol, int startRow, bool leadingSpace,
-                 bool trimColumns)
+void TableToGrid(const Table& table, TStringGrid* grid, int startCol, int startRow, bool leadingSpace, bool trimColumns)
 {
     if (!grid)
         return;
@@ -33,8 +32,7 @@ using TTablePrinter = std::function<void(void* table, TContentForm* form)>;
 void setTablePrinter(TTablePrinter printer);
 void PrintOrExportTable(void* table, TContentForm* form);
 
-template <class Table>
-void PrintOrExportGrid(Table& table, TContentForm* form)
+template <class Table> void PrintOrExportGrid(Table& table, TContentForm* form)
 {
     PrintOrExportTable(&table, form);
 }

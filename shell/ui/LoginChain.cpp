@@ -237,7 +237,7 @@ bool dataFolderWritable(TClavoraForm& form, const std::string& dataPath)
 }
 
 struct TClientOpening {
-    bool tried = false;     // a data file or a data path was given
+    bool tried = false; // a data file or a data path was given
     bool opened = false;
     bool inUseHere = false; // the record locks hold a line of this workstation from before this opening
 };

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 std::array<TPageFrameMaker, kPageCount>& makers()
 {
@@ -26,7 +27,8 @@ const TPageFrameMaker& pageFrameMaker(int page)
     return page >= 0 && page < kPageCount ? makers()[static_cast<std::size_t>(page)] : none;
 }
 
-namespace {
+namespace
+{
 
 THelpFileOpener& openerSlot()
 {

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class TStretchImage : public QWidget {
+class TStretchImage : public QWidget
+{
     Q_OBJECT
 public:
     explicit TStretchImage(QWidget* parent);

@@ -11,7 +11,8 @@
 
 #include <QComboBox>
 
-namespace {
+namespace
+{
 
 qint64 objectAt(const QComboBox* combo, int index)
 {

@@ -80,7 +80,8 @@ void InstallFormServices(TClavoraForm& form)
     // F10 and "Logout" with a client chosen go back to the client list; only the list itself ends the program.
     form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
     form.menuHost().clientListShown = [&form] { return clientListShown(form); };
-    registerEntryPoint(entry::HandleShortcutKey, [&form](const TEntryArgs& args) { return pageShortcutKey(form, args); });
+    registerEntryPoint(entry::HandleShortcutKey,
+                       [&form](const TEntryArgs& args) { return pageShortcutKey(form, args); });
     form.hooks().languageSwitched = [&form] {
         if (auto* login = qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin)))
             login->ApplyLanguage();

@@ -69,8 +69,7 @@ void TStringGrid::showCells()
     if (m_syncing)
         return;
     m_syncing = true;
-    setSelectionMode(m_cells.rangeSelect() ? QAbstractItemView::ExtendedSelection
-                                           : QAbstractItemView::SingleSelection);
+    setSelectionMode(m_cells.rangeSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     if (m_model->rowCount() != m_cells.rowCount() || m_model->columnCount() != m_cells.colCount())
         m_model->reset();
     else

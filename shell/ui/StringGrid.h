@@ -10,7 +10,8 @@
 
 class TStringGrid;
 
-class TGridModel : public QAbstractTableModel {
+class TGridModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     explicit TGridModel(TStringGrid* grid);
@@ -24,7 +25,8 @@ private:
     TStringGrid* m_grid;
 };
 
-class TStringGrid : public QTableView {
+class TStringGrid : public QTableView
+{
     Q_OBJECT
 public:
     explicit TStringGrid(QWidget* parent = nullptr, int colCount = 5, int rowCount = 5);

@@ -7,7 +7,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 const QColor kOutline(0x40, 0x40, 0x48);
 const QColor kBrass(0xE0, 0xB8, 0x40);
@@ -141,8 +142,8 @@ void arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour)
     p.setPen(QPen(colour, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(from, to);
     const qreal direction = to.x() > from.x() ? 1 : -1;
-    p.drawPolyline(QPolygonF({QPointF(to.x() - 5 * direction, to.y() - 5), to, QPointF(to.x() - 5 * direction,
-                                                                                       to.y() + 5)}));
+    p.drawPolyline(
+        QPolygonF({QPointF(to.x() - 5 * direction, to.y() - 5), to, QPointF(to.x() - 5 * direction, to.y() + 5)}));
 }
 
 void drawHandover(QPainter& p)
@@ -200,7 +201,7 @@ void drawHelp(QPainter& p)
 
 using TDraw = void (*)(QPainter&);
 constexpr std::array<TDraw, kTabImageCount> kDrawers = {
-    &drawBuilding, &drawCylinder, &drawGroups,  &drawDoor,    &drawKey,   &drawCabinet,
+    &drawBuilding, &drawCylinder, &drawGroups,   &drawDoor,    &drawKey,   &drawCabinet,
     &drawPerson,   &drawHandover, &drawDeadline, &drawHistory, &drawUsers, &drawHelp,
 };
 

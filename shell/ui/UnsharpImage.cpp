@@ -7,7 +7,8 @@
 #include <QMenuBar>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 int gBackdropCounter = 0;
 

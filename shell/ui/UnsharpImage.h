@@ -9,7 +9,8 @@
 
 class QAction;
 
-class TUnsharpImage : public QWidget {
+class TUnsharpImage : public QWidget
+{
     Q_OBJECT
 public:
     // Draws a level from a counter that runs for the whole program (1, 2, 3 ...).

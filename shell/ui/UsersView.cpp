@@ -27,7 +27,6 @@
 
 #include <algorithm>
 
-
 namespace
 {
 

@@ -5,7 +5,8 @@
 
 class TWindowFrame;
 
-class TWindowBar : public QLabel {
+class TWindowBar : public QLabel
+{
     Q_OBJECT
 public:
     TWindowBar(TWindowFrame* frame, QWidget* parent);

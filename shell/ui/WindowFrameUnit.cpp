@@ -18,7 +18,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kBarHeight = 34;
 constexpr int kFootHeight = 56;
@@ -105,8 +106,7 @@ TWindowFrame::TWindowFrame(QWidget* owner) : TContentFrame(owner, QSize(506, 329
     m_fullscreenBtn->hide();
 
     m_footPanel = new QFrame(m_fullPanel);
-    m_footPanel->setGeometry(kPanelBevel, height() - kPanelBevel - kFootHeight, width() - 2 * kPanelBevel,
-                             kFootHeight);
+    m_footPanel->setGeometry(kPanelBevel, height() - kPanelBevel - kFootHeight, width() - 2 * kPanelBevel, kFootHeight);
     m_okBtn = makeButton(m_footPanel, QString(), 20, 13, 117, 30);
     setBitBtnKind(m_okBtn, 1);
     lngSetBitBtnCaption(m_okBtn);

@@ -29,7 +29,8 @@ inline constexpr int kLoopRunning = 1;
 inline constexpr int kLoopFrameDestroyed = 2;
 inline constexpr int kLoopFormDestroyed = 3;
 
-class TWindowFrame : public TContentFrame {
+class TWindowFrame : public TContentFrame
+{
     Q_OBJECT
 public:
     using TCloseQuery = std::function<void(TWindowFrame* sender, int result, bool& allow)>;

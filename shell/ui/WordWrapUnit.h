@@ -12,7 +12,8 @@
 class QLabel;
 class QWidget;
 
-class TTextArea {
+class TTextArea
+{
 public:
     TTextArea() = default;
     ~TTextArea();

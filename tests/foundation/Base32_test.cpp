@@ -33,9 +33,9 @@ TEST(Base32, ReadsAndRefuses)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"0", 0},         {"V", 31},         {"10", 32},      {"-1", -1},     {"3VVVVVV", -1},
-        {"0000010", 32},  {"v", 0},          {"-", 0},        {"", 0},        {"00000010", 0}, // 8 digits
-        {"1 ", 0},        {"W", 0},          {"--1", 0},      {"7VVVVVV", -1}, // the 35th bit is lost
+        {"0", 0},        {"V", 31}, {"10", 32}, {"-1", -1},      {"3VVVVVV", -1},
+        {"0000010", 32}, {"v", 0},  {"-", 0},   {"", 0},         {"00000010", 0}, // 8 digits
+        {"1 ", 0},       {"W", 0},  {"--1", 0}, {"7VVVVVV", -1},                  // the 35th bit is lost
         {"-V8", -1000},
     };
     for (const auto& c : cases)
@@ -50,8 +50,16 @@ TEST(Base32, ReadsAndRefuses)
 
 TEST(Base32, RoundTripsIntegers)
 {
-    const std::int64_t values[] = {0, 1, 31, 32, 1023, -1, -32, 123456789012345LL,
-                                   std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t values[] = {0,
+                                   1,
+                                   31,
+                                   32,
+                                   1023,
+                                   -1,
+                                   -32,
+                                   123456789012345LL,
+                                   std::numeric_limits<std::int64_t>::max(),
+                                   std::numeric_limits<std::int64_t>::min()};
     for (std::int64_t v : values) {
         for (bool isSigned : {false, true}) {
             EXPECT_EQ(base32ToInt64(int64ToBase32(v, isSigned)), v) << v;

@@ -8,7 +8,8 @@
 #include <optional>
 #include <random>
 
-namespace {
+namespace
+{
 
 // The table build exactly as designed, step by step, giving up after a number of attempts. Where it ends, the
 // cipher's tables must be the same.
@@ -169,8 +170,8 @@ TEST(ByteCipher, RoundTripsAndDiffusion)
         for (char& ch : plain)
             ch = static_cast<char>(rng());
         std::string enciphered = plain;
-        ASSERT_TRUE(c->encryptBytes(reinterpret_cast<std::uint8_t*>(enciphered.data()),
-                                    static_cast<std::int64_t>(length)));
+        ASSERT_TRUE(
+            c->encryptBytes(reinterpret_cast<std::uint8_t*>(enciphered.data()), static_cast<std::int64_t>(length)));
         std::string again = plain;
         ASSERT_TRUE(c->encryptBytes(reinterpret_cast<std::uint8_t*>(again.data()), static_cast<std::int64_t>(length)));
         EXPECT_EQ(again, enciphered) << length; // no random element

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The settings the program's writers use.
 constexpr std::string_view kDatabaseExtra = "&";
@@ -23,13 +24,16 @@ TEST(EncodeNumCharRefs, Cases)
         std::string expected;
         bool encoded;
     } cases[] = {
-        {"database value", u"A&\u00e4", kDatabaseExtra, "", true, "\x1E" "A&#38;&#228;", true},
+        {"database value", u"A&\u00e4", kDatabaseExtra, "", true,
+         "\x1E"
+         "A&#38;&#228;",
+         true},
         {"plain ASCII: no marker", u"Meier 12", kDatabaseExtra, "", true, "Meier 12", false},
         {"empty", u"", kDatabaseExtra, "", true, "", false},
         {"one reference per UTF-16 unit", u"\U0001F600", "", "", false, "&#55357;&#56832;", true},
         {"DEL stays, controls go", std::u16string(u"\x7f\x01", 2), "", "", false, "\x7f&#1;", true},
-        {"log line keeps TAB CR LF and marker", u"a\tb\r\n\x1E\u010d", "", kLogExcept, false,
-         "a\tb\r\n\x1E&#269;", true},
+        {"log line keeps TAB CR LF and marker", u"a\tb\r\n\x1E\u010d", "", kLogExcept, false, "a\tb\r\n\x1E&#269;",
+         true},
         {"ampersand without extra set stays", u"a&b", "", "", true, "a&b", false},
         {"highest unit", u"\uffff", "", "", false, "&#65535;", true},
     };
@@ -57,15 +61,25 @@ TEST(DecodeNumCharRefs, Cases)
         std::u16string expected;
         bool result;
     } cases[] = {
-        {"marked text with decimal and hex", "\x1E" "a&#10;b&#x41;", u"a\nbA", true},
+        {"marked text with decimal and hex",
+         "\x1E"
+         "a&#10;b&#x41;",
+         u"a\nbA", true},
         {"upper-case X", "&#X41;", u"A", true},
-        {"no semicolon: stays", "\x1E" "a &#38 b", u"a &#38 b", true},
+        {"no semicolon: stays",
+         "\x1E"
+         "a &#38 b",
+         u"a &#38 b", true},
         {"above 65535: stays literal", "&#70000;", u"&#70000;", false},
         {"not a number: stays", "&#12a;&#;&#x;", u"&#12a;&#;&#x;", false},
         {"surrogate pair from two references", "&#55357;&#56832;", u"\U0001F600", true},
         {"marker alone", "\x1E", u"", true},
         {"ampersand without hash", "Q&A", u"Q&A", false},
-        {"UTF-8 program text around references", "\x1E" "Stra\xC3\x9F" "e&#38;", u"Stra\u00dfe&", true},
+        {"UTF-8 program text around references",
+         "\x1E"
+         "Stra\xC3\x9F"
+         "e&#38;",
+         u"Stra\u00dfe&", true},
         {"byte that is not UTF-8: ANSI", "\xC4&#33;", u"\u00c4!", true},
         {"reference to zero", "&#0;", std::u16string(1, u'\0'), true},
     };
@@ -102,14 +116,22 @@ TEST(DecodeNumCharRefsW, AlwaysScans)
     std::u16string out;
     EXPECT_FALSE(decodeNumCharRefsW(u"plain \u00e4", out));
     EXPECT_EQ(out, u"plain \u00e4");
-    EXPECT_TRUE(decodeNumCharRefsW(u"\x1E" u"a&#x263A;&#70000;", out));
+    EXPECT_TRUE(decodeNumCharRefsW(u"\x1E"
+                                   u"a&#x263A;&#70000;",
+                                   out));
     EXPECT_EQ(out, u"a\u263a&#70000;");
 }
 
 TEST(DecodeOrConvert, DecodesOrTakesTheTextAsItIs)
 {
-    EXPECT_EQ(decodeOrConvert("\x1E" "&#228;"), u"\u00e4");
-    EXPECT_EQ(decodeOrConvert("Gr\xC3\xBC\xC3\x9F" "e"), u"Gr\u00fc\u00dfe");
+    EXPECT_EQ(decodeOrConvert("\x1E"
+                              "&#228;"),
+              u"\u00e4");
+    EXPECT_EQ(decodeOrConvert("Gr\xC3\xBC\xC3\x9F"
+                              "e"),
+              u"Gr\u00fc\u00dfe");
     EXPECT_EQ(decodeOrConvert("\xC4"), u"\u00c4"); // not UTF-8: the ANSI code page
-    EXPECT_EQ(decodeOrConvertUtf8("\x1E" "a&#38;b"), "a&b");
+    EXPECT_EQ(decodeOrConvertUtf8("\x1E"
+                                  "a&#38;b"),
+              "a&b");
 }

@@ -11,8 +11,13 @@ TEST(CommaText, QuotesOnlyWhenNeeded)
         const char* quoted;
     };
     const Case cases[] = {
-        {"", ""}, {"abc", "abc"}, {"a b", "\"a b\""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"tab\there", "\"tab\there\""}, {"\xC3\xA4", "\xC3\xA4"},
+        {"", ""},
+        {"abc", "abc"},
+        {"a b", "\"a b\""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"tab\there", "\"tab\there\""},
+        {"\xC3\xA4", "\xC3\xA4"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(commaTextQuote(c.plain), c.quoted) << c.plain;

@@ -4,7 +4,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -99,10 +100,10 @@ TEST(CommandStr, LyingOrTruncatedLengthsAreRefused)
     const std::string good = source.text();
 
     const std::string cases[] = {
-        good.substr(0, good.size() - 1),                               // payload cut short
-        good.substr(0, 6) + bytes({1, 0, 200, 0}) + "abc",             // head claims 200 bytes
-        good.substr(0, 6) + bytes({252, 255, 0, 0, 1, 0, 0, 0}),       // high bits make it negative
-        good.substr(0, 6) + bytes({254, 1, 9, 0}),                     // a control record with missing data
+        good.substr(0, good.size() - 1),                         // payload cut short
+        good.substr(0, 6) + bytes({1, 0, 200, 0}) + "abc",       // head claims 200 bytes
+        good.substr(0, 6) + bytes({252, 255, 0, 0, 1, 0, 0, 0}), // high bits make it negative
+        good.substr(0, 6) + bytes({254, 1, 9, 0}),               // a control record with missing data
     };
     for (const auto& damaged : cases) {
         TCommandStr reader;

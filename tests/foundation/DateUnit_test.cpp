@@ -148,9 +148,14 @@ TEST(TypedDateSteps, MinusSignBeforeTheYear)
         const char* rest;
     };
     const Case cases[] = {
-        {"-500", true, "500"},           {"-07.05.0500", true, "07.05.0500"}, {"7.5.-0500", true, "7.5.0500"},
-        {"2024.05-07", true, "2024.0507"}, {"2024-05-07", false, "2024-05-07"}, {"7-5-2024", false, "7-5-2024"},
-        {"7.-5-2024", false, "7.-5-2024"}, {"7.5.2024", false, "7.5.2024"},
+        {"-500", true, "500"},
+        {"-07.05.0500", true, "07.05.0500"},
+        {"7.5.-0500", true, "7.5.0500"},
+        {"2024.05-07", true, "2024.0507"},
+        {"2024-05-07", false, "2024-05-07"},
+        {"7-5-2024", false, "7-5-2024"},
+        {"7.-5-2024", false, "7.-5-2024"},
+        {"7.5.2024", false, "7.5.2024"},
     };
     for (const Case& c : cases) {
         typeddate::DateText t = typeddate::dateCharacters(c.typed);

@@ -15,7 +15,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-
 class FileReadWrite : public FileCtrl2Test
 {
 protected:

@@ -102,7 +102,9 @@ struct ConvCase {
     std::string expected;
 };
 
-class GrowingStringConv : public testing::TestWithParam<ConvCase> {};
+class GrowingStringConv : public testing::TestWithParam<ConvCase>
+{
+};
 
 TEST_P(GrowingStringConv, AppendConv)
 {
@@ -114,19 +116,23 @@ TEST_P(GrowingStringConv, AppendConv)
 
 INSTANTIATE_TEST_SUITE_P(
     CodePages, GrowingStringConv,
-    testing::Values(
-        ConvCase{"Utf8To1252", 1252, "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", kCodePageUtf8, "Gr\xF6\xDF" "e \x80"},
-        ConvCase{"Utf8IntoUtf8", kCodePageUtf8, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
-        ConvCase{"Utf8NoCodePage", kCodePageNone, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
-        ConvCase{"RawBytesStayRaw", 1252, "\xC3\xB6", kCodePageNone, "\xC3\xB6"},
-        ConvCase{"AnsiToUtf8", kCodePageUtf8, "\xF6\x80\x81", 1252, "\xC3\xB6\xE2\x82\xAC\xC2\x81"},
-        ConvCase{"DefaultAnsiToUtf8", kCodePageUtf8, "\x9C", 0, "\xC5\x93"},
-        ConvCase{"Latin1To1252", 1252, "\xA4\x80", 28591, "\xA4?"},
-        ConvCase{"MissingIn1252", 1252, "\xE4\xB8\xAD!", kCodePageUtf8, "?!"},
-        ConvCase{"BrokenUtf8", 1252, "a\xC3", kCodePageUtf8, "a?"},
-        ConvCase{"UnknownSourceKeepsBytes", 1252, "\xC3\xB6", 42, "\xC3\xB6"},
-        ConvCase{"UnknownTargetKeepsBytes", 42, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
-        ConvCase{"Empty", 1252, "", kCodePageUtf8, ""}),
+    testing::Values(ConvCase{"Utf8To1252", 1252,
+                             "Gr\xC3\xB6\xC3\x9F"
+                             "e \xE2\x82\xAC",
+                             kCodePageUtf8,
+                             "Gr\xF6\xDF"
+                             "e \x80"},
+                    ConvCase{"Utf8IntoUtf8", kCodePageUtf8, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
+                    ConvCase{"Utf8NoCodePage", kCodePageNone, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
+                    ConvCase{"RawBytesStayRaw", 1252, "\xC3\xB6", kCodePageNone, "\xC3\xB6"},
+                    ConvCase{"AnsiToUtf8", kCodePageUtf8, "\xF6\x80\x81", 1252, "\xC3\xB6\xE2\x82\xAC\xC2\x81"},
+                    ConvCase{"DefaultAnsiToUtf8", kCodePageUtf8, "\x9C", 0, "\xC5\x93"},
+                    ConvCase{"Latin1To1252", 1252, "\xA4\x80", 28591, "\xA4?"},
+                    ConvCase{"MissingIn1252", 1252, "\xE4\xB8\xAD!", kCodePageUtf8, "?!"},
+                    ConvCase{"BrokenUtf8", 1252, "a\xC3", kCodePageUtf8, "a?"},
+                    ConvCase{"UnknownSourceKeepsBytes", 1252, "\xC3\xB6", 42, "\xC3\xB6"},
+                    ConvCase{"UnknownTargetKeepsBytes", 42, "\xC3\xB6", kCodePageUtf8, "\xC3\xB6"},
+                    ConvCase{"Empty", 1252, "", kCodePageUtf8, ""}),
     [](const testing::TestParamInfo<ConvCase>& info) { return info.param.name; });
 
 TEST(GrowingString, ConstructorAndUnicodeAppend)
@@ -145,7 +151,8 @@ TEST(GrowingString, ConstructorAndUnicodeAppend)
     sub.appendSubstr("abc\xC3\xA4xyz", 3, 3);
     sub.appendSubstr("abc", 9, 1);
     sub.appendSubstr("abc", 2, 99);
-    EXPECT_EQ(sub.content(), "c\xE4" "bc");
+    EXPECT_EQ(sub.content(), "c\xE4"
+                             "bc");
 }
 
 TEST(LongUnicodeString, AppendGrowsByRequestPlusStep)

@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<TItemValue> valuesOf(const TItemList& list)
 {
@@ -20,8 +21,7 @@ void fill(TItemList& list, std::initializer_list<TItemValue> values)
 }
 
 // Capacity after each growth, up to the given capacity.
-template <class List>
-std::vector<int> growthUpTo(int limit)
+template <class List> std::vector<int> growthUpTo(int limit)
 {
     List list;
     std::vector<int> caps;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // French with long words, to see the buttons widen and which source language every translation starts from.
 constexpr std::string_view kFrench = "DE=Abbrechen\r\nFR=Annullieren!\r\n\r\n"
@@ -20,7 +21,8 @@ constexpr std::string_view kFrench = "DE=Abbrechen\r\nFR=Annullieren!\r\n\r\n"
                                      "// ID=42\r\nDE=Zeile 1#13#Zeile 2\r\n";
 constexpr TLngId kFrenchId = 12;
 
-class MsgDlg : public testing::Test {
+class MsgDlg : public testing::Test
+{
 protected:
     MsgDlg() : m_savedEnv(gLngEnv) { gLngEnv = &m_env; }
     ~MsgDlg() override { gLngEnv = m_savedEnv; }

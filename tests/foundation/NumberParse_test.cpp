@@ -48,7 +48,7 @@ TEST(NumberParse, CheckedParserReadsLeadingDigits)
         {"12ab", 12, false},
         {"-", 0, true},
         {"abc", 0, true},
-        {"9999999999999999999", 0, true}, // 19 digits beyond 64 bits
+        {"9999999999999999999", 0, true},  // 19 digits beyond 64 bits
         {"00000000000000000001", 0, true}, // 20 digits
         {"9223372036854775807", std::numeric_limits<std::int64_t>::max(), false},
         {"-9223372036854775808", std::numeric_limits<std::int64_t>::min(), false},
@@ -90,10 +90,17 @@ TEST(NumberParse, NumberRanges)
         std::int32_t first, last, width;
     };
     const Case cases[] = {
-        {"12-15", true, 12, 15, 2},   {"007", true, 7, 7, 3},    {" 3 ", true, 3, 3, 1},
-        {"-5", true, -5, -5, 2},      {"-3-5", true, -3, 5, 2},  {"5-", true, 5, -1, 1},
-        {"1-2-3", false, 0, 0, 0},    {"-", false, 0, 0, 0},     {"", false, 0, 0, 0},
-        {"1a", false, 0, 0, 0},       {"99999999999", true, -1, -1, 11},
+        {"12-15", true, 12, 15, 2},
+        {"007", true, 7, 7, 3},
+        {" 3 ", true, 3, 3, 1},
+        {"-5", true, -5, -5, 2},
+        {"-3-5", true, -3, 5, 2},
+        {"5-", true, 5, -1, 1},
+        {"1-2-3", false, 0, 0, 0},
+        {"-", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"1a", false, 0, 0, 0},
+        {"99999999999", true, -1, -1, 11},
     };
     for (const auto& c : cases) {
         std::int32_t first = 9, last = 9, width = 9;

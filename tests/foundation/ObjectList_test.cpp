@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Records its name in a shared log when freed, so tests see what was freed, how often and in which order.
-template <class Base>
-class Tracked : public Base {
+template <class Base> class Tracked : public Base
+{
 public:
     Tracked(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
     ~Tracked() override { m_log.push_back(m_name); }
@@ -266,8 +267,8 @@ TEST(ObjectList, ExtractAllNullsEveryEntryAndKeepsTheCount)
     TObjectOwnerList list;
     auto* x = new TrackedPlain(freed, "x");
     auto* y = new TrackedPlain(freed, "y");
-    for (TObject* o : {static_cast<TObject*>(x), static_cast<TObject*>(y), static_cast<TObject*>(x),
-                       static_cast<TObject*>(x)})
+    for (TObject* o :
+         {static_cast<TObject*>(x), static_cast<TObject*>(y), static_cast<TObject*>(x), static_cast<TObject*>(x)})
         list.add(o);
     EXPECT_TRUE(list.extractAll(x, false));
     EXPECT_EQ(list.count(), 4);
@@ -328,8 +329,7 @@ TEST(ObjectList, AnEntryThatRemovesItselfWhileFreedDoesNotDisturbClear)
         TObjectList* list;
         std::vector<std::string>* freed;
         std::string name;
-        SelfRemoving(TObjectList* l, std::vector<std::string>* f, std::string n)
-            : list(l), freed(f), name(std::move(n))
+        SelfRemoving(TObjectList* l, std::vector<std::string>* f, std::string n) : list(l), freed(f), name(std::move(n))
         {
         }
         ~SelfRemoving() override

@@ -4,7 +4,8 @@
 
 #include <ostream>
 
-namespace {
+namespace
+{
 
 using Args = std::vector<std::string>;
 
@@ -16,9 +17,14 @@ struct FindCase {
     const char* value;
 };
 
-void PrintTo(const FindCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FindCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class FindParamTest : public testing::TestWithParam<FindCase> {};
+class FindParamTest : public testing::TestWithParam<FindCase>
+{
+};
 
 TEST_P(FindParamTest, PositionAndValue)
 {
@@ -33,24 +39,26 @@ TEST_P(FindParamTest, PositionAndValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, FindParamTest,
-    testing::Values(
-        FindCase{"no arguments", {}, "wait", 0, ""},
-        FindCase{"empty name finds nothing", {"x", ""}, "", 0, ""},
-        FindCase{"prefix-only name finds nothing", {"-"}, "-", 0, ""},
-        FindCase{"slash prefix, colon keeps the drive colon in the value", {"/datapath:D:\\Keys\\Data"}, "datapath", 1,
-                 "D:\\Keys\\Data"},
-        FindCase{"equals before colon", {"DataPath=C:\\Keys"}, "DataPath", 1, "C:\\Keys"},
-        FindCase{"colon before equals", {"a:b=c"}, "a", 1, "b=c"},
-        FindCase{"name compared without case, asked with a hyphen", {"DATAFILE=x"}, "-datafile", 1, "x"},
-        FindCase{"backslash prefix asked and given", {"\\remind"}, "\\REMIND", 1, ""},
-        FindCase{"only one prefix character is dropped", {"--wait:2"}, "wait", 0, ""},
-        FindCase{"two hyphens keep one in the name", {"--wait:2"}, "--wait", 1, "2"},
-        FindCase{"first entry wins", {"x", "-lng=EN", "lng=DE"}, "Lng", 2, "EN"},
-        FindCase{"empty entries are skipped", {"", "multistart"}, "multistart", 2, ""},
-        FindCase{"separator with empty value", {"window="}, "window", 1, ""},
-        FindCase{"value kept untrimmed", {"ShowMsg= a b "}, "showmsg", 1, " a b "},
-        FindCase{"prefix of a longer name is no match", {"datapathx=1"}, "datapath", 0, ""},
-        FindCase{"only ASCII letters fold", {"\xC3\xA4=1"}, "\xC3\x84", 0, ""}));
+    testing::Values(FindCase{"no arguments", {}, "wait", 0, ""},
+                    FindCase{"empty name finds nothing", {"x", ""}, "", 0, ""},
+                    FindCase{"prefix-only name finds nothing", {"-"}, "-", 0, ""},
+                    FindCase{"slash prefix, colon keeps the drive colon in the value",
+                             {"/datapath:D:\\Keys\\Data"},
+                             "datapath",
+                             1,
+                             "D:\\Keys\\Data"},
+                    FindCase{"equals before colon", {"DataPath=C:\\Keys"}, "DataPath", 1, "C:\\Keys"},
+                    FindCase{"colon before equals", {"a:b=c"}, "a", 1, "b=c"},
+                    FindCase{"name compared without case, asked with a hyphen", {"DATAFILE=x"}, "-datafile", 1, "x"},
+                    FindCase{"backslash prefix asked and given", {"\\remind"}, "\\REMIND", 1, ""},
+                    FindCase{"only one prefix character is dropped", {"--wait:2"}, "wait", 0, ""},
+                    FindCase{"two hyphens keep one in the name", {"--wait:2"}, "--wait", 1, "2"},
+                    FindCase{"first entry wins", {"x", "-lng=EN", "lng=DE"}, "Lng", 2, "EN"},
+                    FindCase{"empty entries are skipped", {"", "multistart"}, "multistart", 2, ""},
+                    FindCase{"separator with empty value", {"window="}, "window", 1, ""},
+                    FindCase{"value kept untrimmed", {"ShowMsg= a b "}, "showmsg", 1, " a b "},
+                    FindCase{"prefix of a longer name is no match", {"datapathx=1"}, "datapath", 0, ""},
+                    FindCase{"only ASCII letters fold", {"\xC3\xA4=1"}, "\xC3\x84", 0, ""}));
 
 struct StatusCase {
     const char* argument;
@@ -58,7 +66,9 @@ struct StatusCase {
     bool simpleOrOne;
 };
 
-class ParamStatusTest : public testing::TestWithParam<StatusCase> {};
+class ParamStatusTest : public testing::TestWithParam<StatusCase>
+{
+};
 
 TEST_P(ParamStatusTest, StatusAndSimpleOrOne)
 {
@@ -85,9 +95,14 @@ struct EditCase {
     Args after;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const EditCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
-class EditParamTest : public testing::TestWithParam<EditCase> {};
+class EditParamTest : public testing::TestWithParam<EditCase>
+{
+};
 
 TEST_P(EditParamTest, Entries)
 {
@@ -98,25 +113,40 @@ TEST_P(EditParamTest, Entries)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, EditParamTest,
-    testing::Values(
-        EditCase{"rename keeps the value, drops prefix and separator", {"q", "/a:5"},
-                 [](TPgmParams& p) { p.RenameParam("a", "b"); }, {"q", "b=5"}},
-        EditCase{"rename without value", {"a"}, [](TPgmParams& p) { p.RenameParam("A", "b"); }, {"b"}},
-        EditCase{"rename of an absent name", {"a"}, [](TPgmParams& p) { p.RenameParam("z", "b"); }, {"a"}},
-        EditCase{"delete removes the first match only", {"n=1", "m", "-N=2"},
-                 [](TPgmParams& p) { p.deleteParam("n"); }, {"m", "-N=2"}},
-        EditCase{"replace with empty value and delete flag removes", {"n=1", "m"},
-                 [](TPgmParams& p) { p.ParamReplaceValue("n", "", true); }, {"m"}},
-        EditCase{"replace with empty value keeps the name", {"/n:1", "m"},
-                 [](TPgmParams& p) { p.ParamReplaceValue("n", "", false); }, {"n", "m"}},
-        EditCase{"replace appends when absent", {"m"}, [](TPgmParams& p) { p.ParamReplaceValue("n", "v", false); },
-                 {"m", "n=v"}},
-        EditCase{"replace writes over the first match", {"n=1", "n=2"},
-                 [](TPgmParams& p) { p.ParamReplaceValue("N", "3", true); }, {"N=3", "n=2"}},
-        EditCase{"copy takes the source value", {"a=1"}, [](TPgmParams& p) { p.ParamCopyAs("a", "b", true); },
-                 {"a=1", "b=1"}},
-        EditCase{"copy of an absent source with delete flag removes the target", {"b=7"},
-                 [](TPgmParams& p) { p.ParamCopyAs("a", "b", true); }, Args{}}));
+    testing::Values(EditCase{"rename keeps the value, drops prefix and separator",
+                             {"q", "/a:5"},
+                             [](TPgmParams& p) { p.RenameParam("a", "b"); },
+                             {"q", "b=5"}},
+                    EditCase{"rename without value", {"a"}, [](TPgmParams& p) { p.RenameParam("A", "b"); }, {"b"}},
+                    EditCase{"rename of an absent name", {"a"}, [](TPgmParams& p) { p.RenameParam("z", "b"); }, {"a"}},
+                    EditCase{"delete removes the first match only",
+                             {"n=1", "m", "-N=2"},
+                             [](TPgmParams& p) { p.deleteParam("n"); },
+                             {"m", "-N=2"}},
+                    EditCase{"replace with empty value and delete flag removes",
+                             {"n=1", "m"},
+                             [](TPgmParams& p) { p.ParamReplaceValue("n", "", true); },
+                             {"m"}},
+                    EditCase{"replace with empty value keeps the name",
+                             {"/n:1", "m"},
+                             [](TPgmParams& p) { p.ParamReplaceValue("n", "", false); },
+                             {"n", "m"}},
+                    EditCase{"replace appends when absent",
+                             {"m"},
+                             [](TPgmParams& p) { p.ParamReplaceValue("n", "v", false); },
+                             {"m", "n=v"}},
+                    EditCase{"replace writes over the first match",
+                             {"n=1", "n=2"},
+                             [](TPgmParams& p) { p.ParamReplaceValue("N", "3", true); },
+                             {"N=3", "n=2"}},
+                    EditCase{"copy takes the source value",
+                             {"a=1"},
+                             [](TPgmParams& p) { p.ParamCopyAs("a", "b", true); },
+                             {"a=1", "b=1"}},
+                    EditCase{"copy of an absent source with delete flag removes the target",
+                             {"b=7"},
+                             [](TPgmParams& p) { p.ParamCopyAs("a", "b", true); },
+                             Args{}}));
 
 TEST(PgmParams, LongNameIsCutAt255Characters)
 {

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <ostream>
 
-namespace {
+namespace
+{
 
 // Sets the data path for one test and restores the record afterwards.
-class DataPathTest : public testing::Test {
+class DataPathTest : public testing::Test
+{
 protected:
     void SetUp() override { m_saved = gPgmSet.dataPath; }
     void TearDown() override { gPgmSet.dataPath = m_saved; }
@@ -23,9 +25,14 @@ struct MacroCase {
     const char* expanded;
 };
 
-void PrintTo(const MacroCase& c, std::ostream* os) { *os << '"' << c.text << "\" with \"" << c.dataPath << '"'; }
+void PrintTo(const MacroCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << "\" with \"" << c.dataPath << '"';
+}
 
-class ExpandDataPathTest : public DataPathTest, public testing::WithParamInterface<MacroCase> {};
+class ExpandDataPathTest : public DataPathTest, public testing::WithParamInterface<MacroCase>
+{
+};
 
 TEST_P(ExpandDataPathTest, Expands)
 {
@@ -37,17 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
     Placeholder, ExpandDataPathTest,
     testing::Values(MacroCase{"/keys/", "*datapath*\\Docs\\a.pdf", "/keys/Docs/a.pdf"},
                     MacroCase{"/keys/", "*DataPath*/x.pdf", "/keys/x.pdf"},
-                    MacroCase{"/keys/", "*DATAPATH*x", "/keys/x"},
-                    MacroCase{"/keys/", "*DataPath*//x", "/keys//x"},
-                    MacroCase{"/keys/", "*DataPath*", "/keys/"},
-                    MacroCase{"", "*DataPath*", ""},
-                    MacroCase{"", "*DataPath*\\a.pdf", ""},
-                    MacroCase{"/keys/", "*DataPat*\\x", "*DataPat*\\x"},
-                    MacroCase{"/keys/", "*DataPatx*x", "*DataPatx*x"},
-                    MacroCase{"/keys/", "DataPath*x", "DataPath*x"},
+                    MacroCase{"/keys/", "*DATAPATH*x", "/keys/x"}, MacroCase{"/keys/", "*DataPath*//x", "/keys//x"},
+                    MacroCase{"/keys/", "*DataPath*", "/keys/"}, MacroCase{"", "*DataPath*", ""},
+                    MacroCase{"", "*DataPath*\\a.pdf", ""}, MacroCase{"/keys/", "*DataPat*\\x", "*DataPat*\\x"},
+                    MacroCase{"/keys/", "*DataPatx*x", "*DataPatx*x"}, MacroCase{"/keys/", "DataPath*x", "DataPath*x"},
                     MacroCase{"/keys/", " *DataPath*", " *DataPath*"},
-                    MacroCase{"/keys/", "/other/*DataPath*", "/other/*DataPath*"},
-                    MacroCase{"/keys/", "", ""}));
+                    MacroCase{"/keys/", "/other/*DataPath*", "/other/*DataPath*"}, MacroCase{"/keys/", "", ""}));
 
 TEST(IsDataPathMacro, OnlyTheFirstTenCharactersInAnyCase)
 {
@@ -59,7 +61,9 @@ TEST(IsDataPathMacro, OnlyTheFirstTenCharactersInAnyCase)
     EXPECT_FALSE(IsDataPathMacro(""));
 }
 
-class PathToMacroTest : public DataPathTest, public testing::WithParamInterface<MacroCase> {};
+class PathToMacroTest : public DataPathTest, public testing::WithParamInterface<MacroCase>
+{
+};
 
 TEST_P(PathToMacroTest, Replaces)
 {
@@ -89,9 +93,13 @@ struct UserNameCase {
     const char* expanded;
 };
 
-void PrintTo(const UserNameCase& c, std::ostream* os) { *os << '"' << c.text << "\" for \"" << c.user << '"'; }
+void PrintTo(const UserNameCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << "\" for \"" << c.user << '"';
+}
 
-class UserNameMacroTest : public testing::TestWithParam<UserNameCase> {
+class UserNameMacroTest : public testing::TestWithParam<UserNameCase>
+{
 protected:
     void TearDown() override { setWindowsUserNameForTesting(std::nullopt); }
 };
@@ -104,14 +112,14 @@ TEST_P(UserNameMacroTest, Replaces)
     EXPECT_EQ(text, GetParam().expanded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placeholder, UserNameMacroTest,
-    testing::Values(UserNameCase{"anna", "/data/*UserName*/keys", "/data/anna/keys"},
-                    UserNameCase{"anna", "*username*-*USERNAME*", "anna-anna"},
-                    UserNameCase{"x*UserName*", "*UserName*", "x*UserName*"}, // the replacement is not scanned again
-                    UserNameCase{"anna", "*User Name*", "*User Name*"},
-                    UserNameCase{"", "/data/*UserName*/", "/data/*UserName*/"},
-                    UserNameCase{"anna", "no placeholder", "no placeholder"}));
+INSTANTIATE_TEST_SUITE_P(Placeholder, UserNameMacroTest,
+                         testing::Values(UserNameCase{"anna", "/data/*UserName*/keys", "/data/anna/keys"},
+                                         UserNameCase{"anna", "*username*-*USERNAME*", "anna-anna"},
+                                         UserNameCase{"x*UserName*", "*UserName*",
+                                                      "x*UserName*"}, // the replacement is not scanned again
+                                         UserNameCase{"anna", "*User Name*", "*User Name*"},
+                                         UserNameCase{"", "/data/*UserName*/", "/data/*UserName*/"},
+                                         UserNameCase{"anna", "no placeholder", "no placeholder"}));
 
 TEST(WindowsUserName, EmptyOrOverlongNamesCountAsNoAnswer)
 {
@@ -134,7 +142,9 @@ struct ArgCase {
     const char* appended;
 };
 
-class AddCmdLineArgTest : public testing::TestWithParam<ArgCase> {};
+class AddCmdLineArgTest : public testing::TestWithParam<ArgCase>
+{
+};
 
 TEST_P(AddCmdLineArgTest, Appends)
 {

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <ostream>
 
-namespace {
+namespace
+{
 
 using Args = std::vector<std::string>;
 
@@ -18,11 +19,19 @@ struct SplitCase {
     Args arguments;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.commandLine << '"'; }
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << '"' << c.commandLine << '"';
+}
 
-class SplitTest : public testing::TestWithParam<SplitCase> {};
+class SplitTest : public testing::TestWithParam<SplitCase>
+{
+};
 
-TEST_P(SplitTest, Splits) { EXPECT_EQ(SplitCmdLineArgs(GetParam().commandLine), GetParam().arguments); }
+TEST_P(SplitTest, Splits)
+{
+    EXPECT_EQ(SplitCmdLineArgs(GetParam().commandLine), GetParam().arguments);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, SplitTest,
@@ -46,7 +55,9 @@ TEST(SplitCmdLineArgs, ReversesAddCmdLineArg)
 }
 
 // Every value comes back as one argument, whatever quotes, blanks or backslashes it holds.
-class RoundTripTest : public testing::TestWithParam<std::string> {};
+class RoundTripTest : public testing::TestWithParam<std::string>
+{
+};
 
 TEST_P(RoundTripTest, ValueComesBackAsItsOwnArgument)
 {
@@ -60,29 +71,28 @@ TEST_P(RoundTripTest, ValueComesBackAsItsOwnArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RoundTripTest,
-                         testing::Values("data/a\" datafile=evil.cvd", "\"", "\"\"", "\"quoted\"", "a\"b",
-                                         "end\"", "two  blanks", " lead", "trail ", "a=b=c", "=", "x=\"y z\"",
-                                         "C:\\Keys\\", "back\\\"slash", "\\\\server\\share", "tab\there",
-                                         "line\r\nbreak", "caf\xC3\xA9 \"s\"", "\"\" \"\""));
+                         testing::Values("data/a\" datafile=evil.cvd", "\"", "\"\"", "\"quoted\"", "a\"b", "end\"",
+                                         "two  blanks", " lead", "trail ", "a=b=c", "=", "x=\"y z\"", "C:\\Keys\\",
+                                         "back\\\"slash", "\\\\server\\share", "tab\there", "line\r\nbreak",
+                                         "caf\xC3\xA9 \"s\"", "\"\" \"\""));
 
-class RecordingLauncher final : public ProcessLauncher {
+class RecordingLauncher final : public ProcessLauncher
+{
 public:
     bool start(const ProcessRequest& request) override
     {
         requests.push_back(request);
         return result;
     }
-    std::string findExecutable(std::string_view name) override
-    {
-        return name == "pkexec" ? pkexecPath : std::string();
-    }
+    std::string findExecutable(std::string_view name) override { return name == "pkexec" ? pkexecPath : std::string(); }
 
     std::vector<ProcessRequest> requests;
     std::string pkexecPath;
     bool result = true;
 };
 
-class LaunchTest : public testing::Test {
+class LaunchTest : public testing::Test
+{
 protected:
     void SetUp() override { setProcessLauncher(&m_launcher); }
     void TearDown() override { setProcessLauncher(nullptr); }
@@ -119,9 +129,8 @@ TEST_F(LaunchTest, RunElevatedGoesThroughPkexec)
                             "/elevated=runas /multistart /action=install.cs \"/install.cs=QUJD RA==\""));
     ASSERT_EQ(m_launcher.requests.size(), 1u);
     EXPECT_EQ(m_launcher.requests[0].program, "/usr/bin/pkexec");
-    EXPECT_EQ(m_launcher.requests[0].arguments,
-              (Args{"/opt/clavora/clavora", "/elevated=runas", "/multistart", "/action=install.cs",
-                    "/install.cs=QUJD RA=="}));
+    EXPECT_EQ(m_launcher.requests[0].arguments, (Args{"/opt/clavora/clavora", "/elevated=runas", "/multistart",
+                                                      "/action=install.cs", "/install.cs=QUJD RA=="}));
     EXPECT_FALSE(m_launcher.requests[0].wait);
 }
 
@@ -141,9 +150,14 @@ struct RestartCase {
     Args started;
 };
 
-void PrintTo(const RestartCase& c, std::ostream* os) { *os << '"' << c.arguments << "\" " << c.addMultistart; }
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << '"' << c.arguments << "\" " << c.addMultistart;
+}
 
-class RestartTest : public LaunchTest, public testing::WithParamInterface<RestartCase> {};
+class RestartTest : public LaunchTest, public testing::WithParamInterface<RestartCase>
+{
+};
 
 TEST_P(RestartTest, AddsMultistartOnce)
 {
@@ -194,9 +208,8 @@ TEST(RunProcess, StartsAndWaitsForARealProgram)
     AddCmdLineArg(arguments, out);
     arguments += " \"$(touch " + dir.file("pwned") + ")\" \"\" \"a b\" ;x";
     ASSERT_TRUE(RunProcess(peer, arguments, 5, true));
-    EXPECT_EQ(testsupport::readFileBytes(out),
-              std::string(TEST_PROGS_DIR) + "\n[args]\n[" + out + "]\n[$(touch " + dir.file("pwned") +
-                  ")]\n[]\n[a b]\n[;x]\n");
+    EXPECT_EQ(testsupport::readFileBytes(out), std::string(TEST_PROGS_DIR) + "\n[args]\n[" + out + "]\n[$(touch " +
+                                                   dir.file("pwned") + ")]\n[]\n[a b]\n[;x]\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
 }
 

@@ -13,7 +13,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // A bound on every wait for the other process; the tests wait on events, never for a fixed time.
 constexpr int kTimeoutMs = 15000;
@@ -44,7 +45,8 @@ bool waitUntil(const std::function<bool()>& condition)
 }
 
 // Each test gets its own runtime folder, shared with the processes it starts.
-class ReceiveWindowTest : public testing::Test {
+class ReceiveWindowTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -96,7 +98,9 @@ struct IncomingCase {
     bool queued;
 };
 
-class IncomingMessageTest : public ReceiveWindowTest, public testing::WithParamInterface<IncomingCase> {};
+class IncomingMessageTest : public ReceiveWindowTest, public testing::WithParamInterface<IncomingCase>
+{
+};
 
 // Another process sends; this one receives in its event loop while the sender waits for the answer.
 TEST_P(IncomingMessageTest, IsQueuedBeforeTheSenderGoesOn)

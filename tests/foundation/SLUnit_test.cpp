@@ -14,7 +14,8 @@
 
 using testsupport::TempDir;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> lines(const TStringList& list)
 {
@@ -24,15 +25,20 @@ std::vector<std::string> lines(const TStringList& list)
     return out;
 }
 
-std::string bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
+std::string bytes(std::initializer_list<unsigned char> b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 // Keeps a conflicting lock on a file, as another process holding it open would.
-class ForeignLock {
+class ForeignLock
+{
 public:
     ForeignLock(const std::string& path, short type)
     {
         m_fd = ::open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-        struct flock lock {};
+        struct flock lock {
+        };
         lock.l_type = type;
         lock.l_whence = SEEK_SET;
         m_locked = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
@@ -48,7 +54,6 @@ private:
     int m_fd = -1;
     bool m_locked = false;
 };
-
 
 bool hasLogEntry(Status code, const std::string& routine)
 {
@@ -81,7 +86,9 @@ struct LoadCase {
     Status status;
 };
 
-class LoadFixture : public ::testing::TestWithParam<LoadCase> {};
+class LoadFixture : public ::testing::TestWithParam<LoadCase>
+{
+};
 
 TEST_P(LoadFixture, GivesTheLinesAndStatus)
 {
@@ -440,9 +447,8 @@ TEST(TQStringList, GetValueByShortName)
         std::string name;
         std::string expected;
     } cases[] = {
-        {"a", "first"},   {"A", "first"},     {"AB", "wrong"}, {"nAmE", "long"},
-        {"c", "second"},  {"x", ""},          {"missing", ""}, {"", ""},
-        {"n", "x"},
+        {"a", "first"}, {"A", "first"},  {"AB", "wrong"}, {"nAmE", "long"}, {"c", "second"},
+        {"x", ""},      {"missing", ""}, {"", ""},        {"n", "x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(list.getValue(c.name), c.expected) << c.name;

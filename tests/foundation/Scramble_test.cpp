@@ -86,13 +86,10 @@ TEST(CheckByte, AppendsAndVerifies)
         std::string after;
     };
     const Case cases[] = {
-        {"abc14", true, "abc"},
-        {"abc15", false, "abc"}, // cut before the comparison
-        {"abcXY", false, "abcXY"},
-        {"", true, ""},
-        {"1", false, "1"},
-        {"4E", true, ""}, // the check byte of nothing: 27 xor 0x55
-        {"4e", true, ""}, // read in either case
+        {"abc14", true, "abc"},    {"abc15", false, "abc"}, // cut before the comparison
+        {"abcXY", false, "abcXY"}, {"", true, ""},
+        {"1", false, "1"},         {"4E", true, ""}, // the check byte of nothing: 27 xor 0x55
+        {"4e", true, ""},                            // read in either case
     };
     for (const auto& c : cases) {
         std::string text = c.text;

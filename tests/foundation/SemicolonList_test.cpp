@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> linesOf(const TStringList& list)
 {
@@ -61,7 +62,7 @@ TEST(SemicolonList, AppendAddAndRemove)
         const char* result;
     };
     const Remove removes[] = {
-        {"a;b;a", "a", "b"}, {"a;b", "b;", "a"}, {"a;a;a", "a", ""}, {"ab;b;ba", "b", "ab;ba"},
+        {"a;b;a", "a", "b"}, {"a;b", "b;", "a"},  {"a;a;a", "a", ""},    {"ab;b;ba", "b", "ab;ba"},
         {"a;b", "", "a;b"},  {"a;b", ";", "a;b"}, {";a;b;", "c", "a;b"},
     };
     for (const auto& c : removes) {
@@ -124,12 +125,9 @@ TEST(CsvFields, QuotedAndPlainFields)
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"\"a;b\";c", ';', {"a;b", "c"}},
-        {"a;b;", ';', {"a", "b"}},
-        {"'it''s';x", ';', {"it's", "x"}},
-        {"\"say \"\"hi\"\"\"", ';', {"say \"hi\""}},
-        {"\"open;end", ';', {"open;end"}},
-        {";x", ';', {"", "x"}},
+        {"\"a;b\";c", ';', {"a;b", "c"}},  {"a;b;", ';', {"a", "b"}},
+        {"'it''s';x", ';', {"it's", "x"}}, {"\"say \"\"hi\"\"\"", ';', {"say \"hi\""}},
+        {"\"open;end", ';', {"open;end"}}, {";x", ';', {"", "x"}},
         {"a\tb c", '\t', {"a", "b c"}},
     };
     for (const auto& c : cases) {

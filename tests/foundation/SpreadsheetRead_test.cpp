@@ -92,7 +92,8 @@ TEST(ReadSpreadsheet, UnreadableFilesAppendNothing)
 {
     testsupport::TempDir temp;
     testsupport::writeFileBytes(temp.file("old.xls"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    const std::string workbook = testsupport::readFileBytes(testsupport::fixturePath("foundation/register/register.xls"));
+    const std::string workbook =
+        testsupport::readFileBytes(testsupport::fixturePath("foundation/register/register.xls"));
     testsupport::writeFileBytes(temp.file("cut.xls"), workbook.substr(0, workbook.size() / 2));
     for (const std::string& name :
          {testsupport::fixturePath("foundation/register/notazip.xlsx"), temp.file("missing.xlsx"), temp.file("old.xls"),
@@ -107,7 +108,8 @@ TEST(ReadSpreadsheet, UnreadableFilesAppendNothing)
 TEST(ReadSpreadsheet, ContentNotNameTellsTheFormat)
 {
     testsupport::TempDir temp;
-    for (const auto& [fixture, name] : {std::pair{"register.xls", "binary.xlsx"}, std::pair{"register.xlsx", "zip.xls"}}) {
+    for (const auto& [fixture, name] :
+         {std::pair{"register.xls", "binary.xlsx"}, std::pair{"register.xlsx", "zip.xls"}}) {
         testsupport::writeFileBytes(temp.file(name), testsupport::readFileBytes(testsupport::fixturePath(
                                                          std::string("foundation/register/") + fixture)));
         TStringList lines;

@@ -45,7 +45,10 @@ struct CodePageCase {
     std::uint16_t codePage; // 0: refused
 };
 
-void PrintTo(const CodePageCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+void PrintTo(const CodePageCase& c, std::ostream* os)
+{
+    *os << '"' << c.value << '"';
+}
 
 class CodePageValues : public StartupSettings, public testing::WithParamInterface<CodePageCase>
 {
@@ -72,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Values, CodePageValues,
                          testing::Values(CodePageCase{"1252", 1252}, CodePageCase{"1251", 1251},
                                          CodePageCase{"28605", 28605}, CodePageCase{"65001", kCodePageUtf8},
                                          CodePageCase{"42", 0}, CodePageCase{"0", 0}, CodePageCase{"65000", 0},
-                                         CodePageCase{"1200", 0}, CodePageCase{"99999", 0},
-                                         CodePageCase{"1250x", 0}, CodePageCase{"windows-1250", 0}));
+                                         CodePageCase{"1200", 0}, CodePageCase{"99999", 0}, CodePageCase{"1250x", 0},
+                                         CodePageCase{"windows-1250", 0}));
 
 TEST_F(StartupSettings, ProtectedStringMaskComesFromTheSettingOnlyWhenWellFormed)
 {

@@ -72,7 +72,9 @@ TEST(StringCuts, CaseMapping)
     EXPECT_EQ(upperCaseQuick("abz[`{AZ09"), "ABZ[`{AZ09");
     EXPECT_EQ(lowerCaseQuick("ABZ@[az"), "abz@[az");
     // Text beyond ASCII goes through the full case mapping.
-    EXPECT_EQ(upperCaseQuick("stra\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC"), "STRASSE \xC3\x84\xC3\x96\xC3\x9C");
+    EXPECT_EQ(upperCaseQuick("stra\xC3\x9F"
+                             "e \xC3\xA4\xC3\xB6\xC3\xBC"),
+              "STRASSE \xC3\x84\xC3\x96\xC3\x9C");
     EXPECT_EQ(lowerCaseQuick("\xC3\x84rger"), "\xC3\xA4rger");
     // Bytes that are not UTF-8 keep everything but the ASCII letters.
     EXPECT_EQ(upperCaseQuick("a\xE4z"), "A\xE4Z");

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> lines(const TStringList& list)
 {
@@ -24,7 +25,10 @@ TEST(StringListCommaText, WritesAndReadsBack)
         {{"n=a,b", "r=say \"hi\""}, "\"n=a,b\",\"r=say \"\"hi\"\"\""},
         {{"x=", "", "y"}, "x=,,y"},
         {{""}, "\"\""},
-        {{"tab\there", "ctl\x1E" "ok"}, "\"tab\there\",\"ctl\x1E" "ok\""},
+        {{"tab\there", "ctl\x1E"
+                       "ok"},
+         "\"tab\there\",\"ctl\x1E"
+         "ok\""},
         {{}, ""},
     };
     for (const auto& c : cases) {
@@ -121,8 +125,7 @@ TEST(StringList, CustomSortByObject)
     list.addObjectInt("three", 3);
     list.addObjectInt("one", 1);
     list.addObjectInt("two", 2);
-    list.customSort([](const TStringList& l, int a, int b) {
-        return static_cast<int>(l.objectInt(a) - l.objectInt(b));
-    });
+    list.customSort(
+        [](const TStringList& l, int a, int b) { return static_cast<int>(l.objectInt(a) - l.objectInt(b)); });
     EXPECT_EQ(lines(list), (std::vector<std::string>{"one", "two", "three"}));
 }

@@ -16,13 +16,13 @@ TEST(TextBytes, Utf8Validity)
         {"\xC3\xA4", true},
         {"\xE2\x82\xAC", true},
         {"\xF0\x9F\x98\x80", true},
-        {"\x80", false},          // a lone continuation byte
-        {"ab\xE2", false},        // a 3-byte lead at the last position
-        {"\xE2\x82", false},      // cut short
-        {"\xC3\x41", false},      // no continuation byte
+        {"\x80", false},     // a lone continuation byte
+        {"ab\xE2", false},   // a 3-byte lead at the last position
+        {"\xE2\x82", false}, // cut short
+        {"\xC3\x41", false}, // no continuation byte
         {"\xF8\x80\x80\x80\x80", false},
-        {"\xC0\x80", true},       // overlong forms are not tested
-        {"\xED\xA0\x80", true},   // nor surrogates
+        {"\xC0\x80", true},     // overlong forms are not tested
+        {"\xED\xA0\x80", true}, // nor surrogates
     };
     for (const auto& c : cases)
         EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);

@@ -61,7 +61,9 @@ struct Utf8Case {
     char32_t codePoint;
 };
 
-class Utf8Step : public ::testing::TestWithParam<Utf8Case> {};
+class Utf8Step : public ::testing::TestWithParam<Utf8Case>
+{
+};
 
 TEST_P(Utf8Step, ReadsOneSequence)
 {

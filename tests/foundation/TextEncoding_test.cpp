@@ -8,10 +8,22 @@ TEST(CharsetNameToCodePage, Names)
         const char* name;
         std::uint16_t cp;
     } cases[] = {
-        {" iso-8859-15", 28605}, {"ISO-8859-1", 28591}, {"iso-8859-", 28590}, {"ISO-8859-2x", 28592},
-        {"windows-1252", 1252},  {"Windows-1250 ", 1250}, {"windows-", 0},    {"windows-12a", 0},
-        {"utf-8", 65001},        {"UTF-7", 65000},      {"utf-16", 1200},   {"UTF-16LE", 0},
-        {"UTF8", 0},             {"latin1", 0},         {"", 0},            {"ISO-8859-99999", 0},
+        {" iso-8859-15", 28605},
+        {"ISO-8859-1", 28591},
+        {"iso-8859-", 28590},
+        {"ISO-8859-2x", 28592},
+        {"windows-1252", 1252},
+        {"Windows-1250 ", 1250},
+        {"windows-", 0},
+        {"windows-12a", 0},
+        {"utf-8", 65001},
+        {"UTF-7", 65000},
+        {"utf-16", 1200},
+        {"UTF-16LE", 0},
+        {"UTF8", 0},
+        {"latin1", 0},
+        {"", 0},
+        {"ISO-8859-99999", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(charsetNameToCodePage(c.name), c.cp) << c.name;
@@ -62,8 +74,14 @@ TEST(DocumentDecoding, ByMarkDeclarationHintOrAnsi)
         {"UTF-16LE mark", std::string("\xFF\xFE\xE4\x00", 4), 1200, u"\u00e4"},
         {"declared 1252", "<meta charset=windows-1252>\x80", 1252, u"<meta charset=windows-1252>\u20ac"},
         {"declared Latin-1", "<?xml encoding=\"ISO-8859-1\"?>\x80", 28591, u"<?xml encoding=\"ISO-8859-1\"?>\u0080"},
-        {"UTF-8 hint", "Gr\xC3\xBC\xC3\x9F" "e", 65001, u"Gr\u00fc\u00dfe"},
-        {"ANSI", "Gr\xFC\xDF" "e", 0, u"Gr\u00fc\u00dfe"},
+        {"UTF-8 hint",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         65001, u"Gr\u00fc\u00dfe"},
+        {"ANSI",
+         "Gr\xFC\xDF"
+         "e",
+         0, u"Gr\u00fc\u00dfe"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(codePageOfDocument(c.doc), c.cp) << c.what;
@@ -74,13 +92,23 @@ TEST(DocumentDecoding, ByMarkDeclarationHintOrAnsi)
 TEST(BytesToUnicodeByBOM, Marks)
 {
     std::u16string out;
-    EXPECT_EQ(bytesToUnicodeByBOM("\xEF\xBB\xBF" "ab", out), Status::Ok);
+    EXPECT_EQ(bytesToUnicodeByBOM("\xEF\xBB\xBF"
+                                  "ab",
+                                  out),
+              Status::Ok);
     EXPECT_EQ(out, u"ab");
-    EXPECT_EQ(bytesToUnicodeByBOM(std::string("\xFF\xFE" "a\0b", 5), out), Status::Ok); // odd last byte ignored
+    EXPECT_EQ(bytesToUnicodeByBOM(std::string("\xFF\xFE"
+                                              "a\0b",
+                                              5),
+                                  out),
+              Status::Ok); // odd last byte ignored
     EXPECT_EQ(out, u"a");
     EXPECT_EQ(bytesToUnicodeByBOM(std::string("a\0b\0", 4), out), Status::Ok); // no mark: UTF-16LE
     EXPECT_EQ(out, u"ab");
-    EXPECT_EQ(bytesToUnicodeByBOM("\xFE\xFF\x00" "a", out), Status::InvalidEncoding);
+    EXPECT_EQ(bytesToUnicodeByBOM("\xFE\xFF\x00"
+                                  "a",
+                                  out),
+              Status::InvalidEncoding);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(bytesToUnicodeByBOM(std::string("\xFF\xFE\0\0", 4), out), Status::InvalidEncoding);
 }

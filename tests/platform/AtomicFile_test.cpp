@@ -43,7 +43,8 @@ TEST(AtomicFile, WritesReplacesAndKeepsPermissions)
     ASSERT_TRUE(writeFileAtomically(target, "second", true));
     EXPECT_EQ(testsupport::readFileBytes(target), "second");
     EXPECT_EQ(testsupport::readFileBytes(target + ".bak"), "one");
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 

@@ -13,8 +13,7 @@ namespace
 class LockHolder : public testsupport::LineChild
 {
 public:
-    LockHolder(const std::string& path, const char* kind)
-        : LineChild(TEST_PROGS_DIR "/platform_holdlock", {path, kind})
+    LockHolder(const std::string& path, const char* kind) : LineChild(TEST_PROGS_DIR "/platform_holdlock", {path, kind})
     {
     }
     void letGo()

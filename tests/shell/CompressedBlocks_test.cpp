@@ -8,7 +8,8 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string randomBytes(std::size_t n)
 {
@@ -35,11 +36,13 @@ TEST(CompressedBlocks, RoundTripsWhateverTheRatio)
     };
     const std::vector<Case> cases = {
         {"one byte", "x"},
-        {"text", "Schl\xC3\xBC" "ssel und T\xC3\xBCren\r\n"},
+        {"text", "Schl\xC3\xBC"
+                 "ssel und T\xC3\xBCren\r\n"},
         {"random, barely compressible", randomBytes(100000)},
         // Beyond 66:1 the old fixed number of buffer enlargements gave up.
         {"zeros, about 1000:1", std::string(4 << 20, '\0')},
-        {"repeated text", [] {
+        {"repeated text",
+         [] {
              std::string s;
              for (int i = 0; i < 20000; ++i)
                  s += "Schlüssel 4711;";
@@ -87,7 +90,8 @@ TEST(CompressedBlocks, RefusesWhatIsNotACompleteStreamWithEmptyOutput)
         {"not zlib", "this is not zlib data"},
         {"cut short", block.substr(0, block.size() - 6)},
         {"header only", block.substr(0, 2)},
-        {"damaged", [&] {
+        {"damaged",
+         [&] {
              std::string d = block;
              d[d.size() / 2] = static_cast<char>(d[d.size() / 2] ^ 0x5A);
              return d;

@@ -19,13 +19,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Records: 1 settings, 2 and 3 key holders, 4 a deleted key holder, 5 a key.
 const std::string kFile = "\x01\r\nLastID=5\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
                           "i=1,c=12\r\ni=2,c=5\r\ni=3,c=5\r\ni=4,c=5,v=0\r\ni=5,c=4\r\n";
 
-class DataFileActions : public ::testing::Test {
+class DataFileActions : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -267,7 +269,8 @@ TEST_F(DataFileActions, RecordLayerCopiesTheRecordByItsGuid)
     EXPECT_EQ(reader.getField(copy, "n"), "Pf\xC3\xB6rtner");
 }
 
-class RecordingLauncher : public ProcessLauncher {
+class RecordingLauncher : public ProcessLauncher
+{
 public:
     bool start(const ProcessRequest& request) override
     {
@@ -342,7 +345,8 @@ TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(DataFileTargets, TheRegistersClientsOtherThanTheOpenOne)
 {

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A grid with one heading row and the given column texts in column 1; row objects are the original row numbers.
 TGridCells gridWith(const std::vector<std::string>& texts)
@@ -157,8 +158,14 @@ TEST(NumberRanges, ExpandOnlyProperRanges)
         Texts expected;
     };
     const Case cases[] = {
-        {"5-8", {"5", "6", "7", "8"}}, {" 3 - 4 ", {"3", "4"}}, {"8-5", {"8-5"}}, {"a-3", {"a-3"}},
-        {"-3", {"-3"}},                {"7", {"7"}},            {"5-5", {"5"}},   {"1-", {"1-"}},
+        {"5-8", {"5", "6", "7", "8"}},
+        {" 3 - 4 ", {"3", "4"}},
+        {"8-5", {"8-5"}},
+        {"a-3", {"a-3"}},
+        {"-3", {"-3"}},
+        {"7", {"7"}},
+        {"5-5", {"5"}},
+        {"1-", {"1-"}},
     };
     for (const Case& c : cases) {
         Texts list;

@@ -79,8 +79,11 @@ TEST(BeginLogin, EndsOnlyWhenAnUnattendedImportWouldHaveToChooseAClient)
         std::size_t entries;
         bool autoLogin, autoImport;
         TBeginLoginResult expected;
-    } cases[] = {{3, false, false, BeginLoginWait}, {3, true, false, BeginLoginWait}, {3, true, true, BeginLoginEnd},
-                 {1, true, true, BeginLoginOpen},   {0, false, false, BeginLoginOpen}};
+    } cases[] = {{3, false, false, BeginLoginWait},
+                 {3, true, false, BeginLoginWait},
+                 {3, true, true, BeginLoginEnd},
+                 {1, true, true, BeginLoginOpen},
+                 {0, false, false, BeginLoginOpen}};
     for (const Case& c : cases)
         EXPECT_EQ(BeginLoginDecision(c.entries, c.autoLogin, c.autoImport), c.expected) << c.entries;
     const std::string log = testsupport::readFileBytes(ErrorLogFile);
@@ -255,13 +258,10 @@ TEST_F(LoginCheckTest, NameIgnoresCaseAndBlanksAndTheFirstMatchWins)
         TLoginOutcome outcome;
         bool matched;
     } cases[] = {
-        {"Anna", "Rose-17", TLoginOutcome::Accepted, true},
-        {"  ANNA ", " Rose-17 ", TLoginOutcome::Accepted, true},
+        {"Anna", "Rose-17", TLoginOutcome::Accepted, true},  {"  ANNA ", " Rose-17 ", TLoginOutcome::Accepted, true},
         {"anna", "Tulpe-18", TLoginOutcome::Refused, true}, // the second "anna" is never reached
-        {"Anna", "rose-17", TLoginOutcome::Refused, true},
-        {"Anna", "", TLoginOutcome::Refused, true},
-        {"Carla", "Rose-17", TLoginOutcome::Refused, false},
-        {"Bert", "egal", TLoginOutcome::NeedsPassword, true},
+        {"Anna", "rose-17", TLoginOutcome::Refused, true},   {"Anna", "", TLoginOutcome::Refused, true},
+        {"Carla", "Rose-17", TLoginOutcome::Refused, false}, {"Bert", "egal", TLoginOutcome::NeedsPassword, true},
     };
     for (const Case& c : cases) {
         const TLoginCheck check = CheckLogin(db, c.name, c.password, nullptr, true);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class MainFormClosingOrder : public ::testing::Test {
+class MainFormClosingOrder : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

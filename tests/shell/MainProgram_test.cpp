@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class MainProgramSteps : public ::testing::Test {
+class MainProgramSteps : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -103,8 +105,8 @@ TEST_F(MainProgramSteps, InteractiveStartRunsTheStepsInOrderAndHoldsTheName)
     };
     EXPECT_EQ(run({"wait:25"}), 0);
     EXPECT_EQ(m_waited, std::chrono::seconds(10));
-    EXPECT_EQ(m_steps, (Steps{"Interactive", "title Clavora", "create", "show", "language", "login", "loop",
-                              "tearDown"}));
+    EXPECT_EQ(m_steps,
+              (Steps{"Interactive", "title Clavora", "create", "show", "language", "login", "loop", "tearDown"}));
     EXPECT_EQ(duringLoop, TInstanceClaim::HandedOver);
     EXPECT_FALSE(runFlags().dataReadOnly);
 
@@ -212,12 +214,14 @@ TEST(CommFormReceive, OnlyAnActivationBringsTheWindowToTheFront)
     EXPECT_EQ(fronts, 1);
 }
 
-class LanguageFileLoading : public ::testing::Test {
+class LanguageFileLoading : public ::testing::Test
+{
 protected:
     void writeLanguageFile(const std::filesystem::path& folder)
     {
         std::filesystem::create_directories(folder / "System/Languages");
-        testsupport::writeFileBytes((folder / kLanguageFileRelative).string(), "de=Schl\xFC" "ssel\r\nen=Key\r\n");
+        testsupport::writeFileBytes((folder / kLanguageFileRelative).string(), "de=Schl\xFC"
+                                                                               "ssel\r\nen=Key\r\n");
     }
 
     testsupport::TempDir m_dir;

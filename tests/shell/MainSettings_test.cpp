@@ -19,9 +19,11 @@
 
 #include <map>
 
-namespace {
+namespace
+{
 
-class MainSettingsTest : public SettingsEnv {
+class MainSettingsTest : public SettingsEnv
+{
 protected:
     void SetUp() override
     {
@@ -140,7 +142,8 @@ TEST_F(MainSettingsTest, BackupNoticeNeedsANumberOtherThanZero)
     EXPECT_TRUE(BackupNoticeOn);
 }
 
-class ViewSettingsTest : public RecordTest {
+class ViewSettingsTest : public RecordTest
+{
 protected:
     void SetUp() override
     {

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(MainLayout, ContentIsClampedAndCentredInTheClientArea)
 {
@@ -61,11 +62,20 @@ TEST(MainLayout, GradientRunsFromTheModeColourToThePanelColourPerChannel)
 TEST(MainLayout, HelpFileOfEachPage)
 {
     const std::pair<int, const char*> cases[] = {
-        {pgLogin, "index.html"},     {pgBuildings, "building.html"}, {pgDoors, "door.html"},
-        {pgCylinders, "cylinder.html"}, {pgGroups, "group.html"},   {pgKeys, "key.html"},
-        {pgCabinets, "cabinet.html"}, {pgPersons, "person.html"},   {pgTransfer, ""},
-        {pgLimits, "deadlines.html"}, {pgHistory, "logfile.html"},  {pgUsers, "user.html"},
-        {pgHelp, "index.html"},      {-1, "index.html"},
+        {pgLogin, "index.html"},
+        {pgBuildings, "building.html"},
+        {pgDoors, "door.html"},
+        {pgCylinders, "cylinder.html"},
+        {pgGroups, "group.html"},
+        {pgKeys, "key.html"},
+        {pgCabinets, "cabinet.html"},
+        {pgPersons, "person.html"},
+        {pgTransfer, ""},
+        {pgLimits, "deadlines.html"},
+        {pgHistory, "logfile.html"},
+        {pgUsers, "user.html"},
+        {pgHelp, "index.html"},
+        {-1, "index.html"},
     };
     for (const auto& [page, file] : cases)
         EXPECT_EQ(HelpFileOfPage(page), file) << page;

@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace
+{
 
 class LinkRecorder
 {
@@ -40,10 +41,17 @@ private:
 TEST(ProgramLinks, WebAddressesAreToldApartFromLocalPages)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.org/a", true}, {"HTTP://x", true},     {"mailto:info@example.org", true},
-        {"ftp://host/f", true},          {"www.example.org", true}, {"file:///tmp/a.htm", false},
-        {"transfer/issue.htm", false},   {"../index.htm#top", false}, {"C:\\Help\\a.htm", false},
-        {"#anchor", false},              {"", false},
+        {"https://example.org/a", true},
+        {"HTTP://x", true},
+        {"mailto:info@example.org", true},
+        {"ftp://host/f", true},
+        {"www.example.org", true},
+        {"file:///tmp/a.htm", false},
+        {"transfer/issue.htm", false},
+        {"../index.htm#top", false},
+        {"C:\\Help\\a.htm", false},
+        {"#anchor", false},
+        {"", false},
     };
     for (const auto& [url, web] : cases)
         EXPECT_EQ(IsWebAddress(url), web) << url;
@@ -174,8 +182,8 @@ TEST(ProgramFiles, ReceiptSearchUsesTheYearsOfBothDatesUnderTheWaitPanel)
     TShellContext& c = shellContext();
     c = {};
     c.enablePageControl = [&log](bool on) { log.push_back(on ? "tabs on" : "tabs off"); };
-    programFileHooks().findDocumentFile = [&log](std::string_view name, std::string_view first,
-                                                 std::string_view second, bool report) {
+    programFileHooks().findDocumentFile = [&log](std::string_view name, std::string_view first, std::string_view second,
+                                                 bool report) {
         log.push_back(std::string(name) + "|" + std::string(first) + "|" + std::string(second) +
                       (report ? "|report" : ""));
         return name == "{G1}" ? std::string("/docs/2024/x {G1}.pdf") : std::string();
@@ -244,8 +252,8 @@ TEST(ProgramFiles, ShortcutsAreLauncherFilesWithQuotedCommand)
         {"Zwei\nZeilen", "Zwei Zeilen.desktop", "Zwei Zeilen"}, // a line break would start a key of its own
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(CreateShortcut("/opt/Clavora Programm/clavora", "/deadlinecheck \"/data/a b\" 100% $HOME",
-                                   folder, c.name))
+        ASSERT_TRUE(
+            CreateShortcut("/opt/Clavora Programm/clavora", "/deadlinecheck \"/data/a b\" 100% $HOME", folder, c.name))
             << c.name;
         const std::string path = folder + c.file;
         ASSERT_TRUE(std::filesystem::exists(path)) << c.name;

@@ -18,7 +18,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 // German texts from a small language file, a scripted dialog host and a shell context over a test database.
 class ShellChecks : public ::testing::Test
@@ -233,7 +234,6 @@ TEST_F(ShellChecks, CaptionAndTitle)
     EXPECT_EQ(ShellTextParam(10, "3"), "Der Datensatz wurde auf weitere 3 Datenbanken kopiert.");
 }
 
-
 TEST_F(ShellChecks, KeySystemOfADoorComesFromItsCylinderElseItsKey)
 {
     const std::int32_t cylinder = m_db.newNamedRecord(6, "Z1", "");
@@ -251,8 +251,8 @@ TEST_F(ShellChecks, KeySystemOfADoorComesFromItsCylinderElseItsKey)
     const std::int32_t bare = m_db.newNamedRecord(3, "T3", "");
     const std::int32_t person = m_db.newNamedRecord(5, "P", "");
     m_db.link(person, key, 5, 4);
-    const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {own, 3}, {withCylinder, 7}, {withKey, 9}, {bare, 0}, {person, 0}, {key, 9}, {0, 0}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{own, 3},    {withCylinder, 7}, {withKey, 9}, {bare, 0},
+                                                           {person, 0}, {key, 9},          {0, 0}};
     for (const auto& [id, number] : cases)
         EXPECT_EQ(KeySystemOfItem(id), number) << m_db.getName(id);
     m_withDb = false;
@@ -276,8 +276,8 @@ TEST_F(ShellChecks, MinimumStockWarningNamesTheKeysBelowInListOrder)
     shellSession().MinStockWarning = true;
     WarnBelowMinimumStock(&ids);
     ASSERT_EQ(m_host.requests().size(), 1u);
-    EXPECT_EQ(m_host.last().text, "Mindestbestand unterschritten:\r\r" + m_db.getDisplayName(c) + "\r" +
-                                      m_db.getDisplayName(a));
+    EXPECT_EQ(m_host.last().text,
+              "Mindestbestand unterschritten:\r\r" + m_db.getDisplayName(c) + "\r" + m_db.getDisplayName(a));
     shellContext().belowMinimumStock = [](std::int32_t) { return false; };
     WarnBelowMinimumStock(&ids);
     WarnBelowMinimumStock(nullptr);
@@ -294,8 +294,9 @@ TEST_F(ShellChecks, LinkedRecordsMessageListsEachUserAndTheReason)
     m_db.link(record, second, 6, 16);
     ShowLinkedRecordsMsg(record);
     ASSERT_EQ(m_host.requests().size(), 1u);
-    EXPECT_EQ(m_host.last().text, "Der Datensatz wird noch verwendet von:\r\r *  " + m_db.formatItem(first, false, '(') +
-                                      "\r *  " + m_db.formatItem(second, false, '(') + "\r\rGrund: Zylinder 4");
+    EXPECT_EQ(m_host.last().text, "Der Datensatz wird noch verwendet von:\r\r *  " +
+                                      m_db.formatItem(first, false, '(') + "\r *  " +
+                                      m_db.formatItem(second, false, '(') + "\r\rGrund: Zylinder 4");
 
     const std::int32_t unnamed = m_db.newRecord(6);
     ShowLinkedRecordsMsg(unnamed);
@@ -435,15 +436,16 @@ TEST_F(ShellChecks, OneWaitPanelReplacesTheLastAndLocksTheTabs)
     HidePleaseWait();
     EXPECT_EQ(WaitPanel, nullptr);
     HidePleaseWait(); // nothing left to free
-    const std::vector<std::string> expected = {"tabs off", "show core 45", "tabs off", "free core 45",
-                                               "show core 154", "tabs off", "free core 154", "show core 7",
-                                               "free core 7", "tabs on", "tabs on"};
+    const std::vector<std::string> expected = {"tabs off",      "show core 45", "tabs off",      "free core 45",
+                                               "show core 154", "tabs off",     "free core 154", "show core 7",
+                                               "free core 7",   "tabs on",      "tabs on"};
     EXPECT_EQ(log, expected);
     setMessagePump(savedPump);
 }
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(ShellTexts, ShippedLanguageFileTranslatesEveryShellText)
 {

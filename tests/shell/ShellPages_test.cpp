@@ -14,7 +14,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A page that records what the shell asked of it. Like the real views it refuses to show a record while editing.
 class FakeView : public IPageView
@@ -52,15 +53,15 @@ public:
                        const std::string& remark, const std::string& guid) override
     {
         m_log.push_back("transfer " + std::to_string(kind) + " " + std::to_string(holder) + " " +
-                        std::to_string(cabinet) + " " + date + " " + doc + " " + copy + " " +
-                        std::to_string(quantity) + (keys ? " keys" : "") + " " + remark + " " + guid);
+                        std::to_string(cabinet) + " " + date + " " + doc + " " + copy + " " + std::to_string(quantity) +
+                        (keys ? " keys" : "") + " " + remark + " " + guid);
         return true;
     }
     std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
                                   const std::string& doc, int mode) override
     {
-        m_log.push_back("holding " + std::to_string(key) + " " + std::to_string(holder) + " " + date + " " + doc +
-                        " " + std::to_string(mode));
+        m_log.push_back("holding " + std::to_string(key) + " " + std::to_string(holder) + " " + date + " " + doc + " " +
+                        std::to_string(mode));
         return 2;
     }
     bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override
@@ -160,9 +161,8 @@ protected:
 
 TEST(ShellPageTables, KindsAndPagesMapBothWays)
 {
-    const std::pair<std::uint8_t, int> kinds[] = {{1, pgUsers},   {2, pgBuildings}, {3, pgDoors},
-                                                  {4, pgKeys},    {5, pgPersons},   {6, pgCylinders},
-                                                  {7, pgGroups},  {8, pgCabinets}};
+    const std::pair<std::uint8_t, int> kinds[] = {{1, pgUsers},   {2, pgBuildings}, {3, pgDoors},  {4, pgKeys},
+                                                  {5, pgPersons}, {6, pgCylinders}, {7, pgGroups}, {8, pgCabinets}};
     for (const auto& [kind, page] : kinds) {
         EXPECT_EQ(PageOfItemClass(kind), page) << int(kind);
         EXPECT_EQ(ItemKindOfPage(page), kind) << page;

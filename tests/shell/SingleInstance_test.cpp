@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kTimeoutMs = 10000;
 
 const QString kProbe = QString(TEST_PROGS_DIR) + "/shell_startprobe";
 const QString kProgram = QString(TEST_PROGS_DIR) + "/../app/clavora";
 
-class ProgramStarts : public ::testing::Test {
+class ProgramStarts : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct ModeCase {
     std::vector<std::string> args;
@@ -17,7 +18,9 @@ struct ModeCase {
     TStartMode expected;
 };
 
-class StartModeTable : public ::testing::TestWithParam<ModeCase> {};
+class StartModeTable : public ::testing::TestWithParam<ModeCase>
+{
+};
 
 TEST_P(StartModeTable, DecidesInTheFixedOrder)
 {
@@ -29,21 +32,17 @@ using M = TStartMode;
 INSTANTIATE_TEST_SUITE_P(
     Modes, StartModeTable,
     ::testing::Values(
-        ModeCase{{}, false, M::Interactive},
-        ModeCase{{}, true, M::HandOver},
+        ModeCase{{}, false, M::Interactive}, ModeCase{{}, true, M::HandOver},
         // MakeSetup wins over everything else.
         ModeCase{{"MakeSetup", "action=uninstall", "DeadlineCheck", "remind"}, true, M::MakeSetup},
-        ModeCase{{"/MakeSetup:1"}, false, M::MakeSetup},
-        ModeCase{{"MakeSetup=0"}, false, M::Interactive},
+        ModeCase{{"/MakeSetup:1"}, false, M::MakeSetup}, ModeCase{{"MakeSetup=0"}, false, M::Interactive},
         ModeCase{{"MakeSetup=yes"}, false, M::Interactive},
         // Uninstall comes before the single-instance test; the value is compared lower-cased.
         ModeCase{{"action=UNINSTALL"}, true, M::Uninstall},
         ModeCase{{"-action:uninstall", "DeadlineCheck"}, false, M::Uninstall},
         // The hand-over comes before DeadlineCheck, the installer run and remind.
-        ModeCase{{"DeadlineCheck"}, true, M::HandOver},
-        ModeCase{{"remind"}, true, M::HandOverSilent},
-        ModeCase{{"remind", "DeadlineCheck"}, true, M::HandOverSilent},
-        ModeCase{{"multistart"}, true, M::Interactive},
+        ModeCase{{"DeadlineCheck"}, true, M::HandOver}, ModeCase{{"remind"}, true, M::HandOverSilent},
+        ModeCase{{"remind", "DeadlineCheck"}, true, M::HandOverSilent}, ModeCase{{"multistart"}, true, M::Interactive},
         ModeCase{{"multistart=", "remind"}, true, M::Remind},
         ModeCase{{"multistart", "DeadlineCheck"}, true, M::DeadlineCheck},
         ModeCase{{"DeadlineCheck"}, false, M::DeadlineCheck},
@@ -53,11 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{{"action=install.cs", "install.cs=QUJD"}, false, M::PostInstall},
         ModeCase{{"action=install.cs", "install.cs=QUJD", "remind"}, false, M::PostInstall},
         ModeCase{{"action=INSTALL.CS", "install.cs=QUJD"}, false, M::Interactive},
-        ModeCase{{"action=install.cs", "install.cs="}, false, M::Interactive},
-        ModeCase{{"remind"}, false, M::Remind},
+        ModeCase{{"action=install.cs", "install.cs="}, false, M::Interactive}, ModeCase{{"remind"}, false, M::Remind},
         ModeCase{{"remind", "timetravel=0000000000000"}, false, M::Remind},
-        ModeCase{{"timetravel=41E5A06000000"}, false, M::TimeTravel},
-        ModeCase{{"timetravel="}, false, M::Interactive},
+        ModeCase{{"timetravel=41E5A06000000"}, false, M::TimeTravel}, ModeCase{{"timetravel="}, false, M::Interactive},
         ModeCase{{"timetravel=41E5A06000000"}, true, M::HandOver},
         ModeCase{{"datapath=/srv/keys", "window=small"}, false, M::Interactive}));
 
@@ -69,9 +66,8 @@ struct WaitCase {
 TEST(StartWait, WaitsWhatTheSwitchAsksAtMostTenSeconds)
 {
     const std::vector<WaitCase> cases = {
-        {{"wait:25"}, 10}, {{"wait=2"}, 2},  {{"/wait:10"}, 10}, {{"wait:11"}, 10}, {{"wait:0"}, 0},
-        {{"wait:-3"}, 0},  {{"wait:x"}, 0},  {{"wait:2s"}, 0},   {{"wait"}, 0},     {{"--wait:2"}, 0},
-        {{}, 0},
+        {{"wait:25"}, 10}, {{"wait=2"}, 2},  {{"/wait:10"}, 10}, {{"wait:11"}, 10}, {{"wait:0"}, 0}, {{"wait:-3"}, 0},
+        {{"wait:x"}, 0},   {{"wait:2s"}, 0}, {{"wait"}, 0},      {{"--wait:2"}, 0}, {{}, 0},
     };
     for (const WaitCase& c : cases) {
         const TPgmParams params(c.args);

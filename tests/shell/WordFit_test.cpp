@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> lines(std::string_view text, int room)
 {

@@ -8,9 +8,11 @@
 
 #include <climits>
 
-namespace {
+namespace
+{
 
-class AccessProtectTest : public ::testing::Test {
+class AccessProtectTest : public ::testing::Test
+{
 protected:
     void SetUp() override { resetAccessProtectionsForTesting(); }
     void TearDown() override { resetAccessProtectionsForTesting(); }

@@ -185,7 +185,8 @@ TEST_F(HistoryTest, HeadsReplaceSemicolonsAndReadBack)
 // a name and reads back what another one wrote, characters outside the code page included.
 TEST_F(HistoryTest, HeadNamesTakeTheStoredValueEncodingAndReadBackFromTheFile)
 {
-    const std::vector<std::string> names{"M\xC3\xBCller, J\xC3\xBCrgen", "Klime\xC4\x8D" "ek, Ji\xC5\x99\xC3\xAD"};
+    const std::vector<std::string> names{"M\xC3\xBCller, J\xC3\xBCrgen", "Klime\xC4\x8D"
+                                                                         "ek, Ji\xC5\x99\xC3\xAD"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::int64_t id = 30 + static_cast<std::int64_t>(i);
         EXPECT_EQ(head(5, id, names[i]), "c=5;i=" + std::to_string(id) + ";n=" + encodeStoredValue(names[i]));

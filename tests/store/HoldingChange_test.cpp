@@ -126,7 +126,7 @@ TEST_F(HoldingChangeTest, DatesKeepTheEarliestHandoverAndDeadlinesFollowTheSign)
     for (const Step& s : steps) {
         guid = change(guid, meier, 1, s.date, s.deadline, "", "");
         guid = change(guid, meier, -1, 0, 0, "", ""); // quantity back to 1, nothing else touched
-        const auto list = holdings(); // the holding lives as long as its list
+        const auto list = holdings();                 // the holding lives as long as its list
         const TOwnerInfo* h = list->findByGuid(guid);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->date, s.expectedDate);

@@ -18,7 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -75,9 +76,12 @@ int saveInChildCutAt(const TStringList& lines, const std::string& path, rlim_t l
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const struct rlimit noCore {0, 0};
+        const struct rlimit noCore {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &noCore);
-        struct rlimit size {};
+        struct rlimit size {
+        };
         ::getrlimit(RLIMIT_FSIZE, &size);
         size.rlim_cur = limit;
         ::setrlimit(RLIMIT_FSIZE, &size);
@@ -89,7 +93,8 @@ int saveInChildCutAt(const TStringList& lines, const std::string& path, rlim_t l
     return status;
 }
 
-class InPlaceCrashTest : public MiniDBTestBase {
+class InPlaceCrashTest : public MiniDBTestBase
+{
 protected:
     std::string path() const { return dir.file("db.cvd"); }
 };
@@ -102,8 +107,14 @@ TEST_F(InPlaceCrashTest, SaveKilledAtAnyBlockEndOpensAsTheOldOrTheNewContent)
     const std::string newBytes = bytesOf(newLines);
     ASSERT_GE(blockEnds(newLines).size(), 4u);
 
-    std::set<std::size_t> cuts = {0, 1, oldBytes.size() / 2, oldBytes.size() - 1, oldBytes.size(),
-                                  oldBytes.size() + 1, newBytes.size() - 1, newBytes.size()};
+    std::set<std::size_t> cuts = {0,
+                                  1,
+                                  oldBytes.size() / 2,
+                                  oldBytes.size() - 1,
+                                  oldBytes.size(),
+                                  oldBytes.size() + 1,
+                                  newBytes.size() - 1,
+                                  newBytes.size()};
     for (std::size_t end : blockEnds(newLines))
         for (std::size_t cut : {end - 1, end, end + 1})
             if (cut >= oldBytes.size() && cut <= newBytes.size())

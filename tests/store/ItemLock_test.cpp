@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using Ids = std::vector<std::string>;
 
 // Two workstations on one lock file: each object takes the identity current when it is made.
-class ItemLockTest : public ::testing::Test {
+class ItemLockTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -196,10 +198,10 @@ TEST(LockIdentity, NamesAndReferences)
     };
     const Case cases[] = {
         {"anna", "pc1", "anna@pc1"},
-        {"anna", "ANNA", "anna"},                 // host equal to user is left out
+        {"anna", "ANNA", "anna"}, // host equal to user is left out
         {"", "pc1", "NoName@pc1"},
-        {"anna", "x", "anna@NoName"},              // one character is no host name
-        {"anna", "  pc1 ", "anna@pc1"},            // trimmed
+        {"anna", "x", "anna@NoName"},   // one character is no host name
+        {"anna", "  pc1 ", "anna@pc1"}, // trimmed
         {"j\xC3\xA4ger", "pc&1", "j&#228;ger@pc&#38;1"},
         {"anna", "", "anna@NoName"},
     };

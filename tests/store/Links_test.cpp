@@ -292,10 +292,12 @@ TEST_F(LinksTest, RecordsHeldElsewhereRefuseTheChangeWithAMessage)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // Records the write-backs the change log is given.
-class RecordingChangeLog : public IRecordChangeLog {
+class RecordingChangeLog : public IRecordChangeLog
+{
 public:
     explicit RecordingChangeLog(std::vector<std::int32_t>& logged) : m_logged(logged) {}
     void beginUpdate() override {}

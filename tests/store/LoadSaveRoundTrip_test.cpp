@@ -11,13 +11,15 @@
 
 #include <malloc.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
 constexpr std::int32_t kRecords = 600;
 
-class LoadSaveRoundTripTest : public MiniDBTestBase {
+class LoadSaveRoundTripTest : public MiniDBTestBase
+{
 protected:
     void SetUp() override
     {
@@ -47,7 +49,7 @@ TEST_F(LoadSaveRoundTripTest, UnchangedDatabaseIsSavedByteForByte)
     EXPECT_EQ(db.getField(1, "ini"), "Sprache=1,Farbe=\"blau\"");
     EXPECT_FALSE(db.isActive(97));
     EXPECT_EQ(db.kindOfId(13), 6);
-    EXPECT_EQ(db.getDisplayName(5), "\xE2\x82\xAC Kasse, 5 [A5]");                        // built from "n" and "n2"
+    EXPECT_EQ(db.getDisplayName(5), "\xE2\x82\xAC Kasse, 5 [A5]");                // built from "n" and "n2"
     EXPECT_EQ(db.getListText(12, false), "Schl\xC3\xBCssel 12\tVerwaltung/1012"); // formatted from the items
 
     const std::string copy = dir.file("Copy.cvd");
@@ -74,7 +76,9 @@ TEST_F(LoadSaveRoundTripTest, OneChangedFieldRewritesOnlyItsLine)
 } // namespace
 
 // Ids far apart and relative names: what an open costs and where the file is written.
-class MiniDBOpenTest : public MiniDBTestBase {};
+class MiniDBOpenTest : public MiniDBTestBase
+{
+};
 
 TEST_F(MiniDBOpenTest, RelativeDataFileOpensChangesAndSaves)
 {
@@ -95,7 +99,10 @@ TEST_F(MiniDBOpenTest, RelativeDataFileOpensChangesAndSaves)
     EXPECT_EQ(fileLines(path)[4 + 7], gendb::recordLine(7, 20, "Neu"));
 }
 
-std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
 
 TEST_F(MiniDBOpenTest, OneHugeIdCostsOneEntryAndTheFileKeepsIt)
 {

@@ -15,13 +15,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
 const std::string kHeader = "\x01\r\nLastID=3\r\nFileTitle=T\r\nAppName=Clavora\r\nAppOptions=\r\n";
 
-class MiniDBRecoveryTest : public MiniDBTestBase {
+class MiniDBRecoveryTest : public MiniDBTestBase
+{
 protected:
     std::string sample() { return testsupport::copyFixture("store/sample.cvd", dir); }
     std::string file(const std::string& bytes)
@@ -41,7 +43,8 @@ std::set<std::string> namesIn(const std::string& folder)
 }
 
 // Files this process writes may not grow past the given size while the object lives.
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
@@ -149,13 +152,12 @@ TEST_F(MiniDBRecoveryTest, FailedSaveLeavesTheOldFileWhole)
 
 TEST_F(MiniDBRecoveryTest, OnlyLinesThatStartWithTheIdAreRecords)
 {
-    const std::string path = file(kHeader +
-                                  "i=1,c=4,n=Fnsv\r\n"
-                                  " i=2,c=4\r\n"
-                                  "I=3,c=5\r\n"
-                                  "c=5,i=4\r\n"
-                                  "KeysystemNames=Haupt,i=1\r\n"
-                                  "Unbekannt=\"i=3\"\r\n");
+    const std::string path = file(kHeader + "i=1,c=4,n=Fnsv\r\n"
+                                            " i=2,c=4\r\n"
+                                            "I=3,c=5\r\n"
+                                            "c=5,i=4\r\n"
+                                            "KeysystemNames=Haupt,i=1\r\n"
+                                            "Unbekannt=\"i=3\"\r\n");
     TMiniDB db;
     ASSERT_TRUE(db.openFile(path, "Clavora"));
     EXPECT_EQ(db.lastId(), 3);

@@ -23,7 +23,8 @@ struct FileStat {
 
 inline FileStat statFile(const std::string& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(path.c_str(), &st) != 0)
         return {};
     return {true, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, st.st_ino};
@@ -53,7 +54,8 @@ inline int countLogEntries(const std::string& routine, int from)
     return n;
 }
 
-class MiniDBTestBase : public ::testing::Test {
+class MiniDBTestBase : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <functional>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-class MiniDBTest : public MiniDBTestBase {
+class MiniDBTest : public MiniDBTestBase
+{
 protected:
     std::string sample() { return testsupport::copyFixture("store/sample.cvd", dir); }
 };
@@ -31,7 +33,7 @@ TEST_F(MiniDBTest, HandWrittenFileLoadsWithLastIdKindsAndActiveFlags)
         bool active;
     };
     const Row rows[] = {
-        {1, 5, 12, true}, {2, 6, 2, true},  {3, 7, 4, false}, {4, 9, 0, true},  {5, 10, 0, true},
+        {1, 5, 12, true}, {2, 6, 2, true},  {3, 7, 4, false},  {4, 9, 0, true},  {5, 10, 0, true},
         {6, 15, 5, true}, {7, 14, 5, true}, {8, -1, 0, false}, {9, 13, 0, true}, {0, -1, 0, false},
     };
     for (const auto& r : rows) {
@@ -119,7 +121,14 @@ TEST_F(MiniDBTest, StoredValuesRoundTripThroughTheFile)
 {
     const std::string path = sample();
     const char* values[] = {
-        "plain", "A & B", "line1\r\nline2", "Stra\xC3\x9F" "e", "key \xF0\x9F\x94\x91", "say \"hi\", then go", "",
+        "plain",
+        "A & B",
+        "line1\r\nline2",
+        "Stra\xC3\x9F"
+        "e",
+        "key \xF0\x9F\x94\x91",
+        "say \"hi\", then go",
+        "",
     };
     for (const char* v : values) {
         {

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // One workstation: the dbclient helper on the data file as user@host (and instance, when given).
-class Workstation : public testsupport::LineChild {
+class Workstation : public testsupport::LineChild
+{
 public:
     Workstation(const std::string& dataFile, const std::string& user, const std::string& host,
                 const std::string& instance = {})
@@ -54,7 +56,8 @@ private:
     }
 };
 
-class MultiProcessTest : public MiniDBTestBase {
+class MultiProcessTest : public MiniDBTestBase
+{
 protected:
     std::string sample() { return testsupport::copyFixture("store/sample.cvd", dir); }
 };
@@ -244,7 +247,9 @@ TEST_F(MultiProcessTest, SavedChangeIsReloadedAndAnUnchangedFileIsNotRead)
 }
 
 // Several workstations change one counter and make records at the same time while another one reads.
-class ConcurrentWritersTest : public MultiProcessTest, public ::testing::WithParamInterface<bool> {};
+class ConcurrentWritersTest : public MultiProcessTest, public ::testing::WithParamInterface<bool>
+{
+};
 
 TEST_P(ConcurrentWritersTest, EveryIncrementCountsEveryIdIsGivenOnceNoReaderSeesATornFile)
 {

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const std::string kShippedFile = std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng";
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-class RecordingStoreUi {
+class RecordingStoreUi
+{
 public:
     RecordingStoreUi() : m_host(&m_dialogs)
     {
@@ -60,7 +61,8 @@ public:
     std::function<void()> onWait;
 
 private:
-    class Panel : public IWaitPanel {
+    class Panel : public IWaitPanel
+    {
     public:
         explicit Panel(RecordingStoreUi& ui) : m_ui(ui) {}
         ~Panel() override { ++m_ui.panelsHidden; }

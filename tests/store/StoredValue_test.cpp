@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The shift written out by hand for the stored bytes below: punctuation and digits move by (position and 7),
 // letters by (position and 15), each within its class.
@@ -23,8 +24,17 @@ TEST(StoredValue, BytesFollowTheFormat)
 TEST(StoredValue, RoundTrips)
 {
     const char* values[] = {
-        "Hauptgeb\xC3\xA4ude", "A & B", "line1\r\nline2", "Stra\xC3\x9F" "e", "key \xF0\x9F\x94\x91 box",
-        "say \"hi\", then go", "plain ASCII 0123 /-.", "", "&#38; literally", "tab\tand 0x1E \x1E marker",
+        "Hauptgeb\xC3\xA4ude",
+        "A & B",
+        "line1\r\nline2",
+        "Stra\xC3\x9F"
+        "e",
+        "key \xF0\x9F\x94\x91 box",
+        "say \"hi\", then go",
+        "plain ASCII 0123 /-.",
+        "",
+        "&#38; literally",
+        "tab\tand 0x1E \x1E marker",
     };
     for (const char* v : values) {
         std::string stored = encodeStoredValue(std::string_view(v));

@@ -209,7 +209,10 @@ TEST_F(TimeBackTest, PurgeEmptiesTheRecordsLinesInEveryMonthAndSparesSimilarIds)
     testsupport::writeFileBytes(file("2024-02", ".tbl"), tbl);
     testsupport::writeFileBytes(file("2004-01", ".tbl"), tbl);
     int pumps = 0;
-    ASSERT_TRUE(PurgeItemFromTimeTravel(travel, 12, log, [&] { ++pumps; return true; }));
+    ASSERT_TRUE(PurgeItemFromTimeTravel(travel, 12, log, [&] {
+        ++pumps;
+        return true;
+    }));
     EXPECT_EQ(testsupport::readFileBytes(file("2024-02", ".cvd")),
               "\xEF\xBB\xBFTitle\r\n\r\ni=120,c=5,n=B\r\ni=112,c=5,n=C\r\n\r\n");
     const std::string purged = "\x01\r\n\r\nT2;120;0\ti=120,c=5\r\nT3;112;0\ti=112,c=5\r\n";

@@ -4,9 +4,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace testsupport {
+namespace testsupport
+{
 
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t limit)
     {
@@ -25,7 +27,8 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    struct rlimit m_old {};
+    struct rlimit m_old {
+    };
     void (*m_oldHandler)(int) = nullptr;
 };
 

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace gendb {
+namespace gendb
+{
 
 // One item as a comma text writes it: quoted, inner quotes doubled, when it holds a blank, control, quote or comma.
 inline void appendItem(std::string& line, std::string_view item)
@@ -34,10 +35,16 @@ inline void appendItem(std::string& line, std::string_view item)
     line += '"';
 }
 
-inline std::string stored(std::string_view utf8) { return encodeStoredValue(utf8); }
+inline std::string stored(std::string_view utf8)
+{
+    return encodeStoredValue(utf8);
+}
 
 // The kind of a record: settings record 1, then kinds 1..8 in turn.
-inline std::uint8_t kindOf(std::int32_t id) { return id == 1 ? 12 : static_cast<std::uint8_t>(id % 8 + 1); }
+inline std::uint8_t kindOf(std::int32_t id)
+{
+    return id == 1 ? 12 : static_cast<std::uint8_t>(id % 8 + 1);
+}
 
 // The file bytes of one record line (without CR LF); name, when given, replaces the generated "n".
 inline std::string recordLine(std::int32_t id, std::int32_t count, std::string_view name = {})
@@ -58,12 +65,24 @@ inline std::string recordLine(std::int32_t id, std::int32_t count, std::string_v
         appendItem(line, "n=" + stored(name));
     } else {
         switch (id % 6) {
-        case 0: appendItem(line, "n=" + stored("Schl\xC3\xBCssel " + number)); break;
-        case 1: appendItem(line, "n=" + stored("T\xC3\xBCr \"Nord\", EG " + number)); break;
-        case 2: appendItem(line, "n=" + stored("M\xC3\xBCller & S\xC3\xB6hne " + number)); break;
-        case 3: appendItem(line, "n=" + stored("Raum \xF0\x9F\x94\x91 " + number)); break; // non-BMP
-        case 4: appendItem(line, "n=" + stored("Buero-" + number)); break;
-        default: appendItem(line, "n=" + stored("\xE2\x82\xAC Kasse, " + number)); break;
+        case 0:
+            appendItem(line, "n=" + stored("Schl\xC3\xBCssel " + number));
+            break;
+        case 1:
+            appendItem(line, "n=" + stored("T\xC3\xBCr \"Nord\", EG " + number));
+            break;
+        case 2:
+            appendItem(line, "n=" + stored("M\xC3\xBCller & S\xC3\xB6hne " + number));
+            break;
+        case 3:
+            appendItem(line, "n=" + stored("Raum \xF0\x9F\x94\x91 " + number));
+            break; // non-BMP
+        case 4:
+            appendItem(line, "n=" + stored("Buero-" + number));
+            break;
+        default:
+            appendItem(line, "n=" + stored("\xE2\x82\xAC Kasse, " + number));
+            break;
         }
     }
     if (id % 5 == 0)

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // The shipped language file, loaded into env; false when it cannot be read.
 inline bool loadShippedLanguageFile(TLngEnvironment& env)

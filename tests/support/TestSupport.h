@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // A fresh folder below the system temporary folder, removed with its contents when the object goes.
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();
@@ -26,7 +28,8 @@ private:
 // A helper program driven line by line over its standard input and output: it prints "ready" when set up,
 // answers each command with one line, and ends when its input ends (after finalLine, when one is given).
 // The one harness for tests that need a second process: the test decides every step's order, nothing sleeps.
-class LineChild {
+class LineChild
+{
 public:
     LineChild(const std::string& program, const std::vector<std::string>& arguments, std::string finalLine = {});
     ~LineChild();
@@ -64,7 +67,8 @@ struct CommandLine {
 
 // The other end of LineChild, for the helper programs: says "ready" when made, then hands out the input one line
 // at a time.
-class CommandLines {
+class CommandLines
+{
 public:
     CommandLines();
     // False once the input has ended.

@@ -16,7 +16,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string toHex(const std::string& bytes)
 {

@@ -12,7 +12,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Runs the action on the modal dialog as soon as it is up (the dialog's own event loop delivers the timer).
 void onModal(std::function<void(QWidget*)> action)
@@ -46,7 +47,8 @@ QStringList buttonTexts(QWidget* dialog)
     return texts;
 }
 
-class QtDialogs : public testing::Test {
+class QtDialogs : public testing::Test
+{
 protected:
     void SetUp() override { installQtDialogs(&m_mainWindow); }
     void TearDown() override

@@ -13,7 +13,8 @@
 #include <iostream>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void say(const std::string& line)
 {

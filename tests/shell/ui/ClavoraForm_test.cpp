@@ -41,10 +41,12 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A page view that reports an input in progress.
-class EditingPage : public QFrame, public IPageView {
+class EditingPage : public QFrame, public IPageView
+{
 public:
     explicit EditingPage(QWidget* owner) : QFrame(owner) {}
     bool editing() const override { return inputOpen; }
@@ -53,7 +55,8 @@ public:
 };
 
 // The per-user settings go to a folder of the test.
-class ScopedUserSettings {
+class ScopedUserSettings
+{
 public:
     ScopedUserSettings()
     {
@@ -76,7 +79,8 @@ private:
     std::string m_saved;
 };
 
-class ClavoraFormTest : public ::testing::Test {
+class ClavoraFormTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -105,7 +109,7 @@ protected:
 
 TEST_F(ClavoraFormTest, ThirteenTabsAndEachPageFrameIsMadeOnceOnFirstUse)
 {
-    const char* captions[] = {"Login",     "Gebäude",  "Türen",   "Zylinder",  "Gruppen", "Schlüssel", "Schränke",
+    const char* captions[] = {"Login",       "Gebäude",  "Türen",   "Zylinder",  "Gruppen",  "Schlüssel", "Schränke",
                               "Mitarbeiter", "Übergabe", "Fristen", "Protokoll", "Benutzer", "Hilfe"};
     ASSERT_EQ(form->PageControl()->count(), kPageCount);
     for (int page = 0; page < kPageCount; ++page) {
@@ -162,8 +166,8 @@ TEST_F(ClavoraFormTest, TabsShowTheirPictures)
             EXPECT_TRUE(icon.isNull()) << page;
             continue;
         }
-        const QImage shown = icon.pixmap(kTabImageSize, kTabImageSize).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        const QImage shown =
+            icon.pixmap(kTabImageSize, kTabImageSize).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(shown, images[static_cast<std::size_t>(expected[page])]) << page;
     }
 }
@@ -456,7 +460,8 @@ TEST_F(ClavoraFormTest, MissingHelpFileChangesNothing)
 }
 
 // The window in the shipped languages, with the per-user settings in a folder of the test.
-class ClavoraFormLanguageTest : public ::testing::Test {
+class ClavoraFormLanguageTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -577,8 +582,8 @@ TEST_F(ClavoraFormLanguageTest, EnglishRunLeavesNoGermanText)
     registerPageFrameMaker(pgHelp, nullptr);
 
     EXPECT_EQ(form->pageWidget(pgCabinets)->findChild<QLabel*>()->text().toStdString(), "Cabinets");
-    const char* tabs[] = {"Login",    "Buildings", "Doors",    "Cylinders", "Groups", "Keys", "Cabinets",
-                          "Employee", "Handover",  "Deadlines", "History",  "Users",  "Help"};
+    const char* tabs[] = {"Login",    "Buildings", "Doors",     "Cylinders", "Groups", "Keys", "Cabinets",
+                          "Employee", "Handover",  "Deadlines", "History",   "Users",  "Help"};
     for (int page = 0; page < kPageCount; ++page)
         EXPECT_EQ(form->PageControl()->tabText(page).toStdString(), tabs[page]);
     std::vector<std::string> labels;
@@ -586,8 +591,8 @@ TEST_F(ClavoraFormLanguageTest, EnglishRunLeavesNoGermanText)
         if (!label->text().isEmpty())
             labels.push_back(label->text().toStdString());
     std::sort(labels.begin(), labels.end());
-    EXPECT_EQ(labels, (std::vector<std::string>{"Login name:", "Name on printouts:", "Password:", "Remark:", "Repeat:",
-                                                "Software users"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "Login name:", "Name on printouts:", "Password:", "Remark:", "Repeat:", "Software users"}));
     EXPECT_EQ(form->pageWidget(pgHelp)->findChild<QPushButton*>()->text().toStdString(), "back to the last tab");
     EXPECT_EQ(caption("ShowMem2"), "Remembered records / basket ...\tF9");
     // The notice of a command whose function is not built yet, and the other texts of the commands.

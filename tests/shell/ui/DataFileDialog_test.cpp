@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(DataFileDialog, StartsAtTheOpenFileAndAnswersTheChoice)
 {
@@ -38,7 +39,8 @@ TEST(DataFileDialog, StartsAtTheOpenFileAndAnswersTheChoice)
     std::string chosen;
     EXPECT_TRUE(SelectDataFileDialog(chosen, false));
     EXPECT_EQ(chosen, db.fileName());
-    EXPECT_EQ(title.toStdString(), "Datenbank \xC3\xB6" "ffnen");
+    EXPECT_EQ(title.toStdString(), "Datenbank \xC3\xB6"
+                                   "ffnen");
     ASSERT_EQ(filters.size(), 1);
     EXPECT_EQ(filters[0].toStdString(), "Clavora Datenbank (Data.cvd Data.cvdX)");
     EXPECT_EQ(folder.toStdString(), QDir(QString::fromStdString(dir.path().string())).absolutePath().toStdString());

@@ -47,7 +47,9 @@ QStringList textsOf(const QListWidget& list)
 void twoTemplates(int documentKind, const std::string&, TStringList& list)
 {
     list.addObjectInt("Ausgabe " + std::to_string(documentKind), 4);
-    list.addObjectInt("R\xC3\xBC" "ckgabe", 7);
+    list.addObjectInt("R\xC3\xBC"
+                      "ckgabe",
+                      7);
 }
 
 class PageListsTest : public CoreModelTest

@@ -134,8 +134,8 @@ protected:
     void registerClient(const std::string& folder)
     {
         dir("data/" + folder);
-        write("data/automaticRegister.csv",
-              "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n" + folder + "\tWerk " + folder + "\t\t\t" + base + folder + "/\t\r\n");
+        write("data/automaticRegister.csv", "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n" + folder + "\tWerk " + folder +
+                                                "\t\t\t" + base + folder + "/\t\r\n");
     }
 
     static TFrameLogin& loginPage(TClavoraForm& form) { return *LoginFrameOf(form); }
@@ -366,17 +366,39 @@ INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
 // The entry points the real wiring still answers with "not available yet". Each subsystem that provides one
 // removes its row; a registered entry point is never listed.
 const char* const kNotAvailableYet[] = {
-    entry::ChooseDataFolder,     entry::ImportLockingPlanSheet, entry::ImportKwdFile,
-    entry::ImportXmlFile,        entry::ExecuteImportForm,      entry::ImportInventorySheet,
-    entry::RunImportJournalDialog, entry::ShowDBExport,         entry::ExportInventorySheet,
-    entry::ShowRelationsForm,    entry::PrintPage,              entry::ShowInstallForm,
-    entry::NewKeyRing,           entry::ShowFindForm,           entry::RememberCurrentItem,
-    entry::ToggleBasketForm,     entry::ShowKeySystemsForm,     entry::ShowSettingsFrame,
-    entry::ShowKeyBoxForm,       entry::ShowPlanForm,           entry::ShowContactForm,
-    entry::StartDemoTour,        entry::ShowKeyHolding,         entry::ShowDemoDataForm,
-    entry::ShowRenameForm,       entry::ShowSpecialFunctions,   entry::RetireCylinder,
-    entry::ShowChangeLogAll,     entry::LinkToExtraDB,          entry::ShowKeysAndHolders,
-    entry::ShowFloorplan,        entry::ShowBarcodeForm,        entry::AddLinkedFile,
+    entry::ChooseDataFolder,
+    entry::ImportLockingPlanSheet,
+    entry::ImportKwdFile,
+    entry::ImportXmlFile,
+    entry::ExecuteImportForm,
+    entry::ImportInventorySheet,
+    entry::RunImportJournalDialog,
+    entry::ShowDBExport,
+    entry::ExportInventorySheet,
+    entry::ShowRelationsForm,
+    entry::PrintPage,
+    entry::ShowInstallForm,
+    entry::NewKeyRing,
+    entry::ShowFindForm,
+    entry::RememberCurrentItem,
+    entry::ToggleBasketForm,
+    entry::ShowKeySystemsForm,
+    entry::ShowSettingsFrame,
+    entry::ShowKeyBoxForm,
+    entry::ShowPlanForm,
+    entry::ShowContactForm,
+    entry::StartDemoTour,
+    entry::ShowKeyHolding,
+    entry::ShowDemoDataForm,
+    entry::ShowRenameForm,
+    entry::ShowSpecialFunctions,
+    entry::RetireCylinder,
+    entry::ShowChangeLogAll,
+    entry::LinkToExtraDB,
+    entry::ShowKeysAndHolders,
+    entry::ShowFloorplan,
+    entry::ShowBarcodeForm,
+    entry::AddLinkedFile,
     entry::ShowLinkedFilesWindow,
 };
 // Entry points the program's start-up provides.
@@ -473,7 +495,9 @@ TEST_P(ReadOnlyFolderTest, KeepsTheClientChoiceSaysWhyAndLetsNobodyIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(ChosenOrGiven, ReadOnlyFolderTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "FromRegister" : "DataPath"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromRegister" : "DataPath";
+                         });
 
 // A data file that cannot be loaded in a writable folder: the messages name the damaged file, never missing write
 // access, and the file stays as it was.
@@ -511,7 +535,8 @@ TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
     });
     for (const char* language : {"de", "en"})
         for (const char* page : {"index.html", "login.html"})
-            EXPECT_TRUE(fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help" / page))
+            EXPECT_TRUE(
+                fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help" / page))
                 << language << "/" << page;
 }
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TComboEntries keySystemEntries()
 {
@@ -27,11 +28,10 @@ TEST(RecordCombos, SelectIdFollowsTheIdConventions)
         int index;
     };
     const Case cases[] = {
-        {12, 3},   // a named locking system
-        {0, 0},    // none
-        {1005, 1}, // building 4's own locking system falls back to the "own" entry
-        {1001, 1},
-        {77, 0},   // unknown: the first entry
+        {12, 3},            // a named locking system
+        {0, 0},             // none
+        {1005, 1},          // building 4's own locking system falls back to the "own" entry
+        {1001, 1}, {77, 0}, // unknown: the first entry
     };
     for (const Case& c : cases) {
         combo.setCurrentIndex(2);

@@ -22,7 +22,8 @@
 
 #include <poll.h>
 
-namespace {
+namespace
+{
 
 bool g_quiet = false;
 
@@ -40,7 +41,8 @@ void printMessage(const std::string& text)
         std::cout << "message " << oneLine(text) << "\n";
 }
 
-class PrintingHost : public IDialogHost {
+class PrintingHost : public IDialogHost
+{
 public:
     TDialogAnswer execute(const TDialogRequest& request) override
     {
@@ -58,7 +60,10 @@ std::string joined(const std::vector<int>& values)
 }
 
 // The waits of a command after its answer: "" when it waited for nothing, " waited 300,300" otherwise.
-std::string waited(const std::vector<int>& waits) { return waits.empty() ? "" : " waited " + joined(waits); }
+std::string waited(const std::vector<int>& waits)
+{
+    return waits.empty() ? "" : " waited " + joined(waits);
+}
 
 bool stdinHasLine()
 {
