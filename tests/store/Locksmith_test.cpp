@@ -90,7 +90,20 @@ TEST_F(LocksmithTest, FileStaysInsideTheDataFolderUnlessTheAdministratorAllowsOt
     const std::string outside = elsewhere.file("Shared.cvd");
     makeDatabase(outside);
     makeDatabase(data() + "sub/L.cvd");
-    makeDatabase(dir.path().parent_path().string() + "/Beside-" + dir.path().filename().string() + ".cvd");
+    // A database beside the data folder, in the temporary folder's parent: removed with its lock files at the end.
+    const std::string besideName = "Beside-" + dir.path().filename().string() + ".cvd";
+    struct RemoveBeside {
+        fs::path folder;
+        std::string name;
+        ~RemoveBeside()
+        {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder, ec))
+                if (entry.path().filename().string().rfind(name, 0) == 0)
+                    fs::remove(entry.path(), ec);
+        }
+    } removeBeside{dir.path().parent_path(), besideName};
+    makeDatabase(dir.path().parent_path().string() + "/" + besideName);
     fs::create_symlink(outside, data() + "link.cvd");
 
     struct Case {
