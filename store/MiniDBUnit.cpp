@@ -169,10 +169,12 @@ ReloadResult TMiniDB::reloadDB()
     ReloadResult result = takeLoadStatus(st);
     ++m_reloadCounter;
     ++m_changeCounter;
+    // Cut by a save that broke off: saving it would make the loss permanent.
     if (cut && m_loadState == kLoadOk)
-        result = refuseCutFile();
+        result = refuseDamagedFile(Status::IncompleteData);
+    // Ids beyond the limit: the file is not what this program writes.
     if (!buildRecordIndex() && m_loadState == kLoadOk)
-        result = refuseIdsBeyondLimit();
+        result = refuseDamagedFile(Status::NumberTooBig);
     if (result == ReloadResult::NewFile)
         m_newFile = true;
     rereadCurrentRecord();
@@ -264,22 +266,12 @@ ReloadResult TMiniDB::takeLoadStatus(Status st)
     }
 }
 
-ReloadResult TMiniDB::refuseCutFile()
+ReloadResult TMiniDB::refuseDamagedFile(Status reason)
 {
-    // Cut by a save that broke off: saving it would make the loss permanent.
+    // Read, but damaged: it is held with saving off, and the message names the file.
     m_loadError = true;
     m_loadState = kBadFileFormat;
-    logStatus(4, Status::IncompleteData, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
-    showError(getLoadErrorText());
-    return ReloadResult::LoadError;
-}
-
-ReloadResult TMiniDB::refuseIdsBeyondLimit()
-{
-    // Ids beyond the limit: the file is not what this program writes.
-    m_loadError = true;
-    m_loadState = kBadFileFormat;
-    logStatus(4, Status::NumberTooBig, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
+    logStatus(4, reason, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
     showError(getLoadErrorText());
     return ReloadResult::LoadError;
 }

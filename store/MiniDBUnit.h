@@ -278,8 +278,7 @@ private:
     ReloadResult refuseUnreadableFile(Status st);
     // Load errors turn into the load state and the answer.
     ReloadResult takeLoadStatus(Status st);
-    ReloadResult refuseCutFile();
-    ReloadResult refuseIdsBeyondLimit();
+    ReloadResult refuseDamagedFile(Status reason);
     void rereadCurrentRecord();
     ReloadResult reportVanishedFile();
     // False when an id or "LastID" lies beyond kMaxRecordId (such lines are left out of the index).
