@@ -151,13 +151,7 @@ void AddCmdLineArg(std::string& commandLine, std::string_view argument)
         commandLine += argument;
         return;
     }
-    commandLine += '"';
-    for (char c : argument) {
-        if (c == '"')
-            commandLine += '"';
-        commandLine += c;
-    }
-    commandLine += '"';
+    appendDoubleQuoted(commandLine, argument);
 }
 
 void DebugShowMessage(std::string_view text)

@@ -275,13 +275,7 @@ std::string TStringList::commaText() const
             out += item;
             continue;
         }
-        out += '"';
-        for (char c : item) {
-            if (c == '"')
-                out += '"';
-            out += c;
-        }
-        out += '"';
+        appendDoubleQuoted(out, item);
     }
     return out;
 }

@@ -141,6 +141,19 @@ constexpr std::u16string_view trimBlanks(std::u16string_view s)
     return trimBlanks<char16_t>(s);
 }
 
+// Appends the text in double quotes with each double quote inside doubled, as comma texts and command strings
+// write a value that holds blanks, separators or quotes.
+inline void appendDoubleQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 // One UTF-8 sequence read at a position: its length in bytes (0 when no sequence stands there) and its code point.
 struct Utf8Sequence {
     std::size_t length = 0;

@@ -4,6 +4,7 @@
 // values, character references (non-BMP characters as two), raw ANSI bytes inside a scrambled value, items that
 // need quotes (blanks, commas, double quotes), link lists, deleted records and one settings record.
 #include "foundation/Scramble.h"
+#include "foundation/TextChars.h"
 #include "store/StoredValue.h"
 
 #include <cstdint>
@@ -26,13 +27,7 @@ inline void appendItem(std::string& line, std::string_view item)
         line += item;
         return;
     }
-    line += '"';
-    for (char c : item) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
+    appendDoubleQuoted(line, item);
 }
 
 inline std::string stored(std::string_view utf8)
