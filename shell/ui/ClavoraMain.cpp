@@ -23,11 +23,13 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
 
 TClavoraForm* g_mainWindow = nullptr;
+std::function<void()> g_subsystemInstaller;
 
 // The services of the run that need no window: dialogs, the core and its database, languages, the shell's seams.
 void installProgramServices()
@@ -102,6 +104,11 @@ TMainProgramHooks programHooks(const TPgmParams& params, std::unique_ptr<TClavor
 
 } // namespace
 
+void setSubsystemInstaller(std::function<void()> install)
+{
+    g_subsystemInstaller = std::move(install);
+}
+
 TClavoraForm* ClavoraMainWindow()
 {
     return g_mainWindow;
@@ -111,6 +118,8 @@ int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust)
 {
     installProgramServices();
     registerViews();
+    if (g_subsystemInstaller)
+        g_subsystemInstaller();
     std::unique_ptr<TClavoraForm> window;
     TMainProgramHooks hooks = programHooks(params, window);
     if (adjust)

@@ -3,6 +3,7 @@
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "tests/foundation/SettingsEnv.h"
 
+#include "app/Subsystems.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngFile.h"
 #include "foundation/LngUnit.h"
@@ -59,6 +60,7 @@ protected:
     void SetUp() override
     {
         SettingsEnv::SetUp();
+        InstallSubsystems();
         m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
         // The program runs in its source language, German, whatever the machine's locale.
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
