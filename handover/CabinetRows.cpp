@@ -59,10 +59,7 @@ bool emptyOrInteger(const std::string& text)
 
 std::string CabInFrameText(int n)
 {
-    std::string text = texts().text(n);
-    for (std::size_t pos = text.find("#13#"); pos != std::string::npos; pos = text.find("#13#", pos + 1))
-        text.replace(pos, 4, "\r");
-    return text;
+    return texts().text(n);
 }
 
 std::vector<TCabinetRow> LoadCabinetRows(std::int32_t key)

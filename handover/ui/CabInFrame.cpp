@@ -173,7 +173,7 @@ void TCabInFrame::AddRow(int index, std::int32_t cabinet)
     if (cabinet == 0)
         return;
     TMiniDB* db = MainDB;
-    if (!db)
+    if (!db || !db->isOpen())
         return;
     setValue(row.count, db->getLinkAttr(m_key, cabinet, "ct"), kCabTextCountHint);
     setValue(row.total, db->getLinkAttr(m_key, cabinet, "tl"), kCabTextTotalHint);

@@ -182,3 +182,21 @@ TEST_F(CabinetRows, ChoicesListActiveCabinetsAndTheSelectedDeletedOne)
 }
 
 } // namespace
+
+TEST(CabInFrameTexts, ShippedLanguageFileTranslatesEveryText)
+{
+    std::vector<std::string> german;
+    {
+        LanguageScope scope(lngGerman);
+        for (int n = kCabTextNoCabinet; n <= kCabTextMakeCabinets; ++n)
+            german.push_back(CabInFrameText(n));
+    }
+    LanguageScope english(lngEnglish, true);
+    for (int n = kCabTextNoCabinet; n <= kCabTextMakeCabinets; ++n) {
+        const std::string text = CabInFrameText(n);
+        EXPECT_FALSE(text.empty()) << n;
+        EXPECT_NE(text, german[static_cast<std::size_t>(n - kCabTextNoCabinet)]) << n;
+    }
+    EXPECT_EQ(CabInFrameText(kCabTextMakeCabinets),
+              "If needed, you can create key cabinets\rby clicking the caption \"Cabinet\".");
+}

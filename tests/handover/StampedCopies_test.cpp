@@ -90,6 +90,21 @@ TEST_F(StampedCopies, EnsureKeyPieceMakesOnePieceLinkedWithItsKey)
     EXPECT_TRUE(other->isLinked(ofRing, kKeyRing, ring));
 }
 
+TEST_F(StampedCopies, EnsureKeyPieceTakesThePieceAnotherWorkstationMadeMeanwhile)
+{
+    db.flushCacheAndSaveDB();
+    std::int32_t theirs = 0;
+    {
+        auto other = reopened();
+        theirs = other->newRecord(kKindKeyPiece);
+        other->setField(theirs, "emb", "007");
+        other->link(key, theirs, kKey, kKindKeyPiece);
+        other->flushCacheAndSaveDB();
+    }
+    EXPECT_EQ(EnsureKeyPiece(key, "007"), theirs);
+    EXPECT_EQ(reopened()->countActive(kKindKeyPiece), 1);
+}
+
 TEST_F(StampedCopies, EnsureKeyPieceRefusedWriteAccessMakesNothing)
 {
     db.flushCacheAndSaveDB();
@@ -140,6 +155,8 @@ TEST_P(StampedCopiesMerge, OneLinePerCopy)
     ASSERT_TRUE(list.Load(key));
     EXPECT_EQ(list.Key, key);
     EXPECT_EQ(describe(list), c.lines);
+    ASSERT_TRUE(list.Load(key));
+    EXPECT_EQ(describe(list), c.lines) << "a second load starts afresh";
     EXPECT_EQ(db.countActive(kKindKeyPiece), static_cast<int>(c.pieces.size())) << "loading creates no piece";
 }
 
