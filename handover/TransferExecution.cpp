@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "handover/DoneTransfers.h"
 #include "handover/TransferTexts.h"
+#include "handover/UniquePiecesUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -175,6 +176,7 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     db.setField(key, "total", std::to_string(total));
     if (order.Kind == tmIssue && !order.Marking.empty()) {
         SetStampEntry(key, order.Marking, "");
+        (void)EnsureKeyPiece(key, order.Marking);
     }
     addLinkAmounts(key, order.Source, sourceCt, sourceTl);
     addLinkAmounts(key, order.Dest, destCt, destTl);

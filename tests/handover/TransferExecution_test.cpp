@@ -111,6 +111,37 @@ TEST_F(TransferExecutionTest, ReturnInTwoStepsKeepsTheHoldingUntilTheLastPiece)
     EXPECT_EQ(items.count("lig"), 0u);
 }
 
+TEST_F(TransferExecutionTest, MarkedCopiesMakeOnePieceAndOneStampEntry)
+{
+    auto toP = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    toP->Marking = "007";
+    ASSERT_TRUE(ExecuteTransferOrder(toP.get()));
+    // The engine does not refuse a marking that is out already: the page asks first.
+    auto toP2 = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+    toP2->Marking = "007";
+    ASSERT_TRUE(ExecuteTransferOrder(toP2.get()));
+
+    auto file = reopened();
+    EXPECT_EQ(file->getField(K, "embs"), std::string("007") + kStampTextSeparator + kStampEntryEnd);
+    TItemList pieces;
+    ASSERT_TRUE(file->listActiveIdsOfClass(66, pieces));
+    ASSERT_EQ(pieces.count(), 1);
+    const auto piece = static_cast<std::int32_t>(pieces.get(0));
+    EXPECT_EQ(file->getField(piece, "emb"), "007");
+    EXPECT_EQ(file->getField(piece, "prc"), "4");
+    EXPECT_EQ(file->getField(piece, "prt"), std::to_string(K));
+    EXPECT_TRUE(file->isLinked(K, 66, piece));
+    EXPECT_EQ(file->getField(K, "cnt"), "1");
+    MainDB = file.get();
+    auto holdings = LoadHoldersOf(K, 0, true);
+    MainDB = &db;
+    ASSERT_EQ(holdings->count(), 2);
+    for (const auto& h : *holdings)
+        EXPECT_EQ(h->copyId, "007");
+    for (const auto& line : historyLines(2025))
+        EXPECT_EQ(itemsOf(line)["emb"], "007");
+}
+
 // ---- the seven kinds ----
 
 enum class Before { Nothing, IssueToP, IssueAndLoss, Damage };
