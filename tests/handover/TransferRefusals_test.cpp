@@ -231,3 +231,37 @@ TEST_P(DeletedKeyTest, OrderIssueAndDamageOfADeletedKeyWriteNothing)
 INSTANTIATE_TEST_SUITE_P(Kinds, DeletedKeyTest, ::testing::Values(tmOrder, tmIssue, tmDamaged));
 
 } // namespace
+
+namespace
+{
+
+using namespace handovertest;
+
+// A record lock held elsewhere on any record of a list refuses the whole list before its first order runs.
+TEST_F(RefusalTest, AListIsRefusedWholeWhenAnyOfItsRecordsIsLockedElsewhere)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    ASSERT_EQ(bert.send("lock " + std::to_string(P2)), "lock 1");
+    ASSERT_EQ(bert.send("end"), "end");
+    const Snapshot before = snapshot();
+
+    TTransferOrderList orders;
+    TTransferOrder* first = orders.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}));
+    (void)orders.addOrder(order(tmIssue, K3, {kEndpointStock, 0}, {kEndpointPerson, P2}));
+    TDoneTransfersList done;
+    int failed = 7;
+    EXPECT_FALSE(ExecuteTransferOrderList(&orders, failed, &done));
+    EXPECT_EQ(failed, -1);
+    EXPECT_FALSE(first->Executed);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db.hasWriteAccess());
+    ASSERT_FALSE(errors().empty());
+    EXPECT_NE(errors().back().find("bert@pc2"), std::string::npos);
+    EXPECT_EQ(lockFileText(), "bert@pc2=" + std::to_string(P2) + "\r\n");
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+} // namespace
