@@ -1,0 +1,263 @@
+// Carrying out one transfer order, and a list of them under one lock.
+#include "handover/TransferExecution.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "handover/DoneTransfers.h"
+#include "handover/TransferTexts.h"
+#include "handover/UniquePiecesUnit.h"
+#include "shell/UnitCV100Win.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
+#include "store/StockUnit.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+using transfer::numberOrZero;
+
+// Key, destination and source, as far as they name records.
+void addLockIds(const TTransferOrder& order, std::vector<std::int32_t>& ids)
+{
+    if (order.Key != 0)
+        ids.push_back(static_cast<std::int32_t>(order.Key));
+    if (order.Dest.namesRecord())
+        ids.push_back(static_cast<std::int32_t>(order.Dest.Id));
+    if (order.Source.namesRecord())
+        ids.push_back(static_cast<std::int32_t>(order.Source.Id));
+}
+
+bool endsHolding(std::int32_t kind)
+{
+    return kind == tmReturn || kind == tmLost || kind == tmFound || kind == tmNotDamaged;
+}
+
+bool needsActiveKey(std::int32_t kind)
+{
+    return kind == tmOrder || kind == tmIssue || kind == tmDamaged;
+}
+
+// The holding an order of kind 3, 5, 6 or 7 ends, as the current file holds it: by its GUID when the order carries
+// one, else by holder, date and document number. Null when it is gone or holds less than the quantity: taking from
+// it would leave a negative holding while the counts rise.
+bool holdingToEndHolds(const TTransferOrder& order)
+{
+    auto holdings = LoadHoldersOf(order.Key, 0, true);
+    const TOwnerInfo* holding = nullptr;
+    if (!order.PrevHoldingGuid.empty()) {
+        holding = holdings->findByGuid(order.PrevHoldingGuid);
+    } else {
+        const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
+        holding = holdings->findBestMatch(HolderKeyOf(order.Source.Status, order.Source.Id),
+                                          packedDateToIsoText(prevDate), order.PrevDocNo);
+    }
+    return holding && numberOrZero(holding->quantity) >= order.Quantity;
+}
+
+// What refuses the order on the current file; shows the refusal. True when the order may run.
+bool orderMayRun(TMiniDB& db, const TTransferOrder& order)
+{
+    if (order.Kind <= tmNone) {
+        ShowProgramIncompleteMsg(2);
+        return false;
+    }
+    if (order.Kind > kLastTransferKind) {
+        ShowProgramIncompleteMsg(3);
+        return false;
+    }
+    if (order.Quantity < 1) {
+        (void)showError(transfer::TransferText(transfer::kQuantityBelowOne));
+        return false;
+    }
+    const auto key = static_cast<std::int32_t>(order.Key);
+    if (needsActiveKey(order.Kind) && !db.isActive(key)) {
+        (void)showError(transfer::TransferTextParam(transfer::kKeyNotActive, db.getDisplayName(key)));
+        return false;
+    }
+    if (endsHolding(order.Kind) && !holdingToEndHolds(order)) {
+        (void)showError(transfer::TransferTextParam(transfer::kHoldingGone, db.getDisplayName(key)));
+        return false;
+    }
+    return true;
+}
+
+bool newHolding(TTransferOrder& order, std::int64_t cabinet)
+{
+    std::string guid;
+    const bool written = ChangeHolding(guid, order.Key, false, {order.Dest.Status, order.Dest.Id}, order.Quantity,
+                                       order.Date, order.Deadline, order.Remark, order.DocNo, order.Marking,
+                                       order.ProtocolId, order.DateTimeText, cabinet, "");
+    order.NewHoldingGuid = guid;
+    return written;
+}
+
+bool takeFromHolding(TTransferOrder& order)
+{
+    const bool withStamp = order.Kind != tmLost;
+    std::string guid;
+    const bool written =
+        ChangeHolding(guid, order.Key, true, {order.Source.Status, order.Source.Id},
+                      -static_cast<std::int64_t>(order.Quantity), textToPackedDate(order.PrevDateText, true), 0, "",
+                      order.PrevDocNo, "", withStamp ? std::string_view(order.ProtocolId) : std::string_view(),
+                      withStamp ? std::string_view(order.DateTimeText) : std::string_view(),
+                      order.Kind == tmFound ? order.Cabinet : 0, order.PrevHoldingGuid);
+    order.NewHoldingGuid = guid;
+    return written;
+}
+
+// Link counters of one endpoint; stock without cabinet and pseudo endpoints have none.
+void addLinkAmounts(std::int32_t key, const TTransferEndpoint& end, std::int32_t ct, std::int32_t tl)
+{
+    if (!end.isStockOrCabinet() || end.Id == 0)
+        return;
+    const auto cabinet = static_cast<std::int32_t>(end.Id);
+    if (ct != 0)
+        AddCabinetLinkCt(key, cabinet, ct);
+    if (tl != 0)
+        AddCabinetLinkTl(key, cabinet, tl);
+}
+
+// Steps 7 to 11 under the locks and the update bracket. False when nothing (or not all) was written.
+bool applyOrder(TMiniDB& db, TTransferOrder& order)
+{
+    if (!orderMayRun(db, order))
+        return false;
+    const auto key = static_cast<std::int32_t>(order.Key);
+    std::int64_t cnt = numberOrZero(db.getField(key, "cnt"));
+    std::int64_t total = numberOrZero(db.getField(key, "total"));
+    const std::int32_t d = order.Quantity * order.Sign;
+    std::int32_t sourceCt = 0, sourceTl = 0, destCt = 0, destTl = 0;
+    bool held = true;
+    switch (order.Kind) {
+    case tmOrder:
+        cnt += d;
+        total += d;
+        destCt = destTl = d;
+        break;
+    case tmIssue:
+        cnt += d;
+        held = newHolding(order, order.Cabinet);
+        sourceCt = d;
+        break;
+    case tmReturn:
+        cnt += d;
+        held = takeFromHolding(order);
+        destCt = d;
+        break;
+    case tmDamaged:
+        cnt += d;
+        held = newHolding(order, order.Cabinet);
+        sourceCt = sourceTl = d;
+        break;
+    case tmLost:
+        // The person's holding ends and a lost holding of the same holder takes its place.
+        held = takeFromHolding(order) && newHolding(order, 0);
+        break;
+    case tmFound:
+        cnt += d;
+        held = takeFromHolding(order);
+        destCt = d;
+        break;
+    case tmNotDamaged:
+        cnt += d;
+        held = takeFromHolding(order);
+        destCt = destTl = d;
+        break;
+    default:
+        return false;
+    }
+    if (!held)
+        return false;
+    db.setField(key, "cnt", std::to_string(cnt));
+    db.setField(key, "total", std::to_string(total));
+    if (order.Kind == tmIssue && !order.Marking.empty()) {
+        SetStampEntry(key, order.Marking, "");
+        (void)EnsureKeyPiece(key, order.Marking);
+    }
+    addLinkAmounts(key, order.Source, sourceCt, sourceTl);
+    addLinkAmounts(key, order.Dest, destCt, destTl);
+    order.Executed = true;
+    WriteTransferHistoryLine(order);
+    return true;
+}
+
+} // namespace
+
+bool ExecuteTransferOrder(TTransferOrder* order)
+{
+    if (!order)
+        return false;
+    TMiniDB* db = transfer::openDatabase();
+    if (!db)
+        return false;
+    TWriteAccess access(*db);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    (void)db->reloadDB();
+    std::vector<std::int32_t> ids;
+    addLockIds(*order, ids);
+    TRecordLockSet locks(*db);
+    const std::string conflict = locks.lockAllOrRecords(ids);
+    if (!conflict.empty()) {
+        access.end();
+        ShowDbAccessRefused(conflict, true);
+        return false;
+    }
+    TUpdateBracket update(*db);
+    const bool done = applyOrder(*db, *order);
+    update.end();
+    locks.unlock();
+    access.end();
+    return done;
+}
+
+bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done)
+{
+    failedIndex = -1;
+    if (!orders || orders->count() == 0)
+        return false;
+    TMiniDB* db = transfer::openDatabase();
+    if (!db)
+        return false;
+    TWriteAccess access(*db);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    (void)db->reloadDB();
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < orders->count(); ++i)
+        if (const TTransferOrder* order = orders->order(i))
+            addLockIds(*order, ids);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    TRecordLockSet locks(*db);
+    const std::string conflict = locks.lockAllOrRecords(ids);
+    if (!conflict.empty()) {
+        access.end();
+        ShowDbAccessRefused(conflict, true);
+        return false;
+    }
+    TUpdateBracket update(*db);
+    bool allDone = true;
+    for (int i = 0; i < orders->count(); ++i) {
+        TTransferOrder* order = orders->order(i);
+        if (!ExecuteTransferOrder(order)) {
+            failedIndex = i;
+            allDone = false;
+            break;
+        }
+        if (done)
+            (void)done->AddFromOrder(*order);
+    }
+    update.end();
+    locks.unlock();
+    access.end();
+    return allDone;
+}

@@ -1,0 +1,66 @@
+#include "handover/TransferTexts.h"
+
+#include "foundation/LngUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+
+#include <charconv>
+
+namespace transfer
+{
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "TransferUnit",
+        {
+            {kKeyNotActive, "Der Schl\xC3\xBCssel \"%1\" wurde inzwischen gel\xC3\xB6scht.#13#Die \xC3\x9C"
+                            "bergabe wurde nicht ausgef\xC3\xBChrt."},
+            {kHoldingGone, "Der Besitz von \"%1\", der zur\xC3\xBC"
+                           "ckgebucht werden soll, besteht nicht mehr oder ist kleiner als die St\xC3\xBC"
+                           "ckzahl.#13#Er wurde vielleicht an einem anderen Arbeitsplatz ge\xC3\xA4ndert. Die "
+                           "\xC3\x9C"
+                           "bergabe wurde nicht ausgef\xC3\xBChrt."},
+            {kQuantityBelowOne, "Die St\xC3\xBC"
+                                "ckzahl muss mindestens 1 sein.#13#Die \xC3\x9C"
+                                "bergabe wurde nicht ausgef\xC3\xBChrt."},
+        });
+    return table;
+}
+
+std::string withBreaks(std::string text)
+{
+    for (std::size_t pos = text.find("#13#"); pos != std::string::npos; pos = text.find("#13#", pos + 1))
+        text.replace(pos, 4, "\r");
+    return text;
+}
+
+} // namespace
+
+std::string TransferText(int n)
+{
+    return withBreaks(texts().text(n));
+}
+
+std::string TransferTextParam(int n, std::string_view param)
+{
+    return withBreaks(texts().text1(n, param));
+}
+
+TMiniDB* openDatabase()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+std::int64_t numberOrZero(std::string_view text)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && p == end ? value : 0;
+}
+
+} // namespace transfer

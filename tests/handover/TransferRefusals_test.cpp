@@ -1,0 +1,267 @@
+// Orders that must not run leave the database file and the history log byte for byte as they were, release what
+// they took, and say why; among them the two faults mended here: taking from a holding that is gone or too small,
+// and handing over a key deleted meanwhile.
+#include "TransferFixture.h"
+
+#include "foundation/LngUnit.h"
+#include "handover/TransferTexts.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBTexts.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace
+{
+
+using namespace handovertest;
+
+// The second workstation: a helper process on the same data file under its own identity.
+class Station : public testsupport::LineChild
+{
+public:
+    Station(const std::string& dataFile, const std::string& user, const std::string& host)
+        : LineChild(std::string(TEST_PROGS_DIR) + "/handover_station", {dataFile, user, host})
+    {
+    }
+    std::string send(const std::string& command)
+    {
+        post(command);
+        for (;;) {
+            std::string line = readLine();
+            if (line.rfind("message ", 0) != 0)
+                return line;
+            messages.push_back(line.substr(8));
+        }
+    }
+    std::vector<std::string> messages;
+};
+
+// The file bytes an order must not change.
+struct Snapshot {
+    std::string data;
+    std::string log;
+    bool operator==(const Snapshot&) const = default;
+};
+
+class RefusalTest : public TransferFixture
+{
+protected:
+    Snapshot snapshot()
+    {
+        Snapshot s;
+        s.data = testsupport::readFileBytes(dataFile());
+        if (std::filesystem::exists(logFile(2025)))
+            s.log = testsupport::readFileBytes(logFile(2025));
+        return s;
+    }
+    std::string lockFileText() { return testsupport::readFileBytes(dataFile() + ".wpi"); }
+};
+
+enum class Other { Nobody, HoldsRecordOfP, HoldsWriteAccess };
+
+struct RefusalCase {
+    const char* name;
+    Other other;
+    std::int32_t kind;
+};
+
+class RefusalTableTest : public RefusalTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(RefusalTableTest, NothingChangesAndTheReasonIsShown)
+{
+    const RefusalCase& c = GetParam();
+    (void)issueTwoToP(); // the log exists and holds a line
+    std::optional<Station> bert;
+    if (c.other != Other::Nobody) {
+        bert.emplace(dataFile(), "bert", "pc2");
+        ASSERT_EQ(bert->send("open"), "open 1");
+        ASSERT_EQ(bert->send("begin"), "begin 1");
+        if (c.other == Other::HoldsRecordOfP) {
+            ASSERT_EQ(bert->send("lock " + std::to_string(P)), "lock 1");
+            ASSERT_EQ(bert->send("end"), "end");
+        }
+    }
+    const Snapshot before = snapshot();
+    const std::size_t shown = errors().size();
+
+    auto o = order(c.kind, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    EXPECT_FALSE(ExecuteTransferOrder(o.get()));
+    EXPECT_FALSE(o->Executed);
+    EXPECT_EQ(o->NewHoldingGuid, "");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db.hasWriteAccess());
+
+    const auto shownNow = errors();
+    ASSERT_EQ(shownNow.size(), shown + 1);
+    const std::string& message = shownNow.back();
+    switch (c.other) {
+    case Other::HoldsRecordOfP:
+        EXPECT_NE(message.find("bert@pc2"), std::string::npos) << message;
+        EXPECT_EQ(lockFileText(), "bert@pc2=" + std::to_string(P) + "\r\n") << "ours released, bert's kept";
+        break;
+    case Other::HoldsWriteAccess:
+        EXPECT_EQ(message, CoreText(27));
+        break;
+    case Other::Nobody: {
+        std::string expected = CoreText(33);
+        lngReplacePlaceholder(expected, "%1", c.kind == 0 ? "2" : "3");
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(lockFileText().find("anna@pc1"), std::string::npos) << "locks released";
+        break;
+    }
+    }
+    if (bert) {
+        EXPECT_EQ(bert->send("quit"), "bye");
+    }
+}
+
+const RefusalCase kRefusals[] = {
+    {"RecordOfTheReceiverLockedElsewhere", Other::HoldsRecordOfP, tmIssue},
+    {"WriteAccessHeldByAnotherProcess", Other::HoldsWriteAccess, tmIssue},
+    {"KindZero", Other::Nobody, 0},
+    {"KindNine", Other::Nobody, 9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTableTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefusalTest, AReturnOfAHoldingReturnedMeanwhileAtAnotherWorkstationIsRefused)
+{
+    const std::string g1 = issueTwoToP();
+    // Both workstations have read G1; this one prepares its return from what it shows.
+    auto mine = ending(tmReturn, K, g1, {kEndpointPerson, P}, {kEndpointStock, C}, 2);
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("return " + std::to_string(K) + " " + g1), "return 1");
+    const Snapshot asBertLeftIt = snapshot();
+
+    EXPECT_FALSE(ExecuteTransferOrder(mine.get()));
+    EXPECT_EQ(snapshot(), asBertLeftIt);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), transfer::TransferTextParam(transfer::kHoldingGone, "K"));
+    auto file = reopened();
+    EXPECT_EQ(file->getField(K, "cnt"), "3") << "stock is not inflated";
+    EXPECT_EQ(file->getField(K, "own"), "");
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+struct TakeCase {
+    const char* name;
+    std::int32_t kind;
+    std::int32_t fromStatus;
+    std::int32_t quantity;
+    bool withGuid;
+    bool expected;
+};
+
+class TakeFromHoldingTest : public RefusalTest, public ::testing::WithParamInterface<TakeCase>
+{
+};
+
+// Issued: 2 of K to P (G1). A return, loss or find may take at most what the holding it ends holds.
+TEST_P(TakeFromHoldingTest, OnlyFromAHoldingThatHoldsTheQuantity)
+{
+    const TakeCase& c = GetParam();
+    const std::string g1 = issueTwoToP();
+    const TTransferEndpoint to =
+        c.kind == tmLost ? TTransferEndpoint{kEndpointLost, P} : TTransferEndpoint{kEndpointStock, C};
+    auto o = ending(c.kind, K, g1, {c.fromStatus, P}, to, c.quantity);
+    if (!c.withGuid)
+        o->PrevHoldingGuid.clear(); // found by holder, date and document number
+    const Snapshot before = snapshot();
+    EXPECT_EQ(ExecuteTransferOrder(o.get()), c.expected);
+    if (!c.expected) {
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_FALSE(errors().empty());
+    } else {
+        EXPECT_NE(snapshot(), before);
+    }
+}
+
+const TakeCase kTakes[] = {
+    {"ReturnOfAll", tmReturn, kEndpointPerson, 2, true, true},
+    {"ReturnOfMoreThanHeld", tmReturn, kEndpointPerson, 3, true, false},
+    {"ReturnOfZero", tmReturn, kEndpointPerson, 0, true, false},
+    {"ReturnByHolderAndDate", tmReturn, kEndpointPerson, 1, false, true},
+    {"ReturnFromAHolderWithoutHolding", tmReturn, kEndpointKeyRing, 1, false, false},
+    {"LossOfMoreThanHeld", tmLost, kEndpointPerson, 3, true, false},
+    {"FindOfAHoldingNeverLost", tmFound, kEndpointLost, 1, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Takes, TakeFromHoldingTest, ::testing::ValuesIn(kTakes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefusalTest, AGuidThatNamesNoHoldingIsRefusedEvenWhenTheHolderHoldsAnother)
+{
+    (void)issueTwoToP();
+    auto o = order(tmReturn, K, {kEndpointPerson, P}, {kEndpointStock, C});
+    o->PrevHoldingGuid = "{00000000-0000-4000-8000-000000000001}";
+    const Snapshot before = snapshot();
+    EXPECT_FALSE(ExecuteTransferOrder(o.get()));
+    EXPECT_EQ(snapshot(), before);
+}
+
+class DeletedKeyTest : public RefusalTest, public ::testing::WithParamInterface<std::int32_t>
+{
+};
+
+TEST_P(DeletedKeyTest, OrderIssueAndDamageOfADeletedKeyWriteNothing)
+{
+    ASSERT_TRUE(db.deleteRecord(K2));
+    db.flushCacheAndSaveDB();
+    const std::int32_t kind = GetParam();
+    const TTransferEndpoint stock{kEndpointStock, 0};
+    auto o = kind == tmOrder   ? order(kind, K2, {kEndpointSupplier, 0}, stock)
+             : kind == tmIssue ? order(kind, K2, stock, {kEndpointPerson, P})
+                               : order(kind, K2, stock, {kEndpointRetired, 0});
+    const Snapshot before = snapshot();
+    EXPECT_FALSE(ExecuteTransferOrder(o.get()));
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), transfer::TransferTextParam(transfer::kKeyNotActive, db.getDisplayName(K2)));
+    EXPECT_FALSE(reopened()->isLinked(P, 4, K2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeletedKeyTest, ::testing::Values(tmOrder, tmIssue, tmDamaged));
+
+} // namespace
+
+namespace
+{
+
+using namespace handovertest;
+
+// A record lock held elsewhere on any record of a list refuses the whole list before its first order runs.
+TEST_F(RefusalTest, AListIsRefusedWholeWhenAnyOfItsRecordsIsLockedElsewhere)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    ASSERT_EQ(bert.send("lock " + std::to_string(P2)), "lock 1");
+    ASSERT_EQ(bert.send("end"), "end");
+    const Snapshot before = snapshot();
+
+    TTransferOrderList orders;
+    TTransferOrder* first = orders.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}));
+    (void)orders.addOrder(order(tmIssue, K3, {kEndpointStock, 0}, {kEndpointPerson, P2}));
+    TDoneTransfersList done;
+    int failed = 7;
+    EXPECT_FALSE(ExecuteTransferOrderList(&orders, failed, &done));
+    EXPECT_EQ(failed, -1);
+    EXPECT_FALSE(first->Executed);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db.hasWriteAccess());
+    ASSERT_FALSE(errors().empty());
+    EXPECT_NE(errors().back().find("bert@pc2"), std::string::npos);
+    EXPECT_EQ(lockFileText(), "bert@pc2=" + std::to_string(P2) + "\r\n");
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+} // namespace

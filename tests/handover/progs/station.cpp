@@ -1,0 +1,99 @@
+// A second workstation for the handover tests: opens the data file under its own identity and runs one command
+// per stdin line, answering one line each ("ready" first). Messages are printed as "message <text>" lines before
+// the answer. Waiting for a lock never sleeps.
+#include "foundation/MsgDlgUnit.h"
+#include "handover/TransferExecution.h"
+#include "store/CoreGlobals.h"
+#include "store/HistoryUnit.h"
+#include "store/HolderLists.h"
+#include "store/ItemLockUnit.h"
+#include "store/LogFilesLock.h"
+#include "store/MiniDBUnit.h"
+#include "store/StoreWait.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace
+{
+
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = '|';
+    return text;
+}
+
+class PrintingHost : public IDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        std::cout << "message " << oneLine(request.text) << "\n";
+        return {mrOk, {}, false};
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::cerr << "usage: station <data file> <user> <host>\n";
+        return 2;
+    }
+    PrintingHost host;
+    setDialogHost(&host);
+    setStoreWait([](int) {});
+    setWorkstationNames(argv[2], argv[3]);
+    TMiniDB db;
+    std::int32_t ticket = 0;
+    testsupport::CommandLines commands;
+    while (commands.next()) {
+        auto& [line, cmd, in] = commands.current();
+        std::int32_t id = 0;
+        if (cmd == "open") {
+            const bool ok = db.openFile(argv[1], "Clavora");
+            InstallKindFormatters(db);
+            MainDB = &db;
+            installLogFilesAccessLock();
+            HistoryUnitStartup();
+            OpenHistoryLog(std::filesystem::path(argv[1]).parent_path().string() + "/");
+            std::cout << "open " << ok << "\n";
+        } else if (cmd == "begin") {
+            std::cout << "begin " << db.beginWriteAccess(nullptr, ticket) << "\n";
+        } else if (cmd == "end") {
+            db.endWriteAccess(ticket);
+            std::cout << "end\n";
+        } else if (cmd == "lock" && in >> id) {
+            std::cout << "lock " << db.lockItem(id, true, ticket, false) << "\n";
+        } else if (cmd == "unlock" && in >> id) {
+            db.unlockItem(id);
+            std::cout << "unlock\n";
+        } else if (cmd == "return" && in >> id) {
+            // Returns the whole holding with that GUID of the key, as the keys page's take-back does.
+            std::string guid;
+            in >> guid;
+            (void)db.reloadDB();
+            auto holdings = LoadHoldersOf(id, 0, true);
+            const TOwnerInfo* holding = holdings->findByGuid(guid);
+            std::cout << "return " << ExecuteReturnOfHolding(holding, "", 0) << "\n";
+        } else if (cmd == "quit") {
+            HistoryUnitShutdown();
+            MainDB = nullptr;
+            db.closeDB();
+            std::cout << "bye" << std::endl;
+            break;
+        } else {
+            std::cout << "unknown " << line << "\n";
+        }
+        std::cout.flush();
+    }
+    MainDB = nullptr;
+    db.closeDB();
+    setDialogHost(nullptr);
+    return 0;
+}
