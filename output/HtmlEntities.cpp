@@ -100,22 +100,31 @@ bool isLowSurrogate(std::int32_t v)
 
 constexpr std::size_t kMaxReferenceLength = 8;
 
-// The reference starting with "&" at i: its value and the position of its ";" (npos when no ";" follows at all).
+// The reference starting with "&" at i: its value, and where its ";" stands. lastSemicolon is the position of the
+// text's last ";", so that a long run of "&" never searches the rest of the text again and again.
 struct TReference {
     std::int32_t value = 0;
-    std::size_t semicolon = std::u16string_view::npos;
-    bool started = false; // "&" followed by "#" or a letter
+    std::size_t semicolon = std::u16string_view::npos; // npos: not within reach
+    bool started = false;                              // "&" followed by "#" or a letter
+    bool noSemicolonAfter = false;                     // no ";" anywhere after the following character
 };
 
-TReference referenceAt(std::u16string_view s, std::size_t i)
+TReference referenceAt(std::u16string_view s, std::size_t i, std::size_t lastSemicolon)
 {
     TReference ref;
     if (s[i] != u'&' || i + 1 >= s.size() || !(s[i + 1] == u'#' || isAsciiLetter(s[i + 1])))
         return ref;
     ref.started = true;
-    ref.semicolon = s.find(u';', i + 2);
-    if (ref.semicolon != std::u16string_view::npos && ref.semicolon - i - 1 <= kMaxReferenceLength)
-        ref.value = referenceValue(s.substr(i + 1, ref.semicolon - i - 1));
+    if (lastSemicolon == std::u16string_view::npos || lastSemicolon < i + 2) {
+        ref.noSemicolonAfter = true;
+        return ref;
+    }
+    // At most eight characters between "&" and ";".
+    const std::size_t found = s.substr(0, i + kMaxReferenceLength + 2).find(u';', i + 2);
+    if (found != std::u16string_view::npos) {
+        ref.semicolon = found;
+        ref.value = referenceValue(s.substr(i + 1, found - i - 1));
+    }
     return ref;
 }
 
@@ -166,11 +175,12 @@ std::string decodeEntities(std::string_view text)
     out.reserve(s.size());
     bool replaced = false;
     bool enabled = true;
+    const std::size_t lastSemicolon = s.rfind(u';');
     std::size_t i = 0;
     while (i < s.size()) {
         if (enabled && s[i] == u'&') {
-            const TReference ref = referenceAt(s, i);
-            if (ref.started && ref.semicolon == std::u16string_view::npos) {
+            const TReference ref = referenceAt(s, i, lastSemicolon);
+            if (ref.noSemicolonAfter) {
                 if (!replaced)
                     return std::string(text);
                 enabled = false; // the rest is copied as it stands
@@ -179,7 +189,7 @@ std::string decodeEntities(std::string_view text)
                     // A surrogate is written only as half of a pair; alone it would be invalid text.
                     const std::size_t next = ref.semicolon + 1;
                     if (next < s.size()) {
-                        const TReference low = referenceAt(s, next);
+                        const TReference low = referenceAt(s, next, lastSemicolon);
                         if (isLowSurrogate(low.value)) {
                             out += static_cast<char16_t>(ref.value);
                             out += static_cast<char16_t>(low.value);

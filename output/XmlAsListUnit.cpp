@@ -6,6 +6,7 @@
 #include "output/HtmlEntities.h"
 
 #include <array>
+#include <unordered_map>
 
 namespace
 {
@@ -203,26 +204,29 @@ void TXmlList::addText(std::int32_t line, std::int32_t start, std::int32_t end)
 
 bool TXmlList::pairingPass(bool ignoreCase)
 {
+    // Each end tag takes the nearest earlier start tag of its name that is still open: per name, the open start
+    // tags seen so far form a stack whose top is the nearest one.
+    std::unordered_map<std::string, std::vector<TXmlElement*>> open;
     bool unpairedLeft = false;
-    for (int i = 0; i < count(); ++i) {
-        TXmlElement* endTag = item(i);
-        if (endTag->kind != tEndTag || endTag->startPartner)
+    for (const auto& owned : m_items) {
+        TXmlElement* e = owned.get();
+        const std::string& key = ignoreCase ? e->lowerName : e->name;
+        if ((e->kind == tTag || e->kind == tStartTag) && !e->endPartner) {
+            open[key].push_back(e);
             continue;
-        TXmlElement* found = nullptr;
-        for (int j = i - 1; j >= 0 && !found; --j) {
-            TXmlElement* s = item(j);
-            if (s->endPartner || (s->kind != tTag && s->kind != tStartTag))
-                continue;
-            if (ignoreCase ? s->lowerName == endTag->lowerName : s->name == endTag->name)
-                found = s;
         }
-        if (!found) {
+        if (e->kind != tEndTag || e->startPartner)
+            continue;
+        const auto found = open.find(key);
+        if (found == open.end() || found->second.empty()) {
             unpairedLeft = true;
             continue;
         }
-        found->kind = tStartTag;
-        found->endPartner = endTag;
-        endTag->startPartner = found;
+        TXmlElement* start = found->second.back();
+        found->second.pop_back();
+        start->kind = tStartTag;
+        start->endPartner = e;
+        e->startPartner = start;
     }
     return unpairedLeft;
 }

@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"second pass pairs without case", "<Div></div>", "S Div(div)#13@1:1-5 >1 | E div#13@1:6-11 <0"},
         {"first pass pairs by the names as written", "<b><B></b>",
          "S b#33@1:1-3 >2 | S B(b)#33@1:4-6 | E b#33@1:7-10 <0"},
+        {"the second pass leaves tags paired by the first", "<b><B></b></b>",
+         "S b#33@1:1-3 >2 | S B(b)#33@1:4-6 >3 | E b#33@1:7-10 <0 | E b#33@1:11-14 <1"},
+        {"nested tags of one name", "<b><i><b></b></i></b>",
+         "S b#33@1:1-3 >5 | S i#34@1:4-6 >4 | S b#33@1:7-9 >3 | E b#33@1:10-13 <2 | E i#34@1:14-17 <1 | "
+         "E b#33@1:18-21 <0"},
         {"script content is one text run", "<script>a<b>c</p></SCRIPT>",
          "S script#11@1:1-8 >2 | T'a<b>c</p>'@1:9-17 | E SCRIPT(script)#11@1:18-26 <0"},
         {"comment holding a tag", "a<!-- <b> -->c", "T'a'@1:1-1 | T'c'@1:14-14"},
@@ -187,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, DecodeEntitiesTest,
                              {"&lt;&amp x&gt;", "<&amp x>"}, // nine characters up to the next ";": the "&" stays
                              {"&amp x;&lt;", "&amp x;<"},
                              {"&;& amp;&1;", "&;& amp;&1;"},
+                             {"&a&b&c&lt;&d", "&a&b&c<&d"},
                              {"&lt=60|gt;", "&lt=60|gt;"}, // no lookup reaches across table entries
                              {"plain", "plain"},
                              {"\xFF&x", "\xFF&x"},               // nothing replaced: the bytes come back as they were
