@@ -53,7 +53,7 @@ std::string ValueOfPath(std::int32_t record, std::string_view path, const std::i
     const std::uint8_t k = ClassWordToKind(head);
     const std::uint8_t r = MainDB->getClass(record);
     if ((r == kKindKey || r == kKindKeyRing) && (k == kKindBuilding || k == kKindDoor)) {
-        std::int32_t next = k == kKindBuilding ? recordOfKind(recordsByKind, kKindBuilding) : 0;
+        std::int32_t next = recordOfKind(recordsByKind, k);
         if (next == 0) {
             TDsRepresentative* representative = gDsRepresentatives.getFor(MainDB, record);
             const std::int32_t person = recordOfKind(recordsByKind, kKindPerson);

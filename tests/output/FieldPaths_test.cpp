@@ -54,9 +54,11 @@ TEST_F(FieldPaths, KeyReachesDoorAndBuildingThroughItsRepresentativeDoor)
     EXPECT_EQ(ValueOfPath(key, "door.roomno", records), "101");
     EXPECT_EQ(ValueOfPath(key, "house.name", records), "Haus A");
 
-    // A building given in the record set wins.
+    // A building or door given in the record set wins.
     records[2] = otherBuilding;
+    records[3] = otherDoor;
     EXPECT_EQ(ValueOfPath(key, "house.name", records), "Haus B");
+    EXPECT_EQ(ValueOfPath(key, "door.name", records), "Tor B");
 }
 
 TEST_F(FieldPaths, RecordSetGoesBeforeLinks)

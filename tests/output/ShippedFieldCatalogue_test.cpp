@@ -68,15 +68,11 @@ TEST_F(ShippedFieldCatalogue, EveryRecordClassHasItsNameField)
             classes.insert(f->Class);
     EXPECT_EQ(classes, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 65}));
     for (int kind : classes) {
-        const TField* name = FieldCatalogue.FindByDbField(static_cast<std::uint8_t>(kind), "n");
-        if (!name)
-            name = FieldCatalogue.FindByDbField(static_cast<std::uint8_t>(kind), "n12");
+        const TField* name = kind == 65 ? FieldCatalogue.FindByDbField(65, "n")
+                                        : FieldCatalogue.FindByClassAndWord(static_cast<std::uint8_t>(kind), "name");
         ASSERT_NE(name, nullptr) << "class " << kind;
+        EXPECT_TRUE(name->DBField == "n" || name->DBField == "(n12)") << "class " << kind;
         EXPECT_FALSE(name->Obsolete) << "class " << kind;
-        if (kind != 65) {
-            EXPECT_EQ(FieldCatalogue.FindByClassAndWord(static_cast<std::uint8_t>(kind), "name"), name)
-                << "class " << kind;
-        }
     }
 }
 
@@ -209,6 +205,30 @@ TEST_F(ShippedFieldCatalogue, EveryCaptionHasAnEnglishTranslation)
         const TLngStrRec english = env.translateTo(f->Caption, lngGerman, lngEnglish, lngEnglish);
         EXPECT_EQ(english.Lng, lngEnglish) << f->ID << ": " << f->Caption;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The change-log browser labels a changed field by the catalogue field of its kind and code.
+TEST_F(ShippedFieldCatalogue, StoredFieldsHaveALabel)
+{
+    const std::map<int, std::vector<std::string>> stored = {
+        {2, {"n", "n2", "Adr", "ks", "r", "extID"}},
+        {3, {"n", "n2", "flr", "romn", "rom", "pos", "len", "cyl", "r", "extID"}},
+        {4, {"n", "n2", "ks", "area", "kt", "k603", "k605", "cnt", "total", "min", "r", "bc", "extID"}},
+        {5, {"n", "Abt", "Nr", "Firm", "ext", "Room", "Adr", "Tel", "eMail", "Out", "Insp", "r", "bc", "extID"}},
+        {6, {"n", "n2", "ks", "pos", "len", "ctyp", "ofl", "k603", "k605", "ccnt", "total", "r", "extID"}},
+        {7, {"n", "ks", "r"}},
+        {8, {"n", "r"}},
+        {14, {"n", "n2", "ks", "total", "cnt", "r"}},
+    };
+    for (const auto& [kind, codes] : stored)
+        for (const std::string& code : codes)
+            EXPECT_NE(FieldCatalogue.FindByDbField(static_cast<std::uint8_t>(kind), code), nullptr)
+                << kind << " " << code;
 }
 
 } // namespace
