@@ -1,0 +1,184 @@
+#pragma once
+// The program's one in-memory table of typed cells. List views, the basket, receipts and the keys-and-holders view
+// fill one; output turns it into an HTML page or fragment, a Word table or a spreadsheet. Heading rows, columns
+// bound to catalogue fields (hidden or right-aligned), rows carrying an attached object and two record tags, and a
+// sort that folds German umlauts. Indexes are 0-based; getters that grow append empty items up to the index.
+#include "foundation/DateClock.h"
+#include "foundation/ListUnit.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TField;
+class TGrowingString;
+class TItemList;
+class TTable;
+class TTableCols;
+class TTableRow;
+
+// Row kinds (TTableRow::Kind).
+constexpr std::int32_t kRowBody = 0;
+constexpr std::int32_t kRowHeading = 1;
+constexpr std::int32_t kRowFooter = 2;
+constexpr std::int32_t kRowHtmlBlock = 4;
+
+// Cell kinds (TTableCell::Kind).
+constexpr std::int32_t kCellText = 0;
+constexpr std::int32_t kCellInt32 = 1;
+constexpr std::int32_t kCellInt64 = 2;
+constexpr std::int32_t kCellDate = 3;
+
+// The class new rows of a table are made of: a maker of a TTableRow or of a descendant (the basket's rows).
+using TTableRowClass = TTableRow* (*)(TTable* table);
+template <class Row> TTableRow* makeTableRow(TTable* table)
+{
+    return new Row(table);
+}
+
+class TTableCell : public TObject
+{
+public:
+    explicit TTableCell(TTableRow* row) : Row(row) {}
+
+    // Kind 0 the stored text, 1 and 2 the integer in decimal, 3 the date in the user's display order; else empty.
+    std::string GetText() const;
+    // Dates as "yyyy-mm-dd", every other kind as its text with digit runs padded, so that numbers sort by value.
+    std::string GetSortText() const;
+    // The cell's flag, an integer kind, or the right-aligned flag of the column at the cell's index in its row.
+    bool IsRightAligned() const;
+
+    TDateTime dateValue() const;
+    void setDateValue(TDateTime value);
+
+    TTableRow* Row; // observes the owning row
+    std::string Text;
+    bool RightAlign = false;
+    bool HideText = false; // a grid showing the table leaves the text undrawn
+    bool Bold = false;
+    std::int32_t Kind = kCellText;
+    // The integer (kind 1 sign-extended) or the bits of the date-time (kind 3).
+    std::int64_t Value = 0;
+};
+
+class TTableRow : public TObjectOwnerList
+{
+public:
+    explicit TTableRow(TTable* table) : Table(table) {}
+
+    // Attaches an object that the row owns from now on; a previous one is freed.
+    void SetData(TObject* object);
+    TTableCell* cell(int index) const { return itemAs<TTableCell>(index); }
+    // Grows with empty text cells; nil for a negative index.
+    TTableCell* GetCell(int index);
+    TTableCell* AddCell();
+    // Empty and creates nothing when the index is out of range.
+    std::string GetCellText(int index) const;
+    void SetCellText(int index, std::string_view text);
+    void SetCellInt(int index, std::int32_t value);
+    void SetCellDate(int index, TDateTime value);
+    void SwapCells(int a, int b);
+    // Every text cell whose text equals oldText, ignoring case, gets newText.
+    void ReplaceText(std::string_view oldText, std::string_view newText);
+    // Every non-empty cell text becomes the caption of the column of its index.
+    void CopyTextsToCaptions(TTableCols* cols) const;
+
+    std::int32_t Kind = kRowBody;
+    TTable* Table;           // the table the row was made for; observes
+    TObject* Data = nullptr; // owned through SetData
+    std::u16string SortKey;
+    std::int64_t Tag1 = 0;
+    std::int64_t Tag2 = 0;
+};
+
+class TTableCol : public TObject
+{
+public:
+    TField* Field = nullptr; // belongs to the catalogue
+    std::string Name;        // trimmed and lower-cased; for columns without a catalogue field
+    std::string Caption;
+    bool RightAligned = false;
+    bool Hidden = false;
+};
+
+class TTableCols : public TObjectOwnerList
+{
+public:
+    TTableCol* col(int index) const { return itemAs<TTableCol>(index); }
+    // Grows with empty columns; nil for a negative index.
+    TTableCol* GetCol(int index);
+    // As TTableRow::SwapCells, but nothing happens when neither column exists yet.
+    void SwapCols(int a, int b);
+    bool IsVisible(int index) const;
+    int VisibleCount() const;
+    TTableCol* FindByField(const TField* field) const;
+    // Compares the trimmed, lower-cased name; nil for an empty name.
+    TTableCol* FindByName(std::string_view name) const;
+    TTableCol* GetOrAddField(TField* field);
+    TTableCol* GetOrAddName(std::string_view name);
+};
+
+// The form column names are kept in: characters below 33 trimmed at both ends, A-Z lowered.
+std::string tableColName(std::string_view name);
+
+class TTable : public TObjectOwnerList
+{
+public:
+    // Without a row class, rows are plain TTableRow.
+    explicit TTable(TTableRowClass rowClass = nullptr);
+    ~TTable() override;
+
+    TTableRow* row(int index) const { return itemAs<TTableRow>(index); }
+    // Removes and frees all rows; the columns stay.
+    void Clear(bool alsoTitle);
+    // Grows with new rows of the row class; nil for a negative index.
+    TTableRow* GetRow(int index);
+    // Never grows; nil out of range.
+    TTableCell* GetCell(int col, int row) const;
+    void SetText(int col, int row, std::string_view text);
+    // Appends the other table's rows in order (they belong to this table from now on) and empties the other one,
+    // keeping its title.
+    void TakeRows(TTable* other);
+    void RemoveEmptyRows();
+    // Frees the rows at the listed indexes, walking the list from its end (callers pass ascending indexes).
+    void DeleteRows(const TItemList* indexes);
+    int HeaderRowCount() const;
+    int FooterRowCount() const;
+    int BodyRowCount() const;
+    TTableRow* FindHeaderRow() const;
+    int MaxRowLength() const;
+    TTableCol* ColAt(int index) const;
+    // Swaps cells a and b in every row (rows grow as needed) and, with alsoCols, columns a and b.
+    void SwapColumns(int a, int b, bool alsoCols);
+
+    // Sort keys of the rows after the heading rows: the sort text of the column's cell, the tags as tie-breakers,
+    // umlauts folded, upper-cased.
+    void MakeSortKeys(int col, bool withTag1, bool withTag2);
+    // Ascending by SortKey, code unit by code unit; the heading rows stay on top, equal keys keep their order.
+    void SortRows();
+    // Sorts the rows between the heading and the footer rows, which stay in place; equal keys keep their order.
+    void BubbleSortRows();
+    // Storage sharing of equal texts; texts stay as they are (std::string does not share buffers).
+    void ShareEqualTexts() {}
+
+    // The table elements of all rows; the number of rows walked.
+    int WriteHtmlTables(std::string_view tableAttributes, TGrowingString& out) const;
+    // A whole page: head with title and style, body with the tables.
+    void WriteHtmlPage(std::string_view title, TGrowingString& out, int fontSizePt) const;
+
+    TTableRowClass RowClass;
+    std::string Title;
+    std::unique_ptr<TTableCols> Cols;
+    std::int32_t FixedCols = 0; // for a grid showing the table; the table never reads them
+    std::int32_t FixedRows = 0;
+};
+
+// The whole page at 12 pt; empty for a nil table.
+std::string TableToHtmlPage(const TTable* table, std::string_view title);
+// Only the table elements, with the caller's attributes; empty for a nil table.
+std::string TableToHtml(const TTable* table, std::string_view tableAttributes);
+// The double quote, "&", "<" and ">" as entities, byte by byte; apostrophes stay.
+std::string HtmlEscapeTitle(std::string_view title);
+// htmlEscapeW of UTF-8 text with NUL, LF and CR as character references too.
+std::string htmlEscapeCellText(std::string_view text);
