@@ -106,11 +106,11 @@ std::string TField::ValueOfRecord(const TField* field, std::int32_t record)
     return field ? FieldValueOfRecord(record, field->DBField, field->RefClass) : std::string();
 }
 
-std::string TField::ValueFromRecordSet(const TField* field, const std::int32_t* recordsByKind)
+std::string TField::ValueFromRecordSet(const TField* field, const TIdsByKind* recordsByKind)
 {
     if (!field || !recordsByKind)
         return {};
-    return ValueOfRecord(field, recordsByKind[field->Class]);
+    return ValueOfRecord(field, static_cast<std::int32_t>((*recordsByKind)[field->Class]));
 }
 
 // ---- TFields --------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The field catalogue: every field that lists, templates, imports, the relations view and the change log can show,
 // read once from the shipped file "System/Fields.csv". Import profiles and print columns store a field's ID, so an
 // ID keeps its meaning for good once the file has shipped it.
+#include "foundation/ItemListUnit.h"
 #include "foundation/ListUnit.h"
 
 #include <cstdint>
@@ -35,8 +36,8 @@ public:
     static std::string GetCaption(const TField* field, bool plural);
     // The field's value on the record (FieldValueOfRecord with DBField and RefClass); "" for nil.
     static std::string ValueOfRecord(const TField* field, std::int32_t record);
-    // ValueOfRecord on the record of the field's Class in recordsByKind (256 entries, may be nil).
-    static std::string ValueFromRecordSet(const TField* field, const std::int32_t* recordsByKind);
+    // ValueOfRecord on the record of the field's Class in the record set (may be nil).
+    static std::string ValueFromRecordSet(const TField* field, const TIdsByKind* recordsByKind);
 };
 
 // The catalogue; entry 0 is a placeholder for the header line and is never found nor listed.

@@ -17,9 +17,9 @@ constexpr std::uint8_t kKindPerson = 5;
 constexpr std::uint8_t kKindKeySystem = 9;
 constexpr std::uint8_t kKindKeyRing = 14;
 
-std::int32_t recordOfKind(const std::int32_t* recordsByKind, std::uint8_t kind)
+std::int32_t recordOfKind(const TIdsByKind* recordsByKind, std::uint8_t kind)
 {
-    return recordsByKind ? recordsByKind[kind] : 0;
+    return recordsByKind ? static_cast<std::int32_t>((*recordsByKind)[kind]) : 0;
 }
 
 // Splits at the first "."; both parts trimmed. A path without "." is all head.
@@ -37,7 +37,7 @@ void splitHead(std::string_view path, std::string_view& head, std::string_view& 
 
 } // namespace
 
-std::string ValueOfPath(std::int32_t record, std::string_view path, const std::int32_t* recordsByKind)
+std::string ValueOfPath(std::int32_t record, std::string_view path, const TIdsByKind* recordsByKind)
 {
     if (record == 0 || !MainDB)
         return {};
@@ -75,7 +75,7 @@ std::string ValueOfPath(std::int32_t record, std::string_view path, const std::i
     return TField::ValueOfRecord(FieldCatalogue.FindByClassAndWord(r, asciiLowerCopy(head)), record);
 }
 
-std::string FieldValueOfPath(std::string_view path, std::int32_t record, const std::int32_t* recordsByKind)
+std::string FieldValueOfPath(std::string_view path, std::int32_t record, const TIdsByKind* recordsByKind)
 {
     const std::string lower = asciiLowerCopy(trimBlanks(path));
     if (lower.empty())
@@ -95,5 +95,5 @@ std::string FieldValueOfPath(std::string_view path, std::int32_t record, const s
         return ValueOfPath(record, rest, recordsByKind);
     if (!recordsByKind)
         return {};
-    return ValueOfPath(recordsByKind[kind], rest, recordsByKind);
+    return ValueOfPath(recordOfKind(recordsByKind, kind), rest, recordsByKind);
 }

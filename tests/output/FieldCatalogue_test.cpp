@@ -282,11 +282,11 @@ TEST_F(FieldCatalogueValues, FieldValuesAndCaptions)
 {
     const TField* name = catalogue.FindById(147);
     EXPECT_EQ(TField::ValueOfRecord(name, key), "S1 [blau]");
-    std::int32_t records[256] = {};
+    TIdsByKind records{};
     records[4] = key;
-    EXPECT_EQ(TField::ValueFromRecordSet(name, records), "S1 [blau]");
+    EXPECT_EQ(TField::ValueFromRecordSet(name, &records), "S1 [blau]");
     records[4] = 0;
-    EXPECT_EQ(TField::ValueFromRecordSet(name, records), "");
+    EXPECT_EQ(TField::ValueFromRecordSet(name, &records), "");
 
     // A name field is captioned with the word for its kind; an obsolete one keeps its caption.
     EXPECT_EQ(TField::GetCaption(name, false), "Schlüssel");

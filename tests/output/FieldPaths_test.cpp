@@ -11,7 +11,7 @@ namespace
 class FieldPaths : public FieldTestDatabase
 {
 protected:
-    std::int32_t records[256] = {};
+    TIdsByKind records{};
 };
 
 TEST_F(FieldPaths, ValueOfPathStepsAlongLinks)
@@ -50,21 +50,21 @@ TEST_F(FieldPaths, KeyReachesDoorAndBuildingThroughItsRepresentativeDoor)
 
     // The holder's building is preferred.
     records[5] = person;
-    EXPECT_EQ(ValueOfPath(key, "door.name", records), "Tür 1");
-    EXPECT_EQ(ValueOfPath(key, "door.roomno", records), "101");
-    EXPECT_EQ(ValueOfPath(key, "house.name", records), "Haus A");
+    EXPECT_EQ(ValueOfPath(key, "door.name", &records), "Tür 1");
+    EXPECT_EQ(ValueOfPath(key, "door.roomno", &records), "101");
+    EXPECT_EQ(ValueOfPath(key, "house.name", &records), "Haus A");
 
     // A building or door given in the record set wins.
     records[2] = otherBuilding;
     records[3] = otherDoor;
-    EXPECT_EQ(ValueOfPath(key, "house.name", records), "Haus B");
-    EXPECT_EQ(ValueOfPath(key, "door.name", records), "Tor B");
+    EXPECT_EQ(ValueOfPath(key, "house.name", &records), "Haus B");
+    EXPECT_EQ(ValueOfPath(key, "door.name", &records), "Tor B");
 }
 
 TEST_F(FieldPaths, RecordSetGoesBeforeLinks)
 {
     records[8] = named(8, "Schrank 2");
-    EXPECT_EQ(ValueOfPath(key, "depot.name", records), "Schrank 2");
+    EXPECT_EQ(ValueOfPath(key, "depot.name", &records), "Schrank 2");
     EXPECT_EQ(ValueOfPath(key, "depot.name", nullptr), "Schrank 1");
 }
 
@@ -72,21 +72,21 @@ TEST_F(FieldPaths, PlaceholderRules)
 {
     records[5] = person;
     records[8] = cabinet;
-    const std::vector<std::tuple<std::string, std::int32_t, const std::int32_t*, std::string>> cases = {
-        {"item.name", key, records, "S1 [blau]"},
-        {"ITEM.LockId", key, records, "K17"},
-        {"key.lockid", key, records, "K17"},
-        {".area", key, records, "Nord"},
-        {"person.name", key, records, "Müller, Anna"},
-        {"person.dept", key, records, "IT"},
-        {"depot.name", key, records, "Schrank 1"},
+    const std::vector<std::tuple<std::string, std::int32_t, const TIdsByKind*, std::string>> cases = {
+        {"item.name", key, &records, "S1 [blau]"},
+        {"ITEM.LockId", key, &records, "K17"},
+        {"key.lockid", key, &records, "K17"},
+        {".area", key, &records, "Nord"},
+        {"person.name", key, &records, "Müller, Anna"},
+        {"person.dept", key, &records, "IT"},
+        {"depot.name", key, &records, "Schrank 1"},
         {"person.name", key, nullptr, ""},
         {"person.name", person, nullptr, "Müller, Anna"},
         // A head that is no class word: the path as given, on the record.
         {"area", key, nullptr, "Nord"},
         {" Area ", key, nullptr, "Nord"},
-        {"", key, records, ""},
-        {"item.name", 0, records, ""},
+        {"", key, &records, ""},
+        {"item.name", 0, &records, ""},
     };
     for (const auto& [path, record, set, expected] : cases)
         EXPECT_EQ(FieldValueOfPath(path, record, set), expected) << path;

@@ -172,7 +172,7 @@ TEST_F(ShippedFieldCatalogue, ImportMappingIdsHaveTheirMeanings)
 // The placeholders of receipt templates that the catalogue answers.
 TEST_F(ShippedFieldCatalogue, CatalogueBackedPlaceholdersGiveTheirValues)
 {
-    std::int32_t records[256] = {};
+    TIdsByKind records{};
     records[5] = person;
     records[8] = cabinet;
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -194,7 +194,7 @@ TEST_F(ShippedFieldCatalogue, CatalogueBackedPlaceholdersGiveTheirValues)
         {"depot.name", "Schrank 1"},
     };
     for (const auto& [placeholder, expected] : cases)
-        EXPECT_EQ(FieldValueOfPath(placeholder, key, records), expected) << placeholder;
+        EXPECT_EQ(FieldValueOfPath(placeholder, key, &records), expected) << placeholder;
 }
 
 TEST_F(ShippedFieldCatalogue, EveryCaptionHasAnEnglishTranslation)
