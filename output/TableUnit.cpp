@@ -190,6 +190,8 @@ int TTableCols::VisibleCount() const
 
 TTableCol* TTableCols::FindByField(const TField* field) const
 {
+    if (!field)
+        return nullptr;
     for (TObject* o : *this)
         if (o && static_cast<TTableCol*>(o)->Field == field)
             return static_cast<TTableCol*>(o);
@@ -209,6 +211,8 @@ TTableCol* TTableCols::FindByName(std::string_view name) const
 
 TTableCol* TTableCols::GetOrAddField(TField* field)
 {
+    if (!field)
+        return nullptr;
     if (TTableCol* found = FindByField(field))
         return found;
     auto* c = new TTableCol;

@@ -112,6 +112,7 @@ public:
     void SwapCols(int a, int b);
     bool IsVisible(int index) const;
     int VisibleCount() const;
+    // Nil for a nil field: a column without a field is bound to none.
     TTableCol* FindByField(const TField* field) const;
     // Compares the trimmed, lower-cased name; nil for an empty name.
     TTableCol* FindByName(std::string_view name) const;

@@ -332,6 +332,8 @@ TEST(TableCols, LookupAndGrowth)
 
     auto* field = reinterpret_cast<TField*>(&cols); // only compared, never read
     EXPECT_EQ(cols.FindByField(field), nullptr);
+    EXPECT_EQ(cols.FindByField(nullptr), nullptr); // the name columns are bound to no field
+    EXPECT_EQ(cols.GetOrAddField(nullptr), nullptr);
     TTableCol* bound = cols.GetOrAddField(field);
     EXPECT_EQ(bound->Field, field);
     EXPECT_EQ(cols.GetOrAddField(field), bound);
