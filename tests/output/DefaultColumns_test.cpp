@@ -170,11 +170,20 @@ TEST_F(DefaultColumns, UnknownNameAddsAPathColumn)
     EXPECT_EQ(ColumnValueOfRecord(nullptr, door), "");
 }
 
+std::string gDebugMessage;
+
 TEST_F(DefaultColumns, NothingWithoutColumnsOrName)
 {
     TTableCols cols;
     EXPECT_EQ(addField(nullptr, "key.name", "", true), nullptr);
     EXPECT_EQ(addField(&cols, "", "", true), nullptr);
+
+    // A name of blanks makes no column either, and says so.
+    gDebugMessage.clear();
+    setDebugMessageSink([](const std::string& text) { gDebugMessage = text; });
+    EXPECT_EQ(addField(&cols, "  ", "", true), nullptr);
+    setDebugMessageSink(nullptr);
+    EXPECT_EQ(gDebugMessage, "TTableCols.addField()\rField not added:   ");
     EXPECT_EQ(cols.count(), 0);
 }
 
