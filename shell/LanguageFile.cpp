@@ -40,6 +40,11 @@ void setSectionFileReader(TSectionFileReader reader)
     sectionReader() = std::move(reader);
 }
 
+std::string ReadPackedSysFile(const std::string& group, const std::string& relativePath)
+{
+    return sectionReader() ? sectionReader()(group, relativePath) : std::string();
+}
+
 bool LoadLanguageFile(TPgmSet& record, TLngEnvironment& environment)
 {
     const std::string besideProgram = withSlash(record.programFileFolder) + kLanguageFileRelative;

@@ -9,6 +9,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "output/FieldCatalogue.h"
 #include "shell/ShellSession.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
@@ -540,6 +541,18 @@ TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
             EXPECT_TRUE(
                 fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help" / page))
                 << language << "/" << page;
+}
+
+// The field catalogue is found where the running program looks for its system files.
+TEST_F(ProgramWiringTest, TheShippedFieldCatalogueLoads)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm&) {
+        FieldCatalogue.clear();
+        EXPECT_TRUE(LoadFieldCatalogue(FieldCatalogue, false));
+        ASSERT_NE(FieldCatalogue.FindByName("key.name"), nullptr);
+        EXPECT_EQ(FieldCatalogue.FindByName("key.name")->ID, 147);
+        FieldCatalogue.clear();
+    });
 }
 
 // The login page's numbered hints ship in German and English.
