@@ -63,13 +63,14 @@ bool TPdfAdapter::registerFont(TFontProps* font)
 {
     if (font->pdfIndex >= 0)
         return true;
-    if (!m_document || font->rec().family.empty())
+    if (!m_document)
         return false;
+    // A font without a family is drawn, as it is measured, in the fallback family.
     const std::string file = font->fontFileName(true);
     const int index = file.empty() ? -1 : m_document->addFont(file);
     if (index < 0) {
         // Without a font the text would silently be missing from the PDF: the conversion has to fail instead.
-        const std::string& family = font->rec().family;
+        const std::string family = font->rec().family.empty() ? std::string(kFallbackFontFamily) : font->rec().family;
         if (m_reportedFamilies.insert(family).second) {
             addError(m_errors, Status::Error,
                      file.empty() ? "Font not installed: " + family : "Font file not usable: " + file);

@@ -304,7 +304,13 @@ TEST_F(PdfAdapterTest, FamilyWithoutInstalledFontIsEmbeddedFromArialWithItsWeigh
     ASSERT_TRUE(adapter.GotoPage(0, true));
     adapter.SetFont(font("No Such Family", 12, true), true);
     adapter.DrawText(10, 10, "x");
-    EXPECT_NE(runTool("pdffonts " + save()).find("LiberationSans-Bold"), std::string::npos);
+    // The page's default font has no family at all: it is drawn in the fallback family as it is measured.
+    ASSERT_TRUE(adapter.GotoPage(1, true));
+    adapter.SetFont(adapter.fontStore().newDefaultFont(), true);
+    adapter.DrawText(10, 10, "y");
+    const std::string fonts = runTool("pdffonts " + save());
+    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("LiberationSans +CID")));
     EXPECT_EQ(errors.count(), 0);
 }
 
