@@ -1,0 +1,92 @@
+// The scan of TXmlList.parse: one pass over the text that cuts it into tags and text runs.
+#include "output/XmlAsListUnit.h"
+
+#include "foundation/TextChars.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+
+std::int32_t countChar(std::string_view text, char c)
+{
+    return static_cast<std::int32_t>(std::count(text.begin(), text.end(), c));
+}
+
+} // namespace
+
+void TXmlList::parse(std::string_view text, bool clearFirst)
+{
+    if (clearFirst)
+        clear();
+    m_source = std::string(text);
+    // Positions are 32-bit; a longer text is not scanned at all.
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 8))
+        return;
+    m_lineEnd = text.find('\r') != std::string_view::npos ? '\r' : '\n';
+    const auto n = static_cast<std::int32_t>(text.size());
+    const auto at = [&text](std::int32_t pos) { return text[static_cast<std::size_t>(pos - 1)]; };
+
+    std::int32_t textStart = 0; // positions are 1-based; 0 means none
+    std::int32_t tagStart = 0;
+    bool inQuotes = false;
+    bool inScript = false;
+    std::int32_t line = 1;
+
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const char c = at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == m_lineEnd)
+                ++line; // a line end never starts a text run
+        } else if (c == '"') {
+            if (tagStart)
+                inQuotes = !inQuotes;
+            else if (!textStart)
+                textStart = i;
+        } else if (c == '<') {
+            if (inScript) {
+                // Script text runs up to its end tag; "<" inside it is no tag.
+                if (asciiLowerCopy(text.substr(static_cast<std::size_t>(i), 7)) != "/script")
+                    continue;
+            } else if (i + 3 <= n && text.substr(static_cast<std::size_t>(i - 1), 4) == "<!--") {
+                if (textStart && textStart != i)
+                    addText(line, textStart, i - 1);
+                textStart = 0;
+                const std::size_t close = text.find("-->", static_cast<std::size_t>(i + 3));
+                if (close == std::string_view::npos) {
+                    line += countChar(text.substr(static_cast<std::size_t>(i)), m_lineEnd);
+                    break; // the rest of the text is a comment
+                }
+                line +=
+                    countChar(text.substr(static_cast<std::size_t>(i), close - static_cast<std::size_t>(i)), m_lineEnd);
+                i = static_cast<std::int32_t>(close) + 3; // the loop steps to the character after "-->"
+                continue;
+            }
+            if (textStart)
+                addText(line, textStart, i - 1);
+            textStart = 0;
+            tagStart = i; // a "<" inside an unfinished tag starts it anew
+            inQuotes = false;
+        } else if (c == '>') {
+            if (tagStart && !inQuotes) {
+                TXmlElement* tag = append(tTag, line, tagStart, i);
+                tag->parseTagContent(
+                    text.substr(static_cast<std::size_t>(tagStart), static_cast<std::size_t>(i - tagStart - 1)));
+                if (tag->lowerName == "script") {
+                    if (tag->kind == tStartTag)
+                        inScript = true;
+                    else if (tag->kind == tEndTag)
+                        inScript = false;
+                }
+                tagStart = 0;
+                textStart = 0;
+            }
+        } else if (!textStart) {
+            textStart = i; // inside a tag this start is dropped when the tag closes
+        }
+    }
+    if (textStart)
+        addText(line, textStart, n);
+    matchEndTags();
+}

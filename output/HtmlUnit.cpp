@@ -1,0 +1,146 @@
+#include "output/HtmlUnit.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "output/CssFilesUnit.h"
+
+#include <string>
+
+namespace
+{
+
+bool isBlockTag(std::int32_t tagId)
+{
+    switch (tagId) {
+    case tagXml:
+    case tagHtml:
+    case tagHead:
+    case tagBody:
+    case tagDiv:
+    case tagP:
+    case tagTable:
+    case tagTr:
+    case tagIframe:
+    case tagHr:
+        return true;
+    default:
+        return tagId >= tagH1 && tagId <= tagH6;
+    }
+}
+
+bool isCellTag(std::int32_t tagId)
+{
+    return tagId == tagTd || tagId == tagTh;
+}
+
+// Tags that never have an end tag.
+bool isVoidTag(std::int32_t tagId)
+{
+    return tagId == tagDoctype || tagId == tagMeta || tagId == tagLink || tagId == tagBr || tagId == tagImg;
+}
+
+std::int32_t nestingClassOf(const TXmlElement& e)
+{
+    if (!isCellTag(e.tagId) && !isBlockTag(e.tagId))
+        return tInline;
+    if (e.kind == tEndTag)
+        return tSomeBlockEnd;
+    return isCellTag(e.tagId) ? tCellStart : tSomeBlockStart;
+}
+
+} // namespace
+
+THtml::THtml() = default;
+
+THtml::~THtml()
+{
+    dropElementList();
+    dropStyleFiles();
+}
+
+void THtml::dropElementList()
+{
+    if (m_ownsElementList)
+        delete m_list;
+    m_list = nullptr;
+    m_ownsElementList = false;
+}
+
+void THtml::dropStyleFiles()
+{
+    if (m_ownsStyleFiles)
+        delete m_styleFiles;
+    m_styleFiles = nullptr;
+    m_ownsStyleFiles = false;
+}
+
+bool THtml::parseHtml(std::string_view text)
+{
+    if (text.empty()) {
+        dropElementList();
+        return true;
+    }
+    auto list = std::make_unique<TXmlList>();
+    list->parse(text, true);
+    return setElementList(list.release(), true);
+}
+
+bool THtml::setElementList(TXmlList* list, bool owns)
+{
+    if (list != m_list)
+        dropElementList();
+    m_list = list;
+    m_ownsElementList = owns && list;
+    if (!m_list)
+        return true;
+    m_list->setDocument(this);
+    computeNesting();
+    return checkStructure();
+}
+
+void THtml::computeNesting()
+{
+    TXmlElement* container = nullptr;
+    for (const auto& owned : *m_list) {
+        TXmlElement& e = *owned;
+        e.parent = container;
+        e.nestingClass = nestingClassOf(e);
+        if ((e.tagId == tagP || e.tagId == tagHr) && e.nestingClass == tSomeBlockStart && !e.endPartner) {
+            e.nestingClass = tSomeBlockSingle;
+            e.kind = tStandalone;
+        }
+        if (e.nestingClass == tCellStart || e.nestingClass == tSomeBlockStart)
+            container = &e; // also a self-closed block, whose container is never closed
+        else if (e.nestingClass == tSomeBlockEnd && container)
+            container = container->parent;
+    }
+}
+
+bool THtml::checkStructure()
+{
+    const TXmlElement* unclosed = nullptr;
+    for (const auto& owned : *m_list) {
+        TXmlElement& e = *owned;
+        if (e.kind != tStartTag || e.endPartner)
+            continue; // unpaired end tags, invalid tags and stray text are accepted
+        if (isVoidTag(e.tagId))
+            e.kind = tStandalone;
+        else if (!unclosed)
+            unclosed = &e;
+    }
+    if (!unclosed)
+        return true;
+    showError("HTML structure error\rTag: " + unclosed->name + "\rLine: " + std::to_string(unclosed->line));
+    return false;
+}
+
+TXmlElement* THtml::findTag(std::int32_t tagId, std::int32_t& position) const
+{
+    if (!m_list)
+        return nullptr;
+    for (int i = position < 0 ? 0 : position; i < m_list->count(); ++i)
+        if (m_list->item(i)->tagId == tagId) {
+            position = i;
+            return m_list->item(i);
+        }
+    return nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The parsed HTML document of one conversion: the tokenizer's element list with nesting classes and parents, the
+// structure check, the style sheets that apply and the declarations that match one element.
+#include "output/XmlAsListUnit.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TStyleFiles;
+
+// Always the first sheet of a document.
+extern const std::string_view kBuiltInStyleSheet;
+
+class THtml
+{
+public:
+    THtml();
+    ~THtml();
+    THtml(const THtml&) = delete;
+    THtml& operator=(const THtml&) = delete;
+
+    // Tokenizes the text and adopts the list; false when the structure check fails. An empty text drops the list
+    // and answers true.
+    [[nodiscard]] bool parseHtml(std::string_view text);
+    // Adopts the list (owning it when asked), computes nesting and runs the structure check.
+    [[nodiscard]] bool setElementList(TXmlList* list, bool owns);
+    // The built-in sheet, then the linked sheet files and the style elements of the head, in head order.
+    void collectStyleSheets();
+    // Reads and parses a sheet file; a relative href needs a base file name. True when a sheet was added.
+    bool loadStyleSheetFile(std::string_view href);
+    // The first element with the tag id at or after position (a negative position counts as 0); position is set
+    // to its index. nullptr when there is none.
+    TXmlElement* findTag(std::int32_t tagId, std::int32_t& position) const;
+    // Replaces the element's computed style by copies of the declarations of every matching rule, sheets and
+    // rules in order (later ones win when applied; no specificity). None when nothing matches.
+    void computeStyle(TXmlElement& element) const;
+
+    TXmlList* elementList() const { return m_list; }
+    TStyleFiles* styleFiles() const { return m_styleFiles; }
+    const std::string& baseFileName() const { return m_baseFileName; }
+    void setBaseFileName(std::string name) { m_baseFileName = std::move(name); }
+
+private:
+    void dropElementList();
+    void dropStyleFiles();
+    void computeNesting();
+    bool checkStructure();
+    TStyleFiles* ensureStyleFiles();
+
+    TStyleFiles* m_styleFiles = nullptr;
+    bool m_ownsElementList = false;
+    bool m_ownsStyleFiles = false;
+    TXmlList* m_list = nullptr;
+    std::string m_baseFileName;
+};

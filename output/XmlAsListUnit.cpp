@@ -1,0 +1,238 @@
+#include "output/XmlAsListUnit.h"
+
+#include "foundation/ErrorUnit.h"
+#include "foundation/TextChars.h"
+#include "output/CssNamedValues.h"
+#include "output/HtmlEntities.h"
+
+#include <array>
+
+namespace
+{
+
+struct TTagName {
+    std::string_view name;
+    std::int32_t id;
+};
+
+constexpr std::array<TTagName, 32> kTagNames{{
+    {"!doctype", tagDoctype},
+    {"?xml", tagXml},
+    {"html", tagHtml},
+    {"head", tagHead},
+    {"title", tagTitle},
+    {"meta", tagMeta},
+    {"link", tagLink},
+    {"style", tagStyle},
+    {"script", tagScript},
+    {"body", tagBody},
+    {"div", tagDiv},
+    {"p", tagP},
+    {"table", tagTable},
+    {"tr", tagTr},
+    {"td", tagTd},
+    {"th", tagTh},
+    {"iframe", tagIframe},
+    {"form", tagForm},
+    {"h1", 24},
+    {"h2", 25},
+    {"h3", 26},
+    {"h4", 27},
+    {"h5", 28},
+    {"h6", tagH6},
+    {"br", tagBr},
+    {"hr", tagHr},
+    {"span", tagSpan},
+    {"b", tagB},
+    {"i", tagI},
+    {"u", tagU},
+    {"font", tagFont},
+    {"img", tagImg},
+}};
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+std::int32_t classifyTag(std::string_view lowerName)
+{
+    for (const TTagName& t : kTagNames)
+        if (t.name == lowerName)
+            return t.id;
+    return tagOther;
+}
+
+TXmlElement::TXmlElement(TXmlList* owner) : m_owner(owner) {}
+
+TXmlElement::~TXmlElement() = default;
+
+std::string TXmlElement::getAttribute(std::string_view attributeName, bool decode) const
+{
+    for (const Attribute& a : attributes)
+        if (equalsIgnoringAsciiCase(a.first, attributeName))
+            return decode ? decodeEntities(a.second) : a.second;
+    return {};
+}
+
+TXmlElement* TXmlElement::textChild() const
+{
+    if (kind != tStartTag)
+        return nullptr;
+    TXmlElement* next = nextElement(true);
+    return next && next->kind == tText ? next : nullptr;
+}
+
+TXmlElement* TXmlElement::nextElement(bool immediate) const
+{
+    if (!m_owner)
+        return nullptr;
+    for (int i = m_index + 1; i < m_owner->count(); ++i) {
+        TXmlElement* e = m_owner->item(i);
+        if (immediate || e->kind != tText)
+            return e;
+    }
+    return nullptr;
+}
+
+TErrorList* TXmlElement::errors() const
+{
+    return m_owner ? m_owner->errors() : nullptr;
+}
+
+void TXmlElement::parseTagContent(std::string_view content)
+{
+    if (content.empty() ||
+        !(content[0] == '!' || content[0] == '/' || content[0] == '?' || isAsciiLetter(content[0]))) {
+        kind = tInvalid;
+        return;
+    }
+    kind = tStartTag;
+    if (content.back() == '/') {
+        content.remove_suffix(1);
+        kind = tEmptyTag;
+    }
+    std::size_t nameEnd = 0;
+    while (nameEnd < content.size() && !isBlankChar(content[nameEnd]))
+        ++nameEnd;
+    std::string_view tagName = content.substr(0, nameEnd);
+    if (tagName.starts_with('/')) {
+        kind = tEndTag;
+        tagName.remove_prefix(1);
+    }
+    name = std::string(tagName);
+    lowerName = asciiLowerCopy(tagName);
+    tagId = classifyTag(lowerName);
+    if (kind == tStartTag && (tagId == tagDoctype || tagId == tagXml))
+        kind = tStandalone;
+    attributes.clear();
+    parseAttributes(content.substr(nameEnd));
+}
+
+void TXmlElement::parseAttributes(std::string_view text)
+{
+    // A word without "=" is no attribute of its own: it stays at the front of the next attribute's name.
+    const std::string t = std::string(trimBlanks(text)) + ' ';
+    bool inQuotes = false;
+    std::size_t nameStart = 0;
+    std::size_t valueStart = std::string::npos;
+    std::string attributeName;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"' || c == '\'') {
+            inQuotes = !inQuotes;
+        } else if (inQuotes) {
+            continue;
+        } else if (c == '=') {
+            attributeName = std::string(trimBlanks(std::string_view(t).substr(nameStart, i - nameStart)));
+            valueStart = i + 1;
+        } else if (isBlankChar(c) && valueStart != std::string::npos) {
+            std::string value(trimBlanks(std::string_view(t).substr(valueStart, i - valueStart)));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            bool found = false;
+            for (Attribute& a : attributes)
+                if (equalsIgnoringAsciiCase(a.first, attributeName)) {
+                    a.second = value;
+                    found = true;
+                    break;
+                }
+            if (!found)
+                attributes.emplace_back(attributeName, std::move(value));
+            nameStart = i + 1;
+            valueStart = std::string::npos;
+        }
+    }
+}
+
+TXmlList::TXmlList() : m_errors(std::make_unique<TErrorList>()) {}
+
+TXmlList::~TXmlList() = default;
+
+void TXmlList::clear()
+{
+    m_items.clear();
+}
+
+TXmlElement* TXmlList::item(int i) const
+{
+    if (i < 0 || i >= count())
+        return nullptr;
+    return m_items[static_cast<std::size_t>(i)].get();
+}
+
+TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end)
+{
+    auto e = std::make_unique<TXmlElement>(this);
+    e->kind = kind;
+    e->line = line;
+    e->start = start;
+    e->end = end;
+    e->m_index = count();
+    m_items.push_back(std::move(e));
+    return m_items.back().get();
+}
+
+void TXmlList::addText(std::int32_t line, std::int32_t start, std::int32_t end)
+{
+    TXmlElement* e = append(tText, line, start, end);
+    e->text = m_source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
+}
+
+bool TXmlList::pairingPass(bool ignoreCase)
+{
+    bool unpairedLeft = false;
+    for (int i = 0; i < count(); ++i) {
+        TXmlElement* endTag = item(i);
+        if (endTag->kind != tEndTag || endTag->startPartner)
+            continue;
+        TXmlElement* found = nullptr;
+        for (int j = i - 1; j >= 0 && !found; --j) {
+            TXmlElement* s = item(j);
+            if (s->endPartner || (s->kind != tTag && s->kind != tStartTag))
+                continue;
+            if (ignoreCase ? s->lowerName == endTag->lowerName : s->name == endTag->name)
+                found = s;
+        }
+        if (!found) {
+            unpairedLeft = true;
+            continue;
+        }
+        found->kind = tStartTag;
+        found->endPartner = endTag;
+        endTag->startPartner = found;
+    }
+    return unpairedLeft;
+}
+
+TXmlElement* TXmlList::matchEndTags()
+{
+    if (pairingPass(false))
+        pairingPass(true);
+    for (const auto& e : m_items)
+        if (e->kind == tEndTag && !e->startPartner)
+            return e.get();
+    return nullptr;
+}

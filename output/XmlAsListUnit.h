@@ -1,0 +1,159 @@
+#pragma once
+// The HTML tokenizer: turns HTML text into a flat list of start tags, end tags, standalone tags and text runs in
+// document order. It never rejects input; structure is judged by the document (HtmlUnit.h).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TErrorList;
+class TNamedValues;
+class THtml;
+class TXmlList;
+
+enum TXmlKind : std::int32_t {
+    tNone = 0,
+    tInvalid = 1, // content not beginning with a letter, "!", "/" or "?", or empty
+    tText = 2,
+    tTag = 3, // transient while a tag is parsed
+    tStartTag = 4,
+    tStandalone = 5, // declaration, or a start tag that needs no end tag
+    tEmptyTag = 6,   // written with "/" before ">"
+    tEndTag = 7,
+};
+
+// The tag vocabulary; every other name is tagOther. 8, 15, 16 and 17 are not assigned.
+enum TTagId : std::int32_t {
+    tagNone = 0,
+    tagOther = 1,
+    tagDoctype = 2,
+    tagXml = 3,
+    tagHtml = 4,
+    tagHead = 5,
+    tagTitle = 6,
+    tagMeta = 7,
+    tagLink = 9,
+    tagStyle = 10,
+    tagScript = 11,
+    tagBody = 12,
+    tagDiv = 13,
+    tagP = 14,
+    tagTable = 18,
+    tagTr = 19,
+    tagTd = 20,
+    tagTh = 21,
+    tagIframe = 22,
+    tagForm = 23,
+    tagH1 = 24,
+    tagH6 = 29,
+    tagBr = 30,
+    tagHr = 31,
+    tagSpan = 32,
+    tagB = 33,
+    tagI = 34,
+    tagU = 35,
+    tagFont = 36,
+    tagImg = 37,
+};
+
+// Nesting classes, set by the document.
+enum TNestingClass : std::int32_t {
+    tNoNesting = 0,
+    tInline = 1,
+    tCellStart = 2,
+    tSomeBlockStart = 3,
+    tSomeBlockSingle = 4,
+    tSomeBlockEnd = 5,
+};
+
+class TDrawElementBasis; // the layout's draw element, not owned
+
+class TXmlElement
+{
+public:
+    using Attribute = std::pair<std::string, std::string>;
+
+    explicit TXmlElement(TXmlList* owner);
+    ~TXmlElement();
+    TXmlElement(const TXmlElement&) = delete;
+    TXmlElement& operator=(const TXmlElement&) = delete;
+
+    TXmlList* owner() const { return m_owner; }
+    std::int32_t index() const { return m_index; }
+
+    std::int32_t kind = tNone;
+    std::int32_t line = 0;             // the line on which the element ends, from 1
+    std::int32_t start = 0;            // 1-based; "<" of a tag, first character of a text run
+    std::int32_t end = 0;              // 1-based; ">" of a tag, last character of a text run
+    std::string name;                  // as written, without "/"
+    std::string lowerName;             // A..Z lowered
+    std::vector<Attribute> attributes; // raw values, in order
+    std::string text;                  // raw text of a text run
+    TXmlElement* startPartner = nullptr;
+    TXmlElement* endPartner = nullptr;
+    std::int32_t tagId = tagNone;
+    std::int32_t nestingClass = tNoNesting;
+    TXmlElement* parent = nullptr; // innermost enclosing block container
+    TDrawElementBasis* drawElement = nullptr;
+    std::unique_ptr<TNamedValues> computedStyle;
+
+    // The attribute's value (name compared without case); empty when absent. decode replaces character entities.
+    std::string getAttribute(std::string_view attributeName, bool decode) const;
+    // For a start tag, the element right after it when that is a text run.
+    TXmlElement* textChild() const;
+    // The next element; without immediate, text runs are skipped.
+    TXmlElement* nextElement(bool immediate) const;
+    TErrorList* errors() const;
+
+    // Parses the text between "<" and ">" into kind, name, tag id and attributes.
+    void parseTagContent(std::string_view content);
+    void parseAttributes(std::string_view text);
+
+private:
+    friend class TXmlList;
+    TXmlList* m_owner;
+    std::int32_t m_index = -1;
+};
+
+class TXmlList
+{
+public:
+    TXmlList();
+    ~TXmlList();
+    TXmlList(const TXmlList&) = delete;
+    TXmlList& operator=(const TXmlList&) = delete;
+
+    // Tokenizes the text (after freeing all elements when clear is set) and pairs end tags. Never fails.
+    void parse(std::string_view text, bool clear);
+    // Pairs end tags with start tags, first by the names as written, then without case; the first end tag left
+    // unpaired, or nullptr.
+    TXmlElement* matchEndTags();
+    void clear();
+
+    int count() const { return static_cast<int>(m_items.size()); }
+    TXmlElement* item(int i) const;
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+    const std::string& source() const { return m_source; }
+    char lineEndChar() const { return m_lineEnd; }
+    THtml* document() const { return m_document; }
+    void setDocument(THtml* document) { m_document = document; }
+    TErrorList* errors() const { return m_errors.get(); }
+
+private:
+    TXmlElement* append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end);
+    void addText(std::int32_t line, std::int32_t start, std::int32_t end);
+    bool pairingPass(bool ignoreCase);
+
+    std::string m_source;
+    char m_lineEnd = '\r';
+    THtml* m_document = nullptr;
+    std::unique_ptr<TErrorList> m_errors;
+    std::vector<std::unique_ptr<TXmlElement>> m_items;
+};
+
+// The tag id of a lower-case tag name.
+std::int32_t classifyTag(std::string_view lowerName);
