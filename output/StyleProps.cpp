@@ -2,6 +2,7 @@
 
 #include "foundation/TextChars.h"
 #include "output/FontStoreUnit.h"
+#include "output/XmlAsListUnit.h"
 
 #include <algorithm>
 #include <array>
@@ -261,4 +262,17 @@ void applyFontElement(const TFontElementAttributes& attributes, const TLengthCon
         style.font = store->withSize(points, style.font);
     if (attributes.color)
         (void)parseCssColor(*attributes.color, style.color);
+}
+
+void applyFontElement(const TXmlElement& element, const TLengthContext& context, TErrorList* errors,
+                      TInlineStyle& style)
+{
+    const auto attribute = [&](std::string_view name) -> std::optional<std::string> {
+        std::string value = element.getAttribute(name, true);
+        if (value.empty())
+            return std::nullopt;
+        return value;
+    };
+    applyFontElement(TFontElementAttributes{attribute("face"), attribute("size"), attribute("color")}, context, errors,
+                     style);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class TFontProps;
+class TXmlElement;
 
 struct TBoxProps {
     TCssLength width;
@@ -66,4 +67,7 @@ struct TFontElementAttributes {
 };
 // face through findFontFamily, size like font-size, color like color.
 void applyFontElement(const TFontElementAttributes& attributes, const TLengthContext& context, TErrorList* errors,
+                      TInlineStyle& style);
+// The same with the entity-decoded attributes of a font element; an empty attribute counts as absent.
+void applyFontElement(const TXmlElement& element, const TLengthContext& context, TErrorList* errors,
                       TInlineStyle& style);

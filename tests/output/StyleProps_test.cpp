@@ -3,6 +3,7 @@
 #include "FontTestFonts.h"
 #include "output/FontStoreUnit.h"
 #include "output/StyleProps.h"
+#include "output/XmlAsListUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,15 @@ TEST_F(SpanTest, FontElementAttributes)
     applyFontElement({std::nullopt, std::string("12pt"), std::nullopt}, kContext, &errors, style);
     EXPECT_EQ(font().family, "Liberation Mono");
     EXPECT_EQ(font().size, 12);
+
+    // From the element itself: entities decoded, an attribute not written changes nothing.
+    TXmlList list;
+    TXmlElement element(&list);
+    element.parseTagContent("font face=\"Times&#32;New Roman\" size=3");
+    applyFontElement(element, kContext, &errors, style);
+    EXPECT_EQ(font().family, "Liberation Serif");
+    EXPECT_EQ(font().size, 3);
+    EXPECT_EQ(style.color.color, 0x00FF00u);
     EXPECT_EQ(errors.count(), 0);
 }
 
