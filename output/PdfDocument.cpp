@@ -134,7 +134,7 @@ void TExtPdfPage::setFont(int fontIndex, double size)
     if (fontIndex == m_lastFontIndex && size == m_lastFontSize)
         return;
     TPdfPage::setFont(fontIndex, size);
-    if (hasFont()) {
+    if (this->fontIndex() == fontIndex) {
         m_lastFontIndex = fontIndex;
         m_lastFontSize = size;
     }

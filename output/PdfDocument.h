@@ -54,6 +54,7 @@ public:
     void drawRect(double x, double y, double width, double height, double lineWidth, bool fill, bool stroke);
 
     bool hasFont() const { return m_fontIndex >= 0; }
+    int fontIndex() const { return m_fontIndex; }
 
 private:
     double pdfY(double y) const;
