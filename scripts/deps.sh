@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev libsodium-dev libfreexl-dev
+    libhpdf-dev libfreetype-dev poppler-utils
     fonts-dejavu-core fonts-liberation2
     clang-format
 )

@@ -1,0 +1,146 @@
+#pragma once
+// A PDF document on libharu with the few operations the HTML engine draws with: A4 pages in points, embedded
+// TrueType fonts with UTF-8 text, pictures, lines and filled rectangles. With the page origin at the top (the
+// engine's way) every y is a distance from the top edge; libharu counts from the bottom, so the page turns it.
+#include "foundation/ErrorUnit.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TImageFile;
+class TPdfDocument;
+
+// Document options.
+enum TPdfOption : unsigned {
+    poCompressFonts = 1,
+    poCompressImages = 2,
+    poCompressText = 4, // page content streams
+    poPageOriginAtTop = 8,
+};
+
+inline constexpr int kA4WidthPoints = 595;
+inline constexpr int kA4HeightPoints = 842;
+inline constexpr double kPdfLineWidth = 0.25;
+
+// One page. The base passes every setting on; TExtPdfPage drops repeated ones.
+class TPdfPage
+{
+public:
+    TPdfPage(TPdfDocument& document, void* page, bool landscape);
+    virtual ~TPdfPage() = default;
+    TPdfPage(const TPdfPage&) = delete;
+    TPdfPage& operator=(const TPdfPage&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    virtual void setFont(int fontIndex, double size);
+    // 0xRRGGBB; the non-stroke colour fills shapes and text.
+    virtual void setColor(std::uint32_t rgb, bool stroke);
+
+    // UTF-8 text with its baseline at y; nothing without a font set.
+    void writeText(double x, double y, std::string_view utf8);
+    // An underline or strikeout from x1 to x2 at y in the current text (non-stroke) colour; the stroke colour and
+    // line width of the page stay as they are.
+    void drawTextLine(double x1, double x2, double y, double thickness);
+    // The image with its lower-left corner at (x, y).
+    void drawImage(int imageIndex, double x, double y, double width, double height);
+    void drawLine(double x1, double y1, double x2, double y2, double lineWidth);
+    // The rectangle with its lower-left corner at (x, y).
+    void drawRect(double x, double y, double width, double height, double lineWidth, bool fill, bool stroke);
+
+    bool hasFont() const { return m_fontIndex >= 0; }
+    int fontIndex() const { return m_fontIndex; }
+
+private:
+    double pdfY(double y) const;
+    void setLineWidth(double lineWidth);
+
+    TPdfDocument& m_document;
+    void* m_page; // HPDF_Page, owned by the document
+    int m_width;
+    int m_height;
+    int m_fontIndex = -1;
+    std::uint32_t m_fillColor = 0;
+    double m_lineWidth = 1; // the PDF default
+};
+
+class TExtPdfPage : public TPdfPage
+{
+public:
+    using TPdfPage::TPdfPage;
+    void setFont(int fontIndex, double size) override;
+    void setColor(std::uint32_t rgb, bool stroke) override;
+
+private:
+    std::int64_t m_lastStroke = -1; // none
+    std::int64_t m_lastFill = -1;
+    int m_lastFontIndex = -1;
+    double m_lastFontSize = -1;
+};
+
+// The pages one part of a document is made of (libharu keeps one flat page list; the section only groups).
+class TPdfSection
+{
+public:
+    void addPage(TPdfPage* page) { m_pages.push_back(page); }
+    const std::vector<TPdfPage*>& pages() const { return m_pages; }
+
+private:
+    std::vector<TPdfPage*> m_pages;
+};
+
+class TPdfDocument
+{
+public:
+    using PageMaker = std::function<std::unique_ptr<TPdfPage>(TPdfDocument&, void* page, bool landscape)>;
+
+    explicit TPdfDocument(unsigned options = poCompressFonts | poCompressImages | poPageOriginAtTop);
+    ~TPdfDocument();
+    TPdfDocument(const TPdfDocument&) = delete;
+    TPdfDocument& operator=(const TPdfDocument&) = delete;
+
+    // False when libharu could not make the document.
+    bool valid() const { return m_doc != nullptr; }
+    unsigned options() const { return m_options; }
+    // The class of new pages; TExtPdfPage by default.
+    void setPageMaker(PageMaker maker) { m_pageMaker = std::move(maker); }
+
+    TPdfSection* addSection();
+    // A new A4 page (595 x 842 points, 842 x 595 in landscape) at the end; nullptr on failure.
+    TPdfPage* addPage(bool landscape);
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    TPdfPage* page(int index) const;
+
+    // Embeds a TrueType file once; later calls with the same file give the same index. -1 on failure.
+    int addFont(const std::string& fileName);
+    int fontCount() const { return static_cast<int>(m_fonts.size()); }
+    // Adds the picture once per file; -1 on failure.
+    int addImage(const TImageFile& image);
+
+    // The whole document as bytes.
+    [[nodiscard]] Status saveToString(std::string& bytes);
+    [[nodiscard]] Status saveToFile(const std::string& fileName);
+
+    // libharu handles, for the pages.
+    void* font(int index) const;
+    void* image(int index) const;
+    void* handle() const { return m_doc; }
+    // Clears libharu's error state after a failed call, so later calls work; true when there was an error.
+    bool takeError();
+
+private:
+    void* m_doc = nullptr; // HPDF_Doc
+    unsigned m_options;
+    PageMaker m_pageMaker;
+    std::vector<std::unique_ptr<TPdfSection>> m_sections;
+    std::vector<std::unique_ptr<TPdfPage>> m_pages;
+    std::vector<std::pair<std::string, void*>> m_fonts;  // file name, HPDF_Font
+    std::vector<std::pair<std::string, void*>> m_images; // file name, HPDF_Image
+    unsigned long m_lastError = 0;
+    static void errorHandler(unsigned long error, unsigned long detail, void* self);
+};
