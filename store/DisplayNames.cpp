@@ -1,4 +1,5 @@
-// Display names and list texts: two caches indexed by id, rebuilt by every reload and updated when a name changes.
+// Display names and list texts: two caches indexed by id, renewed by every reload and updated when a name changes;
+// list texts are made on first use.
 // How a kind's texts are made is up to the name builder and list formatter installed for that kind.
 #include "store/MiniDBUnit.h"
 
@@ -54,6 +55,9 @@ std::string TMiniDB::getListText(std::int32_t id, bool onlyActive) const
 {
     if (onlyActive && !isActive(id))
         return {};
+    const TRecordIndex::Entry* entry = m_index.find(id);
+    if (entry && entry->listTextStale)
+        const_cast<TMiniDB*>(this)->makeStaleListText(id);
     return listTextOf(m_index, id);
 }
 
@@ -93,26 +97,37 @@ void TMiniDB::updateListText(std::int32_t id)
     if (id <= 0)
         return;
     std::string text = formatItem(id, false, kListTextMode);
-    m_index.at(id).listText = std::move(text);
+    TRecordIndex::Entry& entry = m_index.at(id);
+    entry.listText = std::move(text);
+    entry.listTextStale = false;
 }
 
 void TMiniDB::rebuildListTexts()
 {
-    // One list of items reused for every line: parsing then allocates only where an item outgrows its string.
-    TQStringList fields;
-    for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
-        const TListFormatter formatter = m_listFormatters[kindOfId(id)];
-        std::string text;
-        if (!formatter) {
-            text = getDisplayName(id);
-        } else if (id == m_currentId) {
-            text = formatItem(id, false, kListTextMode);
-        } else {
-            fields.setCommaText((*m_records)[lineOfId(id)]);
-            keepingCurrent([&] { text = formatter(*this, id, fields, kListTextMode); });
-        }
-        m_index.at(id).listText = std::move(text);
+    m_index.markListTextsStale();
+}
+
+void TMiniDB::makeStaleListText(std::int32_t id)
+{
+    TRecordIndex::Entry* entry = m_index.find(id);
+    if (!entry)
+        return;
+    // Cleared first: a formatter that asks for this record's own text meets the old one instead of recursing.
+    entry->listTextStale = false;
+    const TListFormatter formatter = m_listFormatters[entry->kind];
+    const std::int32_t line = entry->line;
+    std::string text;
+    if (!formatter || line < 0 || !m_records) {
+        text = getDisplayName(id);
+    } else if (id == m_currentId) {
+        text = formatItem(id, false, kListTextMode);
+    } else {
+        TQStringList fields;
+        fields.setCommaText((*m_records)[line]);
+        keepingCurrent([&] { text = formatter(*this, id, fields, kListTextMode); });
     }
+    if (TRecordIndex::Entry* made = m_index.find(id))
+        made->listText = std::move(text);
 }
 
 void TMiniDB::updateCachedTexts()
@@ -147,8 +162,8 @@ void TMiniDB::installFormatter(std::uint8_t kind, TListFormatter formatter)
 void TMiniDB::refreshListTextsOfClass(std::uint8_t kind)
 {
     for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id))
-        if (kindOfId(id) == kind)
-            updateListText(id);
+        if (TRecordIndex::Entry* entry = m_index.find(id); entry && entry->kind == kind)
+            entry->listTextStale = true;
 }
 
 void TMiniDB::fillStrings(TStringList& list, std::uint8_t kind)

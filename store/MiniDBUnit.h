@@ -270,6 +270,8 @@ public:
 
 private:
     bool ensureCurrent(std::int32_t id);
+    // Makes the list text of an entry marked stale, as the formatter of its kind gives it now.
+    void makeStaleListText(std::int32_t id);
     // The steps of reloadDB. False (with the answer) when the file needs no reading or cannot be read now.
     bool fileNeedsReading(ReloadResult& answer);
     // Reads the file under the write access; an unreadable file leaves the held lines (keptHeld). False without

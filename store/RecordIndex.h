@@ -15,6 +15,8 @@ public:
         std::int32_t line = -1; // -1: no record line
         std::uint8_t kind = 0;
         bool active = false;
+        // Made on first use after a load or a formatter change: an open pays for the texts of the lists shown.
+        bool listTextStale = false;
         std::string name;
         std::string listText;
     };
@@ -58,7 +60,8 @@ public:
                 m_dense.resize(static_cast<std::size_t>(id) + 1);
             } else {
                 for (std::size_t i = 1; i < m_dense.size(); ++i)
-                    if (m_dense[i].line >= 0 || !m_dense[i].name.empty() || !m_dense[i].listText.empty())
+                    if (m_dense[i].line >= 0 || !m_dense[i].name.empty() || !m_dense[i].listText.empty() ||
+                        m_dense[i].listTextStale)
                         m_sparse.emplace(static_cast<std::int32_t>(i), std::move(m_dense[i]));
                 m_dense.clear();
                 m_dense.shrink_to_fit();
@@ -74,6 +77,17 @@ public:
 
     // Counts a record line added to the tables (for the choice of layout).
     void counted() { ++m_held; }
+
+    // Every entry's list text is to be made anew on its next use.
+    void markListTextsStale()
+    {
+        if (!m_isSparse)
+            for (Entry& e : m_dense)
+                e.listTextStale = e.line >= 0;
+        else
+            for (auto& [id, e] : m_sparse)
+                e.listTextStale = e.line >= 0;
+    }
 
     // The next id after the given one that has a record line; 0 when none.
     std::int32_t nextId(std::int32_t after) const

@@ -161,6 +161,7 @@ bool TMiniDB::purgeRecord(std::int32_t id)
         entry.active = false;
         entry.name.clear();
         entry.listText.clear();
+        entry.listTextStale = false;
     }
     return done;
 }

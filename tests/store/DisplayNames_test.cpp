@@ -151,3 +151,41 @@ TEST_F(DisplayNamesTest, FillStringsAndJoinDisplayNames)
 }
 
 } // namespace
+
+namespace
+{
+
+int g_formatted = 0;
+
+// Counts its calls and asks for its own list text, as a formatter reading cached texts might.
+std::string countingSelfReader(TMiniDB& db, std::int32_t id, const TQStringList& fields, char mode)
+{
+    ++g_formatted;
+    return decoded(fields, "n") + mode + db.getListText(id, false);
+}
+
+} // namespace
+
+// An open makes no list text; each is made once, on its first use, by the formatter installed then, and a formatter
+// asking for the text being made meets the old one instead of recursing.
+TEST_F(DisplayNamesTest, ListTextsAreMadeOnFirstUseAfterAnOpen)
+{
+    openEmpty();
+    std::int32_t a = db.newNamedRecord(5, "Meier", "");
+    std::int32_t b = db.newNamedRecord(5, "Schulz", "");
+    db.flushCacheAndSaveDB();
+
+    TMiniDB again;
+    again.setFormatter(5, countingSelfReader);
+    g_formatted = 0;
+    ASSERT_TRUE(again.openDB(dir.path().string(), "Daten", "Clavora"));
+    EXPECT_EQ(g_formatted, 0);
+    EXPECT_EQ(again.getListText(a, false), "Meier\t");
+    EXPECT_EQ(again.getListText(a, false), "Meier\t");
+    EXPECT_EQ(g_formatted, 1);
+
+    again.installFormatter(5, upperName);
+    EXPECT_EQ(again.getListText(b, false), "SCHULZ");
+    EXPECT_EQ(again.getListText(a, false), "MEIER");
+    EXPECT_EQ(g_formatted, 1);
+}
