@@ -1,0 +1,12 @@
+#include "frames/ui/FramesSetup.h"
+
+#include "frames/SearchLikeGoogleUnit.h"
+#include "frames/ui/MsgDlgFrameUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+
+void InstallFramesViews()
+{
+    InstallSearchLikeGoogle();
+    InstallInfoFrame([]() -> QWidget* { return ClavoraMainWindow(); });
+}
