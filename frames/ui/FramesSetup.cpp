@@ -1,6 +1,7 @@
 #include "frames/ui/FramesSetup.h"
 
 #include "frames/SearchLikeGoogleUnit.h"
+#include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
@@ -9,4 +10,5 @@ void InstallFramesViews()
 {
     InstallSearchLikeGoogle();
     InstallInfoFrame([]() -> QWidget* { return ClavoraMainWindow(); });
+    InstallGroupsPage();
 }
