@@ -100,6 +100,7 @@ TFrameMother::TFrameMother(TPageSpec spec) : m_spec(std::move(spec))
 {
     ItemKind = m_spec.itemKind;
     RightsArea = m_spec.rightsArea;
+    FieldList = std::make_unique<TFieldList>(ItemKind, nullptr);
     for (const TInputField& field : m_spec.fields)
         Values[field.code];
 }

@@ -4,6 +4,7 @@
 // shared save sequence, delete, reactivate, duplicate and the keyboard shortcuts. A page is described by a table
 // (TPageSpec: kind, rights area, input fields, texts) and overrides only what differs; what the widgets show is
 // data here (TMotherLook, Values) that the page's widget (frames/ui/FrameMotherView.h) applies.
+#include "frames/InputFieldsUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/UserAuthUnit.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +148,8 @@ public:
     TMotherLook Look;
     // The inputs by field code, as TInputRole says.
     std::map<std::string, std::string> Values;
+    // Made with the page's kind; the widget base gives it the edit panel.
+    std::unique_ptr<TFieldList> FieldList;
     // The page's linking frames in the order they save.
     std::vector<TLinkingFrame*> LinkFrames;
 

@@ -1,6 +1,7 @@
 #include "frames/ui/FrameGroupsView.h"
 
 #include "foundation/SLUnit.h"
+#include "foundation/ui/FormTranslator.h"
 #include "frames/ui/LinkingFrameView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
@@ -154,6 +155,7 @@ TFrameGroupsView::~TFrameGroupsView() = default;
 
 void TFrameGroupsView::SetupGroupsFrame()
 {
+    lngRegisterForm(this, lngGerman);
     ListingFrame->SeekCombo->setVisible(true);
     ListingFrame->SysCombo->setVisible(true);
     ListingFrame->InSysLabel->setVisible(true);

@@ -123,6 +123,7 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
     EdPanel->setObjectName(QStringLiteral("EdPanel"));
     EdPanel->setFrameShape(QFrame::StyledPanel);
     m_right->addWidget(EdPanel);
+    m_logic.FieldList = std::make_unique<TFieldList>(m_logic.ItemKind, EdPanel);
 
     connect(NewBtn, &QToolButton::clicked, this, [this] { m_logic.NewBtnClick(); });
     connect(EdBtn, &QToolButton::clicked, this, [this] { m_logic.EdBtnClick(); });

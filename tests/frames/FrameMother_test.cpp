@@ -301,3 +301,33 @@ TEST_F(FrameMotherTest, SavingWithoutANameWritesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(FieldList, IsRegisteredWhileItLivesAndOwnsItsEntries)
+{
+    struct Counted : TFieldEntry {
+        explicit Counted(int& gone) : m_gone(gone) {}
+        ~Counted() override { ++m_gone; }
+        int& m_gone;
+    };
+    int gone = 0;
+    const std::size_t before = AllFieldLists().size();
+    {
+        TFieldList list(7, nullptr);
+        EXPECT_EQ(list.kind(), 7);
+        EXPECT_EQ(list.Reference1, nullptr);
+        ASSERT_EQ(AllFieldLists().size(), before + 1);
+        EXPECT_EQ(AllFieldLists().back(), &list);
+        list.add(std::make_unique<Counted>(gone));
+        list.add(std::make_unique<Counted>(gone));
+        TFrameMother page{GroupsPageSpec()};
+        EXPECT_EQ(page.FieldList->kind(), kGroupKind);
+        EXPECT_EQ(AllFieldLists().size(), before + 2);
+    }
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(AllFieldLists().size(), before);
+}
+
+} // namespace
