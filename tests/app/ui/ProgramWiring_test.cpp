@@ -10,6 +10,9 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/ShellSession.h"
+#include "frames/FrameBuildings2Unit.h"
+#include "frames/ui/FrameBuildings2View.h"
+#include "frames/ui/ListingFrameUnit.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -297,6 +300,28 @@ TEST_F(ProgramWiringTest, EditKeysAndEditMenuItemsActOnTheUsersPage)
     });
 }
 
+// The buildings page is the real view: a building made through its widgets is stored and listed.
+TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* page = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgBuildings), static_cast<IPageView*>(page));
+        page->NewBtn->click();
+        page->BuildingNameEd->setText("Haus");
+        page->BuildingName2Ed->setText("Nord");
+        page->SaveBtn->click();
+        const std::int32_t id = page->page().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getDisplayName(id), "Haus [Nord]");
+        EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
 // "Sandkasten ..." makes the sandbox copy and returns to the client choice with the copy registered.
 TEST_F(ProgramWiringTest, TheSandboxCommandMakesTheCopy)
 {
@@ -402,6 +427,8 @@ const char* const kNotAvailableYet[] = {
     entry::ShowBarcodeForm,
     entry::AddLinkedFile,
     entry::ShowLinkedFilesWindow,
+    kShowOnlyThisHouse,
+    kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
 const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey};
