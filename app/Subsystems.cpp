@@ -1,12 +1,16 @@
 #include "app/Subsystems.h"
 
+#include "frames/ui/FramesSetup.h"
 #include "shell/ui/ClavoraMain.h"
 
 namespace
 {
 
 // Runs once the shell's own services and views exist; each feature folder adds its installer here.
-void installFeatureFolders() {}
+void installFeatureFolders()
+{
+    InstallFramesViews();
+}
 
 } // namespace
 

@@ -78,6 +78,8 @@ public:
     virtual void applyLanguage() {}
     // The key-holder and users pages: hide the pick panel and lay out the button row again.
     virtual void endPickMode() {}
+    // The record pages: the letter of Ctrl+N, Ctrl+E, Ctrl+D or Ctrl+S; true when the page acted on it.
+    virtual bool handleShortcutKey(char /*key*/) { return false; }
 };
 
 // The main window registers its page routines here; other units reach it only through them.

@@ -67,6 +67,8 @@ public:
     bool locked() const { return m_locked; }
     // Releases the lock now; the current record is written back and saved unless an update bracket is open.
     void unlock();
+    // Leaves the lock held past the guard's end: a page that stays in edit mode keeps its record announced.
+    void keep() { m_locked = false; }
 
 private:
     TMiniDB& m_db;

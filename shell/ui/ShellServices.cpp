@@ -60,6 +60,8 @@ TEntryResult pageShortcutKey(TClavoraForm& form, const TEntryArgs& args)
 {
     if (auto* users = qobject_cast<TFrameUsers*>(form.pageWidget(args.page)))
         return {.ok = users->HandleKeyDown(static_cast<char>(args.key))};
+    if (IPageView* view = PageFrame(args.page))
+        return {.ok = view->handleShortcutKey(static_cast<char>(args.key))};
     return {};
 }
 

@@ -11,6 +11,10 @@
 #include "foundation/MsgDlgUnit.h"
 #include "output/FieldCatalogue.h"
 #include "shell/ShellSession.h"
+#include "frames/FrameBuildings2Unit.h"
+#include "frames/ui/FrameBuildings2View.h"
+#include "frames/ui/FrameGroupsView.h"
+#include "frames/ui/ListingFrameUnit.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -298,6 +302,54 @@ TEST_F(ProgramWiringTest, EditKeysAndEditMenuItemsActOnTheUsersPage)
     });
 }
 
+// The buildings page is the real view: a building made through its widgets is stored and listed.
+TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* page = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgBuildings), static_cast<IPageView*>(page));
+        page->NewBtn->click();
+        page->BuildingNameEd->setText("Haus");
+        page->BuildingName2Ed->setText("Nord");
+        page->SaveBtn->click();
+        const std::int32_t id = page->page().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getDisplayName(id), "Haus [Nord]");
+        EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The key-groups page is the real view: Ctrl+N and Ctrl+S reach it through the main window's routing.
+TEST_F(ProgramWiringTest, TheGroupsPageTakesTheEditKeysAndSavesAGroup)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgGroups, true);
+        auto* page = qobject_cast<TFrameGroupsView*>(form.pageWidget(pgGroups));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgGroups), static_cast<IPageView*>(page));
+        const auto key = [](char letter) {
+            const auto taken = tryEntryPoint(entry::HandleShortcutKey, entryArgs(pgGroups, 0, letter));
+            return taken && taken->ok;
+        };
+        EXPECT_FALSE(key('S')) << "no save in view mode";
+        EXPECT_TRUE(key('N'));
+        page->NameEd->setText("Erdgeschoss");
+        EXPECT_TRUE(key('S'));
+        const std::int32_t id = page->groups().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Erdgeschoss");
+        EXPECT_EQ(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
 // "Sandkasten ..." makes the sandbox copy and returns to the client choice with the copy registered.
 TEST_F(ProgramWiringTest, TheSandboxCommandMakesTheCopy)
 {
@@ -403,6 +455,8 @@ const char* const kNotAvailableYet[] = {
     entry::ShowBarcodeForm,
     entry::AddLinkedFile,
     entry::ShowLinkedFilesWindow,
+    kShowOnlyThisHouse,
+    kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
 const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey};

@@ -1,0 +1,281 @@
+#include "frames/FrameBuildings2Unit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "frames/MissingBuildingLinks.h"
+#include "frames/ViewState.h"
+#include "shell/MainCommands.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/MiniDBGuards.h"
+#include "store/KeySystems.h"
+#include "store/MiniDBUnit.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr std::uint8_t kBuilding = 2;
+constexpr std::uint8_t kDoor = 3;
+constexpr std::uint8_t kHolder = 5;
+constexpr std::uint8_t kDaughters = 11;
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "FrameBuildings",
+        {{1, "Dieses Gebäude wurde zwischenzeitlich gelöscht#13#und kann nicht mehr bearbeitet werden."},
+         {2, "Es gibt bereits ein Gebäude mit diesem Namen."},
+         {3, "Es kann kein neues Gebäude angelegt werden."},
+         {4, "Dieses Gebäude war bereits gelöscht."},
+         {5, "Das Gebäude kann nicht gelöscht werden#13#solange Türen zugeordnet sind."},
+         {6, "Gebäude \"%1\" wirklich löschen?"},
+         {7, "keine Daten zum Drucken"},
+         {8, "Türen des ausgewählten Gebäudes"},
+         {10, "Türen am Gebäude %1"},
+         {12, "Anschrift"},
+         {14, "Bemerkung"},
+         {15, "nur das angezeigte Gebäude"},
+         {16, "Türen und Schlüssel zum Gebäude"},
+         {17, "die in der Liste angezeigten Gebäude"},
+         {18, "eigene Anlage"},
+         {19, "Bezeichnung eines neuen Stockwerks"}});
+    return table;
+}
+
+std::string withLineBreaks(std::string text)
+{
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+TPageSpec buildingsSpec()
+{
+    TPageSpec spec;
+    spec.page = pgBuildings;
+    spec.itemKind = kBuilding;
+    spec.rightsArea = UserCanEditSystems;
+    spec.fields = {{kBuildingName, TInputRole::Text},
+                   {kBuildingName2, TInputRole::Text},
+                   {kBuildingKeySystem, TInputRole::KeySystem},
+                   {kBuildingAddress, TInputRole::Text},
+                   {kBuildingRemark, TInputRole::Memo}};
+    spec.secondNameField = kBuildingName2;
+    spec.nameScope = TNameScope::DisplayName;
+    spec.text = [](int n) { return FrameBuildingsText(n); };
+    spec.deletedMeanwhileText = 1;
+    spec.duplicateNameText = 2;
+    spec.cannotCreateText = 3;
+    spec.saveLogLine = "User clicked SAVE Building";
+    spec.historyOnSave = true;
+    return spec;
+}
+
+// Whether the building holds an active door, as the database says (not the filtered list the doors tab shows).
+bool hasActiveDoors(TMiniDB& db, std::int32_t building)
+{
+    TItemList doors;
+    db.getLinks(building, kDoor, doors);
+    for (const TItemValue door : doors)
+        if (db.isActive(static_cast<std::int32_t>(door)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string FrameBuildingsText(int n)
+{
+    return withLineBreaks(texts().text(n));
+}
+
+std::string FrameBuildingsText1(int n, std::string_view s)
+{
+    return withLineBreaks(texts().text1(n, s));
+}
+
+TFrameBuildings2::TFrameBuildings2() : TFrameMother(buildingsSpec())
+{
+    DoorsLinkingFrame.LinkKind = kDoor;
+    DoorsLinkingFrame.MarkTab = false;
+    PersLinkingFrame.LinkKind = kHolder;
+    PersLinkingFrame.MarkTab = false;
+    LinkFrames = {&DoorsLinkingFrame, &PersLinkingFrame};
+    ParentEntries = {{"-", 0}};
+}
+
+// Shown while no building is shown and the list has lines; a shown building hides it.
+bool TFrameBuildings2::PrintVisible() const
+{
+    return CurrentId == 0 && !ListedIds().empty();
+}
+
+void TFrameBuildings2::EnterViewMode()
+{
+    TFrameMother::EnterViewMode();
+}
+
+void TFrameBuildings2::EnterEditMode()
+{
+    TFrameMother::EnterEditMode();
+    fillParentChoicesForEdit();
+    valuesChanged();
+}
+
+// A building that has parts cannot become a part, and a part cannot get parts: without a mother the choice offers
+// the active buildings that are no part themselves (the building itself left out), with parts only "-". A building
+// that is a part keeps the entries ShowItem set.
+void TFrameBuildings2::fillParentChoicesForEdit()
+{
+    TMiniDB* base = db();
+    if (!base || (CurrentId != 0 && base->motherOf(CurrentId) != 0))
+        return;
+    ParentEntries = {{"-", 0}};
+    ParentChoice = 0;
+    if (CurrentId != 0 && base->hasLinks(CurrentId, kDaughters))
+        return;
+    TItemList buildings;
+    (void)base->listActiveIdsOfClass(kBuilding, buildings);
+    std::vector<std::pair<std::string, std::int32_t>> choices;
+    for (const TItemValue value : buildings) {
+        const auto id = static_cast<std::int32_t>(value);
+        if (id == CurrentId || base->motherOf(id) != 0)
+            continue;
+        choices.emplace_back(base->getDisplayName(id), id);
+    }
+    std::sort(choices.begin(), choices.end());
+    ParentEntries.insert(ParentEntries.end(), choices.begin(), choices.end());
+}
+
+void TFrameBuildings2::ClearItem()
+{
+    ParentEntries.clear();
+    ParentChoice = 0;
+    TFrameMother::ClearItem();
+}
+
+void TFrameBuildings2::ReadValues(std::int32_t id)
+{
+    TFrameMother::ReadValues(id);
+    ParentEntries = {{"-", 0}};
+    ParentChoice = 0;
+    TMiniDB* base = db();
+    if (!base)
+        return;
+    if (const std::int32_t mother = base->motherOf(id); mother != 0) {
+        ParentEntries.emplace_back(base->getDisplayName(mother), mother);
+        ParentChoice = mother;
+    }
+}
+
+void TFrameBuildings2::WriteFields(std::int32_t id)
+{
+    TFrameMother::WriteFields(id);
+    if (TMiniDB* base = db(); base && base->motherOf(id) != ParentChoice)
+        base->moveDaughter(id, ParentChoice);
+}
+
+// A new or renamed building changes the list texts of its doors and the buildings' own locking systems.
+TSaveResult TFrameBuildings2::SaveBtnClick()
+{
+    const TSaveResult result = TFrameMother::SaveBtnClick();
+    if (result != TSaveResult::Saved)
+        return result;
+    if (TMiniDB* base = db())
+        base->rebuildListTexts();
+    FillKeySystemFilterList();
+    RefreshAllViews(false);
+    return result;
+}
+
+void TFrameBuildings2::KillBtnClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return;
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base) {
+        ClearItem();
+        return;
+    }
+    ReloadDatabase();
+    if (!base->isActive(CurrentId)) {
+        (void)showInfo(FrameBuildingsText(4));
+        ClearItem();
+        return;
+    }
+    if (RightDenied(gUserAuth, RightsArea))
+        return;
+    if (hasActiveDoors(*base, CurrentId)) {
+        (void)showError(FrameBuildingsText(5));
+        return;
+    }
+    if (ActiveInputPending())
+        return;
+    const std::int32_t id = CurrentId;
+    const std::string name = base->getDisplayName(id);
+    if (askYesNo(FrameBuildingsText1(6, name)) != mrYes)
+        return;
+    if (view())
+        view()->pumpMessages();
+    bool deleted = false;
+    {
+        TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return;
+        }
+        base->releaseCurrent();
+        (void)base->reloadDB();
+        TRecordLock lock(*base, id, true, access);
+        if (!lock.locked())
+            return;
+        deleted = base->deleteRecord(id);
+        if (deleted && framesHistory().logDelete)
+            framesHistory().logDelete(ItemKind, id, name);
+    }
+    if (!deleted)
+        return;
+    ClearItem();
+    (void)RemoveLinksToMissingBuildings(*base, kHolder);
+    (void)RemoveLinksToMissingBuildings(*base, kDoor);
+    RefreshAllViews(false);
+    if (PageFrame(pgBuildings) != this)
+        Refresh();
+}
+
+void TFrameBuildings2::MarkHouseForExportMenuClick(bool checked)
+{
+    if (CurrentId == 0)
+        return;
+    SetExportMark(CurrentId, checked);
+}
+
+TBuildingsMenuLook TFrameBuildings2::BuildingsPopupLook()
+{
+    TBuildingsMenuLook look;
+    look.base = ListPopupPopup();
+    look.exportMarkEnabled = CurrentId != 0;
+    look.exportMarkChecked = CurrentId != 0 && ExportMarked(CurrentId);
+    return look;
+}
+
+void TFrameBuildings2::ViewOnlyThisHouse1Click()
+{
+    (void)callEntryPoint(kShowOnlyThisHouse, entryArgs(pgBuildings, kBuilding, 0, true, CurrentId));
+}
+
+// Restricting by double click happens only when the user chose not to be asked again; that choice belongs to the
+// one-building view, so nothing is said while it is missing.
+void TFrameBuildings2::ListingFrameListBoxDblClick()
+{
+    if (CurrentId != 0)
+        (void)tryEntryPoint(kShowOnlyThisHouse, entryArgs(pgBuildings, kBuilding, 0, false, CurrentId));
+}
+
+void TFrameBuildings2::ResetOnLogout()
+{
+    (void)tryEntryPoint(kOnlyThisHouseDefaults);
+}

@@ -1,0 +1,607 @@
+#include "frames/FrameMotherUnit.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
+#include "frames/ViewState.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/HistoryUnit.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLookups.h"
+
+#include <cctype>
+#include <optional>
+
+const std::array<const char*, kMotherButtonCount> kMotherButtonNames = {
+    "NewBtn", "EdBtn", "CancelBtn", "KillBtn", "SaveBtn", "JournalBtn", "TransferBtn", "PrintBtn"};
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("FrameMother",
+                               {{1, "Dieser Datensatz war bereits gelöscht."}, {2, "\"%1\" wirklich löschen?"}});
+    return table;
+}
+
+TFramesHistory storeHistory()
+{
+    TFramesHistory history;
+    history.logNew = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
+        HistoryLogNew(kind, id, name, "");
+    };
+    history.logRename = [](std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name) {
+        HistoryLogRename(kind, id, oldName, name);
+    };
+    history.logDelete = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
+        HistoryLogDelete(kind, id, name);
+    };
+    return history;
+}
+
+std::string trimmed(const std::string& text)
+{
+    return std::string(trimBlanks(text));
+}
+
+// Write access to the database and a reload; the refusal is shown. Empty when refused.
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent)
+{
+    if (!db.isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    access.emplace(db, waitParent);
+    if (!access->held()) {
+        access.reset();
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    db.releaseCurrent();
+    (void)db.reloadDB();
+    return true;
+}
+
+void refreshAllViewsAfterChange(TFrameMother& page)
+{
+    RefreshAllViews(false);
+    // A page that the main window does not know (yet) refreshes itself.
+    if (PageFrame(page.Spec().page) == nullptr)
+        page.Refresh();
+}
+
+} // namespace
+
+std::string FrameMotherText(int n)
+{
+    std::string text = texts().text(n);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+TFramesHistory& framesHistory()
+{
+    static TFramesHistory history = storeHistory();
+    return history;
+}
+
+void resetFramesHistory()
+{
+    framesHistory() = storeHistory();
+}
+
+TFrameMother::TFrameMother(TPageSpec spec) : m_spec(std::move(spec))
+{
+    ItemKind = m_spec.itemKind;
+    RightsArea = m_spec.rightsArea;
+    FieldList = std::make_unique<TFieldList>(ItemKind, nullptr);
+    for (const TInputField& field : m_spec.fields)
+        Values[field.code];
+}
+
+TFrameMother::~TFrameMother() = default;
+
+TMiniDB* TFrameMother::db() const
+{
+    return MainDB;
+}
+
+void TFrameMother::lookChanged()
+{
+    if (m_view)
+        m_view->lookChanged();
+}
+
+void TFrameMother::valuesChanged()
+{
+    if (m_view)
+        m_view->valuesChanged();
+}
+
+// ---- modes ----
+
+void TFrameMother::EnterViewMode()
+{
+    Look.listEnabled = true;
+    for (TButtonLook& button : Look.buttons)
+        button.visible = false;
+    Look.buttons[NewBtn].visible = true;
+    Look.buttons[EdBtn].visible = CurrentId != 0;
+    Look.buttons[KillBtn].visible = CurrentId != 0;
+    Look.buttons[PrintBtn].visible = PrintVisible();
+    Look.inputsEditable = false;
+    EditState = esView;
+    lookChanged();
+}
+
+void TFrameMother::EnterEditMode()
+{
+    Look.listEnabled = false;
+    for (TButtonLook& button : Look.buttons)
+        button.visible = false;
+    Look.buttons[SaveBtn].visible = true;
+    Look.buttons[CancelBtn].visible = true;
+    Look.inputsEditable = true;
+    EditState = esEditing;
+    lookChanged();
+}
+
+void TFrameMother::ClearItem()
+{
+    CurrentId = 0;
+    for (auto& [code, value] : Values)
+        value.clear();
+    for (TLinkingFrame* frame : LinkFrames) {
+        frame->SetOwnerRecord(0, 0);
+        frame->ClearLinks();
+    }
+    EnterViewMode();
+    valuesChanged();
+}
+
+bool TFrameMother::SelectItem(std::int32_t id)
+{
+    if (EditState != esView)
+        return false;
+    ShowItem(id);
+    return CurrentId == id;
+}
+
+std::int32_t TFrameMother::LinkSystemOf(std::int32_t id)
+{
+    TMiniDB* base = db();
+    return base && id != 0 ? base->getKeySystem(id) : 0;
+}
+
+void TFrameMother::ShowItem(std::int32_t id)
+{
+    if (id == 0) {
+        ClearItem();
+        return;
+    }
+    if (!MayShow(id))
+        return;
+    if (m_view)
+        m_view->selectListId(id);
+    CurrentId = id;
+    EnterViewMode();
+    ReadValues(id);
+    const std::int32_t system = LinkSystemOf(id);
+    for (TLinkingFrame* frame : LinkFrames) {
+        frame->SetOwnerRecord(id, system);
+        frame->ShowViewMode(false);
+        frame->ShowLinks();
+    }
+    Look.buttons[EdBtn].enabled = true;
+    Look.buttons[KillBtn].enabled = true;
+    lookChanged();
+    valuesChanged();
+}
+
+void TFrameMother::ReadValues(std::int32_t id)
+{
+    TMiniDB* base = db();
+    for (const TInputField& field : m_spec.fields) {
+        std::string& value = Values[field.code];
+        if (!base) {
+            value.clear();
+            continue;
+        }
+        switch (field.role) {
+        case TInputRole::KeySystem:
+            value = std::to_string(base->getKeySystemInt(id));
+            break;
+        default:
+            value = base->getField(id, field.code);
+            break;
+        }
+    }
+}
+
+void TFrameMother::WriteFields(std::int32_t id)
+{
+    TMiniDB* base = db();
+    for (const TInputField& field : m_spec.fields) {
+        const std::string& value = Values[field.code];
+        switch (field.role) {
+        case TInputRole::Text:
+            base->setField(id, field.code, trimmed(value));
+            break;
+        case TInputRole::Memo:
+            base->setField(id, field.code, value);
+            break;
+        case TInputRole::KeySystem:
+            base->setKeySystem(id, std::atoi(value.c_str()));
+            break;
+        }
+    }
+}
+
+void TFrameMother::Refresh()
+{
+    if (m_view)
+        m_view->fillList();
+    if (EditState == esView)
+        ShowItem(CurrentId);
+    if (TMiniDB* base = db(); base && base->isOpen())
+        DbChangeCount = base->changeCounter();
+}
+
+// ---- editing ----
+
+bool TFrameMother::BeginEdit()
+{
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base)
+        return false;
+    ReloadDatabase();
+    if (RightDenied(gUserAuth, RightsArea) || !MayEdit())
+        return false;
+    if (!base->lockItem(CurrentId, true, 0, false))
+        return false;
+    if (!base->isActive(CurrentId)) {
+        base->unlockItem(CurrentId);
+        (void)showError(m_spec.text ? m_spec.text(m_spec.deletedMeanwhileText) : FrameMotherText(1));
+        return false;
+    }
+    EnterEditMode();
+    if (m_view)
+        m_view->focusFirstInput();
+    return true;
+}
+
+void TFrameMother::EdBtnClick()
+{
+    if (CheckLoggedInAndSaved())
+        (void)BeginEdit();
+}
+
+void TFrameMother::CancelBtnClick()
+{
+    if (CurrentId != 0) {
+        EnterViewMode();
+        if (TMiniDB* base = db())
+            base->unlockItem(CurrentId);
+        ShowItem(CurrentId);
+    } else {
+        ClearItem();
+    }
+    m_newPendingHistory = false;
+    if (m_view)
+        m_view->focusList();
+}
+
+void TFrameMother::NewBtnClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return;
+    ClearItem();
+    if (m_view) {
+        m_view->selectListId(0);
+        m_view->pumpMessages();
+    }
+    ReloadDatabase();
+    if (RightDenied(gUserAuth, RightsArea))
+        return;
+    EnterEditMode();
+    EditState = esNew;
+    PrepareNewItem();
+    lookChanged();
+    valuesChanged();
+    if (m_view)
+        m_view->focusFirstInput();
+}
+
+std::string TFrameMother::fullNameOfValues() const
+{
+    const auto name = Values.find(m_spec.fields.empty() ? std::string() : m_spec.fields.front().code);
+    std::string full = name == Values.end() ? std::string() : trimmed(name->second);
+    if (!m_spec.secondNameField.empty())
+        if (const auto second = Values.find(m_spec.secondNameField); second != Values.end())
+            if (const std::string text = trimmed(second->second); !text.empty())
+                full += " [" + text + "]";
+    return full;
+}
+
+std::optional<std::string> TFrameMother::NameRefusal(const std::string& name, const std::string& fullName)
+{
+    std::int32_t other = 0;
+    switch (m_spec.nameScope) {
+    case TNameScope::None:
+        return std::nullopt;
+    case TNameScope::DisplayName:
+        other = FindByDisplayName(fullName, ItemKind, CurrentId);
+        break;
+    case TNameScope::NameInKeySystem: {
+        std::int32_t system = 0;
+        for (const TInputField& field : m_spec.fields)
+            if (field.role == TInputRole::KeySystem)
+                system = std::atoi(Values[field.code].c_str());
+        other = FindByNameInKeySystem(name, ItemKind, system, CurrentId);
+        break;
+    }
+    }
+    if (other == 0)
+        return std::nullopt;
+    return (m_spec.text ? m_spec.text(m_spec.duplicateNameText) : std::string()) + "\r" + CoreText(119);
+}
+
+// The save every page shares. The record's fields are written before its links, so a record is never left
+// without its name; a save that stops at a refused link keeps the record's lock while the page stays in edit mode,
+// and a record it created is from then on the record being edited.
+TSaveResult TFrameMother::SaveBtnClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return TSaveResult::Refused;
+    TMiniDB* base = db();
+    const std::string name = m_spec.fields.empty() ? std::string() : trimmed(Values[m_spec.fields.front().code]);
+    if (name.empty() || !base) {
+        ShowEnterNameMsg();
+        if (m_view)
+            m_view->focusFirstInput();
+        return TSaveResult::EmptyName;
+    }
+    if (!m_spec.saveLogLine.empty())
+        logStatus(1, Status::Ok, "FrameMother.SaveBtnClick()", m_spec.saveLogLine);
+
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(*base, access, m_view ? m_view->waitParent() : nullptr))
+        return TSaveResult::WriteRefused;
+    const std::string fullName = fullNameOfValues();
+    if (const std::optional<std::string> refusal = NameRefusal(name, fullName)) {
+        access->end();
+        (void)showError(*refusal);
+        if (m_view)
+            m_view->focusFirstInput();
+        return TSaveResult::Duplicate;
+    }
+
+    TUpdateBracket update(*base);
+    std::string oldName;
+    bool fieldsWritten = false;
+    if (CurrentId == 0) {
+        const std::int32_t id = base->newRecord(ItemKind);
+        if (id == 0) {
+            update.end();
+            access->end();
+            (void)showError(m_spec.text ? m_spec.text(m_spec.cannotCreateText) : std::string());
+            return TSaveResult::NotCreated;
+        }
+        // From here on the new record is the one being edited: a retry saves into it.
+        CurrentId = id;
+        EditState = esEditing;
+        m_newPendingHistory = true;
+        WriteFields(id);
+        fieldsWritten = true;
+    } else {
+        oldName = base->getDisplayName(CurrentId);
+    }
+    const std::int32_t id = CurrentId;
+    TRecordLock lock(*base, id, true, *access, &update);
+    if (!lock.locked())
+        return TSaveResult::LockRefused;
+    if (!fieldsWritten)
+        WriteFields(id);
+    for (TLinkingFrame* frame : LinkFrames)
+        if (!frame->SaveLinks(id, ItemKind)) {
+            lock.keep();
+            return TSaveResult::LinksRefused;
+        }
+
+    EnterViewMode();
+    for (TLinkingFrame* frame : LinkFrames)
+        frame->ShowViewMode(false);
+    update.end();
+    lock.unlock();
+    if (m_spec.historyOnSave) {
+        const TFramesHistory& history = framesHistory();
+        if (m_newPendingHistory) {
+            if (history.logNew)
+                history.logNew(ItemKind, id, fullName);
+        } else if (oldName != fullName && history.logRename) {
+            history.logRename(ItemKind, id, oldName, fullName);
+        }
+    }
+    m_newPendingHistory = false;
+    access->end();
+    viewState().rememberSessionItem(id);
+    base->updateListText(id);
+    refreshAllViewsAfterChange(*this);
+    (void)CheckDatabaseMode5();
+    if (m_view)
+        m_view->focusList();
+    return TSaveResult::Saved;
+}
+
+// ---- delete, reactivate, duplicate ----
+
+void TFrameMother::KillBtnClick()
+{
+    if (CheckUnsavedChanges())
+        return;
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base) {
+        ClearItem();
+        return;
+    }
+    ReloadDatabase();
+    if (!base->isActive(CurrentId)) {
+        (void)showInfo(FrameMotherText(1));
+        ClearItem();
+        return;
+    }
+    if (RightDenied(gUserAuth, RightsArea) || !MayDelete())
+        return;
+    const std::int32_t id = CurrentId;
+    const std::string name = base->getDisplayName(id);
+    if (askYesNo(texts().text1(2, name)) != mrYes)
+        return;
+    bool deleted = false;
+    {
+        TWriteAccess access(*base, m_view ? m_view->waitParent() : nullptr);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return;
+        }
+        base->releaseCurrent();
+        (void)base->reloadDB();
+        TRecordLock lock(*base, id, true, access);
+        if (!lock.locked())
+            return;
+        deleted = base->deleteRecord(id);
+        if (deleted && framesHistory().logDelete)
+            framesHistory().logDelete(ItemKind, id, name);
+    }
+    if (deleted) {
+        ClearItem();
+        if (m_view)
+            m_view->fillList();
+    }
+}
+
+// Reactivation writes under the write access after a reload, so a stale copy of the record is never written back
+// over what another workstation stored meanwhile.
+bool TFrameMother::ReactivateEntry1Click()
+{
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base) {
+        ClearItem();
+        return false;
+    }
+    if (base->isActive(CurrentId) || RightDenied(gUserAuth, RightsArea))
+        return false;
+    TWriteAccess access(*base, m_view ? m_view->waitParent() : nullptr);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    base->releaseCurrent();
+    (void)base->reloadDB();
+    // Purged, reactivated or reused elsewhere meanwhile: nothing to do.
+    if (base->isActive(CurrentId) || base->getClass(CurrentId) != ItemKind)
+        return false;
+    TRecordLock lock(*base, CurrentId, true, access);
+    if (!lock.locked())
+        return false;
+    base->deleteField(CurrentId, "v");
+    return true;
+}
+
+bool TFrameMother::DuplicateItem()
+{
+    if (EditState != esView || CurrentId == 0 || !MayEdit() || !MayDuplicate())
+        return false;
+    TMiniDB* base = db();
+    if (!base)
+        return false;
+    const std::int32_t copy = base->duplicateRecord(CurrentId, true, false);
+    if (copy == 0) {
+        std::string text = CoreText(113);
+        (void)showError(text);
+        return false;
+    }
+    CurrentId = copy;
+    refreshAllViewsAfterChange(*this);
+    ShowItem(copy);
+    return BeginEdit();
+}
+
+// ---- keys and menus ----
+
+bool TFrameMother::HandleShortcutKey(char letter)
+{
+    const auto click = [this](TMotherButton button, const std::function<void()>& action) {
+        const TButtonLook& look = Look.buttons[button];
+        if (!look.visible || !look.enabled)
+            return false;
+        action();
+        return true;
+    };
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+    case 'D':
+        (void)DuplicateItem();
+        return true;
+    case 'E':
+        return click(EdBtn, [this] { EdBtnClick(); });
+    case 'N':
+        return click(NewBtn, [this] { NewBtnClick(); });
+    case 'S':
+        return click(SaveBtn, [this] { (void)SaveBtnClick(); });
+    default:
+        return false;
+    }
+}
+
+bool TFrameMother::EdKeyPress(bool fieldReadOnly, char32_t ch)
+{
+    if (EditState != esView || !fieldReadOnly)
+        return false;
+    const bool refused =
+        ch == U' ' || (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');
+    if (!refused)
+        return false;
+    ShowNotInEditModeMsg(); // beeps first
+    return true;
+}
+
+void TFrameMother::ListingFrameListBoxClick()
+{
+    if (!m_view)
+        return;
+    if (const std::int32_t id = m_view->selectedListId(); id != 0)
+        ShowItem(id);
+}
+
+TListMenuLook TFrameMother::ListPopupPopup()
+{
+    TListMenuLook look;
+    look.editEnabled = SelectedListId() != 0;
+    look.printListEnabled = !ListedIds().empty();
+    TMiniDB* base = db();
+    look.reactivateEnabled = CurrentId != 0 && base && !base->isActive(CurrentId);
+    return look;
+}
+
+void TFrameMother::ShowDeletedEntries1Click(bool checked)
+{
+    if (!m_view)
+        return;
+    m_view->setShowDeleted(checked);
+    m_view->fillList();
+}
+
+std::vector<std::int32_t> TFrameMother::ListedIds() const
+{
+    return m_view ? m_view->listedIds() : std::vector<std::int32_t>{};
+}
+
+std::int32_t TFrameMother::SelectedListId() const
+{
+    return m_view ? m_view->selectedListId() : 0;
+}

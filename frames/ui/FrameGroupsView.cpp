@@ -1,0 +1,219 @@
+#include "frames/ui/FrameGroupsView.h"
+
+#include "foundation/SLUnit.h"
+#include "foundation/ui/FormTranslator.h"
+#include "frames/ui/LinkingFrameView.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "shell/KeySystemList.h"
+#include "shell/ShellPages.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/PageCombos.h"
+#include "shell/ui/PageFrames.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString tr8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel* greyLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QPalette grey = label->palette();
+    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
+    label->setPalette(grey);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+TLinkingFrameView* linkSheet(QTabWidget* tabs, QWidget*& sheet, const char* sheetName, const char* frameName)
+{
+    sheet = new QWidget(tabs);
+    sheet->setObjectName(QString::fromLatin1(sheetName));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TLinkingFrameView(sheet);
+    frame->setObjectName(QString::fromLatin1(frameName));
+    layout->addWidget(frame);
+    tabs->addTab(sheet, QString());
+    return frame;
+}
+
+void fillKeySystems(QComboBox* combo)
+{
+    const std::int64_t selected = ComboSelectedObject(combo, 0);
+    combo->clear();
+    if (const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true))
+        for (const TStringList::Item& item : systems->items())
+            addComboEntry(combo, QString::fromStdString(item.text), reinterpret_cast<std::intptr_t>(item.object));
+    ComboSelectObject(combo, selected, 0);
+}
+
+class TSystemClipboard : public IClipboardText
+{
+public:
+    std::optional<std::string> text() override
+    {
+        const QClipboard* clipboard = QApplication::clipboard();
+        if (!clipboard || !clipboard->mimeData() || !clipboard->mimeData()->hasText())
+            return std::nullopt;
+        return clipboard->text().toStdString();
+    }
+};
+
+} // namespace
+
+void InstallGroupsPage()
+{
+    static TSystemClipboard clipboard;
+    if (!clipboardSource())
+        setClipboardSource(&clipboard);
+    registerPageFrameMaker(pgGroups, [](QWidget* owner) -> QWidget* {
+        auto* page = new TFrameGroupsView(owner);
+        page->SetupGroupsFrame();
+        if (MainDB && MainDB->isOpen())
+            page->refresh();
+        return page;
+    });
+}
+
+TFrameGroupsView::TFrameGroupsView(QWidget* owner) : TFrameGroupsView(owner, new TFrameGroups) {}
+
+TFrameGroupsView::TFrameGroupsView(QWidget* owner, TFrameGroups* logic)
+    : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Groups(*logic)
+{
+    setObjectName(QStringLiteral("FrameGroups"));
+    ListingFrame->Configure(kGroupKind, 0, 0, 0);
+
+    auto* grid = new QGridLayout(EdPanel);
+    NameLabel = greyLabel(EdPanel, "NameLabel");
+    NameEd = new QLineEdit(EdPanel);
+    NameEd->setObjectName(QStringLiteral("NameEd"));
+    KeySystemLabel = greyLabel(EdPanel, "KeySystemLabel");
+    KeysystemCombo = new QComboBox(EdPanel);
+    KeysystemCombo->setObjectName(QStringLiteral("KeysystemCombo"));
+    RemLabel = greyLabel(EdPanel, "RemLabel");
+    RemMemo = new QPlainTextEdit(EdPanel);
+    RemMemo->setObjectName(QStringLiteral("RemMemo"));
+    RemMemo->setFixedHeight(69);
+    grid->addWidget(NameLabel, 0, 0);
+    grid->addWidget(NameEd, 0, 1);
+    grid->addWidget(KeySystemLabel, 1, 0);
+    grid->addWidget(KeysystemCombo, 1, 1);
+    grid->addWidget(RemLabel, 2, 0, Qt::AlignTop);
+    grid->addWidget(RemMemo, 2, 1);
+    grid->setColumnStretch(1, 1);
+    bindInput("n", NameEd);
+    bindInput("ks", KeysystemCombo);
+    bindInput("r", RemMemo);
+
+    LinkPageControl = new QTabWidget(this);
+    LinkPageControl->setObjectName(QStringLiteral("LinkPageControl"));
+    LinkSubgroupsFrame = linkSheet(LinkPageControl, LinkSubgroupsSheet, "LinkSubgroupsSheet", "LinkSubgroupsFrame");
+    LinkCylsFrame = linkSheet(LinkPageControl, LinkCylsSheet, "LinkCylsSheet", "LinkCylsFrame");
+    rightColumn()->addWidget(LinkPageControl, 1);
+    KeysPageControl = new QTabWidget(this);
+    KeysPageControl->setObjectName(QStringLiteral("KeysPageControl"));
+    LinkKeysFrame = linkSheet(KeysPageControl, LinkKeysSheet, "LinkKeysSheet", "LinkKeysFrame");
+    leftColumn()->addWidget(KeysPageControl, 1);
+
+    LinkSubgroupsFrame->setModel(&Groups.LinkSubgroupsFrame);
+    LinkSubgroupsFrame->setTab(LinkPageControl, 0);
+    LinkCylsFrame->setModel(&Groups.LinkCylsFrame);
+    LinkCylsFrame->setTab(LinkPageControl, 1);
+    LinkKeysFrame->setModel(&Groups.LinkKeysFrame);
+    LinkKeysFrame->setTab(KeysPageControl, 0);
+
+    // The subgroups' button starts link editing when it gets the focus, by a
+    // click or by the Tab key.
+    LinkSubgroupsFrame->EdBtn->installEventFilter(this);
+    connect(LinkCylsFrame->EdBtn, &QPushButton::clicked, this, [this] { linkEdit(Groups.LinkCylsFrame); });
+    connect(LinkKeysFrame->EdBtn, &QPushButton::clicked, this, [this] { linkEdit(Groups.LinkKeysFrame); });
+    connect(LinkPageControl, &QTabWidget::currentChanged, this, [this](int index) { Groups.ActiveSheet = index; });
+    NameEd->setToolTip(QString::fromUtf8("Bezeichnung"));
+}
+
+TFrameGroupsView::~TFrameGroupsView() = default;
+
+void TFrameGroupsView::SetupGroupsFrame()
+{
+    lngRegisterForm(this, lngGerman);
+    ListingFrame->SeekCombo->setVisible(true);
+    ListingFrame->SysCombo->setVisible(true);
+    ListingFrame->InSysLabel->setVisible(true);
+    RegisterPageCombo(pgGroups, TPageCombo::KeySystemFilter, ListingFrame->SysCombo);
+    RegisterPageCombo(pgGroups, TPageCombo::KeySystem, KeysystemCombo);
+    // The shared locking-system lists fill both combos, and again whenever locking systems change.
+    BuildKeySystemList();
+    if (KeysystemCombo->count() == 0)
+        fillKeySystems(KeysystemCombo);
+    LinkPageControl->setCurrentIndex(0);
+    Groups.SetupGroupsFrame();
+    applyLanguage();
+    ListingFrame->FrameResize();
+}
+
+void TFrameGroupsView::applyLanguage()
+{
+    Groups.ApplyLanguage();
+    ListingFrame->CaptionLabel->setText(tr8(FrameGroupsText(5)));
+    NameLabel->setText(tr8(" " + FrameGroupsText(14)));
+    KeySystemLabel->setText(tr8(" " + FrameGroupsText(15)));
+    RemLabel->setText(tr8(" " + FrameGroupsText(16)));
+    NameEd->setToolTip(tr8(FrameGroupsText(17)));
+    LinkSubgroupsFrame->setTitle(tr8(FrameGroupsText(6)));
+    LinkSubgroupsFrame->setToolTip(tr8(FrameGroupsText(7)));
+    LinkSubgroupsFrame->setGotoTexts(tr8(FrameGroupsText(18)), tr8(FrameGroupsText(21)));
+    LinkCylsFrame->setTitle(tr8(FrameGroupsText(8)));
+    LinkCylsFrame->setToolTip(tr8(FrameGroupsText(9)));
+    LinkCylsFrame->setGotoTexts(tr8(FrameGroupsText(19)), tr8(FrameGroupsText(22)));
+    LinkKeysFrame->setTitle(tr8(FrameGroupsText(10)));
+    LinkKeysFrame->setToolTip(tr8(FrameGroupsText(11)));
+    LinkKeysFrame->setGotoTexts(tr8(FrameGroupsText(20)), tr8(FrameGroupsText(23)));
+    LinkSubgroupsFrame->apply();
+    LinkCylsFrame->apply();
+    LinkKeysFrame->apply();
+    ListingFrame->LayoutSeekRow();
+}
+
+void TFrameGroupsView::applyPageLook()
+{
+    if (!KeysystemCombo)
+        return;
+    KeysystemCombo->setEnabled(Groups.EditState != esView && Groups.KeySystemEnabled);
+    if (LinkPageControl->currentIndex() != Groups.ActiveSheet)
+        LinkPageControl->setCurrentIndex(Groups.ActiveSheet);
+}
+
+void TFrameGroupsView::linkEdit(TLinkingFrame& frame)
+{
+    collectValues();
+    (void)Groups.LinkEdBtnClick(frame);
+}
+
+bool TFrameGroupsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (LinkSubgroupsFrame && watched == LinkSubgroupsFrame->EdBtn && event->type() == QEvent::FocusIn) {
+        linkEdit(Groups.LinkSubgroupsFrame);
+        return false;
+    }
+    return TFrameMotherView::eventFilter(watched, event);
+}

@@ -1,0 +1,317 @@
+#include "frames/ui/FrameMotherView.h"
+
+#include "foundation/CommaText.h"
+#include "foundation/MessagePump.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ControlLooks.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Captions and hints of the button row, in the order of TMotherButton.
+struct ButtonText {
+    const char* caption;
+    const char* hint;
+};
+constexpr std::array<ButtonText, kMotherButtonCount> kButtonTexts = {{
+    {"Neu", ""},
+    {"Ändern", "Datensatz bearbeiten"},
+    {"Abbruch", ""},
+    {"Löschen", ""},
+    {"Speichern", ""},
+    {"Protokoll", "Logdatei ansehen"},
+    {"Übergabe", "zur Schlüsselausgabe übernehmen"},
+    {"Drucken", ""},
+}};
+
+std::string memoToCommaText(const QPlainTextEdit* memo)
+{
+    const QString plain = memo->toPlainText();
+    if (plain.isEmpty())
+        return {};
+    std::string out;
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        const std::string line = lines[i].toStdString();
+        out += line.empty() ? std::string("\"\"") : commaTextQuote(line);
+    }
+    return out;
+}
+
+QString commaTextToMemo(const std::string& commaText)
+{
+    QStringList lines;
+    for (const std::string& line : splitCommaText(commaText))
+        lines << QString::fromStdString(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother> logic)
+    : QFrame(owner), m_owned(std::move(logic)), m_logic(*m_owned)
+{
+    resize(781, 502);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xDF, 0xDF, 0xE0));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(10, 12, 4, 8);
+    columns->setSpacing(12);
+    m_left = new QVBoxLayout;
+    m_right = new QVBoxLayout;
+    columns->addLayout(m_left, 1);
+    columns->addLayout(m_right, 1);
+
+    ListingFrame = new TListingFrame(this);
+    ListingFrame->setObjectName(QStringLiteral("ListingFrame"));
+    m_left->addWidget(ListingFrame, 1);
+
+    BtnPanel = new QFrame(this);
+    BtnPanel->setObjectName(QStringLiteral("BtnPanel"));
+    QPalette grey = BtnPanel->palette();
+    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
+    BtnPanel->setPalette(grey);
+    BtnPanel->setAutoFillBackground(true);
+    BtnPanel->setFixedHeight(50);
+    m_buttonRow = new QHBoxLayout(BtnPanel);
+    m_buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_buttonRow->setSpacing(0);
+    for (int i = 0; i < kMotherButtonCount; ++i) {
+        auto* button = new QToolButton(BtnPanel);
+        button->setObjectName(QString::fromLatin1(kMotherButtonNames[static_cast<std::size_t>(i)]));
+        button->setText(text(kButtonTexts[static_cast<std::size_t>(i)].caption));
+        button->setToolTip(text(kButtonTexts[static_cast<std::size_t>(i)].hint));
+        button->setFixedSize(80, 50);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        m_buttonRow->addWidget(button);
+        Buttons[static_cast<std::size_t>(i)] = button;
+    }
+    m_buttonRow->addStretch(1);
+    NewBtn = Buttons[::NewBtn];
+    EdBtn = Buttons[::EdBtn];
+    CancelBtn = Buttons[::CancelBtn];
+    KillBtn = Buttons[::KillBtn];
+    SaveBtn = Buttons[::SaveBtn];
+    JournalBtn = Buttons[::JournalBtn];
+    TransferBtn = Buttons[::TransferBtn];
+    PrintBtn = Buttons[::PrintBtn];
+    m_right->addWidget(BtnPanel);
+
+    EdPanel = new QFrame(this);
+    EdPanel->setObjectName(QStringLiteral("EdPanel"));
+    EdPanel->setFrameShape(QFrame::StyledPanel);
+    m_right->addWidget(EdPanel);
+    m_logic.FieldList = std::make_unique<TFieldList>(m_logic.ItemKind, EdPanel);
+
+    connect(NewBtn, &QToolButton::clicked, this, [this] { m_logic.NewBtnClick(); });
+    connect(EdBtn, &QToolButton::clicked, this, [this] { m_logic.EdBtnClick(); });
+    connect(CancelBtn, &QToolButton::clicked, this, [this] { m_logic.CancelBtnClick(); });
+    connect(KillBtn, &QToolButton::clicked, this, [this] { m_logic.KillBtnClick(); });
+    connect(SaveBtn, &QToolButton::clicked, this, [this] {
+        collectValues();
+        (void)m_logic.SaveBtnClick();
+    });
+    connect(PrintBtn, &QToolButton::clicked, this, [this] { m_logic.PrintBtnClick(); });
+
+    ListPopup = new QMenu(this);
+    ListPopup->setObjectName(QStringLiteral("ListPopup"));
+    Ed1 = ListPopup->addAction(text("Eintrag ändern ..."));
+    Ed1->setObjectName(QStringLiteral("Ed1"));
+    PrintList1 = ListPopup->addAction(text("Liste drucken ..."));
+    PrintList1->setObjectName(QStringLiteral("PrintList1"));
+    PrintList1->setVisible(false);
+    ShowDeletedEntries1 = ListPopup->addAction(text("gelöschte Einträge anzeigen"));
+    ShowDeletedEntries1->setObjectName(QStringLiteral("ShowDeletedEntries1"));
+    ShowDeletedEntries1->setCheckable(true);
+    ReactivateEntry1 = ListPopup->addAction(text("gelöschten Eintrag reaktivieren"));
+    ReactivateEntry1->setObjectName(QStringLiteral("ReactivateEntry1"));
+    ReactivateEntry1->setEnabled(false);
+    FramePopup = new QMenu(this);
+    FramePopup->setObjectName(QStringLiteral("FramePopup"));
+    connect(ListPopup, &QMenu::aboutToShow, this, [this] {
+        const TListMenuLook look = m_logic.ListPopupPopup();
+        Ed1->setEnabled(look.editEnabled);
+        PrintList1->setEnabled(look.printListEnabled);
+        ReactivateEntry1->setEnabled(look.reactivateEnabled);
+    });
+    connect(Ed1, &QAction::triggered, this, [this] { m_logic.Ed1Click(); });
+    connect(PrintList1, &QAction::triggered, this, [this] { (void)m_logic.Print(false); });
+    connect(ShowDeletedEntries1, &QAction::triggered, this,
+            [this](bool checked) { m_logic.ShowDeletedEntries1Click(checked); });
+    connect(ReactivateEntry1, &QAction::triggered, this, [this] {
+        if (m_logic.ReactivateEntry1Click())
+            m_logic.ShowItem(m_logic.CurrentId);
+    });
+    ListingFrame->ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListingFrame->ListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ListingFrame->ListBoxRightPress(pos);
+        ListPopup->popup(ListingFrame->ListBox->viewport()->mapToGlobal(pos));
+    });
+    connect(ListingFrame, &TListingFrame::listBoxClicked, this, [this] { m_logic.ListingFrameListBoxClick(); });
+
+    m_logic.setView(this);
+}
+
+TFrameMotherView::~TFrameMotherView()
+{
+    m_logic.setView(nullptr);
+    // The child widgets observe the logic's linking frames: they go before the logic does.
+    for (QObject* child : children())
+        if (child->isWidgetType())
+            delete child;
+}
+
+void TFrameMotherView::bindInput(const std::string& code, QWidget* input)
+{
+    m_inputs[code] = input;
+    if (qobject_cast<QLineEdit*>(input))
+        input->installEventFilter(this);
+}
+
+QWidget* TFrameMotherView::input(const std::string& code) const
+{
+    const auto found = m_inputs.find(code);
+    return found == m_inputs.end() ? nullptr : found->second;
+}
+
+void TFrameMotherView::collectValues()
+{
+    for (const auto& [code, widget] : m_inputs) {
+        std::string& value = m_logic.Values[code];
+        if (const auto* edit = qobject_cast<QLineEdit*>(widget))
+            value = edit->text().toStdString();
+        else if (const auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            value = memoToCommaText(memo);
+        else if (const auto* combo = qobject_cast<QComboBox*>(widget))
+            value = std::to_string(ComboSelectedObject(combo, 0));
+    }
+}
+
+void TFrameMotherView::valuesChanged()
+{
+    for (const auto& [code, widget] : m_inputs) {
+        const std::string& value = m_logic.Values[code];
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setText(QString::fromStdString(value));
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            memo->setPlainText(commaTextToMemo(value));
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            ComboSelectObject(combo, std::atoll(value.c_str()), 0);
+    }
+}
+
+void TFrameMotherView::lookChanged()
+{
+    const TMotherLook& look = m_logic.Look;
+    for (int i = 0; i < kMotherButtonCount; ++i) {
+        QToolButton* button = Buttons[static_cast<std::size_t>(i)];
+        button->setVisible(look.buttons[static_cast<std::size_t>(i)].visible);
+        button->setEnabled(look.buttons[static_cast<std::size_t>(i)].enabled);
+    }
+    ListingFrame->setEnabled(look.listEnabled);
+    for (const auto& [code, widget] : m_inputs)
+        SetControlEditMode(widget, look.inputsEditable);
+    applyPageLook();
+}
+
+void TFrameMotherView::focusFirstInput()
+{
+    if (!m_logic.Spec().fields.empty())
+        if (QWidget* first = input(m_logic.Spec().fields.front().code))
+            first->setFocus();
+}
+
+void TFrameMotherView::focusList()
+{
+    ListingFrame->ListBox->setFocus();
+}
+
+void TFrameMotherView::fillList()
+{
+    ListingFrame->FillList();
+}
+
+void TFrameMotherView::selectListId(std::int32_t id)
+{
+    QListWidget* list = ListingFrame->ListBox;
+    const QSignalBlocker block(list);
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toLongLong() == id && id != 0) {
+            list->setCurrentRow(i);
+            return;
+        }
+    list->setCurrentRow(-1);
+    list->clearSelection();
+}
+
+std::int32_t TFrameMotherView::selectedListId() const
+{
+    return ListingFrame->SelectedId();
+}
+
+std::vector<std::int32_t> TFrameMotherView::listedIds() const
+{
+    std::vector<std::int32_t> ids;
+    if (const std::unique_ptr<TItemList> listed = ListingFrame->ListedIds())
+        for (TItemValue id : *listed)
+            ids.push_back(static_cast<std::int32_t>(id));
+    return ids;
+}
+
+void TFrameMotherView::setShowDeleted(bool on)
+{
+    ListingFrame->ShowDeleted = on;
+}
+
+void TFrameMotherView::pumpMessages()
+{
+    ProcessMessagesCounted();
+}
+
+QWidget* TFrameMotherView::waitParent() const
+{
+    return const_cast<TFrameMotherView*>(this);
+}
+
+bool TFrameMotherView::handleShortcutKey(char key)
+{
+    // A save clicked by its letter takes the inputs as typed.
+    if (std::toupper(static_cast<unsigned char>(key)) == 'S')
+        collectValues();
+    return m_logic.HandleShortcutKey(key);
+}
+
+bool TFrameMotherView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        if (const auto* edit = qobject_cast<QLineEdit*>(watched)) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString typed = key->text();
+            const char32_t ch = typed.isEmpty() ? 0 : typed.toUcs4().value(0);
+            if (m_logic.EdKeyPress(edit->isReadOnly(), ch))
+                return true;
+        }
+    return QFrame::eventFilter(watched, event);
+}

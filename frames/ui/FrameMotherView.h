@@ -1,0 +1,102 @@
+#pragma once
+// The widget base of the master-data pages: the record list on the left, the
+// button row and the edit panel on the right, the list's popup menu, and the
+// binding of input widgets to the page's fields. It shows what the page's logic
+// (a TFrameMother, frames/FrameMotherUnit.h) decides: buttons, input look,
+// values, and passes the user's clicks and keys to it. Each page adds its
+// inputs and linking frames and binds them by field code.
+#include "frames/FrameMotherUnit.h"
+
+#include <QFrame>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QBoxLayout;
+class QComboBox;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class TListingFrame;
+
+class TFrameMotherView : public QFrame, public IPageView, public IMotherView
+{
+    Q_OBJECT
+public:
+    // The view owns the page's logic.
+    TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother> logic);
+    ~TFrameMotherView() override;
+
+    TFrameMother& logic() const { return *m_owned; }
+
+    QFrame* BtnPanel = nullptr;
+    std::array<QToolButton*, kMotherButtonCount> Buttons{};
+    QToolButton* NewBtn = nullptr;
+    QToolButton* EdBtn = nullptr;
+    QToolButton* CancelBtn = nullptr;
+    QToolButton* KillBtn = nullptr;
+    QToolButton* SaveBtn = nullptr;
+    QToolButton* JournalBtn = nullptr;
+    QToolButton* TransferBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    TListingFrame* ListingFrame = nullptr;
+    QFrame* EdPanel = nullptr;
+    QMenu* ListPopup = nullptr;
+    QAction* Ed1 = nullptr;
+    QAction* PrintList1 = nullptr;
+    QAction* ShowDeletedEntries1 = nullptr;
+    QAction* ReactivateEntry1 = nullptr;
+    QMenu* FramePopup = nullptr;
+
+    // Columns the pages fill: under the list, and under the edit panel.
+    QVBoxLayout* leftColumn() const { return m_left; }
+    QVBoxLayout* rightColumn() const { return m_right; }
+
+    // Binds an input (QLineEdit, QPlainTextEdit or QComboBox with record ids) to
+    // a field of the page's table.
+    void bindInput(const std::string& code, QWidget* input);
+    QWidget* input(const std::string& code) const;
+    // Copies the inputs into the logic's values (before a save).
+    void collectValues();
+
+    // ---- IPageView ----
+    bool editing() const override { return m_logic.editing(); }
+    std::int32_t currentId() const override { return m_logic.currentId(); }
+    void refresh() override { m_logic.Refresh(); }
+    void cancelInput() override { m_logic.CancelBtnClick(); }
+    void clear() override { m_logic.ClearItem(); }
+    bool showItem(std::int32_t id) override { return m_logic.SelectItem(id); }
+    void applyLanguage() override { m_logic.ApplyLanguage(); }
+    bool handleShortcutKey(char key) override;
+
+    // ---- IMotherView ----
+    void lookChanged() override;
+    void valuesChanged() override;
+    void focusFirstInput() override;
+    void focusList() override;
+    void fillList() override;
+    void selectListId(std::int32_t id) override;
+    std::int32_t selectedListId() const override;
+    std::vector<std::int32_t> listedIds() const override;
+    void setShowDeleted(bool on) override;
+    void pumpMessages() override;
+    QWidget* waitParent() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The page's own look beyond the base's (combos enabled, sheets); called
+    // after the base applied its look.
+    virtual void applyPageLook() {}
+
+private:
+    std::unique_ptr<TFrameMother> m_owned;
+    TFrameMother& m_logic;
+    QVBoxLayout* m_left = nullptr;
+    QVBoxLayout* m_right = nullptr;
+    QBoxLayout* m_buttonRow = nullptr;
+    std::map<std::string, QWidget*> m_inputs;
+};

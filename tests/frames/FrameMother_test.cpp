@@ -1,0 +1,333 @@
+// The frame base: edit protocol against another workstation, cancel, delete, reactivate, duplicate, keys and the
+// shared save sequence, on the key-groups table (the base alone, no page of its own).
+#include "FramesTestSupport.h"
+
+#include "frames/FrameGroupsUnit.h"
+
+namespace
+{
+
+class FrameMotherTest : public FramesDbTest
+{
+protected:
+    std::string ownLocks() { return db->itemsLock()->readOwnEntry(); }
+    TFrameMother page{GroupsPageSpec()};
+};
+
+TEST_F(FrameMotherTest, EditingReloadsTestsTheRightAndTakesTheRecordLock)
+{
+    page.ShowItem(10);
+    // Another workstation renamed the record meanwhile: the edit starts from the stored state.
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([](TMiniDB& other) { other.setField(10, "n", "Alpha 2"); });
+    }
+    ASSERT_TRUE(page.BeginEdit());
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(db->getField(10, "n"), "Alpha 2");
+    EXPECT_NE(ownLocks().find("10"), std::string::npos);
+    EXPECT_TRUE(page.Look.buttons[SaveBtn].visible);
+    EXPECT_FALSE(page.Look.buttons[NewBtn].visible);
+    EXPECT_TRUE(page.Look.inputsEditable);
+    EXPECT_FALSE(page.Look.listEnabled);
+
+    page.CancelBtnClick();
+    auth.Levels[UserCanEditSystems] = UaNo;
+    EXPECT_FALSE(page.BeginEdit());
+    EXPECT_EQ(page.EditState, esView);
+    EXPECT_EQ(ownLocks(), "");
+}
+
+TEST_F(FrameMotherTest, ALockHeldElsewhereNamesThatWorkstationAndKeepsViewMode)
+{
+    TOtherWorkstation bert(folder(), "Kunde");
+    ASSERT_TRUE(bert.lock(10));
+    page.ShowItem(10);
+    EXPECT_FALSE(page.BeginEdit());
+    EXPECT_EQ(page.EditState, esView);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_NE(dialogs.last().text.find("bert"), std::string::npos) << dialogs.last().text;
+    EXPECT_EQ(ownLocks(), "");
+}
+
+TEST_F(FrameMotherTest, ARecordDeletedMeanwhileShowsThePageTextAndReleasesTheLock)
+{
+    page.ShowItem(10);
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([](TMiniDB& other) { EXPECT_TRUE(other.deleteRecord(10)); });
+    }
+    EXPECT_FALSE(page.BeginEdit());
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{FrameGroupsText(1)});
+    EXPECT_EQ(ownLocks(), "");
+    EXPECT_EQ(page.EditState, esView);
+}
+
+TEST_F(FrameMotherTest, CancelReleasesTheLockAndShowsTheStoredValues)
+{
+    page.ShowItem(10);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["n"] = "getippt";
+    page.CancelBtnClick();
+    EXPECT_EQ(page.Values["n"], "Alpha");
+    EXPECT_EQ(page.EditState, esView);
+    EXPECT_EQ(ownLocks(), "");
+    TOtherWorkstation bert(folder(), "Kunde");
+    EXPECT_TRUE(bert.lock(10));
+}
+
+TEST_F(FrameMotherTest, DeleteWithoutARecordOnlyClears)
+{
+    page.KillBtnClick();
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_EQ(page.CurrentId, 0);
+}
+
+TEST_F(FrameMotherTest, DeleteOfARecordDeletedElsewhereInformsAndAsksNothing)
+{
+    page.ShowItem(10);
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([](TMiniDB& other) { EXPECT_TRUE(other.deleteRecord(10)); });
+    }
+    page.KillBtnClick();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Dieser Datensatz war bereits gelöscht.");
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+    EXPECT_EQ(page.CurrentId, 0);
+    EXPECT_TRUE(history.empty());
+}
+
+// Notes the write-access ticket counter when the question is asked: a write access taken afterwards draws a ticket.
+class TicketAtQuestion : public IDialogHost
+{
+public:
+    TicketAtQuestion(TScriptedDialogHost& inner, TAccessProtection& access) : m_inner(inner), m_access(access) {}
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        ticket = m_access.newTicket();
+        return m_inner.execute(request);
+    }
+    std::int32_t ticket = 0;
+
+private:
+    TScriptedDialogHost& m_inner;
+    TAccessProtection& m_access;
+};
+
+TEST_F(FrameMotherTest, AnsweringNoLeavesTheFileAndTakesNoWriteAccess)
+{
+    page.ShowItem(10);
+    const std::string before = fileBytes();
+    TicketAtQuestion watch(dialogs, *db->writeAccess());
+    TScopedDialogHost scoped(&watch);
+    dialogs.answer(mrNo);
+    page.KillBtnClick();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "\"Alpha\" wirklich löschen?");
+    EXPECT_EQ(db->writeAccess()->newTicket(), watch.ticket + 1) << "no write access after the answer";
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(page.CurrentId, 10);
+    EXPECT_TRUE(history.empty());
+}
+
+TEST_F(FrameMotherTest, YesSoftDeletesRemovesTheLinksOnBothSidesAndLogsOnce)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->link(10, 30, 7, 4);
+    }
+    page.ShowItem(10);
+    dialogs.answer(mrYes);
+    page.KillBtnClick();
+    EXPECT_FALSE(activeInFile(10));
+    EXPECT_FALSE(linkedInFile(10, 4, 30));
+    EXPECT_FALSE(linkedInFile(30, 7, 10));
+    EXPECT_EQ(history, std::vector<std::string>{"Del 10 Alpha"});
+    EXPECT_EQ(page.CurrentId, 0);
+    EXPECT_FALSE(db->hasWriteAccess());
+    EXPECT_EQ(ownLocks(), "");
+}
+
+// Before, "v" was removed under the record lock alone, so a stale copy of the record was written back over the
+// stored one; now the reload under the write access decides.
+TEST_F(FrameMotherTest, ReactivateWritesUnderWriteAccessAfterAReload)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        ASSERT_TRUE(db->deleteRecord(11));
+    }
+    page.ShowItem(11);
+    EXPECT_TRUE(page.ListPopupPopup().reactivateEnabled);
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([](TMiniDB& other) { other.setField(11, "r", "von bert"); });
+    }
+    EXPECT_TRUE(page.ReactivateEntry1Click());
+    EXPECT_EQ(fieldInFile(11, "v"), "");
+    EXPECT_EQ(fieldInFile(11, "r"), "von bert") << "the other workstation's change stays";
+    EXPECT_FALSE(db->hasWriteAccess());
+    EXPECT_EQ(ownLocks(), "");
+}
+
+TEST_F(FrameMotherTest, ReactivateRefusesARecordNoLongerInactiveOrOfAnotherKind)
+{
+    for (const bool purge : {false, true}) {
+        {
+            TWriteAccess access(*db);
+            (void)db->reloadDB();
+            TUpdateBracket update(*db);
+            ASSERT_TRUE(db->deleteRecord(11));
+        }
+        page.ShowItem(11);
+        {
+            TOtherWorkstation bert(folder(), "Kunde");
+            bert.change([purge](TMiniDB& other) {
+                if (purge)
+                    EXPECT_TRUE(other.purgeRecord(11));
+                else
+                    other.deleteField(11, "v");
+            });
+        }
+        const std::string stored = fileBytes();
+        EXPECT_FALSE(page.ReactivateEntry1Click()) << purge;
+        EXPECT_EQ(fileBytes(), stored) << purge;
+        EXPECT_FALSE(db->hasWriteAccess());
+    }
+}
+
+TEST_F(FrameMotherTest, DuplicateOpensTheCopyForEditing)
+{
+    page.ShowItem(10);
+    ASSERT_TRUE(page.DuplicateItem());
+    EXPECT_NE(page.CurrentId, 10);
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(db->getField(page.CurrentId, "n").rfind("Alpha", 0), 0u);
+    EXPECT_NE(ownLocks().find(std::to_string(page.CurrentId)), std::string::npos);
+    EXPECT_FALSE(page.DuplicateItem()) << "only in view mode";
+}
+
+TEST_F(FrameMotherTest, ADuplicateThatFailsShowsCoreText113)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->link(10, 20, 7, 6);
+    }
+    TOtherWorkstation bert(folder(), "Kunde");
+    ASSERT_TRUE(bert.lock(20));
+    page.ShowItem(10);
+    EXPECT_FALSE(page.DuplicateItem());
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{CoreText(113)});
+    EXPECT_EQ(page.CurrentId, 10);
+    EXPECT_EQ(page.EditState, esView);
+}
+
+TEST_F(FrameMotherTest, ShortcutLettersActOnlyThroughVisibleEnabledButtons)
+{
+    EXPECT_FALSE(page.HandleShortcutKey('S')) << "no save button in view mode";
+    EXPECT_FALSE(page.HandleShortcutKey('E')) << "nothing to edit";
+    EXPECT_FALSE(page.HandleShortcutKey('X'));
+    page.ShowItem(10);
+    page.Look.buttons[EdBtn].enabled = false;
+    EXPECT_FALSE(page.HandleShortcutKey('E'));
+    page.Look.buttons[EdBtn].enabled = true;
+    EXPECT_TRUE(page.HandleShortcutKey('E'));
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_FALSE(page.HandleShortcutKey('N')) << "no new button while editing";
+    EXPECT_TRUE(page.HandleShortcutKey('D')) << "handled, though it does nothing while editing";
+    EXPECT_EQ(page.CurrentId, 10);
+    EXPECT_TRUE(page.HandleShortcutKey('S'));
+    EXPECT_EQ(page.EditState, esView);
+    EXPECT_TRUE(page.HandleShortcutKey('N'));
+    EXPECT_EQ(page.EditState, esNew);
+}
+
+struct KeyCase {
+    char32_t ch;
+    bool refused;
+};
+
+class TypingInViewMode : public FrameMotherTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(TypingInViewMode, LettersDigitsAndBlanksBeepAndShowTheHint)
+{
+    page.ShowItem(10);
+    EXPECT_EQ(page.EdKeyPress(true, GetParam().ch), GetParam().refused);
+    EXPECT_EQ(beeps, GetParam().refused ? 1 : 0);
+    EXPECT_EQ(dialogs.requests().size(), GetParam().refused ? 1u : 0u);
+    EXPECT_FALSE(page.EdKeyPress(false, GetParam().ch)) << "an editable field takes everything";
+    ASSERT_TRUE(page.BeginEdit());
+    EXPECT_FALSE(page.EdKeyPress(true, GetParam().ch)) << "edit mode takes everything";
+}
+
+// An arrow key types no character (0).
+INSTANTIATE_TEST_SUITE_P(Keys, TypingInViewMode,
+                         ::testing::Values(KeyCase{U'a', true}, KeyCase{U'Z', true}, KeyCase{U'7', true},
+                                           KeyCase{U' ', true}, KeyCase{0, false}, KeyCase{U'-', false},
+                                           KeyCase{U'ä', false}));
+
+TEST_F(FrameMotherTest, RefreshLeavesAnEditAloneAndSelectItemIsRefusedWhileEditing)
+{
+    page.ShowItem(10);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["n"] = "getippt";
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([](TMiniDB& other) { other.setField(11, "r", "x"); });
+    }
+    (void)db->reloadDB();
+    page.Refresh();
+    EXPECT_EQ(page.Values["n"], "getippt");
+    EXPECT_EQ(page.DbChangeCount, db->changeCounter());
+    EXPECT_FALSE(page.SelectItem(11));
+    EXPECT_EQ(page.CurrentId, 10);
+    page.CancelBtnClick();
+    EXPECT_TRUE(page.SelectItem(11));
+}
+
+TEST_F(FrameMotherTest, SavingWithoutANameWritesNothing)
+{
+    page.NewBtnClick();
+    page.Values["n"] = "   ";
+    const std::string before = fileBytes();
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::EmptyName);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(page.EditState, esNew);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(FieldList, IsRegisteredWhileItLivesAndOwnsItsEntries)
+{
+    struct Counted : TFieldEntry {
+        explicit Counted(int& gone) : m_gone(gone) {}
+        ~Counted() override { ++m_gone; }
+        int& m_gone;
+    };
+    int gone = 0;
+    const std::size_t before = AllFieldLists().size();
+    {
+        TFieldList list(7, nullptr);
+        EXPECT_EQ(list.kind(), 7);
+        EXPECT_EQ(list.Reference1, nullptr);
+        ASSERT_EQ(AllFieldLists().size(), before + 1);
+        EXPECT_EQ(AllFieldLists().back(), &list);
+        list.add(std::make_unique<Counted>(gone));
+        list.add(std::make_unique<Counted>(gone));
+        TFrameMother page{GroupsPageSpec()};
+        EXPECT_EQ(page.FieldList->kind(), kGroupKind);
+        EXPECT_EQ(AllFieldLists().size(), before + 2);
+    }
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(AllFieldLists().size(), before);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The record listing frame on a small database: filling through the seek box and the building box, the newest of
+// two overlapping fills winning, and the right-click rule.
+#include "frames/ui/ListingFrameUnit.h"
+
+#include "store/CoreModelTestSupport.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/ShellSession.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/ComboHelpers.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr std::uint8_t kBuilding = 2;
+constexpr std::uint8_t kDoor = 3;
+
+class ListingFrameTest : public CoreModelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreModelTest::SetUp();
+        resetSession();
+        installQtMessagePump();
+        InstallSearchLikeGoogle();
+        shellContext().database = [this] { return &db; };
+        pageCallbacks().database = [this] { return &db; };
+        house = named(kBuilding, "Haus");
+        hall = named(kBuilding, "Halle");
+        for (const char* name : {"Tür 1", "Tür 12", "Tor 1"})
+            doors.push_back(named(kDoor, name));
+        db.link(doors[0], house, kDoor, kBuilding);
+        db.link(doors[2], hall, kDoor, kBuilding);
+        db.rebuildListTexts();
+        parent.resize(400, 400);
+        frame = new TListingFrame(&parent);
+        frame->Configure(kDoor, 0, 300, 300);
+    }
+    void TearDown() override
+    {
+        delete frame;
+        shellContext() = {};
+        pageCallbacks() = {};
+        setMessagePump(nullptr);
+        resetSession();
+        CoreModelTest::TearDown();
+    }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < frame->ListBox->count(); ++i)
+            out.push_back(frame->ListBox->item(i)->text().section('\t', 0, 0).toStdString());
+        return out;
+    }
+
+    QWidget parent;
+    TListingFrame* frame = nullptr;
+    std::int32_t house = 0, hall = 0;
+    std::vector<std::int32_t> doors;
+};
+
+TEST_F(ListingFrameTest, SeekBoxFiltersThroughTheSearchPhrase)
+{
+    frame->FillList();
+    EXPECT_EQ(lines().size(), 3u);
+    frame->SeekCombo->setEditText("\"1\"");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Tor 1", "Tür 1"}));
+    EXPECT_EQ(ids(frame->ListedIds().get()), (std::vector{doors[2], doors[0]}));
+    EXPECT_TRUE(frame->SeekHint->isHidden());
+}
+
+TEST_F(ListingFrameTest, BuildingBoxNarrowsTheList)
+{
+    addComboEntry(frame->HouseCombo, "alle Gebäude", 0);
+    addComboEntry(frame->HouseCombo, "Haus", house);
+    frame->HouseCombo->show();
+    frame->HouseCombo->setCurrentIndex(1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Tür 1"}));
+    frame->allHouses1->trigger();
+    EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(ListingFrameTest, OverlappingKeystrokesLeaveOnlyTheLongerPhrasesList)
+{
+    frame->FillList();
+    const int writesBefore = frame->listWrites();
+    // The second keystroke arrives while the first fill lets messages run.
+    QTimer::singleShot(0, frame, [this] { frame->SeekCombo->setEditText("tür 12"); });
+    frame->SeekCombo->setEditText("tür");
+    EXPECT_EQ(frame->listWrites(), writesBefore + 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Tür 12"}));
+}
+
+TEST_F(ListingFrameTest, RightClickBelowTheLastLineClearsTheSelection)
+{
+    frame->FillList();
+    frame->show();
+    ASSERT_EQ(frame->ListBox->count(), 3);
+    QSignalSpy clicks(frame, &TListingFrame::listBoxClicked);
+
+    const QRect second = frame->ListBox->visualItemRect(frame->ListBox->item(1));
+    QTest::mousePress(frame->ListBox->viewport(), Qt::RightButton, {}, second.center());
+    EXPECT_EQ(frame->ListBox->currentRow(), 1);
+    EXPECT_EQ(frame->SelectedId(), static_cast<std::int32_t>(frame->ListBox->item(1)->data(Qt::UserRole).toInt()));
+
+    const QRect last = frame->ListBox->visualItemRect(frame->ListBox->item(2));
+    QTest::mousePress(frame->ListBox->viewport(), Qt::RightButton, {}, QPoint(last.center().x(), last.bottom() + 20));
+    EXPECT_EQ(frame->SelectedId(), 0);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+} // namespace
