@@ -270,7 +270,7 @@ void TFrameBuildings2View::PrepareFrame()
 {
     ListingFrame->SeekCombo->show();
     DoorsPageControl->setCurrentWidget(DoorsSheet);
-    ListingFrame->CaptionLabel->setText(QStringLiteral("Gebäude oder Gebäudeteil"));
+    lngSetCaption(ListingFrame->CaptionLabel, "Gebäude oder Gebäudeteil", lngGerman);
     lngRegisterForm(this);
     ApplyLanguage();
     BuildKeySystemList();
@@ -456,7 +456,7 @@ void TFrameBuildings2View::layoutPage()
 
 void TFrameBuildings2View::EdPanelResize()
 {
-    const int w = EdPanel->viewport()->width() - kLabelWidth - 16;
+    const int w = EdPanel->width() - kLabelWidth - 24;
     const int y = [](int row) { return 8 + row * (kRowHeight + 4); }(0);
     BuildingNameEd->setGeometry(kLabelWidth, y, std::max(40, w - BuildingName2Ed->width() - 4), kRowHeight - 2);
     BuildingName2Ed->move(kLabelWidth + BuildingNameEd->width() + 4, y);

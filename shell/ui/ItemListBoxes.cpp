@@ -119,8 +119,13 @@ void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* id
     windowColour(list);
     list->clear();
     list->setSortingEnabled(false);
-    for (const TStringList::Item& line : result->items())
-        list->addItem(newItem(QString::fromStdString(line.text), reinterpret_cast<std::intptr_t>(line.object)));
+    for (const TStringList::Item& line : result->items()) {
+        QListWidgetItem* item =
+            newItem(QString::fromStdString(line.text), reinterpret_cast<std::intptr_t>(line.object));
+        // A record list has no check boxes (the toolkit's items are checkable by default).
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        list->addItem(item);
+    }
     if ((kind == 4 || kind == 6) && KindSortMode[kind] == 2 && list->property(kVariableItemHeights).toBool())
         separateGroups(list);
     list->setUpdatesEnabled(true);
