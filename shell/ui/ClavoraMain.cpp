@@ -9,6 +9,7 @@
 #include "foundation/ui/MsgDlgHost.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/DataFileActions.h"
+#include "shell/InstallSetup.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginChain.h"
@@ -47,6 +48,7 @@ void installProgramServices()
     readUserLanguage();
     applyCodePageSetting();
     InstallShellServices();
+    InstallSetupServices();
 }
 
 // The views that exist so far; the other pages show a plain frame until theirs is registered.

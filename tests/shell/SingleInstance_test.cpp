@@ -175,23 +175,25 @@ TEST_F(ProgramStarts, TwoStartsAtTheSameMomentNeverBothRun)
     }
 }
 
-TEST_F(ProgramStarts, ModesBuiltLaterEndWithAReasonAndAFailureCode)
+TEST_F(ProgramStarts, ModesThatEndAtOnceAnswerWithTheirExitCodeAndReason)
 {
     struct Case {
         QString program;
         QStringList arguments;
+        int exitCode; // 0, or any failure code
+        std::string standardError;
     };
     const std::vector<Case> cases = {
-        {kProgram, {"MakeSetup"}},
-        {kProgram, {"action=uninstall"}},
-        {kProgram, {"action=install.cs", "install.cs=QUJD"}},
-        {kProbe, {"DeadlineCheck"}},
+        // An installed program without "System/install.log" beside it has nothing to uninstall.
+        {kProgram, {"action=uninstall"}, 0, ""},
+        {kProgram, {"action=install.cs", "install.cs=QUJD"}, 1, "Decode error #2"},
+        {kProbe, {"DeadlineCheck"}, 1, "not available in this build"},
     };
     for (const Case& c : cases) {
         QProcess& process = start(c.program, c.arguments);
         ASSERT_TRUE(process.waitForFinished(kTimeoutMs)) << c.arguments.join(' ').toStdString();
-        EXPECT_NE(process.exitCode(), 0) << c.arguments.join(' ').toStdString();
-        EXPECT_NE(process.readAllStandardError().toStdString().find("not available in this build"), std::string::npos)
+        EXPECT_EQ(process.exitCode() != 0, c.exitCode != 0) << c.arguments.join(' ').toStdString();
+        EXPECT_NE(process.readAllStandardError().toStdString().find(c.standardError), std::string::npos)
             << c.arguments.join(' ').toStdString();
     }
 }

@@ -1,0 +1,117 @@
+#pragma once
+// Installing the program from its setup bundle and uninstalling it again. The installation runs in a second,
+// elevated instance that gets the order on its command line; it writes the file groups into the target folder,
+// records every file and folder it makes, writes launchers, the uninstall entry (an ini manifest) and the install
+// log "System/install.log", which the uninstall reads back.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TPgmParams;
+
+struct TInstallOptions {
+    std::string DisplayName;
+    std::string Version;
+    std::string ProductId;
+    std::string ExeName;
+    std::string Publisher;
+    std::string InfoUrl;
+    std::int32_t EstimatedSizeKB = 0;
+    bool Succeeded = false;
+    bool ProgramStarted = false;
+    std::string ErrorText;
+};
+
+struct TInstallOrderRec {
+    std::uint16_t SizeOfRec = 0;
+    bool DesktopLink = false;
+    bool StartMenuLink = false;
+    bool AllUsers = false;
+    bool UninstallEntry = false;
+    bool StartAfterInstall = false;
+    std::uintptr_t OwnerWindow = 0; // not encoded
+    std::string DestPath8;          // the target folder, ending with "/"
+};
+
+// The bytes of the order that travel: SizeOfRec and the five option bytes.
+constexpr std::uint16_t kInstallOrderSize = 7;
+
+class TInstall;
+// Writes (write) or only proves readable (dry run) the file groups; full adds the program files, guides and library.
+using TCopyHook = std::function<bool(TInstall& install, bool full, bool write)>;
+void setInstallCopyHook(TCopyHook hook);
+const TCopyHook& installCopyHook();
+
+class TInstall
+{
+public:
+    TInstall(TInstallOptions* options, TInstallOrderRec* order) : m_options(options), m_order(order) {}
+
+    int Prepare(bool withHook);
+    int Run(bool withHook);
+
+    bool MakeFolder(const std::string& folder);
+    bool WriteFile(const std::string& path, std::string_view bytes);
+    void RecordFile(const std::string& path);
+    std::string ProgramExePath() const;
+    bool AddProgramLink(const std::string& folder);
+    bool AddDesktopLink();
+    bool AddStartMenuLink();
+    bool WriteUninstallEntry();
+    bool WriteInstallLog();
+
+    TInstallOptions* options() const { return m_options; }
+    TInstallOrderRec* order() const { return m_order; }
+    const std::vector<std::string>& createdFolders() const { return m_createdFolders; }
+    const std::vector<std::string>& writtenFiles() const { return m_writtenFiles; }
+    const std::vector<std::string>& logValues() const { return m_logValues; }
+
+private:
+    std::vector<std::string> m_createdFolders;
+    std::vector<std::string> m_writtenFiles;
+    std::vector<std::string> m_logValues;
+    TInstallOptions* m_options;
+    TInstallOrderRec* m_order;
+};
+
+// The target folder's check before the elevated run writes or removes anything there: absolute and normalised, no
+// symbolic link on the way, not "/", not a system folder and not a home folder itself. Empty when accepted, else
+// the reason.
+std::string CheckInstallTarget(const std::string& folder);
+
+// The folder of the uninstall manifests: system-wide when running as root, else the user's data folder.
+std::string uninstallManifestFolder(bool systemWide);
+
+// The launcher's program start; tests replace it (program, argument vector). Answers whether it started.
+using TProgramLauncher = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+void setProgramLauncher(TProgramLauncher launcher);
+
+bool StartInstalledProgram(const std::string& programPath);
+std::string InstallDoneMessage(bool withHint);
+
+std::string InstallOrderToCommandStr(TInstallOrderRec& order);
+bool CommandStrToInstallOrder(std::string_view bytes, TInstallOrderRec& order);
+bool VerifyInstallOrder(const std::string& base64, const TInstallOrderRec& order, bool showErrors);
+std::string encodeBase64(std::string_view bytes);
+// Strict: any character outside the alphabet gives false.
+bool decodeBase64(std::string_view text, std::string& bytes);
+
+// Starts the running program elevated (pkexec) with the encoded order; false when encoding fails or there is no
+// pkexec.
+bool RunElevatedInstall(TInstallOrderRec& order);
+bool InstallFromCommandLine(const TPgmParams& params, TInstallOptions& options);
+bool InstallFromOrder(std::string_view bytes, TInstallOptions& options);
+
+// Reads "System/install.log" below the program folder and removes what it lists: files only inside the
+// installation folder and not data files, then the emptied folders; then the manifests of this installation.
+// Status 9 when the log was read, 37 when there is none.
+int Uninstall(TInstallOptions& options);
+// The first manifest of the product whose program lies in the folder; empty when none.
+std::string FindUninstallKey(const std::string& productId, const std::string& programFolder);
+void DeleteUninstallKeys(const std::string& productId, const std::string& programFolder);
+
+// The start modes: exit code 0 on success, else non-zero with the reason on standard error.
+int RunPostInstall(const TPgmParams& params);
+int RunUninstall();

@@ -1,0 +1,431 @@
+// Installing from the setup bundle and uninstalling again: the order on the command line, the installer run into a
+// temporary target, its failures, the target checks, the uninstall and the start from a setup.
+#include "foundation/CacheUnit.h"
+#include "foundation/CommandStrUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/InstanceTemp.h"
+#include "foundation/PgmParams.h"
+#include "foundation/PgmSet.h"
+#include "platform/Folders.h"
+#include "shell/FileSections.h"
+#include "shell/Install.h"
+#include "shell/InstallSetup.h"
+#include "shell/StartModeEntries.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string groupOf(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    TCommandStr commands;
+    commands.reset(1);
+    for (const auto& [name, bytes] : files) {
+        EXPECT_TRUE(commands.addRec(1, '3', 0, name));
+        EXPECT_TRUE(commands.addRec(1, '4', 0, bytes));
+    }
+    return commands.text();
+}
+
+std::string readBack(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_EQ(loadFileToString(bytes, path), Status::Ok) << path;
+    return bytes;
+}
+
+TEST(InstallOrder, RoundTripsThroughCommandStringAndBase64)
+{
+    TInstallOrderRec order;
+    order.DesktopLink = true;
+    order.UninstallEntry = true;
+    order.StartAfterInstall = true;
+    order.DestPath8 = "/opt/Schlüssel Ø/";
+    const std::string base64 = encodeBase64(InstallOrderToCommandStr(order));
+    EXPECT_EQ(order.SizeOfRec, kInstallOrderSize);
+    EXPECT_TRUE(VerifyInstallOrder(base64, order, false));
+    std::string bytes;
+    ASSERT_TRUE(decodeBase64(base64, bytes));
+    TInstallOrderRec decoded;
+    ASSERT_TRUE(CommandStrToInstallOrder(bytes, decoded));
+    EXPECT_EQ(decoded.DestPath8, order.DestPath8);
+    EXPECT_TRUE(decoded.DesktopLink && decoded.UninstallEntry && decoded.StartAfterInstall);
+    EXPECT_FALSE(decoded.StartMenuLink || decoded.AllUsers);
+}
+
+std::vector<std::string>* g_plainMessages = nullptr;
+
+TEST(InstallOrder, VerifyNamesTheFailingStep)
+{
+    std::vector<std::string> messages;
+    g_plainMessages = &messages;
+    setDebugMessageSink([](const std::string& text) { g_plainMessages->push_back(text); });
+    TInstallOrderRec order;
+    order.DestPath8 = "/opt/a/";
+    const std::string good = encodeBase64(InstallOrderToCommandStr(order));
+    TInstallOrderRec otherPath = order;
+    otherPath.DestPath8 = "/opt/b/";
+    TInstallOrderRec otherSize = order;
+    otherSize.SizeOfRec = 5;
+    EXPECT_FALSE(VerifyInstallOrder("!!not base64", order, true));
+    EXPECT_FALSE(VerifyInstallOrder(encodeBase64("no command string"), order, true));
+    EXPECT_FALSE(VerifyInstallOrder(good, otherSize, true));
+    EXPECT_FALSE(VerifyInstallOrder(good, otherPath, true));
+    setDebugMessageSink(nullptr);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], "Err DecodeStringBase64()\r!!not base64");
+    EXPECT_EQ(messages[1], "Err CommandStrToInstallOrder()");
+    EXPECT_EQ(messages[2], "Err OrderRec.SizeOfRec");
+    EXPECT_EQ(messages[3], "Err OrderRec.DestPath8\r/opt/b/\r/opt/a/");
+}
+
+struct TLaunch {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+class Installer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = gPgmSet;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            m_env.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+        setenv("HOME", (m_dir.path() / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_dir.path() / "home/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_dir.path() / "home/data").c_str(), 1);
+        setCommonFolderRoots((m_dir.path() / "etc").string(), (m_dir.path() / "var").string());
+        setDebugMessageSink([](const std::string&) {});
+        setProgramLauncher([this](const std::string& program, const std::vector<std::string>& arguments) {
+            m_launches.push_back({program, arguments});
+            return true;
+        });
+        InstallSetupUnitInit();
+        writeBundle(true);
+        m_target = m_dir.path().string() + "/target/";
+    }
+    void TearDown() override
+    {
+        setProgramLauncher(nullptr);
+        setDebugMessageSink(nullptr);
+        setCommonFolderRoots({}, {});
+        resetProgramFileSections();
+        gPgmSet = m_saved;
+        for (const auto& [name, value] : m_env)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    void writeBundle(bool complete)
+    {
+        TGrowingMem buffer;
+        ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &buffer));
+        ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &buffer));
+        ASSERT_TRUE(
+            AddSection(kSectionPgmFiles, groupOf({{"ReadMe.txt", "read me"}, {"Clavora", "program"}}), true, &buffer));
+        ASSERT_TRUE(AddSection(kSectionMiscSysFiles,
+                               groupOf({{"System/Fields.csv", "fields"},
+                                        {"System/Languages/Clavora.lng", "lng"},
+                                        {"System/Languages/DemoTour.lng", "tour"}}),
+                               true, &buffer));
+        ASSERT_TRUE(AddSection(kSectionLngDE, groupOf({{"System/Languages/de/Help/a.htm", "de"}}), true, &buffer));
+        if (complete) {
+            ASSERT_TRUE(AddSection(kSectionLngEN, groupOf({{"System/Languages/en/Help/a.htm", "en"}}), true, &buffer));
+            ASSERT_TRUE(AddSection(kSectionGuideDE, "%PDF de", true, &buffer));
+            ASSERT_TRUE(AddSection(kSectionGuideEN, "%PDF en", true, &buffer));
+        }
+        const std::string setup = m_dir.file("Clavora_v2024-04b");
+        ASSERT_EQ(saveStringToFile(setup, "program"), Status::Ok);
+        ASSERT_EQ(saveStringToFile(bundleFileFor(setup), buffer.content()), Status::Ok);
+        resetProgramFileSections(bundleFileFor(setup));
+        gPgmSet.programFile = setup;
+        gPgmSet.programFileFolder = m_dir.path().string() + "/";
+        gPgmSet.programFolder = gPgmSet.programFileFolder;
+    }
+
+    TPgmParams orderParams(TInstallOrderRec order)
+    {
+        if (order.DestPath8.empty())
+            order.DestPath8 = m_target;
+        return TPgmParams({"action=install.cs", "install.cs=" + encodeBase64(InstallOrderToCommandStr(order))});
+    }
+
+    bool install(const TInstallOrderRec& order, TInstallOptions& options)
+    {
+        InstallDefaults(options);
+        return InstallFromCommandLine(orderParams(order), options);
+    }
+
+    std::vector<std::string> manifests() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(uninstallManifestFolder(::geteuid() == 0), error))
+            names.push_back(entry.path().string());
+        return names;
+    }
+
+    testsupport::TempDir m_dir;
+    TPgmSet m_saved;
+    std::vector<std::pair<std::string, std::string>> m_env;
+    std::vector<TLaunch> m_launches;
+    std::string m_target;
+};
+
+TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
+{
+    fs::create_directories(m_target + "Help/old");
+    ASSERT_EQ(saveStringToFile(m_target + "uninstall.exe", "x"), Status::Ok);
+    ASSERT_EQ(saveStringToFile(m_target + "Help/old/page.htm", "x"), Status::Ok);
+    TInstallOrderRec order;
+    order.DesktopLink = order.StartMenuLink = order.UninstallEntry = order.StartAfterInstall = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    EXPECT_TRUE(options.Succeeded);
+
+    EXPECT_EQ(readBack(m_target + "Clavora"), "program");
+    EXPECT_EQ(readBack(m_target + "System/Fields.csv"), "fields");
+    EXPECT_EQ(readBack(m_target + "System/Languages/en/Help/a.htm"), "en");
+    EXPECT_EQ(readBack(m_target + "UserGuide.pdf"), "%PDF en");
+    EXPECT_EQ(readBack(m_target + "Clavora.ini"), "");
+    EXPECT_FALSE(fs::exists(m_target + "uninstall.exe"));
+    EXPECT_FALSE(fs::exists(m_target + "Help"));
+    EXPECT_TRUE(std::regex_match(readBack(m_target + "System/FolderId.ini"),
+                                 std::regex("Folder\\.Id=Olvar\\.Clavora\\.System\r\nApp\\.Id=Olvar\\.Clavora\r\n"
+                                            "App\\.Version=.+\r\nFolder\\.GUID=\\{[0-9A-F-]{36}\\}\r\n")));
+
+    const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
+    const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
+    EXPECT_NE(readBack(desktopLink).find("Exec=\"" + m_target + "Clavora\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(menuLink));
+
+    const auto found = manifests();
+    ASSERT_EQ(found.size(), 1u);
+    const std::string manifest = readBack(found[0]);
+    for (const char* key :
+         {"DisplayName=Clavora\n", "UninstallString=", "DisplayIcon=", "Publisher=Olvar GmbH\n",
+          "URLInfoAbout=", "DisplayVersion=", "EstimatedSize=43008\n", "InstallDate=", "NoModify=1\n", "NoRepair=1\n"})
+        EXPECT_NE(manifest.find(key), std::string::npos) << key;
+    EXPECT_NE(manifest.find("DisplayIcon=" + m_target + "Clavora\n"), std::string::npos);
+    const std::string key = fs::path(found[0]).stem().string();
+
+    const std::string log = readBack(m_target + "System/install.log");
+    std::string expected = "\xEF\xBB\xBF\r\nLogFileType=Olvar.Clavora\tinstaller logfile\t3.0\r\nPgmPath=" + m_target +
+                           "\r\nPgmVersion=" + options.Version + "\r\nUninstallKey=" + key + "\r\n";
+    for (const char* file :
+         {"ReadMe.txt", "Clavora", "System/Fields.csv", "System/Languages/Clavora.lng", "System/Languages/DemoTour.lng",
+          "System/Languages/de/Help/a.htm", "System/Languages/en/Help/a.htm", "Anleitung_CLAVORA.pdf", "UserGuide.pdf",
+          "System/wkHtmlToX64.dll", "System/FolderId.ini", "Clavora.ini"})
+        expected += "File=" + m_target + file + "\r\n";
+    expected += "File=" + desktopLink + "\r\nFile=" + menuLink + "\r\n";
+    const auto firstDir = log.find("Dir=");
+    EXPECT_EQ(log.substr(0, firstDir), expected);
+    std::vector<std::string> dirs;
+    for (std::size_t at = firstDir; at < log.size();) {
+        const auto end = log.find("\r\n", at);
+        const std::string dir = log.substr(at + 4, end - at - 4);
+        if (dir.rfind(m_target.substr(0, m_target.size() - 1), 0) == 0)
+            dirs.push_back(dir);
+        at = end + 2;
+    }
+    std::vector<std::string> expectedDirs;
+    for (const char* dir : {"System/Languages/en/Help", "System/Languages/en", "System/Languages/de/Help",
+                            "System/Languages/de", "System/Languages", "System"})
+        expectedDirs.push_back(m_target + dir);
+    // The target existed before (it held an old "Help" folder), so it is not listed.
+    EXPECT_EQ(dirs, expectedDirs);
+
+    ASSERT_EQ(m_launches.size(), 1u);
+    EXPECT_EQ(m_launches[0].program, m_target + "Clavora");
+    ASSERT_EQ(m_launches[0].arguments.size(), 2u);
+    EXPECT_EQ(m_launches[0].arguments[0], "multistart");
+    EXPECT_EQ(m_launches[0].arguments[1].rfind("ShowMsg=", 0), 0u);
+    EXPECT_TRUE(options.ProgramStarted);
+}
+
+TEST_F(Installer, WithoutTheUninstallOptionThereIsNoManifestAndAnExistingSettingsFileStays)
+{
+    fs::create_directories(m_target);
+    ASSERT_EQ(saveStringToFile(m_target + "Clavora.ini", "Lng=de"), Status::Ok);
+    TInstallOptions options;
+    ASSERT_TRUE(install({}, options)) << options.ErrorText;
+    EXPECT_TRUE(manifests().empty());
+    const std::string log = readBack(m_target + "System/install.log");
+    EXPECT_EQ(log.find("UninstallKey"), std::string::npos);
+    EXPECT_EQ(log.find("Clavora.ini"), std::string::npos);
+    EXPECT_EQ(readBack(m_target + "Clavora.ini"), "Lng=de");
+    EXPECT_TRUE(m_launches.empty());
+}
+
+struct FailureCase {
+    const char* label;
+    const char* errorText;
+};
+
+class InstallerFailure : public Installer, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(InstallerFailure, EndsNonZeroWithTheTextOnStandardError)
+{
+    const std::string label = GetParam().label;
+    TPgmParams params = orderParams({});
+    if (label == "NoOrder")
+        params = TPgmParams({"action=install.cs"});
+    else if (label == "BadBase64")
+        params = TPgmParams({"action=install.cs", "install.cs=%%%"});
+    else if (label == "NoCommandString")
+        params = TPgmParams({"action=install.cs", "install.cs=" + encodeBase64("plain bytes")});
+    else if (label == "NoHook")
+        setInstallCopyHook(nullptr);
+    else if (label == "BundleIncomplete")
+        writeBundle(false);
+    else if (label == "CopyFails")
+        setInstallCopyHook([](TInstall&, bool, bool write) { return !write; });
+    else if (label == "ManifestUnwritable") {
+        TInstallOrderRec order;
+        order.UninstallEntry = true;
+        params = orderParams(order);
+        fs::create_directories(m_dir.path() / "home");
+        ASSERT_EQ(saveStringToFile(m_dir.file("home/blocked"), "a file, not a folder"), Status::Ok);
+        // As root the manifest goes to the machine's folder, which falls back to the user's config folder.
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            setenv(name, m_dir.file("home/blocked").c_str(), 1);
+        setCommonFolderRoots(m_dir.file("home/blocked"), m_dir.file("home/blocked"));
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_NE(RunPostInstall(params), kExitOk);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(GetParam().errorText), std::string::npos);
+    InstallSetupUnitInit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerFailure,
+    ::testing::Values(FailureCase{"NoOrder", "Parameter missing"}, FailureCase{"BadBase64", "Decode error #1"},
+                      FailureCase{"NoCommandString", "Decode error #2"}, FailureCase{"NoHook", "Error #46"},
+                      FailureCase{"BundleIncomplete", "Error #290 b"}, FailureCase{"CopyFails", "Error #49"},
+                      FailureCase{"ManifestUnwritable", "Error #50"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Installer, PrepareRefusesUnsafeAndUnwritableTargets)
+{
+    fs::create_directories(m_dir.path() / "real");
+    fs::create_symlink(m_dir.path() / "real", m_dir.path() / "link");
+    std::vector<std::string> refused = {"relative/",
+                                        "/",
+                                        "/usr/",
+                                        "/etc/",
+                                        "/proc/x/",
+                                        m_target + "../x/",
+                                        "/root/",
+                                        "/home/someone/",
+                                        m_dir.path().string() + "/link/sub/",
+                                        m_dir.path().string() + "/home/"};
+    for (const std::string& target : refused) {
+        TInstallOptions options;
+        InstallDefaults(options);
+        TInstallOrderRec order;
+        order.DestPath8 = target;
+        TInstall install(&options, &order);
+        EXPECT_NE(install.Prepare(false), static_cast<int>(Status::Ok)) << target;
+        EXPECT_FALSE(options.ErrorText.empty()) << target;
+    }
+    EXPECT_EQ(CheckInstallTarget("/opt/clavora/"), "");
+    EXPECT_EQ(CheckInstallTarget("/usr/local/clavora/"), "");
+
+    if (::geteuid() != 0) {
+        fs::create_directories(m_target);
+        ::chmod(m_target.c_str(), 0555);
+        TInstallOptions options;
+        InstallDefaults(options);
+        TInstallOrderRec order;
+        order.DestPath8 = m_target;
+        TInstall install(&options, &order);
+        EXPECT_NE(install.Prepare(true), static_cast<int>(Status::Ok));
+        EXPECT_NE(options.ErrorText.find(m_target), std::string::npos);
+        ::chmod(m_target.c_str(), 0755);
+    }
+}
+
+TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
+{
+    TInstallOrderRec order;
+    order.UninstallEntry = order.DesktopLink = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    // Data written into the installation since, and a log line naming a file outside it.
+    ASSERT_EQ(saveStringToFile(m_target + "System/Languages/de/Kunde.CVD", "data"), Status::Ok);
+    const std::string outside = m_dir.file("outside.txt");
+    ASSERT_EQ(saveStringToFile(outside, "keep"), Status::Ok);
+    std::string log = readBack(m_target + "System/install.log");
+    log += "File=" + m_target + "System/Languages/de/Kunde.CVD\r\nFile=" + outside + "\r\nFile=" + m_target +
+           "../outside.txt\r\n";
+    ASSERT_EQ(saveStringToFile(m_target + "System/install.log", log), Status::Ok);
+    // Three more manifests of this folder and one of another folder.
+    const std::string folder = uninstallManifestFolder(::geteuid() == 0);
+    for (const char* stamp : {"2020-01-01 10.00.00", "2020-01-02 10.00.00", "2020-01-03 10.00.00"})
+        ASSERT_EQ(saveStringToFile(folder + "Clavora " + stamp + ".ini", "DisplayIcon=" + m_target + "Clavora\n"),
+                  Status::Ok);
+    const std::string other = folder + "Clavora 2019-01-01 10.00.00.ini";
+    ASSERT_EQ(saveStringToFile(other, "DisplayIcon=/opt/other/Clavora\n"), Status::Ok);
+
+    gPgmSet.programFolder = m_target;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(outside), std::string::npos);
+
+    EXPECT_EQ(readBack(outside), "keep");
+    EXPECT_EQ(readBack(m_target + "System/Languages/de/Kunde.CVD"), "data");
+    for (const char* gone : {"Clavora", "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
+                             "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
+        EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
+    EXPECT_TRUE(fs::exists(m_target + "System/Languages/de"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
+    const auto left = manifests();
+    ASSERT_EQ(left.size(), 2u); // of four for this folder three go; the other folder's stays
+    EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(Installer, UninstallWithoutLogDoesNothing)
+{
+    fs::create_directories(m_target);
+    gPgmSet.programFolder = m_target;
+    TInstallOptions options;
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::FileNotFound));
+    EXPECT_EQ(RunUninstall(), kExitOk);
+    EXPECT_TRUE(fs::exists(m_target));
+}
+
+TEST_F(Installer, ASetupWithoutInstallationRunsFromItsTemporaryProgramFolder)
+{
+    ASSERT_TRUE(ExtractProgramFilesToTemp());
+    const std::string program = getInstanceTempFolder(false) + "Program/";
+    EXPECT_EQ(gPgmSet.programFolder, program);
+    EXPECT_EQ(readBack(program + "System/Languages/Clavora.lng"), "lng");
+    EXPECT_EQ(readBack(program + "System/Languages/DemoTour.lng"), "tour");
+    EXPECT_EQ(readBack(program + "System/Fields.csv"), "fields");
+    EXPECT_TRUE(fs::exists(program + "System/Languages/de/Help/a.htm"));
+    EXPECT_FALSE(fs::exists(program + "Clavora"));
+    EXPECT_FALSE(fs::exists(program + "System/wkHtmlToX64.dll"));
+    fs::remove_all(program);
+}
+
+TEST_F(Installer, AnInstalledProgramWithoutLibraryAndBundleHasNoHtmlToPdfLibrary)
+{
+    resetProgramFileSections(m_dir.file("none.bundle"));
+    gPgmSet.programFolder = gPgmSet.programFileFolder;
+    std::string path;
+    EXPECT_FALSE(EnsureHtmlToPdfLibrary(path));
+}
+
+} // namespace
