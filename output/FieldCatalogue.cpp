@@ -259,7 +259,7 @@ bool LoadFieldCatalogue(TFields& catalogue, bool unattended)
 {
     if (catalogue.loaded())
         return true;
-    std::string packed = ReadPackedSysFile("MiscSysFiles", kFieldCatalogueRelative);
+    std::string packed = ReadSectionSysFile("MiscSysFiles", kFieldCatalogueRelative);
     const std::string path = SystemFilePath("Fields.csv", false, false);
     if (!packed.empty()) {
         (void)decodeTextByBOM(packed);

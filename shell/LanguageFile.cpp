@@ -40,7 +40,7 @@ void setSectionFileReader(TSectionFileReader reader)
     sectionReader() = std::move(reader);
 }
 
-std::string ReadPackedSysFile(const std::string& group, const std::string& relativePath)
+std::string ReadSectionSysFile(const std::string& group, const std::string& relativePath)
 {
     return sectionReader() ? sectionReader()(group, relativePath) : std::string();
 }

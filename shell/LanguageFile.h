@@ -15,7 +15,7 @@ constexpr const char* kLanguageFileRelative = "System/Languages/Clavora.lng";
 using TSectionFileReader = std::function<std::string(const std::string& group, const std::string& relativePath)>;
 void setSectionFileReader(TSectionFileReader reader);
 // The bytes of a file of a packed group ("MiscSysFiles"); empty when the program file carries none.
-std::string ReadPackedSysFile(const std::string& group, const std::string& relativePath);
+std::string ReadSectionSysFile(const std::string& group, const std::string& relativePath);
 
 // Loads the language file: from the appended sections' group "MiscSysFiles", else beside the program file, else
 // below the program folder when that differs. Records in the program record whether the file lies beside the
