@@ -263,6 +263,12 @@ bool ExtractProgramFilesToTemp()
     return true;
 }
 
+bool installSectionsPresent()
+{
+    TFileSections* sections = ProgramFileSections();
+    return sections && sections->SectionExists(kSectionMiscSysFiles);
+}
+
 void InstallSetupUnitInit()
 {
     setInstallCopyHook(&copyProgramFiles);
@@ -280,9 +286,7 @@ void InstallSetupServices()
     entries.makeSetup = &RunMakeSetup;
     entries.uninstall = &RunUninstall;
     entries.postInstall = &RunPostInstall;
-    TFileSections* sections = ProgramFileSections();
     std::error_code error;
-    if (sections && sections->SectionExists(kSectionMiscSysFiles) &&
-        !std::filesystem::is_directory(gPgmSet.programFileFolder + "System", error))
+    if (installSectionsPresent() && !std::filesystem::is_directory(gPgmSet.programFileFolder + "System", error))
         ExtractProgramFilesToTemp();
 }

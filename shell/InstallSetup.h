@@ -41,6 +41,10 @@ bool ReadPackedSysFile(std::string_view group, std::string_view relativePath, st
 // up in the unpacked group; other paths are looked up as given. Empty without bundle or entry.
 void ReadSysFileFromSections(std::string& bytes, std::string_view groupName, std::string_view path);
 
+// Whether the running program carries the group of system files needed to install it: only a setup has a bundle
+// with it, an installed program has none.
+bool installSectionsPresent();
+
 // The copy hook: see TCopyHook.
 bool copyProgramFiles(TInstall& install, bool full, bool write);
 // Unpacks a section (unpacked) to the path: through the install object when given, else directly. Without write

@@ -13,6 +13,7 @@
 #include "foundation/ui/LngCaptions.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "shell/MainSettings.h"
+#include "shell/InstallSetup.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/FocusHelpers.h"
@@ -102,6 +103,7 @@ void TClavoraForm::createMenus()
     host.pageControl = [this] { return m_pageControl; };
     host.optimalWindowSize = [this] { SmallWindowSize(this); };
     host.helpF1 = [this] { HelpF1Click(); };
+    host.installSectionsPresent = [] { return ::installSectionsPresent(); };
     m_menus = std::make_unique<TMainMenus>(this, m_menuHost);
     if (TFormTranslator* translator = lngFindFormTranslator(this))
         translator->translateSubtree(m_menus->menuBar());

@@ -4,12 +4,14 @@
 #include "foundation/CommandStrUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "platform/Folders.h"
 #include "shell/FileSections.h"
 #include "shell/Install.h"
 #include "shell/InstallSetup.h"
+#include "shell/MainProgram.h"
 #include "shell/StartModeEntries.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -395,6 +398,71 @@ TEST_F(Installer, UninstallRemovesWhatTheInstallMadeAndKeepsData)
     ASSERT_EQ(left.size(), 2u); // of four for this folder three go; the other folder's stays
     EXPECT_TRUE(fs::exists(other));
 }
+
+// The start "action=uninstall" of an installed program: the question answered Yes removes what the install
+// made, except data; answered otherwise, nothing changes.
+class UninstallStart : public Installer, public testing::WithParamInterface<bool>
+{
+protected:
+    // Every path below the folders with its bytes (folders with none).
+    static std::map<std::string, std::string> snapshot(const std::vector<std::string>& folders)
+    {
+        std::map<std::string, std::string> tree;
+        for (const std::string& folder : folders)
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                tree[entry.path().string()] = entry.is_regular_file() ? readBack(entry.path().string()) : "";
+        return tree;
+    }
+};
+
+TEST_P(UninstallStart, RemovesTheInstallationOnlyWhenTheUserAgrees)
+{
+    const bool yes = GetParam();
+    TInstallOrderRec order;
+    order.UninstallEntry = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    ASSERT_EQ(saveStringToFile(m_target + "System/Languages/de/Kunde.Cvd", "data"), Status::Ok);
+    fs::create_directories(m_target + "Data");
+    std::string log = readBack(m_target + "System/install.log");
+    for (const char* data : {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb"}) {
+        ASSERT_EQ(saveStringToFile(m_target + data, "data"), Status::Ok);
+        log += "File=" + m_target + data + "\r\n";
+    }
+    log += "Dir=" + m_target + "Data\r\n";
+    ASSERT_EQ(saveStringToFile(m_target + "System/install.log", log), Status::Ok);
+    const std::string manifestFolder = uninstallManifestFolder(::geteuid() == 0);
+    ASSERT_EQ(manifests().size(), 1u);
+    const auto before = snapshot({m_target, manifestFolder});
+
+    gPgmSet.programFolder = m_target;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost scoped(&dialogs);
+    dialogs.answer(yes ? mrYes : mrCancel);
+    TStartModeEntries entries;
+    entries.uninstall = &RunUninstall;
+    TMainProgramHooks hooks;
+    hooks.closeLoaderWindow = [] {};
+    hooks.ensureLanguageFile = [] { return true; };
+    EXPECT_EQ(RunMainProgram(TPgmParams({"action=uninstall"}), hooks, entries), kExitOk);
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Confirmation);
+
+    if (!yes) {
+        EXPECT_EQ(snapshot({m_target, manifestFolder}), before);
+        return;
+    }
+    for (const char* data :
+         {"Data/Werk.CVD", "Data/Werk.cvl", "Data/Werk.FILG", "Data/Werk.bdb", "System/Languages/de/Kunde.Cvd"})
+        EXPECT_EQ(readBack(m_target + data), "data") << data;
+    for (const char* gone : {"Clavora", "ReadMe.txt", "Clavora.ini", "System/Fields.csv", "System/install.log",
+                             "System/FolderId.ini", "System/Languages/en", "System/Languages/de/Help"})
+        EXPECT_FALSE(fs::exists(m_target + gone)) << gone;
+    EXPECT_TRUE(manifests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answered, UninstallStart, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "Cancel"; });
 
 TEST_F(Installer, UninstallWithoutLogDoesNothing)
 {

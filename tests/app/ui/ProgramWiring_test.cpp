@@ -4,6 +4,7 @@
 #include "tests/foundation/SettingsEnv.h"
 
 #include "app/Subsystems.h"
+#include "foundation/CacheUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngFile.h"
 #include "foundation/LngUnit.h"
@@ -15,6 +16,8 @@
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "shell/FileSections.h"
+#include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -80,6 +83,9 @@ protected:
         resetClientRegister();
         DataReadOnly = false;
         runFlags() = {};
+        InstallMenuAllowed = true;
+        // The program's sections are looked up beside this test's program file.
+        resetProgramFileSections();
         loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
     }
 
@@ -95,6 +101,8 @@ protected:
         resetClientRegister();
         DataReadOnly = false;
         runFlags() = {};
+        InstallMenuAllowed = true;
+        resetProgramFileSections();
         resetSession();
         for (const auto& [name, value] : m_locale) {
             if (value)
@@ -475,6 +483,41 @@ TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
         }
     });
 }
+
+// The install item of the File menu: shown only for a program started from its setup, whose bundle beside the
+// program file carries the system files to install; an installed program has no bundle. The install window itself
+// is not available yet.
+class InstallMenuItemTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(InstallMenuItemTest, IsShownOnlyWithTheSetupsBundle)
+{
+    const bool bundle = GetParam();
+    if (bundle) {
+        TGrowingMem area;
+        ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &area));
+        ASSERT_TRUE(AddSection(kSectionMiscSysFiles, "", true, &area));
+        write("prog/clavora.bundle", std::string(area.content()));
+    }
+    runProgram({"datapath=" + base}, [this, bundle](TClavoraForm& form) {
+        QAction* install = form.menus()->item("InstallPgmMenu");
+        ASSERT_NE(install, nullptr);
+        form.menus()->File1Click();
+        EXPECT_EQ(install->isVisible(), bundle);
+        if (!bundle)
+            return;
+        EXPECT_TRUE(install->isEnabled());
+        install->trigger();
+        EXPECT_EQ(dialogs.last().text, notAvailableText());
+        EXPECT_TRUE(form.isVisible());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutBundle, InstallMenuItemTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SetupBundle" : "Installed";
+                         });
 
 // The desktop shows the window title as it stands: the program name appears once.
 TEST_F(ProgramWiringTest, TheWindowTitleNamesTheProgramOnce)
