@@ -4,6 +4,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/PgmSet.h"
+#include "output/HtmlUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/TableUnit.h"
@@ -324,5 +325,67 @@ TEST_F(TemplateFiles, LoadDefaultTemplateText)
     LoadDefaultTemplateText(text, 4, kTemplateKindList);
     EXPECT_EQ(text, "<p>Liste ä</p>");
 }
+
+} // namespace
+
+namespace
+{
+
+struct ShippedTemplate {
+    const char* language;
+    int transferKind;
+    bool overview;
+};
+
+class ShippedTemplates : public TemplateExpansion, public ::testing::WithParamInterface<ShippedTemplate>
+{
+};
+
+TEST_P(ShippedTemplates, PassTheEditorsCheckAndExpandCleanly)
+{
+    const ShippedTemplate& c = GetParam();
+    LanguageScope scope(std::string_view(c.language) == "de" ? lngGerman : lngEnglish);
+    std::string fileName;
+    TemplateName(fileName, 4, c.transferKind, false, true);
+    ASSERT_NE(fileName, "");
+    EXPECT_NE(fileName.find(std::string("/") + c.language + "/Templates/"), std::string::npos);
+    std::string text;
+    LoadDefaultTemplateText(text, 4, c.transferKind);
+    for (const char* part : {"<html", "</html>", "<body", "</body>"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find("<!--"), std::string::npos);
+    EXPECT_EQ(text.find("<!list") != std::string::npos, c.overview);
+    std::string converted = text;
+    EXPECT_FALSE(ConvertAliasPlaceholders(converted));
+
+    TTable table;
+    table.SetText(0, 0, "Name");
+    table.SetText(0, 1, "S1 <&>");
+    sampler.ListObject = &table;
+    sampler.ZeroDocNumber = true;
+    sampler.Values.add("handover.remark=<img src=\"/etc/passwd\"> & more");
+    const std::string result = expand(text);
+    sampler.ListObject = nullptr;
+    EXPECT_EQ(structuralLine, 0);
+    EXPECT_EQ(unknownLine, 0) << unknown;
+    ASSERT_NE(result, "");
+    EXPECT_EQ(result.find("<!") == 0 ? result.find("<!", 1) : result.find("<!"), std::string::npos)
+        << "only the document type declaration is left";
+    EXPECT_EQ(result.find("<img src=\"/etc"), std::string::npos);
+    THtml html;
+    EXPECT_TRUE(html.parseHtml(result)) << "the own engine takes the expanded receipt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Placeholders, ShippedTemplates,
+                         ::testing::ValuesIn(std::vector<ShippedTemplate>{{"de", 2, false},
+                                                                          {"de", 3, false},
+                                                                          {"de", 5, false},
+                                                                          {"de", 8, true},
+                                                                          {"de", 9, true},
+                                                                          {"en", 2, false},
+                                                                          {"en", 3, false},
+                                                                          {"en", 4, false},
+                                                                          {"en", 8, true},
+                                                                          {"en", 9, true}}));
 
 } // namespace
