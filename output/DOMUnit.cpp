@@ -1,5 +1,6 @@
 #include "output/DOMUnit.h"
 
+#include "output/TableReflowUnit.h"
 #include "output/XmlAsListUnit.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // into output lines here too.
 #include "foundation/ErrorUnit.h"
 #include "output/StyleProps.h"
+#include "output/WidthResolver.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,9 @@
 #include <vector>
 
 class TBlockElement;
+class TDomTable;
+class TFullLines;
+class TImageFile;
 class TOutputAdapter;
 class TXmlElement;
 
@@ -76,6 +80,8 @@ class TWort : public TDrawElementBasis
 public:
     // Soft hyphens (U+00AD) are removed from the text.
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
     std::string text;
 };
 
@@ -83,18 +89,26 @@ class TWhiteSpace : public TDrawElementBasis
 {
 public:
     using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
 };
 
 class TBR : public TDrawElementBasis
 {
 public:
     using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
 };
 
 class TImg : public TDrawElementBasis
 {
 public:
-    using TDrawElementBasis::TDrawElementBasis;
+    TImg(TBlockElement* parent, TXmlElement* source);
+    ~TImg() override;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+    std::unique_ptr<TImageFile> image;
 };
 
 // Start and end tags of span, b, i, u and font.
@@ -102,6 +116,8 @@ class TSpan : public TDrawElementBasis
 {
 public:
     using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
     TInlineStyle savedStyle;
 };
 
@@ -109,6 +125,8 @@ class TOther : public TDrawElementBasis
 {
 public:
     using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
 };
 
 // The children of a block, owned, in document order.
@@ -118,16 +136,24 @@ public:
     explicit TElementsOfBlock(TBlockElement* owner) : m_owner(owner) {}
     TBlockElement* owner() const { return m_owner; }
 
+    ~TElementsOfBlock();
     void add(std::unique_ptr<TDrawElementBasis> element) { m_items.push_back(std::move(element)); }
     int count() const { return static_cast<int>(m_items.size()); }
     TDrawElementBasis* item(int i) const { return m_items.at(static_cast<std::size_t>(i)).get(); }
+
+    // calcMinMaxWidth rebuilds the full lines first; createWrappedLines keeps the content size.
+    void execRequest(TRequest& request);
+    TFullLines* fullLines() const { return m_fullLines.get(); }
 
     float contentWidth = 0;
     float contentHeight = 0;
 
 private:
+    void buildFullLines(TOutputAdapter& adapter);
+
     TBlockElement* m_owner;
     std::vector<std::unique_ptr<TDrawElementBasis>> m_items;
+    std::unique_ptr<TFullLines> m_fullLines;
 };
 
 class TBlockElement : public TDrawElementBasis
@@ -135,6 +161,14 @@ class TBlockElement : public TDrawElementBasis
 public:
     TBlockElement(TBlockElement* parent, TXmlElement* source);
     ~TBlockElement() override;
+
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+    // The widest and the summed height of the text lines, nested blocks by their own lines.
+    void contentExtent(float& width, float& height) const;
+    std::int32_t tagId() const;
+    bool isBody() const;
+    TWidthResolver& widthResolver() { return m_resolver; }
 
     // Appends to the children, creating the list on first use.
     void addChild(std::unique_ptr<TDrawElementBasis> element);
@@ -154,7 +188,14 @@ public:
     std::int32_t verticalExtras = 0;
 
 private:
+    void calcMinMaxWidth(TRequest& request);
+    void setBlockWidth(TRequest& request);
+    void createWrappedLines(TRequest& request);
+    void drawBorders(TOutputAdapter& adapter) const;
+
     std::unique_ptr<TElementsOfBlock> m_children;
+    std::unique_ptr<TDomTable> m_table;
+    TWidthResolver m_resolver;
 };
 
 // One output line of a wrapped inline run; the elements are not owned.
@@ -195,4 +236,43 @@ private:
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
     std::vector<std::unique_ptr<TWrappedTextLine>> m_lines;
+};
+
+// One run of inline elements between blocks or line breaks; the elements are not owned.
+class TFullLineForText
+{
+public:
+    explicit TFullLineForText(TFullLines* owner) : m_owner(owner) {}
+    void execRequest(TRequest& request, TErrorList* errors);
+
+    std::vector<TDrawElementBasis*> elements;
+    std::unique_ptr<TWrappedLines> wrappedLines;
+
+private:
+    TFullLines* m_owner;
+};
+
+// The flow items of one block: inline runs and child blocks, in order.
+class TFullLines
+{
+public:
+    struct Item {
+        std::unique_ptr<TFullLineForText> text;
+        TBlockElement* block = nullptr; // owned by the block's children
+    };
+
+    TFullLines(TElementsOfBlock* owner, bool horizontal) : m_owner(owner), m_horizontal(horizontal) {}
+
+    void addElement(TDrawElementBasis* element);
+    void execRequest(TRequest& request, TErrorList* errors);
+    // Positions, paginates or draws the items from the content origin.
+    void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
+
+    const std::vector<Item>& items() const { return m_items; }
+    bool horizontal() const { return m_horizontal; }
+
+private:
+    TElementsOfBlock* m_owner;
+    bool m_horizontal;
+    std::vector<Item> m_items;
 };

@@ -5,6 +5,7 @@
 #include "output/OutputAdapterForCanvasUnit.h"
 #include "output/XmlAsListUnit.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -178,4 +179,86 @@ Status THtmlRenderer::transferHtmlToDOM()
     }
     m_treeReady = isOk(result);
     return result;
+}
+
+bool THtmlRenderer::layout()
+{
+    if (!m_body || !m_adapter || !m_root || !m_treeReady)
+        return false;
+    if (m_adapter->contentWidth <= 0) {
+        addError(m_errors, Status::InternalError, "STOP: Root.CalculatedClientWidth == 0");
+        return false;
+    }
+    TRequest request;
+    request.adapter = m_adapter;
+    request.lengthContext = TLengthContext{m_adapter->resolution, m_adapter->contentWidth, 8};
+    for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
+        request.command = command;
+        m_body->execRequest(request);
+    }
+    return true;
+}
+
+void THtmlRenderer::positionPass()
+{
+    if (!m_body || !m_adapter)
+        return;
+    TDrawOrderRec order;
+    order.adapter = m_adapter;
+    order.mode = TDrawOrderRec::position;
+    m_body->draw(order, static_cast<float>(m_adapter->marginLeft), static_cast<float>(m_adapter->marginTop));
+}
+
+bool THtmlRenderer::paginate()
+{
+    if (!m_body || !m_adapter)
+        return false;
+    const float contentHeight =
+        static_cast<float>(m_adapter->pageHeight) - static_cast<float>(m_adapter->marginTop + m_adapter->marginBottom);
+    if (contentHeight <= 0) {
+        addError(m_errors, Status::InternalError, "STOP: page content height <= 0");
+        return false;
+    }
+    bool stuck = false;
+    m_adapter->DrawPages([&](TOutputAdapter& adapter) {
+        TDrawOrderRec order;
+        order.adapter = &adapter;
+        order.mode = TDrawOrderRec::paginate;
+        order.topMargin = static_cast<float>(adapter.marginTop);
+        order.pageContentHeight = contentHeight;
+        order.bandStart = order.topMargin;
+        for (;;) {
+            order.bandEnd = order.bandStart + contentHeight;
+            order.nextBandStart = 0;
+            m_body->draw(order, 0, 0);
+            if (order.nextBandStart == 0)
+                return order.page;
+            // An element above the band would be taken by the next round; one that no round can take would
+            // repeat the band for ever.
+            if (!std::isfinite(order.nextBandStart) || order.nextBandStart == order.bandStart) {
+                stuck = true;
+                return order.page;
+            }
+            order.bandStart = order.nextBandStart;
+            ++order.page;
+        }
+    });
+    if (stuck)
+        addError(m_errors, Status::InternalError, "STOP: paginate band does not advance");
+    return !stuck;
+}
+
+void THtmlRenderer::drawPages()
+{
+    if (!m_body || !m_adapter)
+        return;
+    for (std::int32_t page = 1; page <= m_adapter->pageCount; ++page) {
+        if (!m_adapter->GotoPage(page - 1, true))
+            return;
+        TDrawOrderRec order;
+        order.adapter = m_adapter;
+        order.mode = TDrawOrderRec::draw;
+        order.page = page;
+        m_body->draw(order, 0, 0);
+    }
 }

@@ -23,6 +23,14 @@ public:
     // Builds the tree from the html element; Status::Ok, or the first structure fault found (the tree then ends
     // before it).
     Status transferHtmlToDOM();
+    // The three layout requests on the body; false when there is nothing to lay out or no room for it.
+    bool layout();
+    // Absolute positions from the adapter's top left margin corner.
+    void positionPass();
+    // Gives every element its page through the adapter; false when the pages cannot hold any content.
+    bool paginate();
+    // Draws every page the paginate pass counted.
+    void drawPages();
 
     THtml* document() const { return m_document; }
     TOutputAdapter* adapter() const { return m_adapter; }

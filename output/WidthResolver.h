@@ -24,6 +24,7 @@ public:
     void setOwnWidth(std::int32_t value) { m_own = {true, m_extras, value}; }
     void setMinContent(std::int32_t value) { m_minContent = {true, m_extras, value}; }
     void setMaxContent(std::int32_t value) { m_maxContent = {true, m_extras, value}; }
+    std::int32_t minContent() const { return m_minContent.set ? m_minContent.value : 0; }
     // The block's CSS values; only lengths resolved to device units count.
     void setCss(const TCssLength* width, const TCssLength* minWidth, const TCssLength* maxWidth);
 

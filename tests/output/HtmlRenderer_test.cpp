@@ -2,7 +2,10 @@
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "output/FontCache.h"
+#include "output/FontMetrics.h"
 #include "output/HtmlUnit.h"
+#include "output/OutputAdapterForCanvasUnit.h"
 #include "output/XmlAsListUnit.h"
 #include "support/TestSupport.h"
 
@@ -124,6 +127,87 @@ TEST(TransferHtmlToDom, WithoutDocumentOrWithEmptyList)
     ASSERT_TRUE(html->parseHtml("x"));
     renderer.setHtml(html, true);
     EXPECT_EQ(code(renderer.transferHtmlToDOM()), code(Status::HtmlTagMissing));
+}
+
+} // namespace
+
+namespace
+{
+
+// A page whose margins may leave no room; fonts come from the fixed metrics.
+class TBareAdapter : public TOutputAdapter
+{
+public:
+    explicit TBareAdapter(TFontCache* cache) : TOutputAdapter(cache)
+    {
+        resolution = 72;
+        pageWidth = 595;
+        pageHeight = 842;
+    }
+    bool GotoPage(std::int32_t, bool) override { return true; }
+    void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& pass) override { pageCount = pass(*this); }
+};
+
+class RendererRefusalTest : public ::testing::Test
+{
+protected:
+    void load(const char* text)
+    {
+        auto* html = new THtml;
+        (void)html->parseHtml(text);
+        m_renderer.setHtml(html, true);
+        m_adapter = new TBareAdapter(m_cache.get());
+        m_renderer.setAdapter(m_adapter, true);
+        ASSERT_TRUE(isOk(m_renderer.transferHtmlToDOM()));
+    }
+
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+    std::unique_ptr<TFontCache> m_cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    THtmlRenderer m_renderer;
+    TBareAdapter* m_adapter = nullptr;
+};
+
+TEST_F(RendererRefusalTest, NoContentWidthIsRefused)
+{
+    load("<html><body>x</body></html>");
+    m_adapter->setMargins(0, 110, 0, 110); // 2 x 312 points > 595
+    EXPECT_FALSE(m_renderer.layout());
+    EXPECT_NE(allErrors(m_renderer.errors()).find("STOP: Root.CalculatedClientWidth == 0"), std::string::npos);
+}
+
+TEST_F(RendererRefusalTest, NoContentHeightEndsThePagination)
+{
+    load("<html><body>x</body></html>");
+    m_adapter->setMargins(150, 10, 150, 10);
+    ASSERT_TRUE(m_renderer.layout());
+    m_renderer.positionPass();
+    EXPECT_FALSE(m_renderer.paginate());
+}
+
+TEST_F(RendererRefusalTest, WithoutBodyNothingIsLaidOut)
+{
+    load("<html><head></head></html>");
+    m_adapter->setMargins(10, 10, 10, 10);
+    EXPECT_FALSE(m_renderer.layout());
+    EXPECT_FALSE(m_renderer.paginate());
+}
+
+TEST_F(RendererRefusalTest, WordWiderThanThePageAndDeepNestingEnd)
+{
+    std::string deep = "<html><body>" + std::string(400, 'W');
+    for (int i = 0; i < 2000; ++i)
+        deep += "<div>";
+    deep += "x";
+    for (int i = 0; i < 2000; ++i)
+        deep += "</div>";
+    deep += "</body></html>";
+    load(deep.c_str());
+    m_adapter->setMargins(10, 10, 10, 10);
+    ASSERT_TRUE(m_renderer.layout());
+    m_renderer.positionPass();
+    EXPECT_TRUE(m_renderer.paginate());
+    EXPECT_GE(m_adapter->pageCount, 1);
 }
 
 } // namespace
