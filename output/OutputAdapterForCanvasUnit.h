@@ -23,6 +23,7 @@ public:
 
     std::uint16_t resolution = 0; // device units per inch
     std::int32_t pageWidth = 0;
+    std::int32_t pageHeight = 0;
     std::int32_t contentWidth = 0; // page width - left - right margin
     std::int32_t marginTop = 0;
     std::int32_t marginRight = 0;

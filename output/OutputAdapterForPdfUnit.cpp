@@ -51,6 +51,7 @@ bool TPdfAdapter::GotoPage(std::int32_t index, bool append)
     }
     m_page = page;
     pageWidth = page->width();
+    pageHeight = page->height();
     contentWidth = pageWidth - marginLeft - marginRight;
     style.color.state = colorNotSet;
     style.background.state = colorNotSet;

@@ -1,0 +1,178 @@
+// The three drawing passes over the laid-out tree: absolute positions, pages, drawing calls.
+#include "output/DOMUnit.h"
+
+#include "output/OutputAdapterForCanvasUnit.h"
+#include "output/XmlAsListUnit.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Position, page or draw one element; answers true when it should draw itself now.
+bool passCommon(TDrawElementBasis& e, TDrawOrderRec& order, float x, float y)
+{
+    switch (order.mode) {
+    case TDrawOrderRec::position:
+        e.x = x + e.xOffset;
+        e.y = y + e.yOffset;
+        e.drawnWidth = e.width;
+        e.drawnHeight = e.height;
+        return false;
+    case TDrawOrderRec::paginate:
+        if (e.page != 0)
+            return false;
+        if (e.y >= order.bandStart && e.y < order.bandEnd) {
+            e.page = order.page;
+            e.y = e.y - order.bandStart + order.topMargin;
+        } else if (order.nextBandStart == 0 || e.y < order.nextBandStart) {
+            order.nextBandStart = e.y;
+        }
+        return false;
+    default:
+        return e.page == order.page && order.adapter;
+    }
+}
+
+} // namespace
+
+void TWort::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    if (!passCommon(*this, order, atX, atY))
+        return;
+    order.adapter->SetFont(style.font, true);
+    order.adapter->SetTextColor(style.color);
+    order.adapter->DrawText(x, y, text);
+}
+
+void TWhiteSpace::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    passCommon(*this, order, atX, atY);
+}
+
+void TBR::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    passCommon(*this, order, atX, atY);
+}
+
+void TImg::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    if (passCommon(*this, order, atX, atY) && image)
+        order.adapter->DrawImage(image.get(), x, y, width, height);
+}
+
+void TSpan::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    passCommon(*this, order, atX, atY);
+}
+
+void TOther::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    passCommon(*this, order, atX, atY);
+}
+
+void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
+{
+    bool drawHere = false;
+    if (order.mode == TDrawOrderRec::position) {
+        x = atX;
+        y = atY;
+        drawnWidth = static_cast<float>(outerWidth);
+        drawnHeight = static_cast<float>(outerHeight);
+    } else {
+        drawHere = passCommon(*this, order, x, y);
+    }
+    if (drawHere && style.background.state == colorSet) {
+        order.adapter->SetFillColor(style.background);
+        order.adapter->DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
+    }
+    float contentX = x + static_cast<float>(leftExtras);
+    float contentY = y + static_cast<float>(topExtras);
+    if (order.mode == TDrawOrderRec::position && (box.verticalAlign == 3 || box.verticalAlign == 4)) {
+        float width = 0, height = 0;
+        contentExtent(width, height);
+        const float room = static_cast<float>(innerHeight) - height;
+        contentY += box.verticalAlign == 3 ? room : room / 2;
+    }
+    if (m_children && m_children->fullLines())
+        m_children->fullLines()->draw(order, contentX, contentY, static_cast<float>(innerWidth), box, errors());
+    if (drawHere)
+        drawBorders(*order.adapter);
+}
+
+void TBlockElement::drawBorders(TOutputAdapter& adapter) const
+{
+    if (box.borderTop <= 0 && box.borderRight <= 0 && box.borderBottom <= 0 && box.borderLeft <= 0)
+        return;
+    adapter.SetStrokeColor(box.borderColor);
+    const float left = x + static_cast<float>(box.marginLeft);
+    const float top = y + static_cast<float>(box.marginTop);
+    const float right =
+        left + static_cast<float>(box.borderLeft + box.paddingLeft + innerWidth + box.paddingRight + box.borderRight);
+    const float bottom = top + static_cast<float>(box.borderTop + box.paddingTop + innerHeight + box.paddingBottom);
+    if (box.borderTop > 0)
+        adapter.DrawLine(left, top, right, top);
+    if (box.borderRight > 0)
+        adapter.DrawLine(right, top, right, bottom);
+    if (box.borderBottom > 0)
+        adapter.DrawLine(left, bottom, right, bottom);
+    if (box.borderLeft > 0)
+        adapter.DrawLine(left, top, left, bottom);
+}
+
+void TBlockElement::contentExtent(float& width, float& height) const
+{
+    width = 0;
+    height = 0;
+    if (!m_children) {
+        addError(errors(), Status::InternalError, "TBlockElement(o).Elements=nil");
+        return;
+    }
+    if (!m_children->fullLines()) {
+        addError(errors(), Status::InternalError, "TBlockElement(o).Elements.FullLines=nil");
+        return;
+    }
+    for (const TFullLines::Item& item : m_children->fullLines()->items()) {
+        float w = 0, h = 0;
+        if (item.block) {
+            if (item.block->children())
+                item.block->contentExtent(w, h);
+        } else if (item.text->wrappedLines) {
+            item.text->wrappedLines->measure(w, h);
+        } else {
+            addError(errors(), Status::InternalError, "MyWrappedLines==nil");
+        }
+        width = std::max(width, w);
+        height += h;
+    }
+}
+
+void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box,
+                      TErrorList* errors)
+{
+    for (const Item& item : m_items) {
+        if (item.block) {
+            const float room = availableWidth - static_cast<float>(item.block->outerWidth);
+            const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
+            item.block->draw(order, x + offset, y);
+            if (item.block->tagId() == tagTd || item.block->tagId() == tagTh)
+                x += static_cast<float>(item.block->outerWidth);
+            else
+                y += static_cast<float>(item.block->outerHeight);
+            continue;
+        }
+        const TWrappedLines* lines = item.text->wrappedLines.get();
+        if (!lines) {
+            addError(errors, Status::FunctionCall, "TWrappedLines{==NIL!}.drawLines()");
+            continue;
+        }
+        for (int i = 0; i < lines->count(); ++i) {
+            const TWrappedTextLine& line = lines->line(i);
+            const float room = availableWidth - line.lineWidth;
+            const float offset = box.textAlign == 2 ? room : (box.textAlign == 3 ? room / 2 : 0);
+            for (TDrawElementBasis* element : line.elements)
+                element->draw(order, x + offset, y);
+            y += line.lineHeight(i + 1 == lines->count());
+        }
+    }
+}

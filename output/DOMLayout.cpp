@@ -1,0 +1,492 @@
+// The three layout requests on the draw-element tree: measuring content, resolving block widths, wrapping lines.
+#include "output/DOMUnit.h"
+
+#include "output/CssNamedValues.h"
+#include "output/HtmlEntities.h"
+#include "output/HtmlUnit.h"
+#include "output/ImageFile.h"
+#include "output/OutputAdapterForCanvasUnit.h"
+#include "output/TableReflowUnit.h"
+#include "output/XmlAsListUnit.h"
+
+#include "foundation/TextChars.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+
+void keepItem(TRequest& request, float width, float height)
+{
+    request.resultWidth = width;
+    request.resultHeight = height;
+    request.summedWidth += width;
+    request.widestItem = std::max(request.widestItem, width);
+    request.tallestItem = std::max(request.tallestItem, height);
+}
+
+// The element's computed style with its "style" attribute added with replacement; nullptr when both are empty.
+TNamedValues* declarationsOf(TXmlElement& element)
+{
+    if (THtml* document = element.owner() ? element.owner()->document() : nullptr)
+        document->computeStyle(element);
+    const std::string inlineStyle = element.getAttribute("style", true);
+    if (!inlineStyle.empty()) {
+        if (!element.computedStyle)
+            element.computedStyle = std::make_unique<TNamedValues>(element.errors());
+        element.computedStyle->addNamedValues(inlineStyle, true);
+    }
+    return element.computedStyle.get();
+}
+
+bool isSizedBlockTag(std::int32_t tag)
+{
+    return tag == tagDiv || tag == tagP || (tag >= tagH1 && tag <= tagH6);
+}
+
+std::int32_t lengthAttribute(const TXmlElement& element, std::string_view name, const TLengthContext& context)
+{
+    const std::string text = element.getAttribute(name, true);
+    float number = 0;
+    std::int32_t unit = 0;
+    float device = 0;
+    if (text.empty() || !parseLength(text, number, unit) || !lengthToDevice(number, unit, &context, device))
+        return 0;
+    return roundToInt32(device);
+}
+
+// The file a src attribute names: a file URI is turned into a path.
+std::string imageFileName(const TXmlElement& element)
+{
+    const std::string raw = element.getAttribute("src", false);
+    if (raw.size() >= 7 && asciiLowerCopy(raw.substr(0, 7)) == "file://") {
+        std::string path;
+        const std::string rest = raw.substr(7);
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+                path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += rest[i];
+            }
+        }
+        if (path.rfind("localhost/", 0) == 0)
+            path.erase(0, 9);
+        return path;
+    }
+    return element.getAttribute("src", true);
+}
+
+} // namespace
+
+// Inline elements act on the first request only.
+
+void TWort::execRequest(TRequest& request)
+{
+    if (request.command != TRequest::calcMinMaxWidth || !request.adapter)
+        return;
+    request.adapter->SetFont(style.font, false);
+    width = static_cast<float>(std::max(0.0, request.adapter->textWidth(text)));
+    height = static_cast<float>(std::max(0.0, request.adapter->textHeight("Xg", true)));
+    keepItem(request, width, height);
+}
+
+void TWhiteSpace::execRequest(TRequest& request)
+{
+    if (request.command != TRequest::calcMinMaxWidth || !request.adapter)
+        return;
+    request.adapter->SetFont(style.font, false);
+    width = static_cast<float>(std::max(0.0, request.adapter->textWidth(" ")));
+    height = 0;
+    keepItem(request, width, height);
+}
+
+void TBR::execRequest(TRequest& request)
+{
+    if (request.command != TRequest::calcMinMaxWidth || !request.adapter)
+        return;
+    request.adapter->SetFont(style.font, false);
+    width = 0;
+    height = static_cast<float>(std::max(0.0, request.adapter->textHeight("Xg", true)));
+    request.resultWidth = 0;
+    request.resultHeight = height;
+    request.tallestItem = std::max(request.tallestItem, height);
+}
+
+TImg::TImg(TBlockElement* parentBlock, TXmlElement* sourceElement) : TDrawElementBasis(parentBlock, sourceElement) {}
+
+TImg::~TImg() = default;
+
+void TImg::execRequest(TRequest& request)
+{
+    if (request.command != TRequest::calcMinMaxWidth || !source)
+        return;
+    if (!image) {
+        const std::string fileName = imageFileName(*source);
+        std::error_code ec;
+        if (!fileName.empty() && std::filesystem::is_regular_file(fileName, ec))
+            image = TImageFile::load(fileName);
+    }
+    width = 0;
+    height = 0;
+    if (image) {
+        float cssWidth = 0;
+        float cssHeight = 0;
+        if (TNamedValues* declarations = declarationsOf(*source)) {
+            for (const auto& d : *declarations) {
+                float number = 0;
+                std::int32_t unit = 0;
+                float device = 0;
+                const bool isWidth = d->name() == "width";
+                if ((!isWidth && d->name() != "height") || !parseLength(d->value(), number, unit) ||
+                    !lengthToDevice(number, unit, &request.lengthContext, device))
+                    continue;
+                (isWidth ? cssWidth : cssHeight) = device;
+            }
+        }
+        if (cssWidth <= 0)
+            cssWidth = static_cast<float>(lengthAttribute(*source, "width", request.lengthContext));
+        if (cssHeight <= 0)
+            cssHeight = static_cast<float>(lengthAttribute(*source, "height", request.lengthContext));
+        width = static_cast<float>(image->width());
+        height = static_cast<float>(image->height());
+        if (cssWidth > 0 && cssHeight > 0) {
+            width = cssWidth;
+            height = cssHeight;
+        } else if (cssWidth > 0 && width > 0) {
+            height = height * cssWidth / width;
+            width = cssWidth;
+        } else if (cssHeight > 0 && height > 0) {
+            width = width * cssHeight / height;
+            height = cssHeight;
+        }
+    }
+    keepItem(request, width, height);
+}
+
+void TSpan::execRequest(TRequest&) {}
+
+void TOther::execRequest(TRequest& request)
+{
+    if (request.command != TRequest::calcMinMaxWidth)
+        return;
+    request.resultWidth = 0;
+    request.resultHeight = 0;
+    if (source && source->lowerName != "script")
+        addError(errors(), Status::FunctionCall, "Unknown tag name: " + source->name);
+}
+
+// Blocks.
+
+std::int32_t TBlockElement::tagId() const
+{
+    return source ? source->tagId : tagNone;
+}
+
+bool TBlockElement::isBody() const
+{
+    return tagId() == tagBody;
+}
+
+void TBlockElement::execRequest(TRequest& request)
+{
+    if (source && source->kind == tEndTag) {
+        addError(errors(), Status::InternalError, "execRequest() on BlockElement tEndTag");
+        return;
+    }
+    switch (request.command) {
+    case TRequest::calcMinMaxWidth:
+        calcMinMaxWidth(request);
+        break;
+    case TRequest::setBlockWidth:
+        setBlockWidth(request);
+        break;
+    case TRequest::createWrappedLines:
+        createWrappedLines(request);
+        break;
+    default:
+        addError(errors(), Status::InternalError, "TBlockElement.execRequest()  Keine Cmd-Aktion");
+    }
+}
+
+void TBlockElement::calcMinMaxWidth(TRequest& request)
+{
+    TOutputAdapter* adapter = request.adapter;
+    if (!adapter)
+        return;
+    m_table.reset();
+    innerHeight = outerHeight = cssHeight = 0;
+    box = TBoxProps();
+    leftExtras = rightExtras = topExtras = bottomExtras = verticalExtras = 0;
+    m_resolver.clear();
+    lengthContext = request.lengthContext;
+
+    const TInlineStyle saved = adapter->style;
+    style = saved;
+    TFontStore& fonts = adapter->fontStore();
+    if (isBody()) {
+        (void)parseCssColor("#0", box.borderColor);
+        style.display = 4;
+        (void)parseCssColor("#0", style.color);
+        (void)parseCssColor("#FFFFFF", style.background);
+        if (!style.font)
+            style.font = fonts.withFamily(kFallbackFontFamily, fonts.newDefaultFont());
+    } else {
+        style.background = TCssColor{0, 0, colorTransparent};
+    }
+    if (!style.font)
+        style.font = fonts.newDefaultFont();
+
+    if (source) {
+        if (TNamedValues* declarations = declarationsOf(*source)) {
+            applySpanDeclarations(*declarations, lengthContext, errors(), style);
+            applyBlockDeclarations(*declarations, lengthContext, errors(), box);
+        }
+        if (!box.width.isGiven() && !source->getAttribute("width", true).empty()) {
+            if (box.width.parse(source->getAttribute("width", true)))
+                (void)box.width.resolve(&lengthContext);
+        }
+        if (box.height == 0)
+            box.height = lengthAttribute(*source, "height", lengthContext);
+        if (box.verticalAlign == 0)
+            box.verticalAlign = parseVerticalAlign(source->getAttribute("valign", true));
+        const std::string align = source->getAttribute("align", true);
+        if (!align.empty())
+            box.textAlign = parseTextAlign(align);
+        if (tagId() == tagTh) {
+            if (box.textAlign == 0)
+                box.textAlign = 3;
+            style.font = fonts.withBold(true, style.font);
+        }
+    }
+    if (!style.font || style.font->rec().family.empty())
+        style.font = fonts.withFamily(kFallbackFontFamily, style.font);
+    cssHeight = std::max(0, box.height);
+
+    leftExtras = box.marginLeft + box.borderLeft + box.paddingLeft;
+    rightExtras = box.marginRight + box.borderRight + box.paddingRight;
+    topExtras = box.marginTop + box.borderTop + box.paddingTop;
+    bottomExtras = box.marginBottom + box.borderBottom + box.paddingBottom;
+    verticalExtras = topExtras + bottomExtras;
+    m_resolver.setExtras(leftExtras + rightExtras);
+    m_resolver.setCss(&box.width, &box.minWidth, &box.maxWidth);
+    const std::int32_t reference = request.lengthContext.reference;
+    if (isSizedBlockTag(tagId()) && !box.width.isGiven()) {
+        m_resolver.setOwnWidth(reference - m_resolver.extras());
+        box.maxWidth.setFixed(reference);
+    }
+    if (isBody()) {
+        box.minWidth.setFixed(adapter->contentWidth - m_resolver.extras());
+        box.maxWidth.setFixed(adapter->contentWidth - m_resolver.extras());
+    }
+
+    request.lengthContext.reference = m_resolver.resolve(TWidthResolver::minimum);
+    adapter->style = style;
+    request.summedWidth = request.widestItem = request.tallestItem = 0;
+    if (m_children)
+        m_children->execRequest(request);
+    m_resolver.setMinContent(roundToInt32(request.widestItem));
+    m_resolver.setMaxContent(roundToInt32(request.summedWidth));
+    request.lengthContext.reference = reference;
+    adapter->style = saved;
+}
+
+void TBlockElement::setBlockWidth(TRequest& request)
+{
+    const std::int32_t offered = request.lengthContext.reference;
+    innerWidth = m_resolver.resolve(TWidthResolver::minimum);
+    outerWidth = innerWidth + m_resolver.extras();
+    request.lengthContext.reference = innerWidth;
+    if (m_children)
+        m_children->execRequest(request);
+    request.lengthContext.reference = offered;
+    if (tagId() == tagTable) {
+        m_table = std::make_unique<TDomTable>();
+        m_table->build(*this);
+        m_table->reflow(*this, offered);
+        innerWidth = m_resolver.resolve(TWidthResolver::minimum);
+        outerWidth = innerWidth + m_resolver.extras();
+    }
+}
+
+void TBlockElement::createWrappedLines(TRequest& request)
+{
+    const std::int32_t reference = request.lengthContext.reference;
+    TOutputAdapter* adapter = request.adapter;
+    TInlineStyle saved;
+    if (adapter) {
+        saved = adapter->style;
+        adapter->style = style;
+    }
+    request.lengthContext.reference = innerWidth;
+    request.outerWidth = request.outerHeight = 0;
+    if (m_children)
+        m_children->execRequest(request);
+    const std::int32_t content = m_children ? roundToInt32(m_children->contentHeight) : 0;
+    innerHeight = std::max(0, cssHeight > 0 ? std::max(content, cssHeight) : content);
+    outerHeight = innerHeight + verticalExtras;
+    if (m_table)
+        m_table->equaliseRowHeights(*this);
+    request.lengthContext.reference = reference;
+    if (adapter)
+        adapter->style = saved;
+    request.outerWidth = static_cast<float>(outerWidth);
+    request.outerHeight = static_cast<float>(outerHeight);
+}
+
+// The flow.
+
+TElementsOfBlock::~TElementsOfBlock() = default;
+
+void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
+{
+    m_fullLines = std::make_unique<TFullLines>(this, m_owner && m_owner->tagId() == tagTr);
+    for (const auto& owned : m_items) {
+        TDrawElementBasis* element = owned.get();
+        if (auto* span = dynamic_cast<TSpan*>(element)) {
+            if (span->source && span->source->kind == tEndTag) {
+                TXmlElement* start = span->source->startPartner;
+                if (auto* opening = start ? dynamic_cast<TSpan*>(start->drawElement) : nullptr)
+                    adapter.style = opening->savedStyle;
+                span->style = adapter.style;
+            } else {
+                span->savedStyle = adapter.style;
+                span->style = adapter.style;
+                TFontStore& fonts = adapter.fontStore();
+                const TLengthContext context = m_owner ? m_owner->lengthContext : TLengthContext{};
+                if (span->source) {
+                    switch (span->source->tagId) {
+                    case tagB:
+                        span->style.font = fonts.withBold(true, span->style.font);
+                        break;
+                    case tagI:
+                        span->style.font = fonts.withItalic(true, span->style.font);
+                        break;
+                    case tagU:
+                        span->style.font = fonts.withUnderline(true, span->style.font);
+                        break;
+                    case tagFont:
+                        applyFontElement(*span->source, context, span->errors(), span->style);
+                        break;
+                    default:
+                        break;
+                    }
+                    if (TNamedValues* declarations = declarationsOf(*span->source))
+                        applySpanDeclarations(*declarations, context, span->errors(), span->style);
+                }
+                adapter.style = span->style;
+            }
+        } else if (!dynamic_cast<TBlockElement*>(element)) {
+            element->style = adapter.style;
+        }
+        m_fullLines->addElement(element);
+    }
+}
+
+void TElementsOfBlock::execRequest(TRequest& request)
+{
+    if (request.command == TRequest::calcMinMaxWidth && request.adapter)
+        buildFullLines(*request.adapter);
+    if (!m_fullLines) {
+        request.resultWidth = request.resultHeight = request.summedWidth = request.widestItem = 0;
+        request.tallestItem = request.outerWidth = request.outerHeight = 0;
+        addError(m_owner ? m_owner->errors() : nullptr, Status::InternalError,
+                 "TElementsOfBlock.execRequest() ERROR ElementsOfBlock.FullLines == nil");
+        return;
+    }
+    m_fullLines->execRequest(request, m_owner ? m_owner->errors() : nullptr);
+    if (request.command == TRequest::createWrappedLines) {
+        contentWidth = request.outerWidth;
+        contentHeight = request.outerHeight;
+    }
+}
+
+void TFullLines::addElement(TDrawElementBasis* element)
+{
+    if (auto* block = dynamic_cast<TBlockElement*>(element)) {
+        if (!m_items.empty() && m_items.back().text && m_items.back().text->elements.empty())
+            m_items.pop_back();
+        m_items.push_back(Item{nullptr, block});
+        return;
+    }
+    if (m_items.empty() || !m_items.back().text)
+        m_items.push_back(Item{std::make_unique<TFullLineForText>(this), nullptr});
+    TFullLineForText& line = *m_items.back().text;
+    if (dynamic_cast<TBR*>(element)) {
+        if (line.elements.empty())
+            line.elements.push_back(element);
+        m_items.push_back(Item{std::make_unique<TFullLineForText>(this), nullptr});
+        return;
+    }
+    if (dynamic_cast<TWhiteSpace*>(element) && line.elements.empty())
+        return;
+    line.elements.push_back(element);
+}
+
+void TFullLines::execRequest(TRequest& request, TErrorList* errors)
+{
+    if (request.command < TRequest::calcMinMaxWidth || request.command > TRequest::createWrappedLines) {
+        addError(errors, Status::InternalError, "TFullLines.execRequest()  Keine Cmd-Aktion");
+        return;
+    }
+    float summed = 0, widest = 0, tallest = 0, outerWidth = 0, outerHeight = 0;
+    for (Item& item : m_items) {
+        if (item.text)
+            item.text->execRequest(request, errors);
+        else
+            item.block->execRequest(request);
+        if (request.command == TRequest::calcMinMaxWidth) {
+            if (m_horizontal) {
+                summed += request.summedWidth;
+                widest += request.widestItem;
+                tallest = std::max(tallest, request.tallestItem);
+            } else {
+                summed = std::max(summed, request.summedWidth);
+                widest = std::max(widest, request.widestItem);
+                tallest += request.tallestItem;
+            }
+        } else if (request.command == TRequest::createWrappedLines) {
+            if (m_horizontal) {
+                outerWidth += request.outerWidth;
+                outerHeight = std::max(outerHeight, request.outerHeight);
+            } else {
+                outerWidth = std::max(outerWidth, request.outerWidth);
+                outerHeight += request.outerHeight;
+            }
+        }
+    }
+    if (request.command == TRequest::calcMinMaxWidth) {
+        request.summedWidth = summed;
+        request.widestItem = widest;
+        request.tallestItem = tallest;
+    } else if (request.command == TRequest::createWrappedLines) {
+        request.outerWidth = outerWidth;
+        request.outerHeight = outerHeight;
+    }
+}
+
+void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
+{
+    switch (request.command) {
+    case TRequest::calcMinMaxWidth:
+        wrappedLines.reset();
+        request.summedWidth = request.widestItem = request.tallestItem = 0;
+        for (TDrawElementBasis* element : elements)
+            element->execRequest(request);
+        break;
+    case TRequest::setBlockWidth:
+        break;
+    case TRequest::createWrappedLines:
+        wrappedLines = std::make_unique<TWrappedLines>(request.adapter, request.lengthContext.reference, errors);
+        for (TDrawElementBasis* element : elements)
+            wrappedLines->addTextElement(element);
+        wrappedLines->alignLineBottoms();
+        wrappedLines->measure(request.outerWidth, request.outerHeight);
+        break;
+    default:
+        addError(errors, Status::InternalError, "TFullLineForText.execRequest()  Keine Cmd-Aktion");
+    }
+}

@@ -1,0 +1,278 @@
+#pragma once
+// The draw-element tree the layout works on: one block per block container or cell of the HTML, and the inline
+// elements (words, blanks, line breaks, pictures, style spans) in the order of the text. Inline runs are wrapped
+// into output lines here too.
+#include "foundation/ErrorUnit.h"
+#include "output/StyleProps.h"
+#include "output/WidthResolver.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TBlockElement;
+class TDomTable;
+class TFullLines;
+class TImageFile;
+class TOutputAdapter;
+class TXmlElement;
+
+// One layout request sent down the tree.
+struct TRequest {
+    enum Command : std::int32_t { calcMinMaxWidth = 0, setBlockWidth = 1, createWrappedLines = 2 };
+
+    std::int32_t command = calcMinMaxWidth;
+    TOutputAdapter* adapter = nullptr;
+    TLengthContext lengthContext;
+    float resultWidth = 0; // the last element measured
+    float resultHeight = 0;
+    float summedWidth = 0; // all inline elements side by side
+    float widestItem = 0;
+    float tallestItem = 0;
+    float outerWidth = 0; // results of createWrappedLines
+    float outerHeight = 0;
+};
+
+// One drawing pass over the tree.
+struct TDrawOrderRec {
+    enum Mode : std::int32_t { position = 0, paginate = 1, draw = 2 };
+
+    TOutputAdapter* adapter = nullptr;
+    std::int32_t mode = position;
+    std::int32_t page = 1;
+    float topMargin = 0;
+    float pageContentHeight = 0;
+    float bandStart = 0;
+    float bandEnd = 0;
+    float nextBandStart = 0; // 0 = nothing left
+};
+
+class TDrawElementBasis
+{
+public:
+    TDrawElementBasis(TBlockElement* parent, TXmlElement* source);
+    virtual ~TDrawElementBasis();
+    TDrawElementBasis(const TDrawElementBasis&) = delete;
+    TDrawElementBasis& operator=(const TDrawElementBasis&) = delete;
+
+    virtual void execRequest(TRequest& request);
+    virtual void draw(TDrawOrderRec& order, float x, float y);
+
+    TErrorList* errors() const;
+
+    float width = 0;
+    float height = 0;
+    float xOffset = 0; // inside the wrapped line
+    float yOffset = 0;
+    std::int32_t page = 0; // from the paginate pass
+    float x = 0;           // absolute; after pagination relative to the page
+    float y = 0;
+    float drawnWidth = 0;
+    float drawnHeight = 0;
+    TXmlElement* source = nullptr;
+    TBlockElement* parent = nullptr;
+    TInlineStyle style;
+};
+
+class TWort : public TDrawElementBasis
+{
+public:
+    // Soft hyphens (U+00AD) are removed from the text.
+    TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+    std::string text;
+};
+
+class TWhiteSpace : public TDrawElementBasis
+{
+public:
+    using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+};
+
+class TBR : public TDrawElementBasis
+{
+public:
+    using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+};
+
+class TImg : public TDrawElementBasis
+{
+public:
+    TImg(TBlockElement* parent, TXmlElement* source);
+    ~TImg() override;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+    std::unique_ptr<TImageFile> image;
+};
+
+// Start and end tags of span, b, i, u and font.
+class TSpan : public TDrawElementBasis
+{
+public:
+    using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+    TInlineStyle savedStyle;
+};
+
+class TOther : public TDrawElementBasis
+{
+public:
+    using TDrawElementBasis::TDrawElementBasis;
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+};
+
+// The children of a block, owned, in document order.
+class TElementsOfBlock
+{
+public:
+    explicit TElementsOfBlock(TBlockElement* owner) : m_owner(owner) {}
+    TBlockElement* owner() const { return m_owner; }
+
+    ~TElementsOfBlock();
+    void add(std::unique_ptr<TDrawElementBasis> element) { m_items.push_back(std::move(element)); }
+    int count() const { return static_cast<int>(m_items.size()); }
+    TDrawElementBasis* item(int i) const { return m_items.at(static_cast<std::size_t>(i)).get(); }
+
+    // calcMinMaxWidth rebuilds the full lines first; createWrappedLines keeps the content size.
+    void execRequest(TRequest& request);
+    TFullLines* fullLines() const { return m_fullLines.get(); }
+
+    float contentWidth = 0;
+    float contentHeight = 0;
+
+private:
+    void buildFullLines(TOutputAdapter& adapter);
+
+    TBlockElement* m_owner;
+    std::vector<std::unique_ptr<TDrawElementBasis>> m_items;
+    std::unique_ptr<TFullLines> m_fullLines;
+};
+
+class TBlockElement : public TDrawElementBasis
+{
+public:
+    TBlockElement(TBlockElement* parent, TXmlElement* source);
+    ~TBlockElement() override;
+
+    void execRequest(TRequest& request) override;
+    void draw(TDrawOrderRec& order, float x, float y) override;
+    // The widest and the summed height of the text lines, nested blocks by their own lines.
+    void contentExtent(float& width, float& height) const;
+    std::int32_t tagId() const;
+    bool isBody() const;
+    TWidthResolver& widthResolver() { return m_resolver; }
+
+    // Appends to the children, creating the list on first use.
+    void addChild(std::unique_ptr<TDrawElementBasis> element);
+    TElementsOfBlock* children() const { return m_children.get(); }
+
+    std::int32_t innerWidth = 0;
+    std::int32_t outerWidth = 0;
+    std::int32_t innerHeight = 0;
+    std::int32_t outerHeight = 0;
+    std::int32_t cssHeight = 0;
+    TLengthContext lengthContext;
+    TBoxProps box;
+    std::int32_t leftExtras = 0; // margin + border + padding per side
+    std::int32_t rightExtras = 0;
+    std::int32_t topExtras = 0;
+    std::int32_t bottomExtras = 0;
+    std::int32_t verticalExtras = 0;
+
+private:
+    void calcMinMaxWidth(TRequest& request);
+    void setBlockWidth(TRequest& request);
+    void createWrappedLines(TRequest& request);
+    void drawBorders(TOutputAdapter& adapter) const;
+
+    std::unique_ptr<TElementsOfBlock> m_children;
+    std::unique_ptr<TDomTable> m_table;
+    TWidthResolver m_resolver;
+};
+
+// One output line of a wrapped inline run; the elements are not owned.
+class TWrappedTextLine
+{
+public:
+    std::vector<TDrawElementBasis*> elements;
+    float lineWidth = 0;  // sum of the element widths
+    float tallest = 0;    // tallest element
+    float textHeight = 0; // of the last word or line break
+    float lineHeightFactor = 0;
+
+    // The tallest element, or text height x factor when both are given (not for the last line of a run).
+    float lineHeight(bool lastLine) const;
+};
+
+// The output lines of one inline run, wrapped at an available width.
+class TWrappedLines
+{
+public:
+    TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
+
+    // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
+    // start of a line are dropped. A block is refused.
+    void addTextElement(TDrawElementBasis* element);
+    // Sets every element's y offset so that the elements of a line stand on its bottom.
+    void alignLineBottoms();
+    // The widest line and the sum of the line heights.
+    void measure(float& width, float& height) const;
+
+    int count() const { return static_cast<int>(m_lines.size()); }
+    const TWrappedTextLine& line(int i) const { return *m_lines.at(static_cast<std::size_t>(i)); }
+    std::int32_t availableWidth() const { return m_availableWidth; }
+    TOutputAdapter* adapter() const { return m_adapter; }
+
+private:
+    TOutputAdapter* m_adapter;
+    std::int32_t m_availableWidth;
+    TErrorList* m_errors;
+    std::vector<std::unique_ptr<TWrappedTextLine>> m_lines;
+};
+
+// One run of inline elements between blocks or line breaks; the elements are not owned.
+class TFullLineForText
+{
+public:
+    explicit TFullLineForText(TFullLines* owner) : m_owner(owner) {}
+    void execRequest(TRequest& request, TErrorList* errors);
+
+    std::vector<TDrawElementBasis*> elements;
+    std::unique_ptr<TWrappedLines> wrappedLines;
+
+private:
+    TFullLines* m_owner;
+};
+
+// The flow items of one block: inline runs and child blocks, in order.
+class TFullLines
+{
+public:
+    struct Item {
+        std::unique_ptr<TFullLineForText> text;
+        TBlockElement* block = nullptr; // owned by the block's children
+    };
+
+    TFullLines(TElementsOfBlock* owner, bool horizontal) : m_owner(owner), m_horizontal(horizontal) {}
+
+    void addElement(TDrawElementBasis* element);
+    void execRequest(TRequest& request, TErrorList* errors);
+    // Positions, paginates or draws the items from the content origin.
+    void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
+
+    const std::vector<Item>& items() const { return m_items; }
+    bool horizontal() const { return m_horizontal; }
+
+private:
+    TElementsOfBlock* m_owner;
+    bool m_horizontal;
+    std::vector<Item> m_items;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Turns a parsed HTML document into the draw-element tree that the layout and the drawing passes work on.
+#include "foundation/ErrorUnit.h"
+#include "output/DOMUnit.h"
+
+#include <memory>
+
+class THtml;
+class TOutputAdapter;
+
+class THtmlRenderer
+{
+public:
+    THtmlRenderer();
+    ~THtmlRenderer();
+    THtmlRenderer(const THtmlRenderer&) = delete;
+    THtmlRenderer& operator=(const THtmlRenderer&) = delete;
+
+    // An object owned before and replaced is freed. Setting the document also takes its error list.
+    void setAdapter(TOutputAdapter* adapter, bool owns);
+    void setHtml(THtml* document, bool owns);
+
+    // Builds the tree from the html element; Status::Ok, or the first structure fault found (the tree then ends
+    // before it).
+    Status transferHtmlToDOM();
+    // The three layout requests on the body; false when there is nothing to lay out or no room for it.
+    bool layout();
+    // Absolute positions from the adapter's top left margin corner.
+    void positionPass();
+    // Gives every element its page through the adapter; false when the pages cannot hold any content.
+    bool paginate();
+    // Draws every page the paginate pass counted.
+    void drawPages();
+
+    THtml* document() const { return m_document; }
+    TOutputAdapter* adapter() const { return m_adapter; }
+    TErrorList* errors() const { return m_errors; }
+    TBlockElement* root() const { return m_root.get(); }
+    TBlockElement* body() const { return m_body; }
+    bool treeReady() const { return m_treeReady; }
+
+private:
+    void dropDocument();
+    void dropAdapter();
+
+    THtml* m_document = nullptr;
+    TOutputAdapter* m_adapter = nullptr;
+    bool m_ownsDocument = false;
+    bool m_ownsAdapter = false;
+    TErrorList* m_errors = nullptr;
+    std::unique_ptr<TBlockElement> m_root;
+    TBlockElement* m_body = nullptr;
+    bool m_treeReady = false;
+};

@@ -1,0 +1,56 @@
+#include "output/WidthResolver.h"
+
+#include <algorithm>
+
+namespace
+{
+
+const TCssLength* usable(const TCssLength* length)
+{
+    return length && length->kind == TCssLength::kLength && length->resolved ? length : nullptr;
+}
+
+} // namespace
+
+void TWidthResolver::clear()
+{
+    *this = TWidthResolver();
+}
+
+void TWidthResolver::setCss(const TCssLength* width, const TCssLength* minWidth, const TCssLength* maxWidth)
+{
+    m_width = width;
+    m_minWidth = minWidth;
+    m_maxWidth = maxWidth;
+}
+
+std::int32_t TWidthResolver::resolve(std::int32_t mode) const
+{
+    std::int32_t r = m_own.set ? m_own.value : 0;
+    if (mode == minimum || mode == maximum) {
+        if (m_assigned.set)
+            return m_assigned.value;
+        const Slot& content = mode == minimum ? m_minContent : m_maxContent;
+        if (content.set)
+            r = std::max(r, content.value);
+    }
+    if (const TCssLength* width = usable(m_width))
+        r = std::max(r, width->value);
+    if (const TCssLength* maxWidth = usable(m_maxWidth))
+        r = std::min(r, maxWidth->value);
+    if (const TCssLength* minWidth = usable(m_minWidth))
+        r = std::max(r, minWidth->value);
+    return r;
+}
+
+void TWidthResolver::assign(std::int32_t outerWidth)
+{
+    m_assigned = {true, m_extras, outerWidth - m_extras};
+}
+
+std::optional<std::int32_t> TWidthResolver::assignedOuter() const
+{
+    if (!m_assigned.set)
+        return std::nullopt;
+    return m_assigned.value + m_extras;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// How a block's width follows from its own width, its content's minimum and maximum, a width assigned by a table
+// and its CSS width, min-width and max-width.
+#include "output/CssValues.h"
+
+#include <cstdint>
+#include <optional>
+
+class TWidthResolver
+{
+public:
+    enum Mode : std::int32_t { minimum = 0, maximum = 1, cssOnly = 2 };
+
+    struct Slot {
+        bool set = false;
+        std::int32_t extras = 0; // the block's horizontal extras
+        std::int32_t value = 0;
+    };
+
+    // Empties every slot and forgets the CSS values.
+    void clear();
+    void setExtras(std::int32_t horizontalExtras) { m_extras = horizontalExtras; }
+    std::int32_t extras() const { return m_extras; }
+    void setOwnWidth(std::int32_t value) { m_own = {true, m_extras, value}; }
+    void setMinContent(std::int32_t value) { m_minContent = {true, m_extras, value}; }
+    void setMaxContent(std::int32_t value) { m_maxContent = {true, m_extras, value}; }
+    std::int32_t minContent() const { return m_minContent.set ? m_minContent.value : 0; }
+    // The block's CSS values; only lengths resolved to device units count.
+    void setCss(const TCssLength* width, const TCssLength* minWidth, const TCssLength* maxWidth);
+
+    // The own width (or 0); in modes minimum and maximum an assigned width wins at once, else the content width
+    // of the mode raises it; then the CSS width raises it, max-width lowers it and min-width raises it again.
+    std::int32_t resolve(std::int32_t mode) const;
+    std::int32_t resolveOuter(std::int32_t mode) const { return resolve(mode) + m_extras; }
+    // Assigned := outer width - extras.
+    void assign(std::int32_t outerWidth);
+    void clearAssigned() { m_assigned = {}; }
+    // Assigned + extras; nothing when nothing is assigned.
+    std::optional<std::int32_t> assignedOuter() const;
+
+private:
+    std::int32_t m_extras = 0;
+    Slot m_own;
+    Slot m_minContent;
+    Slot m_maxContent;
+    Slot m_assigned;
+    const TCssLength* m_width = nullptr;
+    const TCssLength* m_minWidth = nullptr;
+    const TCssLength* m_maxWidth = nullptr;
+};

@@ -1,0 +1,213 @@
+#include "output/HtmlRenderingUnit.h"
+
+#include "foundation/ErrorUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "output/FontCache.h"
+#include "output/FontMetrics.h"
+#include "output/HtmlUnit.h"
+#include "output/OutputAdapterForCanvasUnit.h"
+#include "output/XmlAsListUnit.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+// The tree as text: blocks as "name[...]", words as their text, blanks "_", line breaks "BR", spans "S", pictures
+// "IMG", others "?name".
+std::string treeDump(const TDrawElementBasis& element)
+{
+    if (const auto* block = dynamic_cast<const TBlockElement*>(&element)) {
+        std::string out = (block->source ? block->source->lowerName : std::string("root")) + "[";
+        if (TElementsOfBlock* children = block->children())
+            for (int i = 0; i < children->count(); ++i)
+                out += (i ? " " : "") + treeDump(*children->item(i));
+        return out + "]";
+    }
+    if (const auto* word = dynamic_cast<const TWort*>(&element))
+        return word->text;
+    if (dynamic_cast<const TWhiteSpace*>(&element))
+        return "_";
+    if (dynamic_cast<const TBR*>(&element))
+        return "BR";
+    if (dynamic_cast<const TSpan*>(&element))
+        return "S";
+    if (dynamic_cast<const TImg*>(&element))
+        return "IMG";
+    return "?" + element.source->lowerName;
+}
+
+std::string allErrors(const TErrorList* errors)
+{
+    std::string out;
+    for (int i = 0; errors && i < errors->count(); ++i)
+        out += errors->line(i) + "\n";
+    return out;
+}
+
+struct TreeCase {
+    const char* name;
+    const char* html;
+    Status status;
+    const char* tree;         // the root's dump; empty when no tree is expected
+    const char* errorMessage; // part of the error lines; empty for none
+};
+
+class TransferHtmlToDomTest : public ::testing::TestWithParam<TreeCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(TransferHtmlToDomTest, CodeTreeAndMessage)
+{
+    const TreeCase& c = GetParam();
+    auto* html = new THtml;
+    (void)html->parseHtml(c.html);
+    THtmlRenderer renderer;
+    renderer.setHtml(html, true);
+    const Status status = renderer.transferHtmlToDOM();
+    EXPECT_EQ(code(status), code(c.status));
+    EXPECT_EQ(renderer.treeReady(), isOk(c.status));
+    if (*c.tree) {
+        ASSERT_NE(renderer.root(), nullptr);
+        EXPECT_EQ(treeDump(*renderer.root()), c.tree);
+    }
+    if (*c.errorMessage) {
+        EXPECT_NE(allErrors(renderer.errors()).find(c.errorMessage), std::string::npos) << allErrors(renderer.errors());
+    }
+}
+
+const TreeCase kTreeCases[] = {
+    {"NoHtml", "<body>x</body>", Status::HtmlTagMissing, "", ""},
+    {"HtmlWithoutEnd", "<html><body>x</body>", Status::EndTagMissing, "", ""},
+    {"SecondBody", "<html><body>a</body><body>b</body></html>", Status::ForbiddenTag, "", ""},
+    {"UnpairedBlockEnd", "<html><body>a</div>b</body></html>", Status::StartTagMissing, "root[html[body[a]]]",
+     "div: tSomeBlockEnd ohne StartElem"},
+    {"WordsAndBlanks", "<html><body>  a  b&amp;c\r\n d</body></html>", Status::Ok, "root[html[body[_ a _ b&c _ d]]]",
+     ""},
+    {"TextInTableDropped", "<html><body><table>x<tr>y<td>z</td></tr></table></body></html>", Status::Ok,
+     "root[html[body[table[tr[td[z]]]]]]", ""},
+    {"InlineKinds", "<html><body>a<br><b>b</b><img src=x.png><form>f</form></body></html>", Status::Ok,
+     "root[html[body[a BR S b S IMG ?form f ?form]]]", ""},
+    {"UnclosedPOpensNoScope", "<html><body><div><p>a</div>b</body></html>", Status::Ok,
+     "root[html[body[div[p[] a] b]]]", ""},
+    {"SoftHyphenRemoved", "<html><body>Schl\xC2\xAD\x30ssel</body></html>", Status::Ok, "root[html[body[Schl0ssel]]]",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TransferHtmlToDomTest, ::testing::ValuesIn(kTreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TransferHtmlToDom, BodyIsFoundAndTheTreeIsRebuiltOnEachCall)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope(&host);
+    auto* html = new THtml;
+    ASSERT_TRUE(html->parseHtml("<html><head><title>t</title></head><body><p>x</p></body></html>"));
+    THtmlRenderer renderer;
+    renderer.setHtml(html, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM()));
+    ASSERT_NE(renderer.body(), nullptr);
+    EXPECT_EQ(treeDump(*renderer.body()), "body[p[x]]");
+    EXPECT_EQ(renderer.body()->source->drawElement, renderer.body());
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM()));
+    EXPECT_EQ(treeDump(*renderer.root()), "root[html[head[?title t ?title] body[p[x]]]]");
+}
+
+TEST(TransferHtmlToDom, WithoutDocumentOrWithEmptyList)
+{
+    THtmlRenderer renderer;
+    EXPECT_EQ(code(renderer.transferHtmlToDOM()), code(Status::ObjectUndefined));
+    auto* html = new THtml;
+    ASSERT_TRUE(html->parseHtml("x"));
+    renderer.setHtml(html, true);
+    EXPECT_EQ(code(renderer.transferHtmlToDOM()), code(Status::HtmlTagMissing));
+}
+
+} // namespace
+
+namespace
+{
+
+// A page whose margins may leave no room; fonts come from the fixed metrics.
+class TBareAdapter : public TOutputAdapter
+{
+public:
+    explicit TBareAdapter(TFontCache* cache) : TOutputAdapter(cache)
+    {
+        resolution = 72;
+        pageWidth = 595;
+        pageHeight = 842;
+    }
+    bool GotoPage(std::int32_t, bool) override { return true; }
+    void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& pass) override { pageCount = pass(*this); }
+};
+
+class RendererRefusalTest : public ::testing::Test
+{
+protected:
+    void load(const char* text)
+    {
+        auto* html = new THtml;
+        (void)html->parseHtml(text);
+        m_renderer.setHtml(html, true);
+        m_adapter = new TBareAdapter(m_cache.get());
+        m_renderer.setAdapter(m_adapter, true);
+        ASSERT_TRUE(isOk(m_renderer.transferHtmlToDOM()));
+    }
+
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+    std::unique_ptr<TFontCache> m_cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    THtmlRenderer m_renderer;
+    TBareAdapter* m_adapter = nullptr;
+};
+
+TEST_F(RendererRefusalTest, NoContentWidthIsRefused)
+{
+    load("<html><body>x</body></html>");
+    m_adapter->setMargins(0, 110, 0, 110); // 2 x 312 points > 595
+    EXPECT_FALSE(m_renderer.layout());
+    EXPECT_NE(allErrors(m_renderer.errors()).find("STOP: Root.CalculatedClientWidth == 0"), std::string::npos);
+}
+
+TEST_F(RendererRefusalTest, NoContentHeightEndsThePagination)
+{
+    load("<html><body>x</body></html>");
+    m_adapter->setMargins(150, 10, 150, 10);
+    ASSERT_TRUE(m_renderer.layout());
+    m_renderer.positionPass();
+    EXPECT_FALSE(m_renderer.paginate());
+}
+
+TEST_F(RendererRefusalTest, WithoutBodyNothingIsLaidOut)
+{
+    load("<html><head></head></html>");
+    m_adapter->setMargins(10, 10, 10, 10);
+    EXPECT_FALSE(m_renderer.layout());
+    EXPECT_FALSE(m_renderer.paginate());
+}
+
+TEST_F(RendererRefusalTest, WordWiderThanThePageAndDeepNestingEnd)
+{
+    std::string deep = "<html><body>" + std::string(400, 'W');
+    for (int i = 0; i < 2000; ++i)
+        deep += "<div>";
+    deep += "x";
+    for (int i = 0; i < 2000; ++i)
+        deep += "</div>";
+    deep += "</body></html>";
+    load(deep.c_str());
+    m_adapter->setMargins(10, 10, 10, 10);
+    ASSERT_TRUE(m_renderer.layout());
+    m_renderer.positionPass();
+    EXPECT_TRUE(m_renderer.paginate());
+    EXPECT_GE(m_adapter->pageCount, 1);
+}
+
+} // namespace
