@@ -2,8 +2,10 @@
 // The handover engine's own messages and small helpers shared by its sources; not for other units.
 #include "foundation/LogFilesUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/MiniDBGuards.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,25 @@ std::string TransferTextParam(int n, std::string_view param);
 
 // MainDB when it is open, else null.
 TMiniDB* openDatabase();
+
+// The write access on MainDB for a change, with the file reloaded once it is held: another workstation may have saved
+// since. db() is null when MainDB is closed or the access was refused (the refusal is shown then). Nests inside a
+// caller's access like TWriteAccess.
+class TFreshWriteAccess
+{
+public:
+    TFreshWriteAccess();
+    TFreshWriteAccess(const TFreshWriteAccess&) = delete;
+    TFreshWriteAccess& operator=(const TFreshWriteAccess&) = delete;
+
+    TMiniDB* db() const { return m_access && m_access->held() ? m_db : nullptr; }
+    // Returns the ticket now.
+    void end();
+
+private:
+    TMiniDB* m_db = nullptr;
+    std::optional<TWriteAccess> m_access;
+};
 
 // The whole text as a decimal number (optional "-"), else 0.
 std::int64_t numberOrZero(std::string_view text);
