@@ -144,6 +144,7 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
         sourceCt = d;
         break;
     case tmReturn:
+    case tmFound:
         cnt += d;
         held = takeFromHolding(order);
         destCt = d;
@@ -156,11 +157,6 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     case tmLost:
         // The person's holding ends and a lost holding of the same holder takes its place.
         held = takeFromHolding(order) && newHolding(order, 0);
-        break;
-    case tmFound:
-        cnt += d;
-        held = takeFromHolding(order);
-        destCt = d;
         break;
     case tmNotDamaged:
         cnt += d;

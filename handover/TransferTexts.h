@@ -1,10 +1,12 @@
 #pragma once
 // The handover engine's own messages and small helpers shared by its sources; not for other units.
+#include "foundation/ListUnit.h"
 #include "foundation/LogFilesUnit.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,16 @@ private:
     TMiniDB* m_db = nullptr;
     std::optional<TWriteAccess> m_access;
 };
+
+// Hands the object to the owning list; the object, or null (and the object freed) when the list cannot grow.
+template <class T> T* addOwned(TObjectOwnerList& list, std::unique_ptr<T> object)
+{
+    T* raw = object.get();
+    if (!raw || list.add(raw) < 0)
+        return nullptr;
+    (void)object.release(); // the list owns it now
+    return raw;
+}
 
 // The whole text as a decimal number (optional "-"), else 0.
 std::int64_t numberOrZero(std::string_view text);
