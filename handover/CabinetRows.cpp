@@ -4,6 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
+#include "handover/TransferTexts.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBGuards.h"
@@ -38,11 +39,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-TMiniDB* openDB()
-{
-    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
-}
-
 std::string trimmed(std::string_view text)
 {
     return std::string(trimBlanks(text));
@@ -65,7 +61,7 @@ std::string CabInFrameText(int n)
 std::vector<TCabinetRow> LoadCabinetRows(std::int32_t key)
 {
     std::vector<TCabinetRow> rows;
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || key == 0)
         return rows;
     const auto cabinets = CabinetList(key);
@@ -108,7 +104,7 @@ bool SaveCabinetRows(std::int32_t key, const std::vector<TCabinetRow>& rows, std
         return false;
     if (checkOnly)
         return true;
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || key == 0)
         return false;
     // The caller's save holds the write access already; this ticket only keeps a lone call from writing without it.
@@ -139,14 +135,14 @@ std::int32_t CurrentCabinetOfRows(std::int32_t key, const std::vector<TCabinetRo
 {
     if (currentRow >= 0 && currentRow < static_cast<int>(rows.size()) && rows[currentRow].cabinet != 0)
         return rows[currentRow].cabinet;
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     return db && key != 0 ? db->onlyLink(key, kKindKeyCabinet) : 0;
 }
 
 std::vector<std::pair<std::string, std::int32_t>> CabinetChoices(std::int32_t selected)
 {
     const auto cabinets = CabinetList(0);
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     bool listed = selected == 0;
     for (int i = 0; i < cabinets->count() && !listed; ++i)
         listed = cabinets->objectInt(i) == selected;

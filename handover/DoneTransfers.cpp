@@ -15,14 +15,11 @@
 #include "store/ReceiptIndex.h"
 
 #include <optional>
+#include <utility>
 
 TDoneTransfer* TDoneTransfersList::addEntry(std::unique_ptr<TDoneTransfer> entry)
 {
-    TDoneTransfer* raw = entry.get();
-    if (!raw || add(raw) < 0)
-        return nullptr;
-    (void)entry.release(); // the list owns it now
-    return raw;
+    return transfer::addOwned(*this, std::move(entry));
 }
 
 TDoneTransfer* TDoneTransfersList::AddFromOrder(const TTransferOrder& order)

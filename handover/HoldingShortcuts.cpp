@@ -99,44 +99,37 @@ bool returnAllOfItem(std::int64_t item, std::int64_t holderFilter, std::string_v
     return all;
 }
 
+// Runs the returns under one fresh write access, one update bracket and one history bracket: the file is saved and
+// the history lines are appended once.
+template <typename Returns> bool inOneBracket(Returns returns)
+{
+    transfer::TFreshWriteAccess access;
+    TMiniDB* db = access.db();
+    if (!db)
+        return false;
+    TUpdateBracket update(*db);
+    transfer::THistoryBracket history;
+    return returns();
+}
+
 } // namespace
 
 bool ReturnAllHoldingsOfItem(std::int64_t item, std::int64_t holderFilter, std::string_view remark, TPackedDate date)
 {
     if (item == 0)
         return true;
-    TMiniDB* db = transfer::openDatabase();
-    if (!db)
-        return false;
-    TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    (void)db->reloadDB();
-    TUpdateBracket update(*db);
-    transfer::THistoryBracket history;
-    return returnAllOfItem(item, holderFilter, remark, date);
+    return inOneBracket([&] { return returnAllOfItem(item, holderFilter, remark, date); });
 }
 
 bool ReturnAllHoldingsOfHolder(std::int64_t holder, std::string_view remark, TPackedDate date)
 {
-    TMiniDB* db = transfer::openDatabase();
-    if (!db)
-        return false;
-    TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    (void)db->reloadDB();
-    TUpdateBracket update(*db);
-    transfer::THistoryBracket history;
-    bool all = true;
-    const auto items = KeysAndKeyRings(static_cast<std::int32_t>(holder));
-    for (TItemValue item : *items)
-        all = ReturnAllHoldingsOfItem(item, holder, remark, date) && all;
-    return all;
+    return inOneBracket([&] {
+        bool all = true;
+        const auto items = KeysAndKeyRings(static_cast<std::int32_t>(holder));
+        for (TItemValue item : *items)
+            all = ReturnAllHoldingsOfItem(item, holder, remark, date) && all;
+        return all;
+    });
 }
 
 TPackedDate DateOfDateText(std::string_view text)

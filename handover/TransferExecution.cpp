@@ -144,6 +144,7 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
         sourceCt = d;
         break;
     case tmReturn:
+    case tmFound:
         cnt += d;
         held = takeFromHolding(order);
         destCt = d;
@@ -156,11 +157,6 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     case tmLost:
         // The person's holding ends and a lost holding of the same holder takes its place.
         held = takeFromHolding(order) && newHolding(order, 0);
-        break;
-    case tmFound:
-        cnt += d;
-        held = takeFromHolding(order);
-        destCt = d;
         break;
     case tmNotDamaged:
         cnt += d;
@@ -185,23 +181,14 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     return true;
 }
 
-} // namespace
-
-bool ExecuteTransferOrder(TTransferOrder* order)
+// Runs apply under a fresh write access, the record locks of ids and one update bracket. A refused access or a record
+// held by another workstation refuses, with its message, before apply runs.
+template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, Apply apply)
 {
-    if (!order)
-        return false;
-    TMiniDB* db = transfer::openDatabase();
+    transfer::TFreshWriteAccess access;
+    TMiniDB* db = access.db();
     if (!db)
         return false;
-    TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    (void)db->reloadDB();
-    std::vector<std::int32_t> ids;
-    addLockIds(*order, ids);
     TRecordLockSet locks(*db);
     const std::string conflict = locks.lockAllOrRecords(ids);
     if (!conflict.empty()) {
@@ -210,11 +197,22 @@ bool ExecuteTransferOrder(TTransferOrder* order)
         return false;
     }
     TUpdateBracket update(*db);
-    const bool done = applyOrder(*db, *order);
+    const bool done = apply(*db);
     update.end();
     locks.unlock();
     access.end();
     return done;
+}
+
+} // namespace
+
+bool ExecuteTransferOrder(TTransferOrder* order)
+{
+    if (!order)
+        return false;
+    std::vector<std::int32_t> ids;
+    addLockIds(*order, ids);
+    return underLocks(ids, [order](TMiniDB& db) { return applyOrder(db, *order); });
 }
 
 bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done)
@@ -222,42 +220,22 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
     failedIndex = -1;
     if (!orders || orders->count() == 0)
         return false;
-    TMiniDB* db = transfer::openDatabase();
-    if (!db)
-        return false;
-    TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    (void)db->reloadDB();
     std::vector<std::int32_t> ids;
     for (int i = 0; i < orders->count(); ++i)
         if (const TTransferOrder* order = orders->order(i))
             addLockIds(*order, ids);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    TRecordLockSet locks(*db);
-    const std::string conflict = locks.lockAllOrRecords(ids);
-    if (!conflict.empty()) {
-        access.end();
-        ShowDbAccessRefused(conflict, true);
-        return false;
-    }
-    TUpdateBracket update(*db);
-    bool allDone = true;
-    for (int i = 0; i < orders->count(); ++i) {
-        TTransferOrder* order = orders->order(i);
-        if (!ExecuteTransferOrder(order)) {
-            failedIndex = i;
-            allDone = false;
-            break;
+    return underLocks(ids, [&](TMiniDB&) {
+        for (int i = 0; i < orders->count(); ++i) {
+            TTransferOrder* order = orders->order(i);
+            if (!ExecuteTransferOrder(order)) {
+                failedIndex = i;
+                return false;
+            }
+            if (done)
+                (void)done->AddFromOrder(*order);
         }
-        if (done)
-            (void)done->AddFromOrder(*order);
-    }
-    update.end();
-    locks.unlock();
-    access.end();
-    return allDone;
+        return true;
+    });
 }

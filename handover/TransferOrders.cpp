@@ -1,5 +1,9 @@
 #include "handover/TransferOrders.h"
 
+#include "handover/TransferTexts.h"
+
+#include <utility>
+
 bool TTransferEndpoint::namesRecord() const
 {
     return Id != 0 && (Status == kEndpointStock || Status == kEndpointCabinet || Status == kEndpointPerson ||
@@ -36,11 +40,7 @@ std::unique_ptr<TTransferOrder> TTransferOrder::clone() const
 
 TTransferOrder* TTransferOrderList::addOrder(std::unique_ptr<TTransferOrder> order)
 {
-    TTransferOrder* raw = order.get();
-    if (!raw || add(raw) < 0)
-        return nullptr;
-    (void)order.release(); // the list owns it now
-    return raw;
+    return transfer::addOwned(*this, std::move(order));
 }
 
 std::int32_t SignOfTransferKind(std::int32_t kind)

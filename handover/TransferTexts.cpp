@@ -1,6 +1,7 @@
 #include "handover/TransferTexts.h"
 
 #include "foundation/LngUnit.h"
+#include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 
@@ -53,6 +54,24 @@ std::string TransferTextParam(int n, std::string_view param)
 TMiniDB* openDatabase()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+TFreshWriteAccess::TFreshWriteAccess() : m_db(openDatabase())
+{
+    if (!m_db)
+        return;
+    m_access.emplace(*m_db);
+    if (!m_access->held()) {
+        ShowFileAccessBlockedMsg();
+        return;
+    }
+    (void)m_db->reloadDB();
+}
+
+void TFreshWriteAccess::end()
+{
+    if (m_access)
+        m_access->end();
 }
 
 std::int64_t numberOrZero(std::string_view text)

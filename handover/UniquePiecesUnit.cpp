@@ -4,6 +4,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
+#include "handover/TransferTexts.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBGuards.h"
@@ -15,11 +16,6 @@ namespace
 {
 
 constexpr std::uint8_t kKindCabinet = 8;
-
-TMiniDB* openDB()
-{
-    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
-}
 
 std::string trimmed(std::string_view text)
 {
@@ -36,7 +32,7 @@ std::int32_t keyOfPiece(TMiniDB& db, std::int32_t piece)
 
 std::int32_t FindKeyPiece(std::int32_t key, std::string_view marking)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     const std::string wanted = upperCaseQuick(trimmed(marking));
     if (!db || key == 0 || wanted.empty())
         return 0;
@@ -53,18 +49,15 @@ std::int32_t FindKeyPiece(std::int32_t key, std::string_view marking)
 std::int32_t EnsureKeyPiece(std::int32_t key, std::string_view marking)
 {
     const std::string emb = trimmed(marking);
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || key == 0 || emb.empty())
         return 0;
     if (const std::int32_t found = FindKeyPiece(key, emb))
         return found;
     const std::uint8_t kind = db->getClass(key);
-    TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    transfer::TFreshWriteAccess access;
+    if (!access.db())
         return 0;
-    }
-    (void)db->reloadDB();
     // Another workstation may have made the piece before we got the access.
     if (const std::int32_t found = FindKeyPiece(key, emb))
         return found;
@@ -82,7 +75,7 @@ std::int32_t EnsureKeyPiece(std::int32_t key, std::string_view marking)
 std::unique_ptr<TItemList> KeyPieces(std::int32_t key)
 {
     auto pieces = std::make_unique<TItemList>();
-    if (TMiniDB* db = openDB(); db && key != 0)
+    if (TMiniDB* db = transfer::openDatabase(); db && key != 0)
         db->getLinks(key, kKindKeyPiece, *pieces);
     return pieces;
 }
@@ -91,7 +84,7 @@ bool GetPiecePlace(std::int32_t piece, std::int32_t& cabinet, std::string& hook)
 {
     cabinet = 0;
     hook.clear();
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || piece == 0)
         return false;
     cabinet = db->firstLink(piece, kKindCabinet);
@@ -101,7 +94,7 @@ bool GetPiecePlace(std::int32_t piece, std::int32_t& cabinet, std::string& hook)
 
 bool SetPiecePlace(std::int32_t piece, std::int32_t cabinet, std::string_view hook)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || piece == 0)
         return false;
     // A ticket of our own inside the caller's access: a refusal returns only this one, the caller ends its own.
@@ -121,7 +114,7 @@ bool SetPiecePlace(std::int32_t piece, std::int32_t cabinet, std::string_view ho
 bool GetKeyPlace(std::int32_t key, std::int32_t& cabinet, std::string& hook)
 {
     hook.clear();
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || key == 0)
         return false;
     const std::int32_t single = db->onlyLink(key, kKindCabinet);
@@ -139,7 +132,7 @@ bool GetKeyPlace(std::int32_t key, std::int32_t& cabinet, std::string& hook)
 
 void GetPiecePlaceOrKey(std::int32_t piece, std::int32_t& cabinet, std::string& hook)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || piece == 0)
         return;
     const std::int32_t asked = cabinet;
@@ -268,7 +261,7 @@ TUniquePieces_LineInfo* TUniquePiecesList::AddHolding(TOwnerInfo* holding)
 
 TUniquePieces_LineInfo* TUniquePiecesList::AddPiece(std::int32_t piece)
 {
-    TMiniDB* db = openDB();
+    TMiniDB* db = transfer::openDatabase();
     if (!db || piece == 0)
         return nullptr;
     if (TUniquePieces_LineInfo* line = FindByPiece(piece))

@@ -147,22 +147,43 @@ TEST_F(TransferExecutionTest, MarkedCopiesMakeOnePieceAndOneStampEntry)
 enum class Before { Nothing, IssueToP, IssueAndLoss, Damage };
 enum class Rec { None, K, K2, C, P, R };
 
-struct KindCase {
-    const char* name;
+struct CaseEnd {
+    std::int32_t status;
+    Rec rec;
+};
+
+struct CaseRun {
     std::int32_t kind;
     Rec key;
-    std::int32_t fromStatus;
-    Rec from;
-    std::int32_t toStatus;
-    Rec to;
+    CaseEnd from, to;
     std::int32_t quantity;
     Before before;
-    std::string cnt, total, ct, tl; // of the key afterwards; ct and tl of its link to C ("" when none)
-    std::string holdingHead;        // holder letter of the one holding left, "" for none
-    Rec holdingHolder;
-    Rec holdingCabinet;
-    Rec src, dest; // heads in the line
+};
+
+// Of the key afterwards; ct and tl of its link to C ("" when none).
+struct CaseCounts {
+    std::string cnt, total, ct, tl;
+};
+
+// The one holding left: holder letter ("" for none), holder and cabinet.
+struct CaseHolding {
+    std::string head;
+    Rec holder;
+    Rec cabinet;
+};
+
+// Heads in the history line and whether it carries the new and the ended holding.
+struct CaseLine {
+    Rec src, dest;
     bool lig, prelig;
+};
+
+struct KindCase {
+    const char* name;
+    CaseRun run;
+    CaseCounts after;
+    CaseHolding holding;
+    CaseLine line;
 };
 
 void PrintTo(const KindCase& c, std::ostream* os)
@@ -213,221 +234,103 @@ protected:
 TEST_P(KindsTest, FollowsTheEffectTable)
 {
     const KindCase& c = GetParam();
-    const std::string ended = prepare(c.before);
-    const std::int32_t key = id(c.key);
-    std::unique_ptr<TTransferOrder> o;
-    if (ended.empty())
-        o = order(c.kind, key, {c.fromStatus, id(c.from)}, {c.toStatus, id(c.to)}, c.quantity);
-    else
-        o = ending(c.kind, key, ended, {c.fromStatus, id(c.from)}, {c.toStatus, id(c.to)}, c.quantity);
+    const std::string ended = prepare(c.run.before);
+    const std::int32_t key = id(c.run.key);
+    const TTransferEndpoint from{c.run.from.status, id(c.run.from.rec)};
+    const TTransferEndpoint to{c.run.to.status, id(c.run.to.rec)};
+    auto o = ended.empty() ? order(c.run.kind, key, from, to, c.run.quantity)
+                           : ending(c.run.kind, key, ended, from, to, c.run.quantity);
     ASSERT_TRUE(ExecuteTransferOrder(o.get()));
 
     auto file = reopened();
-    EXPECT_EQ(file->getField(key, "cnt"), c.cnt);
-    EXPECT_EQ(file->getField(key, "total"), c.total);
-    EXPECT_EQ(file->getLinkAttr(key, C, "ct"), c.ct);
-    EXPECT_EQ(file->getLinkAttr(key, C, "tl"), c.tl);
+    EXPECT_EQ(file->getField(key, "cnt"), c.after.cnt);
+    EXPECT_EQ(file->getField(key, "total"), c.after.total);
+    EXPECT_EQ(file->getLinkAttr(key, C, "ct"), c.after.ct);
+    EXPECT_EQ(file->getLinkAttr(key, C, "tl"), c.after.tl);
     if (key == K2) {
         EXPECT_FALSE(file->hasAnyLinks(K2)) << "stock without a cabinet has no link to count on";
     }
     std::string own;
-    if (!c.holdingHead.empty())
-        own = c.holdingHead + std::to_string(id(c.holdingHolder)) + "=" + std::to_string(c.quantity) +
-              "|2025-02-20|||||||" + std::to_string(id(c.holdingCabinet)) + "|" + o->NewHoldingGuid;
+    if (!c.holding.head.empty())
+        own = c.holding.head + std::to_string(id(c.holding.holder)) + "=" + std::to_string(c.run.quantity) +
+              "|2025-02-20|||||||" + std::to_string(id(c.holding.cabinet)) + "|" + o->NewHoldingGuid;
     EXPECT_EQ(file->getField(key, "own"), own);
-    if (c.kind == tmLost) {
+    if (c.run.kind == tmLost) {
         EXPECT_FALSE(file->isLinked(K, 5, P)) << "nothing of K is left with P";
     }
 
     auto items = lastHistoryItems();
-    EXPECT_EQ(items["a"], "Trans" + std::to_string(c.kind));
-    EXPECT_EQ(items["cnt"], std::to_string(c.quantity));
-    EXPECT_EQ(items["stock"], c.cnt + "/" + c.total);
-    EXPECT_EQ(items.count("src"), c.src == Rec::None ? 0u : 1u);
-    EXPECT_EQ(items.count("dest"), c.dest == Rec::None ? 0u : 1u);
-    if (c.src != Rec::None) {
+    EXPECT_EQ(items["a"], "Trans" + std::to_string(c.run.kind));
+    EXPECT_EQ(items["cnt"], std::to_string(c.run.quantity));
+    EXPECT_EQ(items["stock"], c.after.cnt + "/" + c.after.total);
+    EXPECT_EQ(items.count("src"), c.line.src == Rec::None ? 0u : 1u);
+    EXPECT_EQ(items.count("dest"), c.line.dest == Rec::None ? 0u : 1u);
+    if (c.line.src != Rec::None) {
         std::string head;
-        HistoryHeadOfItem(head, id(c.src));
+        HistoryHeadOfItem(head, id(c.line.src));
         EXPECT_EQ(items["src"], head);
     }
-    if (c.dest != Rec::None) {
+    if (c.line.dest != Rec::None) {
         std::string head;
-        HistoryHeadOfItem(head, id(c.dest));
+        HistoryHeadOfItem(head, id(c.line.dest));
         EXPECT_EQ(items["dest"], head);
     }
-    EXPECT_EQ(items.count("lig"), c.lig ? 1u : 0u);
-    if (c.lig) {
+    EXPECT_EQ(items.count("lig"), c.line.lig ? 1u : 0u);
+    if (c.line.lig) {
         EXPECT_EQ(items["lig"], o->NewHoldingGuid);
     }
-    EXPECT_EQ(items.count("prelig"), c.prelig ? 1u : 0u);
-    if (c.prelig) {
+    EXPECT_EQ(items.count("prelig"), c.line.prelig ? 1u : 0u);
+    if (c.line.prelig) {
         EXPECT_EQ(items["prelig"], ended);
     }
 }
 
 const KindCase kKindCases[] = {
     {"OrderIntoTheCabinet",
-     tmOrder,
-     Rec::K,
-     kEndpointSupplier,
-     Rec::None,
-     kEndpointStock,
-     Rec::C,
-     4,
-     Before::Nothing,
-     "7",
-     "9",
-     "7",
-     "9",
-     "",
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     false,
-     false},
+     {tmOrder, Rec::K, {kEndpointSupplier, Rec::None}, {kEndpointStock, Rec::C}, 4, Before::Nothing},
+     {"7", "9", "7", "9"},
+     {"", Rec::None, Rec::None},
+     {Rec::None, Rec::None, false, false}},
     {"OrderIntoStockWithoutCabinet",
-     tmOrder,
-     Rec::K2,
-     kEndpointSupplier,
-     Rec::None,
-     kEndpointStock,
-     Rec::None,
-     1,
-     Before::Nothing,
-     "1",
-     "2",
-     "",
-     "",
-     "",
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     false,
-     false},
+     {tmOrder, Rec::K2, {kEndpointSupplier, Rec::None}, {kEndpointStock, Rec::None}, 1, Before::Nothing},
+     {"1", "2", "", ""},
+     {"", Rec::None, Rec::None},
+     {Rec::None, Rec::None, false, false}},
     {"IssueToAKeyRing",
-     tmIssue,
-     Rec::K,
-     kEndpointStock,
-     Rec::C,
-     kEndpointKeyRing,
-     Rec::R,
-     1,
-     Before::Nothing,
-     "2",
-     "5",
-     "2",
-     "5",
-     "H",
-     Rec::R,
-     Rec::C,
-     Rec::None,
-     Rec::R,
-     true,
-     false},
+     {tmIssue, Rec::K, {kEndpointStock, Rec::C}, {kEndpointKeyRing, Rec::R}, 1, Before::Nothing},
+     {"2", "5", "2", "5"},
+     {"H", Rec::R, Rec::C},
+     {Rec::None, Rec::R, true, false}},
     {"ReturnIntoTheCabinet",
-     tmReturn,
-     Rec::K,
-     kEndpointPerson,
-     Rec::P,
-     kEndpointStock,
-     Rec::C,
-     1,
-     Before::IssueToP,
-     "3",
-     "5",
-     "3",
-     "5",
-     "",
-     Rec::None,
-     Rec::None,
-     Rec::P,
-     Rec::None,
-     false,
-     true},
+     {tmReturn, Rec::K, {kEndpointPerson, Rec::P}, {kEndpointStock, Rec::C}, 1, Before::IssueToP},
+     {"3", "5", "3", "5"},
+     {"", Rec::None, Rec::None},
+     {Rec::P, Rec::None, false, true}},
     {"ReturnIntoStockWithoutCabinet",
-     tmReturn,
-     Rec::K,
-     kEndpointPerson,
-     Rec::P,
-     kEndpointStock,
-     Rec::None,
-     1,
-     Before::IssueToP,
-     "3",
-     "5",
-     "2",
-     "5",
-     "",
-     Rec::None,
-     Rec::None,
-     Rec::P,
-     Rec::None,
-     false,
-     true},
+     {tmReturn, Rec::K, {kEndpointPerson, Rec::P}, {kEndpointStock, Rec::None}, 1, Before::IssueToP},
+     {"3", "5", "2", "5"},
+     {"", Rec::None, Rec::None},
+     {Rec::P, Rec::None, false, true}},
     {"Damage",
-     tmDamaged,
-     Rec::K,
-     kEndpointStock,
-     Rec::C,
-     kEndpointRetired,
-     Rec::None,
-     1,
-     Before::Nothing,
-     "2",
-     "5",
-     "2",
-     "4",
-     "G",
-     Rec::None,
-     Rec::C,
-     Rec::None,
-     Rec::None,
-     true,
-     false},
-    {"Loss", tmLost, Rec::K, kEndpointPerson, Rec::P, kEndpointLost, Rec::P, 1,   Before::IssueToP, "2", "5", "2",
-     "5",    "F",    Rec::P, Rec::None,       Rec::P, Rec::None,     true,   true},
+     {tmDamaged, Rec::K, {kEndpointStock, Rec::C}, {kEndpointRetired, Rec::None}, 1, Before::Nothing},
+     {"2", "5", "2", "4"},
+     {"G", Rec::None, Rec::C},
+     {Rec::None, Rec::None, true, false}},
+    {"Loss",
+     {tmLost, Rec::K, {kEndpointPerson, Rec::P}, {kEndpointLost, Rec::P}, 1, Before::IssueToP},
+     {"2", "5", "2", "5"},
+     {"F", Rec::P, Rec::None},
+     {Rec::P, Rec::None, true, true}},
     {"FindIntoTheCabinet",
-     tmFound,
-     Rec::K,
-     kEndpointLost,
-     Rec::P,
-     kEndpointStock,
-     Rec::C,
-     1,
-     Before::IssueAndLoss,
-     "3",
-     "5",
-     "3",
-     "5",
-     "",
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     false,
-     true},
+     {tmFound, Rec::K, {kEndpointLost, Rec::P}, {kEndpointStock, Rec::C}, 1, Before::IssueAndLoss},
+     {"3", "5", "3", "5"},
+     {"", Rec::None, Rec::None},
+     {Rec::None, Rec::None, false, true}},
     {"DamageRevoked",
-     tmNotDamaged,
-     Rec::K,
-     kEndpointRetired,
-     Rec::None,
-     kEndpointStock,
-     Rec::C,
-     1,
-     Before::Damage,
-     "3",
-     "5",
-     "3",
-     "5",
-     "",
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     Rec::None,
-     false,
-     true},
+     {tmNotDamaged, Rec::K, {kEndpointRetired, Rec::None}, {kEndpointStock, Rec::C}, 1, Before::Damage},
+     {"3", "5", "3", "5"},
+     {"", Rec::None, Rec::None},
+     {Rec::None, Rec::None, false, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindsTest, ::testing::ValuesIn(kKindCases),
