@@ -1,0 +1,124 @@
+// The deadlines page's content.
+#include "handover/DeadlinesList.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/TextChars.h"
+#include "store/MiniDBUnit.h"
+#include "handover/TransferTexts.h"
+
+#include <algorithm>
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("FrameLimits", {{1, "bis heute keine Fristüberschreitung gefunden"},
+                                               {2, "bis in %1 Tagen keine Fristüberschreitung gefunden"},
+                                               {3, "Rückgabefristen"},
+                                               {4, "bis heute"},
+                                               {5, "für die nächsten %1 Tage"},
+                                               {6, "Datum eingeben ..."}});
+    return table;
+}
+
+std::string displayDate(const std::string& iso)
+{
+    return iso.empty() ? std::string() : isoDateToDisplayText(iso);
+}
+
+} // namespace
+
+std::string DeadlinesText(int n)
+{
+    return texts().text(n);
+}
+
+std::string DeadlinesText1(int n, std::string_view s)
+{
+    return texts().text1(n, s);
+}
+
+std::string TodayDeadlineText()
+{
+    return gPackedDateToText ? gPackedDateToText(todayPacked()) : packedDateToIsoText(todayPacked());
+}
+
+TDeadlinesResult ListDeadlines(const TDeadlineChoice& choice)
+{
+    TDeadlinesResult result;
+    result.Holdings = std::make_unique<TOwnersInfoList>();
+    TMiniDB* db = transfer::openDatabase();
+    if (!db)
+        return result;
+
+    const TPackedDate typed = textToPackedDate(trimBlanks(choice.DaysText), true);
+    int index = choice.DaysIndex;
+    if (typed != 0) {
+        result.TypedDateText = gPackedDateToText ? gPackedDateToText(typed) : packedDateToIsoText(typed);
+        index = -1;
+    } else if (index < kDeadlinesToday || index > kDeadlinesThirtyDays) {
+        index = kDeadlinesToday;
+    }
+    result.DaysIndex = index;
+    int days = 0;
+    switch (index) {
+    case kDeadlinesSevenDays:
+        days = 7;
+        result.NoResultText = DeadlinesText1(2, "7");
+        break;
+    case kDeadlinesThirtyDays:
+        days = 30;
+        result.NoResultText = DeadlinesText1(2, "30");
+        break;
+    case kDeadlinesToday:
+        result.NoResultText = DeadlinesText(1);
+        break;
+    default:
+        break;
+    }
+
+    result.Holdings = ListDueHoldings(days, typed, trimBlanks(choice.Department));
+    std::vector<TOwnerInfo*> order;
+    for (const auto& holding : *result.Holdings)
+        order.push_back(holding.get());
+    std::vector<std::unique_ptr<TOwnerInfo>> owned;
+    owned.reserve(order.size());
+    for (TOwnerInfo* holding : order)
+        owned.push_back(result.Holdings->extract(holding));
+    // Stored "yyyy-mm-dd" deadlines sort as text; equal ones keep their order.
+    std::stable_sort(owned.begin(), owned.end(),
+                     [](const auto& a, const auto& b) { return a->deadline < b->deadline; });
+    for (auto& holding : owned) {
+        TDeadlineRow row;
+        row.Key = db->getDisplayName(static_cast<std::int32_t>(holding->item));
+        if (!holding->copyId.empty())
+            row.Key += " (" + holding->copyId + ")";
+        row.Quantity = holding->quantity;
+        row.Holder = HolderDisplayText({holding->holderType, holding->holderId});
+        row.Issued = displayDate(holding->date);
+        row.Deadline = displayDate(holding->deadline);
+        row.Remark = holding->remark;
+        result.Rows.push_back(std::move(row));
+        (void)result.Holdings->add(std::move(holding));
+    }
+    return result;
+}
+
+int CountDueHoldings()
+{
+    if (!transfer::openDatabase())
+        return 0;
+    return ListDueHoldings(0, 0, {})->count();
+}
+
+bool CanGoToKeyOf(const TOwnerInfo* holding)
+{
+    return holding && holding->item != 0;
+}
+
+bool CanGoToHolderOf(const TOwnerInfo* holding)
+{
+    return holding && holding->holderId != 0 &&
+           (holding->holderType == kHolderPerson || holding->holderType == kHolderLost);
+}

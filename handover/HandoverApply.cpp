@@ -1,0 +1,323 @@
+// The apply of the handover page's pending order.
+#include "handover/HandoverApply.h"
+
+#include "foundation/DateClock.h"
+#include "foundation/DateUnit.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/TextChars.h"
+#include "handover/DoneTransfers.h"
+#include "handover/HandoverSession.h"
+#include "handover/TransferExecution.h"
+#include "handover/TransferTexts.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreTexts.h"
+#include "store/DoubleLocks.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "store/StockUnit.h"
+#include "store/StoreSession.h"
+
+#include <cmath>
+
+namespace
+{
+
+// Numbered texts of the language files.
+constexpr int kTextChooseNewOwner = 5;
+constexpr int kTextDeadlineBeforeDate = 7;
+constexpr int kTextBackdated = 33;
+constexpr int kTextNoCabinet = 34;
+constexpr int kTextPersonDeleted = 49;
+constexpr int kTextDateInvalid = 230;
+constexpr int kTextNoCabinetRight = 240;
+constexpr int kTextMarkingOutQuestion = 245;
+constexpr int kTextMarkingOut = 246;
+// Core text: the stock would go below zero.
+constexpr int kCoreTextNegativeStock = 111;
+
+constexpr std::uint8_t kKindCabinet = 8;
+// The modal result of the "Übergehen" button.
+constexpr int kIgnoreResult = mrYes;
+
+IHandoverPrinting* gHandoverPrinting = nullptr;
+
+std::string numbered(int n)
+{
+    std::string text = lngNumberedText(n);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+bool isNow(std::string_view text)
+{
+    return equalsIgnoringAsciiCase(text, "jetzt");
+}
+
+// "yyyy-mm-dd" + U+00A0 + "hh:nn:ss" of the local time now.
+std::string nowStampText(TPackedDate& date)
+{
+    const TDateTime now = nowLocal();
+    date = dateTimeToPacked(now);
+    auto seconds = static_cast<long long>(std::llround((now - std::floor(now)) * 86400.0));
+    if (seconds >= 86400)
+        seconds = 86399;
+    return packedDateToIsoText(date) + "\xC2\xA0" + twoDigitText(static_cast<int>(seconds / 3600)) + ":" +
+           twoDigitText(static_cast<int>(seconds / 60 % 60)) + ":" + twoDigitText(static_cast<int>(seconds % 60));
+}
+
+std::int32_t quantityOf(std::string_view text)
+{
+    const std::int64_t n = transfer::numberOrZero(trimBlanks(text));
+    return n < 0 || n > 0x7fffffff ? 0 : static_cast<std::int32_t>(n);
+}
+
+void cabinetOfEndpoint(TMiniDB& db, const TTransferEndpoint& endpoint, std::int64_t& cabinet)
+{
+    if (endpoint.isStockOrCabinet() && endpoint.Id != 0 &&
+        db.getClass(static_cast<std::int32_t>(endpoint.Id)) == kKindCabinet)
+        cabinet = endpoint.Id;
+}
+
+// An error box with OK and "Übergehen" (Ignore); true only for Ignore.
+bool ignoredError(const std::string& text)
+{
+    IDialogHost* host = dialogHost();
+    if (!host)
+        return false;
+    TDialogRequest request;
+    request.kind = TMsgDlgType::Error;
+    request.caption = "Error";
+    request.text = text;
+    request.buttons = {{mrOk, {}, 0}, {kIgnoreResult, lngGermanOrEnglish("Übergehen", "Ignore").Text, 0}};
+    translateDialogButtons(request);
+    return host->execute(request).modalResult == kIgnoreResult;
+}
+
+void showReceiptsNotAvailable()
+{
+    (void)showInfo(lngGermanOrEnglish("Quittungen und Übersichten sind noch nicht verfügbar.",
+                                      "Receipts and overviews are not available yet.")
+                       .Text);
+}
+
+// The holding a receipt describes: the first key, the holder, kind, cabinet, quantity, dates, remark, document
+// number and marking of the order.
+std::unique_ptr<TOwnerInfo> receiptHolding(const TTransferOrder& order, std::int64_t firstKey, std::int64_t holder,
+                                           std::int32_t holderType)
+{
+    auto holding = std::make_unique<TOwnerInfo>();
+    holding->item = firstKey;
+    holding->holderId = holder;
+    holding->holderType = holderType;
+    holding->action = order.Kind;
+    holding->cabinetId = order.Cabinet;
+    holding->quantity = std::to_string(order.Quantity);
+    holding->date = packedDateToIsoText(order.Date);
+    if (order.Deadline > 0)
+        holding->deadline = packedDateToIsoText(order.Deadline);
+    holding->remark = order.Remark;
+    holding->documentNumber = order.DocNo;
+    holding->copyId = order.Marking;
+    holding->guid = order.NewHoldingGuid;
+    return holding;
+}
+
+} // namespace
+
+void setHandoverPrinting(IHandoverPrinting* printing)
+{
+    gHandoverPrinting = printing;
+}
+
+IHandoverPrinting* handoverPrinting()
+{
+    return gHandoverPrinting;
+}
+
+int ReceiptTypeOf(const THandoverInputs& inputs)
+{
+    return (inputs.ReceiptChecked ? 1 : 0) + (inputs.OverviewChecked ? 2 : 0) + (inputs.SignatureChecked ? 4 : 0);
+}
+
+bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
+{
+    if (CheckUnsavedChanges()) // unsaved changes are pending; it said so
+        return false;
+    if (inputs.Keys.empty() || order.Kind == tmNone)
+        return false;
+    const std::int64_t firstKey = order.Key != 0 ? order.Key : inputs.Keys.front();
+
+    const std::string marking(trimBlanks(inputs.MarkingText));
+    const std::string remark(trimBlanks(inputs.RemarkText));
+    if (!CheckNameChars(marking, "Kennung") || !CheckNameChars(remark, "Bemerkung"))
+        return false;
+
+    ReloadDatabase();
+    TMiniDB* db = transfer::openDatabase();
+    if (!db)
+        return false;
+
+    TTransferEndpoint source{inputs.Source.Status, inputs.Source.Id};
+    TTransferEndpoint dest{inputs.Dest.Status, inputs.Dest.Id};
+    std::int64_t cabinet = order.Cabinet;
+    cabinetOfEndpoint(*db, source, cabinet);
+    cabinetOfEndpoint(*db, dest, cabinet);
+
+    // The cabinet right comes before anything is read from the date field.
+    if (cabinet != 0 && db->getClass(static_cast<std::int32_t>(cabinet)) == kKindCabinet &&
+        (order.Kind == tmIssue || order.Kind == tmReturn)) {
+        const TUserAuthIndex area = order.Kind == tmIssue ? UserCanKeyIssue : UserCanKeyReturn;
+        if (!gUserAuth || !gUserAuth->RightForItem(area, static_cast<std::int32_t>(cabinet))) {
+            (void)showError(numbered(kTextNoCabinetRight));
+            return false;
+        }
+    }
+    if (cabinet == 0 && (order.Kind == tmIssue || order.Kind == tmReturn) &&
+        db->hasLinks(static_cast<std::int32_t>(firstKey), kKindCabinet)) {
+        if (!ignoredError(numbered(kTextNoCabinet)))
+            return false;
+    }
+    if (dest.Status == kEndpointPerson) {
+        if (dest.Id == 0) {
+            (void)showError(numbered(kTextChooseNewOwner));
+            return false;
+        }
+        if (!db->isActive(static_cast<std::int32_t>(dest.Id))) {
+            (void)showErrorNumbered(kTextPersonDeleted);
+            return false;
+        }
+    }
+    if (order.Kind == tmIssue && dest.Id != 0) {
+        TItemList keys;
+        for (std::int64_t key : inputs.Keys)
+            (void)keys.add(static_cast<TItemValue>(key));
+        std::int32_t lock = FindDoubleLockFor(keys, static_cast<std::int32_t>(dest.Id));
+        if (lock == 0)
+            lock = DoubleLockOfItem(static_cast<std::int32_t>(dest.Id), &keys);
+        if (lock != 0) {
+            ShowLinkedRecordsMsg(lock);
+            return false;
+        }
+    }
+    if (order.Kind == tmIssue && !marking.empty() && HasHoldingWithCopyId(firstKey, marking) &&
+        askYesCancel(numbered(kTextMarkingOut) + "\r" + numbered(kTextMarkingOutQuestion)) != mrYes)
+        return false;
+
+    TPackedDate date = 0;
+    std::string dateTimeText;
+    const std::string_view dateText = trimBlanks(inputs.DateText);
+    if (isNow(dateText))
+        dateTimeText = nowStampText(date);
+    else
+        (void)ParseDateTimeText(dateText, date, dateTimeText); // a bad date is refused just below
+    const std::string_view deadlineText = trimBlanks(inputs.DeadlineText);
+    const TPackedDate deadline = deadlineText.empty() ? 0 : textToPackedDate(deadlineText, true);
+
+    if (date == 0 || inputs.DateInvalid || inputs.DeadlineInvalid) {
+        (void)showErrorNumbered(kTextDateInvalid);
+        return false;
+    }
+    if (deadline > 0 && deadline < date && askErrorYesCancel(numbered(kTextDeadlineBeforeDate)) != mrYes)
+        return false;
+    if (inputs.NewStockNegative && WarnNegativeStock(static_cast<std::int32_t>(firstKey))) {
+        std::string text = CoreText(kCoreTextNegativeStock);
+        lngReplacePlaceholder(text, "#13#", "\r");
+        if (askErrorYesCancel(text) != mrYes)
+            return false;
+    }
+
+    order.Key = firstKey;
+    order.Source = source;
+    order.Dest = dest;
+    order.Cabinet = cabinet;
+    order.Marking = marking;
+    order.Remark = remark;
+    order.Date = date;
+    order.DateTimeText = dateTimeText;
+    order.Deadline = deadline;
+    order.Quantity = quantityOf(inputs.QuantityText);
+    return true;
+}
+
+THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs& inputs,
+                                   const THandoverPageHooks& hooks)
+{
+    if (inputs.Keys.empty() || order.Kind == tmNone)
+        return THandoverApplyResult::Nothing;
+    // The checks work on a copy, so that a refusal leaves the pending order as it was.
+    std::unique_ptr<TTransferOrder> prepared = order.clone();
+    if (!PrepareHandover(*prepared, inputs))
+        return THandoverApplyResult::Refused;
+    if (hooks.RememberChoices)
+        hooks.RememberChoices();
+
+    TMiniDB* db = transfer::openDatabase();
+    if (!db)
+        return THandoverApplyResult::Refused;
+    const std::int64_t firstKey = prepared->Key;
+    auto done = std::make_unique<TDoneTransfersList>();
+    bool allDone = true;
+    {
+        TWriteAccess access(*db);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return THandoverApplyResult::AccessBlocked;
+        }
+        ReloadDatabase();
+        TUpdateBracket bracket(*db);
+        transfer::THistoryBracket historyBracket;
+        (void)db->setIniValue(storeSession().LoggedInUserId, "ReceiptType", std::to_string(ReceiptTypeOf(inputs)));
+        if (inputs.Keys.size() > 1)
+            prepared->NewHoldingGuid.clear();
+        for (std::int64_t key : inputs.Keys) {
+            prepared->Key = key;
+            if (hooks.BeforeKey)
+                hooks.BeforeKey(key);
+            if (!ExecuteTransferOrder(prepared.get())) {
+                allDone = false;
+                break;
+            }
+            (void)done->AddFromOrder(*prepared);
+            if (inputs.Keys.size() > 1)
+                prepared->NewHoldingGuid.clear();
+        }
+    }
+    prepared->Key = firstKey;
+
+    if (hooks.ResetPanel)
+        hooks.ResetPanel();
+    if (hooks.AfterApplied)
+        hooks.AfterApplied(inputs.Keys.size() == 1 ? firstKey : 0);
+
+    if (prepared->Kind == tmReturn && done->count() > 0)
+        CopyDoneTransfers(handoverSession().memorisedReturns(), *done);
+
+    const bool toDest = prepared->Kind == tmIssue;
+    const TTransferEndpoint holder = toDest ? prepared->Dest : prepared->Source;
+    const bool overview = inputs.OverviewChecked && holder.Status == kEndpointPerson;
+    if (done->count() > 0 && (inputs.ReceiptChecked || overview)) {
+        if (IHandoverPrinting* printing = handoverPrinting()) {
+            if (inputs.ReceiptChecked)
+                printing->PrintSingleReceipt(receiptHolding(*prepared, firstKey, holder.Id, holder.Status),
+                                             std::move(done));
+            if (overview)
+                printing->PrintHandoverProtocols(holder.Id, std::move(done)); // null once the receipt took it
+        } else {
+            showReceiptsNotAvailable();
+        }
+    }
+
+    order.Kind = tmNone;
+    THandoverSession& session = handoverSession();
+    if (session.BackdateNoticeFlag == 1) {
+        (void)showWarning(numbered(kTextBackdated));
+        session.BackdateNoticeFlag = 2;
+    }
+    (void)CheckDatabaseMode5();
+    return allDone ? THandoverApplyResult::Applied : THandoverApplyResult::Stopped;
+}

@@ -1,0 +1,345 @@
+// The apply of the handover page's order as data: the checks refuse in their order with nothing written and the
+// order left pending, and an accepted panel writes what the engine writes for the same order.
+#include "TransferFixture.h"
+
+#include "foundation/LngUnit.h"
+#include "handover/HandoverApply.h"
+#include "support/LanguageTables.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+
+using namespace handovertest;
+
+std::string numbered(int n)
+{
+    std::string text = lngNumberedText(n);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+class FakePrinting : public IHandoverPrinting
+{
+public:
+    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        receipt = std::move(holding);
+        receiptList = std::move(done);
+    }
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        ++overviews;
+        overviewHolder = holder;
+        overviewList = std::move(done);
+    }
+    std::unique_ptr<TOwnerInfo> receipt;
+    std::unique_ptr<TDoneTransfersList> receiptList;
+    int overviews = 0;
+    std::int64_t overviewHolder = 0;
+    std::unique_ptr<TDoneTransfersList> overviewList;
+};
+
+class HandoverApplyTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        m_savedEnv = gLngEnv;
+        gLngEnv = &m_env;
+        m_savedLang = gUserLangId;
+        gUserLangId = lngGerman;
+        ASSERT_TRUE(testsupport::loadShippedLanguageFile(m_env));
+    }
+    void TearDown() override
+    {
+        setHandoverPrinting(nullptr);
+        gLngEnv = m_savedEnv;
+        gUserLangId = m_savedLang;
+        TransferFixture::TearDown();
+    }
+    // The pending order as the page starts it.
+    std::unique_ptr<TTransferOrder> pending(std::int32_t kind)
+    {
+        auto o = std::make_unique<TTransferOrder>();
+        o->Kind = kind;
+        o->Key = K;
+        o->Sign = SignOfTransferKind(kind);
+        o->Clerk = U;
+        return o;
+    }
+    // The panel of the first scenario: 2 of K from C to P.
+    THandoverInputs issueInputs()
+    {
+        THandoverInputs in;
+        in.Keys = {K};
+        in.Source = {kEndpointStock, C};
+        in.Dest = {kEndpointPerson, P};
+        in.DateText = "10.02.2025 10:15";
+        in.DeadlineText = "01.03.2025";
+        in.RemarkText = "Umzug";
+        in.QuantityText = "2";
+        return in;
+    }
+    std::string snapshot()
+    {
+        std::string s = testsupport::readFileBytes(dataFile());
+        if (std::filesystem::exists(logFile(2025)))
+            s += "\n--log--\n" + testsupport::readFileBytes(logFile(2025));
+        return s;
+    }
+    std::vector<std::string> askedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : dialogs.requests())
+            texts.push_back(r.text);
+        return texts;
+    }
+
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost host{&dialogs};
+
+private:
+    TLngEnvironment m_env;
+    TLngEnvironment* m_savedEnv = nullptr;
+    TLngId m_savedLang = 0;
+};
+
+TEST_F(HandoverApplyTest, AnIssueFromThePanelWritesTheEnginesIssue)
+{
+    auto o = pending(tmIssue);
+    THandoverInputs in = issueInputs();
+    in.ReceiptChecked = true;
+    EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    EXPECT_EQ(o->Kind, tmNone) << "nothing pending afterwards";
+
+    auto holdings = LoadHoldersOf(K, P, false);
+    ASSERT_EQ(holdings->count(), 1);
+    const TOwnerInfo* h = holdings->at(0);
+    EXPECT_EQ(h->quantity, "2");
+    EXPECT_EQ(h->date, "2025-02-10");
+    EXPECT_EQ(h->deadline, "2025-03-01");
+    EXPECT_EQ(h->remark, "Umzug");
+    EXPECT_EQ(h->cabinetId, C);
+    auto other = reopened();
+    EXPECT_EQ(other->getField(K, "cnt"), "1");
+    EXPECT_EQ(other->getIniValue(U, "ReceiptType"), "1");
+    EXPECT_EQ(lastHistoryItems()["d"], "2025-02-10" + kNbsp + "10:15");
+    // Without document output the handover is done and one notice says so.
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+}
+
+TEST_F(HandoverApplyTest, NowStoresSecondsAndAPlainDateStoresTheIsoDate)
+{
+    auto o = pending(tmIssue);
+    THandoverInputs in = issueInputs();
+    in.DateText = "JeTzT";
+    in.DeadlineText.clear();
+    ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    EXPECT_EQ(lastHistoryItems()["d"], "2025-02-20" + kNbsp + "09:30:00");
+
+    o = pending(tmIssue);
+    in.DateText = "19.02.2025";
+    ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    EXPECT_EQ(lastHistoryItems()["d"], "2025-02-19");
+}
+
+TEST_F(HandoverApplyTest, ADeadlineEqualToTheDateAsksNothing)
+{
+    auto o = pending(tmIssue);
+    THandoverInputs in = issueInputs();
+    in.DeadlineText = "10.02.2025";
+    EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+TEST_F(HandoverApplyTest, AnIssueWithoutCabinetGoesOnOnlyAfterIgnore)
+{
+    auto o = pending(tmIssue);
+    THandoverInputs in = issueInputs();
+    in.Source = {kEndpointStock, 0};
+    const std::string before = snapshot();
+    dialogs.answer(mrOk);
+    EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(askedTexts().size(), 1u);
+    EXPECT_EQ(askedTexts()[0], numbered(34));
+    EXPECT_FALSE(numbered(34).empty()) << "the shipped language file carries the text";
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+
+    dialogs.answer(mrYes); // "Übergehen"
+    EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+}
+
+// One refusal of the checks: how the panel or the data differ from the accepted issue, the answers given, and the
+// text of the last box.
+class HandoverRefusalTest;
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(HandoverRefusalTest&, TTransferOrder&, THandoverInputs&)> arrange;
+    std::vector<int> answers;
+    std::function<std::string()> text;
+};
+
+class HandoverRefusalTest : public HandoverApplyTest, public ::testing::WithParamInterface<RefusalCase>
+{
+public:
+    std::int32_t person() const { return P; }
+    std::int32_t key3() const { return K3; }
+    std::int32_t cabinet() const { return C; }
+    TMiniDB& database() { return db; }
+    bool issueDirect(std::int32_t key, std::int32_t to, const std::string& marking = {})
+    {
+        auto direct = order(tmIssue, key, {kEndpointStock, 0}, {kEndpointPerson, to});
+        direct->Marking = marking;
+        return ExecuteTransferOrder(direct.get());
+    }
+};
+
+TEST_P(HandoverRefusalTest, NothingIsWrittenAndTheOrderStaysPending)
+{
+    const RefusalCase& c = GetParam();
+    auto o = pending(tmIssue);
+    THandoverInputs in = issueInputs();
+    c.arrange(*this, *o, in);
+    const std::string before = snapshot();
+    const auto kind = o->Kind;
+    for (int answer : c.answers)
+        dialogs.answer(answer);
+    EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(o->Kind, kind);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_FALSE(c.text().empty());
+    EXPECT_EQ(dialogs.last().text, c.text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, HandoverRefusalTest,
+    ::testing::Values(
+        RefusalCase{
+            "NoNewOwner", [](auto&, auto&, THandoverInputs& in) { in.Dest.Id = 0; }, {}, [] { return numbered(5); }},
+        RefusalCase{"PersonDeleted",
+                    [](HandoverRefusalTest& t, auto&, auto&) {
+                        ASSERT_TRUE(t.database().deleteRecord(t.person()));
+                        t.database().flushCacheAndSaveDB();
+                    },
+                    {},
+                    [] { return numbered(49); }},
+        RefusalCase{"DateInvalid",
+                    [](auto&, auto&, THandoverInputs& in) {
+                        in.DateText = "10.02.2025 25:00";
+                        in.DateInvalid = true;
+                    },
+                    {},
+                    [] { return numbered(230); }},
+        RefusalCase{"DeadlineBeforeDateCancelled",
+                    [](auto&, auto&, THandoverInputs& in) { in.DeadlineText = "09.02.2025"; },
+                    {mrCancel},
+                    [] { return numbered(7); }},
+        RefusalCase{"MarkingAlreadyOutCancelled",
+                    [](HandoverRefusalTest& t, auto&, THandoverInputs& in) {
+                        ASSERT_TRUE(t.issueDirect(static_cast<std::int32_t>(in.Keys[0]), t.person(), "A7"));
+                        in.MarkingText = " A7 ";
+                    },
+                    {mrCancel},
+                    [] { return numbered(246) + "\r" + numbered(245); }},
+        RefusalCase{"ReturnToCabinetNotAssigned",
+                    [](HandoverRefusalTest& t, TTransferOrder& o, THandoverInputs& in) {
+                        ASSERT_TRUE(t.issueDirect(static_cast<std::int32_t>(in.Keys[0]), t.person()));
+                        o.Kind = tmReturn;
+                        o.Sign = SignOfTransferKind(tmReturn);
+                        in.Source = {kEndpointPerson, t.person()};
+                        in.Dest = {kEndpointCabinet, t.cabinet()};
+                        in.DateInvalid = true; // the right is tested first
+                        gUserAuth->SetAllLevels(UaAssignedCabinet);
+                    },
+                    {},
+                    [] { return numbered(240); }}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST_F(HandoverApplyTest, DoubleLocksAreRefusedBeforeAnythingIsWritten)
+{
+    auto k3 = order(tmIssue, K3, {kEndpointStock, 0}, {kEndpointPerson, P});
+    ASSERT_TRUE(ExecuteTransferOrder(k3.get()));
+    auto o = pending(tmIssue);
+    const std::string before = snapshot();
+    EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(o->Kind, tmIssue);
+}
+
+TEST_F(HandoverApplyTest, ReturnsGrowTheMemorisedReturns)
+{
+    for (int round = 1; round <= 2; ++round) {
+        const std::string guid = issueTwoToP();
+        auto o = pending(tmReturn);
+        o->PrevHoldingGuid = guid;
+        o->Cabinet = C;
+        THandoverInputs in;
+        in.Keys = {K};
+        in.Source = {kEndpointPerson, P};
+        in.Dest = {kEndpointCabinet, C};
+        in.DateText = "20.02.2025";
+        in.QuantityText = "2";
+        ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+        EXPECT_EQ(handoverSession().memorisedReturns().count(), round);
+    }
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+}
+
+TEST_F(HandoverApplyTest, WithReceiptAndOverviewOnlyTheReceiptGetsTheList)
+{
+    FakePrinting printing;
+    setHandoverPrinting(&printing);
+    auto o = pending(tmIssue);
+    THandoverInputs in = issueInputs();
+    in.MarkingText = "A7";
+    in.ReceiptChecked = true;
+    in.OverviewChecked = true;
+    in.SignatureChecked = true;
+    ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    ASSERT_TRUE(printing.receipt);
+    EXPECT_EQ(printing.receipt->item, K);
+    EXPECT_EQ(printing.receipt->holderId, P);
+    EXPECT_EQ(printing.receipt->quantity, "2");
+    EXPECT_EQ(printing.receipt->date, "2025-02-10");
+    EXPECT_EQ(printing.receipt->deadline, "2025-03-01");
+    EXPECT_EQ(printing.receipt->remark, "Umzug");
+    EXPECT_EQ(printing.receipt->copyId, "A7");
+    EXPECT_EQ(printing.receipt->cabinetId, C);
+    ASSERT_TRUE(printing.receiptList);
+    EXPECT_EQ(printing.receiptList->count(), 1);
+    EXPECT_EQ(printing.overviews, 1);
+    EXPECT_EQ(printing.overviewHolder, P);
+    EXPECT_FALSE(printing.overviewList);
+    EXPECT_EQ(reopened()->getIniValue(U, "ReceiptType"), "7");
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+TEST_F(HandoverApplyTest, TheBackdatingNoticeComesOncePerRun)
+{
+    for (const char* date : {"10.02.2025", "05.02.2025", "01.02.2025"}) {
+        auto o = pending(tmIssue);
+        THandoverInputs in = issueInputs();
+        in.DateText = date;
+        in.DeadlineText.clear();
+        in.QuantityText = "1";
+        ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    }
+    int warnings = 0;
+    for (const auto& r : dialogs.requests())
+        warnings += r.kind == TMsgDlgType::Warning && r.text == numbered(33);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(handoverSession().BackdateNoticeFlag, 2);
+}
+
+} // namespace
