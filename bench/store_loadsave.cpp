@@ -272,6 +272,20 @@ double threadCpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// What the record index of an open database holds: one entry per id, and the heap of each display name too long
+// for the string's own buffer (list texts are made on use, so an open holds none).
+std::int64_t recordIndexBytes(const TMiniDB& db)
+{
+    std::int64_t bytes =
+        static_cast<std::int64_t>(db.lastId() + 1) * static_cast<std::int64_t>(sizeof(TRecordIndex::Entry));
+    for (std::int32_t id = 1; id <= db.lastId(); ++id) {
+        const std::size_t length = db.getDisplayName(id).size();
+        if (length > 15)
+            bytes += static_cast<std::int64_t>((length + 1 + 8 + 15) / 16 * 16);
+    }
+    return bytes;
+}
+
 void closeQuietly(TMiniDB& db)
 {
     db.closeDB();
@@ -320,6 +334,7 @@ void BM_OpenToFloor(benchmark::State& state)
     std::int64_t openPeak = 0;
     std::int64_t openHeld = 0;
     std::int64_t openAllocations = 0;
+    std::int64_t indexBytes = 0;
     for (auto _ : state) {
         {
             HeapWatch heap;
@@ -339,6 +354,7 @@ void BM_OpenToFloor(benchmark::State& state)
             openPeak = std::max(openPeak, heap.peak());
             openHeld = heap.now();
             openAllocations = heap.allocations();
+            indexBytes = recordIndexBytes(db);
             closeQuietly(db);
         }
     }
@@ -350,6 +366,8 @@ void BM_OpenToFloor(benchmark::State& state)
     state.counters["open_peak_MB"] = static_cast<double>(openPeak) / 1e6;
     state.counters["open_held_MB"] = static_cast<double>(openHeld) / 1e6;
     state.counters["open_allocs"] = static_cast<double>(openAllocations);
+    // The memory goal: the open's peak against the floor's plus what the record index holds.
+    state.counters["floor_plus_index_MB"] = static_cast<double>(floorPeak + indexBytes) / 1e6;
 }
 
 void BM_SaveDatabase(benchmark::State& state)
