@@ -48,20 +48,6 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// A tab with one sheet that holds a linking frame.
-TLinkingFrameView* linkSheet(QTabWidget* tabs, QWidget*& sheet, const char* sheetName, const char* frameName)
-{
-    sheet = new QWidget(tabs);
-    sheet->setObjectName(QString::fromLatin1(sheetName));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new TLinkingFrameView(sheet);
-    frame->setObjectName(QString::fromLatin1(frameName));
-    layout->addWidget(frame);
-    tabs->addTab(sheet, QString());
-    return frame;
-}
-
 } // namespace
 
 TFrameBuildings2View::TFrameBuildings2View(QWidget* owner) : TFrameBuildings2View(owner, new TFrameBuildings2) {}
@@ -115,11 +101,11 @@ TFrameBuildings2View::TFrameBuildings2View(QWidget* owner, TFrameBuildings2* log
 
     DoorsPageControl = new QTabWidget(this);
     DoorsPageControl->setObjectName(QStringLiteral("DoorsPageControl"));
-    DoorsLinkingFrame = linkSheet(DoorsPageControl, DoorsSheet, "DoorsSheet", "DoorsLinkingFrame");
+    DoorsLinkingFrame = addLinkSheet(DoorsPageControl, DoorsSheet, "DoorsSheet", "DoorsLinkingFrame");
     leftColumn()->addWidget(DoorsPageControl, 1);
     PersPageControl = new QTabWidget(this);
     PersPageControl->setObjectName(QStringLiteral("PersPageControl"));
-    PersLinkingFrame = linkSheet(PersPageControl, PersonsSheet, "PersonsSheet", "PersLinkingFrame");
+    PersLinkingFrame = addLinkSheet(PersPageControl, PersonsSheet, "PersonsSheet", "PersLinkingFrame");
     rightColumn()->addWidget(PersPageControl, 1);
     DoorsLinkingFrame->setModel(&m_page.DoorsLinkingFrame);
     PersLinkingFrame->setModel(&m_page.PersLinkingFrame);
