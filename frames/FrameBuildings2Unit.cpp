@@ -46,12 +46,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-std::string withLineBreaks(std::string text)
-{
-    replaceLngLineBreaks(text, "\r");
-    return text;
-}
-
 TPageSpec buildingsSpec()
 {
     TPageSpec spec;
@@ -69,6 +63,7 @@ TPageSpec buildingsSpec()
     spec.deletedMeanwhileText = 1;
     spec.duplicateNameText = 2;
     spec.cannotCreateText = 3;
+    spec.alreadyDeletedText = 4;
     spec.saveLogLine = "User clicked SAVE Building";
     spec.historyOnSave = true;
     return spec;
@@ -89,12 +84,12 @@ bool hasActiveDoors(TMiniDB& db, std::int32_t building)
 
 std::string FrameBuildingsText(int n)
 {
-    return withLineBreaks(texts().text(n));
+    return PageTableText(texts(), n);
 }
 
 std::string FrameBuildingsText1(int n, std::string_view s)
 {
-    return withLineBreaks(texts().text1(n, s));
+    return PageTableText1(texts(), n, s);
 }
 
 TFrameBuildings2::TFrameBuildings2() : TFrameMother(buildingsSpec())
@@ -193,52 +188,32 @@ TSaveResult TFrameBuildings2::SaveBtnClick()
 
 void TFrameBuildings2::KillBtnClick()
 {
-    if (!CheckLoggedInAndSaved())
-        return;
+    if (CheckLoggedInAndSaved())
+        DeleteCurrent();
+}
+
+// The doors are counted in the database, not in the doors tab, whose list leaves out what the user may not see.
+bool TFrameBuildings2::MayDelete()
+{
     TMiniDB* base = db();
-    if (CurrentId == 0 || !base) {
-        ClearItem();
-        return;
-    }
-    ReloadDatabase();
-    if (!base->isActive(CurrentId)) {
-        (void)showInfo(FrameBuildingsText(4));
-        ClearItem();
-        return;
-    }
-    if (RightDenied(gUserAuth, RightsArea))
-        return;
-    if (hasActiveDoors(*base, CurrentId)) {
+    if (base && hasActiveDoors(*base, CurrentId)) {
         (void)showError(FrameBuildingsText(5));
-        return;
+        return false;
     }
-    if (ActiveInputPending())
+    return !ActiveInputPending();
+}
+
+std::string TFrameBuildings2::DeleteQuestion(const std::string& name)
+{
+    return FrameBuildingsText1(6, name);
+}
+
+// Key holders and doors may still point to buildings that are gone, this one or one deleted elsewhere.
+void TFrameBuildings2::AfterDelete()
+{
+    TMiniDB* base = db();
+    if (!base)
         return;
-    const std::int32_t id = CurrentId;
-    const std::string name = base->getDisplayName(id);
-    if (askYesNo(FrameBuildingsText1(6, name)) != mrYes)
-        return;
-    if (view())
-        view()->pumpMessages();
-    bool deleted = false;
-    {
-        TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
-        if (!access.held()) {
-            ShowFileAccessBlockedMsg();
-            return;
-        }
-        base->releaseCurrent();
-        (void)base->reloadDB();
-        TRecordLock lock(*base, id, true, access);
-        if (!lock.locked())
-            return;
-        deleted = base->deleteRecord(id);
-        if (deleted && framesHistory().logDelete)
-            framesHistory().logDelete(ItemKind, id, name);
-    }
-    if (!deleted)
-        return;
-    ClearItem();
     (void)RemoveLinksToMissingBuildings(*base, kHolder);
     (void)RemoveLinksToMissingBuildings(*base, kDoor);
     RefreshAllViews(false);

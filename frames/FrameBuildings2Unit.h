@@ -51,6 +51,7 @@ public:
     void ClearItem() override;
     TSaveResult SaveBtnClick() override;
     void KillBtnClick() override;
+    bool MayDelete() override;
 
     // The menu item toggles its check mark first and passes the new state.
     void MarkHouseForExportMenuClick(bool checked);
@@ -66,6 +67,8 @@ protected:
     bool PrintVisible() const override;
     // The linking frames show the building's links of every locking system.
     std::int32_t LinkSystemOf(std::int32_t) override { return 0; }
+    std::string DeleteQuestion(const std::string& name) override;
+    void AfterDelete() override;
 
 private:
     void fillParentChoicesForEdit();

@@ -51,9 +51,7 @@ bool captionMarked(const TLinkingFrame& frame)
 
 std::string FrameGroupsText(int n)
 {
-    std::string text = texts().text(n);
-    replaceLngLineBreaks(text, "\r");
-    return text;
+    return PageTableText(texts(), n);
 }
 
 TPageSpec GroupsPageSpec()

@@ -80,7 +80,19 @@ void refreshAllViewsAfterChange(TFrameMother& page)
 
 std::string FrameMotherText(int n)
 {
-    std::string text = texts().text(n);
+    return PageTableText(texts(), n);
+}
+
+std::string PageTableText(TLngUnitTexts& table, int n)
+{
+    std::string text = table.text(n);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s)
+{
+    std::string text = table.text1(n, s);
     replaceLngLineBreaks(text, "\r");
     return text;
 }
@@ -445,6 +457,11 @@ void TFrameMother::KillBtnClick()
 {
     if (CheckUnsavedChanges())
         return;
+    DeleteCurrent();
+}
+
+void TFrameMother::DeleteCurrent()
+{
     TMiniDB* base = db();
     if (CurrentId == 0 || !base) {
         ClearItem();
@@ -452,7 +469,8 @@ void TFrameMother::KillBtnClick()
     }
     ReloadDatabase();
     if (!base->isActive(CurrentId)) {
-        (void)showInfo(FrameMotherText(1));
+        (void)showInfo(m_spec.alreadyDeletedText != 0 && m_spec.text ? m_spec.text(m_spec.alreadyDeletedText)
+                                                                     : FrameMotherText(1));
         ClearItem();
         return;
     }
@@ -460,8 +478,10 @@ void TFrameMother::KillBtnClick()
         return;
     const std::int32_t id = CurrentId;
     const std::string name = base->getDisplayName(id);
-    if (askYesNo(texts().text1(2, name)) != mrYes)
+    if (askYesNo(DeleteQuestion(name)) != mrYes)
         return;
+    if (m_view)
+        m_view->pumpMessages();
     bool deleted = false;
     {
         TWriteAccess access(*base, m_view ? m_view->waitParent() : nullptr);
@@ -480,9 +500,19 @@ void TFrameMother::KillBtnClick()
     }
     if (deleted) {
         ClearItem();
-        if (m_view)
-            m_view->fillList();
+        AfterDelete();
     }
+}
+
+std::string TFrameMother::DeleteQuestion(const std::string& name)
+{
+    return PageTableText1(texts(), 2, name);
+}
+
+void TFrameMother::AfterDelete()
+{
+    if (m_view)
+        m_view->fillList();
 }
 
 // Reactivation writes under the write access after a reload, so a stale copy of the record is never written back

@@ -19,10 +19,14 @@
 #include <vector>
 
 class QWidget;
+class TLngUnitTexts;
 class TMiniDB;
 
 // Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question.
 std::string FrameMotherText(int n);
+// Text n of a page's table, translated, with CR line breaks; the second form also replaces "%1".
+std::string PageTableText(TLngUnitTexts& table, int n);
+std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s);
 
 enum TEditState : int { esView = 0, esEditing = 1, esNew = 2 };
 
@@ -83,6 +87,7 @@ struct TPageSpec {
     int deletedMeanwhileText = 0; // the record was deleted while the user wanted to edit it
     int duplicateNameText = 0;    // "Es gibt bereits ... mit diesem Namen." (core text 119 follows)
     int cannotCreateText = 0;     // a new record could not be made
+    int alreadyDeletedText = 0;   // the delete found the record gone; 0: the base's text
     std::string saveLogLine;      // status-log line at level 1 when the user saves; empty: none
     bool historyOnSave = false;   // "a=New" for a new record, "a=Ren" when the display name changed
 };
@@ -217,6 +222,13 @@ protected:
     virtual bool PrintVisible() const { return false; }
     // The locking system of the record for its linking frames.
     virtual std::int32_t LinkSystemOf(std::int32_t id);
+    // The delete's question for the record's display name.
+    virtual std::string DeleteQuestion(const std::string& name);
+    // After the record was deleted and the page cleared.
+    virtual void AfterDelete();
+    // The shared delete once the page's first check allowed it: reload, the record already gone, rights,
+    // MayDelete, the question, then the delete under write access and the record's lock with its "a=Del".
+    void DeleteCurrent();
 
     TMiniDB* db() const;
     void lookChanged();

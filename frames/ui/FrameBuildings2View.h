@@ -1,26 +1,21 @@
 #pragma once
-// The buildings page as the main window shows it: the record list, the button row, the edit panel with name,
-// second name, mother building, address, locking system and remark, and the doors and key holders of the building
-// in two read-only linking frames. The widgets only show the state of TFrameBuildings2 (frames/FrameBuildings2Unit.h)
-// and pass the user's input and clicks to it; they keep the design's component names as object names.
+// The buildings page as the main window shows it: on the shared page base (list, button row, edit panel), the
+// inputs of a building (name, second name, mother building, address, locking system, remark), the doors and key
+// holders of the building in two read-only linking frames, and the list menu's one-building view and export mark.
+// What it shows is decided by TFrameBuildings2 (frames/FrameBuildings2Unit.h).
 #include "frames/FrameBuildings2Unit.h"
-#include "shell/ShellPages.h"
-
-#include <QFrame>
+#include "frames/ui/FrameMotherView.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
 class QTabWidget;
+class QWidget;
 class TLinkingFrameView;
-class TListingFrame;
 
-class TFrameBuildings2View : public QFrame, public IMotherView, public IPageView
+class TFrameBuildings2View : public TFrameMotherView
 {
     Q_OBJECT
 public:
@@ -30,42 +25,9 @@ public:
     TFrameBuildings2& page() { return m_page; }
     // Once after creation: seek box, tabs, linking frames, texts and view mode.
     void PrepareFrame();
-    void ApplyLanguage();
 
-    // ---- IMotherView ----
-    void lookChanged() override;
-    void valuesChanged() override;
-    void focusFirstInput() override;
-    void focusList() override;
-    void fillList() override;
-    void selectListId(std::int32_t id) override;
-    std::int32_t selectedListId() const override;
-    std::vector<std::int32_t> listedIds() const override;
-    void setShowDeleted(bool on) override;
-    void pumpMessages() override;
-    QWidget* waitParent() const override;
+    void applyLanguage() override;
 
-    // ---- IPageView ----
-    bool editing() const override { return m_page.editing(); }
-    std::int32_t currentId() const override { return m_page.currentId(); }
-    void refresh() override { m_page.Refresh(); }
-    void cancelInput() override { m_page.CancelBtnClick(); }
-    void clear() override { m_page.ClearItem(); }
-    bool showItem(std::int32_t id) override { return m_page.SelectItem(id); }
-    void applyLanguage() override { ApplyLanguage(); }
-    bool handleShortcutKey(char key) override { return m_page.HandleShortcutKey(key); }
-
-    QFrame* BtnPanel = nullptr;
-    QPushButton* NewBtn = nullptr;
-    QPushButton* EdBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* KillBtn = nullptr;
-    QPushButton* SaveBtn = nullptr;
-    QPushButton* JournalBtn = nullptr;
-    QPushButton* TransferBtn = nullptr;
-    QPushButton* PrintBtn = nullptr;
-    TListingFrame* ListingFrame = nullptr;
-    QScrollArea* EdPanel = nullptr;
     QLabel* NameLabel = nullptr;
     QLineEdit* BuildingNameEd = nullptr;
     QLineEdit* BuildingName2Ed = nullptr;
@@ -83,32 +45,18 @@ public:
     QTabWidget* PersPageControl = nullptr;
     QWidget* PersonsSheet = nullptr;
     TLinkingFrameView* PersLinkingFrame = nullptr;
-    QMenu* ListPopup = nullptr;
-    QAction* Ed1 = nullptr;
-    QAction* PrintList1 = nullptr;
-    QAction* ShowDeletedEntries1 = nullptr;
-    QAction* ReactivateEntry1 = nullptr;
     QAction* ViewOnlyThisHouse1 = nullptr;
     QAction* MarkHouseForExportMenu = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void applyPageLook() override;
+    void collectPageValues() override;
+    void applyPageValues() override;
 
 private:
-    void buildEditPanel();
-    void buildButtons();
-    void buildMenu();
-    void layoutButtonRow();
-    void layoutPage();
-    void EdPanelResize();
-    // The inputs into the page's values, before the page saves.
-    void readInputs();
-    void ListPopupPopup();
-    void inputChanged();
+    TFrameBuildings2View(QWidget* owner, TFrameBuildings2* logic);
 
-    TFrameBuildings2 m_page;
-    bool m_applying = false;
+    TFrameBuildings2& m_page; // owned by the base
 };
 
 // Makes the page's frame for the main window (its page maker).

@@ -44,19 +44,6 @@ QLabel* greyLabel(QWidget* parent, const char* name)
     return label;
 }
 
-TLinkingFrameView* linkSheet(QTabWidget* tabs, QWidget*& sheet, const char* sheetName, const char* frameName)
-{
-    sheet = new QWidget(tabs);
-    sheet->setObjectName(QString::fromLatin1(sheetName));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new TLinkingFrameView(sheet);
-    frame->setObjectName(QString::fromLatin1(frameName));
-    layout->addWidget(frame);
-    tabs->addTab(sheet, QString());
-    return frame;
-}
-
 void fillKeySystems(QComboBox* combo)
 {
     const std::int64_t selected = ComboSelectedObject(combo, 0);
@@ -127,12 +114,12 @@ TFrameGroupsView::TFrameGroupsView(QWidget* owner, TFrameGroups* logic)
 
     LinkPageControl = new QTabWidget(this);
     LinkPageControl->setObjectName(QStringLiteral("LinkPageControl"));
-    LinkSubgroupsFrame = linkSheet(LinkPageControl, LinkSubgroupsSheet, "LinkSubgroupsSheet", "LinkSubgroupsFrame");
-    LinkCylsFrame = linkSheet(LinkPageControl, LinkCylsSheet, "LinkCylsSheet", "LinkCylsFrame");
+    LinkSubgroupsFrame = addLinkSheet(LinkPageControl, LinkSubgroupsSheet, "LinkSubgroupsSheet", "LinkSubgroupsFrame");
+    LinkCylsFrame = addLinkSheet(LinkPageControl, LinkCylsSheet, "LinkCylsSheet", "LinkCylsFrame");
     rightColumn()->addWidget(LinkPageControl, 1);
     KeysPageControl = new QTabWidget(this);
     KeysPageControl->setObjectName(QStringLiteral("KeysPageControl"));
-    LinkKeysFrame = linkSheet(KeysPageControl, LinkKeysSheet, "LinkKeysSheet", "LinkKeysFrame");
+    LinkKeysFrame = addLinkSheet(KeysPageControl, LinkKeysSheet, "LinkKeysSheet", "LinkKeysFrame");
     leftColumn()->addWidget(KeysPageControl, 1);
 
     LinkSubgroupsFrame->setModel(&Groups.LinkSubgroupsFrame);

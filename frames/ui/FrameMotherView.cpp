@@ -1,10 +1,11 @@
 #include "frames/ui/FrameMotherView.h"
 
-#include "foundation/CommaText.h"
+#include "shell/ui/MemoCommaText.h"
 #include "foundation/MessagePump.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLooks.h"
+#include "shell/ui/RecordCombos.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,30 +41,6 @@ constexpr std::array<ButtonText, kMotherButtonCount> kButtonTexts = {{
     {"Übergabe", "zur Schlüsselausgabe übernehmen"},
     {"Drucken", ""},
 }};
-
-std::string memoToCommaText(const QPlainTextEdit* memo)
-{
-    const QString plain = memo->toPlainText();
-    if (plain.isEmpty())
-        return {};
-    std::string out;
-    const QStringList lines = plain.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            out += ',';
-        const std::string line = lines[i].toStdString();
-        out += line.empty() ? std::string("\"\"") : commaTextQuote(line);
-    }
-    return out;
-}
-
-QString commaTextToMemo(const std::string& commaText)
-{
-    QStringList lines;
-    for (const std::string& line : splitCommaText(commaText))
-        lines << QString::fromStdString(line);
-    return lines.join(QLatin1Char('\n'));
-}
 
 } // namespace
 
@@ -205,8 +182,18 @@ void TFrameMotherView::collectValues()
         else if (const auto* memo = qobject_cast<QPlainTextEdit*>(widget))
             value = memoToCommaText(memo);
         else if (const auto* combo = qobject_cast<QComboBox*>(widget))
-            value = std::to_string(ComboSelectedObject(combo, 0));
+            value = std::to_string(isKeySystemInput(code) ? ComboSelectedId(combo, kOwnKeySystem)
+                                                          : ComboSelectedObject(combo, 0));
     }
+    collectPageValues();
+}
+
+bool TFrameMotherView::isKeySystemInput(const std::string& code) const
+{
+    for (const TInputField& field : m_logic.Spec().fields)
+        if (field.code == code)
+            return field.role == TInputRole::KeySystem;
+    return false;
 }
 
 void TFrameMotherView::valuesChanged()
@@ -217,9 +204,14 @@ void TFrameMotherView::valuesChanged()
             edit->setText(QString::fromStdString(value));
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
             memo->setPlainText(commaTextToMemo(value));
-        else if (auto* combo = qobject_cast<QComboBox*>(widget))
-            ComboSelectObject(combo, std::atoll(value.c_str()), 0);
+        else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (isKeySystemInput(code))
+                ComboSelectId(combo, std::atoll(value.c_str()));
+            else
+                ComboSelectObject(combo, std::atoll(value.c_str()), 0);
+        }
     }
+    applyPageValues();
 }
 
 void TFrameMotherView::lookChanged()

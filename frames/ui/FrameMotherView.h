@@ -91,6 +91,11 @@ protected:
     // The page's own look beyond the base's (combos enabled, sheets); called
     // after the base applied its look.
     virtual void applyPageLook() {}
+    // The page's own inputs beyond the bound fields: into the logic before a save, and back when its values changed.
+    virtual void collectPageValues() {}
+    virtual void applyPageValues() {}
+    // Whether the bound input is a locking-system choice (a building's own system counts as 1001).
+    bool isKeySystemInput(const std::string& code) const;
 
 private:
     std::unique_ptr<TFrameMother> m_owned;

@@ -4,6 +4,7 @@
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
+#include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/ClavoraForm.h"
@@ -14,5 +15,11 @@ void InstallFramesViews()
     InstallSearchLikeGoogle();
     InstallInfoFrame([]() -> QWidget* { return ClavoraMainWindow(); });
     registerPageFrameMaker(pgBuildings, &MakeBuildingsPage);
+    // The logout's step for the buildings page: the one-building question asks again.
+    registerEntryPoint("BuildingsLogout", [](const TEntryArgs&) {
+        if (auto* page = dynamic_cast<TFrameBuildings2View*>(PageFrame(pgBuildings)))
+            page->page().ResetOnLogout();
+        return TEntryResult{true};
+    });
     InstallGroupsPage();
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -261,4 +262,17 @@ void TLinkingFrameView::FrameResize()
     SelectNoneBtn->setGeometry(w / 2 + 2, h - buttons + 2, w / 2 - 2, buttons - 4);
     EdPanel->move(w - EdPanel->width() - 20, top + listHeight - EdPanel->height() - 4);
     EdPanel->raise();
+}
+
+TLinkingFrameView* addLinkSheet(QTabWidget* tabs, QWidget*& sheet, const char* sheetName, const char* frameName)
+{
+    sheet = new QWidget(tabs);
+    sheet->setObjectName(QString::fromLatin1(sheetName));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new TLinkingFrameView(sheet);
+    frame->setObjectName(QString::fromLatin1(frameName));
+    layout->addWidget(frame);
+    tabs->addTab(sheet, QString());
+    return frame;
 }

@@ -62,3 +62,6 @@ private:
     int m_tabIndex = -1;
     bool m_applying = false;
 };
+
+// Adds a sheet named sheetName to tabs that holds one linking frame named frameName, filling the sheet.
+TLinkingFrameView* addLinkSheet(QTabWidget* tabs, QWidget*& sheet, const char* sheetName, const char* frameName);

@@ -329,6 +329,17 @@ TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
         EXPECT_EQ(MainDB->getDisplayName(id), "Haus [Nord]");
         EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+
+        // The logout lets the page reset the one-building question's defaults.
+        int defaultsReset = 0;
+        registerEntryPoint(kOnlyThisHouseDefaults, [&defaultsReset](const TEntryArgs&) {
+            ++defaultsReset;
+            return TEntryResult{true};
+        });
+        menu(form, "Logout1");
+        unregisterEntryPoint(kOnlyThisHouseDefaults);
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_EQ(defaultsReset, 1);
     });
 }
 
