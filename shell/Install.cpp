@@ -288,14 +288,9 @@ int TInstall::Prepare(bool withHook)
         return static_cast<int>(Status::ParameterError);
     }
     if (withHook) {
-        if (!installCopyHook()) {
-            m_options->ErrorText = "Error #46";
-            return static_cast<int>(Status::ParameterError);
-        }
-        if (!installCopyHook()(*this, true, false)) {
-            m_options->ErrorText = "Error #290 b";
-            return static_cast<int>(Status::Error);
-        }
+        if (const int refused = runCopyHook(false, "Error #46", "Error #290 b");
+            refused != static_cast<int>(Status::Ok))
+            return refused;
     }
     if (!MakeFolder(m_order->DestPath8)) {
         m_options->ErrorText = errorTextWithDetail(Status::CannotCreateFolder, m_order->DestPath8);
@@ -309,19 +304,26 @@ int TInstall::Prepare(bool withHook)
     return static_cast<int>(Status::Ok);
 }
 
+int TInstall::runCopyHook(bool copying, const char* missingText, const char* failedText)
+{
+    if (!installCopyHook()) {
+        m_options->ErrorText = missingText;
+        return static_cast<int>(Status::ParameterError);
+    }
+    if (!installCopyHook()(*this, true, copying)) {
+        m_options->ErrorText = failedText;
+        return static_cast<int>(Status::Error);
+    }
+    return static_cast<int>(Status::Ok);
+}
+
 int TInstall::Run(bool withHook)
 {
     if (!m_options || !m_order)
         return static_cast<int>(Status::ParameterError);
     if (withHook) {
-        if (!installCopyHook()) {
-            m_options->ErrorText = "Error #48";
-            return static_cast<int>(Status::ParameterError);
-        }
-        if (!installCopyHook()(*this, true, true)) {
-            m_options->ErrorText = "Error #49";
-            return static_cast<int>(Status::Error);
-        }
+        if (const int refused = runCopyHook(true, "Error #48", "Error #49"); refused != static_cast<int>(Status::Ok))
+            return refused;
     }
     if (m_order->UninstallEntry && !WriteUninstallEntry()) {
         m_options->ErrorText = "Error #50";

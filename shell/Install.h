@@ -69,6 +69,8 @@ public:
     const std::vector<std::string>& logValues() const { return m_logValues; }
 
 private:
+    // Calls the copy hook (checking only, or copying too); Ok, or the status with the error text set.
+    int runCopyHook(bool copying, const char* missingText, const char* failedText);
     std::vector<std::string> m_createdFolders;
     std::vector<std::string> m_writtenFiles;
     std::vector<std::string> m_logValues;

@@ -1,4 +1,4 @@
-#include "handover/UniquePiecesUnit.h"
+#include "handover/KeyPieces.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
