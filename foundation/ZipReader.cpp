@@ -91,6 +91,15 @@ const TZipReader::Member* TZipReader::find(std::string_view memberName) const
     return nullptr;
 }
 
+std::vector<std::string> TZipReader::names() const
+{
+    std::vector<std::string> out;
+    out.reserve(m_members.size());
+    for (const Member& m : m_members)
+        out.push_back(m.name);
+    return out;
+}
+
 bool TZipReader::has(std::string_view memberName) const
 {
     return find(memberName) != nullptr;

@@ -12,6 +12,8 @@ public:
     // Reads the whole container into memory and its directory; false when it is no zip file or cannot be read.
     bool open(const std::string& fileName);
     bool has(std::string_view memberName) const;
+    // The members' names in directory order (copying a container member by member keeps its order).
+    std::vector<std::string> names() const;
     // The member's bytes; false when it is missing, damaged, uses another method or unpacks to more than maxSize.
     bool read(std::string_view memberName, std::string& bytes, std::uint64_t maxSize = 256u << 20) const;
 
