@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "frames/ui/FramesSetup.h"
+#include "handover/ui/HandoverSetup.h"
 #include "shell/ui/ClavoraMain.h"
 
 namespace
@@ -10,6 +11,7 @@ namespace
 void installFeatureFolders()
 {
     InstallFramesViews();
+    InstallHandoverViews();
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "handover/ui/HandoverSetup.h"
+
+void InstallHandoverViews()
+{
+}
