@@ -8,9 +8,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <unistd.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -67,6 +69,21 @@ private:
     bool m_afterCr = false;
     bool m_sawZero = false;
 };
+
+// After the first block: room for as many lines as the whole file holds at the first block's line length (and a
+// little more), so that the list is not grown by doubling, which leaves up to half its slots unused. Lines far
+// shorter than a record line do not make it reserve more than about the file's own size.
+void reserveForEstimatedLines(TStringList& list, int linesSoFar, std::int64_t bytesSoFar, std::int64_t size)
+{
+    if (linesSoFar < 1 || bytesSoFar < 1)
+        return;
+    const double perByte = static_cast<double>(linesSoFar) / static_cast<double>(bytesSoFar);
+    std::int64_t estimate = static_cast<std::int64_t>(perByte * static_cast<double>(size) * 1.05) + 16;
+    estimate = std::min<std::int64_t>(estimate, size / 32 + 16);
+    estimate = std::min<std::int64_t>(estimate, std::numeric_limits<int>::max() / 2);
+    // Lines of the list from before stay (they are inserted after).
+    list.setCapacity(list.count() - linesSoFar + static_cast<int>(estimate));
+}
 
 } // namespace
 
@@ -184,8 +201,9 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
         if (cp == kCodePageUtf8 || (keepsAscii && isAsciiText(bytes))) {
             list->insertItem(lineIndex++, std::string(bytes));
         } else {
+            // A copy of exact size: the conversion's buffer is reserved with room to spare and is reused.
             (void)codePageToUtf8(bytes, cp, converted);
-            list->insertItem(lineIndex++, std::move(converted));
+            list->insertItem(lineIndex++, std::string(converted));
         }
     };
 
@@ -199,6 +217,8 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
             return Status::FileReadError;
         }
         splitter.scan(block.data(), want, store);
+        if (left == size && left > static_cast<std::int64_t>(want))
+            reserveForEstimatedLines(*list, lineIndex, static_cast<std::int64_t>(want), size);
         left -= got;
     }
     if (!line.empty())

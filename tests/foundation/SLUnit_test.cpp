@@ -515,3 +515,29 @@ TEST(TQStringList, AddStringsKeepsObjectsAndOrderAndNotifiesOnce)
     a.addStrings(a);
     EXPECT_EQ(a.count(), 6);
 }
+
+// The list is sized from the first block's line length: a large file leaves few slots unused, lines much shorter
+// than usual do not make it reserve far beyond the file's size, and lines of the list from before are kept.
+TEST(SLUnitLoad, ListRoomFollowsTheFile)
+{
+    testsupport::TempDir dir;
+    std::string even;
+    for (int i = 0; i < 20000; ++i)
+        even += "i=" + std::to_string(i) + ",c=5,n=" + std::string(90, 'k') + "\r\n";
+    testsupport::writeFileBytes(dir.file("even.txt"), even);
+    TQStringList list;
+    ASSERT_EQ(loadFileToStringlist(dir.file("even.txt"), &list), Status::Ok);
+    ASSERT_EQ(list.count(), 20000);
+    EXPECT_LE(list.items().capacity(), 21500u);
+
+    // A first block of empty lines, then one line ten blocks long: the first block's rate would ask for room for
+    // more than ten times the lines there are.
+    const std::string skewed = std::string(kTextReadBlockBytes, '\r') + std::string(10 * kTextReadBlockBytes, 'z');
+    testsupport::writeFileBytes(dir.file("skewed.txt"), skewed);
+    TQStringList kept;
+    kept.add("before");
+    ASSERT_EQ(loadFileToStringlist(dir.file("skewed.txt"), &kept, false), Status::Ok);
+    EXPECT_EQ(kept.count(), static_cast<int>(kTextReadBlockBytes) + 2);
+    EXPECT_EQ(kept[kept.count() - 1], "before");
+    EXPECT_LE(kept.items().capacity(), skewed.size() / 4);
+}
