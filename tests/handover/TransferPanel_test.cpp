@@ -342,3 +342,28 @@ TEST_F(TransferPanelTest, APickedPersonIsTakenOverOnReturningToThePage)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace handovertest;
+
+TEST_F(TransferPanelTest, EnglishUsersSeeEnglishTextsAndTheirWordForNow)
+{
+    gUserLangId = lngEnglish;
+    gLngEnv->setCurrentLanguage(lngEnglish);
+    EXPECT_EQ(FrameTransferText(2), "Please choose a key first.");
+    EXPECT_EQ(FrameTransferText(11), "Do you really want to abort this handover?");
+    EXPECT_EQ(FrameTransferText1(1, "Issue"), "Please finish the current handover first (Issue)\r(by Apply or Abort)");
+    EXPECT_EQ(FrameTransferText1(4, "Lost"),
+              "Please choose an entry of the holders list\ron the keys page\rand then the "
+              "function \"Lost\" there.");
+    EXPECT_EQ(FrameTransferText(12), "now");
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    EXPECT_EQ(panel.TransferDateEd.Text, "now");
+    EXPECT_EQ(panel.inputs().DateText, "jetzt") << "the apply reads it as now";
+    panel.TransferDateEdChange("NOW");
+    EXPECT_EQ(panel.TransferDateEd.Look, TInputLook::Editable);
+}
+
+} // namespace
