@@ -313,6 +313,10 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
     }
 
     order.Kind = tmNone;
+    TItemList keys;
+    for (std::int64_t key : inputs.Keys)
+        (void)keys.add(static_cast<TItemValue>(key));
+    WarnBelowMinimumStock(&keys);
     THandoverSession& session = handoverSession();
     if (session.BackdateNoticeFlag == 1) {
         (void)showWarning(numbered(kTextBackdated));

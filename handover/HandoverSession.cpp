@@ -32,4 +32,6 @@ void resetHandoverSession()
     session.MemorisedReturns.reset();
     session.EarliestBackdate = 0;
     session.BackdateNoticeFlag = 0;
+    session.LastReceiptChoice = true;
+    session.LastOverviewChoice = false;
 }

@@ -20,6 +20,9 @@ struct THandoverSession {
     // Raised (once per run) when a second, still earlier backdated handover was written; the handover page then
     // shows its one-time notice.
     int BackdateNoticeFlag = 0;
+    // The receipt and overview choices of the handover page's last apply: the defaults of its next start.
+    bool LastReceiptChoice = true;
+    bool LastOverviewChoice = false;
 
     TDoneTransfersList& memorisedReturns();
 };

@@ -151,6 +151,8 @@ bool ParseDateTimeText(std::string_view text, TPackedDate& date, std::string& da
         timePart = trimBlanks(text.substr(blank + 1));
     }
     date = textToPackedDate(datePart, true);
+    if (date != 0 && packedDay(date) > daysInMonthOfPacked(date))
+        date = 0; // the tolerant parser keeps a day the month does not have (30 February)
     if (date == 0)
         return false;
     if (timePart.empty())

@@ -1,5 +1,10 @@
 #include "handover/ui/HandoverSetup.h"
 
+#include "handover/ui/FrameTransferUnit.h"
+#include "shell/ShellPages.h"
+#include "shell/ui/PageFrames.h"
+
 void InstallHandoverViews()
 {
+    registerPageFrameMaker(pgTransfer, &MakeTransferPage);
 }

@@ -16,6 +16,8 @@
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "handover/ui/FrameTransferUnit.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
@@ -649,6 +651,44 @@ TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
             EXPECT_TRUE(
                 fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language / "Help" / page))
                 << language << "/" << page;
+}
+
+// The handover page is the real view: its guidance pages come from the shipped help, the return button points to
+// the holdings, and an issue without a key asks for one.
+TEST_F(ProgramWiringTest, TheHandoverPageShowsItsGuidanceAndStartsHandovers)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgTransfer, true);
+        auto* page = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgTransfer), static_cast<IPageView*>(page));
+        ASSERT_NE(page->HelpBrowser, nullptr);
+        const auto shown = [page] { return page->HelpBrowser->toPlainText().toStdString(); };
+        EXPECT_NE(shown().find("wird eine \xC3\x9C"
+                               "bergabe vorbereitet"),
+                  std::string::npos)
+            << shown();
+
+        page->ReturnBtn->click();
+        EXPECT_NE(shown().find("Eine R\xC3\xBC"
+                               "cknahme beginnt"),
+                  std::string::npos)
+            << shown();
+        ASSERT_FALSE(texts(TMsgDlgType::Information).empty());
+        EXPECT_NE(texts(TMsgDlgType::Information).back().find("Besitzer-Liste"), std::string::npos);
+
+        page->IssueBtn->click();
+        EXPECT_EQ(texts(TMsgDlgType::Error),
+                  std::vector<std::string>{"Bitte w\xC3\xA4hlen Sie erst einen Schl\xC3\xBCssel."});
+        EXPECT_EQ(page->panel().Order->Kind, 0);
+    });
+    for (const char* language : {"de", "en"})
+        for (const char* name : {"index", "order", "issue", "return", "defect", "lost", "found"})
+            EXPECT_TRUE(fs::is_regular_file(fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages" / language /
+                                            "Help/transfer" / (std::string(name) + ".html")))
+                << language << "/" << name;
 }
 
 // The field catalogue is found where the running program looks for its system files.

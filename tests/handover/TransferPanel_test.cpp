@@ -1,0 +1,369 @@
+// Starting a handover on the panel and the rules of its inputs, without widgets: per kind the rights area, the
+// endpoints, which inputs may be edited and which documents are offered; the refusals of a start; the double locks
+// of the receiver; and what the date, deadline and quantity inputs accept.
+#include "TransferPanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace handovertest;
+
+class TransferPanelTest : public TransferPanelFixture
+{
+protected:
+    bool start(int kind, std::int64_t holder, std::int64_t counterpart, std::vector<std::int64_t> keys,
+               std::int32_t quantity = 0)
+    {
+        return panel.StartTransfer(kind, holder, counterpart, {}, {}, {}, quantity, &keys, {}, {});
+    }
+    TTransferPanel panel;
+};
+
+struct KindCase {
+    int kind;
+    TUserAuthIndex area;
+    TTransferEndpoint source; // ids: 1 stands for the holder, 2 for the cabinet
+    TTransferEndpoint dest;
+    int sign;
+    bool markingEditable;
+    bool deadlineEditable;
+    bool receipt;
+    bool overview;
+};
+
+class TransferKindTest : public TransferPanelTest, public ::testing::WithParamInterface<KindCase>
+{
+protected:
+    std::int64_t idOf(std::int64_t placeholder) const { return placeholder == 1 ? P : placeholder == 2 ? C : 0; }
+};
+
+TEST_P(TransferKindTest, StartFillsThePanelOfTheKind)
+{
+    const KindCase& c = GetParam();
+    EXPECT_TRUE(start(c.kind, P, C, {K}));
+    ASSERT_EQ(panel.Order->Kind, c.kind);
+    EXPECT_EQ(panel.Order->Source, (TTransferEndpoint{c.source.Status, idOf(c.source.Id)}));
+    EXPECT_EQ(panel.Order->Dest, (TTransferEndpoint{c.dest.Status, idOf(c.dest.Id)}));
+    EXPECT_EQ(panel.Order->Sign, c.sign);
+    EXPECT_EQ(panel.TransferQuantitySignLabel, c.sign > 0 ? "+" : "-");
+    EXPECT_EQ(panel.Order->Clerk, U);
+    EXPECT_EQ(panel.MarkedKind, c.kind);
+    EXPECT_EQ(panel.TransferDateEd.Text, "jetzt");
+    EXPECT_EQ(panel.TransferOldQuantityEd.Text, "3");
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "1");
+    EXPECT_EQ(!panel.TransferKeyEmbossCombo.ReadOnly, c.markingEditable);
+    EXPECT_EQ(!panel.TransferOldOwnerEd.ReadOnly, c.markingEditable);
+    EXPECT_FALSE(panel.TransferNewOwnerEd.ReadOnly);
+    EXPECT_EQ(panel.TransferLimitEd.Enabled, c.deadlineEditable);
+    EXPECT_EQ(panel.TransferLimitEd.Look, c.deadlineEditable ? TInputLook::Editable : TInputLook::Greyed);
+    EXPECT_EQ(panel.PrintCheck.Enabled, c.receipt);
+    EXPECT_EQ(panel.PrintCheck.Checked, c.receipt) << "the last receipt choice starts on";
+    EXPECT_EQ(panel.BestandCheck.Enabled, c.overview);
+    EXPECT_FALSE(panel.BestandCheck.Checked);
+    EXPECT_TRUE(panel.ApplyEnabled);
+    EXPECT_EQ(panel.HelpPage, TransferHelpPage(c.kind));
+    EXPECT_EQ(shownPages.back(), pgTransfer);
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    // The kind's rights area refuses alone.
+    panel.Order->Kind = tmNone;
+    gUserAuth->SetAllLevels(UaYesAll);
+    gUserAuth->Levels[c.area] = UaNo;
+    EXPECT_FALSE(start(c.kind, P, C, {K}));
+    EXPECT_EQ(panel.Order->Kind, tmNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TransferKindTest,
+    ::testing::Values(KindCase{tmOrder, UserCanKeyOrder, {1, 0}, {2, 2}, 1, false, false, false, false},
+                      KindCase{tmIssue, UserCanKeyIssue, {2, 2}, {4, 1}, -1, true, true, true, true},
+                      KindCase{tmReturn, UserCanKeyReturn, {4, 1}, {2, 2}, 1, false, false, true, true},
+                      KindCase{tmDamaged, UserCanKeyOrder, {2, 2}, {6, 0}, -1, true, false, true, false},
+                      KindCase{tmLost, UserCanKeyLost, {4, 1}, {5, 1}, -1, false, true, true, true},
+                      KindCase{tmFound, UserCanKeyLost, {5, 1}, {2, 2}, 1, false, false, false, false}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::to_string(info.param.kind); });
+
+TEST_F(TransferPanelTest, OwnerCombosOfferCabinetsStatusWordAndPersons)
+{
+    // K lies in cabinet C alone: an issue without a cabinet given preselects it.
+    ASSERT_TRUE(start(tmIssue, 0, 0, {K}));
+    ASSERT_EQ(panel.TransferOldOwnerEd.Entries.size(), 2u);
+    EXPECT_EQ(panel.TransferOldOwnerEd.selectedId(), C);
+    // A person destination lists every person and is light red while none is chosen.
+    std::vector<std::int64_t> offered;
+    for (const auto& e : panel.TransferNewOwnerEd.Entries)
+        offered.push_back(e.Id);
+    EXPECT_EQ(offered, (std::vector<std::int64_t>{0, P, P2}));
+    EXPECT_EQ(panel.TransferNewOwnerEd.selectedId(), 0);
+    EXPECT_EQ(panel.TransferNewOwnerEd.Look, TInputLook::Invalid);
+    EXPECT_TRUE(panel.GoNewOwnerEnabled);
+    panel.TransferNewOwnerEdSelect(2);
+    EXPECT_EQ(panel.TransferNewOwnerEd.selectedId(), P2);
+    EXPECT_EQ(panel.TransferNewOwnerEd.Look, TInputLook::Editable);
+    panel.ResetPanel();
+    panel.Order->Kind = tmNone;
+
+    // K2 lies in no cabinet: one entry, the status word.
+    ASSERT_TRUE(start(tmIssue, P, 0, {K2}));
+    ASSERT_EQ(panel.TransferOldOwnerEd.Entries.size(), 1u);
+    EXPECT_EQ(panel.TransferOldOwnerEd.Entries[0], (TPanelChoice{CoreText(60), 0}));
+    EXPECT_EQ(panel.TransferNewOwnerEd.selectedId(), P);
+    EXPECT_EQ(panel.TransferNewOwnerEd.Look, TInputLook::Editable);
+}
+
+TEST_F(TransferPanelTest, TheHolderDefaultsToThePersonShownOnTheKeyHoldersPage)
+{
+    personsPage.current = P2;
+    viewState().setCurrentKeyId(K);
+    ASSERT_TRUE(panel.StartTransfer(tmIssue, 0, 0, {}, {}, {}, 0, nullptr, {}, {}));
+    EXPECT_EQ(panel.Keys, (std::vector<std::int64_t>{K}));
+    EXPECT_EQ(panel.Order->Dest, (TTransferEndpoint{kEndpointPerson, P2}));
+}
+
+TEST_F(TransferPanelTest, ASecondStartIsRefusedAndKeepsThePendingOrder)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    TTransferOrder* pending = panel.Order.get();
+    EXPECT_FALSE(start(tmReturn, P2, 0, {K2}));
+    EXPECT_EQ(panel.Order.get(), pending);
+    EXPECT_EQ(panel.Order->Kind, tmIssue);
+    EXPECT_EQ(panel.Keys, (std::vector<std::int64_t>{K}));
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], FrameTransferText1(1, "Ausgabe"));
+    EXPECT_NE(boxTexts()[0].find("(Ausgabe)"), std::string::npos);
+}
+
+TEST_F(TransferPanelTest, NoKeyOrAKeysPageInEditModeRefusesTheStart)
+{
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(panel.StartTransfer(tmIssue, P, 0, {}, {}, {}, 0, nullptr, {}, {}));
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], FrameTransferText(2));
+    EXPECT_EQ(shownPages.back(), pgKeys) << "Yes leads to the keys page";
+
+    viewState().setKeyEditMode(kKeyEditing);
+    EXPECT_FALSE(start(tmIssue, P, C, {K}));
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_EQ(panel.Order->Kind, tmNone);
+    EXPECT_FALSE(panel.GroupEnabled);
+}
+
+TEST_F(TransferPanelTest, SeveralKeysFixTheQuantityAndOfferOnlyTheOverview)
+{
+    ASSERT_TRUE(start(tmIssue, P, 0, {K, K2}, 5));
+    EXPECT_EQ(panel.Order->Quantity, 1);
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "1");
+    EXPECT_FALSE(panel.TransferAdjustQuantityEd.Enabled);
+    EXPECT_FALSE(panel.QuantityUpDownEnabled);
+    EXPECT_TRUE(panel.TransferOldQuantityEd.Text.empty());
+    EXPECT_EQ(panel.TransferKeyNameEd.Text.rfind("2 ", 0), 0u);
+    EXPECT_FALSE(panel.PrintCheck.Enabled);
+    EXPECT_TRUE(panel.BestandCheck.Checked) << "the last choice was a receipt";
+    panel.TransferAdjustQuantityEdChange("4");
+    EXPECT_EQ(panel.Order->Quantity, 1);
+}
+
+TEST_F(TransferPanelTest, TheSignaturePadStartsCheckedInsteadOfTheReceipt)
+{
+    SigPadEnabled = true;
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    EXPECT_TRUE(panel.getSignatureCheck.Visible);
+    EXPECT_TRUE(panel.getSignatureCheck.Checked);
+    EXPECT_TRUE(panel.PrintCheck.Enabled);
+    EXPECT_FALSE(panel.PrintCheck.Checked);
+    EXPECT_EQ(ReceiptTypeOf(panel.inputs()), 4);
+}
+
+// The receiver would hold both keys of double lock D: the panel never fills, the lock's message is shown, the
+// start still answers true, and nothing is written.
+class DoubleLockStartTest : public TransferPanelTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DoubleLockStartTest, TheReceiverIsRefusedAtStart)
+{
+    std::int64_t receiver = P;
+    switch (GetParam()) {
+    case 0: // P holds K3
+        ASSERT_TRUE(issueDirect(K3, {kEndpointPerson, P}));
+        break;
+    case 1: // P holds key ring R, which holds K3
+        ASSERT_TRUE(issueDirect(K3, {kEndpointKeyRing, R}));
+        ASSERT_TRUE(issueDirect(R, {kEndpointPerson, P}));
+        break;
+    default: // K goes to key ring R, which holds K3
+        ASSERT_TRUE(issueDirect(K3, {kEndpointKeyRing, R}));
+        receiver = R;
+        break;
+    }
+    const std::string before = snapshot();
+    EXPECT_TRUE(start(tmIssue, receiver, C, {K}));
+    EXPECT_EQ(panel.Order->Kind, tmNone);
+    EXPECT_FALSE(panel.GroupEnabled);
+    EXPECT_FALSE(panel.ApplyEnabled);
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_NE(dialogs.last().text.find("K3"), std::string::npos) << dialogs.last().text;
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holdings, DoubleLockStartTest, ::testing::Values(0, 1, 2));
+
+struct DateCase {
+    const char* text;
+    bool valid;
+};
+
+class DateInputTest : public TransferPanelTest, public ::testing::WithParamInterface<DateCase>
+{
+};
+
+TEST_P(DateInputTest, TheDateFieldAcceptsNowDatesWithTimesAndNothing)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    panel.TransferDateEdChange(GetParam().text);
+    EXPECT_EQ(panel.TransferDateEd.Look, GetParam().valid ? TInputLook::Editable : TInputLook::Invalid);
+    EXPECT_EQ(panel.inputs().DateInvalid, !GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DateInputTest,
+                         ::testing::Values(DateCase{"jetzt", true}, DateCase{"JeTzT", true},
+                                           DateCase{"10.02.2025 9:05", true}, DateCase{"", true},
+                                           DateCase{"10.02.2025", true}, DateCase{"10.02.2025 25:00", false},
+                                           DateCase{"30.02.2025", false}, DateCase{"morgen", false}));
+
+TEST_F(TransferPanelTest, ADeadlineWithATimeKeepsOnlyTheDateAfterLeavingTheField)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    panel.TransferLimitEdChange("1.3.2025 10:00");
+    panel.TransferLimitEdExit();
+    EXPECT_EQ(panel.TransferLimitEd.Text, gPackedDateToText(packDate(2025, 3, 1)));
+    EXPECT_EQ(panel.TransferLimitEd.Look, TInputLook::Editable);
+    panel.TransferLimitEdChange("32.3.2025");
+    EXPECT_EQ(panel.TransferLimitEd.Look, TInputLook::Invalid);
+    panel.TransferLimitEdChange("");
+    EXPECT_EQ(panel.TransferLimitEd.Look, TInputLook::Editable);
+    panel.TransferLimitUpDownClick(true);
+    EXPECT_EQ(panel.TransferLimitEd.Text, gPackedDateToText(packDate(2025, 2, 21))) << "from today, one day on";
+    panel.TransferDateEdChange("10.02.2025 10:15");
+    panel.TransferDateUpDownClick(false);
+    EXPECT_EQ(panel.TransferDateEd.Text, gPackedDateToText(packDate(2025, 2, 9))) << "the time is dropped";
+}
+
+struct QuantityCase {
+    const char* typed;
+    const char* shown;
+};
+
+class QuantityInputTest : public TransferPanelTest, public ::testing::WithParamInterface<QuantityCase>
+{
+};
+
+TEST_P(QuantityInputTest, TheQuantityStaysBetweenOneAndTheMaximum)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    panel.TransferAdjustQuantityEdChange(GetParam().typed);
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, QuantityInputTest,
+                         ::testing::Values(QuantityCase{"0", "1"}, QuantityCase{"", "1"}, QuantityCase{"x", "1"},
+                                           QuantityCase{"1500", "999"}, QuantityCase{"2", "2"},
+                                           QuantityCase{"999", "999"}));
+
+TEST_F(TransferPanelTest, TheNewStockTurnsLightRedBelowZeroOnlyWithAStockEndpoint)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    panel.TransferAdjustQuantityEdChange("3");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Text, "0");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Look, TInputLook::ReadOnly);
+    panel.TransferAdjustQuantityEdChange("4");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Text, "-1");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Look, TInputLook::Invalid);
+    EXPECT_TRUE(panel.inputs().NewStockNegative);
+    panel.ResetPanel();
+    panel.Order->Kind = tmNone;
+
+    ASSERT_TRUE(start(tmLost, P, 0, {K}));
+    panel.TransferAdjustQuantityEdChange("4");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Text, "3") << "a loss leaves the stock";
+    EXPECT_NE(panel.TransferNewQuantityEd.Look, TInputLook::Invalid);
+}
+
+TEST_F(TransferPanelTest, AHoldingsQuantityIsTheMaximum)
+{
+    ASSERT_TRUE(start(tmReturn, P, C, {K}, 2));
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "2");
+    panel.TransferQuantityUpDownClick(true);
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "2");
+    panel.TransferQuantityUpDownClick(false);
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "1");
+    panel.TransferQuantityUpDownClick(false);
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, "1");
+}
+
+TEST_F(TransferPanelTest, CancelAsksAndOnYesLeavesNothingPending)
+{
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    dialogs.answer(mrNo);
+    panel.TransferCancelBtnClick();
+    EXPECT_EQ(panel.Order->Kind, tmIssue);
+    dialogs.answer(mrYes);
+    panel.TransferCancelBtnClick();
+    EXPECT_EQ(panel.Order->Kind, tmNone);
+    EXPECT_FALSE(panel.GroupEnabled);
+    EXPECT_EQ(panel.TransferDateEd.Look, TInputLook::Cleared);
+    EXPECT_EQ(boxTexts()[0], FrameTransferText(11));
+}
+
+TEST_F(TransferPanelTest, ReturnLostAndFoundButtonsOnlyPointToTheHoldings)
+{
+    panel.KindButtonClick(tmLost);
+    EXPECT_EQ(panel.Order->Kind, tmNone);
+    EXPECT_EQ(panel.HelpPage, "lost.html");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+    EXPECT_NE(dialogs.last().text.find("\"Verlust\""), std::string::npos);
+}
+
+TEST_F(TransferPanelTest, APickedPersonIsTakenOverOnReturningToThePage)
+{
+    ASSERT_TRUE(start(tmIssue, 0, C, {K}));
+    panel.TransferGoNewOwnerBtnClick();
+    EXPECT_TRUE(viewState().PersonPickMode());
+    EXPECT_EQ(shownPages.back(), pgPersons);
+    personsPage.current = P2;
+    panel.AdoptCurrentPersonAndUser();
+    EXPECT_FALSE(viewState().PersonPickMode());
+    EXPECT_EQ(panel.TransferNewOwnerEd.selectedId(), P2);
+    EXPECT_EQ(panel.TransferNewOwnerEd.Look, TInputLook::Editable);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace handovertest;
+
+TEST_F(TransferPanelTest, EnglishUsersSeeEnglishTextsAndTheirWordForNow)
+{
+    gUserLangId = lngEnglish;
+    gLngEnv->setCurrentLanguage(lngEnglish);
+    EXPECT_EQ(FrameTransferText(2), "Please choose a key first.");
+    EXPECT_EQ(FrameTransferText(11), "Do you really want to abort this handover?");
+    EXPECT_EQ(FrameTransferText1(1, "Issue"), "Please finish the current handover first (Issue)\r(by Apply or Abort)");
+    EXPECT_EQ(FrameTransferText1(4, "Lost"),
+              "Please choose an entry of the holders list\ron the keys page\rand then the "
+              "function \"Lost\" there.");
+    EXPECT_EQ(FrameTransferText(12), "now");
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    EXPECT_EQ(panel.TransferDateEd.Text, "now");
+    EXPECT_EQ(panel.inputs().DateText, "jetzt") << "the apply reads it as now";
+    panel.TransferDateEdChange("NOW");
+    EXPECT_EQ(panel.TransferDateEd.Look, TInputLook::Editable);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// The handover page on the offscreen platform, driven through its widgets on the scenario database: the issue of
+// the first scenario typed into the panel, a refused write access, the handovers started from holdings and by the
+// kind buttons, receipts through a stand-in for the document output, and the minimum-stock warning.
+#include "handover/ui/FrameTransferUnit.h"
+
+#include "handover/TransferPanelTestSupport.h"
+
+#include "platform/FileLock.h"
+#include "store/AccessProtectUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace handovertest;
+
+class FakePrinting : public IHandoverPrinting
+{
+public:
+    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        receipt = std::move(holding);
+        receiptList = std::move(done);
+    }
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        overviewHolder = holder;
+        overviewList = std::move(done);
+    }
+    std::unique_ptr<TOwnerInfo> receipt;
+    std::unique_ptr<TDoneTransfersList> receiptList;
+    std::int64_t overviewHolder = 0;
+    std::unique_ptr<TDoneTransfersList> overviewList;
+};
+
+class FrameTransferTest : public TransferPanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferPanelFixture::SetUp();
+        pageCallbacks().tabVisible = [](int) { return true; };
+        pageCallbacks().createPageFrame = [](int) {};
+        shellSession().PreviousPage = pgPersons;
+        current = pgPersons;
+        view = std::make_unique<TFrameTransfer>(nullptr);
+        view->resize(900, 560);
+        view->show();
+        SetPageFrame(pgTransfer, view.get());
+    }
+    void TearDown() override
+    {
+        SetPageFrame(pgTransfer, nullptr);
+        view.reset();
+        shellContext().belowMinimumStock = nullptr;
+        TransferPanelFixture::TearDown();
+    }
+
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll(); // typing replaces the selection
+        QTest::keyClicks(edit, text);
+        emit edit->editingFinished(); // leaving the field
+    }
+    // The issue of the first scenario: 2 of K from C to P on "10.02.2025 10:15", deadline "01.03.2025", "Umzug".
+    void startAndTypeIssue()
+    {
+        TItemList keys;
+        (void)keys.add(K);
+        ASSERT_TRUE(view->startTransfer(tmIssue, P, C, {}, {}, {}, 0, &keys, {}, {}));
+        type(view->TransferDateEd, QStringLiteral("10.02.2025 10:15"));
+        type(view->TransferLimitEd, QStringLiteral("01.03.2025"));
+        type(view->TransferRemEd, QStringLiteral("Umzug"));
+        type(view->TransferAdjustQuantityEd, QStringLiteral("2"));
+    }
+    std::unique_ptr<TOwnerInfo> holdingOf(std::int32_t holderType)
+    {
+        auto holdings = LoadHoldersOf(K, 0, true);
+        for (const auto& h : *holdings)
+            if (h->holderType == holderType)
+                return h->Clone();
+        return nullptr;
+    }
+    int notices(const std::string& part) const
+    {
+        int n = 0;
+        for (const auto& r : dialogs.requests())
+            n += r.text.find(part) != std::string::npos;
+        return n;
+    }
+
+    std::unique_ptr<TFrameTransfer> view;
+};
+
+class IssueOnThePageTest : public FrameTransferTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(IssueOnThePageTest, WritesTheIssueStoresTheReceiptTypeAndReturnsToThePreviousPage)
+{
+    const bool sigPad = GetParam();
+    SigPadEnabled = sigPad;
+    startAndTypeIssue();
+    EXPECT_EQ(current, pgTransfer);
+    EXPECT_EQ(view->PrintCheck->isChecked(), !sigPad);
+    EXPECT_EQ(view->getSignatureCheck->isChecked(), sigPad);
+    EXPECT_EQ(view->getSignatureCheck->isVisible(), sigPad);
+    EXPECT_EQ(view->TransferNewQuantityEd->text(), "1");
+    EXPECT_EQ(view->TransferLimitEd->text(), QString::fromStdString(gPackedDateToText(packDate(2025, 3, 1))));
+    view->TransferApplyBtn->click();
+
+    auto holdings = LoadHoldersOf(K, P, false);
+    ASSERT_EQ(holdings->count(), 1);
+    const TOwnerInfo* h = holdings->at(0);
+    EXPECT_EQ(h->quantity, "2");
+    EXPECT_EQ(h->date, "2025-02-10");
+    EXPECT_EQ(h->deadline, "2025-03-01");
+    EXPECT_EQ(h->remark, "Umzug");
+    EXPECT_EQ(h->cabinetId, C);
+    auto other = reopened();
+    EXPECT_EQ(other->getField(K, "cnt"), "1");
+    EXPECT_EQ(other->getIniValue(U, "ReceiptType"), sigPad ? "4" : "1");
+    auto items = lastHistoryItems();
+    EXPECT_EQ(items["a"], "Trans2");
+    EXPECT_EQ(items["d"], "2025-02-10" + kNbsp + "10:15");
+    EXPECT_EQ(items["r"], "Umzug");
+
+    // The panel is idle again, K is shown on the keys page, and the user is back where he came from.
+    EXPECT_EQ(view->panel().Order->Kind, tmNone);
+    EXPECT_FALSE(view->TransferGroupBox->isEnabled());
+    EXPECT_TRUE(view->TransferDateEd->text().isEmpty());
+    EXPECT_TRUE(view->IssueBtn->isVisible());
+    EXPECT_NE(std::find(keysPage.shown.begin(), keysPage.shown.end(), K), keysPage.shown.end());
+    EXPECT_EQ(current, pgPersons);
+    EXPECT_EQ(limitsPage.fills, 1) << "the deadlines page is filled again";
+    // Without document output one notice says that receipts are not available yet.
+    EXPECT_EQ(notices("not available yet") + notices("noch nicht verf"), sigPad ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SigPad, IssueOnThePageTest, ::testing::Bool());
+
+TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
+{
+    startAndTypeIssue();
+    const std::string before = snapshot();
+    {
+        FileLock other; // another workstation holds the write access
+        ASSERT_EQ(other.acquire(db.writeAccess()->lockFilePath()), LockOutcome::Acquired);
+        view->TransferApplyBtn->click();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(dialogs.last().text, "Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert.");
+    EXPECT_EQ(view->panel().Order->Kind, tmIssue);
+    EXPECT_TRUE(view->TransferGroupBox->isEnabled());
+    EXPECT_TRUE(view->TransferApplyBtn->isEnabled());
+    EXPECT_EQ(view->TransferRemEd->text(), "Umzug");
+    EXPECT_EQ(view->TransferAdjustQuantityEd->text(), "2");
+
+    view->TransferApplyBtn->click();
+    EXPECT_EQ(view->panel().Order->Kind, tmNone);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
+}
+
+TEST_F(FrameTransferTest, AnInvalidDateBlocksTheApplyWithTheHint)
+{
+    startAndTypeIssue();
+    type(view->TransferDateEd, QStringLiteral("10.02.2025 25:00"));
+    const std::string before = snapshot();
+    view->TransferApplyBtn->click();
+    EXPECT_EQ(dialogs.last().text, numberedText(230));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(view->panel().Order->Kind, tmIssue);
+}
+
+TEST_F(FrameTransferTest, HandoversFromHoldingsAndKindButtonsApplyTheirEffects)
+{
+    FakePrinting printing;
+    setHandoverPrinting(&printing);
+    viewState().setCurrentKeyId(K); // the keys page shows K and starts from its holdings
+    // Two returns started from holdings: the memorised returns grow, the overview goes to the returning person.
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(issueDirect(K, {kEndpointPerson, P}));
+        const auto holding = holdingOf(kEndpointPerson);
+        ASSERT_TRUE(holding);
+        ASSERT_TRUE(StartTransferAction(tmReturn, holding.get()))
+            << (dialogs.requests().empty() ? std::string() : dialogs.last().text);
+        EXPECT_EQ(view->TransferOldOwnerEd->currentData().toLongLong(), P);
+        view->PrintCheck->setChecked(false);
+        view->BestandCheck->setChecked(true);
+        view->TransferApplyBtn->click();
+        EXPECT_EQ(view->panel().Order->Kind, tmNone);
+        EXPECT_EQ(handoverSession().memorisedReturns().count(), round);
+        EXPECT_EQ(printing.overviewHolder, P);
+        ASSERT_TRUE(printing.overviewList);
+        EXPECT_EQ(printing.overviewList->count(), 1);
+    }
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+
+    // Lost and found of a holding.
+    ASSERT_TRUE(issueDirect(K, {kEndpointPerson, P}));
+    auto holding = holdingOf(kEndpointPerson);
+    ASSERT_TRUE(StartTransferAction(tmLost, holding.get()));
+    view->TransferApplyBtn->click();
+    EXPECT_EQ(view->panel().Order->Kind, tmNone);
+    ASSERT_TRUE(holdingOf(kEndpointLost));
+    EXPECT_FALSE(holdingOf(kEndpointPerson));
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "2");
+    holding = holdingOf(kEndpointLost);
+    ASSERT_TRUE(StartTransferAction(tmFound, holding.get()));
+    EXPECT_EQ(view->TransferNewOwnerEd->currentData().toLongLong(), C) << "the one cabinet of K";
+    view->TransferApplyBtn->click();
+    EXPECT_FALSE(holdingOf(kEndpointLost));
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+
+    // Damage and order from the kind buttons, for the key shown on the keys page.
+    view->DamagedBtn->click();
+    EXPECT_EQ(view->panel().Order->Kind, tmDamaged);
+    view->TransferApplyBtn->click();
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "2");
+    view->OrderBtn->click();
+    EXPECT_EQ(view->panel().Order->Kind, tmOrder);
+    type(view->TransferAdjustQuantityEd, QStringLiteral("3"));
+    view->TransferApplyBtn->click();
+    auto other = reopened();
+    EXPECT_EQ(other->getField(K, "cnt"), "5");
+    EXPECT_EQ(other->getField(K, "total"), "8");
+    EXPECT_EQ(other->getLinkAttr(K, C, "tl"), "7");
+}
+
+TEST_F(FrameTransferTest, TheReceiptDescribesTheTransferAndItsHolder)
+{
+    FakePrinting printing;
+    setHandoverPrinting(&printing);
+    startAndTypeIssue();
+    type(view->TransferKeyEmbossCombo, QStringLiteral("A7"));
+    view->TransferApplyBtn->click();
+    ASSERT_TRUE(printing.receipt);
+    EXPECT_EQ(printing.receipt->item, K);
+    EXPECT_EQ(printing.receipt->holderId, P);
+    EXPECT_EQ(printing.receipt->action, tmIssue);
+    EXPECT_EQ(printing.receipt->cabinetId, C);
+    EXPECT_EQ(printing.receipt->quantity, "2");
+    EXPECT_EQ(printing.receipt->date, "2025-02-10");
+    EXPECT_EQ(printing.receipt->deadline, "2025-03-01");
+    EXPECT_EQ(printing.receipt->remark, "Umzug");
+    EXPECT_EQ(printing.receipt->copyId, "A7");
+    ASSERT_TRUE(printing.receiptList);
+    EXPECT_EQ(printing.receiptList->count(), 1);
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+TEST_F(FrameTransferTest, KeysBelowTheirMinimumAreNamedAfterTheApply)
+{
+    shellSession().MinStockWarning = true;
+    shellContext().belowMinimumStock = [this](std::int32_t id) { return id == K; };
+    startAndTypeIssue();
+    view->PrintCheck->setChecked(false);
+    view->TransferApplyBtn->click();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+    EXPECT_NE(dialogs.last().text.find("\rK"), std::string::npos) << dialogs.last().text;
+}
+
+} // namespace
