@@ -4,7 +4,11 @@
 #include "foundation/MsgDlgUnit.h"
 #include "output/ConverterProcess.h"
 #include "output/HtmlToPdfUnit.h"
+#include "output/HtmlRenderingUnit.h"
+#include "output/HtmlUnit.h"
+#include "output/OutputAdapterForPdfUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +166,62 @@ TEST_F(HtmlToPdfTest, LongDocumentRunsOverSeveralPagesInOrder)
     EXPECT_TRUE(std::regex_search(firstPage, std::regex("^ *Zeile 1 *Schlüssel$", std::regex::multiline))) << firstPage;
     EXPECT_TRUE(std::regex_search(lastPage, std::regex("^ *Zeile 300 *Schlüssel$", std::regex::multiline))) << lastPage;
     EXPECT_FALSE(std::regex_search(lastPage, std::regex("Zeile 1 *Schl")));
+}
+
+// The pages the engine's paginate pass counts for the document on the PDF device.
+int paginatedPages(const std::string& html)
+{
+    auto* document = new THtml;
+    EXPECT_TRUE(document->parseHtml(html));
+    document->collectStyleSheets();
+    TPdfDocument pdf;
+    auto* adapter = new TPdfAdapter;
+    adapter->setDocument(&pdf, pdf.addSection());
+    adapter->addPage();
+    (void)adapter->GotoPage(0, false);
+    adapter->setMargins(16, 15, 16, 22);
+    THtmlRenderer renderer;
+    renderer.setAdapter(adapter, true);
+    renderer.setHtml(document, true);
+    EXPECT_EQ(renderer.transferHtmlToDOM(), Status::Ok);
+    EXPECT_TRUE(renderer.layout());
+    renderer.positionPass();
+    EXPECT_TRUE(renderer.paginate());
+    return adapter->pageCount;
+}
+
+TEST_F(HtmlToPdfTest, FiveHundredRowListFromATable)
+{
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (int c = 0; c < 6; ++c)
+        heading->SetCellText(c, "Spalte " + std::to_string(c + 1));
+    for (int r = 1; r <= 500; ++r) {
+        TTableRow* row = table.GetRow(r);
+        const std::string n = std::to_string(r);
+        for (const auto& [c, text] : std::vector<std::pair<int, std::string>>{
+                 {0, "Schlüssel " + n}, {1, "Tür " + n}, {2, "Gebäude Süd"}, {3, "Müller, Jörg"}, {4, "13.12.2026"}})
+            row->SetCellText(c, text);
+        row->SetCellInt(5, r);
+    }
+    const std::string html = TableToHtmlPage(&table, "Schlüsselliste");
+    TRenderOrder order = renderOrder(html);
+    const std::string file = render(order);
+
+    const std::string info = tool("pdfinfo", {file});
+    std::smatch pages;
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +(\\d+)"))) << info;
+    const int count = std::stoi(pages[1]);
+    EXPECT_GT(count, 5);
+    EXPECT_EQ(count, paginatedPages(html));
+    const std::string last = std::to_string(count);
+    const std::string firstPage = words(tool("pdftotext", {"-layout", "-f", "1", "-l", "1", file, "-"}));
+    const std::string lastPage = words(tool("pdftotext", {"-layout", "-f", last, "-l", last, file, "-"}));
+    EXPECT_NE(firstPage.find("Schlüssel 1 Tür 1 Gebäude Süd Müller, Jörg 13.12.2026 1 "), std::string::npos)
+        << firstPage;
+    EXPECT_NE(lastPage.find("Schlüssel 500 Tür 500 Gebäude Süd Müller, Jörg 13.12.2026 500"), std::string::npos)
+        << lastPage;
 }
 
 struct RefusedCase {
