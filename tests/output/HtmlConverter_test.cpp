@@ -423,6 +423,39 @@ TEST_P(ProgramFailureTest, AnswersFalseAndLogsTheFailure)
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramFailureTest, ::testing::ValuesIn(kProgramFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ConverterTest, HangingConverterIsEndedAtItsTimeBound)
+{
+    const std::string script = temp.file("hang");
+    // The program starts a child of its own that holds the output pipe open; both are ended.
+    writeAll(script, "#!/bin/sh\necho started\nsleep 60 &\nwait\n");
+    ::chmod(script.c_str(), 0700);
+    TConverterRun run;
+    run.program = script;
+    run.timeoutMs = 300;
+    const TConverterRunResult result = runConverterProgram(run);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.exitCode, -1);
+    EXPECT_EQ(result.output, "started\n");
+}
+
+TEST_F(ConverterTest, ProgramRunnerTakesNoShellAndReportsTheExitCode)
+{
+    TConverterRun run;
+    run.program = "/bin/echo";
+    run.arguments = {"a b", "$HOME;", "`x`"};
+    TConverterRunResult result = runConverterProgram(run);
+    EXPECT_EQ(result.output, "a b $HOME; `x`\n");
+    EXPECT_EQ(result.exitCode, 0);
+    run.program = "/bin/false";
+    run.arguments.clear();
+    EXPECT_EQ(runConverterProgram(run).exitCode, 1);
+    run.program = "false"; // not an absolute path: never looked up
+    EXPECT_FALSE(runConverterProgram(run).started);
+    run.program = temp.file("missing");
+    EXPECT_FALSE(runConverterProgram(run).started);
+}
+
 TEST_F(ConverterTest, RealWkHtmlToPdfWhenInstalled)
 {
     const std::string program = "/usr/bin/wkhtmltopdf";
