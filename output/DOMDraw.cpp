@@ -91,7 +91,9 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     if (order.mode == TDrawOrderRec::position && (box.verticalAlign == 3 || box.verticalAlign == 4)) {
         float width = 0, height = 0;
         contentExtent(width, height);
-        const float room = static_cast<float>(innerHeight) - height;
+        // The box's height is the content's rounded to whole units and may lie a fraction below it; content is
+        // only ever moved down, never above its box (where the paginate pass would see it as a new page's top).
+        const float room = std::max(0.0f, static_cast<float>(innerHeight) - height);
         contentY += box.verticalAlign == 3 ? room : room / 2;
     }
     if (m_children && m_children->fullLines())

@@ -288,8 +288,9 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     request.summedWidth = request.widestItem = request.tallestItem = 0;
     if (m_children)
         m_children->execRequest(request);
-    m_resolver.setMinContent(roundToInt32(request.widestItem));
-    m_resolver.setMaxContent(roundToInt32(request.summedWidth));
+    // Rounded up: a box as wide as its content must hold it, or the widest text of a table column would wrap.
+    m_resolver.setMinContent(roundToInt32(std::ceil(request.widestItem)));
+    m_resolver.setMaxContent(roundToInt32(std::ceil(request.summedWidth)));
     request.lengthContext.reference = reference;
     adapter->style = saved;
 }

@@ -1,0 +1,171 @@
+#include "output/ConverterProcess.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+class Pipe
+{
+public:
+    Pipe()
+    {
+        if (::pipe2(m_fds.data(), O_CLOEXEC) != 0)
+            m_fds = {-1, -1};
+    }
+    ~Pipe()
+    {
+        closeRead();
+        closeWrite();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool valid() const { return m_fds[0] >= 0; }
+    int readEnd() const { return m_fds[0]; }
+    int writeEnd() const { return m_fds[1]; }
+    void closeRead() { closeFd(m_fds[0]); }
+    void closeWrite() { closeFd(m_fds[1]); }
+
+private:
+    static void closeFd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    std::array<int, 2> m_fds{-1, -1};
+};
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || x.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& items)
+{
+    std::vector<char*> out;
+    out.reserve(items.size() + 1);
+    for (std::string& item : items)
+        out.push_back(item.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+void append(std::string& target, const char* bytes, std::size_t n, std::size_t limit)
+{
+    if (target.size() < limit)
+        target.append(bytes, std::min(n, limit - target.size()));
+}
+
+} // namespace
+
+TConverterRunResult runConverterProgram(const TConverterRun& run)
+{
+    using Clock = std::chrono::steady_clock;
+    TConverterRunResult result;
+    if (run.program.empty() || run.program.front() != '/')
+        return result;
+    Pipe out;
+    Pipe err;
+    if (!out.valid() || !err.valid())
+        return result;
+
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), 1);
+    ::posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), 2);
+
+    std::vector<std::string> argStrings{run.program};
+    argStrings.insert(argStrings.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<std::string> envStrings = environmentWith(run.environment);
+    std::vector<char*> argv = pointers(argStrings);
+    std::vector<char*> envp = pointers(envStrings);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    out.closeWrite();
+    err.closeWrite();
+    if (spawned != 0)
+        return result;
+    result.started = true;
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(run.timeoutMs);
+    std::array<pollfd, 2> fds{pollfd{out.readEnd(), POLLIN, 0}, pollfd{err.readEnd(), POLLIN, 0}};
+    std::array<std::string*, 2> targets{&result.output, &result.errorOutput};
+    int open = 2;
+    std::array<char, 8192> buffer{};
+    while (open > 0 && !result.timedOut) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            result.timedOut = true;
+            break;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            break;
+        for (std::size_t i = 0; i < fds.size() && ready > 0; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+            if (n > 0) {
+                append(*targets[i], buffer.data(), static_cast<std::size_t>(n), run.maxOutputBytes);
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1; // ignored by poll from now on
+                --open;
+            }
+        }
+    }
+
+    // The program may still run after closing its output. It leads a process group of its own, so that a timeout
+    // also ends what it started.
+    if (result.timedOut)
+        ::kill(-pid, SIGKILL);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, result.timedOut ? 0 : WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return result;
+        }
+        if (Clock::now() >= deadline) {
+            result.timedOut = true;
+            ::kill(-pid, SIGKILL);
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!result.timedOut && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
+}

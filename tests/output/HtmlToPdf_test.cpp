@@ -1,0 +1,318 @@
+// The own engine's road of the HTML-to-PDF driver, end to end: HTML text in, PDF bytes out, read back with the
+// poppler tools (golden texts in tests/data/htmltopdf/<case>/, found by listing the folder), and the status codes
+// of documents the engine refuses.
+#include "foundation/MsgDlgUnit.h"
+#include "output/ConverterProcess.h"
+#include "output/HtmlToPdfUnit.h"
+#include "output/HtmlRenderingUnit.h"
+#include "output/HtmlUnit.h"
+#include "output/OutputAdapterForPdfUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::filesystem::path kCases = std::filesystem::path(TEST_DATA_DIR) / "htmltopdf";
+
+std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string tool(const std::string& name, std::vector<std::string> arguments)
+{
+    TConverterRun run;
+    run.program = "/usr/bin/" + name;
+    run.arguments = std::move(arguments);
+    return runConverterProgram(run).output;
+}
+
+void writeText(const std::string& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Words in order, whatever the line breaks.
+std::string words(const std::string& text)
+{
+    std::string out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+TRenderOrder renderOrder(std::string html)
+{
+    TRenderOrder order;
+    order.html = std::move(html);
+    order.marginTop = 16;
+    order.marginRight = 15;
+    order.marginBottom = 16;
+    order.marginLeft = 22;
+    return order;
+}
+
+class HtmlToPdfTest : public ::testing::Test
+{
+protected:
+    std::string render(TRenderOrder& order)
+    {
+        TStatusResult result;
+        RenderHtmlToPdf(result, order);
+        EXPECT_EQ(result.code, Status::Ok) << order.errorText;
+        const std::string file = temp.file("out.pdf");
+        EXPECT_TRUE(SaveRenderResult(order, file));
+        return file;
+    }
+
+    testsupport::TempDir temp;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost dialogScope{&dialogs};
+};
+
+std::vector<std::string> goldenCases()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kCases))
+        if (entry.is_directory() && entry.path().filename().string().front() != '-')
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class HtmlToPdfGoldenTest : public HtmlToPdfTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(HtmlToPdfGoldenTest, OneA4PageWithEmbeddedFontsAndTheWordsInOrder)
+{
+    const std::filesystem::path folder = kCases / GetParam();
+    TRenderOrder order = renderOrder(readAll(folder / "input.html"));
+    const std::string file = render(order);
+    EXPECT_EQ(order.errorText, "");
+
+    const std::string info = tool("pdfinfo", {file});
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +595 x 842 pts \\(A4\\)"))) << info;
+
+    const std::string fonts = tool("pdffonts", {file});
+    std::istringstream rows(fonts);
+    std::string row;
+    int fontRows = 0;
+    for (int line = 0; std::getline(rows, row); ++line) {
+        if (line < 2 || row.empty())
+            continue;
+        ++fontRows;
+        EXPECT_TRUE(std::regex_search(row, std::regex(" yes +(yes|no) +(yes|no) +\\d+ +\\d+$"))) << fonts;
+    }
+    EXPECT_GE(fontRows, 1) << fonts;
+
+    const std::string actual = words(tool("pdftotext", {"-layout", file, "-"}));
+    const std::string expected = words(readAll(folder / "expected.txt"));
+    // The source tree stays read-only: the PDF's text goes to the test's temporary folder.
+    if (actual != expected) {
+        const std::filesystem::path out =
+            std::filesystem::path(::testing::TempDir()) / ("htmltopdf-" + GetParam() + "-actual.txt");
+        std::ofstream(out) << actual << "\n";
+        ADD_FAILURE() << "actual text in " << out.string();
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HtmlToPdfGoldenTest, ::testing::ValuesIn(goldenCases()), [](const auto& info) {
+    return std::regex_replace(info.param, std::regex("[^A-Za-z0-9]"), "_");
+});
+
+TEST_F(HtmlToPdfTest, LandscapeTurnsThePage)
+{
+    TRenderOrder order = renderOrder("<html><body>quer</body></html>");
+    order.landscape = true;
+    const std::string info = tool("pdfinfo", {render(order)});
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +842 x 595 pts"))) << info;
+}
+
+TEST_F(HtmlToPdfTest, LongDocumentRunsOverSeveralPagesInOrder)
+{
+    std::string html = "<html><body><table>";
+    for (int row = 1; row <= 300; ++row)
+        html += "<tr><td>Zeile " + std::to_string(row) + "</td><td>Schlüssel</td></tr>";
+    html += "</table></body></html>";
+    TRenderOrder order = renderOrder(html);
+    const std::string file = render(order);
+    const std::string info = tool("pdfinfo", {file});
+    std::smatch pages;
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +(\\d+)"))) << info;
+    const int count = std::stoi(pages[1]);
+    EXPECT_GT(count, 1);
+    const std::string last = std::to_string(count);
+    const std::string firstPage = tool("pdftotext", {"-layout", "-f", "1", "-l", "1", file, "-"});
+    const std::string lastPage = tool("pdftotext", {"-layout", "-f", last, "-l", last, file, "-"});
+    EXPECT_TRUE(std::regex_search(firstPage, std::regex("^ *Zeile 1 *Schlüssel$", std::regex::multiline))) << firstPage;
+    EXPECT_TRUE(std::regex_search(lastPage, std::regex("^ *Zeile 300 *Schlüssel$", std::regex::multiline))) << lastPage;
+    EXPECT_FALSE(std::regex_search(lastPage, std::regex("Zeile 1 *Schl")));
+}
+
+// The pages the engine's paginate pass counts for the document on the PDF device.
+int paginatedPages(const std::string& html)
+{
+    auto* document = new THtml;
+    EXPECT_TRUE(document->parseHtml(html));
+    document->collectStyleSheets();
+    TPdfDocument pdf;
+    auto* adapter = new TPdfAdapter;
+    adapter->setDocument(&pdf, pdf.addSection());
+    adapter->addPage();
+    (void)adapter->GotoPage(0, false);
+    adapter->setMargins(16, 15, 16, 22);
+    THtmlRenderer renderer;
+    renderer.setAdapter(adapter, true);
+    renderer.setHtml(document, true);
+    EXPECT_EQ(renderer.transferHtmlToDOM(), Status::Ok);
+    EXPECT_TRUE(renderer.layout());
+    renderer.positionPass();
+    EXPECT_TRUE(renderer.paginate());
+    return adapter->pageCount;
+}
+
+TEST_F(HtmlToPdfTest, FiveHundredRowListFromATable)
+{
+    TTable table;
+    TTableRow* heading = table.GetRow(0);
+    heading->Kind = kRowHeading;
+    for (int c = 0; c < 6; ++c)
+        heading->SetCellText(c, "Spalte " + std::to_string(c + 1));
+    for (int r = 1; r <= 500; ++r) {
+        TTableRow* row = table.GetRow(r);
+        const std::string n = std::to_string(r);
+        for (const auto& [c, text] : std::vector<std::pair<int, std::string>>{
+                 {0, "Schlüssel " + n}, {1, "Tür " + n}, {2, "Gebäude Süd"}, {3, "Müller, Jörg"}, {4, "13.12.2026"}})
+            row->SetCellText(c, text);
+        row->SetCellInt(5, r);
+    }
+    const std::string html = TableToHtmlPage(&table, "Schlüsselliste");
+    TRenderOrder order = renderOrder(html);
+    const std::string file = render(order);
+
+    const std::string info = tool("pdfinfo", {file});
+    std::smatch pages;
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +(\\d+)"))) << info;
+    const int count = std::stoi(pages[1]);
+    EXPECT_GT(count, 5);
+    EXPECT_EQ(count, paginatedPages(html));
+    const std::string last = std::to_string(count);
+    const std::string firstPage = words(tool("pdftotext", {"-layout", "-f", "1", "-l", "1", file, "-"}));
+    const std::string lastPage = words(tool("pdftotext", {"-layout", "-f", last, "-l", last, file, "-"}));
+    EXPECT_NE(firstPage.find("Schlüssel 1 Tür 1 Gebäude Süd Müller, Jörg 13.12.2026 1 "), std::string::npos)
+        << firstPage;
+    EXPECT_NE(lastPage.find("Schlüssel 500 Tür 500 Gebäude Süd Müller, Jörg 13.12.2026 500"), std::string::npos)
+        << lastPage;
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* html;
+    std::int32_t marginTop, marginRight, marginBottom, marginLeft;
+    Status code;
+    const char* errorText; // found in the order's error text
+};
+
+const RefusedCase kRefused[] = {
+    {"UnclosedDiv", "<html><body><div>x</body></html>", 16, 15, 16, 22, Status::StructureError, "Error parseHtml()"},
+    {"NoHtmlElement", "<body>x</body>", 16, 15, 16, 22, Status::HtmlTagMissing, "Error transferHtmlToDOM()\r"},
+    {"EmptyText", "", 16, 15, 16, 22, Status::ObjectUndefined, "Error transferHtmlToDOM()\r"},
+    {"SecondBody", "<html><body>a</body><body>b</body></html>", 16, 15, 16, 22, Status::ForbiddenTag,
+     "Error transferHtmlToDOM()\r"},
+    {"NoContentWidth", "<html><body>x</body></html>", 16, 110, 16, 110, Status::Error,
+     "STOP: Root.CalculatedClientWidth == 0"},
+    {"NoContentHeight", "<html><body>x</body></html>", 150, 15, 150, 22, Status::Error,
+     "STOP: page content height <= 0"},
+};
+
+class RefusedDocumentTest : public HtmlToPdfTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedDocumentTest, CodeErrorTextAndNoPdf)
+{
+    const RefusedCase& c = GetParam();
+    TRenderOrder order = renderOrder(c.html);
+    order.marginTop = c.marginTop;
+    order.marginRight = c.marginRight;
+    order.marginBottom = c.marginBottom;
+    order.marginLeft = c.marginLeft;
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_NE(order.errorText.find(c.errorText), std::string::npos) << order.errorText;
+    EXPECT_FALSE(order.outputStream && !order.outputStream->empty());
+    EXPECT_FALSE(SaveRenderResult(order, temp.file("out.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(temp.file("out.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDocumentTest, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HtmlToPdfTest, DevelopersToolRendersAFileWithItsOptions)
+{
+    const std::string input = (kCases / "receipt" / "input.html").string();
+    const std::string output = temp.file("tool.pdf");
+    TConverterRun run;
+    run.program = HTMLTOPDF_TOOL;
+    run.arguments = {"--landscape", "--margins", "10,10,10,10", input, output};
+    EXPECT_EQ(runConverterProgram(run).exitCode, 0);
+    const std::string info = tool("pdfinfo", {output});
+    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +842 x 595 pts"))) << info;
+
+    run.arguments = {"--margins", "10,10", input, output};
+    EXPECT_EQ(runConverterProgram(run).exitCode, 2);
+    writeText(temp.file("bad.html"), "<html><body><div>x</body></html>");
+    run.arguments = {temp.file("bad.html"), temp.file("bad.pdf")};
+    const TConverterRunResult bad = runConverterProgram(run);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.errorOutput.find("Error parseHtml()"), std::string::npos) << bad.errorOutput;
+    EXPECT_FALSE(std::filesystem::exists(temp.file("bad.pdf")));
+}
+
+TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)
+{
+    TRenderOrder order = renderOrder("<html><body>x</body></html>");
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    ASSERT_EQ(result.code, Status::Ok);
+    EXPECT_FALSE(SaveRenderResult(order, ""));
+    const std::string file = temp.file("kept.pdf");
+    ASSERT_TRUE(SaveRenderResult(order, file));
+    EXPECT_EQ(readAll(file), *order.outputStream);
+    EXPECT_EQ(order.outputStream->rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(HtmlToPdfTest, MarginsComeFromThePrintOrderAsWholeNumbers)
+{
+    TPrintOrder printOrder;
+    printOrder.OwnMargins = true;
+    printOrder.Template.margins = {"22", "15,5", "16", "abc"}; // left, right, top, bottom
+    TRenderOrder order;
+    SetRenderMargins(order, printOrder);
+    EXPECT_EQ(order.marginLeft, 22);
+    EXPECT_EQ(order.marginRight, 0);
+    EXPECT_EQ(order.marginTop, 16);
+    EXPECT_EQ(order.marginBottom, 0);
+}
+
+} // namespace
