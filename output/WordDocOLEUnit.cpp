@@ -448,13 +448,30 @@ std::vector<Paragraph> scanParagraphs(const std::string& xml, const std::string&
     return done;
 }
 
-std::vector<std::size_t> findAll(const std::string& text, std::string_view what)
+// One occurrence of a search text in a paragraph's merged text and what replaces it.
+struct Hit {
+    std::size_t pos;
+    std::size_t length;
+    const std::string* value;
+};
+
+// The occurrences of the search texts, left to right and without overlap; at one position the first listed text
+// that matches wins. Replacement values are never searched again.
+std::vector<Hit> findHits(const std::string& text, const std::vector<std::pair<std::string, std::string>>& pairs)
 {
-    std::vector<std::size_t> hits;
-    if (what.empty())
-        return hits;
-    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
-        hits.push_back(pos);
+    std::vector<Hit> hits;
+    for (std::size_t j = 0; j < text.size();) {
+        bool matched = false;
+        for (const auto& [what, value] : pairs)
+            if (!what.empty() && text.compare(j, what.size(), what) == 0) {
+                hits.push_back({j, what.size(), &value});
+                j += what.size();
+                matched = true;
+                break;
+            }
+        if (!matched)
+            ++j;
+    }
     return hits;
 }
 
@@ -485,20 +502,20 @@ struct Edit {
     std::string text;
 };
 
-// The edits that put the replacement in place of each hit: the value lands in the piece where the hit begins,
-// the hit's characters leave the pieces it spans.
-void replacementEdits(const Paragraph& p, const std::vector<std::size_t>& hits, std::size_t length,
-                      std::string_view replacement, const std::string& prefix, std::vector<Edit>& edits)
+// The edits that put each hit's value in its place: the value lands in the piece where the hit begins, the hit's
+// characters leave the pieces it spans.
+void replacementEdits(const Paragraph& p, const std::vector<Hit>& hits, const std::string& prefix,
+                      std::vector<Edit>& edits)
 {
     std::vector<std::string> texts(p.pieces.size());
     std::vector<bool> changed(p.pieces.size(), false);
     std::size_t h = 0;
     for (std::size_t j = 0; j < p.merged.size();) {
-        if (h < hits.size() && hits[h] == j) {
-            texts[p.pieceOf[j]] += replacement;
-            for (std::size_t k = p.pieceOf[j]; k <= p.pieceOf[j + length - 1]; ++k)
+        if (h < hits.size() && hits[h].pos == j) {
+            texts[p.pieceOf[j]] += *hits[h].value;
+            for (std::size_t k = p.pieceOf[j]; k <= p.pieceOf[j + hits[h].length - 1]; ++k)
                 changed[k] = true;
-            j += length;
+            j += hits[h].length;
             ++h;
             continue;
         }
@@ -887,17 +904,25 @@ bool TWordOLE::ContainsText(std::string_view text)
 
 bool TWordOLE::ReplaceAll(std::string_view findText, std::string_view replacement)
 {
+    return ReplaceEach({{std::string(findText), std::string(replacement)}});
+}
+
+bool TWordOLE::ReplaceEach(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
     if (!m_open)
         return fail(TWordError::NoDocument);
-    if (findText.empty())
+    std::vector<std::pair<std::string, std::string>> cut;
+    for (const auto& [what, value] : pairs)
+        if (!what.empty())
+            cut.emplace_back(what, cutReplacement(value));
+    if (cut.empty())
         return false;
-    const std::string value = cutReplacement(replacement);
     std::string& xml = m_members[m_main].bytes;
     std::vector<Edit> edits;
     for (const Paragraph& p : scanParagraphs(xml, m_prefix)) {
-        const std::vector<std::size_t> hits = findAll(p.merged, findText);
+        const std::vector<Hit> hits = findHits(p.merged, cut);
         if (!hits.empty())
-            replacementEdits(p, hits, findText.size(), value, m_prefix, edits);
+            replacementEdits(p, hits, m_prefix, edits);
     }
     if (edits.empty())
         return false;
@@ -926,8 +951,9 @@ bool TWordOLE::InsertTable(const TTable* table)
             // The table goes where the selection stood: before the paragraph, or after it when text precedes.
             const bool textBefore =
                 p.merged.substr(0, m_selStart).find_first_not_of(std::string(" ") + kSeparator) != std::string::npos;
+            const std::string nothing;
             std::vector<Edit> edits;
-            replacementEdits(p, {m_selStart}, m_selLength, "", m_prefix, edits);
+            replacementEdits(p, {Hit{m_selStart, m_selLength, &nothing}}, m_prefix, edits);
             const std::ptrdiff_t delta = applyEdits(xml, edits);
             insertAt = textBefore ? static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p.end) + delta) : p.start;
             break;
@@ -1007,6 +1033,9 @@ void FillWordPlaceholders(const TPlaceholderList& list, TWordOLE& document, TVal
     if (!sampler || !LoadFieldCatalogue(FieldCatalogue, true))
         return;
     sampler->DoorsWithBreaks = false;
+    // All values in one pass, before the tables: a record text that reads like a placeholder stays as it is.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> listSearches;
     std::string value;
     for (int i = 0; i < list.count(); ++i) {
         const TPlaceholder* p = list.placeholder(i);
@@ -1018,9 +1047,7 @@ void FillWordPlaceholders(const TPlaceholderList& list, TWordOLE& document, TVal
                 continue;
             const std::string search = "#" + *alias + "#";
             if (*alias == "List" || *alias == "KeyTable") {
-                if (const auto* table = dynamic_cast<const TTable*>(sampler->ListObject))
-                    if (document.FindText(search))
-                        (void)document.InsertTable(table);
+                listSearches.push_back(search);
                 continue;
             }
             if (!document.ContainsText(search))
@@ -1031,9 +1058,15 @@ void FillWordPlaceholders(const TPlaceholderList& list, TWordOLE& document, TVal
                     break;
                 value = unescapeHtmlValue(value);
             }
-            (void)document.ReplaceAll(search, value);
+            pairs.emplace_back(search, value);
         }
     }
+    if (!pairs.empty())
+        (void)document.ReplaceEach(pairs);
+    if (const auto* table = dynamic_cast<const TTable*>(sampler->ListObject))
+        for (const std::string& search : listSearches)
+            if (document.FindText(search))
+                (void)document.InsertTable(table);
 }
 
 bool FillWordTemplate(const std::string& templateFile, TValuesSampler* sampler, const std::string& resultFile,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TTable;
@@ -80,6 +81,8 @@ public:
     // Every occurrence replaced; the value takes the formatting of the run where the occurrence begins. A value
     // longer than 255 characters is cut to its first 252 and "...". False without a document or without a hit.
     bool ReplaceAll(std::string_view findText, std::string_view replacement);
+    // Several ReplaceAll in one pass: a value put in is never searched again. True when anything was replaced.
+    bool ReplaceEach(const std::vector<std::pair<std::string, std::string>>& pairs);
     // A table in place of the selection: single borders inside and outside, as wide as the longest row, heading
     // rows bold, right-aligned cells right-aligned, columns fitted to their texts. A nil table: true.
     bool InsertTable(const TTable* table);
@@ -114,9 +117,10 @@ private:
 };
 
 // The placeholders of the list replaced in the open document: for each placeholder with a new name, its second
-// and then its first alias between two "#". "#List#" and "#KeyTable#" become the sampler's table; every other
-// placeholder is expanded once, and only when one of its alias texts occurs in the document (no receipt number is
-// drawn for a document that does not show it). Nothing without a sampler or without the field catalogue.
+// and then its first alias between two "#". Every placeholder but the list is expanded once, and only when one of
+// its alias texts occurs in the document (no receipt number is drawn for a document that does not show it); the
+// values go in in one pass, so that a value is never taken for a placeholder. Then "#List#" and "#KeyTable#"
+// become the sampler's table. Nothing without a sampler or without the field catalogue.
 void FillWordPlaceholders(const TPlaceholderList& list, TWordOLE& document, TValuesSampler* sampler);
 
 // A Word template filled for the sampler and saved as resultFile: the template is copied to a temporary file

@@ -556,6 +556,22 @@ TEST_F(WordTemplateFill, AListDrawsNoNumberAndGetsItsTable)
     EXPECT_EQ(sampler.DocumentNumber, 0);
 }
 
+TEST_F(WordTemplateFill, RecordTextsAreNeverTakenForPlaceholders)
+{
+    db.setField(person, "n", "#Key# #SeqNumber#");
+    TTable table;
+    table.SetText(0, 0, "#Person#");
+    sampler.ListObject = &table;
+    const std::string tpl = templateFile(para(run("#Person#")) + para(run("#Key#")) + para(run("#KeyTable#")));
+    ASSERT_TRUE(FillWordTemplate(tpl, &sampler, out.file("r.docx"), kWordFormatDocx));
+    sampler.ListObject = nullptr;
+    const ReadBack r = readBack(documentXmlOf(out.file("r.docx")));
+    EXPECT_EQ(joined(r.blocks), "#Key# #SeqNumber#|S1 [blau]|[table]|");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].text, "#Person#");
+    EXPECT_EQ(NextFormSeqNo(false), 0);
+}
+
 struct ShippedWord {
     const char* language;
     const char* name;
