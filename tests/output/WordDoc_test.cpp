@@ -5,6 +5,7 @@
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/PgmParams.h"
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
 #include "output/OutputQuittungUnit.h"
@@ -447,6 +448,23 @@ TEST_F(WordDocFiles, PdfThroughLibreOfficeStartedWithAnArgumentVector)
     ASSERT_TRUE(doc.OpenDocument(dir.file("alt.doc"), false));
     EXPECT_EQ(fakeArguments()[8], "docx:MS Word 2007 XML");
     EXPECT_EQ(joined(doc.ParagraphTexts()), "#Key#");
+}
+
+TEST_F(WordDocFiles, TheProgramSettingNamesLibreOffice)
+{
+    fakeLibreOffice("");
+    fs::rename(dir.file("bin/soffice"), dir.file("lo"));
+    const TPgmParams saved = PgmParams();
+    PgmParams() = TPgmParams({"-LibreOffice=" + dir.file("lo")});
+    EXPECT_EQ(LibreOfficeProgram(), dir.file("lo"));
+    fakeLibreOffice("");
+    PgmParams() = TPgmParams({"-LibreOffice=lo"});
+    EXPECT_EQ(LibreOfficeProgram(), "") << "a relative name is no program, and PATH is not asked instead";
+    PgmParams() = TPgmParams({"-LibreOffice=" + dir.file("args.txt")});
+    testsupport::writeFileBytes(dir.file("args.txt"), "not executable");
+    EXPECT_EQ(LibreOfficeProgram(), "");
+    PgmParams() = saved;
+    EXPECT_EQ(LibreOfficeProgram(), dir.file("bin/soffice"));
 }
 
 TEST_F(WordDocFiles, AFailingOrHangingConverterLeavesTheOldFile)
