@@ -3,6 +3,8 @@
 #include "foundation/StringList.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/TemplateStoreUnit.h"
+#include "platform/FileLock.h"
+#include "shell/UnitCV100Win.h"
 #include "store/CoreModelTestSupport.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBUnit.h"
@@ -145,6 +147,32 @@ TEST_F(TemplateStore, ARecordLockedElsewhereIsNotWritten)
     EXPECT_EQ(db.getField(def.id, "n"), "Alt");
     other.unlockItem(def.id);
     other.closeDB();
+}
+
+TEST_F(TemplateStore, RefusedWriteAccessShowsTheMessageAndWritesNothing)
+{
+    TTemplateDsRec def;
+    def.name = "Alt";
+    ASSERT_TRUE(SaveTemplateDef(def));
+    db.flushCacheAndSaveDB();
+    const std::string before = testsupport::readFileBytes(db.fileName());
+    const int records = db.recordList()->count();
+
+    FileLock foreign; // another workstation holds the write access
+    ASSERT_EQ(foreign.acquire(db.fileName() + ".wpf"), LockOutcome::Acquired);
+    def.name = "Neu";
+    EXPECT_FALSE(SaveTemplateDef(def));
+    TTemplateDsRec fresh;
+    fresh.name = "Zweite";
+    EXPECT_FALSE(SaveTemplateDef(fresh));
+    EXPECT_EQ(fresh.id, 0);
+    foreign.release();
+
+    ASSERT_EQ(ui.errorBoxes().size(), 2u);
+    EXPECT_EQ(ui.errorBoxes()[0], ShellCoreText(27));
+    EXPECT_EQ(db.getField(def.id, "n"), "Alt");
+    EXPECT_EQ(db.recordList()->count(), records);
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName()), before);
 }
 
 struct SolutionCase {

@@ -1,0 +1,676 @@
+// Word templates filled as .docx without Word: placeholders split over runs, tables, saving, refusals, and the
+// PDF step through LibreOffice (a fake program here; the real one when it is installed). Results are read back
+// from the written document.xml with Qt's XML stream reader, independent of the filling code's own scanner.
+#include "FieldTestDatabase.h"
+
+#include "foundation/FileCtrl2.h"
+#include "foundation/InstanceTemp.h"
+#include "foundation/PgmParams.h"
+#include "foundation/ZipReader.h"
+#include "foundation/ZipWriter.h"
+#include "output/OutputQuittungUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "output/WordDocOLEUnit.h"
+#include "platform/FileLock.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryUnit.h"
+#include "support/TestSupport.h"
+
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+// A .docx of the given body (inside w:body) with the namespace prefix p.
+std::string docxBytes(const std::string& body, const std::string& p = "w",
+                      const std::string& mainType = "wordprocessingml.document.main+xml")
+{
+    TZipWriter zip;
+    zip.add("[Content_Types].xml",
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument." +
+                mainType + "\"/></Types>");
+    zip.add("_rels/.rels", "<?xml version=\"1.0\"?><Relationships "
+                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                           "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                           "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    zip.add("word/document.xml", "<?xml version=\"1.0\"?><" + p + ":document xmlns:" + p + "=\"" + kW + "\"><" + p +
+                                     ":body>" + body + "</" + p + ":body></" + p + ":document>");
+    return zip.bytes();
+}
+
+std::string para(const std::string& runs)
+{
+    return "<w:p>" + runs + "</w:p>";
+}
+
+std::string run(const std::string& text, const std::string& props = {})
+{
+    return "<w:r>" + (props.empty() ? std::string() : "<w:rPr>" + props + "</w:rPr>") + "<w:t xml:space=\"preserve\">" +
+           text + "</w:t></w:r>";
+}
+
+std::string documentXmlOf(const std::string& docxFile)
+{
+    TZipReader zip;
+    std::string xml;
+    if (!zip.open(docxFile) || !zip.read("word/document.xml", xml))
+        return {};
+    return xml;
+}
+
+// What a reader sees of the main story: paragraphs outside tables, and tables with their cells.
+struct ReadCell {
+    std::string text;
+    bool bold = false;
+    bool right = false;
+};
+struct ReadBack {
+    std::vector<std::string> paragraphs; // every paragraph, tables' too, in document order of their ends
+    std::vector<std::string> blocks;     // top-level blocks: a paragraph's text, or "[table]"
+    std::vector<std::vector<ReadCell>> rows;
+    std::vector<std::string> borders; // "side=val"
+    int gridColumns = 0;
+};
+
+ReadBack readBack(const std::string& xml)
+{
+    ReadBack r;
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    std::vector<std::string> open;
+    int tableDepth = 0;
+    bool inBorders = false;
+    bool bold = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        const QString name = reader.name().toString();
+        const bool w = reader.namespaceUri() == QLatin1String(kW);
+        if (token == QXmlStreamReader::StartElement && w) {
+            if (name == "p") {
+                open.emplace_back();
+                if (tableDepth > 0)
+                    r.rows.back().push_back({});
+            } else if (name == "tbl") {
+                if (++tableDepth == 1)
+                    r.blocks.push_back("[table]");
+            } else if (name == "tr") {
+                r.rows.emplace_back();
+            } else if (name == "tblBorders") {
+                inBorders = true;
+            } else if (inBorders) {
+                r.borders.push_back(
+                    name.toStdString() + "=" +
+                    reader.attributes().value(QLatin1String(kW), QLatin1String("val")).toString().toStdString());
+            } else if (name == "gridCol") {
+                ++r.gridColumns;
+            } else if (name == "r") {
+                bold = false;
+            } else if (name == "b") {
+                bold = true;
+            } else if (name == "jc" && tableDepth > 0 && !r.rows.back().empty()) {
+                r.rows.back().back().right =
+                    reader.attributes().value(QLatin1String(kW), QLatin1String("val")) == QLatin1String("right");
+            } else if (name == "t" && !open.empty()) {
+                const std::string text = reader.readElementText().toStdString();
+                open.back() += text;
+                if (tableDepth > 0 && !r.rows.back().empty()) {
+                    r.rows.back().back().text += text;
+                    r.rows.back().back().bold = r.rows.back().back().bold || bold;
+                }
+            } else if ((name == "br" || name == "tab") && !open.empty()) {
+                open.back() += name == "br" ? "\n" : "\t";
+            }
+        } else if (token == QXmlStreamReader::EndElement && w) {
+            if (name == "p" && !open.empty()) {
+                r.paragraphs.push_back(open.back());
+                if (tableDepth == 0 && open.size() == 1)
+                    r.blocks.push_back(open.back());
+                open.pop_back();
+            } else if (name == "tbl") {
+                --tableDepth;
+            } else if (name == "tblBorders") {
+                inBorders = false;
+            }
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return r;
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& s : items)
+        out += (out.empty() ? "" : "|") + s;
+    return out;
+}
+
+class WordDocFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", savedPath.c_str(), 1);
+        setLibreOfficeTimeLimit(0);
+    }
+    std::string docx(const std::string& name, const std::string& body, const std::string& p = "w")
+    {
+        const std::string file = dir.file(name);
+        testsupport::writeFileBytes(file, docxBytes(body, p));
+        return file;
+    }
+    // A stand-in for LibreOffice on PATH: notes its arguments and "converts" by copying the input to the target.
+    void fakeLibreOffice(const std::string& behaviour)
+    {
+        fs::create_directories(dir.path() / "bin");
+        const std::string script = dir.file("bin/soffice");
+        testsupport::writeFileBytes(
+            script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir.file("args.txt") + "\"\n" + behaviour +
+                        "\nout=; filter=; input=\nwhile [ $# -gt 0 ]; do case \"$1\" in --outdir) out=\"$2\"; shift;; "
+                        "--convert-to) filter=\"$2\"; shift;; -*) ;; *) input=\"$1\";; esac; shift; done\n"
+                        "base=$(basename \"$input\"); cp \"$input\" \"$out/${base%.*}.${filter%%:*}\"\n");
+        ::chmod(script.c_str(), 0700);
+        ::setenv("PATH", (dir.file("bin") + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void noLibreOffice()
+    {
+        fs::create_directories(dir.path() / "empty");
+        ::setenv("PATH", dir.file("empty").c_str(), 1);
+    }
+    std::vector<std::string> fakeArguments()
+    {
+        std::vector<std::string> lines;
+        std::string text = testsupport::readFileBytes(dir.file("args.txt"));
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+
+    testsupport::TempDir dir;
+    std::string savedPath;
+};
+
+struct ReplaceCase {
+    const char* what;
+    std::string body;
+    const char* prefix;
+    const char* find;
+    std::string value;
+    bool found;
+    std::string paragraphs; // joined with "|"
+};
+
+class ReplaceAllTable : public WordDocFiles, public ::testing::WithParamInterface<ReplaceCase>
+{
+};
+
+TEST_P(ReplaceAllTable, ReadsBackFromTheSavedDocument)
+{
+    const ReplaceCase& c = GetParam();
+    TWordOLE word;
+    ASSERT_TRUE(word.Connect());
+    ASSERT_TRUE(word.OpenDocument(docx("t.docx", c.body, c.prefix), false));
+    EXPECT_EQ(word.FindText(c.find), c.found);
+    EXPECT_EQ(word.ReplaceAll(c.find, c.value), c.found);
+    ASSERT_TRUE(word.SaveAs(dir.file("out.docx"), kWordFormatDocx));
+    EXPECT_EQ(joined(readBack(documentXmlOf(dir.file("out.docx"))).paragraphs), c.paragraphs);
+}
+
+const std::string kLong(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    WordDoc, ReplaceAllTable,
+    ::testing::ValuesIn(std::vector<ReplaceCase>{
+        {"split over three runs with spelling marks between",
+         para(run("Schlüssel: #K", "<w:b/>") + "<w:proofErr w:type=\"spellStart\"/>" + run("e") +
+              "<w:proofErr w:type=\"spellEnd\"/>" + run("y# Ende", "<w:i/>")),
+         "w", "#Key#", "A&B <x> \"y\"", true, "Schlüssel: A&B <x> \"y\" Ende"},
+        {"split by a revision mark", para("<w:ins w:id=\"1\">" + run("#Ke") + "</w:ins>" + run("y#")), "w", "#Key#",
+         "S1", true, "S1"},
+        {"every occurrence, in several paragraphs", para(run("#Key#-#Key#")) + para(run("x #Key#")), "w", "#Key#", "v",
+         true, "v-v|x v"},
+        {"a tab between is no match", para("<w:r><w:t>#Ke</w:t><w:tab/><w:t>y#</w:t></w:r>"), "w", "#Key#", "v", false,
+         "#Ke\ty#"},
+        {"case exact", para(run("#key#")), "w", "#Key#", "v", false, "#key#"},
+        {"300 characters become 252 and dots", para(run("#Key#")), "w", "#Key#", kLong, true,
+         std::string(252, 'x') + "..."},
+        {"line ends become breaks", para(run("#Doors#")), "w", "#Doors#", "Tür 1\r\nTor B", true, "Tür 1\nTor B"},
+        {"entities of the template stay", para(run("&amp;#Key#&lt;")), "w", "#Key#", "&", true, "&&<"},
+        {"a text box paragraph is searched too",
+         para(run("außen #Key#") + "<w:r><w:txbxContent>" + para(run("#Key# innen")) + "</w:txbxContent></w:r>"), "w",
+         "#Key#", "v", true, "v innen|außen v"},
+        {"another namespace prefix", "<ns0:p><ns0:r><ns0:t>#Key#</ns0:t></ns0:r></ns0:p>", "ns0", "#Key#", "v", true,
+         "v"},
+    }));
+
+TEST_F(WordDocFiles, TheValueTakesTheFirstRunsFormatting)
+{
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("t.docx", para(run("#K", "<w:b/>") + run("ey#", "<w:i/>"))), false));
+    ASSERT_TRUE(word.ReplaceAll("#Key#", "<b>&"));
+    ASSERT_TRUE(word.SaveAs(dir.file("out.docx"), kWordFormatDocx));
+    const std::string xml = documentXmlOf(dir.file("out.docx"));
+    EXPECT_NE(xml.find("<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">&lt;b&gt;&amp;</w:t>"), std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("<b>"), std::string::npos);
+}
+
+TEST_F(WordDocFiles, InsertTableAtThePlaceholder)
+{
+    TTable table;
+    table.SetText(0, 0, "Schlüssel");
+    table.SetText(1, 0, "Anzahl");
+    table.GetRow(0)->Kind = kRowHeading;
+    table.SetText(0, 1, "S1 <&>");
+    table.SetText(1, 1, "3");
+    table.GetCell(1, 1)->RightAlign = true;
+    table.SetText(2, 1, "länger");
+    table.SetText(0, 2, "");
+    table.SetText(1, 2, "Zeile 1\r\nZeile 2");
+
+    TWordOLE word;
+    ASSERT_TRUE(
+        word.OpenDocument(docx("t.docx", para(run("Vorher")) + para(run("#KeyTable#")) + para(run("Nach"))), false));
+    EXPECT_TRUE(word.InsertTable(nullptr));
+    ASSERT_TRUE(word.FindText("#KeyTable#"));
+    ASSERT_TRUE(word.InsertTable(&table));
+    ASSERT_TRUE(word.SaveAs(dir.file("out.docx"), kWordFormatDocx));
+
+    const ReadBack r = readBack(documentXmlOf(dir.file("out.docx")));
+    EXPECT_EQ(joined(r.blocks), "Vorher|[table]||Nach");
+    EXPECT_EQ(joined(r.borders), "top=single|left=single|bottom=single|right=single|insideH=single|insideV=single");
+    EXPECT_EQ(r.gridColumns, 3) << "as wide as the longest row";
+    ASSERT_EQ(r.rows.size(), 3u);
+    for (const auto& row : r.rows)
+        EXPECT_EQ(row.size(), 3u);
+    EXPECT_EQ(r.rows[0][0].text, "Schlüssel");
+    EXPECT_TRUE(r.rows[0][0].bold && r.rows[0][1].bold);
+    EXPECT_EQ(r.rows[0][2].text, "") << "a missing cell stays empty";
+    EXPECT_EQ(r.rows[1][0].text, "S1 <&>");
+    EXPECT_FALSE(r.rows[1][0].bold);
+    EXPECT_FALSE(r.rows[1][0].right);
+    EXPECT_TRUE(r.rows[1][1].right);
+    EXPECT_EQ(r.rows[1][2].text, "länger");
+    EXPECT_EQ(r.rows[2][0].text, "");
+    EXPECT_EQ(r.rows[2][1].text, "Zeile 1Zeile 2");
+    EXPECT_NE(joined(r.paragraphs).find("|Zeile 1\nZeile 2|"), std::string::npos) << "line ends become breaks";
+
+    // Text before the placeholder keeps its place above the table.
+    TWordOLE second;
+    ASSERT_TRUE(second.OpenDocument(docx("u.docx", para(run("Liste: #KeyTable#"))), false));
+    ASSERT_TRUE(second.FindText("#KeyTable#"));
+    ASSERT_TRUE(second.InsertTable(&table));
+    ASSERT_TRUE(second.SaveAs(dir.file("out2.docx"), kWordFormatDocx));
+    EXPECT_EQ(joined(readBack(documentXmlOf(dir.file("out2.docx"))).blocks), "Liste: |[table]");
+
+    TTable empty;
+    EXPECT_FALSE(second.InsertTable(&empty));
+}
+
+TEST_F(WordDocFiles, SavingOverAFileHeldElsewhereKeepsTheOldFile)
+{
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("t.docx", para(run("#Key#"))), false));
+    ASSERT_TRUE(word.ReplaceAll("#Key#", "neu"));
+    const std::string target = dir.file("out.docx");
+    testsupport::writeFileBytes(target, "alt");
+    {
+        FileLock held;
+        ASSERT_EQ(held.acquire(target, {LockKind::Shared, false, false, false}), LockOutcome::Acquired);
+        EXPECT_FALSE(word.SaveAs(target, kWordFormatDocx));
+        EXPECT_EQ(word.LastError(), TWordError::CannotReplace);
+        EXPECT_EQ(testsupport::readFileBytes(target), "alt");
+    }
+    EXPECT_FALSE(word.SaveAs(target, 0));
+    EXPECT_EQ(word.LastError(), TWordError::BadFormat);
+    EXPECT_FALSE(word.SaveAs("", kWordFormatDocx));
+    ASSERT_TRUE(word.SaveAs(target, kWordFormatDocx));
+    EXPECT_EQ(joined(readBack(documentXmlOf(target)).paragraphs), "neu");
+
+    TWordOLE none;
+    EXPECT_FALSE(none.SaveAs(target, kWordFormatDocx));
+    EXPECT_FALSE(none.ReplaceAll("#Key#", "x"));
+    TTable table;
+    EXPECT_FALSE(none.InsertTable(&table));
+}
+
+TEST_F(WordDocFiles, MacrosAndUnknownFilesAreRefused)
+{
+    const std::string body = para(run("#Key#"));
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string bytes;
+        TWordError error;
+    };
+    TZipWriter withVba;
+    {
+        TZipReader plain;
+        testsupport::writeFileBytes(dir.file("plain.docx"), docxBytes(body));
+        ASSERT_TRUE(plain.open(dir.file("plain.docx")));
+        for (const std::string& name : plain.names()) {
+            std::string bytes;
+            ASSERT_TRUE(plain.read(name, bytes));
+            withVba.add(name, bytes);
+        }
+        withVba.add("word/vbaProject.bin", "macro");
+    }
+    const Case cases[] = {
+        {".docm by name", "a.docm", docxBytes(body), TWordError::Refused},
+        {"macro-enabled content", "b.docx", docxBytes(body, "w", "wordprocessingml.document.macroEnabled.main+xml"),
+         TWordError::Refused},
+        {"a macro project inside", "c.docx", withVba.bytes(), TWordError::Refused},
+        {"no zip container", "d.docx", "PK but not really", TWordError::Unreadable},
+        {"another file type", "e.odt", docxBytes(body), TWordError::Refused},
+    };
+    for (const Case& c : cases) {
+        testsupport::writeFileBytes(dir.file(c.name), c.bytes);
+        TWordOLE word;
+        EXPECT_FALSE(word.OpenDocument(dir.file(c.name), false)) << c.what;
+        EXPECT_EQ(word.LastError(), c.error) << c.what;
+        EXPECT_EQ(word.FileName, "") << c.what;
+    }
+    TWordOLE word;
+    EXPECT_FALSE(word.OpenDocument(dir.file("missing.docx"), false));
+    EXPECT_FALSE(word.OpenDocument("", false));
+    EXPECT_TRUE(WordAvailable()) << "filling needs no outside program";
+}
+
+TEST_F(WordDocFiles, PdfWithoutLibreOfficeAnswersFalseAndMakesNoFile)
+{
+    noLibreOffice();
+    EXPECT_FALSE(LibreOfficeAvailable());
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("t.docx", para(run("#Key#"))), false));
+    EXPECT_FALSE(word.SaveAs(dir.file("out.pdf"), kWordFormatPdf));
+    EXPECT_EQ(word.LastError(), TWordError::ConverterMissing);
+    EXPECT_FALSE(fs::exists(dir.file("out.pdf")));
+
+    // A .doc template needs LibreOffice to become a .docx first.
+    testsupport::writeFileBytes(dir.file("t.doc"), docxBytes(para(run("#Key#"))));
+    EXPECT_FALSE(word.OpenDocument(dir.file("t.doc"), false));
+    EXPECT_EQ(word.LastError(), TWordError::ConverterMissing);
+}
+
+TEST_F(WordDocFiles, PdfThroughLibreOfficeStartedWithAnArgumentVector)
+{
+    fakeLibreOffice("");
+    ASSERT_EQ(LibreOfficeProgram(), dir.file("bin/soffice"));
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(docx("t.docx", para(run("#Key#"))), false));
+    ASSERT_TRUE(word.ReplaceAll("#Key#", "S1; rm -rf x"));
+    const std::string target = dir.file("Beleg mit Leerzeichen.pdf");
+    ASSERT_TRUE(word.SaveAs(target, kWordFormatPdf));
+
+    const std::vector<std::string> args = fakeArguments();
+    ASSERT_EQ(args.size(), 12u);
+    const std::string profilePrefix = "-env:UserInstallation=file://";
+    ASSERT_EQ(args[0].rfind(profilePrefix, 0), 0u) << args[0];
+    const std::string profile =
+        QUrl::fromPercentEncoding(QByteArray::fromStdString(args[0].substr(profilePrefix.size()))).toStdString();
+    EXPECT_EQ(profile.rfind(getInstanceTempFolder(false), 0), 0u) << "a private profile per conversion";
+    EXPECT_EQ(args[1], "--headless");
+    EXPECT_EQ(args[8], "pdf");
+    EXPECT_EQ(args[7], "--convert-to");
+    EXPECT_EQ(args[9], "--outdir");
+    EXPECT_EQ(args[10].front(), '/');
+    EXPECT_EQ(args[11].front(), '/');
+    EXPECT_TRUE(args[11].ends_with(".docx"));
+    EXPECT_FALSE(fs::exists(fs::path(args[10]).parent_path())) << "the work folder is removed";
+    // The fake copied the filled document: the converter got the values.
+    EXPECT_EQ(joined(readBack(documentXmlOf(target)).paragraphs), "S1; rm -rf x");
+
+    // A .doc template is converted to .docx first, then filled.
+    testsupport::writeFileBytes(dir.file("alt.doc"), docxBytes(para(run("#Key#"))));
+    TWordOLE doc;
+    ASSERT_TRUE(doc.OpenDocument(dir.file("alt.doc"), false));
+    EXPECT_EQ(fakeArguments()[8], "docx:MS Word 2007 XML");
+    EXPECT_EQ(joined(doc.ParagraphTexts()), "#Key#");
+}
+
+TEST_F(WordDocFiles, TheProgramSettingNamesLibreOffice)
+{
+    fakeLibreOffice("");
+    fs::rename(dir.file("bin/soffice"), dir.file("lo"));
+    const TPgmParams saved = PgmParams();
+    PgmParams() = TPgmParams({"-LibreOffice=" + dir.file("lo")});
+    EXPECT_EQ(LibreOfficeProgram(), dir.file("lo"));
+    fakeLibreOffice("");
+    PgmParams() = TPgmParams({"-LibreOffice=lo"});
+    EXPECT_EQ(LibreOfficeProgram(), "") << "a relative name is no program, and PATH is not asked instead";
+    PgmParams() = TPgmParams({"-LibreOffice=" + dir.file("args.txt")});
+    testsupport::writeFileBytes(dir.file("args.txt"), "not executable");
+    EXPECT_EQ(LibreOfficeProgram(), "");
+    PgmParams() = saved;
+    EXPECT_EQ(LibreOfficeProgram(), dir.file("bin/soffice"));
+}
+
+TEST_F(WordDocFiles, AFailingOrHangingConverterLeavesTheOldFile)
+{
+    const std::string target = dir.file("out.pdf");
+    for (const char* behaviour : {"exit 3", "sleep 30"}) {
+        fakeLibreOffice(behaviour);
+        setLibreOfficeTimeLimit(300);
+        testsupport::writeFileBytes(target, "alt");
+        TWordOLE word;
+        ASSERT_TRUE(word.OpenDocument(docx("t.docx", para(run("x"))), false));
+        EXPECT_FALSE(word.SaveAs(target, kWordFormatPdf)) << behaviour;
+        EXPECT_EQ(word.LastError(), TWordError::ConverterFailed) << behaviour;
+        EXPECT_EQ(testsupport::readFileBytes(target), "alt") << behaviour;
+    }
+}
+
+// ---- filling templates for a sampler ----------------------------------------------------------------------
+
+class WordTemplateFill : public FieldTestDatabase
+{
+protected:
+    void SetUp() override
+    {
+        FieldTestDatabase::SetUp();
+        savedDataPath = gPgmSet.dataPath;
+        gPgmSet.dataPath = dir.path().string() + "/";
+        HistoryUnitStartup();
+        sampler.ItemId = key;
+        sampler.RecordOfKind[5] = person;
+        sampler.RecordOfKind[8] = cabinet;
+        sampler.Values.add("handover.date=01.02.2026");
+        sampler.Values.add("handover.quantity=2");
+    }
+    void TearDown() override
+    {
+        HistoryUnitShutdown();
+        gPgmSet.dataPath = savedDataPath;
+        FieldTestDatabase::TearDown();
+    }
+    std::string templateFile(const std::string& body)
+    {
+        const std::string file = out.file("Vorlage.docx");
+        testsupport::writeFileBytes(file, docxBytes(body));
+        return file;
+    }
+    std::vector<std::string> tempCopies()
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(getInstanceTempFolder(true), ec))
+            if (e.path().extension() == ".docx")
+                names.push_back(e.path().string());
+        return names;
+    }
+
+    testsupport::TempDir out;
+    TValuesSampler sampler;
+    std::string savedDataPath;
+};
+
+TEST_F(WordTemplateFill, ValuesEscapedAndTheTemporaryCopyDeleted)
+{
+    db.setField(person, "n", "Müller <Hausmeister> & Co");
+    const std::string tpl = templateFile(para(run("#Person:Name#")) + para(run("#Pers") + run("on# / #Key#")) +
+                                         para(run("#Doors#")) + para(run("#Unbekannt#")));
+    const std::vector<std::string> before = tempCopies();
+    TWordError error = TWordError::NoDocument;
+    ASSERT_TRUE(FillWordTemplate(tpl, &sampler, out.file("Beleg.docx"), kWordFormatDocx, &error));
+    EXPECT_EQ(error, TWordError::None);
+    EXPECT_EQ(tempCopies(), before) << "the copy of the template is gone";
+    EXPECT_TRUE(fs::exists(tpl)) << "the template itself stays";
+    const ReadBack r = readBack(documentXmlOf(out.file("Beleg.docx")));
+    EXPECT_EQ(joined(r.paragraphs),
+              "Müller <Hausmeister> & Co|Müller <Hausmeister> & Co / S1 [blau]|Tor B  (Haus B)\nTür 1  (EG / Haus A)|"
+              "#Unbekannt#");
+    EXPECT_EQ(NextFormSeqNo(false), 0) << "no receipt number drawn for a document without one";
+}
+
+TEST_F(WordTemplateFill, TheReceiptNumberIsDrawnOnceAndOnlyWhenShown)
+{
+    const std::string tpl = templateFile(para(run("#SeqNumber#")) + para(run("Nr. #SeqNumber#")));
+    ASSERT_TRUE(FillWordTemplate(tpl, &sampler, out.file("a.docx"), kWordFormatDocx));
+    EXPECT_EQ(joined(readBack(documentXmlOf(out.file("a.docx"))).paragraphs), "0001|Nr. 0001");
+    EXPECT_EQ(sampler.DocumentNumber, 1);
+
+    TValuesSampler preview;
+    preview.ZeroDocNumber = true;
+    ASSERT_TRUE(FillWordTemplate(tpl, &preview, out.file("b.docx"), kWordFormatDocx));
+    EXPECT_EQ(joined(readBack(documentXmlOf(out.file("b.docx"))).paragraphs), "0000|Nr. 0000");
+    EXPECT_EQ(NextFormSeqNo(false), 2) << "the preview drew nothing";
+}
+
+TEST_F(WordTemplateFill, AListDrawsNoNumberAndGetsItsTable)
+{
+    TTable table;
+    table.SetText(0, 0, "Name");
+    table.GetRow(0)->Kind = kRowHeading;
+    table.SetText(0, 1, "S1");
+    sampler.ListObject = &table;
+    const std::string tpl = templateFile(para(run("#List#")) + para(run("#KeyTable#")));
+    ASSERT_TRUE(FillWordTemplate(tpl, &sampler, out.file("l.docx"), kWordFormatDocx));
+    sampler.ListObject = nullptr;
+    const ReadBack r = readBack(documentXmlOf(out.file("l.docx")));
+    EXPECT_EQ(joined(r.blocks), "[table]||[table]|");
+    EXPECT_EQ(NextFormSeqNo(false), 0);
+    EXPECT_EQ(sampler.DocumentNumber, 0);
+}
+
+TEST_F(WordTemplateFill, RecordTextsAreNeverTakenForPlaceholders)
+{
+    db.setField(person, "n", "#Key# #SeqNumber#");
+    TTable table;
+    table.SetText(0, 0, "#Person#");
+    sampler.ListObject = &table;
+    const std::string tpl = templateFile(para(run("#Person#")) + para(run("#Key#")) + para(run("#KeyTable#")));
+    ASSERT_TRUE(FillWordTemplate(tpl, &sampler, out.file("r.docx"), kWordFormatDocx));
+    sampler.ListObject = nullptr;
+    const ReadBack r = readBack(documentXmlOf(out.file("r.docx")));
+    EXPECT_EQ(joined(r.blocks), "#Key# #SeqNumber#|S1 [blau]|[table]|");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].text, "#Person#");
+    EXPECT_EQ(NextFormSeqNo(false), 0);
+}
+
+struct ShippedWord {
+    const char* language;
+    const char* name;
+    const char* heading;
+    bool overview;
+};
+
+class ShippedWordTemplates : public WordTemplateFill, public ::testing::WithParamInterface<ShippedWord>
+{
+};
+
+TEST_P(ShippedWordTemplates, FillWithoutLeftoverPlaceholders)
+{
+    const ShippedWord& c = GetParam();
+    const std::string base =
+        std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" + c.language + "/Templates/" + c.name;
+    // Every placeholder of the HTML template has its alias in the Word template (the logo has none).
+    std::string html;
+    ASSERT_TRUE(isOk(loadFileToString(html, base + ".html")));
+    TWordOLE word;
+    ASSERT_TRUE(word.OpenDocument(base + ".docx", true));
+    const TPlaceholderList& list = PlaceholderList();
+    for (int i = 0; i < list.count(); ++i) {
+        const TPlaceholder* p = list.placeholder(i);
+        if (html.find("<!" + p->NewName + "/>") == std::string::npos &&
+            html.find("<!" + p->NewName + " ") == std::string::npos)
+            continue;
+        EXPECT_TRUE(word.ContainsText("#" + p->FirstAlias + "#") ||
+                    (!p->SecondAlias.empty() && word.ContainsText("#" + p->SecondAlias + "#")))
+            << p->NewName;
+    }
+    EXPECT_EQ(word.ContainsText("#KeyTable#"), c.overview);
+    EXPECT_TRUE(word.ContainsText(c.heading));
+
+    TTable table;
+    table.SetText(0, 0, "Name");
+    table.SetText(0, 1, "S1 <&>");
+    sampler.ListObject = &table;
+    sampler.ZeroDocNumber = true;
+    sampler.Values.add("handover.remark=<b>& mehr</b>");
+    ASSERT_TRUE(FillWordTemplate(base + ".docx", &sampler, out.file("r.docx"), kWordFormatDocx));
+    sampler.ListObject = nullptr;
+    const ReadBack r = readBack(documentXmlOf(out.file("r.docx")));
+    const std::string all = joined(r.paragraphs);
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(all.find("#" + list.placeholder(i)->FirstAlias + "#"), std::string::npos)
+            << list.placeholder(i)->FirstAlias;
+    EXPECT_NE(all.find("Müller, Anna"), std::string::npos);
+    EXPECT_NE(all.find("0000"), std::string::npos);
+    EXPECT_NE(all.find(c.overview ? "S1 <&>" : "<b>& mehr</b>"), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(WordDoc, ShippedWordTemplates,
+                         ::testing::ValuesIn(std::vector<ShippedWord>{
+                             {"de", "IssueKey", "Schlüsselausgabe", false},
+                             {"de", "ReturnKey", "Schlüsselrückgabe", false},
+                             {"de", "Lost", "Schlüsselverlust / Beschädigung", false},
+                             {"de", "ReturnOverview", "Übersicht der zurückgegebenen Schlüssel", true},
+                             {"de", "HandoverOverview", "Übersicht der ausgegebenen Schlüssel", true},
+                             {"en", "IssueKey", "Key issue", false},
+                             {"en", "ReturnKey", "Key return", false},
+                             {"en", "Lost", "Key lost / damaged", false},
+                             {"en", "ReturnOverview", "Overview of returned keys", true},
+                             {"en", "HandoverOverview", "Overview of issued keys", true},
+                         }));
+
+// With LibreOffice installed: the filled standard template as a real PDF.
+TEST_F(WordTemplateFill, RealLibreOfficeMakesAPdfWithTheValues)
+{
+    if (!LibreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string pdf = out.file("Beleg.pdf");
+    sampler.ZeroDocNumber = true;
+    ASSERT_TRUE(FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/IssueKey.docx",
+                                 &sampler, pdf, kWordFormatPdf));
+    testsupport::TempDir text;
+    const std::string txt = text.file("b.txt");
+    ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + txt + "'").c_str()), 0);
+    const std::string content = testsupport::readFileBytes(txt);
+    for (const char* value : {"Müller, Anna", "S1", "0000", "01.02.2026"})
+        EXPECT_NE(content.find(value), std::string::npos) << value;
+}
+
+} // namespace
