@@ -1,5 +1,8 @@
 #include "handover/ui/HandoverSetup.h"
 
+#include "handover/ui/FrameHistoryView.h"
+
 void InstallHandoverViews()
 {
+    InstallHistoryPage();
 }
