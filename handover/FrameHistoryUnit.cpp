@@ -417,6 +417,30 @@ std::vector<std::string> MarkingsOfKeyNamed(std::string_view typed)
     return markings;
 }
 
+// ---- the page seen from other views ----
+
+namespace
+{
+
+THistoryClearHook& clearHook()
+{
+    static THistoryClearHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setHistoryClearHook(THistoryClearHook hook)
+{
+    clearHook() = std::move(hook);
+}
+
+void ClearHistoryIfShowing(std::int32_t a, std::int32_t b)
+{
+    if (clearHook())
+        clearHook()(a, b);
+}
+
 // ---- the selected line ----
 
 std::string THistoryLine::item(const std::string& key) const

@@ -117,6 +117,14 @@ std::vector<std::string> NamesOfClass(std::int64_t cls);
 // markings of its current holdings not yet listed; else none.
 std::vector<std::string> MarkingsOfKeyNamed(std::string_view typed);
 
+// ---- the page seen from other views ----
+
+// After a handover: empties the history page's grid when it shows either record. The page installs the routine
+// when it is made; before that nothing is shown that could be outdated.
+using THistoryClearHook = std::function<void(std::int32_t a, std::int32_t b)>;
+void setHistoryClearHook(THistoryClearHook hook);
+void ClearHistoryIfShowing(std::int32_t a, std::int32_t b);
+
 // ---- the selected line ----
 
 struct THistoryLine {

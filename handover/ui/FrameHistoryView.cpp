@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -568,5 +569,12 @@ void InstallHistoryPage()
 {
     history::setHistoryChooser(
         [](const std::vector<history::THistoryName>& names) { return ChooseObjectOf(names, nullptr); });
-    registerPageFrameMaker(pgHistory, [](QWidget* owner) -> QWidget* { return new TFrameHistory(owner); });
+    registerPageFrameMaker(pgHistory, [](QWidget* owner) -> QWidget* {
+        auto* page = new TFrameHistory(owner);
+        history::setHistoryClearHook([guard = QPointer<TFrameHistory>(page)](std::int32_t a, std::int32_t b) {
+            if (guard)
+                guard->ClearIfShowing(a, b);
+        });
+        return page;
+    });
 }
