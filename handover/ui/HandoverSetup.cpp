@@ -1,5 +1,6 @@
 #include "handover/ui/HandoverSetup.h"
 
+#include "handover/ui/FrameHistoryView.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
@@ -7,4 +8,5 @@
 void InstallHandoverViews()
 {
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
+    InstallHistoryPage();
 }

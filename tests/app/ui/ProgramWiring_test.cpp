@@ -18,6 +18,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "shell/ui/HelpViewer.h"
+#include "handover/ui/FrameHistoryView.h"
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
@@ -342,6 +343,22 @@ TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
         unregisterEntryPoint(kOnlyThisHouseDefaults);
         EXPECT_FALSE(shellSession().LoggedIn);
         EXPECT_EQ(defaultsReset, 1);
+    });
+}
+
+// The history page is the real view: a record's history handed to it shows the page with the client's lines.
+TEST_F(ProgramWiringTest, TheHistoryPageShowsTheWholeClientsLines)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ShowHistoryOf(0, 0, {});
+        auto* page = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgHistory), static_cast<IPageView*>(page));
+        EXPECT_EQ(form.currentPage(), pgHistory);
+        EXPECT_TRUE(page->TipPanel->isHidden());
+        EXPECT_EQ(page->HistoryGrid->cells().cell(1, 0), "Aktion");
     });
 }
 

@@ -1,0 +1,617 @@
+#include "handover/FrameHistoryUnit.h"
+
+#include "foundation/CommaText.h"
+#include "foundation/DateUnit.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/StringList.h"
+#include "foundation/TextChars.h"
+#include "shell/ProgramFiles.h"
+#include "shell/DesktopServices.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/ShellWait.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBUnit.h"
+#include "store/ReceiptIndex.h"
+#include "store/StockUnit.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace history
+{
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "FrameHistory",
+        {
+            {0, "FrameHistory"},
+            {kTextAction, "Aktion"},
+            {kTextNew, "Neu"},
+            {kTextRenamed, "Umbenannt"},
+            {kTextDeleted, "L\xC3\xB6schung"},
+            {kTextReallyDelete, "Markierte Zeilen wirklich unwiederbringlich l\xC3\xB6schen?"},
+            {kTextOldName, "alter Name"},
+            {kTextNoEntries, "keine Eintr\xC3\xA4ge gefunden"},
+            {8, "Das Protokoll enth\xC3\xA4lt keine Daten zum Drucken."},
+            {9, "Protokoll"},
+            {10, "Protokoll f\xC3\xBCr %1"},
+            {kTextChooseType, "Bitte w\xC3\xA4hlen Sie einen Typ aus."},
+            {kTextNameNotFound, "Es wurde kein Eintrag unter diesem Namen gefunden."},
+            {14, "alle Eintr\xC3\xA4ge"},
+            {15, "nur die markierten Eintr\xC3\xA4ge"},
+            {kTextDeleteEntry, "Eintrag l\xC3\xB6schen"},
+            {kTextNewStock, "Bestand neu"},
+            {kTextIssueReturn, "Ausgabe/R\xC3\xBC"
+                               "cknahme"},
+            {kTextNoRowsMarked, "Es sind keine Zeilen markiert."},
+            {kTextInventory, "Inventur"},
+            {kTextIssuePrefix, "Ausg."},
+            {kTextReturnPrefix, "R\xC3\xBC"
+                                "ck."},
+            {kTextKeyNotShown, "Der Schl\xC3\xBCssel kann nicht angezeigt werden.#13#Eventuell ist gerade ein "
+                               "anderer Schl\xC3\xBCssel in Bearbeitung."},
+            {kTextChooseHolderRow, "Bitte w\xC3\xA4hlen Sie einen bestimmten Eintrag in der Besitzer-Liste#13#und "
+                                   "klicken Sie dann auf R\xC3\xBC"
+                                   "cknahme."},
+            {kTextTip, "Tipp:#13#W\xC3\xA4hlen Sie auf einer anderen Karteikarte einen Datensatz und klicken Sie "
+                       "dann dort auf den \"Protokoll\"-Knopf."},
+        });
+    return table;
+}
+
+std::string withBreaks(std::string text)
+{
+    for (std::size_t at = text.find("#13#"); at != std::string::npos; at = text.find("#13#", at + 1))
+        text.replace(at, 4, "\r");
+    return text;
+}
+
+// Handover kinds as the digit after "Trans".
+constexpr int kTransOrder = 1;
+constexpr int kTransIssue = 2;
+constexpr int kTransReturn = 3;
+constexpr int kTransDefect = 4;
+constexpr int kTransLoss = 5;
+constexpr int kTransFound = 6;
+constexpr int kTransRevoked = 7;
+
+// The handover kind of a "Trans" + digit action with digit 1..7; 0 otherwise.
+int handoverKindOf(std::string_view action)
+{
+    if (action.size() != 6 || action.substr(0, 5) != "Trans")
+        return 0;
+    const int k = action[5] - '0';
+    return k >= kTransOrder && k <= kTransRevoked ? k : 0;
+}
+
+std::string nthOfList(const std::string& list, int n)
+{
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t semi = list.find(';', start);
+        if (semi == std::string::npos)
+            return {};
+        start = semi + 1;
+    }
+    const std::size_t end = list.find(';', start);
+    return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string valueOr(const std::map<std::string, std::string>& items, const std::string& key)
+{
+    const auto it = items.find(key);
+    return it == items.end() ? std::string() : it->second;
+}
+
+// "stock" with its first "/" as " / " (unless a blank stands before it).
+std::string stockText(std::string stock)
+{
+    const std::size_t slash = stock.find('/');
+    if (slash != std::string::npos && (slash == 0 || stock[slash - 1] != ' '))
+        stock.replace(slash, 1, " / ");
+    return stock;
+}
+
+std::string termFilter(const THistoryDataTermRec& term)
+{
+    std::string filter;
+    HistoryFilter(filter, term.itemClass, term.id);
+    return filter;
+}
+
+// The date and time of the nearest line after (forward) or before the index that names both record and partner and
+// has the wanted handover kind.
+std::string matchingHandover(const TStringList& lines, int index, const THistoryLineInfoRec& info, bool forward)
+{
+    if (info.item.id == 0 || info.holder.id == 0)
+        return {};
+    const std::string itemFilter = termFilter(info.item);
+    const std::string holderFilter = termFilter(info.holder);
+    const std::string action = forward ? "a=Trans3" : "a=Trans2";
+    const int step = forward ? 1 : -1;
+    for (int i = index + step; i >= 0 && i < lines.count(); i += step) {
+        const std::string& line = lines.strings(i);
+        if (line.find(action) == std::string::npos || line.find(itemFilter) == std::string::npos ||
+            line.find(holderFilter) == std::string::npos)
+            continue;
+        return HistoryDateText(valueOr(HistoryItems(line), "d"));
+    }
+    return {};
+}
+
+THistoryChooser& chooser()
+{
+    static THistoryChooser c;
+    return c;
+}
+
+TMiniDB* openDb()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+} // namespace
+
+std::string HistoryText(int n)
+{
+    return withBreaks(texts().text(n));
+}
+
+std::array<std::string, kHistoryColumnCount> HistoryHeadings()
+{
+    std::string record = lngNumberedText(kLngRecordHeading);
+    return {CoreText(48),
+            HistoryText(kTextAction),
+            record,
+            CoreText(94),
+            TextHolder().Text,
+            HistoryText(kTextNewStock),
+            HistoryText(kTextIssueReturn),
+            TextUser().Text,
+            TranslateFromGerman("Bemerkung").Text};
+}
+
+std::string HistoryActionName(std::string_view action)
+{
+    if (action == "New")
+        return HistoryText(kTextNew);
+    if (action == "Ren")
+        return HistoryText(kTextRenamed);
+    if (action == "Del")
+        return HistoryText(kTextDeleted);
+    if (action == "Inv")
+        return HistoryText(kTextInventory);
+    if (action == "Total")
+        return TranslateFromGerman("Anzahl").Text;
+    if (const int k = handoverKindOf(action))
+        return nthOfList(CoreText(47), k - 1);
+    return std::string(action);
+}
+
+bool HistoryActionShown(std::string_view action, const THistoryFilter& filter)
+{
+    if (action == "New")
+        return filter.created;
+    if (action == "Ren")
+        return filter.renamed;
+    if (action == "Del")
+        return filter.deleted;
+    if (action == "Inv" || action == "Total")
+        return filter.quantities;
+    switch (handoverKindOf(action)) {
+    case kTransIssue:
+    case kTransReturn:
+    case kTransLoss:
+    case kTransFound:
+        return filter.handovers;
+    case kTransOrder:
+    case kTransDefect:
+    case kTransRevoked:
+        return filter.quantities;
+    default:
+        return true;
+    }
+}
+
+std::string HistoryDateText(std::string_view stored)
+{
+    std::string text = isoDateToDisplayText(stored);
+    if (text.empty())
+        text = std::string(stored.substr(0, 10));
+    std::size_t at = 10;
+    while (at < stored.size() && (stored[at] < '0' || stored[at] > '9'))
+        ++at;
+    if (at < stored.size())
+        text += " " + std::string(stored.substr(at, 5));
+    return text;
+}
+
+std::string HistoryTermName(const THistoryDataTermRec& term)
+{
+    if (term.id != 0)
+        if (TMiniDB* db = openDb()) {
+            const auto id = static_cast<std::int32_t>(term.id);
+            std::string name = term.itemClass == kClassKey ? db->getDisplayName(id) : db->getField(id, "n");
+            if (!name.empty())
+                return name;
+        }
+    if (term.name.empty())
+        return "-";
+    if (term.name == kHistoryDeletedName)
+        return lngNumberedText(kLngAnonymisedPerson);
+    return term.name;
+}
+
+std::map<std::string, std::string> HistoryItems(std::string_view line)
+{
+    std::map<std::string, std::string> items;
+    for (const std::string& item : splitCommaText(line)) {
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos)
+            items.emplace(item.substr(0, eq), item.substr(eq + 1));
+    }
+    return items;
+}
+
+std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter)
+{
+    std::vector<THistoryRow> rows;
+    for (int i = 0; i < lines.count(); ++i) {
+        const std::string& line = lines.strings(i);
+        const auto items = HistoryItems(line);
+        THistoryLineInfoRec info;
+        if (!ParseHistoryLine(line, info) || items.find("d") == items.end())
+            continue;
+        if (!HistoryActionShown(info.action, filter))
+            continue;
+        const std::string marking = valueOr(items, "emb");
+        if (cls == kClassKey && !filter.marking.empty() && upperCaseQuick(marking) != filter.marking)
+            continue;
+        std::string action = HistoryActionName(info.action);
+        std::string count = valueOr(items, "cnt").substr(0, 23);
+        if (!count.empty()) {
+            if (info.action == "Total") {
+                if (count[0] != '-')
+                    count.insert(0, "+");
+                action += " (" + count + " " + CoreText(55) + ")";
+            } else if (count != "1") {
+                action += " (" + count + " " + CoreText(55) + ")";
+            }
+        }
+        THistoryRow row;
+        row.reference = static_cast<std::int32_t>(lines.objectInt(i));
+        row.cells[0] = HistoryDateText(info.date);
+        row.cells[1] = action;
+        row.cells[2] = HistoryTermName(info.item);
+        row.cells[3] = marking;
+        row.cells[4] = HistoryTermName(info.holder);
+        row.cells[5] = stockText(valueOr(items, "stock"));
+        const int kind = handoverKindOf(info.action);
+        if (kind == kTransIssue) {
+            const std::string when = matchingHandover(lines, i, info, true);
+            if (!when.empty())
+                row.cells[6] = HistoryText(kTextReturnPrefix) + " " + when;
+        } else if (kind == kTransReturn) {
+            const std::string when = matchingHandover(lines, i, info, false);
+            if (!when.empty())
+                row.cells[6] = HistoryText(kTextIssuePrefix) + " " + when;
+        }
+        row.cells[7] = HistoryTermName(info.user);
+        row.cells[8] =
+            info.action == "Ren" ? HistoryText(kTextOldName) + ": " + valueOr(items, "oldName") : valueOr(items, "r");
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// ---- the search ----
+
+void setHistoryChooser(THistoryChooser c)
+{
+    chooser() = std::move(c);
+}
+
+bool IsWholeClientName(std::string_view typed)
+{
+    return typed == "*alles" || typed == "*everything";
+}
+
+std::optional<THistoryTarget> FindHistoryTarget(std::int64_t cls, std::string_view typed)
+{
+    TStringList found;
+    CollectHistoryNames(cls, upperCaseQuick(std::string(typed)), found);
+    std::vector<THistoryName> names;
+    for (int i = 0; i < found.count(); ++i)
+        names.push_back({found.strings(i), static_cast<std::int32_t>(found.objectInt(i))});
+    if (names.empty()) {
+        showInfo(HistoryText(kTextNameNotFound));
+        return std::nullopt;
+    }
+    std::int32_t id = 0;
+    std::string historyName;
+    if (names.size() == 1) {
+        id = names[0].id;
+        historyName = names[0].name;
+    } else {
+        id = chooser() ? chooser()(names) : 0;
+        for (const THistoryName& n : names)
+            if (n.id == id)
+                historyName = n.name;
+    }
+    if (id == 0)
+        return std::nullopt;
+    std::string name = CurrentRecordName(cls, id);
+    return THistoryTarget{cls, id, name.empty() ? historyName : name};
+}
+
+std::string CurrentRecordName(std::int64_t cls, std::int32_t id)
+{
+    TMiniDB* db = openDb();
+    if (!db || id == 0)
+        return {};
+    return cls == kClassKey ? db->getDisplayName(id) : db->getField(id, "n");
+}
+
+std::vector<std::string> NamesOfClass(std::int64_t cls)
+{
+    std::vector<std::string> names;
+    TMiniDB* db = openDb();
+    if (!db || cls <= 0 || cls > 255)
+        return names;
+    TItemList ids;
+    (void)db->listIdsOfClass(static_cast<std::uint8_t>(cls), ids);
+    std::set<std::string> seen;
+    for (int i = 0; i < ids.count(); ++i) {
+        std::string name = CurrentRecordName(cls, static_cast<std::int32_t>(ids.get(i)));
+        if (!name.empty() && seen.insert(name).second)
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> MarkingsOfKeyNamed(std::string_view typed)
+{
+    std::vector<std::string> markings;
+    const std::string name(trimBlanks(typed));
+    if (name.empty() || !openDb())
+        return markings;
+    TStringList found;
+    CollectHistoryNames(kClassKey, upperCaseQuick(name), found);
+    const std::string wanted = upperCaseQuick(name);
+    std::int32_t key = 0;
+    for (int i = 0; i < found.count(); ++i) {
+        if (upperCaseQuick(found.strings(i)) != wanted)
+            continue;
+        const auto id = static_cast<std::int32_t>(found.objectInt(i));
+        if (key != 0 && key != id)
+            return markings; // two keys of that name
+        key = id;
+    }
+    if (key == 0)
+        return markings;
+    TStringList stamps;
+    FillStampList(key, stamps);
+    for (int i = 0; i < stamps.count(); ++i)
+        markings.push_back(stamps.strings(i));
+    auto holdings = LoadHoldersOf(key, 0, false);
+    for (const auto& holding : *holdings)
+        if (!holding->copyId.empty() && std::find(markings.begin(), markings.end(), holding->copyId) == markings.end())
+            markings.push_back(holding->copyId);
+    return markings;
+}
+
+// ---- the page seen from other views ----
+
+namespace
+{
+
+THistoryClearHook& clearHook()
+{
+    static THistoryClearHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setHistoryClearHook(THistoryClearHook hook)
+{
+    clearHook() = std::move(hook);
+}
+
+void ClearHistoryIfShowing(std::int32_t a, std::int32_t b)
+{
+    if (clearHook())
+        clearHook()(a, b);
+}
+
+// ---- the selected line ----
+
+std::string THistoryLine::item(const std::string& key) const
+{
+    return valueOr(items, key);
+}
+
+std::string THistoryLine::holdingGuid() const
+{
+    std::string guid = item("lig");
+    return guid.empty() ? item("prelig") : guid;
+}
+
+bool ReadHistoryLine(std::int32_t reference, THistoryLine& line)
+{
+    line = {};
+    line.reference = reference;
+    GetHistoryLine(line.text, reference);
+    if (line.text.empty())
+        return false;
+    line.items = HistoryItems(line.text);
+    return ParseHistoryLine(line.text, line.info) && line.items.count("d") != 0;
+}
+
+THistoryButtons HistoryButtonsFor(const THistoryLine* line)
+{
+    THistoryButtons buttons;
+    if (!line)
+        return buttons;
+    buttons.gotoKey = line->info.item.itemClass == kClassKey;
+    buttons.returnKey = buttons.gotoKey && line->info.action == "Trans2";
+    buttons.gotoPerson = line->info.holder.itemClass == kClassPerson || line->info.item.itemClass == kClassPerson;
+    return buttons;
+}
+
+void HistoryJumpToKey(const THistoryLine& line, int mode)
+{
+    if (line.info.item.itemClass != kClassKey)
+        return;
+    const auto key = static_cast<std::int32_t>(line.info.item.id);
+    const std::uint8_t answer = ShowKeyHolding(key, static_cast<std::int32_t>(line.info.holder.id), {}, {}, mode);
+    if (mode == 3 && answer == 2)
+        showInfo(HistoryText(kTextChooseHolderRow));
+    else if (shellSession().CurrentKeyId != key)
+        showInfo(HistoryText(kTextKeyNotShown));
+}
+
+void HistoryJumpToPerson(const THistoryLine& line)
+{
+    std::int64_t person = 0;
+    if (line.info.item.itemClass == kClassPerson)
+        person = line.info.item.id;
+    else if (line.info.holder.itemClass == kClassPerson)
+        person = line.info.holder.id;
+    (void)ShowItemInItsPage(static_cast<std::int32_t>(person), true);
+}
+
+std::optional<TReceiptPlace> FindHistoryReceipt(const THistoryLine& line)
+{
+    const std::string guid = line.holdingGuid();
+    if (guid.empty())
+        return std::nullopt;
+    if (line.info.item.id != 0) {
+        auto holdings = LoadHoldersOf(line.info.item.id, line.info.holder.id, true);
+        if (const TOwnerInfo* holding = holdings->findByGuid(guid); holding && !holding->receiptGuid.empty())
+            return TReceiptPlace{holding->receiptGuid, holding->receiptDate, holding->date};
+    }
+    const auto found = FindPdfReceipts(guid);
+    if (!found || found->count() == 0)
+        return std::nullopt;
+    const TPdfGuidAndLineGuid* entry = nullptr;
+    if (const int kind = TransKindOf(line.info.action))
+        for (const TPdfGuidAndLineGuid* e : found->entries())
+            if (e->kind == kind) {
+                entry = e;
+                break;
+            }
+    if (!entry)
+        entry = found->item(0);
+    return TReceiptPlace{guidToStr(entry->pdfGuid), entry->pdfDate, entry->pdfDate};
+}
+
+bool IsBareFileStem(std::string_view stem)
+{
+    return !stem.empty() && stem.find('/') == std::string_view::npos && stem.find('\\') == std::string_view::npos &&
+           stem.find("..") == std::string_view::npos;
+}
+
+bool IsOpenableDocument(const std::string& path)
+{
+    struct stat st {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+        return false;
+    const std::string name = std::filesystem::path(path).filename().string();
+    constexpr std::string_view launcher = ".desktop";
+    return !endsWithIgnoringAsciiCase(name, launcher);
+}
+
+bool OpenHistoryReceipt(const THistoryLine& line)
+{
+    if (line.holdingGuid().empty())
+        return false;
+    std::optional<TReceiptPlace> place;
+    (void)ShowPleaseWait();
+    place = FindHistoryReceipt(line);
+    HidePleaseWait();
+    std::string file;
+    if (place && IsBareFileStem(place->stem))
+        file = FindFileByBaseName(place->stem, place->date1, place->date2, false, false);
+    if (!IsOpenableDocument(file)) {
+        showInfoNumbered(kLngReceiptNotFound);
+        return false;
+    }
+    const auto& open = desktopServices().openAddress;
+    return open && open(file);
+}
+
+void ShowHistoryDetails(const THistoryLine& line)
+{
+    const std::string number = line.item("sqnr");
+    if (!number.empty())
+        showInfo(TranslateFromGerman("Beleg").Text + ": " + number);
+}
+
+int DeleteSelectedHistoryRows(TGridCells& grid)
+{
+    if (RightDenied(gUserAuth, UserCanEditSystems))
+        return 0;
+    const TGridRect selection = grid.selection();
+    if (selection.top < grid.fixedRows() || !grid.isDataRow(selection.top)) {
+        showError(HistoryText(kTextNoRowsMarked));
+        return 0;
+    }
+    if (askYesCancel(HistoryText(kTextReallyDelete)) != mrYes)
+        return 0;
+    int year = 0;
+    std::vector<int> rows;
+    std::vector<std::int32_t> references;
+    for (int row = std::min(selection.bottom, grid.rowCount() - 1); row >= selection.top; --row) {
+        const auto reference = static_cast<std::int32_t>(grid.object(0, row));
+        if (!IsValidHistoryReference(reference))
+            continue;
+        if (year == 0)
+            year = HistoryReferenceYear(reference);
+        if (HistoryReferenceYear(reference) != year)
+            continue;
+        rows.push_back(row);
+        references.push_back(reference);
+    }
+    if (year == 0)
+        return 0;
+    const int emptied = DeleteHistoryLines(std::to_string(year), references);
+    if (emptied == 0) {
+        if (gHistoryLog && !gHistoryLog->disabled())
+            ShowFileAccessBlockedMsg();
+        return 0;
+    }
+    TGridUpdate update(grid);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string line;
+        GetHistoryLine(line, references[i]);
+        if (!line.empty())
+            continue;
+        for (int col = 0; col < grid.colCount(); ++col)
+            grid.setCell(col, rows[i], {});
+        grid.setObject(0, rows[i], 0);
+    }
+    return emptied;
+}
+
+} // namespace history

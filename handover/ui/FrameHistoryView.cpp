@@ -1,0 +1,580 @@
+#include "handover/ui/FrameHistoryView.h"
+
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
+#include "foundation/ui/FormTranslator.h"
+#include "handover/ui/ObjectSelWin.h"
+#include "shell/MainCommands.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/GridExportDialog.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/StringGrid.h"
+#include "store/CoreTexts.h"
+#include "store/CoreWords.h"
+#include "store/HistoryUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString german(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The class of each ClassCombo entry.
+constexpr std::int64_t kComboClasses[] = {history::kClassKey, history::kClassPerson, history::kClassUser};
+
+int comboIndexOfClass(std::int64_t cls)
+{
+    for (int i = 0; i < 3; ++i)
+        if (kComboClasses[i] == cls)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TDropDownCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
+
+TFrameHistory::TFrameHistory(QWidget* owner) : TContentFrame(owner, QSize(782, 502))
+{
+    setObjectName("FrameHistory");
+    QFont f(QStringLiteral("Verdana"));
+    f.setPixelSize(13);
+    setFont(f);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xDF, 0xE0, 0xE0));
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    auto* bar = new QHBoxLayout(Panel1);
+    SeekLabel1 = new QLabel(german("zeige Protokoll für"), Panel1);
+    SeekLabel1->setObjectName("SeekLabel1");
+    ClassCombo = new QComboBox(Panel1);
+    ClassCombo->setObjectName("ClassCombo");
+    ClassCombo->setToolTip(german("Typ auswählen"));
+    SeekLabel2 = new QLabel(german("namens"), Panel1);
+    SeekLabel2->setObjectName("SeekLabel2");
+    HistNameCombo = new TDropDownCombo(Panel1);
+    HistNameCombo->setObjectName("HistNameCombo");
+    HistNameCombo->setEditable(true);
+    HistNameCombo->setInsertPolicy(QComboBox::NoInsert);
+    HistNameCombo->setToolTip(german("Name eingeben oder auswählen"));
+    HistNameCombo->setMinimumWidth(200);
+    HistNameCombo->onDropDown = [this] { HistNameComboDropDown(); };
+    SeekBtn = new QPushButton(german("Suchen"), Panel1);
+    SeekBtn->setObjectName("SeekBtn");
+    SeekBtn->setDefault(true);
+    SeekBtn->setToolTip(german("Logdatei durchsuchen"));
+    for (QWidget* w : std::initializer_list<QWidget*>{SeekLabel1, ClassCombo, SeekLabel2, HistNameCombo, SeekBtn})
+        bar->addWidget(w);
+    bar->addStretch();
+    layout->addWidget(Panel1);
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName("Panel3");
+    auto* filters = new QHBoxLayout(Panel3);
+    auto check = [&](QCheckBox*& box, const char* name, const char* caption) {
+        box = new QCheckBox(german(caption), Panel3);
+        box->setObjectName(name);
+        box->setChecked(true);
+        filters->addWidget(box);
+    };
+    check(ShowHandoverCheck, "ShowHandoverCheck", "Ausgabe/Rücknahme");
+    check(ShowNewCheck, "ShowNewCheck", "Neu");
+    check(ShowRenamedCheck, "ShowRenamedCheck", "Umbenannt");
+    check(ShowDeletedCheck, "ShowDeletedCheck", "Löschung");
+    check(ShowQtyCheck, "ShowQtyCheck", "Anzahl");
+    Label1 = new QLabel(german("Kennung"), Panel3);
+    Label1->setObjectName("Label1");
+    Label1->setToolTip(german("Schlüsselkennung"));
+    KennCombo = new TDropDownCombo(Panel3);
+    KennCombo->setObjectName("KennCombo");
+    KennCombo->setEditable(true);
+    KennCombo->setInsertPolicy(QComboBox::InsertAlphabetically);
+    KennCombo->onDropDown = [this] { KennComboDropDown(); };
+    filters->addWidget(Label1);
+    filters->addWidget(KennCombo);
+    filters->addStretch();
+    layout->addWidget(Panel3);
+
+    HistoryGrid = new TStringGrid(this, history::kHistoryColumnCount, 2);
+    HistoryGrid->setObjectName("HistoryGrid");
+    HistoryGrid->cells().setFixedCols(0);
+    HistoryGrid->cells().setRangeSelect(true);
+    HistoryGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    HistoryGrid->installEventFilter(this);
+    HistoryGrid->viewport()->installEventFilter(this);
+    layout->addWidget(HistoryGrid, 1);
+
+    HistoryInfoPanel = new QLabel(HistoryGrid);
+    HistoryInfoPanel->setObjectName("HistoryInfoPanel");
+    HistoryInfoPanel->setAlignment(Qt::AlignCenter);
+    HistoryInfoPanel->setAutoFillBackground(true);
+    HistoryInfoPanel->hide();
+    HistoryNoResultsPanel = new QLabel(HistoryGrid);
+    HistoryNoResultsPanel->setObjectName("HistoryNoResultsPanel");
+    HistoryNoResultsPanel->setAlignment(Qt::AlignCenter);
+    HistoryNoResultsPanel->setAutoFillBackground(true);
+    QPalette white = HistoryNoResultsPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    HistoryNoResultsPanel->setPalette(white);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(16);
+    arial.setBold(true);
+    HistoryNoResultsPanel->setFont(arial);
+    HistoryNoResultsPanel->hide();
+    TipPanel = new QWidget(HistoryGrid);
+    TipPanel->setObjectName("TipPanel");
+    TipPanel->setAutoFillBackground(true);
+    auto* tipLayout = new QVBoxLayout(TipPanel);
+    TipStaticText = new QLabel(TipPanel);
+    TipStaticText->setObjectName("TipStaticText");
+    TipStaticText->setWordWrap(true);
+    tipLayout->addWidget(TipStaticText);
+    TipPanel->installEventFilter(this);
+    TipStaticText->installEventFilter(this);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName("Panel2");
+    auto* buttons = new QHBoxLayout(Panel2);
+    auto button = [&](QPushButton*& b, const char* name, const char* caption, const char* hint) {
+        b = new QPushButton(german(caption), Panel2);
+        b->setObjectName(name);
+        if (hint)
+            b->setToolTip(german(hint));
+        buttons->addWidget(b);
+    };
+    button(GotoKeyBtn, "GotoKeyBtn", "Schlüssel aufrufen", nullptr);
+    button(GotoPersonBtn, "GotoPersonBtn", "Person aufrufen", nullptr);
+    button(ReturnBtn, "ReturnBtn", "Rückgabe", nullptr);
+    buttons->addStretch();
+    button(ExportBtn, "ExportBtn", "Exportieren", "Exportieren als Excel- oder CSV-Datei");
+    button(HistoryPrintBtn, "HistoryPrintBtn", "PDF/Drucken", nullptr);
+    GotoKeyBtn->setEnabled(false);
+    GotoPersonBtn->setEnabled(false);
+    ReturnBtn->setEnabled(false);
+    layout->addWidget(Panel2);
+
+    GridPopup = new QMenu(this);
+    GridPopup->setObjectName("GridPopup");
+    ShowBeleg1 = GridPopup->addAction(german("Beleg anzeigen ..."));
+    ShowBeleg1->setObjectName("ShowBeleg1");
+    ShowDetails1 = GridPopup->addAction(german("Details anzeigen ..."));
+    ShowDetails1->setObjectName("ShowDetails1");
+    Delete1 = GridPopup->addAction(german("Eintrag löschen"));
+    Delete1->setObjectName("Delete1");
+    Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
+
+    connect(SeekBtn, &QPushButton::clicked, this, [this] { SeekBtnClick(); });
+    connect(HistNameCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] { SeekBtnClick(); });
+    connect(GotoKeyBtn, &QPushButton::clicked, this, [this] { GotoKeyBtnClick(); });
+    connect(GotoPersonBtn, &QPushButton::clicked, this, [this] { GotoPersonBtnClick(); });
+    connect(ReturnBtn, &QPushButton::clicked, this, [this] { ReturnBtnClick(); });
+    connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
+    connect(HistoryPrintBtn, &QPushButton::clicked, this, [this] { HistoryPrintBtnClick(); });
+    connect(ShowBeleg1, &QAction::triggered, this, [this] { ShowBeleg1Click(); });
+    connect(ShowDetails1, &QAction::triggered, this, [this] { ShowDetails1Click(); });
+    connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(); });
+    connect(HistoryGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        GridPopupPopup();
+        GridPopup->popup(HistoryGrid->viewport()->mapToGlobal(at));
+    });
+    connect(HistoryGrid, &QAbstractItemView::clicked, this, [this] { HistoryGridClick(); });
+    HistoryGrid->onMouseDown = [this](Qt::MouseButton button, int x, int y) {
+        if (button == Qt::RightButton)
+            GridMouseDownSelect(HistoryGrid, x, y);
+    };
+
+    lngRegisterForm(this, lngGerman);
+    ApplyLanguage();
+}
+
+TFrameHistory::~TFrameHistory()
+{
+    beginDestruction();
+}
+
+void TFrameHistory::ApplyLanguage()
+{
+    TipStaticText->setText(qs(history::HistoryText(history::kTextTip)));
+    const auto headings = history::HistoryHeadings();
+    TGridCells& cells = HistoryGrid->cells();
+    {
+        TGridUpdate update(cells);
+        for (int col = 0; col < history::kHistoryColumnCount; ++col)
+            cells.setCell(col, 0, headings[static_cast<std::size_t>(col)]);
+    }
+    const QFontMetrics metrics(font());
+    const int w0 = metrics.horizontalAdvance(QStringLiteral("2003-99-99 00:00X"));
+    const int w6 = w0 + metrics.horizontalAdvance(QStringLiteral("Ausg. "));
+    const int other = std::max(20, (HistoryGrid->width() - (24 + w0 + w6)) / 6);
+    for (int col = 0; col < history::kHistoryColumnCount; ++col)
+        HistoryGrid->setColumnWidth(col, col == 0 ? w0 : col == 6 ? w6 : other);
+    FillClassCombo();
+}
+
+void TFrameHistory::FillClassCombo()
+{
+    const int index = ClassCombo->currentIndex();
+    ClassCombo->clear();
+    ClassCombo->addItem(qs(TextKey().Text), QVariant::fromValue<qlonglong>(history::kClassKey));
+    ClassCombo->addItem(qs(PersonTerm.Text), QVariant::fromValue<qlonglong>(history::kClassPerson));
+    ClassCombo->addItem(qs(TextUser().Text), QVariant::fromValue<qlonglong>(history::kClassUser));
+    ClassCombo->setCurrentIndex(index);
+}
+
+void TFrameHistory::filterRecord(std::uint8_t mode, std::int32_t id, const std::string& text, const std::string* search)
+{
+    ShowRecordHistory(mode, id, text, search ? *search : std::string());
+}
+
+void TFrameHistory::ShowRecordHistory(std::int64_t cls, std::int32_t id, const std::string& name,
+                                      const std::string& marking)
+{
+    KennCombo->setEditText(qs(marking));
+    FillHistory(cls, id, name);
+}
+
+history::THistoryFilter TFrameHistory::currentFilter() const
+{
+    history::THistoryFilter filter;
+    filter.handovers = ShowHandoverCheck->isChecked();
+    filter.created = ShowNewCheck->isChecked();
+    filter.renamed = ShowRenamedCheck->isChecked();
+    filter.deleted = ShowDeletedCheck->isChecked();
+    filter.quantities = ShowQtyCheck->isChecked();
+    filter.marking = upperCaseQuick(std::string(trimBlanks(KennCombo->currentText().toStdString())));
+    return filter;
+}
+
+void TFrameHistory::placeOverGrid(QWidget* panel, bool stretch)
+{
+    const QRect area = HistoryGrid->viewport()->geometry();
+    if (stretch) {
+        panel->setGeometry(area.left(), area.top() + 22, area.width(), std::max(40, area.height() - 22));
+    } else {
+        panel->adjustSize();
+        const int w = std::max(panel->width(), 260);
+        panel->setGeometry(area.left() + (area.width() - w) / 2, area.top() + area.height() / 3, w,
+                           std::max(panel->height(), 40));
+    }
+    panel->raise();
+    panel->show();
+}
+
+void TFrameHistory::startSearchDisplay(const std::string& text)
+{
+    TGridCells& cells = HistoryGrid->cells();
+    {
+        TGridUpdate update(cells);
+        cells.setSelection({});
+        cells.setRowCount(2);
+        for (int col = 0; col < cells.colCount(); ++col) {
+            cells.setCell(col, 1, {});
+            cells.setObject(col, 1, 0);
+        }
+    }
+    TipPanel->hide();
+    HistoryNoResultsPanel->hide();
+    updateButtons(nullptr);
+    HistoryInfoPanel->setText(qs(text));
+    placeOverGrid(HistoryInfoPanel, false);
+}
+
+void TFrameHistory::FillHistory(std::int64_t cls, std::int32_t id, const std::string& name)
+{
+    const history::THistoryFilter filter = currentFilter();
+    startSearchDisplay(CoreText(54));
+    m_class = cls;
+    m_id = id;
+    m_name = name;
+    if (const int index = comboIndexOfClass(cls); index >= 0)
+        ClassCombo->setCurrentIndex(index);
+    HistNameCombo->setEditText(qs(name));
+    if (const auto& show = pageCallbacks().showPage)
+        show(pgHistory, true);
+    ProcessMessagesCounted();
+
+    TStringList lines;
+    ListHistory(cls, id, lines);
+    if (lines.count() == 0) {
+        HistoryInfoPanel->hide();
+        return;
+    }
+    const auto rows = history::BuildHistoryRows(cls, lines, filter);
+    TGridCells& cells = HistoryGrid->cells();
+    {
+        TGridUpdate update(cells);
+        const int rowCount = std::max(2, static_cast<int>(rows.size()) + 1);
+        cells.setRowCount(rowCount);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            for (int col = 0; col < history::kHistoryColumnCount; ++col)
+                cells.setCell(col, row, rows[i].cells[static_cast<std::size_t>(col)]);
+            cells.setObject(0, row, rows[i].reference);
+        }
+        HistoryInfoPanel->hide();
+        if (rows.empty()) {
+            HistoryPrintBtn->setEnabled(false);
+            HistoryNoResultsPanel->setText(qs(history::HistoryText(history::kTextNoEntries)));
+            placeOverGrid(HistoryNoResultsPanel, true);
+        } else {
+            HistoryPrintBtn->setEnabled(true);
+        }
+        AutoSizeGridColumns(HistoryGrid, true, 300);
+        cells.setRow(rowCount - 1);
+        cells.setSelection({0, rowCount - 1, history::kHistoryColumnCount - 1, rowCount - 1});
+    }
+    HistoryGrid->scrollToBottom();
+    HistoryGrid->horizontalScrollBar()->setValue(0);
+    HistoryGridClick();
+}
+
+void TFrameHistory::ClearView()
+{
+    TGridCells& cells = HistoryGrid->cells();
+    TGridUpdate update(cells);
+    cells.setSelection({});
+    cells.setRowCount(2);
+    for (int col = 0; col < cells.colCount(); ++col) {
+        cells.setCell(col, 1, {});
+        cells.setObject(col, 1, 0);
+    }
+    HistoryNoResultsPanel->hide();
+    HistoryInfoPanel->hide();
+    updateButtons(nullptr);
+}
+
+void TFrameHistory::ClearIfShowing(std::int32_t a, std::int32_t b)
+{
+    if (m_id != 0 && (m_id == a || m_id == b))
+        ClearView();
+}
+
+void TFrameHistory::SeekBtnClick()
+{
+    const std::string typed(trimBlanks(HistNameCombo->currentText().toStdString()));
+    if (history::IsWholeClientName(typed)) {
+        FillHistory(0, 0, {});
+        return;
+    }
+    const int index = ClassCombo->currentIndex();
+    if (index < 0) {
+        showInfo(history::HistoryText(history::kTextChooseType));
+        ClassCombo->setFocus();
+        ClassCombo->showPopup();
+        return;
+    }
+    const std::int64_t cls = kComboClasses[index];
+    startSearchDisplay(CoreText(54));
+    ProcessMessagesCounted();
+    const auto target = history::FindHistoryTarget(cls, typed);
+    HistoryInfoPanel->hide();
+    if (target)
+        FillHistory(target->cls, target->id, target->name);
+}
+
+void TFrameHistory::HistNameComboDropDown()
+{
+    const QString typed = HistNameCombo->currentText();
+    HistNameCombo->clear();
+    const int index = ClassCombo->currentIndex();
+    if (index >= 0)
+        for (const std::string& name : history::NamesOfClass(kComboClasses[index]))
+            HistNameCombo->addItem(qs(name));
+    HistNameCombo->setCurrentIndex(HistNameCombo->findText(typed.trimmed(), Qt::MatchExactly));
+    HistNameCombo->setEditText(typed);
+}
+
+void TFrameHistory::KennComboDropDown()
+{
+    const QString typed = KennCombo->currentText();
+    KennCombo->clear();
+    const int index = ClassCombo->currentIndex();
+    if (index >= 0 && kComboClasses[index] == history::kClassKey)
+        for (const std::string& marking : history::MarkingsOfKeyNamed(HistNameCombo->currentText().toStdString()))
+            KennCombo->addItem(qs(marking));
+    KennCombo->setEditText(typed);
+}
+
+bool TFrameHistory::selectedLine(history::THistoryLine& line) const
+{
+    const TGridCells& cells = HistoryGrid->cells();
+    const TGridRect selection = cells.selection();
+    const int row = selection.top >= 0 ? selection.top : cells.row();
+    if (!cells.isDataRow(row))
+        return false;
+    return history::ReadHistoryLine(static_cast<std::int32_t>(cells.object(0, row)), line);
+}
+
+void TFrameHistory::updateButtons(const history::THistoryLine* line)
+{
+    const history::THistoryButtons b = history::HistoryButtonsFor(line);
+    GotoKeyBtn->setEnabled(b.gotoKey);
+    ReturnBtn->setEnabled(b.returnKey);
+    GotoPersonBtn->setEnabled(b.gotoPerson);
+}
+
+void TFrameHistory::HistoryGridClick()
+{
+    history::THistoryLine line;
+    updateButtons(selectedLine(line) ? &line : nullptr);
+}
+
+void TFrameHistory::jumpToKey(int mode)
+{
+    history::THistoryLine line;
+    if (!selectedLine(line)) {
+        showError(history::HistoryText(history::kTextNoRowsMarked));
+        return;
+    }
+    history::HistoryJumpToKey(line, mode);
+}
+
+void TFrameHistory::GotoKeyBtnClick()
+{
+    jumpToKey(0);
+}
+
+void TFrameHistory::ReturnBtnClick()
+{
+    jumpToKey(3);
+}
+
+void TFrameHistory::GotoPersonBtnClick()
+{
+    history::THistoryLine line;
+    if (!selectedLine(line)) {
+        showError(history::HistoryText(history::kTextNoRowsMarked));
+        return;
+    }
+    history::HistoryJumpToPerson(line);
+}
+
+void TFrameHistory::GridPopupPopup()
+{
+    history::THistoryLine line;
+    ShowBeleg1->setEnabled(selectedLine(line) && !line.holdingGuid().empty());
+    Delete1->setText(qs(history::HistoryText(history::kTextDeleteEntry)));
+}
+
+void TFrameHistory::ShowBeleg1Click()
+{
+    history::THistoryLine line;
+    if (!selectedLine(line)) {
+        showError(history::HistoryText(history::kTextNoRowsMarked));
+        return;
+    }
+    (void)history::OpenHistoryReceipt(line);
+}
+
+void TFrameHistory::ShowDetails1Click()
+{
+    history::THistoryLine line;
+    if (!selectedLine(line)) {
+        showError(history::HistoryText(history::kTextNoRowsMarked));
+        return;
+    }
+    history::ShowHistoryDetails(line);
+}
+
+void TFrameHistory::Delete1Click()
+{
+    (void)history::DeleteSelectedHistoryRows(HistoryGrid->cells());
+    HistoryGridClick();
+}
+
+void TFrameHistory::HistoryPrintBtnClick()
+{
+    if (RightDenied(gUserAuth, UserCanPrint))
+        return;
+    if (!ParentContentForm()) {
+        showError("Error: wrong type of parent window");
+        return;
+    }
+    // The document output prints the page's list; until it is there the user hears that it is not available yet.
+    (void)callEntryPoint(entry::PrintPage, entryArgs(pgHistory));
+}
+
+void TFrameHistory::ExportBtnClick()
+{
+    ExportGridToFile(HistoryGrid, 0, 0, this);
+}
+
+void TFrameHistory::TipPanelClick()
+{
+    TipPanel->hide();
+}
+
+void TFrameHistory::resizeEvent(QResizeEvent* event)
+{
+    TContentFrame::resizeEvent(event);
+    if (!TipPanel->isHidden()) {
+        const QRect area = HistoryGrid->viewport()->geometry();
+        const int w = std::min(area.width() - 20, 420);
+        TipPanel->setGeometry(area.left() + (area.width() - w) / 2, area.top() + area.height() / 3, w, 90);
+    }
+    ApplyLanguage();
+}
+
+bool TFrameHistory::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == TipPanel || watched == TipStaticText) && event->type() == QEvent::MouseButtonPress) {
+        TipPanelClick();
+        return true;
+    }
+    if ((watched == HistoryGrid || watched == HistoryGrid->viewport()) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        Delete1Click();
+        return true;
+    }
+    if (watched == HistoryGrid->viewport() && event->type() == QEvent::MouseButtonRelease)
+        HistoryGridClick();
+    return TContentFrame::eventFilter(watched, event);
+}
+
+void InstallHistoryPage()
+{
+    history::setHistoryChooser(
+        [](const std::vector<history::THistoryName>& names) { return ChooseObjectOf(names, nullptr); });
+    registerPageFrameMaker(pgHistory, [](QWidget* owner) -> QWidget* {
+        auto* page = new TFrameHistory(owner);
+        history::setHistoryClearHook([guard = QPointer<TFrameHistory>(page)](std::int32_t a, std::int32_t b) {
+            if (guard)
+                guard->ClearIfShowing(a, b);
+        });
+        return page;
+    });
+}

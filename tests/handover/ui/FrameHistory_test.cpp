@@ -1,0 +1,197 @@
+// The history page on the offscreen platform over the history fixture: what a record's history shows, the filter
+// boxes and the no-results notice, the search by type and name with its selection window, the buttons of the
+// selected line, deleting rows, and emptying the grid after a handover of the shown record.
+#include "handover/ui/FrameHistoryView.h"
+
+#include "handover/HistoryFixture.h"
+#include "handover/ui/ObjectSelWin.h"
+#include "shell/ui/StringGrid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace historytest;
+
+class FrameHistoryTest : public HistoryFixture
+{
+protected:
+    void SetUp() override
+    {
+        HistoryFixture::SetUp();
+        history::setHistoryChooser(
+            [](const std::vector<history::THistoryName>& names) { return ChooseObjectOf(names, nullptr); });
+        frame.resize(900, 500);
+        frame.show();
+    }
+    void TearDown() override
+    {
+        setObjectSelRunner({});
+        history::setHistoryChooser({});
+        HistoryFixture::TearDown();
+    }
+    TGridCells& cells() { return frame.HistoryGrid->cells(); }
+    int dataRows()
+    {
+        int n = 0;
+        for (int row = 1; row < cells().rowCount(); ++row)
+            if (cells().object(0, row) != 0)
+                ++n;
+        return n;
+    }
+    void selectRow(int row)
+    {
+        cells().setRow(row);
+        cells().setSelection({0, row, history::kHistoryColumnCount - 1, row});
+        frame.HistoryGridClick();
+    }
+    int rowOf(const std::string& action)
+    {
+        for (int row = 1; row < cells().rowCount(); ++row)
+            if (cells().cell(1, row) == action)
+                return row;
+        return -1;
+    }
+
+    TFrameHistory frame{nullptr};
+};
+
+TEST_F(FrameHistoryTest, AKeysHistoryFillsTheGridAndSelectsTheLastLine)
+{
+    EXPECT_FALSE(frame.TipPanel->isHidden()) << "the tip until the first search";
+    frame.filterRecord(4, K, "K", nullptr);
+    EXPECT_TRUE(frame.TipPanel->isHidden());
+    EXPECT_EQ(dataRows(), 14);
+    EXPECT_EQ(cells().cell(1, 0), "Aktion");
+    EXPECT_EQ(cells().cell(5, 0), "Bestand neu");
+    EXPECT_NE(rowOf("Inventur"), -1);
+    EXPECT_EQ(cells().cell(2, rowOf("Inventur")), "K");
+    EXPECT_EQ(frame.ClassCombo->currentIndex(), 0);
+    EXPECT_EQ(frame.HistNameCombo->currentText(), "K");
+    // The last row (Trans9 of K to P) is current.
+    EXPECT_EQ(cells().row(), 14);
+    EXPECT_TRUE(frame.GotoKeyBtn->isEnabled());
+    EXPECT_FALSE(frame.ReturnBtn->isEnabled());
+    EXPECT_TRUE(frame.GotoPersonBtn->isEnabled());
+    EXPECT_TRUE(frame.HistoryPrintBtn->isEnabled());
+
+    selectRow(rowOf("Ausgabe"));
+    EXPECT_TRUE(frame.ReturnBtn->isEnabled());
+    selectRow(rowOf("Neu"));
+    EXPECT_TRUE(frame.GotoKeyBtn->isEnabled());
+    EXPECT_FALSE(frame.ReturnBtn->isEnabled());
+    EXPECT_FALSE(frame.GotoPersonBtn->isEnabled());
+}
+
+TEST_F(FrameHistoryTest, FilterBoxesAndTheNoResultsNotice)
+{
+    frame.ShowHandoverCheck->setChecked(false);
+    frame.filterRecord(5, P2, "P2", nullptr);
+    EXPECT_EQ(dataRows(), 0);
+    EXPECT_FALSE(frame.HistoryNoResultsPanel->isHidden());
+    EXPECT_EQ(frame.HistoryNoResultsPanel->text().toStdString(), history::HistoryText(history::kTextNoEntries));
+    EXPECT_FALSE(frame.HistoryPrintBtn->isEnabled());
+
+    frame.ShowHandoverCheck->setChecked(true);
+    const std::string marking = "a1";
+    frame.filterRecord(4, K, "K", &marking);
+    EXPECT_TRUE(frame.HistoryNoResultsPanel->isHidden());
+    EXPECT_EQ(dataRows(), 1) << "only the issue marked A1";
+    EXPECT_EQ(frame.KennCombo->currentText(), "a1");
+}
+
+TEST_F(FrameHistoryTest, SearchingByTypeAndName)
+{
+    // No type chosen.
+    frame.ClassCombo->setCurrentIndex(-1);
+    frame.HistNameCombo->setEditText("P2");
+    frame.SeekBtnClick();
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_EQ(infos()[0], history::HistoryText(history::kTextChooseType));
+    // The whole client needs no type.
+    frame.HistNameCombo->setEditText("*alles");
+    frame.SeekBtnClick();
+    EXPECT_EQ(dataRows(), 17);
+    EXPECT_EQ(frame.currentId(), 0);
+    // One person of that name.
+    frame.ClassCombo->setCurrentIndex(1);
+    frame.HistNameCombo->setEditText(" p2 ");
+    frame.SeekBtnClick();
+    EXPECT_EQ(frame.currentId(), P2);
+    EXPECT_EQ(dataRows(), 2);
+    // Several keys: the selection window lists them and the second is chosen.
+    std::vector<std::string> listed;
+    setObjectSelRunner([&](TObjectSelWin& window) {
+        for (int i = 0; i < window.ObjectList->count(); ++i)
+            listed.push_back(window.ObjectList->item(i)->text().toStdString());
+        window.ObjectList->setCurrentRow(1);
+        return static_cast<int>(QDialog::Accepted);
+    });
+    frame.ClassCombo->setCurrentIndex(0);
+    frame.HistNameCombo->setEditText("K");
+    frame.SeekBtnClick();
+    EXPECT_EQ(listed, (std::vector<std::string>{"K", "K3"}));
+    EXPECT_EQ(frame.currentId(), K3);
+    EXPECT_EQ(cells().cell(1, 1), "L\xC3\xB6schung");
+    // Cancelled: the search stops with the record shown before.
+    setObjectSelRunner([](TObjectSelWin&) { return static_cast<int>(QDialog::Rejected); });
+    frame.SeekBtnClick();
+    EXPECT_EQ(frame.currentId(), K3);
+    // An unknown name.
+    frame.HistNameCombo->setEditText("Niemand");
+    frame.SeekBtnClick();
+    EXPECT_EQ(infos().back(), history::HistoryText(history::kTextNameNotFound));
+}
+
+TEST_F(FrameHistoryTest, TheNameBoxListsTheRecordsOfTheType)
+{
+    frame.ClassCombo->setCurrentIndex(1);
+    frame.HistNameCombo->setEditText("P2");
+    frame.HistNameComboDropDown();
+    ASSERT_EQ(frame.HistNameCombo->count(), 2);
+    EXPECT_EQ(frame.HistNameCombo->itemText(0), "P");
+    EXPECT_EQ(frame.HistNameCombo->currentIndex(), 1);
+    frame.ClassCombo->setCurrentIndex(-1);
+    frame.HistNameComboDropDown();
+    EXPECT_EQ(frame.HistNameCombo->count(), 0);
+}
+
+TEST_F(FrameHistoryTest, DeletingRowsAndClearingAfterAHandover)
+{
+    frame.filterRecord(4, K, "K", nullptr);
+    const int renamed = rowOf("Umbenannt");
+    selectRow(renamed);
+    dialogs.answer(mrYes);
+    frame.Delete1Click();
+    EXPECT_EQ(cells().cell(1, renamed), "");
+    EXPECT_EQ(cells().cell(1, renamed + 1), "Umbenannt");
+    std::string line;
+    GetHistoryLine(line, ref(1));
+    EXPECT_EQ(line, "");
+
+    frame.ClearIfShowing(P, P2);
+    EXPECT_EQ(dataRows(), 13) << "another record's handover leaves the grid";
+    frame.ClearIfShowing(P, K);
+    EXPECT_EQ(dataRows(), 0);
+    EXPECT_FALSE(frame.GotoKeyBtn->isEnabled());
+}
+
+TEST_F(FrameHistoryTest, TheSelectionWindowAnswersTheChosenIdOrNone)
+{
+    const std::vector<history::THistoryName> names = {{"Erster", 11}, {"Zweiter", 12}};
+    setObjectSelRunner([](TObjectSelWin& window) {
+        window.ObjectList->setCurrentRow(1);
+        return static_cast<int>(QDialog::Accepted);
+    });
+    EXPECT_EQ(ChooseObjectOf(names, &frame), 12);
+    setObjectSelRunner([](TObjectSelWin&) { return static_cast<int>(QDialog::Rejected); });
+    EXPECT_EQ(ChooseObjectOf(names, &frame), 0);
+}
+
+} // namespace
