@@ -8,6 +8,7 @@
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "frames/ViewState.h"
+#include "handover/FrameHistoryUnit.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferTexts.h"
@@ -593,6 +594,11 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
         session.LastOverviewChoice = BestandCheck.Checked;
         ApplyEnabled = false;
         (void)ShowPleaseWait();
+    };
+    // The history page would show a line list that the handover is about to outdate.
+    hooks.BeforeKey = [order = Order.get()](std::int64_t key) {
+        history::ClearHistoryIfShowing(recordId(key), storeSession().LoggedInUserId);
+        history::ClearHistoryIfShowing(recordId(order->Dest.Id), recordId(order->Source.Id));
     };
     hooks.ResetPanel = [this] {
         ResetPanel();

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libssl-dev libsodium-dev libfreexl-dev
     libhpdf-dev libfreetype-dev poppler-utils
+    libreoffice-writer-nogui
     fonts-dejavu-core fonts-liberation2
     clang-format
 )

@@ -3,6 +3,7 @@
 // kind buttons, receipts through a stand-in for the document output, and the minimum-stock warning.
 #include "handover/ui/FrameTransferUnit.h"
 
+#include "handover/FrameHistoryUnit.h"
 #include "handover/TransferPanelTestSupport.h"
 
 #include "platform/FileLock.h"
@@ -116,7 +117,12 @@ TEST_P(IssueOnThePageTest, WritesTheIssueStoresTheReceiptTypeAndReturnsToThePrev
     EXPECT_EQ(view->getSignatureCheck->isVisible(), sigPad);
     EXPECT_EQ(view->TransferNewQuantityEd->text(), "1");
     EXPECT_EQ(view->TransferLimitEd->text(), QString::fromStdString(gPackedDateToText(packDate(2025, 3, 1))));
+    std::vector<std::pair<std::int32_t, std::int32_t>> cleared;
+    history::setHistoryClearHook([&](std::int32_t a, std::int32_t b) { cleared.emplace_back(a, b); });
     view->TransferApplyBtn->click();
+    history::setHistoryClearHook(nullptr);
+    // The history page lets go of lines of the key or the clerk, and of the destination or the source.
+    EXPECT_EQ(cleared, (std::vector<std::pair<std::int32_t, std::int32_t>>{{K, U}, {P, C}}));
 
     auto holdings = LoadHoldersOf(K, P, false);
     ASSERT_EQ(holdings->count(), 1);
