@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace
@@ -386,7 +387,9 @@ void TFrameLimits::sizeColumns()
 {
     const QFontMetrics metrics(LimitsGrid->font());
     const int date = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
-    const int quantity = metrics.horizontalAdvance(qs(LimitsGrid->cells().cell(colQuantity, 0))) + 6;
+    // The view pads a cell's text on both sides where the design's grid drew it 2 pixels in.
+    const int padding = 2 * (LimitsGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LimitsGrid) + 1);
+    const int quantity = metrics.horizontalAdvance(qs(LimitsGrid->cells().cell(colQuantity, 0))) + 6 + padding;
     const int share = std::max(0, (LimitsGrid->width() - 26 - 2 * date - quantity) / 3);
     LimitsGrid->setColumnWidth(colIssued, date);
     LimitsGrid->setColumnWidth(colDeadline, date);
