@@ -3,8 +3,9 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/TextChars.h"
-#include "store/MiniDBUnit.h"
 #include "handover/TransferTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordNames.h"
 
 #include <algorithm>
 
@@ -21,6 +22,25 @@ TLngUnitTexts& texts()
                                                {6, "Datum eingeben ..."}});
     return table;
 }
+
+constexpr std::uint8_t kPersonKind = 5;
+
+// The list shows persons with department and number, whatever layout the key-holders page chose; the page's
+// layout comes back afterwards.
+class TPersonDetailFormatter
+{
+public:
+    explicit TPersonDetailFormatter(TMiniDB& db) : m_db(db), m_previous(db.setFormatter(kPersonKind, &PersonDetailName))
+    {
+    }
+    ~TPersonDetailFormatter() { (void)m_db.setFormatter(kPersonKind, m_previous); }
+    TPersonDetailFormatter(const TPersonDetailFormatter&) = delete;
+    TPersonDetailFormatter& operator=(const TPersonDetailFormatter&) = delete;
+
+private:
+    TMiniDB& m_db;
+    TListFormatter m_previous;
+};
 
 std::string displayDate(const std::string& iso)
 {
@@ -89,6 +109,7 @@ TDeadlinesResult ListDeadlines(const TDeadlineChoice& choice)
     // Stored "yyyy-mm-dd" deadlines sort as text; equal ones keep their order.
     std::stable_sort(owned.begin(), owned.end(),
                      [](const auto& a, const auto& b) { return a->deadline < b->deadline; });
+    const TPersonDetailFormatter personDetail(*db);
     for (auto& holding : owned) {
         TDeadlineRow row;
         row.Key = db->getDisplayName(static_cast<std::int32_t>(holding->item));

@@ -83,6 +83,8 @@ inline constexpr const char* AddLinkedFile = "AddLinkedFile";                 //
 inline constexpr const char* ShowLinkedFilesWindow = "ShowLinkedFilesWindow"; // kind, id
 inline constexpr const char* UpdateLinkedFilesLine = "UpdateLinkedFilesLine"; // kind, id
 inline constexpr const char* DoorsPageKey = "DoorsPageKey";                   // key; ok: used
+// page (keys or key holders): the selected holding of that page gets new properties; ok: saved
+inline constexpr const char* ShowFristEdForm = "ShowFristEdForm";
 } // namespace entry
 
 void registerEntryPoint(const std::string& name, TEntryPoint point);

@@ -1,7 +1,9 @@
 #include "handover/ui/HandoverSetup.h"
 
 #include "handover/ui/FrameHistoryView.h"
+#include "handover/ui/FrameLimitsUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
+#include "handover/ui/FristEdUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
 
@@ -9,4 +11,6 @@ void InstallHandoverViews()
 {
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
     InstallHistoryPage();
+    InstallDeadlinesPage();
+    InstallHoldingPropertiesWindow();
 }

@@ -12,6 +12,12 @@ TTablePrinter& tablePrinter()
     return printer;
 }
 
+TGridPrinter& gridPrinter()
+{
+    static TGridPrinter printer;
+    return printer;
+}
+
 } // namespace
 
 void setTablePrinter(TTablePrinter printer)
@@ -23,6 +29,21 @@ void PrintOrExportTable(void* table, TContentForm* form)
 {
     if (tablePrinter())
         tablePrinter()(table, form);
+    else
+        (void)showInfo(notAvailableText());
+}
+
+void setGridPrinter(TGridPrinter printer)
+{
+    gridPrinter() = std::move(printer);
+}
+
+void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form)
+{
+    if (!grid)
+        return;
+    if (gridPrinter())
+        gridPrinter()(grid, form);
     else
         (void)showInfo(notAvailableText());
 }

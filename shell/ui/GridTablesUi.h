@@ -36,3 +36,10 @@ template <class Table> void PrintOrExportGrid(Table& table, TContentForm* form)
 {
     PrintOrExportTable(&table, form);
 }
+
+// Views below the document output cannot make its table: they hand over the grid, and the printer the document
+// output installs copies it into its table (GridToTable, the first row as the heading) and prints or exports it
+// as above. Until then printing tells the user that the function is not available yet.
+using TGridPrinter = std::function<void(const TStringGrid* grid, TContentForm* form)>;
+void setGridPrinter(TGridPrinter printer);
+void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form);

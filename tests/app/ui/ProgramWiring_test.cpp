@@ -19,6 +19,7 @@
 #include "handover/ui/FrameTransferUnit.h"
 #include "shell/ui/HelpViewer.h"
 #include "handover/ui/FrameHistoryView.h"
+#include "handover/ui/FrameLimitsUnit.h"
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
@@ -388,6 +389,21 @@ TEST_F(ProgramWiringTest, TheGroupsPageTakesTheEditKeysAndSavesAGroup)
     });
 }
 
+// The deadlines page is the real view: the login makes it and fills it.
+TEST_F(ProgramWiringTest, TheLoginFillsTheDeadlinesPage)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        auto* page = qobject_cast<TFrameLimits*>(form.pageWidget(pgLimits));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgLimits), static_cast<IPageView*>(page));
+        EXPECT_EQ(page->LimitsNoResultsPanel->text().toStdString(), DeadlinesText(1));
+        EXPECT_TRUE(page->LimitsInfoPanel->isHidden());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
 // "Sandkasten ..." makes the sandbox copy and returns to the client choice with the copy registered.
 TEST_F(ProgramWiringTest, TheSandboxCommandMakesTheCopy)
 {
@@ -497,7 +513,7 @@ const char* const kNotAvailableYet[] = {
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey};
+const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::ShowFristEdForm};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {

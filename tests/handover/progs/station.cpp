@@ -69,7 +69,9 @@ int main(int argc, char** argv)
             db.endWriteAccess(ticket);
             std::cout << "end\n";
         } else if (cmd == "lock" && in >> id) {
-            std::cout << "lock " << db.lockItem(id, true, ticket, false) << "\n";
+            // The refusal's message comes before the answer line.
+            const bool locked = db.lockItem(id, true, ticket, false);
+            std::cout << "lock " << locked << "\n";
         } else if (cmd == "unlock" && in >> id) {
             db.unlockItem(id);
             std::cout << "unlock\n";
