@@ -512,6 +512,7 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     bool inTable = false;
     long pendingRows = 0;
+    std::uint64_t cellCount = 0; // cells of content rows, repeats counted
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == u"table" && inTable)
@@ -545,7 +546,8 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
                 pendingCells += cells;
                 continue;
             }
-            if (pendingCells > kMaxRepeat || cells > kMaxRepeat)
+            // Content beyond the last column of a sheet: refused before anything is repeated.
+            if (static_cast<long>(row.size()) + pendingCells + cells > kMaxColumnIndex + 1)
                 return false;
             row.resize(row.size() + static_cast<std::size_t>(pendingCells));
             pendingCells = 0;
@@ -556,7 +558,8 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
             pendingRows += rows;
             continue;
         }
-        if (pendingRows > kMaxRepeat || rows > kMaxRepeat)
+        cellCount += static_cast<std::uint64_t>(rows) * row.size();
+        if (static_cast<long>(sheet.size()) + pendingRows + rows > kMaxRowIndex + 1 || cellCount > kMaxSheetCells)
             return false;
         sheet.resize(sheet.size() + static_cast<std::size_t>(pendingRows));
         pendingRows = 0;
@@ -662,7 +665,11 @@ bool isSpreadsheetFileName(std::string_view fileName)
     return head == "XLS" || head == "ODS";
 }
 
-TSheetRows readCsvText(std::string_view bytes)
+namespace
+{
+
+// The rows of CSV bytes; false, with the rows left incomplete, as soon as they exceed the largest sheet.
+bool parseCsv(std::string_view bytes, TSheetRows& rows)
 {
     std::string text;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
@@ -685,9 +692,10 @@ TSheetRows readCsvText(std::string_view bytes)
     }
     const char sep = semicolons >= tabs && semicolons >= commas ? ';' : tabs >= commas ? '\t' : ',';
 
-    TSheetRows rows;
+    rows.clear();
     Row row;
     std::string field;
+    std::uint64_t fields = 0;
     bool inQuotes = false;
     bool lineOpen = false; // something of the current line was read
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -704,12 +712,16 @@ TSheetRows readCsvText(std::string_view bytes)
         if (c == '"' && field.empty()) {
             inQuotes = lineOpen = true;
         } else if (c == sep) {
+            if (row.size() >= static_cast<std::size_t>(kMaxColumnIndex) || ++fields > kMaxSheetCells)
+                return false;
             row.push_back(std::move(field));
             field.clear();
             lineOpen = true;
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
+            if (rows.size() > static_cast<std::size_t>(kMaxRowIndex))
+                return false;
             row.push_back(std::move(field));
             field.clear();
             rows.push_back(std::move(row));
@@ -730,6 +742,16 @@ TSheetRows readCsvText(std::string_view bytes)
             r.pop_back();
     while (!rows.empty() && rows.back().empty())
         rows.pop_back();
+    return true;
+}
+
+} // namespace
+
+TSheetRows readCsvText(std::string_view bytes)
+{
+    TSheetRows rows;
+    if (!parseCsv(bytes, rows))
+        rows.clear();
     return rows;
 }
 
@@ -757,8 +779,7 @@ bool readCsvFile(const std::string& fileName, Sheet& sheet)
     // A file with NUL bytes is no text (UTF-16 CSV is not read).
     if (bytes.find('\0') != std::string::npos)
         return false;
-    sheet = readCsvText(bytes);
-    return true;
+    return parseCsv(bytes, sheet);
 }
 
 // The used rectangle: rows up to the last one with a cell, columns up to the last cell of any row.

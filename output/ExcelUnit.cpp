@@ -11,6 +11,7 @@
 #include "shell/GridCells.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace
@@ -436,7 +437,8 @@ bool TReadExcel::CopyToTable(TTable* table) const
     if (!Sheet || !table)
         return false;
     const int lastC = lastCol();
-    for (int r = 0; r <= lastRow(); ++r) {
+    const int lastR = lastRow();
+    for (int r = 0; r <= lastR; ++r) {
         TTableRow* row = table->GetRow(table->count());
         for (int c = 0; c <= lastC; ++c)
             row->SetCellText(c, cellText(c, r));
@@ -449,8 +451,9 @@ void TReadExcel::ReadSheetIntoStrings(TStringList* list) const
     if (!list || !Sheet)
         return;
     const int lastC = lastCol();
+    const int lastR = lastRow();
     list->beginUpdate();
-    for (int r = 0; r <= lastRow(); ++r) {
+    for (int r = 0; r <= lastR; ++r) {
         std::string line;
         for (int c = 0; c <= lastC; ++c) {
             line += cellText(c, r);

@@ -418,6 +418,26 @@ TEST(SpreadsheetRead, BadFilesAreRefusedAndTheReaderStaysUsable)
     }
     ASSERT_EQ(far.save(temp.file("far.xlsx")), Status::Ok);
 
+    // An OpenDocument sheet repeating a full-width row of text a hundred thousand times.
+    TZipWriter repeated;
+    repeated.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
+    repeated.add("content.xml",
+                 "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                 "<table:table><table:table-row table:number-rows-repeated=\"100000\"><table:table-cell "
+                 "table:number-columns-repeated=\"16384\"><text:p>x</text:p></table:table-cell></table:table-row>"
+                 "</table:table></office:spreadsheet></office:body></office:document-content>");
+    ASSERT_EQ(repeated.save(temp.file("repeated.ods")), Status::Ok);
+    std::string wide;
+    for (int i = 0; i <= 16384; ++i)
+        wide += "x;";
+    testsupport::writeFileBytes(temp.file("wide.csv"), wide);
+    std::string widest;
+    for (int i = 0; i < 16383; ++i)
+        widest += "x;";
+    testsupport::writeFileBytes(temp.file("widest.csv"), widest + "x\r\n");
+
     testsupport::writeFileBytes(temp.file("text.xlsx"), "Schl\xC3\xBCssel;Nummer\r\n");
     testsupport::writeFileBytes(temp.file("binary.csv"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     testsupport::writeFileBytes(temp.file("empty.ods"), "");
@@ -425,8 +445,8 @@ TEST(SpreadsheetRead, BadFilesAreRefusedAndTheReaderStaysUsable)
     TReadExcel reader;
     for (const std::string& name :
          {temp.file("cut.xlsx"), temp.file("short.xlsx"), temp.file("huge.xlsx"), temp.file("far.xlsx"),
-          temp.file("text.xlsx"), temp.file("binary.csv"), temp.file("empty.ods"), temp.file("missing.xlsx"),
-          std::string("sheet.xlsx"), std::string()}) {
+          temp.file("repeated.ods"), temp.file("wide.csv"), temp.file("text.xlsx"), temp.file("binary.csv"),
+          temp.file("empty.ods"), temp.file("missing.xlsx"), std::string("sheet.xlsx"), std::string()}) {
         EXPECT_FALSE(reader.OpenFile(name)) << name;
         // A name that is no absolute file name is refused before anything is read.
         if (!name.empty() && name.front() == '/') {
@@ -436,6 +456,9 @@ TEST(SpreadsheetRead, BadFilesAreRefusedAndTheReaderStaysUsable)
         ASSERT_TRUE(reader.OpenFile(sheetFixture("sheet.xlsx"))) << "after " << name;
         EXPECT_EQ(reader.cellText(1, 1), "0012");
     }
+    // The widest sheet there may be is read.
+    ASSERT_TRUE(reader.OpenFile(temp.file("widest.csv")));
+    EXPECT_EQ(reader.lastCol(), 16383);
 }
 
 } // namespace
