@@ -2,6 +2,7 @@
 
 #include "frames/ui/FramesSetup.h"
 #include "handover/ui/HandoverSetup.h"
+#include "output/ui/OutputSetup.h"
 #include "shell/ui/ClavoraMain.h"
 
 namespace
@@ -12,6 +13,7 @@ void installFeatureFolders()
 {
     InstallFramesViews();
     InstallHandoverViews();
+    InstallOutputViews();
 }
 
 } // namespace

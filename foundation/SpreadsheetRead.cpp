@@ -3,13 +3,17 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/XlsxSteps.h"
+#include "foundation/TextBytes.h"
 #include "foundation/ZipReader.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 
 #include <QXmlStreamReader>
 #include <freexl.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -38,7 +42,195 @@ std::string cellText(std::string_view type, const std::string& value, const std:
         return inlineText;
     if (type == "b")
         return value == "1" ? "TRUE" : "FALSE";
+    if (type.empty() || type == "n") {
+        double number = 0;
+        const char* end = value.data() + value.size();
+        const auto parsed = std::from_chars(value.data(), end, number);
+        if (parsed.ec == std::errc() && parsed.ptr == end && !value.empty())
+            return numberText(number);
+    }
     return value;
+}
+
+std::string numberText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return "0"; // never "-0"
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+std::string decodeEscapes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            unsigned value = 0;
+            const auto parsed = std::from_chars(text.data() + i + 2, text.data() + i + 6, value, 16);
+            if (parsed.ec == std::errc() && parsed.ptr == text.data() + i + 6) {
+                appendUtf8(out, static_cast<char32_t>(value));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string builtInFormatCode(int numFmtId)
+{
+    if (numFmtId >= 14 && numFmtId <= 17)
+        return "dd.mm.yyyy";
+    switch (numFmtId) {
+    case 18:
+    case 20:
+        return "hh:mm";
+    case 19:
+    case 21:
+    case 46:
+        return "hh:mm:ss";
+    case 22:
+        return "dd.mm.yyyy hh:mm";
+    case 45:
+    case 47:
+        return "mm:ss";
+    default:
+        return {};
+    }
+}
+
+namespace
+{
+
+// Walks a format code's first section, calling part(letter, count) for each run of a date letter and
+// literal(text) for the rest; quoted text and backslash escapes are literal, bracketed parts are left out.
+template <class Part, class Literal> void walkFormat(std::string_view code, Part part, Literal literal)
+{
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == ';')
+            return;
+        if (c == '"') {
+            const std::size_t end = code.find('"', i + 1);
+            literal(code.substr(i + 1, (end == std::string_view::npos ? code.size() : end) - i - 1));
+            i = end == std::string_view::npos ? code.size() : end + 1;
+        } else if (c == '\\' && i + 1 < code.size()) {
+            literal(code.substr(i + 1, 1));
+            i += 2;
+        } else if (c == '[') {
+            const std::size_t end = code.find(']', i);
+            i = end == std::string_view::npos ? code.size() : end + 1;
+        } else {
+            const char lower = static_cast<char>(c | 0x20);
+            if (lower == 'd' || lower == 'm' || lower == 'y' || lower == 'h' || lower == 's') {
+                std::size_t n = 1;
+                while (i + n < code.size() && (code[i + n] | 0x20) == lower)
+                    ++n;
+                part(lower, static_cast<int>(n));
+                i += n;
+            } else {
+                literal(code.substr(i, 1));
+                ++i;
+            }
+        }
+    }
+}
+
+// Days since 1899-12-30 as a civil date (proleptic Gregorian).
+void civilFromSerialDays(long long days, int& year, int& month, int& day)
+{
+    long long z = days - 25569 + 719468; // 1970-01-01 is serial 25569
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+std::string twoDigits(int value)
+{
+    return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+} // namespace
+
+bool isDateFormat(std::string_view formatCode)
+{
+    bool date = false;
+    walkFormat(
+        formatCode, [&](char, int) { date = true; }, [](std::string_view) {});
+    return date;
+}
+
+std::string formatSerial(double serial, std::string_view formatCode)
+{
+    if (!std::isfinite(serial) || serial < 1 || serial >= 2958466) // 1900-01-01 up to 9999-12-31
+        return {};
+    const long long days = static_cast<long long>(std::floor(serial));
+    long long seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
+    const long long dayCarry = seconds / 86400;
+    seconds %= 86400;
+    int year = 0, month = 0, day = 0;
+    civilFromSerialDays(days + dayCarry, year, month, day);
+    const int hour = static_cast<int>(seconds / 3600);
+    const int minute = static_cast<int>(seconds / 60 % 60);
+    const int second = static_cast<int>(seconds % 60);
+    // Parts first, so that an "m" can look at its neighbours: minutes after an hour or before seconds.
+    struct Token {
+        char letter = 0; // 0: literal text
+        int count = 0;
+        std::string text;
+    };
+    std::vector<Token> tokens;
+    walkFormat(
+        formatCode,
+        [&](char letter, int count) {
+            tokens.push_back({letter, count, {}});
+        },
+        [&](std::string_view text) {
+            tokens.push_back({0, 0, std::string(text)});
+        });
+    const auto neighbour = [&](std::size_t i, int step) {
+        for (std::size_t j = i + static_cast<std::size_t>(step); j < tokens.size(); j += static_cast<std::size_t>(step))
+            if (tokens[j].letter)
+                return tokens[j].letter;
+        return char(0);
+    };
+    std::string out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        int value = 0;
+        switch (t.letter) {
+        case 0:
+            out += t.text;
+            continue;
+        case 'd':
+            value = day;
+            break;
+        case 'y':
+            out += t.count <= 2 ? twoDigits(year % 100) : std::to_string(year);
+            continue;
+        case 'h':
+            value = hour;
+            break;
+        case 's':
+            value = second;
+            break;
+        default: // 'm'
+            value = neighbour(i, -1) == 'h' || neighbour(i, 1) == 's' ? minute : month;
+            break;
+        }
+        out += t.count == 1 ? std::to_string(value) : twoDigits(value);
+    }
+    return out;
 }
 
 } // namespace xlsx
@@ -48,9 +240,17 @@ namespace
 
 // Repeated empty rows and cells (an .ods sheet marks its unused area so) count only up to this many before content.
 constexpr long kMaxRepeat = 100000;
+// The largest sheet the formats allow: 1048576 rows, 16384 columns.
+constexpr long kMaxRowIndex = 1048575;
+constexpr int kMaxColumnIndex = 16383;
 
-using Row = std::vector<std::string>;
-using Sheet = std::vector<Row>;
+using Row = TSheetRow;
+using Sheet = TSheetRows;
+
+// The number formats of a workbook's cell styles, by style index.
+struct CellStyles {
+    std::vector<std::string> formatOfStyle; // format code, empty for a format that is no date
+};
 
 std::string toUtf8(const QStringView text)
 {
@@ -67,22 +267,22 @@ QString attr(const QXmlStreamReader& xml, QStringView localName)
     return {};
 }
 
-// Column index of a cell reference such as "AB12" (0-based); -1 without letters.
+// Column index of a cell reference such as "AB12" (0-based); -1 without letters, -2 beyond the last column.
 int columnOfRef(std::string_view ref)
 {
     int column = 0;
     std::size_t i = 0;
     for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
         column = column * 26 + (ref[i] - 'A' + 1);
-        if (column > 20000)
-            return -1;
+        if (column > kMaxColumnIndex + 1)
+            return -2;
     }
     return i == 0 ? -1 : column - 1;
 }
 
 void putCell(Row& row, int column, std::string text)
 {
-    if (column < 0 || column > 20000)
+    if (column < 0 || column > kMaxColumnIndex)
         return;
     if (row.size() <= static_cast<std::size_t>(column))
         row.resize(static_cast<std::size_t>(column) + 1);
@@ -117,7 +317,7 @@ std::string collectText(QXmlStreamReader& xml)
 bool firstSheetRelation(const TZipReader& zip, std::string& relation)
 {
     std::string bytes;
-    if (!zip.read("xl/workbook.xml", bytes))
+    if (!zip.read("xl/workbook.xml", bytes, kMaxWorkbookPartSize))
         return false;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     while (!xml.atEnd() && relation.empty()) {
@@ -134,7 +334,7 @@ bool firstSheetRelation(const TZipReader& zip, std::string& relation)
 std::string sheetPartPath(const TZipReader& zip, const std::string& relation)
 {
     std::string bytes;
-    if (relation.empty() || !zip.read("xl/_rels/workbook.xml.rels", bytes))
+    if (relation.empty() || !zip.read("xl/_rels/workbook.xml.rels", bytes, kMaxWorkbookPartSize))
         return "xl/worksheets/sheet1.xml";
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     while (!xml.atEnd()) {
@@ -149,20 +349,24 @@ std::string sheetPartPath(const TZipReader& zip, const std::string& relation)
 bool readSharedStrings(const TZipReader& zip, std::vector<std::string>& shared)
 {
     std::string bytes;
-    if (!zip.read("xl/sharedStrings.xml", bytes))
+    if (!zip.has("xl/sharedStrings.xml"))
         return true;
+    if (!zip.read("xl/sharedStrings.xml", bytes, kMaxWorkbookPartSize))
+        return false;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            shared.push_back(collectText(xml));
+            shared.push_back(xlsx::decodeEscapes(collectText(xml)));
     }
     return !xml.hasError();
 }
 
 // Step 4, for each cell: its text, read up to the end of the current <c> element.
-std::string readCellText(QXmlStreamReader& xml, const std::vector<std::string>& shared)
+std::string readCellText(QXmlStreamReader& xml, const std::vector<std::string>& shared, const CellStyles& styles)
 {
     const std::string type = toUtf8(attr(xml, u"t"));
+    const QString styleAttr = attr(xml, u"s");
+    const std::size_t style = styleAttr.isEmpty() ? 0 : styleAttr.toULong();
     std::string value;
     std::string inlineText;
     while (!xml.atEnd()) {
@@ -174,13 +378,25 @@ std::string readCellText(QXmlStreamReader& xml, const std::vector<std::string>& 
         if (xml.name() == u"v")
             value = xml.readElementText().toStdString();
         else if (xml.name() == u"is")
-            inlineText = collectText(xml);
+            inlineText = xlsx::decodeEscapes(collectText(xml));
     }
+    if ((type.empty() || type == "n") && style < styles.formatOfStyle.size() && !styles.formatOfStyle[style].empty()) {
+        char* end = nullptr;
+        const double serial = std::strtod(value.c_str(), &end);
+        if (end && *end == 0 && !value.empty()) {
+            std::string date = xlsx::formatSerial(serial, styles.formatOfStyle[style]);
+            if (!date.empty())
+                return date;
+        }
+    }
+    if (type == "str")
+        return xlsx::decodeEscapes(value);
     return xlsx::cellText(type, value, inlineText, shared);
 }
 
 // Step 4: the rows and cells of the sheet part; a row or cell without a reference follows the one before.
-bool readSheetCells(const std::string& bytes, const std::vector<std::string>& shared, Sheet& sheet)
+bool readSheetCells(const std::string& bytes, const std::vector<std::string>& shared, const CellStyles& styles,
+                    Sheet& sheet)
 {
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     long rowIndex = -1;
@@ -191,7 +407,7 @@ bool readSheetCells(const std::string& bytes, const std::vector<std::string>& sh
         if (xml.name() == u"row") {
             const QString r = attr(xml, u"r");
             rowIndex = r.isEmpty() ? rowIndex + 1 : r.toLong() - 1;
-            if (rowIndex < 0 || rowIndex > kMaxRepeat * 10)
+            if (rowIndex < 0 || rowIndex > kMaxRowIndex)
                 return false;
             column = -1;
             if (sheet.size() <= static_cast<std::size_t>(rowIndex))
@@ -199,16 +415,53 @@ bool readSheetCells(const std::string& bytes, const std::vector<std::string>& sh
         } else if (xml.name() == u"c" && rowIndex >= 0) {
             const int refColumn = columnOfRef(toUtf8(attr(xml, u"r")));
             column = refColumn >= 0 ? refColumn : column + 1;
-            putCell(sheet[static_cast<std::size_t>(rowIndex)], column, readCellText(xml, shared));
+            if (refColumn == -2 || column > kMaxColumnIndex)
+                return false;
+            std::string text = readCellText(xml, shared, styles);
+            // Cells without text (formatted but empty) do not widen the used area.
+            if (!text.empty())
+                putCell(sheet[static_cast<std::size_t>(rowIndex)], column, std::move(text));
         }
     }
     return !xml.hasError();
 }
 
+// Step 3b: the date formats of the cell styles; a workbook without styles shows every number in general format.
+CellStyles readCellStyles(const TZipReader& zip)
+{
+    CellStyles styles;
+    std::string bytes;
+    if (!zip.read("xl/styles.xml", bytes, kMaxWorkbookPartSize))
+        return styles;
+    QXmlStreamReader xml(QByteArray::fromStdString(bytes));
+    std::vector<std::pair<int, std::string>> ownFormats;
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"numFmt") {
+            ownFormats.emplace_back(attr(xml, u"numFmtId").toInt(), toUtf8(attr(xml, u"formatCode")));
+        } else if (xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (xml.name() == u"xf" && inCellXfs) {
+            const int id = attr(xml, u"numFmtId").toInt();
+            std::string code = xlsx::builtInFormatCode(id);
+            for (const auto& [ownId, ownCode] : ownFormats)
+                if (ownId == id)
+                    code = ownCode;
+            styles.formatOfStyle.push_back(xlsx::isDateFormat(code) ? code : std::string());
+        }
+    }
+    return styles;
+}
+
 bool readXlsx(const TZipReader& zip, Sheet& sheet)
 {
-    // 1. The first sheet's relation in the workbook, 2. the part it points to, 3. the shared strings,
-    // 4. the cells of that part.
+    // 1. The first sheet's relation in the workbook, 2. the part it points to, 3. the shared strings and the
+    // cell styles, 4. the cells of that part.
     std::string relation;
     if (!firstSheetRelation(zip, relation))
         return false;
@@ -216,8 +469,9 @@ bool readXlsx(const TZipReader& zip, Sheet& sheet)
     std::vector<std::string> shared;
     if (!readSharedStrings(zip, shared))
         return false;
+    const CellStyles styles = readCellStyles(zip);
     std::string bytes;
-    return zip.read(sheetPath, bytes) && readSheetCells(bytes, shared, sheet);
+    return zip.read(sheetPath, bytes, kMaxWorkbookPartSize) && readSheetCells(bytes, shared, styles, sheet);
 }
 
 // The text of an OpenDocument cell: paragraphs joined by line breaks, "text:s" blanks and "text:tab" tabs.
@@ -253,11 +507,12 @@ std::string odsCellText(QXmlStreamReader& xml)
 bool readOds(const TZipReader& zip, Sheet& sheet)
 {
     std::string bytes;
-    if (!zip.read("content.xml", bytes))
+    if (!zip.read("content.xml", bytes, kMaxWorkbookPartSize))
         return false;
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     bool inTable = false;
     long pendingRows = 0;
+    std::uint64_t cellCount = 0; // cells of content rows, repeats counted
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == u"table" && inTable)
@@ -291,7 +546,8 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
                 pendingCells += cells;
                 continue;
             }
-            if (pendingCells > kMaxRepeat || cells > kMaxRepeat)
+            // Content beyond the last column of a sheet: refused before anything is repeated.
+            if (static_cast<long>(row.size()) + pendingCells + cells > kMaxColumnIndex + 1)
                 return false;
             row.resize(row.size() + static_cast<std::size_t>(pendingCells));
             pendingCells = 0;
@@ -302,7 +558,8 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
             pendingRows += rows;
             continue;
         }
-        if (pendingRows > kMaxRepeat || rows > kMaxRepeat)
+        cellCount += static_cast<std::uint64_t>(rows) * row.size();
+        if (static_cast<long>(sheet.size()) + pendingRows + rows > kMaxRowIndex + 1 || cellCount > kMaxSheetCells)
             return false;
         sheet.resize(sheet.size() + static_cast<std::size_t>(pendingRows));
         pendingRows = 0;
@@ -322,12 +579,13 @@ bool isCompoundFile(const std::string& fileName)
     return in.read(head, sizeof head) && std::equal(head, head + 8, kSignature);
 }
 
-// A stored number as the sheet shows it by default: integers without a decimal point, at most 15 digits.
-std::string numberText(double value)
+// "yyyy-mm-dd" and what follows it as "dd.mm.yyyy" and the rest; other texts unchanged.
+std::string germanDateOrder(std::string_view iso)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    if (iso.size() < 10 || iso[4] != '-' || iso[7] != '-')
+        return std::string(iso);
+    return std::string(iso.substr(8, 2)) + "." + std::string(iso.substr(5, 2)) + "." + std::string(iso.substr(0, 4)) +
+           std::string(iso.substr(10));
 }
 
 struct FreeXlClose {
@@ -352,6 +610,8 @@ bool readXls(const std::string& fileName, Sheet& sheet)
     if (freexl_select_active_worksheet(handle.get(), 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK)
         return false;
+    if (static_cast<std::uint64_t>(rows) * columns > kMaxSheetCells)
+        return false;
     std::size_t usedRows = 0;
     for (unsigned int r = 0; r < rows; ++r) {
         Row row;
@@ -365,15 +625,19 @@ bool readXls(const std::string& fileName, Sheet& sheet)
                 text = std::to_string(cell.value.int_value);
                 break;
             case FREEXL_CELL_DOUBLE:
-                text = numberText(cell.value.double_value);
+                text = xlsx::numberText(cell.value.double_value);
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 if (cell.value.text_value)
                     text = cell.value.text_value;
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+                // "yyyy-mm-dd[ hh:mm:ss]" in the program's date form, as the other formats show dates.
+                if (cell.value.text_value)
+                    text = germanDateOrder(cell.value.text_value);
                 break;
             default:
                 break;
@@ -401,18 +665,161 @@ bool isSpreadsheetFileName(std::string_view fileName)
     return head == "XLS" || head == "ODS";
 }
 
+namespace
+{
+
+// The rows of CSV bytes; false, with the rows left incomplete, as soon as they exceed the largest sheet.
+bool parseCsv(std::string_view bytes, TSheetRows& rows)
+{
+    std::string text;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        text = bytes.substr(3);
+    else if (isValidUtf8(bytes))
+        text = bytes;
+    else
+        text = codePageToUtf8(bytes, 0);
+
+    // The separator: counted in the first line, outside quotes.
+    int semicolons = 0, tabs = 0, commas = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\r' || c == '\n'))
+            break;
+        else if (!quoted)
+            semicolons += c == ';', tabs += c == '\t', commas += c == ',';
+    }
+    const char sep = semicolons >= tabs && semicolons >= commas ? ';' : tabs >= commas ? '\t' : ',';
+
+    rows.clear();
+    Row row;
+    std::string field;
+    std::uint64_t fields = 0;
+    bool inQuotes = false;
+    bool lineOpen = false; // something of the current line was read
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inQuotes) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else
+                inQuotes = false;
+            continue;
+        }
+        if (c == '"' && field.empty()) {
+            inQuotes = lineOpen = true;
+        } else if (c == sep) {
+            if (row.size() >= static_cast<std::size_t>(kMaxColumnIndex) || ++fields > kMaxSheetCells)
+                return false;
+            row.push_back(std::move(field));
+            field.clear();
+            lineOpen = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            if (rows.size() > static_cast<std::size_t>(kMaxRowIndex))
+                return false;
+            row.push_back(std::move(field));
+            field.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+            lineOpen = false;
+        } else {
+            field += c;
+            lineOpen = true;
+        }
+    }
+    if (lineOpen) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    // A line of one empty field is an empty row; trailing empty cells are no cells.
+    for (Row& r : rows)
+        while (!r.empty() && r.back().empty())
+            r.pop_back();
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return true;
+}
+
+} // namespace
+
+TSheetRows readCsvText(std::string_view bytes)
+{
+    TSheetRows rows;
+    if (!parseCsv(bytes, rows))
+        rows.clear();
+    return rows;
+}
+
+namespace
+{
+
+bool isCsvName(std::string_view fileName)
+{
+    const std::string ext = upperCaseQuick(extractFileExt(extractFileName(fileName)));
+    return ext.substr(0, 4) == ".CSV" || ext.substr(0, 4) == ".TXT";
+}
+
+bool readCsvFile(const std::string& fileName, Sheet& sheet)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxWorkbookPartSize)
+            return false;
+    }
+    // A file with NUL bytes is no text (UTF-16 CSV is not read).
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    return parseCsv(bytes, sheet);
+}
+
+// The used rectangle: rows up to the last one with a cell, columns up to the last cell of any row.
+bool withinCellLimit(Sheet& sheet)
+{
+    while (!sheet.empty() && sheet.back().empty())
+        sheet.pop_back();
+    std::size_t columns = 0;
+    for (const Row& row : sheet)
+        columns = std::max(columns, row.size());
+    return static_cast<std::uint64_t>(sheet.size()) * columns <= kMaxSheetCells;
+}
+
+} // namespace
+
+bool readFirstSheet(const std::string& fileName, TSheetRows& rows)
+{
+    rows.clear();
+    if (fileName.empty())
+        return false;
+    bool ok = false;
+    TZipReader zip;
+    if (isCompoundFile(fileName))
+        ok = readXls(fileName, rows);
+    else if (zip.open(fileName))
+        ok = zip.has("xl/workbook.xml") ? readXlsx(zip, rows) : zip.has("content.xml") && readOds(zip, rows);
+    else if (isCsvName(fileName))
+        ok = readCsvFile(fileName, rows);
+    ok = ok && withinCellLimit(rows);
+    if (!ok)
+        rows.clear();
+    return ok;
+}
+
 bool ReadSpreadsheetIntoStrings(const std::string& fileName, TStringList* lines)
 {
     if (fileName.empty() || !lines)
         return false;
     Sheet sheet;
-    bool ok = false;
-    TZipReader zip;
-    if (isCompoundFile(fileName))
-        ok = readXls(fileName, sheet);
-    else if (zip.open(fileName))
-        ok = zip.has("xl/workbook.xml") ? readXlsx(zip, sheet) : zip.has("content.xml") && readOds(zip, sheet);
-    if (!ok) {
+    if (!readFirstSheet(fileName, sheet)) {
         logStatus(2, Status::CannotOpenFile, "SpreadsheetRead.ReadSpreadsheetIntoStrings()", "no readable workbook",
                   fileName);
         return false;

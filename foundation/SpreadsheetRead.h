@@ -1,11 +1,33 @@
 #pragma once
-// Reading the first sheet of a workbook as lines of text: what the client register needs of spreadsheets.
-// Office Open XML (.xlsx), OpenDocument (.ods) and the old binary Excel format (.xls, BIFF) are read; the format is
-// told by the file's content, not by its name. Nothing here writes a workbook.
+// Reading the first sheet of a workbook as texts: the client register reads its lines here, and the document
+// output's spreadsheet reader builds on readFirstSheet. Office Open XML (.xlsx), OpenDocument (.ods) and the old
+// binary Excel format (.xls, BIFF) are told by the file's content, not by its name; CSV is read from files whose
+// name ends in .csv or .txt. Nothing here writes a workbook.
 #include "foundation/StringList.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A sheet as rows of cell texts; a row ends at its last cell read, so rows differ in length.
+using TSheetRow = std::vector<std::string>;
+using TSheetRows = std::vector<TSheetRow>;
+
+// A sheet whose used rectangle (rows times columns up to the last cell with text) is larger than this is refused:
+// a sheet claiming cells far out would otherwise become millions of empty grid cells.
+constexpr std::uint64_t kMaxSheetCells = 5'000'000;
+// The largest unpacked size of one part of a zip-based workbook.
+constexpr std::uint64_t kMaxWorkbookPartSize = 64u << 20;
+
+// The first sheet's cell texts as the sheet shows them (numbers in the general format, dates through their date
+// format). False, with rows empty, when the file is missing, damaged, too large or no workbook.
+bool readFirstSheet(const std::string& fileName, TSheetRows& rows);
+
+// CSV bytes as rows: UTF-8 (with or without byte-order mark) when valid, else the ANSI code page; the separator is
+// the one of ";", TAB and "," found most often outside quotes in the first line (";" on a tie); fields in double
+// quotes may hold separators, line ends and doubled quotes; a line end is CR LF, LF or CR.
+TSheetRows readCsvText(std::string_view bytes);
 
 // True when the first three characters of the extension after its dot are "XLS" or "ODS" in any case (so ".xlsx"
 // and ".odsx" count too).

@@ -1,0 +1,203 @@
+#include "output/AfterPDFUnit.h"
+
+#include "foundation/ErrorUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/FileNames.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "handover/DoneTransfers.h"
+#include "output/PrintSettingsUnit.h"
+#include "platform/Paths.h"
+#include "shell/UnitCV100Win.h"
+#include "store/DataFileUnit.h"
+
+#include <filesystem>
+
+namespace
+{
+
+TPdfSaveChooser& saveChooser()
+{
+    static TPdfSaveChooser chooser;
+    return chooser;
+}
+
+TAfterPdfWindow& afterPdfWindow()
+{
+    static TAfterPdfWindow window;
+    return window;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+bool fileExists(const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error);
+}
+
+void reportCopyFailure(const std::string& source, const std::string& target)
+{
+    (void)showError(errorText(Status::CannotCopyFile) + "\rFrom: " + source + "\rTo: " + target);
+}
+
+// The filed document as the done-transfers list reads it.
+class TFiledOrder : public TObject, public IFiledReceipt
+{
+public:
+    explicit TFiledOrder(const TPrintOrder& order) : m_order(order) {}
+    std::string receiptDocumentNumber() const override { return DocumentNumberText(m_order.Sampler); }
+    TPackedDate receiptDate() const override { return dateTimeToPacked(m_order.DocumentTime); }
+    TGUID receiptPdfGuid() const override { return m_order.DocumentGuid; }
+    std::int32_t receiptTransferKind() const override { return m_order.TransferMode; }
+
+private:
+    const TPrintOrder& m_order;
+};
+
+} // namespace
+
+std::string NameWithoutGuid(std::string_view fileName)
+{
+    for (std::size_t open = fileName.find('{'); open != std::string_view::npos; open = fileName.find('{', open + 1)) {
+        if (open + 37 >= fileName.size() || fileName[open + 37] != '}')
+            continue;
+        std::size_t begin = open;
+        std::size_t end = open + 38;
+        while (begin > 0 && fileName[begin - 1] == ' ')
+            --begin;
+        while (end < fileName.size() && fileName[end] == ' ')
+            ++end;
+        return std::string(fileName.substr(0, begin)) + std::string(fileName.substr(end));
+    }
+    return std::string(fileName);
+}
+
+TKeepResult KeepResultFile(TPrintOrder* order)
+{
+    if (!order || order->ResultFile.empty() || !CanSaveChanges())
+        return TKeepResult::Nothing;
+    if (!order->ResultIsTemporary)
+        return TKeepResult::Closed;
+    if (!fileExists(order->ResultFile))
+        return TKeepResult::Nothing;
+    const std::string target = ReceiptFileName(DocumentNumberText(order->Sampler), "", order->DocumentTime,
+                                               order->DocumentGuid, order->OutputKind == kOutputWord);
+    if (target.empty()) {
+        (void)showError(lngNumberedText(169) + "\n" + YearDocumentsFolder(false, false));
+        return TKeepResult::NoTarget;
+    }
+    if (sameFile(target, order->ResultFile)) {
+        order->ResultIsTemporary = false;
+        return TKeepResult::Kept;
+    }
+    const std::string source = TPrintOrder::SignedOrResultFile(order);
+    if (!copyFileChecked(source, target, true, true, true)) {
+        reportCopyFailure(source, target);
+        return TKeepResult::CopyFailed;
+    }
+    deleteFileNowOrLater(source);
+    if (order->ResultFile != source)
+        deleteFileNowOrLater(order->ResultFile);
+    order->ResultFile = target;
+    order->ResultIsTemporary = false;
+    if (auto* transfers = dynamic_cast<TDoneTransfersList*>(order->DoneTransfers)) {
+        TFiledOrder filed(*order);
+        (void)transfers->doAction(1, &filed);
+    }
+    return TKeepResult::Kept;
+}
+
+TRenameResult RenameResultFile(TPrintOrder* order, std::string_view text)
+{
+    if (!order || order->ResultFile.empty())
+        return TRenameResult::Ended;
+    const std::string name = trimStr(std::string(text));
+    if (name.empty())
+        return TRenameResult::Ended;
+    if (!isValidFileNamePart(name)) {
+        (void)showErrorNumbered(201);
+        return TRenameResult::Invalid;
+    }
+    // An extension: the last "." (not the first character) and what follows, 2 to 6 printable ASCII characters.
+    std::string stem = name;
+    std::string extension = ".pdf";
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && name.size() - dot >= 2 && name.size() - dot <= 6 &&
+        std::all_of(name.begin() + static_cast<long>(dot), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 127;
+        })) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    const std::string guid = order->DocumentGuid.isNull() ? std::string() : guidToStr(order->DocumentGuid);
+    const std::string newName = guid.empty() ? stem + extension : stem + " " + guid + extension;
+    if (stem.empty() || !isValidFileNamePart(newName)) {
+        (void)showErrorNumbered(201);
+        return TRenameResult::Invalid;
+    }
+    const std::string newFile = extractFilePath(order->ResultFile) + newName;
+    if (newFile == order->ResultFile)
+        return TRenameResult::Ended;
+    // Never over another file: Linux would replace it where the original system refuses.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(newFile, error)) ||
+        !moveFileRetry(order->ResultFile, newFile)) {
+        (void)showErrorNumbered(96);
+        return TRenameResult::Failed;
+    }
+    order->ResultFile = newFile;
+    return TRenameResult::Renamed;
+}
+
+void setPdfSaveChooser(TPdfSaveChooser chooser)
+{
+    saveChooser() = std::move(chooser);
+}
+
+bool CopyResultTo(const std::string& source, const std::string& suggestedName, bool deleteSource)
+{
+    const std::string suggested = suggestedName.empty() ? extractFileName(source) : suggestedName;
+    const std::string target = saveChooser() ? saveChooser()(suggested) : std::string();
+    if (target.empty() || sameFile(target, source))
+        return false;
+    if (!copyFileChecked(source, target, true, true, true)) {
+        reportCopyFailure(source, target);
+        return false;
+    }
+    if (deleteSource)
+        deleteFileNowOrLater(source);
+    return true;
+}
+
+std::string CopySuggestedName(const TPrintOrder* order)
+{
+    if (!order || !order->ResultIsTemporary || order->DocumentName.empty())
+        return {};
+    return order->DocumentName + extractFileExt(extractFileName(TPrintOrder::SignedOrResultFile(order)));
+}
+
+void DeleteResultFile(TPrintOrder* order)
+{
+    if (!order || order->ResultFile.empty())
+        return;
+    deleteFileNowOrLater(order->ResultFile + ".out.pdf");
+    deleteFileNowOrLater(order->ResultFile);
+    order->ResultFile.clear();
+}
+
+void setAfterPdfWindow(TAfterPdfWindow window)
+{
+    afterPdfWindow() = std::move(window);
+}
+
+void RunAfterPdfWindow(TPrintOrder*& order)
+{
+    if (afterPdfWindow())
+        afterPdfWindow()(order);
+}

@@ -1,0 +1,291 @@
+#include "output/ui/AfterPDFFrameUnit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "output/AfterPDFUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "platform/Paths.h"
+#include "shell/DesktopServices.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/WindowFrameUnit.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRect>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts t("AfterPDFFrameUnit", {{2, "Umbenennen ..."},
+                                                 {3, "Abbrechen"},
+                                                 {4, "Ordner öffnen"},
+                                                 {5, "PDF nochmal öffnen"},
+                                                 {6, "Kopieren nach ..."},
+                                                 {7, "Speichern unter ..."},
+                                                 {8, "PDF behalten"},
+                                                 {9, "PDF löschen"},
+                                                 {10, "Übernehmen"}});
+    return t;
+}
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+constexpr int kWidth = 560;
+constexpr int kButtonHeight = 28;
+
+QPushButton* button(QWidget* parent, int textNumber)
+{
+    auto* b = new QPushButton(qs(AfterPdfText(textNumber)), parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+std::string chooseWithPdfDialog(const std::string& suggested)
+{
+    QFileDialog* dialog = PdfSaveDialog(suggested);
+    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst().toStdString();
+}
+
+} // namespace
+
+std::string AfterPdfText(int n)
+{
+    return texts().text(n);
+}
+
+TAfterPDFFrame::TAfterPDFFrame(QWidget* owner) : TContentFrame(owner)
+{
+    setObjectName(QStringLiteral("AfterPDFFrame"));
+    TopPanel = new QFrame(this);
+    TopText = new QLabel(TopPanel);
+    TopText->setWordWrap(true);
+
+    NamePanel = new QFrame(this);
+    FnEd = new QLineEdit(NamePanel);
+    FnEd->setReadOnly(true);
+    RenameBtn = button(NamePanel, 2);
+    RenameCancelBtn = button(NamePanel, 3);
+    RenameCancelBtn->hide();
+    FolderEd = new QLineEdit(NamePanel);
+    FolderEd->setReadOnly(true);
+    OpenFolderBtn = button(NamePanel, 4);
+
+    ActionPanel = new QFrame(this);
+    OpenFileBtn = button(ActionPanel, 5);
+    CopyToBtn = button(ActionPanel, 6);
+    KeepBtn = button(ActionPanel, 8);
+    DeleteBtn = button(ActionPanel, 9);
+
+    connect(KeepBtn, &QPushButton::clicked, this, [this] { KeepBtnClick(); });
+    connect(RenameBtn, &QPushButton::clicked, this, [this] { RenameBtnClick(); });
+    connect(RenameCancelBtn, &QPushButton::clicked, this, [this] { RenameCancelBtnClick(); });
+    connect(OpenFolderBtn, &QPushButton::clicked, this, [this] { OpenFolderBtnClick(); });
+    connect(OpenFileBtn, &QPushButton::clicked, this, [this] { OpenFileBtnClick(); });
+    connect(CopyToBtn, &QPushButton::clicked, this, [this] { CopyToBtnClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(FnEd, &QLineEdit::returnPressed, this, [this] {
+        if (renaming())
+            RenameBtnClick();
+    });
+}
+
+TAfterPDFFrame::~TAfterPDFFrame()
+{
+    beginDestruction();
+}
+
+bool TAfterPDFFrame::renaming() const
+{
+    return !FnEd->isReadOnly();
+}
+
+void TAfterPDFFrame::layoutPanels()
+{
+    const int textWidth = kWidth - 80;
+    TopText->setFixedWidth(textWidth);
+    TopText->move(20, 15);
+    const int textHeight =
+        TopText->fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, TopText->text()).height();
+    TopText->setFixedHeight(textHeight);
+    TopPanel->setGeometry(0, 0, kWidth, textHeight + 30);
+    int y = TopPanel->height();
+
+    if (!NamePanel->isHidden()) {
+        FnEd->setGeometry(20, 8, kWidth - 260, kButtonHeight);
+        RenameBtn->setGeometry(kWidth - 230, 8, 100, kButtonHeight);
+        RenameCancelBtn->setGeometry(kWidth - 120, 8, 100, kButtonHeight);
+        FolderEd->setGeometry(20, 8 + kButtonHeight + 6, kWidth - 260, kButtonHeight);
+        OpenFolderBtn->setGeometry(kWidth - 230, 8 + kButtonHeight + 6, 210, kButtonHeight);
+        NamePanel->setGeometry(0, y, kWidth, 2 * kButtonHeight + 22);
+        y += NamePanel->height();
+    }
+    int x = 20;
+    for (QPushButton* b : {OpenFileBtn, CopyToBtn, KeepBtn, DeleteBtn}) {
+        if (b->isHidden())
+            continue;
+        b->setGeometry(x, 10, 120, kButtonHeight);
+        x += 130;
+    }
+    ActionPanel->setGeometry(0, y, kWidth, kButtonHeight + 20);
+    y += ActionPanel->height();
+    SetDesiredSize(kWidth, y);
+    resize(kWidth, y);
+}
+
+void TAfterPDFFrame::Setup(TPrintOrder*& order)
+{
+    m_orderVar = &order;
+    const TPrintOrder* o = order;
+    const bool temporary = o && o->ResultIsTemporary;
+    TopText->setText(qs(lngNumberedText(temporary ? 85 : 86)));
+    if (temporary) {
+        NamePanel->hide();
+        CopyToBtn->setText(qs(AfterPdfText(7)));
+        KeepBtn->setVisible(o->TransferMode != tmList);
+    } else {
+        NamePanel->show();
+        CopyToBtn->setText(qs(AfterPdfText(6)));
+        KeepBtn->show();
+        const std::string file = o ? o->ResultFile : std::string();
+        FnEd->setText(qs(NameWithoutGuid(extractFileName(file))));
+        FolderEd->setText(qs(extractFilePath(file)));
+    }
+    KeepBtn->setDefault(!KeepBtn->isHidden());
+    layoutPanels();
+}
+
+int TAfterPDFFrame::Execute(QWidget* ownerForm, TPrintOrder*& order)
+{
+    if (!order || order->ResultFile.empty())
+        return 0;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(order->ResultFile, error)) {
+        order->ResultFile.clear();
+        return 0;
+    }
+    Setup(order);
+    TWindowFrame* frame = ShowInWindowFrame(this, ownerForm, 2, false);
+    if (!frame)
+        return 0;
+    const QPointer<TWindowFrame> guard(frame);
+    frame->footPanel()->hide();
+    frame->SetCaption("Dokument speichern?");
+    frame->FitToContent();
+    frame->Centre();
+    const int result = frame->ShowModal(KeepBtn->isHidden() ? DeleteBtn : KeepBtn);
+    m_orderVar = nullptr;
+    if (guard)
+        guard->deleteLater();
+    return result;
+}
+
+void TAfterPDFFrame::closeWith(int result)
+{
+    if (TWindowFrame* host = hostFrame()) {
+        host->CloseWithResult(result);
+        return;
+    }
+    (void)showError("Err #384\rTAfterPDFFrame.WindowFrame = 0");
+}
+
+void TAfterPDFFrame::KeepBtnClick()
+{
+    TPrintOrder* o = order();
+    if (o && o->ResultIsTemporary) {
+        KeepBtn->setEnabled(false);
+        setEnabled(false);
+        ProcessMessagesCounted();
+    }
+    const TKeepResult result = KeepResultFile(o);
+    setEnabled(true);
+    KeepBtn->setEnabled(true);
+    if (result == TKeepResult::Kept || result == TKeepResult::Closed)
+        closeWith(kModalOk);
+}
+
+void TAfterPDFFrame::RenameBtnClick()
+{
+    if (!renaming()) {
+        FnEd->setReadOnly(false);
+        FnEd->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFC0; }"));
+        FnEd->setFocus();
+        RenameBtn->setText(qs(AfterPdfText(10)));
+        RenameCancelBtn->show();
+        KeepBtn->setDefault(false);
+        RenameBtn->setDefault(true);
+        return;
+    }
+    const TRenameResult result = RenameResultFile(order(), FnEd->text().toStdString());
+    if (result == TRenameResult::Invalid)
+        return;
+    RenameCancelBtnClick();
+}
+
+void TAfterPDFFrame::RenameCancelBtnClick()
+{
+    const TPrintOrder* o = order();
+    FnEd->setReadOnly(true);
+    FnEd->setStyleSheet(QString());
+    FnEd->setText(qs(NameWithoutGuid(extractFileName(o ? o->ResultFile : std::string()))));
+    RenameBtn->setText(qs(AfterPdfText(2)));
+    RenameBtn->setDefault(false);
+    RenameCancelBtn->hide();
+    KeepBtn->setDefault(true);
+    KeepBtn->setFocus();
+}
+
+void TAfterPDFFrame::OpenFolderBtnClick()
+{
+    if (const TPrintOrder* o = order())
+        (void)ExploreSelectFile(o->ResultFile);
+}
+
+void TAfterPDFFrame::OpenFileBtnClick()
+{
+    if (const TPrintOrder* o = order())
+        (void)OpenUrl(TPrintOrder::SignedOrResultFile(o));
+}
+
+void TAfterPDFFrame::CopyToBtnClick()
+{
+    const TPrintOrder* o = order();
+    if (!o)
+        return;
+    (void)CopyResultTo(TPrintOrder::SignedOrResultFile(o), CopySuggestedName(o), false);
+}
+
+void TAfterPDFFrame::DeleteBtnClick()
+{
+    DeleteResultFile(order());
+    closeWith(kModalClose);
+}
+
+void installAfterPdfWindow()
+{
+    setPdfSaveChooser(&chooseWithPdfDialog);
+    setAfterPdfWindow([](TPrintOrder*& order) {
+        QWidget* form = PowerEventWindow;
+        if (!form)
+            return;
+        auto* frame = new TAfterPDFFrame(form);
+        const QPointer<TAfterPDFFrame> guard(frame);
+        (void)frame->Execute(form, order);
+        if (guard)
+            guard->deleteLater();
+    });
+}

@@ -1,0 +1,13 @@
+#include "output/ui/OutputSetup.h"
+
+#include "output/ExcelUnit.h"
+#include "output/ui/AfterPDFFrameUnit.h"
+#include "shell/GridExport.h"
+
+void InstallOutputViews()
+{
+    setGridSpreadsheetWriter(
+        [](const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName, int format) {
+            return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
+        });
+}

@@ -1,0 +1,259 @@
+// The window offered after a document was produced: keeping a temporary receipt files it by year and records it
+// with the handovers; lists, filed documents, renaming, copying and deleting.
+#include "output/AfterPDFUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/ui/AfterPDFFrameUnit.h"
+
+#include "foundation/GuidText.h"
+#include "foundation/LngUnit.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "handover/DoneTransfers.h"
+#include "handover/TransferFixture.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace handovertest;
+
+const std::string kGuid = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+
+void whileRunning(std::function<void()> action)
+{
+    QTimer::singleShot(0, std::move(action));
+}
+
+void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class AfterPdfTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        installQtMessagePump();
+        documents = temp.path().string() + "/docs";
+        DocPathSetting = documents;
+        form = new TContentForm;
+        form->resize(900, 700);
+        form->show();
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        DocPathSetting.clear();
+        setPdfSaveChooser(nullptr);
+        TransferFixture::TearDown();
+    }
+
+    std::string file(const std::string& name, const std::string& bytes = "%PDF-1.4 test")
+    {
+        const std::string path = temp.file(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        testsupport::writeFileBytes(path, bytes);
+        return path;
+    }
+
+    // Runs the window on the order; the action runs once the window is up.
+    int run(TPrintOrder*& order, std::function<void(TAfterPDFFrame*)> action)
+    {
+        auto* frame = new TAfterPDFFrame(form);
+        QPointer<TAfterPDFFrame> guard(frame);
+        whileRunning([frame, action] { action(frame); });
+        const int result = frame->Execute(form, order);
+        if (guard)
+            delete guard.data();
+        return result;
+    }
+
+    testsupport::TempDir temp;
+    std::string documents;
+    QPointer<TContentForm> form;
+};
+
+TEST_F(AfterPdfTest, KeepingATemporaryReceiptFilesItAndRecordsItWithTheHandovers)
+{
+    auto issue = issueOfTwo();
+    ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
+    auto* done = new TDoneTransfersList;
+    ASSERT_NE(done->AddFromOrder(*issue), nullptr);
+    const std::size_t linesBefore = historyLines(2025).size();
+
+    auto* order = new TPrintOrder;
+    order->TransferMode = tmIssue;
+    order->OutputKind = kOutputPdf;
+    TPrintOrder::GetValuesSampler(order)->DocumentNumber = 1;
+    order->DocumentGuid = strToGuid(kGuid);
+    order->ResultFile = file("tmp/receipt.pdf");
+    order->ResultIsTemporary = true;
+    order->SetDoneTransfers(done, true);
+
+    const int result = run(order, [](TAfterPDFFrame* f) {
+        EXPECT_TRUE(f->NamePanel->isHidden());
+        EXPECT_FALSE(f->KeepBtn->isHidden());
+        EXPECT_EQ(f->TopText->text().toStdString(), lngNumberedText(85));
+        click(f->KeepBtn);
+    });
+    EXPECT_EQ(result, kModalOk);
+    const std::string target = documents + "/2025/2025-02-20 09.30 #0001 " + kGuid + ".pdf";
+    EXPECT_EQ(order->ResultFile, target);
+    EXPECT_FALSE(order->ResultIsTemporary);
+    EXPECT_EQ(testsupport::readFileBytes(target), "%PDF-1.4 test");
+    EXPECT_FALSE(std::filesystem::exists(temp.file("tmp/receipt.pdf")));
+
+    auto reread = reopened();
+    MainDB = reread.get();
+    auto holdings = LoadHoldersOf(K, 0, true);
+    MainDB = &db;
+    const TOwnerInfo* h = holdings->findByGuid(issue->NewHoldingGuid);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->documentNumber, "0001");
+    EXPECT_EQ(h->receiptDate, "2025-02-20");
+    EXPECT_EQ(h->receiptGuid, kGuid);
+    const auto lines = historyLines(2025);
+    ASSERT_EQ(lines.size(), linesBefore + 1);
+    EXPECT_EQ(itemsOf(lines.back())["a"], "Pdf");
+    delete order;
+}
+
+TEST_F(AfterPdfTest, AListInATemporaryFileOffersNoKeepingAndDeleteRemovesTheSignedCopy)
+{
+    auto* order = new TPrintOrder;
+    order->TransferMode = tmList;
+    order->ResultFile = file("tmp/list.pdf");
+    file("tmp/list.pdf.out.pdf");
+    order->ResultIsTemporary = true;
+    const int result = run(order, [](TAfterPDFFrame* f) {
+        EXPECT_TRUE(f->KeepBtn->isHidden());
+        EXPECT_TRUE(f->NamePanel->isHidden());
+        EXPECT_EQ(f->TopText->text().toStdString(), lngNumberedText(85));
+        EXPECT_EQ(f->CopyToBtn->text().toStdString(), AfterPdfText(7));
+        EXPECT_EQ(AfterPdfText(7), "Speichern unter ...");
+        click(f->DeleteBtn);
+    });
+    EXPECT_EQ(result, kModalClose);
+    EXPECT_EQ(order->ResultFile, "");
+    EXPECT_FALSE(std::filesystem::exists(temp.file("tmp/list.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(temp.file("tmp/list.pdf.out.pdf")));
+    delete order;
+}
+
+TEST_F(AfterPdfTest, AMissingFileShowsNoWindow)
+{
+    auto* order = new TPrintOrder;
+    order->ResultFile = temp.file("gone.pdf");
+    EXPECT_EQ(run(order, [](TAfterPDFFrame*) {}), 0);
+    EXPECT_EQ(order->ResultFile, "");
+    delete order;
+}
+
+TEST_F(AfterPdfTest, AFiledDocumentIsOnlyClosedByKeepAndCanBeRenamed)
+{
+    const std::string filed = file("docs/2025/2025-02-20 09.30 #0001 " + kGuid + ".pdf");
+    file("docs/2025/Vorhanden " + kGuid + ".pdf", "other");
+    auto* order = new TPrintOrder;
+    order->DocumentGuid = strToGuid(kGuid);
+    order->ResultFile = filed;
+    const int result = run(order, [&](TAfterPDFFrame* f) {
+        EXPECT_FALSE(f->NamePanel->isHidden());
+        EXPECT_EQ(f->FnEd->text().toStdString(), "2025-02-20 09.30 #0001.pdf");
+        EXPECT_EQ(f->TopText->text().toStdString(), lngNumberedText(86));
+        // An invalid name: error 201, still renaming.
+        click(f->RenameBtn);
+        EXPECT_TRUE(f->renaming());
+        f->FnEd->setText("a/b");
+        click(f->RenameBtn);
+        EXPECT_TRUE(f->renaming());
+        // A name that exists: refused, nothing replaced.
+        f->FnEd->setText("Vorhanden");
+        click(f->RenameBtn);
+        EXPECT_FALSE(f->renaming());
+        click(f->RenameBtn);
+        f->FnEd->setText("  Quittung Meier ");
+        click(f->RenameBtn);
+        EXPECT_FALSE(f->renaming());
+        EXPECT_EQ(f->FnEd->text().toStdString(), "Quittung Meier.pdf");
+        click(f->KeepBtn);
+    });
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_EQ(order->ResultFile, documents + "/2025/Quittung Meier " + kGuid + ".pdf");
+    EXPECT_TRUE(std::filesystem::exists(order->ResultFile));
+    EXPECT_FALSE(std::filesystem::exists(filed));
+    EXPECT_EQ(testsupport::readFileBytes(documents + "/2025/Vorhanden " + kGuid + ".pdf"), "other");
+    const auto boxes = errors();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], lngNumberedText(201));
+    EXPECT_EQ(boxes[1], lngNumberedText(96));
+    delete order;
+}
+
+TEST_F(AfterPdfTest, RenamingKeepsAGivenExtension)
+{
+    struct Case {
+        const char* text;
+        std::string name;
+    };
+    auto* order = new TPrintOrder;
+    order->DocumentGuid = strToGuid(kGuid);
+    order->ResultFile = file("docs/a.pdf");
+    for (const Case& c :
+         {Case{"Liste.docx", "Liste " + kGuid + ".docx"}, Case{"v1.2 final", "v1.2 final " + kGuid + ".pdf"},
+          Case{".hidden", ".hidden " + kGuid + ".pdf"}}) {
+        EXPECT_EQ(RenameResultFile(order, c.text), TRenameResult::Renamed) << c.text;
+        EXPECT_EQ(order->ResultFile, documents + "/" + c.name);
+    }
+    EXPECT_EQ(RenameResultFile(order, "   "), TRenameResult::Ended);
+    delete order;
+}
+
+TEST_F(AfterPdfTest, CopyingOntoTheSourceDoesNothing)
+{
+    const std::string source = file("docs/a.pdf");
+    std::string chosen = source;
+    std::string suggestion;
+    setPdfSaveChooser([&](const std::string& suggested) {
+        suggestion = suggested;
+        return chosen;
+    });
+    EXPECT_FALSE(CopyResultTo(source, "", true));
+    EXPECT_EQ(suggestion, "a.pdf");
+    EXPECT_TRUE(std::filesystem::exists(source));
+    chosen = temp.file("copies/b.pdf");
+    EXPECT_TRUE(CopyResultTo(source, "", false));
+    EXPECT_EQ(testsupport::readFileBytes(chosen), "%PDF-1.4 test");
+    chosen.clear(); // cancelled
+    EXPECT_FALSE(CopyResultTo(source, "x.pdf", false));
+    EXPECT_EQ(suggestion, "x.pdf");
+}
+
+TEST(AfterPdfNames, NameWithoutGuid)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"2025-02-20 09.30 #0001 " + kGuid + ".pdf", "2025-02-20 09.30 #0001.pdf"},
+        {"Quittung " + kGuid + " Meier.pdf", "QuittungMeier.pdf"},
+        {"kein.pdf", "kein.pdf"},
+        {"{kurz} " + kGuid, "{kurz}"},
+    };
+    for (const auto& [name, shown] : cases)
+        EXPECT_EQ(NameWithoutGuid(name), shown) << name;
+}
+
+} // namespace
