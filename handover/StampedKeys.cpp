@@ -158,7 +158,7 @@ bool SaveMarking(TUniquePiecesList& list, std::string_view marking, std::int32_t
 }
 
 TCopySaveResult SaveCopyMarkings(TUniquePiecesList& list, std::string_view stampText, std::int32_t cabinet,
-                                 std::string_view hook)
+                                 std::string_view hook, bool newMarking)
 {
     TCopySaveResult result;
     if (rightDenied(UserCanEditKeys, list.Key))
@@ -170,7 +170,7 @@ TCopySaveResult SaveCopyMarkings(TUniquePiecesList& list, std::string_view stamp
     }
     std::vector<std::string> markings;
     std::int32_t first = 0, last = 0, width = 0;
-    if (MarkingRangeOf(text, first, last, width) &&
+    if (newMarking && MarkingRangeOf(text, first, last, width) &&
         askYesNo(lngNumberedTextRec2(kCopyTextRangeQuestion, PadNumber(first, width), PadNumber(last, width)).Text) ==
             mrYes) {
         for (std::int32_t n = first; n <= last; ++n)

@@ -77,9 +77,10 @@ struct TCopySaveResult {
 // The edit panel's save. Needs rights area 1 for the key (refused: its message). An empty marking: error 175. A
 // numbered range is asked (202) and only Yes keeps it; otherwise the text is one marking. Then, under one write
 // access after a reload and one update bracket, every marking is saved; a range stops at its first failing marking.
-// Not written when refused, empty or when the write access was refused (the blocked-access message).
+// Not written when refused, empty or when the write access was refused (the blocked-access message). The place of
+// an existing copy is saved without range (newMarking false): its marking is never split into a range.
 TCopySaveResult SaveCopyMarkings(TUniquePiecesList& list, std::string_view stampText, std::int32_t cabinet,
-                                 std::string_view hook);
+                                 std::string_view hook, bool newMarking = true);
 
 // The keys page's part: carries out the action the window closed with for the copy of the key. Issue and damaged
 // prepare the handover page with the copy's cabinet and marking; return, lost and found prepare it for the copy's

@@ -466,7 +466,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowDemoDataForm,
     entry::ShowRenameForm,
     entry::ShowSpecialFunctions,
-    entry::RetireCylinder,
     entry::ShowChangeLogAll,
     entry::LinkToExtraDB,
     entry::ShowKeysAndHolders,
