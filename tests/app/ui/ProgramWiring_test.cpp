@@ -477,7 +477,7 @@ const char* const kNotAvailableYet[] = {
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey};
+const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::RetireCylinder};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {
