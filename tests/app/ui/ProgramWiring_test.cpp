@@ -501,7 +501,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowDemoDataForm,
     entry::ShowRenameForm,
     entry::ShowSpecialFunctions,
-    entry::RetireCylinder,
     entry::ShowChangeLogAll,
     entry::LinkToExtraDB,
     entry::ShowKeysAndHolders,
@@ -513,7 +512,8 @@ const char* const kNotAvailableYet[] = {
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::ShowFristEdForm};
+const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::ShowFristEdForm,
+                              entry::RetireCylinder};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {

@@ -1,0 +1,155 @@
+#include "handover/ui/DefectCylUnit.h"
+
+#include "foundation/DateUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/FormTranslator.h"
+#include "handover/RetireCylinder.h"
+#include "shell/ShellPages.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ModalHelpers.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/MiniDBUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace
+{
+
+constexpr int kTextFinishInputFirst = 32;
+constexpr std::uint8_t kKindCylinder = 6;
+
+QPointer<TDefectCylForm> g_form;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, QRect bounds)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(bounds);
+    return e;
+}
+
+} // namespace
+
+TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DefectCylForm"));
+    setWindowTitle(QStringLiteral("Zylinder ausmustern"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(13);
+    setFont(font);
+    setFixedSize(382, 264);
+
+    Label4 = label(this, "Label4", QStringLiteral("Zylinder"), 16, 20);
+    CylNameLabel = label(this, "CylNameLabel", QStringLiteral("-"), 112, 20);
+    CylNameLabel->resize(256, CylNameLabel->height());
+    Label5 = label(this, "Label5", QStringLiteral("Anzahl"), 16, 54);
+    CntEd = edit(this, "CntEd", {112, 50, 60, 24});
+    Label1 = label(this, "Label1", QStringLiteral("Aktion"), 16, 88);
+    ActionCombo = new QComboBox(this);
+    ActionCombo->setObjectName(QStringLiteral("ActionCombo"));
+    ActionCombo->setGeometry(112, 84, 256, 24);
+    ActionCombo->addItem(QStringLiteral("Defekt/Vernichtung"));
+    ActionCombo->addItem(QStringLiteral("Verlust"));
+    Label2 = label(this, "Label2", QStringLiteral("Datum"), 16, 122);
+    DateEd = edit(this, "DateEd", {112, 118, 140, 24});
+    DateEd->setMaxLength(17);
+    DateUp = new QToolButton(this);
+    DateUp->setObjectName(QStringLiteral("DateUp"));
+    DateUp->setArrowType(Qt::UpArrow);
+    DateUp->setGeometry(254, 118, 17, 12);
+    DateDown = new QToolButton(this);
+    DateDown->setObjectName(QStringLiteral("DateDown"));
+    DateDown->setArrowType(Qt::DownArrow);
+    DateDown->setGeometry(254, 130, 17, 12);
+    Label3 = label(this, "Label3", QStringLiteral("Bemerkung"), 16, 156);
+    RemEd = edit(this, "RemEd", {112, 152, 256, 24});
+    PrintCheck = new QCheckBox(QStringLiteral("Beleg drucken"), this);
+    PrintCheck->setObjectName(QStringLiteral("PrintCheck"));
+    PrintCheck->move(112, 186);
+    PrintCheck->setEnabled(false);
+    OkBtn = new QPushButton(QStringLiteral("Übernehmen"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setGeometry(112, 220, 120, 30);
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(248, 220, 120, 30);
+
+    connect(DateUp, &QToolButton::clicked, this, [this] { DateUpDownClick(true); });
+    connect(DateDown, &QToolButton::clicked, this, [this] { DateUpDownClick(false); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+
+    lngRegisterForm(this, lngGerman);
+}
+
+void TDefectCylForm::Prepare(std::int32_t cylinder)
+{
+    m_cylinder = cylinder;
+    CylNameLabel->setText(MainDB ? QString::fromStdString(MainDB->getDisplayName(cylinder)) : QString());
+    CntEd->setText(QStringLiteral("1"));
+    ActionCombo->setCurrentIndex(-1);
+    DateEd->setText(QString::fromStdString(gPackedDateToText(todayPacked())));
+    RemEd->clear();
+    PrintCheck->setChecked(false);
+    CntEd->setFocus();
+}
+
+void TDefectCylForm::DateUpDownClick(bool up)
+{
+    DateEd->setText(QString::fromStdString(StepRetireDate(DateEd->text().toStdString(), up)));
+}
+
+void TDefectCylForm::OkBtnClick()
+{
+    const TRetireInput input{ActionCombo->currentIndex(), CntEd->text().toStdString(), DateEd->text().toStdString(),
+                             RemEd->text().toStdString()};
+    if (ApplyRetirement(m_cylinder, input))
+        done(QDialog::Accepted);
+}
+
+bool RetireCylinders(std::int32_t cylinder)
+{
+    if (!g_form)
+        g_form = new TDefectCylForm(nullptr);
+    TDefectCylForm* form = g_form.data();
+    form->Prepare(cylinder);
+    return ShowModalTracked(form) == QDialog::Accepted;
+}
+
+void RetireCurrentCylinder()
+{
+    IPageView* page = PageFrame(pgCylinders);
+    const std::int32_t cylinder = page ? page->currentId() : 0;
+    if (cylinder == 0 || !MainDB || MainDB->getClass(cylinder) != kKindCylinder)
+        return;
+    if (!gUserAuth || gUserAuth->RightDenied(UserCanEditSystems))
+        return;
+    if (PageEditing(pgCylinders)) {
+        (void)showInfo(CoreText(kTextFinishInputFirst));
+        return;
+    }
+    (void)RetireCylinders(cylinder);
+    (void)page->showItem(cylinder);
+}
+
+TDefectCylForm* defectCylForm()
+{
+    return g_form.data();
+}
