@@ -4,6 +4,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "output/HtmlConverter.h"
@@ -12,7 +13,6 @@
 #include "output/PrintSettingsUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
-#include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
@@ -128,7 +128,7 @@ bool RunHtmlTemplate(TPrintOrder* order)
         sampler->ZeroDocNumber = true;
     const std::string templateText = order->Template.HtmlText;
     if (templateText.empty()) {
-        (void)showError(TranslateFromGerman("Druckvorlage nicht gefunden").Text);
+        (void)showError(lngGermanOrEnglish("Druckvorlage nicht gefunden", "Print template not found").Text);
         return false;
     }
     std::string converted = templateText;

@@ -262,6 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(OutputDispatch, AMissingTemplateIsReportedInTheUsersLanguage)
+{
+    LanguageScope english(lngEnglish);
+    EXPECT_FALSE(RunHtmlTemplate(&order));
+    ASSERT_EQ(host.requests().size(), 1u);
+    EXPECT_EQ(host.last().text, "Print template not found");
+}
+
 TEST_F(OutputDispatch, APictureForcesTheOwnEngineOverAConfiguredConverter)
 {
     configureFailingConverter();
