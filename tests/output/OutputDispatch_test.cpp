@@ -7,6 +7,7 @@
 #include "output/OutputDispatch.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
 #include "store/HistoryUnit.h"
 #include "store/DataFileUnit.h"
 
@@ -117,10 +118,10 @@ protected:
     }
 
     // The shipped standard template of the language as the order's template.
-    void useShippedTemplate(const char* language)
+    void useShippedTemplate(const char* language, const std::string& name = "IssueKey")
     {
         std::string fileName =
-            std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" + language + "/Templates/IssueKey.html";
+            std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" + language + "/Templates/" + name + ".html";
         order.Template.HtmlText = readAll(fileName);
         ASSERT_NE(order.Template.HtmlText, "");
     }
@@ -322,7 +323,9 @@ TEST_F(OutputDispatch, RunTemplateTakesTheWordRoadForWordTemplates)
 }
 
 struct ReceiptCase {
+    const char* name;
     const char* language;
+    const char* templateName;
     const char* golden;
 };
 
@@ -335,9 +338,25 @@ TEST_P(ReceiptEndToEnd, MatchesTheGoldenText)
 {
     const ReceiptCase& c = GetParam();
     LanguageScope scope(std::string_view(c.language) == "de" ? lngGerman : lngEnglish);
-    useShippedTemplate(c.language);
+    useShippedTemplate(c.language, c.templateName);
+    // The returned pieces as the protocol lists them: three keys and a key ring.
+    TTable returned;
+    const std::vector<std::vector<std::string>> rows{{"Schlüssel", "Schließanlage", "Anzahl"},
+                                                     {"S1 [blau]", "Hauptanlage", "1"},
+                                                     {"S2 <Keller>", "Hauptanlage", "2"},
+                                                     {"S3 & S4", "Nebenanlage", "1"},
+                                                     {"Bund R", "", "1"}};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t col = 0; col < rows[r].size(); ++col)
+            returned.SetText(static_cast<int>(col), static_cast<int>(r), rows[r][col]);
+    if (std::string_view(c.templateName) == "ReturnOverview") {
+        order.TransferMode = tmReturnOverview;
+        TPrintOrder::SetList(&order, &returned, false);
+    }
     order.ResultFile = resultIn("receipt.pdf");
-    ASSERT_TRUE(RunTemplate(&order)) << (gPlainMessages.empty() ? "" : gPlainMessages[0]);
+    const bool made = RunTemplate(&order);
+    TPrintOrder::SetList(&order, nullptr, false);
+    ASSERT_TRUE(made) << (gPlainMessages.empty() ? "" : gPlainMessages[0]);
     EXPECT_TRUE(gPlainMessages.empty());
 
     const std::string text = runTool("pdftotext " + shellQuoted(order.ResultFile) + " -");
@@ -365,9 +384,12 @@ TEST_P(ReceiptEndToEnd, MatchesTheGoldenText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, ReceiptEndToEnd,
-                         ::testing::ValuesIn(std::vector<ReceiptCase>{{"de", "IssueKey.de.golden.txt"},
-                                                                      {"en", "IssueKey.en.golden.txt"}}),
-                         [](const auto& info) { return std::string(info.param.language); });
+                         ::testing::ValuesIn(std::vector<ReceiptCase>{
+                             {"IssueGerman", "de", "IssueKey", "IssueKey.de.golden.txt"},
+                             {"IssueEnglish", "en", "IssueKey", "IssueKey.en.golden.txt"},
+                             {"ReturnOverviewGerman", "de", "ReturnOverview", "ReturnOverview.de.golden.txt"},
+                             {"ReturnOverviewEnglish", "en", "ReturnOverview", "ReturnOverview.en.golden.txt"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* name;
