@@ -1,0 +1,203 @@
+#include "output/OutputDispatch.h"
+
+#include "foundation/DateUnit.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/FileNames.h"
+#include "foundation/InstanceTemp.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "output/HtmlConverter.h"
+#include "output/HtmlToPdfUnit.h"
+#include "output/OutputQuittungUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreWords.h"
+#include "store/KeySystems.h"
+#include "store/MiniDBUnit.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+
+constexpr std::uint8_t kHolderKind = 5;
+
+TWordTemplateRunner gWordRunner = nullptr;
+
+bool fileExists(const std::string& name)
+{
+    std::error_code error;
+    return !name.empty() && std::filesystem::is_regular_file(name, error);
+}
+
+bool terminating()
+{
+    return shellContext().terminating && shellContext().terminating();
+}
+
+std::string isoToday()
+{
+    const TPackedDate today = todayPacked();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", packedYear(today), packedMonth(today), packedDay(today));
+    return text;
+}
+
+void appendPart(std::string& name, const std::string& part)
+{
+    if (part.empty())
+        return;
+    if (!name.empty())
+        name += ' ';
+    name += part;
+}
+
+std::string recordName(std::int64_t id)
+{
+    if (!MainDB || id <= 0)
+        return {};
+    return MainDB->getName(static_cast<std::int32_t>(id));
+}
+
+// The converter road: its own file handling; a failure is the converter's and is reported, not hidden.
+void makePdfWithConverter(TStatusResult& status, std::string_view html, TPrintOrder* order)
+{
+    status.code = Status::Ok;
+    status.message.clear();
+    if (!ConvertHtmlToPdfWithLibrary(std::string(html), order))
+        status.code = Status::DllError;
+}
+
+void makePdfWithOwnEngine(TStatusResult& status, std::string_view html, TPrintOrder* order)
+{
+    TRenderOrder render;
+    render.html = std::string(html);
+    render.landscape = order->Landscape;
+    SetRenderMargins(render, *order);
+    RenderHtmlToPdf(status, render);
+    if (static_cast<std::uint32_t>(status.code) > static_cast<std::uint32_t>(Status::Ok)) {
+        if (status.message.empty())
+            status.message = render.errorText;
+        return;
+    }
+    if (order->ResultIsTemporary && fileExists(order->ResultFile)) {
+        std::error_code error;
+        if (!std::filesystem::remove(order->ResultFile, error))
+            order->ResultFile.clear();
+    }
+    if (order->ResultFile.empty()) {
+        order->ResultFile = getTempFileName(".pdf");
+        order->ResultIsTemporary = true;
+        deleteLater(order->ResultFile);
+    }
+    if (!SaveRenderResult(render, order->ResultFile))
+        status.code = Status::CannotCreateFile;
+}
+
+} // namespace
+
+void MakePdf(TStatusResult& status, std::string_view html, TPrintOrder* order)
+{
+    status.message.clear();
+    if (html.empty()) {
+        status.code = Status::EmptyString;
+        return;
+    }
+    if (!order) {
+        status.code = Status::ParameterError;
+        return;
+    }
+    // The own engine is the default; the converter only when asked for and set up.
+    if (!order->OwnEngine && chooseHtmlConverterRoad(htmlConverterSettings()) != THtmlConverterRoad::None)
+        makePdfWithConverter(status, html, order);
+    else
+        makePdfWithOwnEngine(status, html, order);
+}
+
+bool RunHtmlTemplate(TPrintOrder* order)
+{
+    TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
+    if (!sampler) {
+        DebugShowMessage("Err #36");
+        return false;
+    }
+    if (order->RunMode == kRunEditorPreview)
+        sampler->ZeroDocNumber = true;
+    const std::string templateText = order->Template.HtmlText;
+    if (templateText.empty()) {
+        (void)showError(lngGermanOrEnglish("Druckvorlage nicht gefunden", "Print template not found").Text);
+        return false;
+    }
+    std::string converted = templateText;
+    (void)ConvertAliasPlaceholders(converted);
+    std::string html;
+    int structuralLine = 0;
+    int unknownLine = 0;
+    std::string unknown;
+    ExpandTemplate(html, converted, sampler, structuralLine, unknownLine, unknown);
+    if (terminating())
+        return false;
+    if (html.empty()) {
+        DebugShowMessage("Err #37\rXmlErrInLine = " + std::to_string(structuralLine) + "\rVarErrInLine = " +
+                         std::to_string(unknownLine) + "\runknownVar = " + unknown + "\r\r" + templateText);
+        return false;
+    }
+    // Pictures are laid out by the own engine only.
+    if (html.find("<img src=\"") != std::string::npos)
+        order->OwnEngine = true;
+
+    TStatusResult status;
+    MakePdf(status, html, order);
+    if (static_cast<std::uint32_t>(status.code) > static_cast<std::uint32_t>(Status::Ok)) {
+        DebugShowMessage("Err #38a\r" + statusResultText(status));
+        return false;
+    }
+    if (!fileExists(order->ResultFile)) {
+        DebugShowMessage("Err #38b");
+        return false;
+    }
+    if (order->DocumentTime == 0)
+        order->DocumentTime = nowLocal();
+    return true;
+}
+
+void setWordTemplateRunner(TWordTemplateRunner runner)
+{
+    gWordRunner = runner;
+}
+
+bool RunTemplate(TPrintOrder* order)
+{
+    if (order && order->Template.IsWord)
+        return gWordRunner && gWordRunner(order);
+    return RunHtmlTemplate(order);
+}
+
+std::string DefaultDocumentName(const TPrintOrder* order)
+{
+    std::string name = isoToday();
+    if (order) {
+        if (const TValuesSampler* sampler = order->Sampler) {
+            std::string holder = recordName(sampler->RecordOfKind[kHolderKind]);
+            for (char& c : holder)
+                if (c == ' ')
+                    c = '_';
+            appendPart(name, holder);
+            const std::string keyName = recordName(sampler->ItemId);
+            if (!keyName.empty())
+                appendPart(name, KeySystemNameOfItem(sampler->ItemId) + " " + keyName);
+            const int copy = sampler->Values.indexOfName("item.copyid");
+            if (copy >= 0)
+                appendPart(name, sampler->Values.valueFromIndex(copy));
+        }
+        const std::int32_t mode = order->TransferMode;
+        if (mode >= 0 && mode <= 12 && CoreWords[static_cast<std::size_t>(mode)] != "-")
+            appendPart(name, CoreWords[static_cast<std::size_t>(mode)]);
+    }
+    std::string fileName;
+    textToFileName(fileName, name, 255);
+    return fileName;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// From a filled print order to the finished file: the PDF maker with its status codes, the template runs and the
+// order's default document name. What follows the file (signing, opening, the after-PDF window) is not done here.
+#include "foundation/ErrorUnit.h"
+
+#include <string>
+#include <string_view>
+
+class TPrintOrder;
+
+// The PDF of an HTML text into the order's ResultFile (a temporary .pdf, deleted at program end, when it has
+// none): 23 for an empty text (no file), 12 without order, 9 when written. The own engine unless the order asks
+// for the converter (OwnEngine false) and one is configured; a configured converter that fails gives 65, never a
+// run of the other road.
+void MakePdf(TStatusResult& status, std::string_view html, TPrintOrder* order);
+
+// The order's Word or HTML template; true when the file was made.
+bool RunTemplate(TPrintOrder* order);
+// The HTML template expanded with the order's sampler and made a PDF. Technical faults appear in the plain message
+// box ("Err #36", "Err #37", "Err #38a", "Err #38b"), a missing template in an error box. DocumentTime is set on
+// the first success.
+bool RunHtmlTemplate(TPrintOrder* order);
+
+// The Word road lives in its own unit, which installs its runner here; without one a Word template makes no file.
+using TWordTemplateRunner = bool (*)(TPrintOrder* order);
+void setWordTemplateRunner(TWordTemplateRunner runner);
+
+// "yyyy-mm-dd", the holder's name (blanks as "_"), locking system and key, the marking and the action word, joined
+// by blanks and made a valid file name; the date alone for a nil order.
+std::string DefaultDocumentName(const TPrintOrder* order);

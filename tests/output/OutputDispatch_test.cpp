@@ -1,0 +1,427 @@
+#include "FieldTestDatabase.h"
+#include "foundation/DateClock.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "output/HtmlConverter.h"
+#include "output/OutputDispatch.h"
+#include "output/OutputQuittungUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "store/HistoryUnit.h"
+#include "store/DataFileUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> gPlainMessages;
+void keepPlainMessage(const std::string& text)
+{
+    gPlainMessages.push_back(text);
+}
+
+std::string readAll(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeAll(const std::string& name, const std::string& bytes)
+{
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string runTool(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string shellQuoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+bool exists(const std::string& name)
+{
+    std::error_code error;
+    return !name.empty() && std::filesystem::is_regular_file(name, error);
+}
+
+bool pendingDeletion(const std::string& name)
+{
+    const auto pending = pendingDeletions();
+    return std::find(pending.begin(), pending.end(), name) != pending.end();
+}
+
+const char* const kSmallHtml = "<html><body><p>Hallo</p></body></html>";
+
+// A print order over the field database: the holder "Müller <Hausmeister> & Co" was issued the key S1 today.
+class OutputDispatch : public FieldTestDatabase
+{
+protected:
+    void SetUp() override
+    {
+        clock.set(std::chrono::sys_days{std::chrono::year{2025} / 2 / 20} + std::chrono::hours{9} +
+                  std::chrono::minutes{30});
+        FieldTestDatabase::SetUp();
+        savedDataPath = gPgmSet.dataPath;
+        gPgmSet.dataPath = dir.path().string() + "/";
+        HistoryUnitStartup();
+        gPlainMessages.clear();
+        setDebugMessageSink(&keepPlainMessage);
+
+        holder = named(5, "Müller <Hausmeister> & Co");
+        db.setField(holder, "Abt", "Haustechnik");
+        db.link(holder, key, 5, 4);
+
+        order.RecordKind = 4;
+        order.TransferMode = tmIssue;
+        order.OutputKind = kOutputPdf;
+        TValuesSampler* sampler = TPrintOrder::GetValuesSampler(&order);
+        sampler->ItemId = key;
+        sampler->RecordOfKind[5] = holder;
+        sampler->Values.add("handover.date=20.02.2025");
+        sampler->Values.add("handover.quantity=1");
+        sampler->Values.add("item.copyid=S1-07");
+        sampler->Values.add("handover.remark=Schlüssel <neu> & geprüft");
+    }
+    void TearDown() override
+    {
+        setHtmlConverterSettings(nullptr);
+        setDebugMessageSink(nullptr);
+        HistoryUnitShutdown();
+        gPgmSet.dataPath = savedDataPath;
+        FieldTestDatabase::TearDown();
+    }
+
+    // The shipped standard template of the language as the order's template.
+    void useShippedTemplate(const char* language, const std::string& name = "IssueKey")
+    {
+        std::string fileName =
+            std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" + language + "/Templates/" + name + ".html";
+        order.Template.HtmlText = readAll(fileName);
+        ASSERT_NE(order.Template.HtmlText, "");
+    }
+    // A wkhtmltopdf stand-in that always fails.
+    void configureFailingConverter()
+    {
+        const std::string script = dir.path().string() + "/wkhtmltopdf";
+        writeAll(script, "#!/bin/sh\nexit 1\n");
+        ::chmod(script.c_str(), 0700);
+        THtmlConverterSettings settings;
+        settings.programPath = script;
+        setHtmlConverterSettings(&settings);
+    }
+    std::string resultIn(const std::string& name) const { return dir.path().string() + "/" + name; }
+
+    TScriptedDialogHost host;
+    TScopedDialogHost hostScope{&host};
+    TPrintOrder order;
+    std::int32_t holder = 0;
+    std::string savedDataPath;
+};
+
+TEST_F(OutputDispatch, MakePdfStatuses)
+{
+    TStatusResult status;
+    MakePdf(status, "", &order);
+    EXPECT_EQ(status.code, Status::EmptyString);
+    EXPECT_EQ(order.ResultFile, "") << "no file for an empty text";
+
+    MakePdf(status, kSmallHtml, nullptr);
+    EXPECT_EQ(status.code, Status::ParameterError);
+
+    MakePdf(status, kSmallHtml, &order);
+    EXPECT_EQ(status.code, Status::Ok) << status.message;
+    EXPECT_TRUE(order.ResultIsTemporary);
+    EXPECT_EQ(std::filesystem::path(order.ResultFile).extension(), ".pdf");
+    EXPECT_EQ(readAll(order.ResultFile).substr(0, 5), "%PDF-");
+    EXPECT_TRUE(pendingDeletion(order.ResultFile)) << "deleted at program end";
+    std::filesystem::remove(order.ResultFile);
+    forgetDeleteLater(order.ResultFile);
+}
+
+TEST_F(OutputDispatch, MakePdfWritesAGivenResultFileAndKeepsItPermanent)
+{
+    order.ResultFile = resultIn("given.pdf");
+    TStatusResult status;
+    MakePdf(status, kSmallHtml, &order);
+    EXPECT_EQ(status.code, Status::Ok);
+    EXPECT_FALSE(order.ResultIsTemporary);
+    EXPECT_EQ(order.ResultFile, resultIn("given.pdf"));
+    EXPECT_EQ(readAll(order.ResultFile).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(pendingDeletion(order.ResultFile));
+}
+
+struct EngineCase {
+    const char* name;
+    bool converterConfigured;
+    bool ownEngine;
+    Status expected;
+};
+
+class MakePdfRoad : public OutputDispatch, public ::testing::WithParamInterface<EngineCase>
+{
+};
+
+// The own engine unless the converter is asked for and configured; a failing converter is reported, never replaced.
+TEST_P(MakePdfRoad, ChoosesTheEngine)
+{
+    const EngineCase& c = GetParam();
+    if (c.converterConfigured)
+        configureFailingConverter();
+    order.OwnEngine = c.ownEngine;
+    order.ResultFile = resultIn("road.pdf");
+    TStatusResult status;
+    MakePdf(status, kSmallHtml, &order);
+    EXPECT_EQ(status.code, c.expected) << status.message;
+    EXPECT_EQ(exists(order.ResultFile), c.expected == Status::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, MakePdfRoad,
+                         ::testing::ValuesIn(std::vector<EngineCase>{
+                             {"NoConverterConfigured", false, false, Status::Ok},
+                             {"OwnEngineAskedFor", false, true, Status::Ok},
+                             {"OwnEngineBeforeAConfiguredConverter", true, true, Status::Ok},
+                             {"ConfiguredConverterFails", true, false, Status::DllError},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MessageCase {
+    const char* name;
+    const char* templateText; // nullptr: no order
+    bool failingConverter;
+    const char* plainMessage; // empty: none
+    const char* errorBox;     // empty: none
+};
+
+class RunHtmlTemplateMessages : public OutputDispatch, public ::testing::WithParamInterface<MessageCase>
+{
+};
+
+TEST_P(RunHtmlTemplateMessages, ShowOneMessageAndMakeNoFile)
+{
+    const MessageCase& c = GetParam();
+    if (c.failingConverter)
+        configureFailingConverter();
+    TPrintOrder* target = c.templateText ? &order : nullptr;
+    order.Template.HtmlText = c.templateText ? c.templateText : "";
+    order.ResultFile = resultIn("failed.pdf");
+    EXPECT_FALSE(RunHtmlTemplate(target));
+    if (*c.plainMessage) {
+        ASSERT_EQ(gPlainMessages.size(), 1u);
+        EXPECT_EQ(gPlainMessages[0], c.plainMessage);
+    } else {
+        EXPECT_TRUE(gPlainMessages.empty());
+    }
+    if (*c.errorBox) {
+        ASSERT_EQ(host.requests().size(), 1u);
+        EXPECT_EQ(host.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(host.last().text, c.errorBox);
+    } else {
+        EXPECT_TRUE(host.requests().empty());
+    }
+    EXPECT_FALSE(exists(order.ResultFile));
+    EXPECT_EQ(order.DocumentTime, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, RunHtmlTemplateMessages,
+    ::testing::ValuesIn(std::vector<MessageCase>{
+        {"NoOrder", nullptr, false, "Err #36", ""},
+        {"NoTemplate", "", false, "", "Druckvorlage nicht gefunden"},
+        {"UnknownPlaceholder", "<html><body>\r<p>\r<!nosuchthing/></p></body></html>", false,
+         "Err #37\rXmlErrInLine = 0\rVarErrInLine = 3\runknownVar = nosuchthing\r\r"
+         "<html><body>\r<p>\r<!nosuchthing/></p></body></html>",
+         ""},
+        {"StructuralError", "<html><body>\r<p <b>x</p></body></html>", false,
+         "Err #37\rXmlErrInLine = 2\rVarErrInLine = 0\runknownVar = \r\r<html><body>\r<p <b>x</p></body></html>", ""},
+        {"ConverterFails", "<html><body><p><!person.name/></p></body></html>", true, "Err #38a\rDLL error", ""},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutputDispatch, AMissingTemplateIsReportedInTheUsersLanguage)
+{
+    LanguageScope english(lngEnglish);
+    EXPECT_FALSE(RunHtmlTemplate(&order));
+    ASSERT_EQ(host.requests().size(), 1u);
+    EXPECT_EQ(host.last().text, "Print template not found");
+}
+
+TEST_F(OutputDispatch, APictureForcesTheOwnEngineOverAConfiguredConverter)
+{
+    configureFailingConverter();
+    std::filesystem::copy_file(std::string(CLAVORA_SOURCE_DIR) + "/tests/data/output/picture-40x30.png",
+                               resultIn("logo.png"));
+    useShippedTemplate("de");
+    order.ResultFile = resultIn("picture.pdf");
+    EXPECT_TRUE(RunHtmlTemplate(&order)) << (gPlainMessages.empty() ? "" : gPlainMessages[0]);
+    EXPECT_TRUE(order.OwnEngine);
+    const std::string images = runTool("pdfimages -list " + shellQuoted(order.ResultFile));
+    EXPECT_NE(images.find(" image "), std::string::npos) << images;
+}
+
+TEST_F(OutputDispatch, PreviewShowsTheZeroNumberAndDrawsNone)
+{
+    order.RunMode = kRunEditorPreview;
+    order.Template.HtmlText = "<html><body><p>Nr <!doc.documentnumber/></p></body></html>";
+    order.ResultFile = resultIn("preview.pdf");
+    ASSERT_TRUE(RunHtmlTemplate(&order));
+    EXPECT_EQ(runTool("pdftotext " + shellQuoted(order.ResultFile) + " -"), "Nr 0000\n\n\f");
+    EXPECT_EQ(NextFormSeqNo(false), 0);
+}
+
+TEST_F(OutputDispatch, DocumentTimeIsSetOnce)
+{
+    order.Template.HtmlText = kSmallHtml;
+    order.ResultFile = resultIn("time.pdf");
+    ASSERT_TRUE(RunHtmlTemplate(&order));
+    const TDateTime first = order.DocumentTime;
+    EXPECT_NEAR(first, *encodeDate(2025, 2, 20) + (9 * 60 + 30) / (24.0 * 60), 1e-6);
+    clock.set(clock.now() + std::chrono::hours{1});
+    ASSERT_TRUE(RunHtmlTemplate(&order));
+    EXPECT_EQ(order.DocumentTime, first);
+}
+
+bool fakeWordRun(TPrintOrder* order)
+{
+    order->ResultFile = "word";
+    return true;
+}
+
+TEST_F(OutputDispatch, RunTemplateTakesTheWordRoadForWordTemplates)
+{
+    order.Template.IsWord = true;
+    EXPECT_FALSE(RunTemplate(&order)) << "no Word road installed: no file";
+    setWordTemplateRunner(&fakeWordRun);
+    EXPECT_TRUE(RunTemplate(&order));
+    EXPECT_EQ(order.ResultFile, "word");
+    setWordTemplateRunner(nullptr);
+}
+
+struct ReceiptCase {
+    const char* name;
+    const char* language;
+    const char* templateName;
+    const char* golden;
+};
+
+class ReceiptEndToEnd : public OutputDispatch, public ::testing::WithParamInterface<ReceiptCase>
+{
+};
+
+// The issue receipt from the shipped template to the PDF's text: names as typed, the first receipt number, A4.
+TEST_P(ReceiptEndToEnd, MatchesTheGoldenText)
+{
+    const ReceiptCase& c = GetParam();
+    LanguageScope scope(std::string_view(c.language) == "de" ? lngGerman : lngEnglish);
+    useShippedTemplate(c.language, c.templateName);
+    // The returned pieces as the protocol lists them: three keys and a key ring.
+    TTable returned;
+    const std::vector<std::vector<std::string>> rows{{"Schlüssel", "Schließanlage", "Anzahl"},
+                                                     {"S1 [blau]", "Hauptanlage", "1"},
+                                                     {"S2 <Keller>", "Hauptanlage", "2"},
+                                                     {"S3 & S4", "Nebenanlage", "1"},
+                                                     {"Bund R", "", "1"}};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t col = 0; col < rows[r].size(); ++col)
+            returned.SetText(static_cast<int>(col), static_cast<int>(r), rows[r][col]);
+    if (std::string_view(c.templateName) == "ReturnOverview") {
+        order.TransferMode = tmReturnOverview;
+        TPrintOrder::SetList(&order, &returned, false);
+    }
+    order.ResultFile = resultIn("receipt.pdf");
+    const bool made = RunTemplate(&order);
+    TPrintOrder::SetList(&order, nullptr, false);
+    ASSERT_TRUE(made) << (gPlainMessages.empty() ? "" : gPlainMessages[0]);
+    EXPECT_TRUE(gPlainMessages.empty());
+
+    const std::string text = runTool("pdftotext " + shellQuoted(order.ResultFile) + " -");
+    const std::string golden = std::string(CLAVORA_SOURCE_DIR) + "/tests/data/output/" + c.golden;
+    if (std::getenv("CLAVORA_UPDATE_GOLDEN"))
+        writeAll(golden, text);
+    EXPECT_EQ(text, readAll(golden));
+
+    const std::string fonts = runTool("pdffonts " + shellQuoted(order.ResultFile));
+    std::istringstream lines(fonts);
+    std::string line;
+    int fontLines = 0;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2 || line.empty())
+            continue;
+        ++fontLines;
+        EXPECT_NE(line.find("TrueType"), std::string::npos) << line;
+        EXPECT_NE(line.find(" yes "), std::string::npos) << "embedded: " << line;
+    }
+    EXPECT_GT(fontLines, 0) << fonts;
+
+    const std::string info = runTool("pdfinfo " + shellQuoted(order.ResultFile));
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, ReceiptEndToEnd,
+                         ::testing::ValuesIn(std::vector<ReceiptCase>{
+                             {"IssueGerman", "de", "IssueKey", "IssueKey.de.golden.txt"},
+                             {"IssueEnglish", "en", "IssueKey", "IssueKey.en.golden.txt"},
+                             {"ReturnOverviewGerman", "de", "ReturnOverview", "ReturnOverview.de.golden.txt"},
+                             {"ReturnOverviewEnglish", "en", "ReturnOverview", "ReturnOverview.en.golden.txt"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    bool nilOrder;
+    bool withSampler;
+    TransferModeType mode;
+    const char* expected;
+};
+
+class DefaultDocumentNames : public OutputDispatch, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(DefaultDocumentNames, JoinTheirParts)
+{
+    const NameCase& c = GetParam();
+    TPrintOrder bare;
+    TPrintOrder& target = c.withSampler ? order : bare;
+    target.TransferMode = c.mode;
+    EXPECT_EQ(DefaultDocumentName(c.nilOrder ? nullptr : &target), c.expected);
+}
+
+// The holder's "<", ">" and "&" are no file-name characters and give way to look-alikes.
+INSTANTIATE_TEST_SUITE_P(Output, DefaultDocumentNames,
+                         ::testing::ValuesIn(std::vector<NameCase>{
+                             {"NilOrder", true, false, tmNone, "2025-02-20"},
+                             {"NoSamplerKindNone", false, false, tmNone, "2025-02-20"},
+                             {"NoSamplerReturn", false, false, tmReturn, "2025-02-20 Rücknahme"},
+                             {"NoSamplerOverview", false, false, tmReturnOverview, "2025-02-20"},
+                             {"IssueReceipt", false, true, tmIssue,
+                              "2025-02-20 Müller_\uFE64Hausmeister\uFE65_&_Co Hauptanlage S1 S1-07 Ausgabe"},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
