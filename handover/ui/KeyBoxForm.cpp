@@ -202,7 +202,8 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
     Grid->setObjectName("Grid");
     Grid->cells().setFixedCols(0);
     Grid->verticalHeader()->setDefaultSectionSize(22);
-    Grid->setItemDelegateForColumn(kKeyBoxStockColumn, new TColouredCellDelegate(Grid));
+    m_colourDelegate = new TColouredCellDelegate(Grid);
+    Grid->setItemDelegateForColumn(kKeyBoxStockColumn, m_colourDelegate);
     layout->addWidget(Grid, 1);
     noResultsPanel = new QLabel(Grid);
     noResultsPanel->setObjectName("noResultsPanel");
@@ -469,11 +470,9 @@ void TKeyBoxForm::FillGrid()
     cells.setColCount(colCount);
     for (int col = 0; col < colCount; ++col) {
         cells.setCell(col, 0, m_list.headings[static_cast<std::size_t>(col)]);
-        Grid->setItemDelegateForColumn(col, nullptr);
+        const bool painted = col == kKeyBoxStockColumn || col == m_list.minimumColumn;
+        Grid->setItemDelegateForColumn(col, painted ? m_colourDelegate : nullptr);
     }
-    Grid->setItemDelegateForColumn(kKeyBoxStockColumn, new TColouredCellDelegate(Grid));
-    if (m_list.minimumColumn >= 0)
-        Grid->setItemDelegateForColumn(m_list.minimumColumn, new TColouredCellDelegate(Grid));
     std::vector<int> widths{180, 90, 66, 130, 94};
     if (m_list.minimumColumn >= 0)
         widths.push_back(50);

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStyledItemDelegate;
 class TStringGrid;
 
 // Modal results of the two jump buttons.
@@ -93,6 +94,7 @@ private:
     void placeNoResultsPanel();
 
     TKeyBoxList m_list;
+    QStyledItemDelegate* m_colourDelegate = nullptr; // the stock and minimum columns
     TReloadThrottle m_throttle;
     int m_chosenCategory = 0;
     bool m_active = false;

@@ -2,6 +2,7 @@
 // line, single- and multi-line rows, the filters, natural sort and the monotonic reload throttle.
 #include "TransferFixture.h"
 
+#include "handover/BarcodeUnit.h"
 #include "handover/KeyBoxUnit.h"
 #include "store/HolderLists.h"
 
@@ -337,6 +338,15 @@ const FilterCase kFilters[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Filters, KeyBoxFilterTest, ::testing::ValuesIn(kFilters),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyBoxTest, TextsComeInEnglishFromTheShippedLanguageFile)
+{
+    LanguageScope english(lngEnglish, true);
+    EXPECT_EQ(KeyBoxCategoryText(kbAvailableKeys), "available keys");
+    EXPECT_EQ(KeyBoxSeveralText(), " (several)");
+    EXPECT_EQ(BarcodeText(3), "This code is already in use.");
+    EXPECT_EQ(list(kbNothing).sumText, "0 entries found. Sum of all pieces: 0, Sum of available pieces: 0");
+}
 
 TEST(KeyBoxThrottle, ReloadsAtMostOnceInTenSecondsOfAMonotonicClock)
 {

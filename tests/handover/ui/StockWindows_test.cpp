@@ -8,9 +8,11 @@
 #include "handover/ui/InventoryForm.h"
 #include "handover/ui/KeyBoxForm.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/StringGrid.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -34,10 +36,15 @@ using namespace handovertest;
 constexpr std::uint8_t kKindDoor = 3;
 constexpr std::uint8_t kKindGroup = 7;
 
-// Runs the action once the next modal loop is running.
+// Runs the action once the next modal loop is running; a window the action left open (a failed assertion returns
+// early) is cancelled, so that a failure never hangs the run.
 void whileModal(std::function<void()> action)
 {
-    QTimer::singleShot(0, std::move(action));
+    QTimer::singleShot(0, [action = std::move(action)] {
+        action();
+        if (QDialog* open = trackedModalForm(); open && open->isVisible())
+            open->done(2);
+    });
 }
 
 class StockWindowsTest : public TransferFixture
@@ -107,6 +114,35 @@ TEST_F(StockWindowsTest, OpensOnAvailableKeysSelectsTheOnlyRowAndColoursItsStock
         form->EscBtn->click();
     });
     EXPECT_EQ(ShowKeyBoxForm().record, 0);
+}
+
+TEST_F(StockWindowsTest, StockCellsArePaintedInTheirColourUnlessSelected)
+{
+    db.setField(K3, "cnt", "-2");
+    db.flushCacheAndSaveDB();
+    QColor k, k2, k3;
+    whileModal([&] {
+        TKeyBoxForm* form = keyBoxForm();
+        form->selectCategory(kbAllKeys);
+        form->SeekChange();
+        form->Grid->cells().setRow(form->rowOfRecord(R));
+        ASSERT_EQ(form->currentRecord(), R);
+        form->resize(1000, 900);
+        QApplication::processEvents();
+        const QImage shot = form->Grid->viewport()->grab().toImage();
+        auto colourAt = [&](std::int32_t record) {
+            const QRect cell = form->Grid->visualRect(form->Grid->model()->index(form->rowOfRecord(record), 4));
+            return shot.pixelColor(cell.left() + 3, cell.center().y());
+        };
+        k = colourAt(K);
+        k2 = colourAt(K2);
+        k3 = colourAt(K3);
+        form->EscBtn->click();
+    });
+    (void)ShowKeyBoxForm();
+    EXPECT_EQ(k, QColor(0xE0, 0xFF, 0xE0)) << "light green above 0";
+    EXPECT_EQ(k3, QColor(0xFF, 0xE0, 0xE0)) << "light red below 0";
+    EXPECT_EQ(k2, QApplication::palette().color(QPalette::Base)) << "no colour at 0";
 }
 
 TEST_F(StockWindowsTest, ReopeningKeepsTheChoicesAndReselectsTheLastRecord)
