@@ -10,12 +10,12 @@ TGridModel::TGridModel(TStringGrid* grid) : QAbstractTableModel(grid), m_grid(gr
 
 int TGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid->cells().rowCount();
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int TGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid->cells().colCount();
+    return parent.isValid() ? 0 : m_cols;
 }
 
 QVariant TGridModel::data(const QModelIndex& index, int role) const
@@ -39,6 +39,8 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const
 void TGridModel::reset()
 {
     beginResetModel();
+    m_rows = m_grid->cells().rowCount();
+    m_cols = m_grid->cells().colCount();
     endResetModel();
 }
 

@@ -19,10 +19,15 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Announces the cells' current size to the views.
     void reset();
 
 private:
     TStringGrid* m_grid;
+    // The size the views were last told: the cells change size without signals, so the model answers this one
+    // until the next reset.
+    int m_rows = 0;
+    int m_cols = 0;
 };
 
 class TStringGrid : public QTableView

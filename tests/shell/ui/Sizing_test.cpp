@@ -107,6 +107,29 @@ TEST(GridWidget, ColumnsSizeToTheirTextsWithinTheLimit)
     EXPECT_EQ(grid->columnWidth(2), metrics.horizontalAdvance(QStringLiteral("kurz")) + 8 + 2000 - (sum + 6 + 20));
 }
 
+// The cells change size without telling the view; the grid announces the new size when the change is shown, also
+// when it was made inside an update bracket.
+TEST(GridWidget, RowsAndColumnsAddedLaterAreShown)
+{
+    QWidget form;
+    auto* grid = new TStringGrid(&form, 2, 2);
+    grid->resize(400, 300);
+    TGridCells& cells = grid->cells();
+    {
+        TGridUpdate update(cells);
+        cells.setRowCount(5);
+        cells.setColCount(3);
+        cells.setCell(2, 4, "neu");
+    }
+    ASSERT_EQ(grid->model()->rowCount(), 5);
+    ASSERT_EQ(grid->model()->columnCount(), 3);
+    EXPECT_TRUE(grid->visualRect(grid->model()->index(4, 2)).isValid());
+    EXPECT_EQ(grid->model()->index(4, 2).data().toString().toStdString(), "neu");
+    cells.setRowCount(2);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_FALSE(grid->visualRect(grid->model()->index(4, 2)).isValid());
+}
+
 TEST(TextArea, WrapsWordsIntoLabelsAndKeepsACursor)
 {
     QWidget parent;
