@@ -11,6 +11,7 @@
 #include "output/HtmlToPdfUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/WordDocOLEUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -24,8 +25,6 @@ namespace
 {
 
 constexpr std::uint8_t kHolderKind = 5;
-
-TWordTemplateRunner gWordRunner = nullptr;
 
 bool fileExists(const std::string& name)
 {
@@ -164,15 +163,46 @@ bool RunHtmlTemplate(TPrintOrder* order)
     return true;
 }
 
-void setWordTemplateRunner(TWordTemplateRunner runner)
+bool RunWordTemplate(TPrintOrder* order)
 {
-    gWordRunner = runner;
+    TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
+    if (!sampler) {
+        DebugShowMessage("Err #36w");
+        return false;
+    }
+    if (order->RunMode == kRunEditorPreview)
+        sampler->ZeroDocNumber = true;
+    const std::string& templateFile = order->Template.WordFile;
+    if (templateFile.empty()) {
+        (void)showError(lngGermanOrEnglish("Druckvorlage nicht gefunden", "Print template not found").Text);
+        return false;
+    }
+    if (terminating())
+        return false;
+    const bool asDocx = order->OutputKind == kOutputWord;
+    if (order->ResultFile.empty()) {
+        order->ResultFile = getTempFileName(asDocx ? ".docx" : ".pdf");
+        order->ResultIsTemporary = true;
+        deleteLater(order->ResultFile);
+    }
+    // Filling works on a temporary copy of the template; only the PDF step needs LibreOffice.
+    TWordError error = TWordError::None;
+    const bool ok =
+        FillWordTemplate(templateFile, sampler, order->ResultFile, asDocx ? kWordFormatDocx : kWordFormatPdf, &error);
+    if (!ok) {
+        if (error == TWordError::ConverterMissing)
+            (void)showErrorNumbered(208);
+        return false;
+    }
+    if (order->DocumentTime == 0)
+        order->DocumentTime = nowLocal();
+    return fileExists(order->ResultFile);
 }
 
 bool RunTemplate(TPrintOrder* order)
 {
     if (order && order->Template.IsWord)
-        return gWordRunner && gWordRunner(order);
+        return RunWordTemplate(order);
     return RunHtmlTemplate(order);
 }
 

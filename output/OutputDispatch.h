@@ -21,9 +21,9 @@ bool RunTemplate(TPrintOrder* order);
 // the first success.
 bool RunHtmlTemplate(TPrintOrder* order);
 
-// The Word road lives in its own unit, which installs its runner here; without one a Word template makes no file.
-using TWordTemplateRunner = bool (*)(TPrintOrder* order);
-void setWordTemplateRunner(TWordTemplateRunner runner);
+// A Word template filled for the order's sampler, saved as .docx for OutputKind 2, else as PDF through
+// LibreOffice (language text 208 when it is not installed).
+bool RunWordTemplate(TPrintOrder* order);
 
 // "yyyy-mm-dd", the holder's name (blanks as "_"), locking system and key, the marking and the action word, joined
 // by blanks and made a valid file name; the date alone for a nil order.

@@ -3,6 +3,8 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/LngUnit.h"
+#include "foundation/ZipReader.h"
 #include "output/HtmlConverter.h"
 #include "output/OutputDispatch.h"
 #include "output/OutputQuittungUnit.h"
@@ -306,20 +308,36 @@ TEST_F(OutputDispatch, DocumentTimeIsSetOnce)
     EXPECT_EQ(order.DocumentTime, first);
 }
 
-bool fakeWordRun(TPrintOrder* order)
-{
-    order->ResultFile = "word";
-    return true;
-}
-
-TEST_F(OutputDispatch, RunTemplateTakesTheWordRoadForWordTemplates)
+// The Word road with the shipped template: a .docx for OutputKind 2 holds the filled values; a PDF without
+// LibreOffice shows text 208 and makes no file.
+TEST_F(OutputDispatch, RunTemplateFillsTheShippedWordTemplate)
 {
     order.Template.IsWord = true;
-    EXPECT_FALSE(RunTemplate(&order)) << "no Word road installed: no file";
-    setWordTemplateRunner(&fakeWordRun);
-    EXPECT_TRUE(RunTemplate(&order));
-    EXPECT_EQ(order.ResultFile, "word");
-    setWordTemplateRunner(nullptr);
+    order.Template.WordFile = std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/IssueKey.docx";
+    order.OutputKind = kOutputWord;
+    ASSERT_TRUE(RunTemplate(&order));
+    EXPECT_TRUE(order.ResultIsTemporary);
+    EXPECT_EQ(std::filesystem::path(order.ResultFile).extension(), ".docx");
+    EXPECT_NE(order.DocumentTime, 0);
+    TZipReader docx;
+    ASSERT_TRUE(docx.open(order.ResultFile));
+    std::string body;
+    ASSERT_TRUE(docx.read("word/document.xml", body));
+    EXPECT_NE(body.find("Müller &lt;Hausmeister&gt; &amp; Co"), std::string::npos);
+    EXPECT_EQ(body.find("#Key"), std::string::npos) << "no placeholder left";
+
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", dir.path().string().c_str(), 1);
+    order.OutputKind = kOutputPdf;
+    order.ResultFile = resultIn("word.pdf");
+    order.ResultIsTemporary = false;
+    const bool made = RunTemplate(&order);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(exists(order.ResultFile));
+    ASSERT_EQ(host.requests().size(), 1u);
+    EXPECT_EQ(host.last().text, lngNumberedText(208));
 }
 
 struct ReceiptCase {
