@@ -75,7 +75,8 @@ Qt::ItemFlags TTableGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     if (index.row() >= m_grid->FixedRows() && index.column() >= m_grid->FixedCols() &&
-        m_grid->editTriggers() != QAbstractItemView::NoEditTriggers)
+        m_grid->editTriggers() != QAbstractItemView::NoEditTriggers &&
+        (!m_grid->ColumnEditable || m_grid->ColumnEditable(index.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }

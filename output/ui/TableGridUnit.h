@@ -105,6 +105,8 @@ public:
     TTableCellLayout cellLayout(int col, int row, const QRect& cellRect) const;
 
     TEditorDone OnEditorDone;
+    // Which data columns the editor may open in; all while unset.
+    std::function<bool(int col)> ColumnEditable;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
