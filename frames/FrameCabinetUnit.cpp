@@ -1,12 +1,15 @@
 #include "frames/FrameCabinetUnit.h"
 
+#include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
 #include "shell/GridHelpers.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
@@ -40,7 +43,8 @@ TLngUnitTexts& texts()
          {13, "Bemerkung:"},
          {14, "Bezeichnung"},
          {15, "Fächer-Anzahl"},
-         {16, "Es kann kein neuer Schlüsselschrank angelegt werden."}});
+         {16, "Es kann kein neuer Schlüsselschrank angelegt werden."},
+         {34, "Bitte zuerst einen Schlüsselschrank auswählen."}});
     return table;
 }
 
@@ -288,4 +292,49 @@ bool TFrameCabinet::KeysGridDblClick()
         return false;
     const auto id = static_cast<std::int32_t>(grid.object(0, grid.row()));
     return id != 0 && ShowItemInItsPage(id, true);
+}
+
+bool TFrameCabinet::Print(bool exportToSheet)
+{
+    if (RightDenied(gUserAuth, UserCanPrint))
+        return false;
+    TMiniDB* base = db();
+    if (!base || !base->isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    if (CurrentId == 0) {
+        (void)showInfo(FrameCabinetText(34));
+        return false;
+    }
+    const std::string word = CoreText(60); // "Schlüsselschrank"
+    TPrintJob job;
+    job.recordKind = 70;
+    job.documentKind = 10;
+    job.choices = {TPrintChoice{word, 0, true, true}};
+    job.showFields = false;
+    job.preselectSpreadsheet = exportToSheet;
+    job.lastTemplate = LastTemplate;
+    const std::int32_t cabinet = CurrentId;
+    job.content = [this, base, cabinet, word](const TPrintPick& pick) -> std::optional<TPrintContent> {
+        if (pick.choiceTag != 0)
+            return std::nullopt;
+        LastTemplate = pick.templateName;
+        TPrintContent content;
+        const TPackedDate today = todayPacked();
+        content.title = word + " " + (gPackedDateToText ? gPackedDateToText(today) : packedDateToTextDMY(today));
+        const std::string name = base->getField(cabinet, "n");
+        content.placeholderTitle = name.empty() ? word : name;
+        content.record = cabinet;
+        // The keys grid as shown, heading included.
+        const TGridCells& grid = *KeysGrid.Grid;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            std::vector<std::string> cells;
+            for (int col = 0; col < grid.colCount(); ++col)
+                cells.push_back(trimStr(grid.cell(col, row)));
+            content.tableRows.push_back(std::move(cells));
+        }
+        return content;
+    };
+    return RunPrintJob(job).outcome == TPrintOutcome::Done;
 }

@@ -4,6 +4,7 @@
 // change), and a listing grid of the keys and key rings placed in the cabinet with their hook and counts.
 #include "frames/FrameMotherUnit.h"
 #include "frames/ListingGridUnit.h"
+#include "frames/PrintService.h"
 #include "shell/ListSearch.h"
 
 #include <string>
@@ -53,9 +54,15 @@ public:
     void ShowItem(std::int32_t id) override;
     void NewBtnClick() override;
     bool MayDelete() override;
+    // Prints or exports the keys grid of the shown cabinet through the print service; true when a document was
+    // produced.
+    bool Print(bool exportToSheet) override;
+    // The template chosen in this page's last print dialog.
+    std::string LastTemplate;
 
 protected:
     bool MayShow(std::int32_t id) override;
+    bool PrintVisible() const override { return CurrentId != 0; }
     void WriteFields(std::int32_t id) override;
     std::optional<std::string> NameRefusal(const std::string& name, const std::string& fullName) override;
 

@@ -226,6 +226,69 @@ TEST_F(FrameCabinetTest, TheKeysGridShowsHookListTextAndCountsOfEachKeyAndKeyRin
     EXPECT_EQ(rowOf(65), -1);
 }
 
+// A fake print service: records the job and answers with the scripted pick and outcome, asking the page for the
+// content on OK as the document output does.
+class TFakePrintService : public IPrintService
+{
+public:
+    TPrintResult PrintList(const TPrintJob& job) override
+    {
+        jobs.push_back(job);
+        if (outcome == TPrintOutcome::Cancelled)
+            return {outcome, {}};
+        content = job.content ? job.content(pick) : std::nullopt;
+        return {content ? outcome : TPrintOutcome::Failed, pick};
+    }
+    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
+
+    TPrintPick pick{0, "Schrankliste", false};
+    TPrintOutcome outcome = TPrintOutcome::Done;
+    std::vector<TPrintJob> jobs;
+    std::optional<TPrintContent> content;
+};
+
+TEST_F(FrameCabinetTest, ThePrintHandsTheKeysGridOfTheShownCabinetToThePrintService)
+{
+    TFakePrintService service;
+    setPrintService(&service);
+
+    // The print right comes first; then a cabinet must be shown.
+    auth.Levels[UserCanPrint] = UaNo;
+    page.ShowItem(61);
+    EXPECT_FALSE(page.Print(false));
+    EXPECT_TRUE(service.jobs.empty());
+    auth.Levels[UserCanPrint] = UaYesAll;
+    page.ClearItem();
+    EXPECT_FALSE(page.Look.buttons[PrintBtn].visible);
+    EXPECT_FALSE(page.Print(false));
+    EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FrameCabinetText(34)});
+    EXPECT_TRUE(service.jobs.empty());
+
+    page.ShowItem(61);
+    EXPECT_TRUE(page.Look.buttons[PrintBtn].visible);
+    EXPECT_TRUE(page.Print(true));
+    ASSERT_EQ(service.jobs.size(), 1U);
+    const TPrintJob& job = service.jobs.front();
+    ASSERT_EQ(job.choices.size(), 1U);
+    EXPECT_EQ(job.choices.front().caption, CoreText(60));
+    EXPECT_TRUE(job.choices.front().checked);
+    EXPECT_FALSE(job.showFields);
+    EXPECT_TRUE(job.preselectSpreadsheet);
+    ASSERT_TRUE(service.content.has_value());
+    EXPECT_EQ(service.content->title.rfind(CoreText(60) + " ", 0), 0U);
+    EXPECT_EQ(service.content->placeholderTitle, "Schrank A");
+    EXPECT_EQ(service.content->record, 61);
+    ASSERT_EQ(service.content->tableRows.size(), static_cast<std::size_t>(grid().rowCount()));
+    EXPECT_EQ(service.content->tableRows[static_cast<std::size_t>(rowOf(30))][0], "H1");
+
+    // The next dialog offers the template chosen last; a failed output is no success.
+    service.outcome = TPrintOutcome::Failed;
+    EXPECT_FALSE(page.Print(false));
+    EXPECT_EQ(service.jobs.back().lastTemplate, "Schrankliste");
+    EXPECT_FALSE(service.jobs.back().preselectSpreadsheet);
+    setPrintService(nullptr);
+}
+
 TEST(CabinetCountCell, MissingValuesShowAQuestionMarkAndAShortTotalTwoBlanks)
 {
     const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
