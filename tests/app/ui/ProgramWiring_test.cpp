@@ -14,6 +14,7 @@
 #include "shell/ShellSession.h"
 #include "frames/FrameBuildings2Unit.h"
 #include "frames/ui/FrameBuildings2View.h"
+#include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
@@ -400,6 +401,30 @@ TEST_F(ProgramWiringTest, TheLoginFillsTheDeadlinesPage)
         EXPECT_EQ(PageFrame(pgLimits), static_cast<IPageView*>(page));
         EXPECT_EQ(page->LimitsNoResultsPanel->text().toStdString(), DeadlinesText(1));
         EXPECT_TRUE(page->LimitsInfoPanel->isHidden());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The key-cabinets page is the real view: a new cabinet is saved through the edit keys.
+TEST_F(ProgramWiringTest, TheCabinetsPageSavesACabinet)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCabinets, true);
+        auto* page = qobject_cast<TFrameCabinetView*>(form.pageWidget(pgCabinets));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgCabinets), static_cast<IPageView*>(page));
+        const auto key = [](char letter) {
+            const auto taken = tryEntryPoint(entry::HandleShortcutKey, entryArgs(pgCabinets, 0, letter));
+            return taken && taken->ok;
+        };
+        EXPECT_TRUE(key('N'));
+        page->NameEd->setText("Schrank Flur");
+        EXPECT_TRUE(key('S'));
+        const std::int32_t id = page->cabinets().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Schrank Flur");
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
 }
