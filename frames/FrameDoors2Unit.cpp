@@ -5,6 +5,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
 #include "frames/ViewState.h"
+#include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -339,6 +340,31 @@ void TFrameDoors2::CylComboChange()
     }
     lookChanged();
     valuesChanged();
+}
+
+void TFrameDoors2::CylLabelClick()
+{
+    const TCylinderInputs in = ReadCylinderInputs();
+    if (in.record != 0)
+        (void)ShowItemInItsPage(in.record, true);
+    else if (in.name.empty() && pageCallbacks().showPage)
+        pageCallbacks().showPage(pgCylinders, false);
+}
+
+void TFrameDoors2::LockLabelClick()
+{
+    const TCylinderInputs in = ReadCylinderInputs();
+    (void)callEntryPoint(entry::ShowKeyBoxForm, entryArgs(pgDoors, kDoorCylinderKind, 0, false, in.keySystem));
+}
+
+void TFrameDoors2::FloorPlanBtnClick()
+{
+    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, true, CurrentId));
+}
+
+void TFrameDoors2::ShowInFloorplan1Click()
+{
+    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, false, CurrentId));
 }
 
 // The save keeps to the shared rules for stopped saves: the fields (the name first) are written before any link,

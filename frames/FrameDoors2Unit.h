@@ -82,6 +82,13 @@ public:
     TCylinderInputs ReadCylinderInputs();
     void CylComboEnter();
     void CylComboChange();
+    // CylLabel: the matching cylinder in its page, or the cylinders page without a name.
+    void CylLabelClick();
+    // LockLabel: the stock overview for cylinders of the locking system.
+    void LockLabelClick();
+    // FloorPlanBtn and ShowInFloorplan1 through the floor-plan view's entry point.
+    void FloorPlanBtnClick();
+    void ShowInFloorplan1Click();
 
     // ---- lists, grids and print (FrameDoorsLists.cpp) ----
     enum TDoorListView : int { ListnamePure = 0, ListnameWithBuilding = 1, ListnameWithKS = 2 };

@@ -241,9 +241,11 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
             [listView] { listView(TFrameDoors2::ListnameWithBuilding); });
     connect(ListnameWithKS1, &QAction::triggered, this, [listView] { listView(TFrameDoors2::ListnameWithKS); });
     // The floor-plan view and the keys page's new key are not there yet.
-    connect(ShowInFloorplan1, &QAction::triggered, this, [] { (void)showInfo(notAvailableText()); });
+    connect(ShowInFloorplan1, &QAction::triggered, this, [this] { Doors.ShowInFloorplan1Click(); });
     connect(createAsKey1, &QAction::triggered, this, [] { (void)showInfo(notAvailableText()); });
-    connect(FloorPlanBtn, &QPushButton::clicked, this, [] { (void)showInfo(notAvailableText()); });
+    connect(FloorPlanBtn, &QPushButton::clicked, this, [this] { Doors.FloorPlanBtnClick(); });
+    CylLabel->installEventFilter(this);
+    LockLabel->installEventFilter(this);
 
     connect(CylCombo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         Doors.CylText = text.toStdString();
@@ -388,6 +390,14 @@ bool TFrameDoors2View::showItem(std::int32_t id)
 
 bool TFrameDoors2View::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == CylLabel || watched == LockLabel) && event->type() == QEvent::MouseButtonRelease) {
+        collectPageValues();
+        if (watched == CylLabel)
+            Doors.CylLabelClick();
+        else
+            Doors.LockLabelClick();
+        return true;
+    }
     if (watched == CylCombo && event->type() == QEvent::FocusIn && CylCombo->isEnabled()) {
         collectPageValues();
         const std::string typed = Doors.CylText;
