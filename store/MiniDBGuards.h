@@ -23,6 +23,8 @@ public:
     std::int32_t ticket() const { return m_ticket; }
     // Returns the ticket now.
     void end();
+    // A callee that was handed the ticket returned it already (a refused link): nothing is left to end.
+    void markReturned() { m_held = false; }
 
 private:
     friend class TRecordLock;

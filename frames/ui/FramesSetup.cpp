@@ -3,6 +3,7 @@
 #include "frames/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
+#include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
@@ -24,4 +25,5 @@ void InstallFramesViews()
     });
     InstallGroupsPage();
     InstallCabinetsPage();
+    InstallDoorsPage();
 }

@@ -15,6 +15,7 @@
 #include "frames/FrameBuildings2Unit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
+#include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
@@ -550,6 +551,27 @@ TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
             ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
             EXPECT_EQ(dialogs.last().text, notAvailableText()) << name;
         }
+    });
+}
+
+// The doors page is the real view: a door made through its widgets is stored and listed.
+TEST_F(ProgramWiringTest, TheDoorsPageSavesADoor)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgDoors), static_cast<IPageView*>(page));
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        const std::int32_t id = page->page().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Eingang");
+        EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
 }
 

@@ -1,0 +1,510 @@
+#include "frames/FrameDoors2Unit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
+#include "frames/ViewState.h"
+#include "shell/MainCommands.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/KeySystems.h"
+#include "store/KindWords.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLookups.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "FrameDoors", {{1, "passende Schlüssel"},
+                       {2, "zutrittsberechtigte Personen"},
+                       {3, "Diese Tür wurde zwischenzeitlich gelöscht#13#und kann nicht mehr bearbeitet werden."},
+                       {4, "nur die angezeigte Tür"},
+                       {5, "die in der Liste angezeigten Türen"},
+                       {6, "Es gibt bereits eine Tür mit diesem Namen."},
+                       {7, "Es kann keine neue Tür angelegt werden."},
+                       {8, "Diese Tür war bereits gelöscht."},
+                       {9, "Tür \"%1\" wirklich löschen?"},
+                       {10, "Bitte schließen Sie zuvor die Änderungen am zugehörigen Zylinder ab."},
+                       {11, "Der neue Zylinder ist keiner Schließanlage zugeordnet."}});
+    return table;
+}
+
+std::string trimmed(const std::string& text)
+{
+    return std::string(trimBlanks(text));
+}
+
+std::int32_t toInt(const std::string& text)
+{
+    return static_cast<std::int32_t>(std::atol(text.c_str()));
+}
+
+// Whether the building carries a locking system of its own ("ks" 1001).
+bool hasOwnSystem(TMiniDB& db, std::int32_t building)
+{
+    return building != 0 && trimmed(db.getField(building, "ks")) == "1001";
+}
+
+// Write access and a reload; the refusal is shown.
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access)
+{
+    if (!db.isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    access.emplace(db);
+    if (!access->held()) {
+        access.reset();
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    db.releaseCurrent();
+    (void)db.reloadDB();
+    return true;
+}
+
+} // namespace
+
+std::string FrameDoorsText(int n)
+{
+    return PageTableText(texts(), n);
+}
+
+TDoorsPageHooks& doorsPageHooks()
+{
+    static TDoorsPageHooks hooks;
+    return hooks;
+}
+
+TPageSpec DoorsPageSpec()
+{
+    TPageSpec spec;
+    spec.page = pgDoors;
+    spec.itemKind = kDoorKind;
+    spec.rightsArea = UserCanEditDoors;
+    spec.fields = {{"n", TInputRole::Text},   {"flr", TInputRole::Text}, {"romn", TInputRole::Text},
+                   {"rom", TInputRole::Text}, {"pos", TInputRole::Text}, {"r", TInputRole::Memo}};
+    spec.nameScope = TNameScope::None;
+    spec.text = &FrameDoorsText;
+    spec.deletedMeanwhileText = 3;
+    spec.duplicateNameText = 6;
+    spec.cannotCreateText = 7;
+    spec.saveLogLine = "User clicked SAVE Door";
+    return spec;
+}
+
+TFrameDoors2::TFrameDoors2() : TFrameMother(DoorsPageSpec())
+{
+    FloorPlanCaption = CoreText(96);
+    KeyRows.assign(1, {});
+    KeyRowIds.assign(1, 0);
+}
+
+bool TFrameDoors2::PrintVisible() const
+{
+    return CurrentId != 0 || !ListedIds().empty();
+}
+
+void TFrameDoors2::EnterViewMode()
+{
+    TFrameMother::EnterViewMode();
+    Look.buttons[PrintBtn].visible = PrintVisible();
+    KeySystemReadOnly = true;
+    lookChanged();
+}
+
+void TFrameDoors2::EnterEditMode()
+{
+    TFrameMother::EnterEditMode();
+    KeySystemReadOnly = false;
+    lookChanged();
+}
+
+void TFrameDoors2::ClearItem()
+{
+    HouseChoice = 0;
+    KeySystemChoice = 0;
+    CylText.clear();
+    CylLockText.clear();
+    CylLenText.clear();
+    CylPosText.clear();
+    CylEntries.clear();
+    MultiCylsVisible = false;
+    MultiCylRows.clear();
+    MultiCylIds.clear();
+    KeyRows.assign(1, {});
+    KeyRowIds.assign(1, 0);
+    FloorPlanCaption = CoreText(96);
+    TFrameMother::ClearItem();
+}
+
+void TFrameDoors2::fillMultiCylsGrid(const std::vector<std::int32_t>& cylinders)
+{
+    TMiniDB* base = db();
+    MultiCylRows.clear();
+    MultiCylIds.clear();
+    for (std::int32_t cylinder : cylinders) {
+        MultiCylRows.push_back({base->getDisplayName(cylinder), KeySystemName(base->getKeySystemInt(cylinder))});
+        MultiCylIds.push_back(cylinder);
+    }
+}
+
+void TFrameDoors2::ShowItem(std::int32_t id)
+{
+    KeyToLink = 0;
+    if (id == 0) {
+        ClearItem();
+        return;
+    }
+    TMiniDB* base = db();
+    if (!base)
+        return;
+    TFrameMother::ShowItem(id); // list line, CurrentId, view mode, the fields
+    HouseChoice = base->firstLink(id, kDoorBuildingKind);
+
+    TItemList links;
+    base->getLinks(id, kDoorCylinderKind, links);
+    std::vector<std::int32_t> cylinders;
+    for (TItemValue link : links)
+        cylinders.push_back(static_cast<std::int32_t>(link));
+    CylEntries.clear();
+    MultiCylsVisible = cylinders.size() > 1;
+    if (MultiCylsVisible)
+        fillMultiCylsGrid(cylinders);
+    else {
+        MultiCylRows.clear();
+        MultiCylIds.clear();
+    }
+    std::int32_t source = id;
+    std::int32_t system = 0;
+    if (!cylinders.empty()) {
+        const std::int32_t cylinder = cylinders.front();
+        system = base->getKeySystemInt(cylinder);
+        CylText = base->getDisplayName(cylinder);
+        CylLockText = base->getField(cylinder, "k603");
+        source = cylinder;
+    } else {
+        system = base->getKeySystemInt(id);
+        CylText = base->getField(id, "cyl");
+        CylLockText.clear();
+    }
+    KeySystemChoice = system > kBuildingOwnSystem ? kBuildingOwnSystem : system;
+    CylLenText = base->getField(source, "len");
+    CylPosText = base->getField(source, "pos");
+    FillKeysGrid();
+
+    FloorPlanCaption = CoreText(96);
+    const TDoorsPageHooks& hooks = doorsPageHooks();
+    if (hooks.hasFloorplanPicture && hooks.hasFloorplanPicture(HouseChoice, Values["flr"])) {
+        FloorPlanCaption += " \u2022";
+        if (base->firstLink(id, kDoorSymbolKind) != 0)
+            FloorPlanCaption += "\u2022";
+    }
+    lookChanged();
+    valuesChanged();
+}
+
+bool TFrameDoors2::MayEdit()
+{
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base || RightDenied(gUserAuth, RightsArea))
+        return false;
+    const std::int32_t cylinder = base->firstLink(CurrentId, kDoorCylinderKind);
+    if (cylinder != 0 && PageEditing(pgCylinders))
+        if (IPageView* cylinders = PageFrame(pgCylinders); cylinders && cylinders->currentId() == cylinder) {
+            (void)showInfo(FrameDoorsText(10));
+            return false;
+        }
+    return true;
+}
+
+bool TFrameDoors2::BeginEdit()
+{
+    if (!TFrameMother::BeginEdit())
+        return false;
+    TMiniDB* base = db();
+    // The cylinder record gives the locking system.
+    KeySystemReadOnly = base && base->firstLink(CurrentId, kDoorCylinderKind) != 0;
+    lookChanged();
+    return true;
+}
+
+void TFrameDoors2::NewBtnClick()
+{
+    if (CheckUnsavedChanges())
+        return;
+    (void)StartNewDoor();
+}
+
+bool TFrameDoors2::StartNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key)
+{
+    if (EditState != esView || !CheckLoggedInAndSaved() || RightDenied(gUserAuth, RightsArea))
+        return false;
+    if (doorsPageHooks().closeFloorPlan)
+        doorsPageHooks().closeFloorPlan();
+    ClearItem();
+    if (view()) {
+        view()->selectListId(0);
+        view()->pumpMessages();
+    }
+    ReloadDatabase();
+    EnterEditMode();
+    EditState = esNew;
+    if (LastBuilding != 0)
+        HouseChoice = LastBuilding;
+    const std::int32_t system = keySystem != 0 ? keySystem : LastKeySystem;
+    if (system != 0) {
+        KeySystemChoice = system > kBuildingOwnSystem ? kBuildingOwnSystem : system;
+        if (system > kBuildingOwnSystem)
+            HouseChoice = system - kBuildingOwnSystem;
+    }
+    Values["n"] = name;
+    KeyToLink = key;
+    if (key != 0) {
+        FillKeysGrid();
+    }
+    lookChanged();
+    valuesChanged();
+    if (view())
+        view()->focusFirstInput();
+    return true;
+}
+
+TCylinderInputs TFrameDoors2::ReadCylinderInputs()
+{
+    TCylinderInputs in;
+    TMiniDB* base = db();
+    in.building = HouseChoice;
+    in.keySystem = KeySystemChoice == kBuildingOwnSystem ? in.building + kBuildingOwnSystem : KeySystemChoice;
+    in.name = trimmed(CylText);
+    if (in.name == "-")
+        in.name.clear();
+    in.lockNumber = trimmed(CylLockText);
+    if (in.name.empty() || !base)
+        return in;
+    std::int32_t system = in.keySystem;
+    if (system == 0 && hasOwnSystem(*base, in.building))
+        system = in.building + kBuildingOwnSystem;
+    in.record = FindCylinderByNameAndLength(in.name, system, trimmed(CylLenText));
+    return in;
+}
+
+void TFrameDoors2::CylComboEnter()
+{
+    TMiniDB* base = db();
+    if (!base || EditState == esView)
+        return;
+    const TCylinderInputs in = ReadCylinderInputs();
+    std::int32_t system = in.keySystem;
+    if (system == 0 && hasOwnSystem(*base, in.building))
+        system = in.building + kBuildingOwnSystem;
+    TItemList ids;
+    IdsInKeySystem2(kDoorCylinderKind, system, ids);
+    std::vector<std::pair<std::string, std::int32_t>> names;
+    for (TItemValue id : ids)
+        names.emplace_back(base->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    CylEntries.assign(1, {"-", 0});
+    CylEntries.insert(CylEntries.end(), names.begin(), names.end());
+    valuesChanged();
+}
+
+void TFrameDoors2::CylComboChange()
+{
+    TMiniDB* base = db();
+    const std::string text = trimmed(CylText);
+    std::int32_t cylinder = 0;
+    for (const auto& [name, id] : CylEntries)
+        if (id != 0 && name == text)
+            cylinder = id;
+    if (cylinder != 0 && base) {
+        KeySystemReadOnly = true;
+        CylPosText = base->getField(cylinder, "pos");
+        CylLenText = base->getField(cylinder, "len");
+        CylLockText = base->getField(cylinder, "k603");
+    } else {
+        KeySystemReadOnly = false;
+        CylPosText.clear();
+        CylLenText.clear();
+        CylLockText.clear();
+    }
+    lookChanged();
+    valuesChanged();
+}
+
+void TFrameDoors2::CylLabelClick()
+{
+    const TCylinderInputs in = ReadCylinderInputs();
+    if (in.record != 0)
+        (void)ShowItemInItsPage(in.record, true);
+    else if (in.name.empty() && pageCallbacks().showPage)
+        pageCallbacks().showPage(pgCylinders, false);
+}
+
+void TFrameDoors2::LockLabelClick()
+{
+    const TCylinderInputs in = ReadCylinderInputs();
+    (void)callEntryPoint(entry::ShowKeyBoxForm, entryArgs(pgDoors, kDoorCylinderKind, 0, false, in.keySystem));
+}
+
+void TFrameDoors2::FloorPlanBtnClick()
+{
+    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, true, CurrentId));
+}
+
+void TFrameDoors2::ShowInFloorplan1Click()
+{
+    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, false, CurrentId));
+}
+
+// The save keeps to the shared rules for stopped saves: the fields (the name first) are written before any link,
+// so a new door is never left nameless; a save stopped at a refused link keeps the door's lock while the page
+// stays in edit mode, and a door it created is from then on the door being edited.
+TSaveResult TFrameDoors2::SaveBtnClick()
+{
+    if (CheckUnsavedChanges())
+        return TSaveResult::Refused;
+    TMiniDB* base = db();
+    const std::string name = trimmed(Values["n"]);
+    if (name.empty() || !base) {
+        ShowEnterNameMsg();
+        if (view())
+            view()->focusFirstInput();
+        return TSaveResult::EmptyName;
+    }
+    logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");
+    std::optional<TWriteAccess> access;
+    if (!beginWriteAndReload(*base, access))
+        return TSaveResult::WriteRefused;
+
+    TCylinderInputs in = ReadCylinderInputs();
+    const bool ownSystem = hasOwnSystem(*base, in.building);
+    const bool isNew = CurrentId == 0;
+    if (isNew || name != base->getField(CurrentId, "n") || in.building != base->firstLink(CurrentId, kDoorBuildingKind))
+        if (FindDoorByName(name, in.building, CurrentId) != 0) {
+            access->end();
+            (void)showError(FrameDoorsText(6) + "\r" + CoreText(119));
+            if (view())
+                view()->focusFirstInput();
+            return TSaveResult::Duplicate;
+        }
+    if (in.keySystem == kBuildingOwnSystem) {
+        access->end();
+        (void)showError(CoreText(37));
+        return TSaveResult::Refused;
+    }
+
+    TUpdateBracket update(*base);
+    if (isNew) {
+        const std::int32_t id = base->newRecord(kDoorKind);
+        if (id == 0) {
+            update.end();
+            access->end();
+            (void)showError(FrameDoorsText(7));
+            return TSaveResult::NotCreated;
+        }
+        // From here on the new door is the one being edited: a retry saves into it.
+        CurrentId = id;
+        EditState = esEditing;
+    }
+    const std::int32_t id = CurrentId;
+    TRecordLock lock(*base, id, true, *access, &update);
+    if (!lock.locked())
+        return TSaveResult::LockRefused;
+
+    std::int32_t system = in.keySystem;
+    if (ownSystem && system == 0 && askYesNo(CoreText(38)) == mrYes)
+        system = in.building + kBuildingOwnSystem;
+    if (system >= kBuildingOwnSystem && !ownSystem) {
+        system = in.building != 0 ? toInt(trimmed(base->getField(in.building, "ks"))) : 0;
+        (void)showInfo(CoreText(41) + "\r" +
+                       (system == 0 ? CoreText(39) : CoreTextParam(40, KeySystemNameIn(*base, system))));
+    }
+
+    // The fields first: a door stopped at a link below keeps its name.
+    base->setField(id, "n", name);
+    base->setField(id, "flr", trimmed(Values["flr"]));
+    base->setField(id, "romn", trimmed(Values["romn"]));
+    base->setField(id, "rom", trimmed(Values["rom"]));
+    base->setField(id, "pos", trimmed(Values["pos"]));
+    base->setField(id, "r", Values["r"]);
+    base->setKeySystem(id, system);
+
+    // A refused link returns the ticket it was given (and shows the refusal): the save's access ends there, once.
+    if (!base->setSingleLink(id, in.building, kDoorKind, kDoorBuildingKind, access->ticket())) {
+        access->markReturned();
+        lock.keep();
+        return TSaveResult::LinksRefused;
+    }
+
+    if (!MultiCylsVisible) {
+        std::int32_t cylinder = in.record;
+        if (cylinder == 0 && !in.name.empty()) {
+            cylinder = base->newRecord(kDoorCylinderKind);
+            if (cylinder != 0) {
+                base->setField(cylinder, "n", in.name);
+                if (system == 0)
+                    (void)showInfo(FrameDoorsText(11));
+                else
+                    base->setKeySystem(cylinder, system);
+                in.record = cylinder;
+            }
+        }
+        if (!base->setSingleLink(id, cylinder, kDoorKind, kDoorCylinderKind, access->ticket())) {
+            access->markReturned();
+            lock.keep();
+            return TSaveResult::LinksRefused;
+        }
+        if (cylinder == 0) {
+            base->setField(id, "cyl", in.name);
+            base->setField(id, "len", trimmed(CylLenText));
+        } else {
+            // Both edits are editable in edit mode; the cylinder now carries system, name and length.
+            base->setField(cylinder, "len", trimmed(CylLenText));
+            base->setField(cylinder, "pos", trimmed(CylPosText));
+            base->setKeySystem(id, 0);
+            base->setField(id, "cyl", "");
+            base->setField(id, "len", "");
+        }
+    }
+
+    EnterViewMode();
+    if (isNew) {
+        LastBuilding = in.building;
+        LastKeySystem = system;
+    }
+    if (KeyToLink != 0) {
+        // A ticket of its own: a refused key lock returns only this one.
+        TWriteAccess keyAccess(*base);
+        TRecordLock keyLock(*base, KeyToLink, true, keyAccess);
+        if (keyLock.locked()) {
+            base->link(id, KeyToLink, kDoorKind, kDoorKeyKind);
+            keyLock.unlock();
+        }
+        KeyToLink = 0;
+    }
+    update.end();
+    lock.unlock();
+    access->end();
+    viewState().rememberSessionItem(id);
+    base->updateListText(id);
+    if (pageCallbacks().refreshFilters)
+        pageCallbacks().refreshFilters();
+    RefreshAllViews(false);
+    if (PageFrame(pgDoors) == nullptr)
+        Refresh();
+    (void)CheckDatabaseMode5();
+    if (view())
+        view()->focusList();
+    return TSaveResult::Saved;
+}

@@ -1,0 +1,208 @@
+// The doors page's lists and grids: the list texts and filters, the keys that open the door and the door-list
+// print.
+#include "frames/FrameDoors2Unit.h"
+
+#include "foundation/DateUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "frames/PrintService.h"
+#include "frames/ViewState.h"
+#include "shell/MainCommands.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/KeyTypes.h"
+#include "store/KindWords.h"
+#include "store/ListSorting.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordNames.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr std::size_t kHolderTextLimit = 100;
+
+// The names of the key holders linked to the key, joined by "; ", stopping with " ..." once past the limit.
+std::string holderNames(TMiniDB& db, std::int32_t key)
+{
+    TItemList holders;
+    db.getLinks(key, kDoorHolderKind, holders);
+    std::string text;
+    for (TItemValue holder : holders) {
+        if (text.size() > kHolderTextLimit) {
+            text += " ...";
+            break;
+        }
+        if (!text.empty())
+            text += "; ";
+        text += db.getDisplayName(static_cast<std::int32_t>(holder));
+    }
+    return text;
+}
+
+std::array<std::string, 3> keyRow(TMiniDB& db, std::int32_t key)
+{
+    std::string total = db.getField(key, "total");
+    if (total.size() < 2)
+        total = " " + total;
+    return {" " + db.getListText(key, false), db.getField(key, "cnt") + " / " + total, " " + holderNames(db, key)};
+}
+
+TMiniDB* openDb()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+} // namespace
+
+void TFrameDoors2::FillKeysGrid()
+{
+    KeyRows.clear();
+    KeyRowIds.clear();
+    TMiniDB* base = db();
+    std::vector<std::pair<std::string, std::int32_t>> keys;
+    if (base && CurrentId != 0) {
+        if (const std::unique_ptr<TItemList> found = KeysOpeningItem(CurrentId, true, false))
+            for (TItemValue key : *found) {
+                const auto id = static_cast<std::int32_t>(key);
+                keys.emplace_back(SortKeyFor(kDoorKeyKind, base->getListText(id, false)), id);
+            }
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else if (base && KeyToLink != 0) {
+        keys.emplace_back(std::string(), KeyToLink);
+    }
+    for (const auto& [sortKey, key] : keys) {
+        KeyRows.push_back(keyRow(*base, key));
+        KeyRowIds.push_back(key);
+    }
+    if (KeyRows.empty()) {
+        KeyRows.assign(1, {});
+        KeyRowIds.assign(1, 0);
+    }
+}
+
+void TFrameDoors2::SetListView(int view)
+{
+    if (view == ListView && view != ListnamePure)
+        view = ListnamePure;
+    ListView = view;
+    if (TMiniDB* base = db()) {
+        switch (view) {
+        case ListnameWithBuilding:
+            (void)base->setFormatter(kDoorKind, &DoorDetailName);
+            break;
+        case ListnameWithKS:
+            (void)base->setFormatter(kDoorKind, &DoorWithCylinderName);
+            break;
+        default:
+            (void)base->setFormatter(kDoorKind, nullptr);
+            break;
+        }
+        base->refreshListTextsOfClass(kDoorKind);
+    }
+    RefreshAllViews(false);
+    if (PageFrame(pgDoors) == nullptr)
+        Refresh();
+}
+
+void TFrameDoors2::OnlyDoorsWithoutCyls1Click(bool checked)
+{
+    OnlyDoorsWithoutCyls = checked;
+    if (checked)
+        OnlyDoorsWithMultiCyls = false;
+    if (view())
+        view()->fillList();
+}
+
+void TFrameDoors2::OnlyDoorsWithMultiCyls1Click(bool checked)
+{
+    OnlyDoorsWithMultiCyls = checked;
+    if (checked)
+        OnlyDoorsWithoutCyls = false;
+    if (view())
+        view()->fillList();
+}
+
+std::function<bool(std::int32_t)> TFrameDoors2::ListFilterA() const
+{
+    const auto count = [](std::int32_t id) {
+        TItemList cylinders;
+        if (TMiniDB* base = openDb())
+            base->getLinks(id, kDoorCylinderKind, cylinders);
+        return cylinders.count();
+    };
+    if (OnlyDoorsWithoutCyls)
+        return [count](std::int32_t id) { return count(id) == 0; };
+    if (OnlyDoorsWithMultiCyls)
+        return [count](std::int32_t id) { return count(id) > 1; };
+    return {};
+}
+
+bool TFrameDoors2::KeysGridGotoKey(int row)
+{
+    if (viewState().KeyEditMode() != kKeyViewMode || row < 0 || row >= static_cast<int>(KeyRowIds.size()) ||
+        KeyRowIds[row] == 0)
+        return false;
+    if (PageFrame(pgKeys) == nullptr) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
+    return ShowItemInItsPage(KeyRowIds[row], true);
+}
+
+bool TFrameDoors2::KeysGridIssueKey(int row)
+{
+    if (viewState().KeyEditMode() != kKeyViewMode || row < 0 || row >= static_cast<int>(KeyRowIds.size()) ||
+        KeyRowIds[row] == 0)
+        return false;
+    IPageView* keys = PageFrame(pgKeys);
+    if (keys == nullptr) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
+    if (!ShowItemInItsPage(KeyRowIds[row], false))
+        return false;
+    return callEntryPoint(kKeysPageIssue, {}).has_value();
+}
+
+bool TFrameDoors2::Print(bool preselectSpreadsheet)
+{
+    if (RightDenied(gUserAuth, UserCanPrint))
+        return false;
+    TMiniDB* base = db();
+    if (!base || !base->isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    TPrintJob job;
+    job.recordKind = kDoorKind;
+    job.documentKind = 10;
+    job.choices = {{FrameDoorsText(4), 0, CurrentId != 0, false}, {FrameDoorsText(5), 1, true, true}};
+    job.preselectSpreadsheet = preselectSpreadsheet;
+    job.lastTemplate = LastTemplate;
+    const std::int32_t current = CurrentId;
+    const std::vector<std::int32_t> listed = ListedIds();
+    job.content = [this, current, listed](const TPrintPick& pick) -> std::optional<TPrintContent> {
+        LastTemplate = pick.templateName;
+        TPrintContent content;
+        const bool single = pick.choiceTag == 0;
+        content.title =
+            ItemKindWord(kDoorKind, !single).Text + " " + isoDateToDisplayText(packedDateToIsoText(todayPacked()));
+        content.placeholderTitle = CoreText(5);
+        content.record = current;
+        if (single) {
+            if (current != 0)
+                content.records.push_back(current);
+        } else {
+            content.records = listed;
+        }
+        if (content.records.empty())
+            return std::nullopt;
+        return content;
+    };
+    const TPrintResult result = RunPrintJob(job);
+    if (result.outcome == TPrintOutcome::Failed)
+        (void)showError("Err #54r");
+    return result.outcome == TPrintOutcome::Done;
+}

@@ -1,0 +1,417 @@
+#include "frames/ui/FrameDoors2View.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/FormTranslator.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "shell/KeySystemList.h"
+#include "shell/MainCommands.h"
+#include "shell/ShellPages.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ControlLooks.h"
+#include "shell/ui/PageCombos.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/RecordCombos.h"
+#include "shell/ui/StringGrid.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/KindWords.h"
+#include "store/MiniDBUnit.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QEvent>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString tr8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text)
+{
+    auto* made = new QLabel(QString::fromUtf8(text), parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name)
+{
+    auto* made = new QLineEdit(parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+QAction* action(QMenu* menu, const char* name, const char* text, bool checkable = false)
+{
+    QAction* made = menu->addAction(QString::fromUtf8(text));
+    made->setObjectName(QString::fromLatin1(name));
+    made->setCheckable(checkable);
+    return made;
+}
+
+constexpr int kF8 = Qt::Key_F8;
+constexpr int kF11 = Qt::Key_F11;
+
+} // namespace
+
+void InstallDoorsPage()
+{
+    registerPageFrameMaker(pgDoors, [](QWidget* owner) -> QWidget* {
+        auto* page = new TFrameDoors2View(owner);
+        page->SetupDoorsFrame();
+        if (MainDB && MainDB->isOpen())
+            page->refresh();
+        return page;
+    });
+    registerEntryPoint(entry::DoorsPageKey, [](const TEntryArgs& args) {
+        auto* page = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+        return TEntryResult{page && args.flag && page->HandlePageKey(args.key)};
+    });
+}
+
+TFrameDoors2View::TFrameDoors2View(QWidget* owner) : TFrameDoors2View(owner, new TFrameDoors2) {}
+
+TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
+    : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Doors(*logic)
+{
+    setObjectName(QStringLiteral("FrameDoors2"));
+    ListingFrame->Configure(kDoorKind, 0, 0, 0);
+
+    auto* grid = new QGridLayout(EdPanel);
+    NameLabel = label(EdPanel, "NameLabel", "Tür:");
+    NameLabel->setToolTip(QStringLiteral("Bezeichnung"));
+    DoorNameEd = edit(EdPanel, "DoorNameEd");
+    HouseLabel = label(EdPanel, "HouseLabel", "Gebäude:");
+    HouseCombo = new QComboBox(EdPanel);
+    HouseCombo->setObjectName(QStringLiteral("HouseCombo"));
+    auto* floorRow = new QHBoxLayout;
+    FloorEd = edit(EdPanel, "FloorEd");
+    FloorEd->setFixedWidth(57);
+    FloorPlanBtn = new QPushButton(tr8(CoreText(96)), EdPanel);
+    FloorPlanBtn->setObjectName(QStringLiteral("FloorPlanBtn"));
+    FloorPlanBtn->setToolTip(QString::fromUtf8("Grundriss dieses Stockwerks"));
+    DoorPosEd = edit(EdPanel, "DoorPosEd");
+    floorRow->addWidget(FloorEd);
+    floorRow->addWidget(FloorPlanBtn);
+    floorRow->addWidget(label(EdPanel, "Label4", "Pos.:"));
+    floorRow->addWidget(DoorPosEd);
+    RoomNrEd = edit(EdPanel, "RoomNrEd");
+    RoomEd = edit(EdPanel, "RoomEd");
+    auto* roomRow = new QHBoxLayout;
+    roomRow->addWidget(RoomNrEd);
+    roomRow->addWidget(label(EdPanel, "Label6", "Raum:"));
+    roomRow->addWidget(RoomEd, 1);
+    DoorRemMemo = new QPlainTextEdit(EdPanel);
+    DoorRemMemo->setObjectName(QStringLiteral("DoorRemMemo"));
+    DoorRemMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DoorRemMemo->setFixedHeight(60);
+    KeysystemCombo = new QComboBox(EdPanel);
+    KeysystemCombo->setObjectName(QStringLiteral("KeysystemCombo"));
+    KeysystemCombo->setEnabled(false);
+    CylPosEd = edit(EdPanel, "CylPosEd");
+    CylLabel = label(EdPanel, "CylLabel", "Zylinder:");
+    CylLabel->setCursor(Qt::PointingHandCursor);
+    CylCombo = new QComboBox(EdPanel);
+    CylCombo->setObjectName(QStringLiteral("CylCombo"));
+    CylCombo->setEditable(true);
+    CylCombo->setMaxVisibleItems(30);
+    LockLabel = label(EdPanel, "LockLabel", "Schließung:");
+    LockLabel->setCursor(Qt::PointingHandCursor);
+    CylLockEd = edit(EdPanel, "CylLockEd");
+    CylLockEd->setReadOnly(true);
+    CylLenEd = edit(EdPanel, "CylLenEd");
+    MultiCylsGrid = new TStringGrid(EdPanel, 2, 2);
+    MultiCylsGrid->setObjectName(QStringLiteral("MultiCylsGrid"));
+    MultiCylsGrid->cells().setFixedCols(0);
+    MultiCylsGrid->setVisible(false);
+
+    int row = 0;
+    grid->addWidget(NameLabel, row, 0);
+    grid->addWidget(DoorNameEd, row++, 1);
+    grid->addWidget(HouseLabel, row, 0);
+    grid->addWidget(HouseCombo, row++, 1);
+    grid->addWidget(label(EdPanel, "Label3", "Stockwerk:"), row, 0);
+    grid->addLayout(floorRow, row++, 1);
+    grid->addWidget(label(EdPanel, "Label5", "Raum-Nr.:"), row, 0);
+    grid->addLayout(roomRow, row++, 1);
+    grid->addWidget(label(EdPanel, "Label7", "Bemerkung:"), row, 0, Qt::AlignTop);
+    grid->addWidget(DoorRemMemo, row++, 1);
+    auto* systemRow = new QHBoxLayout;
+    systemRow->addWidget(KeysystemCombo, 1);
+    systemRow->addWidget(label(EdPanel, "Label9", "Zyl-Pos.:"));
+    systemRow->addWidget(CylPosEd);
+    grid->addWidget(label(EdPanel, "Label8", "Schließanlage:"), row, 0);
+    grid->addLayout(systemRow, row++, 1);
+    grid->addWidget(CylLabel, row, 0);
+    grid->addWidget(CylCombo, row++, 1);
+    auto* lockRow = new QHBoxLayout;
+    lockRow->addWidget(CylLockEd, 1);
+    lockRow->addWidget(label(EdPanel, "Label10", "Länge:"));
+    lockRow->addWidget(CylLenEd);
+    grid->addWidget(LockLabel, row, 0);
+    grid->addLayout(lockRow, row++, 1);
+    grid->addWidget(MultiCylsGrid, row++, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    bindInput("n", DoorNameEd);
+    bindInput("flr", FloorEd);
+    bindInput("romn", RoomNrEd);
+    bindInput("rom", RoomEd);
+    bindInput("pos", DoorPosEd);
+    bindInput("r", DoorRemMemo);
+
+    KeysGrid = new TStringGrid(this, 3, 2);
+    KeysGrid->setObjectName(QStringLiteral("KeysGrid"));
+    KeysGrid->cells().setFixedCols(0);
+    KeysGrid->setToolTip(QString::fromUtf8("Doppelklick zeigt den markierten Schlüssel"));
+    KeysGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    leftColumn()->addWidget(KeysGrid, 1);
+    // The floor-plan view takes the list's place once it exists.
+    FloorPlanFrame = new QFrame(this);
+    FloorPlanFrame->setObjectName(QStringLiteral("FloorPlanFrame"));
+    FloorPlanFrame->setVisible(false);
+    leftColumn()->addWidget(FloorPlanFrame);
+
+    DoorMatchingKeysPopup = new QMenu(this);
+    DoorMatchingKeysPopup->setObjectName(QStringLiteral("DoorMatchingKeysPopup"));
+    DoorGotoKey1 = action(DoorMatchingKeysPopup, "DoorGotoKey1", "zum Schlüssel wechseln");
+    IssueKey1 = action(DoorMatchingKeysPopup, "IssueKey1", "Schlüssel ausgeben ...");
+    connect(DoorMatchingKeysPopup, &QMenu::aboutToShow, this, [this] {
+        const bool key = !Doors.KeyRowIds.empty() && Doors.KeyRowIds.front() != 0;
+        DoorGotoKey1->setEnabled(key);
+        IssueKey1->setEnabled(key);
+    });
+    connect(KeysGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (const int clicked = KeysGrid->rowAtY(pos.y()); KeysGrid->cells().isDataRow(clicked))
+            KeysGrid->cells().setRow(clicked);
+        DoorMatchingKeysPopup->popup(KeysGrid->viewport()->mapToGlobal(pos));
+    });
+    connect(DoorGotoKey1, &QAction::triggered, this, [this] { (void)Doors.KeysGridGotoKey(keysGridRow()); });
+    connect(KeysGrid, &QTableView::doubleClicked, this, [this] { (void)Doors.KeysGridGotoKey(keysGridRow()); });
+    connect(IssueKey1, &QAction::triggered, this, [this] { (void)Doors.KeysGridIssueKey(keysGridRow()); });
+    connect(MultiCylsGrid, &QTableView::doubleClicked, this, [this] {
+        const int index = MultiCylsGrid->cells().row() - MultiCylsGrid->cells().fixedRows();
+        if (index >= 0 && index < static_cast<int>(Doors.MultiCylIds.size()))
+            (void)ShowItemInItsPage(Doors.MultiCylIds[static_cast<std::size_t>(index)], true);
+    });
+
+    PrintList1->setVisible(true);
+    createAsKey1 = action(ListPopup, "createAsKey1", "gleichnamigen Schlüssel anlegen ...");
+    OnlyDoorsWithoutCyls1 =
+        action(ListPopup, "OnlyDoorsWithoutCyls1", "nur Türen anzeigen, die keinen Zylinder haben", true);
+    OnlyDoorsWithMultiCyls1 =
+        action(ListPopup, "OnlyDoorsWithMultiCyls1", "nur Türen mit mehreren Zylindern anzeigen", true);
+    ListnamePure1 = action(ListPopup, "ListnamePure1", "Ansicht: nur Türen-Name anzeigen", true);
+    ListnameWithBuilding1 = action(ListPopup, "ListnameWithBuilding1", "Ansicht: mit Gebäude anzeigen", true);
+    ListnameWithKS1 = action(ListPopup, "ListnameWithKS1", "Ansicht: mit Zylinder/Schließanlage anzeigen", true);
+    ListnameWithBuilding1->setChecked(true);
+    ShowInFloorplan1 = action(ListPopup, "ShowInFloorplan1", "zeige Tür im Grundriss ...");
+    Count1 = action(ListPopup, "Count1", "Zählung");
+    connect(ListPopup, &QMenu::aboutToShow, this, [this] {
+        ShowInFloorplan1->setEnabled(Doors.CurrentId != 0);
+        createAsKey1->setEnabled(Doors.CurrentId != 0 && ListingFrame->SelectedId() != 0);
+        Count1->setText(tr8(CoreTextParam(102, std::to_string(ListingFrame->ListBox->count()))));
+    });
+    connect(OnlyDoorsWithoutCyls1, &QAction::triggered, this,
+            [this](bool checked) { Doors.OnlyDoorsWithoutCyls1Click(checked); });
+    connect(OnlyDoorsWithMultiCyls1, &QAction::triggered, this,
+            [this](bool checked) { Doors.OnlyDoorsWithMultiCyls1Click(checked); });
+    const auto listView = [this](int view) {
+        Doors.SetListView(view);
+        ListnamePure1->setChecked(Doors.ListView == TFrameDoors2::ListnamePure);
+        ListnameWithBuilding1->setChecked(Doors.ListView == TFrameDoors2::ListnameWithBuilding);
+        ListnameWithKS1->setChecked(Doors.ListView == TFrameDoors2::ListnameWithKS);
+    };
+    connect(ListnamePure1, &QAction::triggered, this, [listView] { listView(TFrameDoors2::ListnamePure); });
+    connect(ListnameWithBuilding1, &QAction::triggered, this,
+            [listView] { listView(TFrameDoors2::ListnameWithBuilding); });
+    connect(ListnameWithKS1, &QAction::triggered, this, [listView] { listView(TFrameDoors2::ListnameWithKS); });
+    // The floor-plan view and the keys page's new key are not there yet.
+    connect(ShowInFloorplan1, &QAction::triggered, this, [this] { Doors.ShowInFloorplan1Click(); });
+    connect(createAsKey1, &QAction::triggered, this, [] { (void)showInfo(notAvailableText()); });
+    connect(FloorPlanBtn, &QPushButton::clicked, this, [this] { Doors.FloorPlanBtnClick(); });
+    CylLabel->installEventFilter(this);
+    LockLabel->installEventFilter(this);
+
+    connect(CylCombo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        Doors.CylText = text.toStdString();
+        Doors.CylComboChange();
+    });
+    connect(CylCombo, &QComboBox::activated, this, [this](int) {
+        Doors.CylText = CylCombo->currentText().toStdString();
+        Doors.CylComboChange();
+    });
+    CylCombo->installEventFilter(this);
+    connect(HouseCombo, &QComboBox::activated, this,
+            [this](int) { Doors.HouseChoice = static_cast<std::int32_t>(ComboSelectedObject(HouseCombo, 0)); });
+    connect(KeysystemCombo, &QComboBox::activated, this,
+            [this](int) { Doors.KeySystemChoice = static_cast<std::int32_t>(ComboSelectedId(KeysystemCombo, 0)); });
+}
+
+TFrameDoors2View::~TFrameDoors2View() = default;
+
+void TFrameDoors2View::SetupDoorsFrame()
+{
+    lngRegisterForm(this, lngGerman);
+    ListingFrame->SeekCombo->setVisible(true);
+    ListingFrame->HouseCombo->setVisible(true);
+    ListingFrame->InHouseLabel->setVisible(true);
+    ListingFrame->SysCombo->setVisible(true);
+    ListingFrame->InSysLabel->setVisible(true);
+    RegisterPageCombo(pgDoors, TPageCombo::KeySystem, KeysystemCombo);
+    RegisterPageCombo(pgDoors, TPageCombo::KeySystemFilter, ListingFrame->SysCombo);
+    RegisterPageCombo(pgDoors, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    BuildKeySystemList();
+    RefreshBuildingFilters();
+    fillHouseCombo();
+    applyLanguage();
+    ListingFrame->FrameResize();
+    Doors.EnterViewMode();
+}
+
+void TFrameDoors2View::applyLanguage()
+{
+    ListingFrame->CaptionLabel->setText(QString::fromUtf8("Türen-Liste"));
+    NameLabel->setText(tr8(ItemKindWord(kDoorKind, false).Text + ":"));
+    HouseLabel->setText(tr8(ItemKindWord(kDoorBuildingKind, false).Text + ":"));
+    CylLabel->setText(tr8(ItemKindWord(kDoorCylinderKind, false).Text + ":"));
+    KeysGrid->cells().setCell(0, 0, FrameDoorsText(1));
+    KeysGrid->cells().setCell(1, 0, CoreText(101));
+    KeysGrid->cells().setCell(2, 0, FrameDoorsText(2));
+    MultiCylsGrid->cells().setCell(0, 0, ItemKindWord(kDoorCylinderKind, false).Text);
+    MultiCylsGrid->cells().setCell(1, 0, CoreText(1));
+    ListingFrame->SetSeekHintText();
+}
+
+void TFrameDoors2View::fillHouseCombo()
+{
+    FillComboWithBuildings(HouseCombo, Doors.HouseChoice, 0);
+}
+
+int TFrameDoors2View::keysGridRow() const
+{
+    return KeysGrid->cells().row() - KeysGrid->cells().fixedRows();
+}
+
+void TFrameDoors2View::fillKeysGrid()
+{
+    TGridCells& cells = KeysGrid->cells();
+    cells.beginUpdate();
+    cells.setRowCount(static_cast<int>(Doors.KeyRows.size()) + 1);
+    for (std::size_t i = 0; i < Doors.KeyRows.size(); ++i)
+        for (int col = 0; col < 3; ++col)
+            cells.setCell(col, static_cast<int>(i) + 1, Doors.KeyRows[i][static_cast<std::size_t>(col)]);
+    cells.endUpdate();
+}
+
+void TFrameDoors2View::collectPageValues()
+{
+    Doors.HouseChoice = static_cast<std::int32_t>(ComboSelectedObject(HouseCombo, 0));
+    Doors.KeySystemChoice = static_cast<std::int32_t>(ComboSelectedId(KeysystemCombo, 0));
+    Doors.CylText = CylCombo->currentText().toStdString();
+    Doors.CylLenText = CylLenEd->text().toStdString();
+    Doors.CylPosText = CylPosEd->text().toStdString();
+}
+
+void TFrameDoors2View::applyPageValues()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    if (HouseCombo->findData(QVariant::fromValue<qint64>(Doors.HouseChoice)) < 0 || Doors.EditState != esView)
+        fillHouseCombo();
+    ComboSelectObject(HouseCombo, Doors.HouseChoice, 0);
+    ComboSelectId(KeysystemCombo, Doors.KeySystemChoice);
+    CylCombo->clear();
+    for (const auto& [name, id] : Doors.CylEntries)
+        addComboEntry(CylCombo, tr8(name), id);
+    CylCombo->setEditText(tr8(Doors.CylText));
+    CylLockEd->setText(tr8(Doors.CylLockText));
+    CylLenEd->setText(tr8(Doors.CylLenText));
+    CylPosEd->setText(tr8(Doors.CylPosText));
+    MultiCylsGrid->setVisible(Doors.MultiCylsVisible);
+    TGridCells& cells = MultiCylsGrid->cells();
+    cells.setRowCount(static_cast<int>(Doors.MultiCylRows.size()) + 1);
+    for (std::size_t i = 0; i < Doors.MultiCylRows.size(); ++i)
+        for (int col = 0; col < 2; ++col)
+            cells.setCell(col, static_cast<int>(i) + 1, Doors.MultiCylRows[i][static_cast<std::size_t>(col)]);
+    fillKeysGrid();
+    FloorPlanBtn->setText(tr8(Doors.FloorPlanCaption));
+    m_applying = false;
+}
+
+void TFrameDoors2View::applyPageLook()
+{
+    if (!KeysystemCombo)
+        return;
+    const bool editing = Doors.EditState != esView;
+    for (QWidget* input : {static_cast<QWidget*>(HouseCombo), static_cast<QWidget*>(CylCombo),
+                           static_cast<QWidget*>(CylLenEd), static_cast<QWidget*>(CylPosEd)})
+        SetControlEditMode(input, editing);
+    SetControlEditMode(KeysystemCombo, editing && !Doors.KeySystemReadOnly);
+    KeysystemCombo->setEnabled(editing && !Doors.KeySystemReadOnly);
+    HouseCombo->setEnabled(editing);
+    CylCombo->setEnabled(editing);
+    CylLockEd->setReadOnly(true);
+}
+
+void TFrameDoors2View::fillList()
+{
+    ListingFrame->FilterA = Doors.ListFilterA();
+    TFrameMotherView::fillList();
+}
+
+bool TFrameDoors2View::showItem(std::int32_t id)
+{
+    if (Doors.EditState != esView)
+        return false;
+    const std::vector<std::int32_t> listed = listedIds();
+    if (std::find(listed.begin(), listed.end(), id) == listed.end() &&
+        !ListingFrame->SeekCombo->currentText().isEmpty()) {
+        ListingFrame->SeekCombo->setEditText(QString());
+        ListingFrame->FillList();
+    }
+    return Doors.SelectItem(id);
+}
+
+bool TFrameDoors2View::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == CylLabel || watched == LockLabel) && event->type() == QEvent::MouseButtonRelease) {
+        collectPageValues();
+        if (watched == CylLabel)
+            Doors.CylLabelClick();
+        else
+            Doors.LockLabelClick();
+        return true;
+    }
+    if (watched == CylCombo && event->type() == QEvent::FocusIn && CylCombo->isEnabled()) {
+        collectPageValues();
+        const std::string typed = Doors.CylText;
+        Doors.CylComboEnter();
+        Doors.CylText = typed;
+        CylCombo->setEditText(tr8(typed));
+    }
+    return TFrameMotherView::eventFilter(watched, event);
+}
+
+bool TFrameDoors2View::HandlePageKey(int key)
+{
+    if (key != kF8 && key != kF11)
+        return false;
+    FloorPlanBtn->click();
+    return true;
+}

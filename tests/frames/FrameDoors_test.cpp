@@ -1,0 +1,316 @@
+// The doors page: the save's checks and its locking-system rules, the cylinder inputs, the save stopped at a refused
+// link, the keys grid, the list filters and the door-list print through a fake print service.
+#include "FramesTestSupport.h"
+
+#include "frames/FrameDoors2Unit.h"
+#include "frames/PrintService.h"
+#include "store/KindWords.h"
+
+#include <algorithm>
+
+namespace
+{
+
+class FrameDoorsTest : public FramesDbTest
+{
+protected:
+    int doorsNamed(const std::string& name)
+    {
+        int count = 0;
+        readFile([&](TMiniDB& other) {
+            TItemList ids;
+            (void)other.listActiveIdsOfClass(kDoorKind, ids);
+            for (TItemValue id : ids)
+                count += other.getField(static_cast<std::int32_t>(id), "n") == name ? 1 : 0;
+        });
+        return count;
+    }
+    std::int32_t newDoor(const std::string& name, std::int32_t building)
+    {
+        EXPECT_TRUE(page.StartNewDoor(name));
+        page.HouseChoice = building;
+        EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+        return page.CurrentId;
+    }
+    void linkInDb(std::int32_t a, std::int32_t b, std::uint8_t kindOfA, std::uint8_t kindOfB)
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->link(a, b, kindOfA, kindOfB);
+    }
+    void setInDb(std::int32_t id, const char* code, const std::string& value)
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(id, code, value);
+    }
+    std::string ownLocks() { return db->itemsLock()->readOwnEntry(); }
+
+    TFrameDoors2 page;
+};
+
+TEST_F(FrameDoorsTest, ADoorNameIsUniqueWithinItsBuildingOnly)
+{
+    const std::int32_t first = newDoor("Flur", 41);
+    ASSERT_NE(first, 0);
+    EXPECT_TRUE(linkedInFile(first, kDoorBuildingKind, 41));
+    EXPECT_TRUE(linkedInFile(41, kDoorKind, first));
+
+    ASSERT_TRUE(page.StartNewDoor(" flur "));
+    page.HouseChoice = 41;
+    const std::string before = fileBytes();
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Duplicate);
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{FrameDoorsText(6) + "\r" + CoreText(119)});
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_FALSE(db->hasWriteAccess());
+    EXPECT_EQ(page.EditState, esNew);
+
+    page.HouseChoice = 42;
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(doorsNamed("flur"), 1);
+
+    // A twin made elsewhere does not block a save that keeps name and building.
+    setInDb(page.CurrentId, "n", "Flur");
+    linkInDb(page.CurrentId, 41, kDoorKind, kDoorBuildingKind);
+    page.ShowItem(first);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["rom"] = "Büro";
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(fieldInFile(first, "rom"), "Büro");
+    EXPECT_TRUE(history.empty()) << "no history lines for doors";
+}
+
+TEST_F(FrameDoorsTest, TheBuildingsOwnSystemNeedsABuilding)
+{
+    ASSERT_TRUE(page.StartNewDoor("Tor"));
+    page.KeySystemChoice = kBuildingOwnSystem;
+    const std::string before = fileBytes();
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Refused);
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{CoreText(37)});
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_FALSE(db->hasWriteAccess());
+    EXPECT_EQ(page.CurrentId, 0);
+}
+
+TEST_F(FrameDoorsTest, ABuildingWithItsOwnSystemOffersItAndOneWithoutGivesItsOwnValue)
+{
+    setInDb(43, "ks", "1001");
+    ASSERT_TRUE(page.StartNewDoor("Lagertor"));
+    page.HouseChoice = 43;
+    dialogs.answer(mrYes);
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(dialogs.requests().front().text, CoreText(38));
+    EXPECT_EQ(fieldInFile(page.CurrentId, "ks"), "1044");
+
+    // The next new door starts with that building and system.
+    ASSERT_TRUE(page.StartNewDoor("Lagertor 2"));
+    EXPECT_EQ(page.HouseChoice, 43);
+    EXPECT_EQ(page.KeySystemChoice, kBuildingOwnSystem);
+
+    // A building without its own system: its "ks", with the information.
+    setInDb(42, "ks", "2");
+    page.HouseChoice = 42;
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(fieldInFile(page.CurrentId, "ks"), "2");
+    EXPECT_EQ(boxes(TMsgDlgType::Information).back().substr(0, CoreText(41).size()), CoreText(41));
+
+    ASSERT_TRUE(page.StartNewDoor("Lagertor 3"));
+    page.HouseChoice = 41;
+    page.KeySystemChoice = kBuildingOwnSystem;
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(fieldInFile(page.CurrentId, "ks"), "");
+    EXPECT_EQ(boxes(TMsgDlgType::Information).back(), CoreText(41) + "\r" + CoreText(39));
+}
+
+TEST_F(FrameDoorsTest, TheCylinderInputsMakeOrLinkACylinderRecord)
+{
+    // A name without record becomes a new cylinder of the door; without a system the information says so.
+    ASSERT_TRUE(page.StartNewDoor("Tor A"));
+    page.CylText = "Zyl neu";
+    page.CylLenText = "30/35";
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    const std::int32_t door = page.CurrentId;
+    const std::int32_t made = db->firstLink(door, kDoorCylinderKind);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(fieldInFile(made, "n"), "Zyl neu");
+    EXPECT_EQ(fieldInFile(made, "len"), "30/35");
+    EXPECT_EQ(fieldInFile(door, "cyl"), "");
+    EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FrameDoorsText(11)});
+
+    // An existing cylinder of the system: the door's own description moves to it.
+    setInDb(51, "cyl", "alt");
+    setInDb(51, "len", "40");
+    setInDb(51, "ks", "1");
+    page.ShowItem(51);
+    ASSERT_TRUE(page.BeginEdit());
+    page.KeySystemChoice = 1;
+    page.CylComboEnter();
+    ASSERT_EQ(page.CylEntries.front().first, "-");
+    page.CylText = "Zyl 12";
+    page.CylComboChange();
+    EXPECT_EQ(page.CylLockText, "12");
+    EXPECT_EQ(page.ReadCylinderInputs().record, 20);
+    page.CylPosText = "P7";
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_TRUE(linkedInFile(51, kDoorCylinderKind, 20));
+    EXPECT_EQ(fieldInFile(20, "pos"), "P7");
+    EXPECT_EQ(fieldInFile(51, "ks"), "");
+    EXPECT_EQ(fieldInFile(51, "cyl"), "");
+    EXPECT_EQ(fieldInFile(51, "len"), "");
+}
+
+TEST_F(FrameDoorsTest, ADoorWithTwoCylindersKeepsBothLinks)
+{
+    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 21, kDoorKind, kDoorCylinderKind);
+    page.ShowItem(50);
+    EXPECT_TRUE(page.MultiCylsVisible);
+    ASSERT_EQ(page.MultiCylRows.size(), 2u);
+    ASSERT_TRUE(page.BeginEdit());
+    page.CylText = "ganz anders";
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, 20));
+    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, 21));
+}
+
+TEST_F(FrameDoorsTest, ANewDoorForAKeyIsLinkedToItOnSave)
+{
+    ASSERT_TRUE(page.StartNewDoor("Schlüsseltür", 0, 30));
+    EXPECT_EQ(page.KeyRowIds, std::vector<std::int32_t>{30});
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_TRUE(linkedInFile(page.CurrentId, kDoorKeyKind, 30));
+    EXPECT_TRUE(linkedInFile(30, kDoorKind, page.CurrentId));
+    EXPECT_EQ(page.KeyToLink, 0);
+    EXPECT_EQ(ownLocks(), "");
+}
+
+// A refused building link stops the save: the new door is named and kept as the record being edited, its lock
+// stays, the write access was returned once, and the retry saves into the same door.
+TEST_F(FrameDoorsTest, AStoppedSaveKeepsTheLockAndTheRetrySavesIntoTheSameDoor)
+{
+    ASSERT_TRUE(page.StartNewDoor("Hoftor"));
+    page.HouseChoice = 42;
+    auto bert = std::make_unique<TOtherWorkstation>(folder(), "Kunde");
+    ASSERT_TRUE(bert->lock(42));
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::LinksRefused);
+    const std::int32_t id = page.CurrentId;
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(fieldInFile(id, "n"), "Hoftor") << "never a nameless active door";
+    EXPECT_FALSE(db->hasWriteAccess());
+    EXPECT_NE(ownLocks().find(std::to_string(id)), std::string::npos);
+    EXPECT_FALSE(bert->lock(id));
+
+    bert->unlock(42);
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(page.CurrentId, id);
+    EXPECT_EQ(doorsNamed("Hoftor"), 1);
+    EXPECT_TRUE(linkedInFile(id, kDoorBuildingKind, 42));
+    EXPECT_EQ(ownLocks(), "");
+    EXPECT_FALSE(db->hasWriteAccess());
+}
+
+TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)
+{
+    page.ShowItem(50);
+    ASSERT_EQ(page.KeyRows.size(), 1u);
+    EXPECT_EQ(page.KeyRowIds.front(), 0) << "one empty data row for a door without keys";
+
+    linkInDb(50, 30, kDoorKind, kDoorKeyKind);
+    setInDb(30, "cnt", "2");
+    setInDb(30, "total", "3");
+    std::vector<std::int32_t> holders;
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        for (int i = 0; i < 6; ++i) {
+            const std::int32_t holder = db->newRecord(kDoorHolderKind);
+            db->setField(holder, "n", "Mitarbeiterin Nummer " + std::to_string(i));
+            db->link(30, holder, kDoorKeyKind, kDoorHolderKind);
+            holders.push_back(holder);
+        }
+        db->rebuildListTexts();
+    }
+    page.ShowItem(50);
+    ASSERT_EQ(page.KeyRowIds, std::vector<std::int32_t>{30});
+    EXPECT_EQ(page.KeyRows[0][1], "2 /  3");
+    const std::string& names = page.KeyRows[0][2];
+    EXPECT_EQ(names.substr(names.size() - 4), " ...");
+    EXPECT_GT(names.size(), 100u);
+    EXPECT_EQ(names.find("Nummer 5"), std::string::npos);
+}
+
+TEST_F(FrameDoorsTest, TheTwoListFiltersExcludeEachOther)
+{
+    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 21, kDoorKind, kDoorCylinderKind);
+    page.OnlyDoorsWithoutCyls1Click(true);
+    auto filter = page.ListFilterA();
+    ASSERT_TRUE(filter);
+    EXPECT_FALSE(filter(50));
+    EXPECT_TRUE(filter(51));
+    page.OnlyDoorsWithMultiCyls1Click(true);
+    EXPECT_FALSE(page.OnlyDoorsWithoutCyls);
+    filter = page.ListFilterA();
+    EXPECT_TRUE(filter(50));
+    EXPECT_FALSE(filter(51));
+    page.OnlyDoorsWithMultiCyls1Click(false);
+    EXPECT_FALSE(page.ListFilterA());
+}
+
+class TListedView : public IMotherView
+{
+public:
+    std::vector<std::int32_t> listedIds() const override { return {50, 51}; }
+};
+
+class TFakePrintService : public IPrintService
+{
+public:
+    TPrintResult PrintList(const TPrintJob& job) override
+    {
+        lastJob = job;
+        if (cancel)
+            return {TPrintOutcome::Cancelled, {}};
+        content = job.content(pick);
+        return {content && succeed ? TPrintOutcome::Done : TPrintOutcome::Failed, pick};
+    }
+    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
+    TPrintJob lastJob;
+    TPrintPick pick{1, "Liste.htm", false};
+    std::optional<TPrintContent> content;
+    bool succeed = true;
+    bool cancel = false;
+};
+
+TEST_F(FrameDoorsTest, TheDoorListPrintOffersItsChoicesAndReportsOnlyASuccess)
+{
+    TFakePrintService service;
+    setPrintService(&service);
+    TListedView listed;
+    page.setView(&listed);
+    EXPECT_TRUE(page.Print(true));
+    ASSERT_EQ(service.lastJob.choices.size(), 2u);
+    EXPECT_FALSE(service.lastJob.choices[0].enabled) << "no door shown";
+    EXPECT_TRUE(service.lastJob.choices[1].checked);
+    EXPECT_TRUE(service.lastJob.preselectSpreadsheet);
+    EXPECT_EQ(service.lastJob.recordKind, kDoorKind);
+    ASSERT_TRUE(service.content);
+    EXPECT_EQ(service.content->title.substr(0, ItemKindWord(kDoorKind, true).Text.size()),
+              ItemKindWord(kDoorKind, true).Text);
+    EXPECT_EQ(page.LastTemplate, "Liste.htm");
+
+    page.ShowItem(50);
+    service.pick = {0, "Tür.htm", false};
+    service.succeed = false;
+    EXPECT_FALSE(page.Print(false));
+    EXPECT_TRUE(service.lastJob.choices[0].enabled);
+    EXPECT_EQ(service.lastJob.lastTemplate, "Liste.htm");
+    ASSERT_TRUE(service.content);
+    EXPECT_EQ(service.content->records, std::vector<std::int32_t>{50});
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{"Err #54r"});
+    page.setView(nullptr);
+    setPrintService(nullptr);
+}
+
+} // namespace
