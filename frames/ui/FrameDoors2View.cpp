@@ -2,6 +2,7 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/LngCaptions.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/MainCommands.h"
@@ -285,7 +286,7 @@ void TFrameDoors2View::SetupDoorsFrame()
 
 void TFrameDoors2View::applyLanguage()
 {
-    ListingFrame->CaptionLabel->setText(QString::fromUtf8("Türen-Liste"));
+    lngSetCaption(ListingFrame->CaptionLabel, "Türen-Liste", lngGerman);
     NameLabel->setText(tr8(ItemKindWord(kDoorKind, false).Text + ":"));
     HouseLabel->setText(tr8(ItemKindWord(kDoorBuildingKind, false).Text + ":"));
     CylLabel->setText(tr8(ItemKindWord(kDoorCylinderKind, false).Text + ":"));

@@ -541,16 +541,24 @@ void TFrameHistory::TipPanelClick()
 void TFrameHistory::resizeEvent(QResizeEvent* event)
 {
     TContentFrame::resizeEvent(event);
-    if (!TipPanel->isHidden()) {
-        const QRect area = HistoryGrid->viewport()->geometry();
-        const int w = std::min(area.width() - 20, 420);
-        TipPanel->setGeometry(area.left() + (area.width() - w) / 2, area.top() + area.height() / 3, w, 90);
-    }
+    placeTipPanel();
     ApplyLanguage();
+}
+
+void TFrameHistory::placeTipPanel()
+{
+    if (TipPanel->isHidden())
+        return;
+    const QRect area = HistoryGrid->viewport()->geometry();
+    const int w = std::max(std::min(area.width() - 20, 420), 0);
+    TipPanel->setGeometry(area.left() + (area.width() - w) / 2, area.top() + area.height() / 3, w, 90);
 }
 
 bool TFrameHistory::eventFilter(QObject* watched, QEvent* event)
 {
+    // The grid is sized only when the page is first shown, after the frame's own resize.
+    if (watched == HistoryGrid->viewport() && event->type() == QEvent::Resize)
+        placeTipPanel();
     if ((watched == TipPanel || watched == TipStaticText) && event->type() == QEvent::MouseButtonPress) {
         TipPanelClick();
         return true;

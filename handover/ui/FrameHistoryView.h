@@ -104,6 +104,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void placeTipPanel();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

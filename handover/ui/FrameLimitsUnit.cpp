@@ -412,8 +412,12 @@ bool TFrameLimits::eventFilter(QObject* watched, QEvent* event)
         if (handled)
             return true;
     }
-    if (watched == LimitsGrid->viewport() && event->type() == QEvent::Resize)
+    if (watched == LimitsGrid->viewport() && event->type() == QEvent::Resize) {
         sizeColumns();
+        // The grid gets its size only once the page is laid out, often after the notice was placed over it.
+        if (!LimitsNoResultsPanel->isHidden())
+            StretchControlOver(LimitsNoResultsPanel, m_result.NoResultText, LimitsGrid);
+    }
     return QFrame::eventFilter(watched, event);
 }
 
