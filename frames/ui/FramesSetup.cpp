@@ -2,6 +2,7 @@
 
 #include "frames/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
+#include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
@@ -22,4 +23,5 @@ void InstallFramesViews()
         return TEntryResult{true};
     });
     InstallGroupsPage();
+    InstallCylindersPage();
 }
