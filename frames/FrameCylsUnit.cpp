@@ -474,6 +474,12 @@ TSaveResult TFrameCyls::SaveBtnClick()
     return result;
 }
 
+bool TFrameCyls::Print(bool)
+{
+    (void)showInfo(notAvailableText());
+    return false;
+}
+
 // ---- holdings and actions ----
 
 void TFrameCyls::FillOwnersGrid()

@@ -123,6 +123,8 @@ public:
     bool MayEdit() override;
     bool BeginEdit() override;
     TSaveResult SaveBtnClick() override;
+    // The print and export need the print service, which is not part of this build yet.
+    bool Print(bool exportList) override;
 
     // ---- holdings and actions ----
     void FillOwnersGrid();

@@ -8,6 +8,7 @@
 #include "shell/MainCommands.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
+#include "store/LocksmithDB.h"
 
 #include <algorithm>
 
@@ -295,6 +296,22 @@ TEST_F(FrameCylsTest, RevokingAHoldingRemovesItWithoutAHistoryLine)
     EXPECT_TRUE(history.empty());
 }
 
+// Revoking a holding changes the stock: without the right to edit locking systems nothing is asked or written,
+// and neither is the no-keys rule toggled.
+TEST_F(FrameCylsTest, RevokingAndTheNoKeysRuleNeedRightsAreaThree)
+{
+    addHolding(20, kHolderLost, "2", packDate(2023, 1, 9));
+    page.ShowItem(20);
+    auth.Levels[UserCanEditSystems] = UaNo;
+    const std::string before = fileBytes();
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(page.NotDamaged1Click());
+    page.CylCannotKeys1Click();
+    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_NE(fieldInFile(20, "own"), "");
+}
+
 TEST_F(FrameCylsTest, ReceiptsFollowTheHolderTypesAction)
 {
     std::vector<int> printed;
@@ -339,6 +356,37 @@ TEST_F(FrameCylsTest, PinningNeedsTheLocksmithDatabase)
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FrameCylsText(9)});
     EXPECT_EQ(page.EditState, esView);
     EXPECT_EQ(edited, 0);
+}
+
+// With a locksmith database the pinning label in view mode takes the lock like "Ändern"; a cancelled editor leaves
+// the page editing, a new pin text is written by the next save.
+TEST_F(FrameCylsTest, PinningInViewModeStartsEditingFirst)
+{
+    const std::string lmFolder = dir.file("lm");
+    std::filesystem::create_directories(lmFolder);
+    testsupport::writeFileBytes(lmFolder + "/Lm.cvd", kRecords);
+    TMiniDB locksmith;
+    ASSERT_TRUE(locksmith.openDB(lmFolder, "Lm", "Clavora"));
+    TMiniDB* previous = LocksmithDB;
+    LocksmithDB = &locksmith;
+    std::vector<std::string> answers = {"", "1\t2"};
+    cylinderServices().editPinning = [&](std::int32_t cylinder, const std::string&) {
+        EXPECT_EQ(cylinder, 20);
+        const std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    page.ShowItem(20);
+    page.PinsLabelClick();
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_NE(ownLocks().find("20"), std::string::npos);
+    EXPECT_EQ(page.PinText, "");
+    page.PinsLabelClick();
+    EXPECT_EQ(page.PinText, "1\t2");
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(LocksmithValue(20, "cp"), "1\t2");
+    LocksmithDB = previous;
+    locksmith.closeDB();
 }
 
 TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
