@@ -4,6 +4,7 @@
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
@@ -26,4 +27,5 @@ void InstallFramesViews()
     InstallGroupsPage();
     InstallCabinetsPage();
     InstallDoorsPage();
+    InstallCylindersPage();
 }

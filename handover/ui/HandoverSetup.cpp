@@ -1,5 +1,7 @@
 #include "handover/ui/HandoverSetup.h"
 
+#include "frames/FrameCylsUnit.h"
+#include "frames/ui/FrameCylsView.h"
 #include "handover/ui/BarcodeForm.h"
 #include "handover/ui/DefectCylUnit.h"
 #include "handover/ui/FrameHistoryView.h"
@@ -7,6 +9,8 @@
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/FristEdUnit.h"
 #include "handover/ui/KeyBoxForm.h"
+#include "handover/ui/PinningFormUnit.h"
+#include "handover/ui/PinningFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
@@ -37,4 +41,17 @@ void InstallHandoverViews()
         result.ok = result.id != 0;
         return result;
     });
+    // The cylinders page shows the pinning through this folder's display and edits it with its editor.
+    setPinningDisplayMaker([](QWidget* owner, std::function<void()> heightChanged) {
+        auto* frame = new TPinningFrame(owner);
+        frame->setObjectName(QStringLiteral("PinsFrame"));
+        frame->OnHeightChanged = std::move(heightChanged);
+        TPinningDisplay display;
+        display.widget = frame;
+        display.show = [frame](const std::string& pinText) { frame->ShowPinning(pinText); };
+        return display;
+    });
+    cylinderServices().editPinning = [](std::int32_t cylinder, const std::string& pinText) {
+        return EditPinning(cylinder, pinText);
+    };
 }

@@ -16,6 +16,7 @@
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
@@ -402,6 +403,31 @@ TEST_F(ProgramWiringTest, TheLoginFillsTheDeadlinesPage)
         EXPECT_EQ(PageFrame(pgLimits), static_cast<IPageView*>(page));
         EXPECT_EQ(page->LimitsNoResultsPanel->text().toStdString(), DeadlinesText(1));
         EXPECT_TRUE(page->LimitsInfoPanel->isHidden());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The cylinders page is the real view with the handover folder's pinning display: a cylinder made through its
+// widgets is stored with its total.
+TEST_F(ProgramWiringTest, TheCylindersPageShowsThePinningAndSavesACylinder)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* page = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgCylinders), static_cast<IPageView*>(page));
+        EXPECT_EQ(QString::fromLatin1(page->PinsFrame->metaObject()->className()), QStringLiteral("TPinningFrame"));
+        page->NewBtn->click();
+        page->NameEd->setText("Haupteingang");
+        page->TotalEd->setText("3");
+        page->SaveBtn->click();
+        const std::int32_t id = page->cyls().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Haupteingang");
+        EXPECT_EQ(MainDB->getField(id, "ccnt"), "3");
+        EXPECT_EQ(page->CountEd->text(), "3");
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
 }

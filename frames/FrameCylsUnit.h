@@ -1,0 +1,154 @@
+#pragma once
+// The cylinders page without widgets: lock cylinders (kind 6) with their stock, pinning, the doors that hold them,
+// the locking groups and keys that lock them, and the grid of their holdings ("Verbleib") with its actions. The
+// pinning editor, the retire window, the stock overview and the receipt printer belong to later folders; they are
+// reached through TCylinderServices and answer "not available yet" while unset.
+#include "frames/FrameMotherUnit.h"
+#include "frames/LinkingFrameUnit.h"
+#include "frames/ListingFilter.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TOwnerInfo;
+class TOwnersInfoList;
+
+inline constexpr std::uint8_t kCylinderKind = 6;
+
+// Text n of the page's table ("FrameCyls"), translated, with CR line breaks.
+std::string FrameCylsText(int n);
+// The page's table: kind 6, rights area 3, the fields in their save order.
+TPageSpec CylsPageSpec();
+
+// The entries LockTypCombo always offers.
+extern const std::vector<std::string> kLockTypeEntries;
+
+// What the stock overview is preset with before it opens.
+struct TKeyBoxPreset {
+    std::uint8_t category = kCylinderKind;
+    std::int32_t keySystem = 0; // 2147483647: every locking system
+    std::int32_t keyGroup = 0;
+    std::string lockCode;   // an exact phrase ("..."), empty for none
+    std::string lengthText; // an exact phrase, empty for none
+};
+
+// The work of other folders the page calls; the handover folder's installer sets them.
+struct TCylinderServices {
+    // The pinning editor for the cylinder and its pin text: the new text, empty when cancelled.
+    std::function<std::string(std::int32_t cylinder, const std::string& pinText)> editPinning;
+    // Presets and shows the stock overview (which tests its own rights).
+    std::function<void(const TKeyBoxPreset& preset)> showKeyBox;
+    // Prints the single receipt of the holding for the history action.
+    std::function<void(const TOwnerInfo& holding, int action)> printReceipt;
+};
+TCylinderServices& cylinderServices();
+
+// A cylinder passes when it has neither key links (kind 4) nor group links (kind 7).
+bool CylinderWithoutKeysFilter(std::int32_t id);
+
+// One row of the holdings grid.
+struct THoldingRow {
+    std::string holder;
+    std::string quantity;
+    std::string date;
+    std::string remark;
+    const TOwnerInfo* holding = nullptr; // null for the empty row
+};
+
+struct TOwnersMenuLook {
+    bool retireEnabled = false;     // defectCyls1
+    bool receiptEnabled = false;    // PrintReceipt1
+    bool notDamagedEnabled = false; // NotDamaged1
+};
+
+struct TCylsMenuLook {
+    TListMenuLook base;
+    bool cannotKeysEnabled = false; // CylCannotKeys1
+    bool cannotKeysChecked = false;
+    std::string countCaption; // Count1
+};
+
+enum TCylSheet : int { LinkDoorsSheet = 0, LinkGroupsSheet = 1, LinkKeysSheet = 2 };
+
+class TFrameCyls : public TFrameMother
+{
+public:
+    TFrameCyls();
+    ~TFrameCyls() override;
+
+    TLinkingFrame LinkDoorsFrame;
+    TLinkingFrame LinkGroupsFrame;
+    TLinkingFrame LinkKeysFrame;
+    int ActiveSheet = LinkDoorsSheet;
+    // KeysystemCombo can be changed: in edit mode until a link list was opened for editing.
+    bool KeySystemEnabled = false;
+    // CountEd: the available pieces, unclamped; empty when the cylinder has no total.
+    std::string CountText;
+    // The pin text ("cp" of the locksmith database) shown by the pinning display and written on save.
+    std::string PinText;
+    // LockTypCombo's entries: the offered ones and a stored other value.
+    std::vector<std::string> LockTypes;
+    // The list view: 0 name with locking system, 1 name with locking number.
+    int CylinderView = 0;
+    bool OnlyWithoutKeys = false;
+    // The holdings of the shown cylinder and the grid's rows (at least one).
+    std::unique_ptr<TOwnersInfoList> Holdings;
+    std::vector<THoldingRow> OwnerRows;
+    int SelectedOwnerRow = 0; // index into OwnerRows
+    // The notice after door links were edited, empty for none (also shown as information).
+    std::string DoorsNotice;
+
+    // Called once after the widgets exist.
+    void SetupFrame();
+    // Mode 0 or 1; any other mode changes nothing.
+    void SetCylinderView(int mode, bool store, bool refreshViews);
+    void ViewCylKS1Click() { SetCylinderView(0, true, true); }
+    void ViewCylLock1Click() { SetCylinderView(1, true, true); }
+    // The listing frame's filter for the "only cylinders without keys" item, none when off.
+    TListFilterFn ListFilter() const;
+    void ViewOnlyCylsWithoutKeys1Click(bool checked);
+    void CylCannotKeys1Click();
+    TCylsMenuLook CylsPopupLook();
+    bool LinkEdBtnClick(TLinkingFrame& frame);
+
+    void ApplyLanguage() override;
+    void EnterViewMode() override;
+    void EnterEditMode() override;
+    void ClearItem() override;
+    void ShowItem(std::int32_t id) override;
+    bool MayEdit() override;
+    bool BeginEdit() override;
+    TSaveResult SaveBtnClick() override;
+    // The print and export need the print service, which is not part of this build yet.
+    bool Print(bool exportList) override;
+
+    // ---- holdings and actions ----
+    void FillOwnersGrid();
+    const TOwnerInfo* SelectedHolding() const;
+    TOwnersMenuLook OwnersPopupPopup() const;
+    void defectCyls1Click();
+    void PrintReceipt1Click();
+    // False when nothing was removed.
+    bool NotDamaged1Click();
+    // "Schließung:" (withLength false) and "Länge:" (true).
+    void LockLabelClick(bool withLength);
+    void PinsLabelClick();
+
+protected:
+    void ReadValues(std::int32_t id) override;
+    void WriteFields(std::int32_t id) override;
+    std::optional<std::string> NameRefusal(const std::string& name, const std::string& fullName) override;
+    void PrepareNewItem() override;
+    bool PrintVisible() const override;
+
+private:
+    std::int32_t selectedKeySystem() const;
+    void setLinkFramesRecord(std::int32_t keySystem);
+    std::string doorsWithFurtherCylinders(std::int32_t id) const;
+    // The page entered a new cylinder that was not saved whole yet (a stopped save keeps this).
+    bool m_enteringNew = false;
+};
