@@ -6,6 +6,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
+#include "frames/PrintService.h"
 #include "shell/DataFileActions.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -83,7 +84,9 @@ TLngUnitTexts& texts()
          {44, "Schließungsnummer"},
          {45, "Schließung"},
          {46, "Bezeichnung"},
-         {47, "[Zusatzbezeichnung]"}});
+         {47, "[Zusatzbezeichnung]"},
+         {48, "nur der angezeigte Zylinder"},
+         {49, "die in der Liste angezeigten Zylinder"}});
     return table;
 }
 
@@ -474,10 +477,46 @@ TSaveResult TFrameCyls::SaveBtnClick()
     return result;
 }
 
-bool TFrameCyls::Print(bool)
+bool TFrameCyls::Print(bool preselectSpreadsheet)
 {
-    (void)showInfo(notAvailableText());
-    return false;
+    if (RightDenied(gUserAuth, UserCanPrint))
+        return false;
+    TMiniDB* base = db();
+    if (!base || !base->isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    TPrintJob job;
+    job.recordKind = kCylinderKind;
+    job.documentKind = 10;
+    job.choices = {{FrameCylsText(48), 0, CurrentId != 0, false}, {FrameCylsText(49), 1, true, true}};
+    job.preselectSpreadsheet = preselectSpreadsheet;
+    job.lastTemplate = LastTemplate;
+    const std::int32_t current = CurrentId;
+    const std::vector<std::int32_t> listed = ListedIds();
+    job.content = [this, current, listed](const TPrintPick& pick) -> std::optional<TPrintContent> {
+        LastTemplate = pick.templateName;
+        TPrintContent content;
+        const bool single = pick.choiceTag == 0;
+        content.title =
+            ItemKindWord(kCylinderKind, !single).Text + " " + isoDateToDisplayText(packedDateToIsoText(todayPacked()));
+        content.placeholderTitle = TextCylinders().Text;
+        content.record = current;
+        if (single) {
+            if (current != 0)
+                content.records.push_back(current);
+        } else {
+            content.records = listed;
+        }
+        if (content.records.empty())
+            return std::nullopt;
+        return content;
+    };
+    // Only a produced document counts: the after-output step runs inside the service and only then.
+    const TPrintResult result = RunPrintJob(job);
+    if (result.outcome == TPrintOutcome::Failed)
+        (void)showError("Err #54t");
+    return result.outcome == TPrintOutcome::Done;
 }
 
 // ---- holdings and actions ----

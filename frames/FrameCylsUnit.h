@@ -123,8 +123,9 @@ public:
     bool MayEdit() override;
     bool BeginEdit() override;
     TSaveResult SaveBtnClick() override;
-    // The print and export need the print service, which is not part of this build yet.
+    // The print and export through the print service; true only when the document was produced.
     bool Print(bool exportList) override;
+    std::string LastTemplate; // the template of the last print, offered again
 
     // ---- holdings and actions ----
     void FillOwnersGrid();

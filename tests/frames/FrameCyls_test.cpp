@@ -5,7 +5,9 @@
 
 #include "foundation/DateUnit.h"
 #include "frames/FrameCylsUnit.h"
+#include "frames/PrintService.h"
 #include "shell/MainCommands.h"
+#include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
 #include "store/LocksmithDB.h"
@@ -411,6 +413,59 @@ TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
     cylinderServices().showKeyBox = nullptr;
     page.LockLabelClick(false);
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{notAvailableText()});
+}
+
+class TCylsListedView : public IMotherView
+{
+public:
+    std::vector<std::int32_t> listedIds() const override { return {20, 21}; }
+};
+
+class TCylsPrintService : public IPrintService
+{
+public:
+    TPrintResult PrintList(const TPrintJob& job) override
+    {
+        lastJob = job;
+        content = job.content(pick);
+        return {content && succeed ? TPrintOutcome::Done : TPrintOutcome::Failed, pick};
+    }
+    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
+    TPrintJob lastJob;
+    TPrintPick pick{1, "Liste.htm", false};
+    std::optional<TPrintContent> content;
+    bool succeed = true;
+};
+
+// The list print offers the shown cylinder or the listed ones and counts only a produced document.
+TEST_F(FrameCylsTest, TheListPrintOffersItsChoicesAndReportsOnlyASuccess)
+{
+    TCylsPrintService service;
+    setPrintService(&service);
+    TCylsListedView listed;
+    page.setView(&listed);
+    EXPECT_TRUE(page.Print(true));
+    ASSERT_EQ(service.lastJob.choices.size(), 2u);
+    EXPECT_FALSE(service.lastJob.choices[0].enabled) << "no cylinder shown";
+    EXPECT_TRUE(service.lastJob.choices[1].checked);
+    EXPECT_TRUE(service.lastJob.preselectSpreadsheet);
+    EXPECT_EQ(service.lastJob.recordKind, kCylinderKind);
+    ASSERT_TRUE(service.content);
+    EXPECT_EQ(service.content->records, (std::vector<std::int32_t>{20, 21}));
+    EXPECT_EQ(service.content->placeholderTitle, TextCylinders().Text);
+    EXPECT_EQ(page.LastTemplate, "Liste.htm");
+
+    page.ShowItem(20);
+    service.pick = {0, "Zylinder.htm", false};
+    service.succeed = false;
+    EXPECT_FALSE(page.Print(false));
+    EXPECT_TRUE(service.lastJob.choices[0].enabled);
+    EXPECT_EQ(service.lastJob.lastTemplate, "Liste.htm");
+    ASSERT_TRUE(service.content);
+    EXPECT_EQ(service.content->records, std::vector<std::int32_t>{20});
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{"Err #54t"});
+    page.setView(nullptr);
+    setPrintService(nullptr);
 }
 
 } // namespace
