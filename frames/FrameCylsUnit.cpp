@@ -479,44 +479,16 @@ TSaveResult TFrameCyls::SaveBtnClick()
 
 bool TFrameCyls::Print(bool preselectSpreadsheet)
 {
-    if (RightDenied(gUserAuth, UserCanPrint))
-        return false;
-    TMiniDB* base = db();
-    if (!base || !base->isOpen()) {
-        (void)showError(CoreText(152));
-        return false;
-    }
-    TPrintJob job;
-    job.recordKind = kCylinderKind;
-    job.documentKind = 10;
-    job.choices = {{FrameCylsText(48), 0, CurrentId != 0, false}, {FrameCylsText(49), 1, true, true}};
-    job.preselectSpreadsheet = preselectSpreadsheet;
-    job.lastTemplate = LastTemplate;
-    const std::int32_t current = CurrentId;
-    const std::vector<std::int32_t> listed = ListedIds();
-    job.content = [this, current, listed](const TPrintPick& pick) -> std::optional<TPrintContent> {
-        LastTemplate = pick.templateName;
-        TPrintContent content;
-        const bool single = pick.choiceTag == 0;
-        content.title =
-            ItemKindWord(kCylinderKind, !single).Text + " " + isoDateToDisplayText(packedDateToIsoText(todayPacked()));
-        content.placeholderTitle = TextCylinders().Text;
-        content.record = current;
-        if (single) {
-            if (current != 0)
-                content.records.push_back(current);
-        } else {
-            content.records = listed;
-        }
-        if (content.records.empty())
-            return std::nullopt;
-        return content;
-    };
-    // Only a produced document counts: the after-output step runs inside the service and only then.
-    const TPrintResult result = RunPrintJob(job);
-    if (result.outcome == TPrintOutcome::Failed)
-        (void)showError("Err #54t");
-    return result.outcome == TPrintOutcome::Done;
+    TRecordListPrint print;
+    print.recordKind = kCylinderKind;
+    print.shownCaption = FrameCylsText(48);
+    print.listCaption = FrameCylsText(49);
+    print.placeholderTitle = TextCylinders().Text;
+    print.failureText = "Err #54t";
+    print.current = CurrentId;
+    print.listed = ListedIds();
+    print.preselectSpreadsheet = preselectSpreadsheet;
+    return PrintRecordList(db(), print, LastTemplate);
 }
 
 // ---- holdings and actions ----

@@ -168,41 +168,14 @@ bool TFrameDoors2::KeysGridIssueKey(int row)
 
 bool TFrameDoors2::Print(bool preselectSpreadsheet)
 {
-    if (RightDenied(gUserAuth, UserCanPrint))
-        return false;
-    TMiniDB* base = db();
-    if (!base || !base->isOpen()) {
-        (void)showError(CoreText(152));
-        return false;
-    }
-    TPrintJob job;
-    job.recordKind = kDoorKind;
-    job.documentKind = 10;
-    job.choices = {{FrameDoorsText(4), 0, CurrentId != 0, false}, {FrameDoorsText(5), 1, true, true}};
-    job.preselectSpreadsheet = preselectSpreadsheet;
-    job.lastTemplate = LastTemplate;
-    const std::int32_t current = CurrentId;
-    const std::vector<std::int32_t> listed = ListedIds();
-    job.content = [this, current, listed](const TPrintPick& pick) -> std::optional<TPrintContent> {
-        LastTemplate = pick.templateName;
-        TPrintContent content;
-        const bool single = pick.choiceTag == 0;
-        content.title =
-            ItemKindWord(kDoorKind, !single).Text + " " + isoDateToDisplayText(packedDateToIsoText(todayPacked()));
-        content.placeholderTitle = CoreText(5);
-        content.record = current;
-        if (single) {
-            if (current != 0)
-                content.records.push_back(current);
-        } else {
-            content.records = listed;
-        }
-        if (content.records.empty())
-            return std::nullopt;
-        return content;
-    };
-    const TPrintResult result = RunPrintJob(job);
-    if (result.outcome == TPrintOutcome::Failed)
-        (void)showError("Err #54r");
-    return result.outcome == TPrintOutcome::Done;
+    TRecordListPrint print;
+    print.recordKind = kDoorKind;
+    print.shownCaption = FrameDoorsText(4);
+    print.listCaption = FrameDoorsText(5);
+    print.placeholderTitle = CoreText(5);
+    print.failureText = "Err #54r";
+    print.current = CurrentId;
+    print.listed = ListedIds();
+    print.preselectSpreadsheet = preselectSpreadsheet;
+    return PrintRecordList(db(), print, LastTemplate);
 }

@@ -1,7 +1,13 @@
 #include "frames/PrintService.h"
 
+#include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/MainCommands.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/KindWords.h"
+#include "store/MiniDBUnit.h"
 
 namespace
 {
@@ -38,4 +44,42 @@ bool PrintHoldingReceipt(std::int32_t record, const TOwnerInfo& holding)
         return service->PrintSingleReceipt(record, holding);
     (void)showInfo(notAvailableText());
     return false;
+}
+
+bool PrintRecordList(TMiniDB* base, const TRecordListPrint& print, std::string& lastTemplate)
+{
+    if (RightDenied(gUserAuth, UserCanPrint))
+        return false;
+    if (!base || !base->isOpen()) {
+        (void)showError(CoreText(152));
+        return false;
+    }
+    TPrintJob job;
+    job.recordKind = print.recordKind;
+    job.documentKind = 10;
+    job.choices = {{print.shownCaption, 0, print.current != 0, false}, {print.listCaption, 1, true, true}};
+    job.preselectSpreadsheet = print.preselectSpreadsheet;
+    job.lastTemplate = lastTemplate;
+    job.content = [&print, &lastTemplate](const TPrintPick& pick) -> std::optional<TPrintContent> {
+        lastTemplate = pick.templateName;
+        TPrintContent content;
+        const bool single = pick.choiceTag == 0;
+        content.title = ItemKindWord(print.recordKind, !single).Text + " " +
+                        isoDateToDisplayText(packedDateToIsoText(todayPacked()));
+        content.placeholderTitle = print.placeholderTitle;
+        content.record = print.current;
+        if (single) {
+            if (print.current != 0)
+                content.records.push_back(print.current);
+        } else {
+            content.records = print.listed;
+        }
+        if (content.records.empty())
+            return std::nullopt;
+        return content;
+    };
+    const TPrintResult result = RunPrintJob(job);
+    if (result.outcome == TPrintOutcome::Failed)
+        (void)showError(print.failureText);
+    return result.outcome == TPrintOutcome::Done;
 }

@@ -1,5 +1,5 @@
 // Marked copies of a key: piece records, their places, and the list that joins holdings, pieces and "embs".
-#include "handover/KeyPieces.h"
+#include "handover/PieceRecords.h"
 
 #include "CabinetRowsTestSupport.h"
 #include "platform/FileLock.h"

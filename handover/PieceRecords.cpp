@@ -1,4 +1,4 @@
-#include "handover/KeyPieces.h"
+#include "handover/PieceRecords.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
