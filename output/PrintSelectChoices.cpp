@@ -1,0 +1,113 @@
+#include "output/PrintSelectChoices.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "output/HtmlConverter.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "output/TemplateStoreUnit.h"
+#include "output/WordDocOLEUnit.h"
+#include "shell/MainSettings.h"
+#include "shell/ProgramFiles.h"
+
+namespace
+{
+
+constexpr int kModalYes = 6;
+
+// Resolved as if Word were missing: a Word template (kept, or refused without fallback) needs the Word test.
+bool needsWord(std::int32_t code)
+{
+    return code == kSolutionOwnWordFile || code == kSolutionStandardWord || code == kSolutionFormTemplate ||
+           code == kSolutionWordUnavailable;
+}
+
+} // namespace
+
+bool TPrintSelectChoices::InitialSignPad(bool signPadFlag)
+{
+    return signPadFlag && SigPadEnabled;
+}
+
+int TPrintSelectChoices::ChosenWhatIndex() const
+{
+    for (const TWhatChoice& choice : What)
+        if (choice.checked)
+            return choice.number;
+    return 0;
+}
+
+void TPrintSelectChoices::ReadChoices(TPrintOrder& order) const
+{
+    order.WhatIndex = static_cast<std::uint8_t>(ChosenWhatIndex());
+    order.Landscape = LandscapeChecked;
+    order.OutputKind = kOutputPdf;
+    if (ExcelChecked)
+        order.OutputKind = kOutputSpreadsheet;
+    if (WordChecked)
+        order.OutputKind = kOutputWord;
+    order.SignPad = false;
+    order.SignAutostart = false;
+    if (order.OutputKind == kOutputPdf) {
+        order.SignPad = SignPadChecked;
+        order.SignAutostart = SignAutostartChecked;
+    }
+    if (!FieldListSet || !Columns)
+        return;
+    const int lines = std::min(Columns->count(), static_cast<int>(FieldChecked.size()));
+    for (int i = 0; i < lines; ++i)
+        if (TTableCol* col = Columns->col(i))
+            col->Hidden = !FieldChecked[static_cast<std::size_t>(i)];
+}
+
+bool TPrintSelectChoices::CloseQuery(TPrintOrder* order, int modalResult,
+                                     const TExportFileChooser& chooseExportFile) const
+{
+    if (!order)
+        return true;
+    ReadChoices(*order);
+    if (modalResult != mrOk && modalResult != kModalYes)
+        return true;
+    order->ExportFile.clear();
+    if (order->OutputKind == kOutputWord && !order->Template.IsWord) {
+        (void)showError(lngNumberedText(kNoWordTemplateText));
+        return false;
+    }
+    if (order->OutputKind == kOutputSpreadsheet) {
+        const std::string file = chooseExportFile ? chooseExportFile(DefaultExcelFileName()) : std::string();
+        if (file.empty())
+            return false;
+        order->ExportFile = file;
+    }
+    return true;
+}
+
+void ResolveOrderTemplate(TPrintOrder& order, std::int32_t templateId, const std::function<void()>& beforeSlowStep)
+{
+    bool slowStepAnnounced = false;
+    const auto announce = [&] {
+        if (!slowStepAnnounced && beforeSlowStep)
+            beforeSlowStep();
+        slowStepAnnounced = true;
+    };
+    TTemplateSolutionRec& solution = order.Template;
+    if (templateId != 0) {
+        solution.id = templateId;
+        (void)LoadTemplateDef(solution);
+    } else {
+        ResetTemplateDef(solution, order.RecordKind, order.TransferMode);
+    }
+    ApplyTemplateDef(solution);
+    if (WordState == kWordStateUnknown) {
+        TTemplateSolutionRec probe = solution;
+        SelectTemplateSolution(probe, false, true, true, false);
+        if (needsWord(probe.SolutionCode))
+            announce();
+    }
+    SelectTemplateSolution(solution, WordAvailable(), true, true, true);
+    if (!solution.IsWord && !WkHtmlToXLoaded() &&
+        chooseHtmlConverterRoad(htmlConverterSettings()) == THtmlConverterRoad::Library) {
+        announce();
+        (void)initDLL();
+    }
+}

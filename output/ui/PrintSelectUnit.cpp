@@ -1,0 +1,379 @@
+#include "output/ui/PrintSelectUnit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringList.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/SignPadUnit.h"
+#include "output/TableUnit.h"
+#include "output/TemplateStoreUnit.h"
+#include "shell/MainCommands.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/WindowFrameUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts t("PrintSelectUnit", {{2, " Welche Datensätze drucken? "},
+                                               {3, " Zu druckende Felder "},
+                                               {4, " Dateiart und Textvorlage "},
+                                               {5, " Excel-Tabelle"},
+                                               {6, " Word-Dokument"},
+                                               {7, " PDF-Dokument"},
+                                               {8, " Signatur-Pad"},
+                                               {9, "Unterschrift per Signatur-Pad anfordern"},
+                                               {10, "Signieren sofort starten"},
+                                               {11, "Vorlage bearbeiten ..."},
+                                               {12, "Querformat"}});
+    return t;
+}
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+constexpr int kDesignWidth = 380;
+constexpr int kBoxLeft = 10;
+constexpr int kBoxGap = 30;
+constexpr int kFieldsBoxHeight = 180;
+constexpr int kFileTypeBoxHeight = 250;
+// The option's tag (number plus kWhatShowsFields) lives in this widget property.
+constexpr const char* kTagName = "whatTag";
+
+TExportFileChooser& exportChooser()
+{
+    static TExportFileChooser chooser;
+    return chooser;
+}
+
+QPointer<QWidget>& ownerOverride()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+TTemplateEditorRunner& editorRunner()
+{
+    static TTemplateEditorRunner runner;
+    return runner;
+}
+
+std::string chooseWithExportDialog(const std::string& proposed)
+{
+    QFileDialog* dialog = ExportSaveDialog(proposed);
+    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst().toStdString();
+}
+
+int tagOf(const QWidget* choice)
+{
+    return choice->property(kTagName).toInt();
+}
+
+} // namespace
+
+std::string PrintSelectText(int n)
+{
+    return texts().text(n);
+}
+
+TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_designWidth(kDesignWidth)
+{
+    setObjectName(QStringLiteral("PrintSelectFrame"));
+    WhatBox = new QGroupBox(qs(PrintSelectText(2)), this);
+    FieldsBox = new QGroupBox(qs(PrintSelectText(3)), this);
+    FieldsCheckListBox = new QListWidget(FieldsBox);
+    FieldsCheckListBox->setGeometry(10, 22, kDesignWidth - 2 * kBoxLeft - 20, kFieldsBoxHeight - 32);
+    FieldsCheckListBox->hide();
+    FieldsBox->hide();
+
+    FileTypeBox = new QGroupBox(qs(PrintSelectText(4)), this);
+    ExcelRadio = new QRadioButton(qs(PrintSelectText(5)), FileTypeBox);
+    WordRadio = new QRadioButton(qs(PrintSelectText(6)), FileTypeBox);
+    PdfRadio = new QRadioButton(qs(PrintSelectText(7)), FileTypeBox);
+    PdfRadio->setChecked(true);
+    SignPadCheck = new QCheckBox(qs(PrintSelectText(8)), FileTypeBox);
+    SignPadCheck->setToolTip(qs(PrintSelectText(9)));
+    SignPadCheck->setChecked(true);
+    SignAutostartCheck = new QCheckBox(qs(PrintSelectText(10)), FileTypeBox);
+    SignAutostartCheck->setChecked(true);
+    TemplateCombo = new QComboBox(FileTypeBox);
+    TemplateEdBtn = new QPushButton(qs(PrintSelectText(11)), FileTypeBox);
+    TemplateEdBtn->setAutoDefault(false);
+    LandscapeCheck = new QCheckBox(qs(PrintSelectText(12)), FileTypeBox);
+
+    const int inner = kDesignWidth - 2 * kBoxLeft - 32;
+    ExcelRadio->setGeometry(16, 24, inner, 22);
+    WordRadio->setGeometry(16, 48, inner, 22);
+    PdfRadio->setGeometry(16, 72, 150, 22);
+    SignPadCheck->setGeometry(36, 96, inner - 20, 22);
+    SignAutostartCheck->setGeometry(56, 120, inner - 40, 22);
+    TemplateCombo->setGeometry(16, 152, inner, 26);
+    TemplateEdBtn->setGeometry(16, 184, 180, 26);
+    LandscapeCheck->setGeometry(16, 216, inner, 22);
+
+    connect(PdfRadio, &QRadioButton::toggled, this, [this] { PdfRadioChange(); });
+    connect(TemplateCombo, qOverload<int>(&QComboBox::activated), this, [this] { TemplateComboSelect(); });
+    connect(TemplateEdBtn, &QPushButton::clicked, this, [this] { TemplateEdBtnClick(); });
+    LayoutBoxes();
+}
+
+TPrintSelectFrame::~TPrintSelectFrame()
+{
+    beginDestruction();
+}
+
+void TPrintSelectFrame::ClearWhatChoices()
+{
+    const QList<QRadioButton*> choices = WhatBox->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (auto it = choices.crbegin(); it != choices.crend(); ++it)
+        delete *it;
+    m_nextWhatTop = 10;
+}
+
+QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int number, bool enabled, bool showsFields,
+                                               bool checked)
+{
+    auto* choice = new QRadioButton(qs(caption), WhatBox);
+    const TWhatChoice what{caption, number & 0xFF, enabled, showsFields, checked};
+    choice->setProperty(kTagName, what.tag());
+    // The first option sits below the group box's title.
+    choice->setGeometry(16, m_nextWhatTop + 14, 280, 22);
+    choice->setEnabled(enabled);
+    choice->setChecked(checked);
+    choice->show();
+    connect(choice, &QRadioButton::clicked, this, [this, choice] { WhatChoiceClick(choice); });
+    m_nextWhatTop += 24;
+    LayoutBoxes();
+    return choice;
+}
+
+void TPrintSelectFrame::SetFieldColumns(TTableCols* columns)
+{
+    m_columns = columns;
+    m_fieldListSet = columns != nullptr;
+    FieldsCheckListBox->clear();
+    if (!columns) {
+        FieldsCheckListBox->hide();
+        return;
+    }
+    FieldsCheckListBox->setUpdatesEnabled(false);
+    for (int i = 0; i < columns->count(); ++i) {
+        const TTableCol* col = columns->col(i);
+        auto* line = new QListWidgetItem(qs(col ? col->Caption : std::string()), FieldsCheckListBox);
+        line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
+        line->setCheckState(col && !col->Hidden ? Qt::Checked : Qt::Unchecked);
+    }
+    FieldsCheckListBox->setUpdatesEnabled(true);
+    FieldsCheckListBox->show();
+}
+
+void TPrintSelectFrame::FillTemplateCombo(std::int32_t selectId)
+{
+    const TPrintOrder* o = order();
+    TStringList names;
+    if (o)
+        FillTemplateNames(o->RecordKind, o->TransferMode, names);
+    TemplateCombo->clear();
+    int selected = 0;
+    for (int i = 0; i < names.count(); ++i) {
+        const auto id = static_cast<std::int32_t>(names.objectInt(i));
+        TemplateCombo->addItem(qs(names.strings(i)), id);
+        if (id != 0 && id == selectId)
+            selected = i;
+    }
+    TemplateCombo->setCurrentIndex(TemplateCombo->count() > 0 ? selected : -1);
+}
+
+void TPrintSelectFrame::LayoutBoxes()
+{
+    const int width = m_designWidth - 2 * kBoxLeft;
+    WhatBox->setGeometry(kBoxLeft, 10, width, m_nextWhatTop + 30);
+    int y = WhatBox->geometry().bottom() + 1;
+    if (!FieldsBox->isHidden()) {
+        FieldsBox->setGeometry(kBoxLeft, y + kBoxGap, width, kFieldsBoxHeight);
+        y = FieldsBox->geometry().bottom() + 1;
+    }
+    FileTypeBox->setGeometry(kBoxLeft, y + kBoxGap, width, kFileTypeBoxHeight);
+    const int height = FileTypeBox->geometry().bottom() + 1 + 10;
+    SetDesiredSize(m_designWidth, height);
+    resize(m_designWidth, height);
+    if (TWindowFrame* host = hostFrame())
+        host->SizeForContent(m_designWidth, height);
+}
+
+void TPrintSelectFrame::PrepareShow()
+{
+    TWindowFrame* host = hostFrame();
+    if (!host)
+        return;
+    LayoutBoxes();
+    host->Centre();
+    host->show();
+    if (TContentForm* form = host->ParentContentForm())
+        form->AddModalFrame(host);
+    ProcessMessagesCounted();
+    if (SignPadCheck->isChecked() && !SigningProgramAvailable())
+        SignPadCheck->setChecked(false);
+    ProcessMessagesCounted();
+    TemplateComboSelect();
+}
+
+TPrintSelectChoices TPrintSelectFrame::Choices() const
+{
+    TPrintSelectChoices choices;
+    for (const QRadioButton* choice : WhatBox->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        const int tag = tagOf(choice);
+        choices.What.push_back({choice->text().toStdString(), tag & 0xFF, choice->isEnabled(),
+                                TPrintSelectChoices::ShowsFields(tag), choice->isChecked()});
+    }
+    choices.Columns = m_columns;
+    choices.FieldListSet = m_fieldListSet;
+    for (int i = 0; i < FieldsCheckListBox->count(); ++i)
+        choices.FieldChecked.push_back(FieldsCheckListBox->item(i)->checkState() == Qt::Checked);
+    choices.ExcelChecked = ExcelRadio->isChecked();
+    choices.WordChecked = WordRadio->isChecked();
+    choices.PdfChecked = PdfRadio->isChecked();
+    choices.SignPadChecked = SignPadCheck->isChecked();
+    choices.SignAutostartChecked = SignAutostartCheck->isChecked();
+    choices.LandscapeChecked = LandscapeCheck->isChecked();
+    return choices;
+}
+
+void TPrintSelectFrame::ReadChoices()
+{
+    if (TPrintOrder* o = order())
+        Choices().ReadChoices(*o);
+}
+
+void TPrintSelectFrame::PdfRadioChange()
+{
+    const bool pdf = PdfRadio->isChecked();
+    TemplateCombo->setEnabled(pdf);
+    TemplateEdBtn->setEnabled(pdf);
+    LandscapeCheck->setEnabled(pdf);
+}
+
+void TPrintSelectFrame::TemplateComboSelect()
+{
+    TPrintOrder* o = order();
+    if (!o)
+        return;
+    const int index = TemplateCombo->currentIndex();
+    const auto id = index >= 0 ? static_cast<std::int32_t>(TemplateCombo->itemData(index).toInt()) : 0;
+    bool disabledHere = false;
+    ResolveOrderTemplate(*o, id, [this, &disabledHere] {
+        disabledHere = SetHostWindowFrameEnabled(this, false);
+        ProcessMessagesCounted();
+    });
+    if (disabledHere)
+        (void)SetHostWindowFrameEnabled(this, true);
+}
+
+void TPrintSelectFrame::TemplateEdBtnClick()
+{
+    if (RightDenied(gUserAuth, UserCanTextSettings))
+        return;
+    if (!editorRunner()) {
+        (void)showInfo(notAvailableText());
+        return;
+    }
+    TemplateEdBtn->setEnabled(false);
+    ProcessMessagesCounted();
+    ReadChoices();
+    TWindowFrame* host = hostFrame();
+    const QPointer<TPrintSelectFrame> self(this);
+    if (host)
+        host->hide();
+    const int index = TemplateCombo->currentIndex();
+    const auto id = index >= 0 ? static_cast<std::int32_t>(TemplateCombo->itemData(index).toInt()) : 0;
+    QWidget* owner = host ? static_cast<QWidget*>(host->ParentContentForm()) : printOwnerForm();
+    const int result = m_orderVar ? editorRunner()(owner, id, *m_orderVar) : 0;
+    if (!self)
+        return;
+    if (result == kModalOk) {
+        FillTemplateCombo(order() ? order()->Template.id : 0);
+        TemplateComboSelect();
+    }
+    TemplateEdBtn->setEnabled(true);
+    if (TWindowFrame* h = hostFrame())
+        h->show();
+}
+
+void TPrintSelectFrame::WhatChoiceClick(QRadioButton* choice)
+{
+    if (!choice || !choice->isChecked())
+        return;
+    const bool show = TPrintSelectChoices::ShowsFields(tagOf(choice));
+    if (FieldsBox->isHidden() == !show)
+        return;
+    FieldsBox->setVisible(show);
+    LayoutBoxes();
+}
+
+TPrintSelectFrame* ExecutePrintSelect(QWidget* ownerForm, TPrintOrder*& orderVar, bool signPad)
+{
+    TContentForm* form = TContentForm::formOf(ownerForm);
+    if (!form)
+        return nullptr;
+    TWindowFrame* window = form->NewWindowFrame(true);
+    if (!window)
+        return nullptr;
+    auto* frame = new TPrintSelectFrame(form->clientArea());
+    window->SetContent(frame, true);
+    frame->setOrderVar(&orderVar);
+    const QPointer<TPrintSelectFrame> guard(frame);
+    window->OnCloseQuery = [guard](TWindowFrame* sender, int result, bool& allow) {
+        PrintSelectCloseQuery(guard.data(), sender, result, allow);
+    };
+    window->SetCaption("Drucken oder exportieren");
+    frame->SignPadCheck->setChecked(TPrintSelectChoices::InitialSignPad(signPad));
+    return frame;
+}
+
+void PrintSelectCloseQuery(TPrintSelectFrame* frame, TWindowFrame*, int modalResult, bool& canClose)
+{
+    if (!frame)
+        return;
+    const TExportFileChooser& chooser = exportChooser() ? exportChooser() : TExportFileChooser(&chooseWithExportDialog);
+    canClose = frame->Choices().CloseQuery(frame->order(), modalResult, chooser);
+}
+
+void setPrintSelectExportChooser(TExportFileChooser chooser)
+{
+    exportChooser() = std::move(chooser);
+}
+
+void setPrintOwnerForm(QWidget* form)
+{
+    ownerOverride() = form;
+}
+
+QWidget* printOwnerForm()
+{
+    if (QWidget* form = ownerOverride().data())
+        return form;
+    return PowerEventWindow;
+}
+
+void setTemplateEditorRunner(TTemplateEditorRunner runner)
+{
+    editorRunner() = std::move(runner);
+}

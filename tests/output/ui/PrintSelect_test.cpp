@@ -1,0 +1,234 @@
+// The print/export dialog as a window: start states, options and the field list, the close checks with scripted
+// dialogs, and the template combo.
+#include "output/ui/PrintSelectUnit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "output/HtmlConverter.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "output/TemplateStoreUnit.h"
+#include "shell/MainSettings.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreModelTestSupport.h"
+#include "store/MiniDBUnit.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class PrintSelectTest : public CoreModelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreModelTest::SetUp();
+        installQtMessagePump();
+        gPgmSet.programFolder = program.path().string() + "/";
+        const std::string path = program.path().string() + "/System/Languages/de/Templates/List.html";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "<html><body>list</body></html>";
+        setHtmlConverterSettings(&noConverter);
+        savedSigPad = SigPadEnabled;
+        form = new TContentForm;
+        form->resize(900, 700);
+        form->show();
+        order = new TPrintOrder;
+        order->RecordKind = 5;
+        order->TransferMode = tmList;
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        delete order;
+        SigPadEnabled = savedSigPad;
+        setPrintSelectExportChooser(nullptr);
+        setHtmlConverterSettings(nullptr);
+        gPgmSet.programFolder = savedProgram;
+        CoreModelTest::TearDown();
+    }
+
+    TPrintSelectFrame* open(bool signPad = true)
+    {
+        TPrintSelectFrame* f = ExecutePrintSelect(form, order, signPad);
+        EXPECT_NE(f, nullptr);
+        return f;
+    }
+    // Prepares and runs the dialog; the action runs once it is up.
+    int run(TPrintSelectFrame* f, std::function<void()> action)
+    {
+        QPointer<TWindowFrame> host(f->hostFrame());
+        f->FillTemplateCombo(0);
+        f->PrepareShow(); // lets messages run: the action is queued only now
+        QTimer::singleShot(0, std::move(action));
+        const int result = host->ShowModal();
+        if (host)
+            delete host.data();
+        return result;
+    }
+    // Near the left edge: a radio button takes clicks only on its indicator and text.
+    static void click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+
+    testsupport::TempDir program;
+    std::string savedProgram = gPgmSet.programFolder;
+    THtmlConverterSettings noConverter;
+    bool savedSigPad = true;
+    QPointer<TContentForm> form;
+    TPrintOrder* order = nullptr;
+};
+
+TEST_F(PrintSelectTest, SignaturePadStartStates)
+{
+    TPrintSelectFrame* f = open(false);
+    EXPECT_FALSE(f->SignPadCheck->isChecked()) << "the caller passed no signature pad";
+    delete f->hostFrame();
+
+    SigPadEnabled = false;
+    f = open(true);
+    EXPECT_FALSE(f->SignPadCheck->isChecked()) << "setting SigPad 0";
+    delete f->hostFrame();
+
+    SigPadEnabled = true;
+    f = open(true);
+    EXPECT_TRUE(f->SignPadCheck->isChecked());
+    f->PrepareShow();
+    EXPECT_FALSE(f->SignPadCheck->isChecked()) << "no signing program is installed here";
+    delete f->hostFrame();
+}
+
+TEST_F(PrintSelectTest, AnOptionWithoutFieldsHidesTheFieldListAndUncheckedLinesHideTheirColumns)
+{
+    TTableCols cols;
+    cols.GetCol(0)->Caption = "Name";
+    cols.GetCol(1)->Caption = "Abteilung";
+    TPrintSelectFrame* f = open();
+    f->ClearWhatChoices();
+    QRadioButton* withFields = f->AddWhatChoice("die Liste", 1, true, true, false);
+    QRadioButton* plain = f->AddWhatChoice("Quittung", 20, true, false, true);
+    f->SetFieldColumns(&cols);
+    ASSERT_EQ(f->FieldsCheckListBox->count(), 2);
+    const int result = run(f, [&] {
+        EXPECT_TRUE(f->FieldsBox->isHidden());
+        click(withFields);
+        EXPECT_FALSE(f->FieldsBox->isHidden());
+        f->FieldsCheckListBox->item(1)->setCheckState(Qt::Unchecked);
+        click(plain);
+        EXPECT_TRUE(f->FieldsBox->isHidden());
+        EXPECT_GT(f->FileTypeBox->y(), f->WhatBox->geometry().bottom());
+        click(f->hostFrame()->okBtn());
+    });
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_EQ(order->WhatIndex, 20);
+    EXPECT_EQ(order->OutputKind, kOutputPdf);
+    EXPECT_FALSE(cols.col(0)->Hidden);
+    EXPECT_TRUE(cols.col(1)->Hidden) << "the field list was given, even though it is hidden now";
+}
+
+TEST_F(PrintSelectTest, WithoutColumnsThereIsNoFieldList)
+{
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("alle", 1, true, true, true);
+    f->SetFieldColumns(nullptr);
+    EXPECT_TRUE(f->FieldsCheckListBox->isHidden());
+    EXPECT_EQ(f->FieldsCheckListBox->count(), 0);
+    delete f->hostFrame();
+}
+
+TEST_F(PrintSelectTest, SpreadsheetStaysOpenWhenTheSaveDialogIsCancelledAndClearsSigning)
+{
+    std::vector<std::string> answers = {"", program.path().string() + "/Liste.xlsx"};
+    int asked = 0;
+    setPrintSelectExportChooser([&](const std::string&) { return answers[static_cast<std::size_t>(asked++)]; });
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("alle", 1, true, false, true);
+    const int result = run(f, [&] {
+        f->SignPadCheck->setChecked(true);
+        click(f->ExcelRadio);
+        EXPECT_FALSE(f->TemplateCombo->isEnabled());
+        click(f->hostFrame()->okBtn());
+        EXPECT_FALSE(f->hostFrame()->isHidden()) << "cancelled save dialog";
+        click(f->hostFrame()->okBtn());
+    });
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(order->OutputKind, kOutputSpreadsheet);
+    EXPECT_EQ(order->ExportFile, program.path().string() + "/Liste.xlsx");
+    EXPECT_FALSE(order->SignPad);
+    EXPECT_FALSE(order->SignAutostart);
+}
+
+TEST_F(PrintSelectTest, WordWithAnHtmlTemplateStaysOpenWithText282UntilCancelled)
+{
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("alle", 1, true, false, true);
+    const int result = run(f, [&] {
+        click(f->WordRadio);
+        click(f->hostFrame()->okBtn());
+        EXPECT_FALSE(f->hostFrame()->isHidden());
+        click(f->hostFrame()->cancelBtn());
+    });
+    EXPECT_EQ(result, kModalCancel);
+    ASSERT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_EQ(ui.errorBoxes()[0], lngNumberedText(282));
+    EXPECT_EQ(order->OutputKind, kOutputWord) << "the choices are read on cancel too";
+}
+
+TEST_F(PrintSelectTest, TheTemplateComboListsOwnTemplatesAndResolvesOnSelection)
+{
+    const std::int32_t a = db.newRecord(kPrintTemplateKind);
+    db.setField(a, "n", "Personen kurz");
+    db.setField(a, "dskind", "5");
+    db.setField(a, "transtype", "10");
+    db.setField(a, "html", "<html><body>kurz</body></html>");
+    const std::int32_t b = db.newRecord(kPrintTemplateKind);
+    db.setField(b, "n", "Personen lang");
+    db.setField(b, "dskind", "5");
+    db.setField(b, "transtype", "10");
+    db.setField(b, "html", "<html><body>lang</body></html>");
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("alle", 1, true, false, true);
+    f->FillTemplateCombo(b);
+    ASSERT_EQ(f->TemplateCombo->count(), 2);
+    EXPECT_EQ(f->TemplateCombo->currentText().toStdString(), "Personen lang");
+    f->TemplateComboSelect();
+    EXPECT_EQ(order->Template.id, b);
+    EXPECT_EQ(order->Template.HtmlText, "<html><body>lang</body></html>");
+    f->TemplateCombo->setCurrentIndex(0);
+    f->TemplateComboSelect();
+    EXPECT_EQ(order->Template.id, a);
+    EXPECT_EQ(order->Template.SolutionCode, kSolutionOwnHtml);
+    EXPECT_TRUE(f->hostFrame()->isEnabled());
+    delete f->hostFrame();
+
+    order->RecordKind = 3; // no own template: the one line of text 214, the standard template
+    f = open();
+    f->FillTemplateCombo(0);
+    ASSERT_EQ(f->TemplateCombo->count(), 1);
+    EXPECT_EQ(f->TemplateCombo->itemText(0).toStdString(), lngNumberedText(kNoOwnTemplateText));
+    f->TemplateComboSelect();
+    EXPECT_EQ(order->Template.id, 0);
+    EXPECT_EQ(order->Template.SolutionCode, kSolutionStandardHtml);
+    delete f->hostFrame();
+}
+
+} // namespace
