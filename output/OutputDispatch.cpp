@@ -4,14 +4,20 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "output/AfterPDFUnit.h"
 #include "output/HtmlConverter.h"
 #include "output/HtmlToPdfUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/SignPadUnit.h"
 #include "output/WordDocOLEUnit.h"
+#include "shell/DesktopServices.h"
+#include "shell/ProgramFiles.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -204,6 +210,43 @@ bool RunTemplate(TPrintOrder* order)
     if (order && order->Template.IsWord)
         return RunWordTemplate(order);
     return RunHtmlTemplate(order);
+}
+
+void AfterOutputActions(TPrintOrder* order)
+{
+    if (!order || order->ResultFile.empty())
+        return;
+    if (order->SignPad && order->RunMode != kRunEditorPreview && order->OutputKind == kOutputPdf &&
+        SigningProgramAvailable()) {
+        const std::int32_t mode = order->TransferMode;
+        const std::string_view setName =
+            mode >= tmOrder && mode <= tmNotDamaged ? TransferModeNames[static_cast<std::size_t>(mode)] : "";
+        if (SignPdfWithPad(order->ResultFile, setName, order->SignAutostart)) {
+            order->ResultState = kResultSigning;
+            return;
+        }
+    }
+    order->ResultState = order->OutputKind == kOutputWord ? kResultWordOpened : kResultOpened;
+    (void)OpenUrl(order->ResultFile);
+}
+
+void ShowAfterPdf(TPrintOrder* order)
+{
+    if (!order)
+        return;
+    if (!order->ExportFile.empty()) {
+        order->ResultState = kResultExported;
+        (void)ExploreSelectFile(order->ExportFile);
+        return;
+    }
+    if (order->RunMode == kRunEditorPreview || order->ResultFile.empty())
+        return;
+    // Lets the dialog that led here close before the window comes up.
+    ProcessMessagesCounted();
+    if (desktopServices().sleep)
+        desktopServices().sleep(50);
+    TPrintOrder* shown = order;
+    RunAfterPdfWindow(shown);
 }
 
 std::string DefaultDocumentName(const TPrintOrder* order)

@@ -1,6 +1,6 @@
 #pragma once
 // From a filled print order to the finished file: the PDF maker with its status codes, the template runs and the
-// order's default document name. What follows the file (signing, opening, the after-PDF window) is not done here.
+// order's default document name, and what follows the file: signing or opening it, and the after-PDF window.
 #include "foundation/ErrorUnit.h"
 
 #include <string>
@@ -24,6 +24,16 @@ bool RunHtmlTemplate(TPrintOrder* order);
 // A Word template filled for the order's sampler, saved as .docx for OutputKind 2, else as PDF through
 // LibreOffice (language text 208 when it is not installed).
 bool RunWordTemplate(TPrintOrder* order);
+
+// Right after the output: a PDF (OutputKind 3, not a preview) with SignPad set goes to the signing program when one
+// is installed (ResultState 4, the set named after the transfer kind in English, "Issuance" for an issue); else
+// ResultFile is opened with its desktop program (ResultState 3, 2 for Word output, which is never signed). Nothing
+// without an order or a ResultFile.
+void AfterOutputActions(TPrintOrder* order);
+
+// What was produced, shown to the user: an export's file selected in the file manager (ResultState 1); otherwise,
+// unless it is a preview, the after-PDF window on ResultFile (installed by the widget layer, else nothing).
+void ShowAfterPdf(TPrintOrder* order);
 
 // "yyyy-mm-dd", the holder's name (blanks as "_"), locking system and key, the marking and the action word, joined
 // by blanks and made a valid file name; the date alone for a nil order.

@@ -10,4 +10,6 @@ void InstallOutputViews()
         [](const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName, int format) {
             return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
         });
+    // The window the output road shows after a document (ShowAfterPdf).
+    installAfterPdfWindow();
 }

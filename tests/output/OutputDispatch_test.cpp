@@ -10,6 +10,7 @@
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/TableUnit.h"
+#include "shell/DesktopServices.h"
 #include "store/HistoryUnit.h"
 #include "store/DataFileUnit.h"
 
@@ -325,6 +326,19 @@ TEST_F(OutputDispatch, RunTemplateFillsTheShippedWordTemplate)
     ASSERT_TRUE(docx.read("word/document.xml", body));
     EXPECT_NE(body.find("Müller &lt;Hausmeister&gt; &amp; Co"), std::string::npos);
     EXPECT_EQ(body.find("#Key"), std::string::npos) << "no placeholder left";
+
+    // Afterwards the document is opened, never signed.
+    const TDesktopServices savedDesktop = desktopServices();
+    std::vector<std::string> opened;
+    desktopServices().openAddress = [&opened](const std::string& file) {
+        opened.push_back(file);
+        return true;
+    };
+    order.SignPad = true;
+    AfterOutputActions(&order);
+    desktopServices() = savedDesktop;
+    EXPECT_EQ(order.ResultState, kResultWordOpened);
+    EXPECT_EQ(opened, std::vector<std::string>{order.ResultFile});
 
     const char* path = std::getenv("PATH");
     const std::string savedPath = path ? path : "";

@@ -2,13 +2,16 @@
 // with the handovers; lists, filed documents, renaming, copying and deleting.
 #include "output/AfterPDFUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "output/OutputDispatch.h"
 #include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/OutputSetup.h"
 
 #include "foundation/GuidText.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "handover/DoneTransfers.h"
 #include "handover/TransferFixture.h"
+#include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
@@ -24,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace
@@ -242,6 +246,37 @@ TEST_F(AfterPdfTest, CopyingOntoTheSourceDoesNothing)
     chosen.clear(); // cancelled
     EXPECT_FALSE(CopyResultTo(source, "x.pdf", false));
     EXPECT_EQ(suggestion, "x.pdf");
+}
+
+// The program's installer makes ShowAfterPdf bring up this window on the main form.
+TEST_F(AfterPdfTest, TheInstalledWindowComesUpThroughShowAfterPdf)
+{
+    auto main = std::make_unique<TClavoraForm>();
+    main->show();
+    PowerEventWindow = main.get();
+    InstallOutputViews();
+    auto* order = new TPrintOrder;
+    order->TransferMode = tmList;
+    order->ResultFile = file("tmp/shown.pdf");
+    order->ResultIsTemporary = true;
+    QTimer poll;
+    bool shown = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* frame = main->findChild<TAfterPDFFrame*>(); frame && frame->isVisible() && !shown) {
+            shown = true;
+            click(frame->DeleteBtn);
+        }
+    });
+    poll.start(10);
+    ShowAfterPdf(order);
+    poll.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(order->ResultFile, "");
+    EXPECT_FALSE(std::filesystem::exists(temp.file("tmp/shown.pdf")));
+    setAfterPdfWindow(nullptr);
+    main.reset();
+    PowerEventWindow = nullptr;
+    delete order;
 }
 
 TEST(AfterPdfNames, NameWithoutGuid)

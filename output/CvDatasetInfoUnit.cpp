@@ -1,0 +1,97 @@
+#include "output/CvDatasetInfoUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "output/DefaultColumns.h"
+#include "output/ExcelUnit.h"
+#include "output/OutputDispatch.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "shell/ProgramFiles.h"
+
+#include <memory>
+
+namespace
+{
+
+void addCell(TTableRow* row, const std::string& text, bool rightAligned)
+{
+    TTableCell* cell = row->AddCell();
+    cell->Text = text;
+    cell->RightAlign = rightAligned;
+}
+
+// The sampler lets go of the caller's table however the run ends.
+class TBorrowedList
+{
+public:
+    TBorrowedList(TPrintOrder* order, TTable* table) : m_order(order) { TPrintOrder::SetList(m_order, table, false); }
+    ~TBorrowedList() { TPrintOrder::SetList(m_order, nullptr, false); }
+    TBorrowedList(const TBorrowedList&) = delete;
+    TBorrowedList& operator=(const TBorrowedList&) = delete;
+
+private:
+    TPrintOrder* m_order;
+};
+
+} // namespace
+
+bool TDsInfoList::AddSelected(TDsInfoList* list, const TItemList* selection)
+{
+    if (!list || !selection)
+        return false;
+    list->setCapacity(list->count() + selection->count());
+    for (int i = 0; i < selection->count(); ++i) {
+        const TItemValue id = selection->get(i);
+        if (id == 0)
+            continue;
+        auto info = std::make_unique<TDsInfo>(static_cast<std::int32_t>(id));
+        if (list->add(info.get()) >= 0)
+            (void)info.release();
+    }
+    return true;
+}
+
+TTable* TableFromDsInfoList(const TDsInfoList* list, const TTableCols* cols)
+{
+    if (!list || !cols)
+        return nullptr;
+    auto table = std::make_unique<TTable>();
+    TTableRow* heading = table->GetRow(0);
+    heading->Kind = kRowHeading;
+    for (int c = 0; c < cols->count(); ++c)
+        if (const TTableCol* col = cols->col(c); col && !col->Hidden)
+            addCell(heading, col->Caption, col->RightAligned);
+    for (int i = 0; i < list->count(); ++i) {
+        const TDsInfo* info = list->info(i);
+        TTableRow* row = table->GetRow(table->count());
+        for (int c = 0; c < cols->count(); ++c)
+            if (const TTableCol* col = cols->col(c); col && !col->Hidden)
+                addCell(row, info ? ColumnValueOfRecord(col, info->Id) : std::string(), col->RightAligned);
+    }
+    return table.release();
+}
+
+bool OutputTable(TTable* table, TPrintOrder* order, bool open)
+{
+    if (!table || !order)
+        return false;
+    if (!order->ExportFile.empty())
+        return ExportTableToSpreadsheet(table, 0, 0, order->ExportFile, kSheetFormatByName);
+    const TBorrowedList borrowed(order, table);
+    const bool made = RunTemplate(order);
+    if (made && open) {
+        order->ResultState = kResultOpened;
+        (void)OpenUrl(order->ResultFile);
+    }
+    return made;
+}
+
+bool OutputDsInfoList(const TDsInfoList* list, const TTableCols* cols, TPrintOrder* order, bool open)
+{
+    if (!order)
+        return false;
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(list, cols));
+    if (!table)
+        return false;
+    return OutputTable(table.get(), order, open);
+}

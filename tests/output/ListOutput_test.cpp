@@ -1,0 +1,243 @@
+// Printing records as a list: the table of the chosen columns, its output as a spreadsheet or through the list
+// template, and the caller's table surviving the order.
+#include "FieldTestDatabase.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "output/CvDatasetInfoUnit.h"
+#include "output/DefaultColumns.h"
+#include "output/ExcelUnit.h"
+#include "output/OutputQuittungUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "shell/DesktopServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string pdfText(const std::string& file)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool isFile(const std::string& name)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error);
+}
+
+std::vector<std::string> rowTexts(const TTableRow* row)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; row && i < row->count(); ++i)
+        texts.push_back(row->cell(i)->Text);
+    return texts;
+}
+
+std::vector<bool> rowAlignment(const TTableRow* row)
+{
+    std::vector<bool> right;
+    for (int i = 0; row && i < row->count(); ++i)
+        right.push_back(row->cell(i)->RightAlign);
+    return right;
+}
+
+class ListOutput : public FieldTestDatabase
+{
+protected:
+    void SetUp() override
+    {
+        FieldTestDatabase::SetUp();
+        savedDesktop = desktopServices();
+        desktopServices().openAddress = [this](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        };
+        secondKey = inSystem(4, "S2", system);
+        db.setField(secondKey, "area", "Süd");
+        db.setField(secondKey, "total", "12");
+
+        // Name, a hidden area, locking system, and the right-aligned total.
+        addField(&cols, "key.name", "Schlüssel", true);
+        addField(&cols, "key.area", "Bereich", false);
+        addField(&cols, "key.keysystem", "Schließanlage", true);
+        addField(&cols, "key.total", "Anzahl", true);
+        list.ItemKind = 4;
+        list.add(new TDsInfo(key));
+        list.add(new TDsInfo(secondKey));
+    }
+    void TearDown() override
+    {
+        desktopServices() = savedDesktop;
+        FieldTestDatabase::TearDown();
+    }
+
+    // The order of a list print through the built-in list template into a file of the test.
+    void printToPdf(TPrintOrder& order)
+    {
+        order.TransferMode = tmList;
+        order.OutputKind = kOutputPdf;
+        order.OwnEngine = true;
+        BuiltInListTemplate(order.Template.HtmlText);
+        TPrintOrder::GetValuesSampler(&order)->Title = "Schlüsselliste";
+        order.ResultFile = dir.path().string() + "/list.pdf";
+    }
+
+    TScriptedDialogHost host;
+    TScopedDialogHost hostScope{&host};
+    TDesktopServices savedDesktop;
+    std::vector<std::string> opened;
+    TTableCols cols;
+    TDsInfoList list;
+    std::int32_t secondKey = 0;
+};
+
+TEST_F(ListOutput, AddSelectedAppendsTheRecordsInSelectionOrderAndSkipsNilEntries)
+{
+    TItemList selection;
+    selection.add(secondKey);
+    selection.add(0);
+    selection.add(key);
+    EXPECT_TRUE(TDsInfoList::AddSelected(&list, &selection));
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < list.count(); ++i)
+        ids.push_back(list.info(i)->Id);
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{key, secondKey, secondKey, key}));
+
+    EXPECT_FALSE(TDsInfoList::AddSelected(nullptr, &selection));
+    EXPECT_FALSE(TDsInfoList::AddSelected(&list, nullptr));
+    EXPECT_EQ(list.count(), 4);
+}
+
+TEST_F(ListOutput, TheTableHoldsTheVisibleColumnsWithTheirCaptionsAndAlignment)
+{
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(&list, &cols));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->count(), 3);
+    EXPECT_EQ(table->row(0)->Kind, kRowHeading);
+    EXPECT_EQ(table->HeaderRowCount(), 1);
+    EXPECT_EQ(rowTexts(table->row(0)), (std::vector<std::string>{"Schlüssel", "Schließanlage", "Anzahl"}));
+    EXPECT_EQ(rowTexts(table->row(1)), (std::vector<std::string>{"S1 [blau]", "Hauptanlage", "3"}));
+    EXPECT_EQ(rowTexts(table->row(2)), (std::vector<std::string>{"S2", "Hauptanlage", "12"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(rowAlignment(table->row(r)), (std::vector<bool>{false, false, true})) << r;
+
+    EXPECT_EQ(TableFromDsInfoList(nullptr, &cols), nullptr);
+    EXPECT_EQ(TableFromDsInfoList(&list, nullptr), nullptr);
+}
+
+TEST_F(ListOutput, AllColumnsHiddenGiveEmptyRowsAndStillAPdf)
+{
+    for (int c = 0; c < cols.count(); ++c)
+        cols.col(c)->Hidden = true;
+    const std::unique_ptr<TTable> table(TableFromDsInfoList(&list, &cols));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->count(), 3);
+    EXPECT_EQ(table->row(0)->Kind, kRowHeading);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(table->row(r)->count(), 0) << r;
+
+    TPrintOrder order;
+    printToPdf(order);
+    ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, false));
+    EXPECT_TRUE(isFile(order.ResultFile));
+    EXPECT_TRUE(host.requests().empty());
+}
+
+TEST_F(ListOutput, TheListPdfShowsCaptionsAndValuesAndOpensWhenAsked)
+{
+    TPrintOrder order;
+    printToPdf(order);
+    ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, true));
+    const std::string text = pdfText(order.ResultFile);
+    for (const char* expected : {"Schlüsselliste", "Schlüssel", "Schließanlage", "Anzahl", "S1 [blau]", "S2", "12"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("Bereich"), std::string::npos) << "the hidden column stays out";
+    EXPECT_EQ(text.find("Süd"), std::string::npos);
+    EXPECT_EQ(order.ResultState, kResultOpened);
+    EXPECT_EQ(opened, std::vector<std::string>{order.ResultFile});
+}
+
+// Without the open flag the file is only made; a failed run opens nothing.
+TEST_F(ListOutput, OutputTableRunsTheTemplateAndLeavesTheCallersTable)
+{
+    auto table = std::make_unique<TTable>();
+    table->SetText(0, 0, "Tür");
+    table->SetText(0, 1, "Tür 1");
+    {
+        auto order = std::make_unique<TPrintOrder>();
+        printToPdf(*order);
+        ASSERT_TRUE(OutputTable(table.get(), order.get(), false));
+        EXPECT_EQ(order->Sampler->ListObject, nullptr);
+        EXPECT_EQ(order->ResultState, kResultNothing);
+        EXPECT_NE(pdfText(order->ResultFile).find("Tür 1"), std::string::npos);
+        // A run that fails lets go of the table too.
+        order->Template.HtmlText.clear();
+        EXPECT_FALSE(OutputTable(table.get(), order.get(), true));
+        EXPECT_EQ(order->Sampler->ListObject, nullptr);
+    }
+    // The order is gone; the table is still the caller's.
+    ASSERT_EQ(table->count(), 2);
+    EXPECT_EQ(table->GetCell(0, 1)->Text, "Tür 1");
+    EXPECT_TRUE(opened.empty());
+
+    TPrintOrder order;
+    EXPECT_FALSE(OutputTable(nullptr, &order, true));
+    EXPECT_FALSE(OutputTable(table.get(), nullptr, true));
+}
+
+class ListExport : public ListOutput, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// With an export file the table goes to the spreadsheet whole, heading included, and no template runs.
+TEST_P(ListExport, WritesTheSpreadsheetAndRunsNoTemplate)
+{
+    TPrintOrder order;
+    order.ExportFile = dir.path().string() + "/keys." + GetParam();
+    ASSERT_TRUE(OutputDsInfoList(&list, &cols, &order, true));
+    EXPECT_TRUE(host.requests().empty()) << "no template asked for";
+    EXPECT_EQ(order.ResultFile, "");
+    EXPECT_EQ(order.DocumentTime, 0);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(order.Sampler, nullptr);
+
+    TReadExcel reader;
+    ASSERT_TRUE(reader.OpenFile(order.ExportFile));
+    const std::vector<std::vector<std::string>> expected{
+        {"Schlüssel", "Schließanlage", "Anzahl"}, {"S1 [blau]", "Hauptanlage", "3"}, {"S2", "Hauptanlage", "12"}};
+    ASSERT_EQ(reader.lastRow(), 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(reader.cellText(c, r), expected[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+                << r << "," << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, ListExport, ::testing::Values("xlsx", "ods", "csv"));
+
+TEST_F(ListOutput, NoOrderOrNoTableOutputsNothing)
+{
+    TPrintOrder order;
+    printToPdf(order);
+    EXPECT_FALSE(OutputDsInfoList(&list, &cols, nullptr, false));
+    EXPECT_FALSE(OutputDsInfoList(nullptr, &cols, &order, false));
+    EXPECT_FALSE(OutputDsInfoList(&list, nullptr, &order, false));
+    EXPECT_FALSE(isFile(order.ResultFile));
+}
+
+} // namespace
