@@ -1,0 +1,185 @@
+#include "output/HtmlTemplateEdit.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/TextChars.h"
+#include "output/OutputQuittungUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TemplateStoreUnit.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string fromEnglish(std::string_view text)
+{
+    return gLngEnv ? gLngEnv->translate(text, lngEnglish).Text : std::string(text);
+}
+
+std::string fromGerman(std::string_view text)
+{
+    return gLngEnv ? gLngEnv->translate(text, lngGerman).Text : std::string(text);
+}
+
+bool isFile(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && asciiLowerCopy(text.substr(0, prefix.size())) == asciiLowerCopy(prefix);
+}
+
+std::optional<int> wholeNumber(std::string_view text)
+{
+    bool ok = false;
+    const int n = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+bool IsValidHtmlTemplate(std::string_view text, bool showMessage)
+{
+    bool visible = false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > 32) {
+            visible = true;
+            break;
+        }
+    if (!visible)
+        return false;
+    const std::string lower = asciiLowerCopy(text);
+    for (const char* part : {"<html", "</html>", "<body", "</body>"})
+        if (lower.find(part) == std::string::npos) {
+            if (showMessage)
+                (void)showError(lngNumberedText(kTextHtmlInvalid));
+            return false;
+        }
+    return true;
+}
+
+std::string ResolveTemplateFileText(std::string_view text)
+{
+    std::string path(trimBlanks(text));
+    if (IsDataPathMacro(path))
+        path = ExpandDataPathMacro(path);
+    return !path.empty() && path.front() == '/' ? path : std::string();
+}
+
+TWordFileState WordFileStateOf(std::string_view fileText, bool wordCannotStart)
+{
+    TWordFileState state;
+    const std::string path = ResolveTemplateFileText(fileText);
+    if (path.empty()) {
+        state.Label1 = kTextNoPath1;
+        state.Label2 = kTextNoPath2;
+        state.ShowFolderEnabled = false;
+    } else if (!isFile(path)) {
+        state.Label1 = kTextFileMissing1;
+        state.Label2 = kTextOutsideOrMissing;
+    } else if (gPgmSet.dataPath.empty() || !startsWithNoCase(path, gPgmSet.dataPath)) {
+        state.Label1 = kTextOutsideOrMissing;
+        state.Label2 = kTextOutside2;
+        state.MoveEnabled = true;
+    } else {
+        state.Label1 = kTextInsideDataFolder;
+        state.Label2 = wordCannotStart ? kTextWordMissing : 0;
+    }
+    return state;
+}
+
+bool MarginTextValid(std::string_view text)
+{
+    const auto n = wholeNumber(text);
+    return n && *n >= 0 && *n <= 99;
+}
+
+std::string MarginOfText(std::string_view text)
+{
+    const auto n = wholeNumber(text);
+    return n ? std::to_string(*n) : std::string("-1");
+}
+
+std::string PrintTemplatesFolder()
+{
+    std::string folder;
+    registerEntryFilePath(folder, gCurrentClientEntry, "PrintTemplates");
+    return folder;
+}
+
+TMoveTemplateResult MoveTemplateFileToPrintTemplates(const std::string& file, std::string& target)
+{
+    target.clear();
+    if (!isFile(file)) {
+        (void)showError(fromEnglish("File not found") + "\r" + file);
+        return TMoveTemplateResult::FileNotFound;
+    }
+    const std::string folder = PrintTemplatesFolder();
+    const std::string candidate = folder + fs::path(file).filename().string();
+    std::error_code error;
+    if (folder.empty() || fs::exists(candidate, error)) {
+        (void)showError(lngNumberedText(kTextTargetExists) + "\r" + fs::path(candidate).filename().string());
+        return TMoveTemplateResult::TargetExists;
+    }
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) {
+        (void)showError(lngNumberedText(kTextFolderNotCreated));
+        return TMoveTemplateResult::FolderNotCreated;
+    }
+    fs::rename(file, candidate, error);
+    TMoveTemplateResult result = TMoveTemplateResult::Moved;
+    if (error) {
+        // Across file systems a move is a copy; never over a file that appeared meanwhile.
+        error.clear();
+        if (!fs::copy_file(file, candidate, fs::copy_options::none, error) || error) {
+            (void)showError(lngNumberedText(kTextCopyFailed));
+            return TMoveTemplateResult::CopyFailed;
+        }
+        result = TMoveTemplateResult::Copied;
+    }
+    fs::permissions(candidate, fs::perms::owner_write, fs::perm_options::add, error);
+    target = candidate;
+    return result;
+}
+
+bool CopyStandardWordTemplate(std::uint8_t recordKind, std::int32_t transferKind, const std::string& target)
+{
+    std::string standard;
+    TemplateName(standard, recordKind, transferKind, true, true);
+    if (standard.empty() || !isFile(standard)) {
+        (void)showError(fromGerman("Druckvorlage nicht gefunden"));
+        return false;
+    }
+    std::error_code error;
+    if (target.empty() || !fs::copy_file(standard, target, fs::copy_options::overwrite_existing, error) || error) {
+        (void)showError(lngNumberedText(kTextSaveDefaultFailed));
+        return false;
+    }
+    return true;
+}
+
+bool SaveEditedTemplate(TPrintOrder* order, TTemplateDsRec& def, TTemplateDsRec& loaded)
+{
+    if (!order || trimBlanks(def.name).empty())
+        return false;
+    if (def.id != 0 && TemplateDefsEqual(def, loaded))
+        return false;
+    if (!SaveTemplateDef(def))
+        return false;
+    static_cast<TTemplateDsRec&>(order->Template) = def;
+    ApplyTemplateDef(order->Template);
+    loaded = def;
+    return true;
+}

@@ -1,0 +1,220 @@
+#include "output/ui/PrintFieldsFrame.h"
+
+#include "foundation/LngUnit.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreTexts.h"
+
+#include <QAbstractSpinBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace
+{
+
+constexpr int kNumberRole = Qt::UserRole;
+constexpr int kWidth = 330;
+constexpr int kHeight = 350;
+constexpr int kButtonHeight = 28;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString translated(std::string_view german)
+{
+    return qs(TranslateFromGerman(german).Text);
+}
+
+// An up-down control: its two arrows move the selected line, it holds no value of its own.
+class TLineUpDown : public QAbstractSpinBox
+{
+public:
+    TLineUpDown(QWidget* parent, std::function<void(bool up)> onStep)
+        : QAbstractSpinBox(parent), m_onStep(std::move(onStep))
+    {
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        setReadOnly(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void stepBy(int steps) override
+    {
+        if (steps != 0 && m_onStep)
+            m_onStep(steps > 0);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+private:
+    std::function<void(bool up)> m_onStep;
+};
+
+QPointer<THandoverProtocolFieldsFrame> gOpenProtocolFields;
+
+} // namespace
+
+TPrintFieldsFrame::TPrintFieldsFrame(QWidget* owner) : TContentFrame(owner)
+{
+    setObjectName(QStringLiteral("PrintFieldsFrame"));
+    GroupBox = new QGroupBox(translated(" Zu druckende Felder "), this);
+    Box = new QListWidget(GroupBox);
+    Box->setObjectName(QStringLiteral("Box"));
+    Box->setSelectionMode(QAbstractItemView::SingleSelection);
+    UpDown = new TLineUpDown(GroupBox, [this](bool up) { UpDownClick(up); });
+    UpDown->setObjectName(QStringLiteral("UpDown"));
+    SavePanel = new QFrame(this);
+    SaveBtn = new QPushButton(translated("Speichern"), SavePanel);
+    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
+    SaveBtn->setAutoDefault(false);
+    SaveBtn->setEnabled(false);
+
+    connect(Box, &QListWidget::itemChanged, this, [this] { BoxClickCheck(); });
+    connect(Box, &QListWidget::itemDoubleClicked, this, [this] { BoxDblClick(); });
+    SetDesiredSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
+    FrameResize();
+}
+
+TPrintFieldsFrame::~TPrintFieldsFrame()
+{
+    beginDestruction();
+}
+
+void TPrintFieldsFrame::resizeEvent(QResizeEvent* event)
+{
+    TContentFrame::resizeEvent(event);
+    FrameResize();
+}
+
+void TPrintFieldsFrame::FrameResize()
+{
+    const int groupWidth = std::max(100, width() - 20);
+    const int panelHeight = kButtonHeight + 16;
+    const int groupHeight = std::max(80, height() - panelHeight - 10);
+    GroupBox->setGeometry(10, 6, groupWidth, groupHeight);
+    Box->setGeometry(10, 24, groupWidth - 56, groupHeight - 34);
+    UpDown->setGeometry(groupWidth - 38, 24 + (groupHeight - 34) / 2 - 22, 28, 44);
+    SavePanel->setGeometry(0, height() - panelHeight, width(), panelHeight);
+    SaveBtn->setGeometry(width() - 130, 8, 120, kButtonHeight);
+}
+
+void TPrintFieldsFrame::LoadLines(const TPrintFieldLines& lines)
+{
+    m_loading = true;
+    Box->clear();
+    for (const TPrintFieldLine& line : lines) {
+        auto* item = new QListWidgetItem(qs(line.Text), Box);
+        item->setData(kNumberRole, line.Number);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(line.Checked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_loading = false;
+    SaveBtn->setEnabled(false);
+}
+
+void TPrintFieldsFrame::LoadFields(const std::vector<std::int32_t>& fields, const std::string& storedText,
+                                   std::string (*fieldText)(std::int32_t field))
+{
+    LoadLines(LoadFieldLines(fields, storedText, fieldText));
+}
+
+TPrintFieldLines TPrintFieldsFrame::Lines() const
+{
+    TPrintFieldLines lines;
+    for (int i = 0; i < Box->count(); ++i) {
+        const QListWidgetItem* item = Box->item(i);
+        lines.push_back(
+            {item->data(kNumberRole).toInt(), item->text().toStdString(), item->checkState() == Qt::Checked});
+    }
+    return lines;
+}
+
+std::string TPrintFieldsFrame::FieldsText(std::vector<std::int32_t>* numbers, bool allLines) const
+{
+    return FieldLinesText(Lines(), numbers, allLines);
+}
+
+void TPrintFieldsFrame::UpDownClick(bool up)
+{
+    const int from = Box->currentRow();
+    const int to = up ? from - 1 : from + 1;
+    if (from < 0 || to < 0 || to >= Box->count())
+        return;
+    m_loading = true;
+    QListWidgetItem* item = Box->takeItem(from);
+    Box->insertItem(to, item);
+    m_loading = false;
+    Box->setCurrentRow(to);
+    SaveBtn->setEnabled(true);
+}
+
+void TPrintFieldsFrame::BoxDblClick()
+{
+    SaveBtn->setEnabled(true);
+}
+
+void TPrintFieldsFrame::BoxClickCheck()
+{
+    if (!m_loading)
+        SaveBtn->setEnabled(true);
+}
+
+THandoverProtocolFieldsFrame::THandoverProtocolFieldsFrame(QWidget* owner) : TPrintFieldsFrame(owner)
+{
+    setObjectName(QStringLiteral("HandoverProtocolFieldsFrame"));
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+}
+
+THandoverProtocolFieldsFrame::~THandoverProtocolFieldsFrame()
+{
+    beginDestruction();
+}
+
+void THandoverProtocolFieldsFrame::SaveBtnClick()
+{
+    SaveBtn->setEnabled(false);
+    if (!SaveHandoverProtocolFields(FieldsText(nullptr, true)))
+        ShowFileAccessBlockedMsg();
+    RefreshAllViews(false);
+    if (TWindowFrame* host = hostFrame())
+        host->CloseWithResult(kModalClose);
+}
+
+int ShowHandoverProtocolFields(QWidget* ownerForm)
+{
+    if (gOpenProtocolFields || !TContentForm::formOf(ownerForm))
+        return 0;
+    auto* frame = new THandoverProtocolFieldsFrame(ownerForm);
+    gOpenProtocolFields = frame;
+    frame->SetDesiredSize(kWidth, kHeight);
+    frame->resize(kWidth, kHeight);
+    frame->LoadLines(HandoverProtocolFieldLines());
+    TWindowFrame* window = ShowInWindowFrame(frame, ownerForm, 2, true);
+    if (!window) {
+        delete frame;
+        return 0;
+    }
+    const QPointer<TWindowFrame> guard(window);
+    window->footPanel()->hide();
+    window->SetCaption("Ausleihübersicht");
+    window->FitToContent();
+    window->Centre();
+    const QPointer<THandoverProtocolFieldsFrame> frameGuard(frame);
+    const int result = window->ShowModal(frame->Box);
+    if (guard)
+        delete guard.data();
+    if (frameGuard)
+        delete frameGuard.data();
+    return result;
+}
