@@ -2,6 +2,7 @@
 
 #include "output/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/OutputPrintService.h"
 #include "shell/GridExport.h"
 
 void InstallOutputViews()
@@ -12,4 +13,6 @@ void InstallOutputViews()
         });
     // The window the output road shows after a document (ShowAfterPdf).
     installAfterPdfWindow();
+    // The print dialog behind the pages' print service, the handover page's receipts and protocols, and lists.
+    installOutputPrintServices();
 }

@@ -8,7 +8,7 @@
 #include "output/SignPadUnit.h"
 #include "output/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
-#include "shell/MainCommands.h"
+#include "output/ui/HtmlEditorFrame.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ContentFormUnit.h"
@@ -66,12 +66,6 @@ QPointer<QWidget>& ownerOverride()
 {
     static QPointer<QWidget> form;
     return form;
-}
-
-TTemplateEditorRunner& editorRunner()
-{
-    static TTemplateEditorRunner runner;
-    return runner;
 }
 
 std::string chooseWithExportDialog(const std::string& proposed)
@@ -291,10 +285,6 @@ void TPrintSelectFrame::TemplateEdBtnClick()
 {
     if (RightDenied(gUserAuth, UserCanTextSettings))
         return;
-    if (!editorRunner()) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
     TemplateEdBtn->setEnabled(false);
     ProcessMessagesCounted();
     ReadChoices();
@@ -305,7 +295,7 @@ void TPrintSelectFrame::TemplateEdBtnClick()
     const int index = TemplateCombo->currentIndex();
     const auto id = index >= 0 ? static_cast<std::int32_t>(TemplateCombo->itemData(index).toInt()) : 0;
     QWidget* owner = host ? static_cast<QWidget*>(host->ParentContentForm()) : printOwnerForm();
-    const int result = m_orderVar ? editorRunner()(owner, id, *m_orderVar) : 0;
+    const int result = m_orderVar ? RunHtmlEditorFrame(owner, id, m_orderVar, {}) : 0;
     if (!self)
         return;
     if (result == kModalOk) {
@@ -371,9 +361,4 @@ QWidget* printOwnerForm()
     if (QWidget* form = ownerOverride().data())
         return form;
     return PowerEventWindow;
-}
-
-void setTemplateEditorRunner(TTemplateEditorRunner runner)
-{
-    editorRunner() = std::move(runner);
 }

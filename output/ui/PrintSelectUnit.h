@@ -87,11 +87,6 @@ void setPrintSelectExportChooser(TExportFileChooser chooser);
 // The form print dialogs open on: the main window, unless a test names another (nullptr restores it).
 void setPrintOwnerForm(QWidget* form);
 QWidget* printOwnerForm();
-// The template editor behind the dialog's template button: runs modally on the owner form for the template record
-// and the order variable and answers its result (1 OK). Until one is installed the button says that the editor is
-// not available yet.
-using TTemplateEditorRunner = std::function<int(QWidget* ownerForm, std::int32_t templateId, TPrintOrder*& order)>;
-void setTemplateEditorRunner(TTemplateEditorRunner runner);
 
 // The German texts of the dialog, translated.
 std::string PrintSelectText(int n);

@@ -1,0 +1,239 @@
+#include "output/HandoverProtocols.h"
+
+#include "foundation/DateUnit.h"
+#include "foundation/FileNames.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "frames/PersonsViewAccess.h"
+#include "output/ItemTableOfAPerson.h"
+#include "output/OutputDispatch.h"
+#include "output/CvDatasetInfoUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/WordDocOLEUnit.h"
+#include "shell/DesktopServices.h"
+#include "shell/ShellWait.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/StoreSession.h"
+#include "store/MiniDBUnit.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+
+constexpr std::uint8_t kUserKind = 1;
+constexpr std::uint8_t kHolderKind = 5;
+
+TLngUnitTexts& germanTexts()
+{
+    static TLngUnitTexts t("PrintSelectHandoverProtocolUnit", {{1, "Ordner auswählen"}, {2, "Abbrechen"}});
+    return t;
+}
+
+TLngUnitTexts& englishTexts()
+{
+    static TLngUnitTexts t("PrintSelectHandoverProtocolUnit.en",
+                           {{1, "Excel/Word will be ignored"}, {2, "The signature pad will be ignored"}}, lngEnglish);
+    return t;
+}
+
+TFolderChooser& folderChooser()
+{
+    static TFolderChooser chooser;
+    return chooser;
+}
+
+bool terminating()
+{
+    return shellContext().terminating && shellContext().terminating();
+}
+
+std::string isoToday()
+{
+    const TPackedDate today = todayPacked();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", packedYear(today), packedMonth(today), packedDay(today));
+    return text;
+}
+
+bool isFolder(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// Hides the shell's wait panel however the run ends.
+struct TWaitScope {
+    bool shown = false;
+    ~TWaitScope()
+    {
+        if (shown)
+            HidePleaseWait();
+    }
+};
+
+// Lets the batch fill every protocol from the holder's own holdings, as AllHeldItems does, and restores the order.
+struct TBatchOrderScope {
+    TPrintOrder* order;
+    bool allHeldItems;
+    bool resultIsTemporary;
+    std::string resultFile;
+    explicit TBatchOrderScope(TPrintOrder* o)
+        : order(o), allHeldItems(o->AllHeldItems), resultIsTemporary(o->ResultIsTemporary), resultFile(o->ResultFile)
+    {
+        order->AllHeldItems = true;
+        order->ResultIsTemporary = false;
+    }
+    ~TBatchOrderScope()
+    {
+        order->AllHeldItems = allHeldItems;
+        order->ResultIsTemporary = resultIsTemporary;
+        order->ResultFile = resultFile;
+    }
+    TBatchOrderScope(const TBatchOrderScope&) = delete;
+    TBatchOrderScope& operator=(const TBatchOrderScope&) = delete;
+};
+
+} // namespace
+
+Status ProtocolOutput(std::int64_t holder, TPrintOrder*& order)
+{
+    if (!order) {
+        DebugShowMessage("Err #58");
+        return Status::Error2;
+    }
+    if (order->WhatIndex == kProtocolOfHolder) {
+        (void)ProtocolOfPerson(holder, order, true, true);
+        return Status::Ok;
+    }
+    if (order->WhatIndex == kProtocolBatch) {
+        BatchProtocols(order);
+        return Status::Finished;
+    }
+    return Status::Error;
+}
+
+bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions)
+{
+    if (!order)
+        return false;
+    const std::unique_ptr<TItemTableOfAPerson> table = ProtocolTableOfOrder(holder, *order, PersonsListRingContents());
+    if (!table)
+        return false;
+    TWaitScope wait;
+    if (showWait) {
+        (void)ShowOutputWait(!order->ExportFile.empty());
+        wait.shown = true;
+    }
+    TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
+    sampler->RecordOfKind[kHolderKind] = static_cast<std::int32_t>(holder);
+    sampler->RecordOfKind[kUserKind] = storeSession().LoggedInUserId;
+    order->DocumentName = DefaultDocumentName(order);
+    const bool made = OutputTable(table.get(), order, false);
+    if (made && afterActions)
+        AfterOutputActions(order);
+    if (wait.shown) {
+        HidePleaseWait();
+        wait.shown = false;
+    }
+    if (!made)
+        ShowPrintErrorMsg();
+    return made;
+}
+
+void BatchProtocols(TPrintOrder*& order)
+{
+    if (!order)
+        return;
+    const std::vector<std::int32_t> holders = PersonsListedIds();
+    if (holders.empty())
+        return;
+    if (order->OutputKind != kOutputPdf) {
+        order->OutputKind = kOutputPdf;
+        order->ExportFile.clear();
+        DebugShowMessage(englishTexts().text(1));
+    }
+    if (order->SignPad) {
+        order->SignPad = false;
+        DebugShowMessage(englishTexts().text(2));
+    }
+    if (askOkCancel(lngNumberedText1(223, std::to_string(holders.size()))) != mrOk)
+        return;
+    const std::string folder = folderChooser() ? folderChooser()(germanTexts().text(1)) : std::string();
+    if (!isFolder(folder))
+        return;
+    std::string prefix = folder;
+    if (prefix.back() != '/')
+        prefix += '/';
+    prefix += isoToday() + " ";
+
+    IWaitPanel* panel = ShowPrintingWait();
+    TWaitScope wait{true};
+    if (panel) {
+        panel->setProgressMax(static_cast<int>(holders.size()));
+        panel->addCancelButton(germanTexts().text(2));
+    }
+    SetKeepWordRunning(true);
+    {
+        const TBatchOrderScope batch(order);
+        std::set<std::string> used;
+        int done = 0;
+        for (std::int32_t holder : holders) {
+            const std::string name = ProtocolFileName(holder, prefix);
+            if (!name.empty()) {
+                order->ResultFile = UniqueFileName(name, used);
+                (void)ProtocolOfPerson(holder, order, false, false);
+            }
+            if (panel)
+                panel->setProgressPos(++done);
+            ProcessMessagesCounted();
+            if ((panel && panel->cancelled()) || terminating() || !order)
+                break;
+        }
+    }
+    SetKeepWordRunning(false);
+    (void)ExploreFolder(folder);
+}
+
+std::string ProtocolFileName(std::int64_t holder, const std::string& prefix)
+{
+    if (holder <= 0 || prefix.empty() || !MainDB)
+        return {};
+    const auto id = static_cast<std::int32_t>(holder);
+    std::string number = MainDB->getField(id, "Nr");
+    (void)replaceInvalidFileNameChars(number, U'_', 0);
+    if (number.empty())
+        number = "-";
+    std::string name = MainDB->getDisplayName(id);
+    (void)replaceInvalidFileNameChars(name, U'_', 0);
+    std::string part = number + " " + name;
+    const std::size_t first = part.find_first_not_of(' ');
+    const std::size_t last = part.find_last_not_of(' ');
+    part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
+    return prefix + part + ".pdf";
+}
+
+std::string UniqueFileName(const std::string& fileName, std::set<std::string>& used)
+{
+    if (used.insert(fileName).second)
+        return fileName;
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t slash = fileName.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+    const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+        if (used.insert(candidate).second)
+            return candidate;
+    }
+}
+
+void setProtocolFolderChooser(TFolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}

@@ -1,0 +1,186 @@
+#include "output/ui/OutputPrintService.h"
+
+#include "handover/DoneTransfers.h"
+#include "output/DefaultColumns.h"
+#include "output/HandoverProtocols.h"
+#include "output/FieldCatalogue.h"
+#include "output/OutputDispatch.h"
+#include "output/CvDatasetInfoUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "output/ui/PrintSelectEinzelquittungUnit.h"
+#include "output/ui/PrintSelectHandoverProtocolUnit.h"
+#include "output/ui/PrintSelectUnit.h"
+#include "shell/ShellWait.h"
+#include "shell/ui/GridTablesUi.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/HolderLists.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace
+{
+
+// The order of one print job, freed with the job.
+struct TOrderHolder {
+    TPrintOrder* order = new TPrintOrder;
+    ~TOrderHolder() { delete order; }
+    TOrderHolder() = default;
+    TOrderHolder(const TOrderHolder&) = delete;
+    TOrderHolder& operator=(const TOrderHolder&) = delete;
+};
+
+void selectTemplateByName(QComboBox* combo, const std::string& name)
+{
+    if (name.empty())
+        return;
+    const int index = combo->findText(QString::fromStdString(name));
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+}
+
+std::unique_ptr<TTable> tableOfRows(const std::vector<std::vector<std::string>>& rows, const std::string& title)
+{
+    auto table = std::make_unique<TTable>();
+    table->Title = title;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        TTableRow* row = table->GetRow(static_cast<int>(r));
+        if (r == 0)
+            row->Kind = kRowHeading;
+        for (const std::string& text : rows[r])
+            row->AddCell()->Text = text;
+    }
+    return table;
+}
+
+// The dialog for the job; the which-records option with the fields flag shows the field list.
+bool runDialog(const TPrintJob& job, TPrintOrder*& order, TTableCols* columns, TPrintPick& pick)
+{
+    TPrintSelectFrame* frame = ExecutePrintSelect(printOwnerForm(), order, false);
+    if (!frame)
+        return false;
+    const QPointer<TWindowFrame> host(frame->hostFrame());
+    frame->ClearWhatChoices();
+    QRadioButton* checked = nullptr;
+    for (const TPrintChoice& choice : job.choices) {
+        QRadioButton* button =
+            frame->AddWhatChoice(choice.caption, choice.tag, choice.enabled, columns != nullptr, choice.checked);
+        if (choice.checked && !checked)
+            checked = button;
+    }
+    frame->SetFieldColumns(columns);
+    if (checked)
+        frame->WhatChoiceClick(checked);
+    frame->FillTemplateCombo(0);
+    selectTemplateByName(frame->TemplateCombo, job.lastTemplate);
+    if (job.preselectSpreadsheet)
+        frame->ExcelRadio->setChecked(true);
+    frame->PrepareShow();
+    const int result = host ? host->ShowModal() : kModalClose;
+    if (host) {
+        pick.templateName = frame->TemplateCombo->currentText().toStdString();
+        host->RemoveBackdrop();
+        delete host.data();
+    }
+    if (result != kModalOk || !order)
+        return false;
+    pick.choiceTag = order->WhatIndex;
+    pick.spreadsheet = order->OutputKind == kOutputSpreadsheet;
+    return true;
+}
+
+bool produce(const TPrintContent& content, TPrintOrder*& order, TTableCols* columns, std::uint8_t recordKind)
+{
+    TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
+    sampler->Title = content.placeholderTitle.empty() ? content.title : content.placeholderTitle;
+    sampler->ItemId = content.record;
+    order->DocumentName = content.title;
+    (void)ShowOutputWait(!order->ExportFile.empty());
+    bool made = false;
+    if (!content.tableRows.empty()) {
+        const std::unique_ptr<TTable> table = tableOfRows(content.tableRows, content.title);
+        made = OutputTable(table.get(), order, false);
+    } else {
+        TDsInfoList list;
+        list.ItemKind = recordKind;
+        for (std::int32_t id : content.records)
+            list.add(new TDsInfo(id));
+        made = OutputDsInfoList(&list, columns, order, false);
+    }
+    HidePleaseWait();
+    return made;
+}
+
+} // namespace
+
+TTableCols* DefaultColumnsOfKind(std::uint8_t recordKind)
+{
+    switch (recordKind) {
+    case 3:
+        return DefaultDoorColumns();
+    case 4:
+        return DefaultKeyColumns();
+    case 5:
+        return DefaultPersonColumns();
+    case 6:
+        return DefaultCylinderColumns();
+    default:
+        return nullptr;
+    }
+}
+
+TPrintResult TOutputPrintService::PrintList(const TPrintJob& job)
+{
+    TPrintResult result;
+    result.outcome = TPrintOutcome::Cancelled;
+    TOrderHolder holder;
+    holder.order->RecordKind = job.recordKind;
+    holder.order->TransferMode = static_cast<TransferModeType>(job.documentKind);
+    TTableCols* columns = job.showFields ? DefaultColumnsOfKind(job.recordKind) : nullptr;
+    if (!runDialog(job, holder.order, columns, result.pick))
+        return result;
+    PrintFieldsHook(holder.order->Template);
+    result.outcome = TPrintOutcome::Failed;
+    const std::optional<TPrintContent> content = job.content ? job.content(result.pick) : std::nullopt;
+    if (!content || !produce(*content, holder.order, columns, job.recordKind))
+        return result;
+    if (holder.order->ExportFile.empty())
+        AfterOutputActions(holder.order);
+    ShowAfterPdf(holder.order);
+    result.outcome = TPrintOutcome::Done;
+    return result;
+}
+
+bool TOutputPrintService::PrintSingleReceipt(std::int32_t, const TOwnerInfo& holding)
+{
+    return ::PrintSingleReceipt(holding.Clone(), nullptr);
+}
+
+void TOutputHandoverPrinting::PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding,
+                                                 std::unique_ptr<TDoneTransfersList> done)
+{
+    (void)::PrintSingleReceipt(std::move(holding), std::move(done));
+}
+
+void TOutputHandoverPrinting::PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done)
+{
+    const bool allHeldItems = !done;
+    ::PrintHandoverProtocols(holder, std::move(done), allHeldItems);
+}
+
+void installOutputPrintServices()
+{
+    static TOutputPrintService printService;
+    static TOutputHandoverPrinting handoverPrinting;
+    setPrintService(&printService);
+    setHandoverPrinting(&handoverPrinting);
+    setProtocolFolderChooser([](const std::string& title) {
+        return QFileDialog::getExistingDirectory(printOwnerForm(), QString::fromStdString(title)).toStdString();
+    });
+}

@@ -1,0 +1,97 @@
+#include "output/ui/PrintSelectHandoverProtocolUnit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/PgmSet.h"
+#include "frames/PersonsViewAccess.h"
+#include "handover/DoneTransfers.h"
+#include "output/FieldCatalogue.h"
+#include "output/HandoverProtocols.h"
+#include "output/OutputDispatch.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/ReceiptOutput.h"
+#include "output/ui/PrintSelectUnit.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+
+#include <QGroupBox>
+#include <QPointer>
+
+namespace
+{
+
+constexpr std::uint8_t kHolderKind = 5;
+constexpr std::uint8_t kKeyKind = 4;
+
+} // namespace
+
+TSelWin_HandoverProtocol::~TSelWin_HandoverProtocol()
+{
+    delete Order;
+}
+
+TSelWin_HandoverProtocol& TSelWin_HandoverProtocol::Instance()
+{
+    static TSelWin_HandoverProtocol instance;
+    return instance;
+}
+
+void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done, bool allHeldItems)
+{
+    const auto holderId = static_cast<std::int32_t>(holder);
+    if (!MainDB || holderId <= 0 || MainDB->getClass(holderId) != kHolderKind)
+        return;
+    if (RightDenied(gUserAuth, UserCanPrint))
+        return;
+    Holder = holder;
+    const std::int32_t previousTemplate = Order ? Order->Template.id : 0;
+    delete Order;
+    Order = new TPrintOrder;
+    Order->RecordKind = kKeyKind;
+    const bool returnOverview = done && (done->Kind == tmReturn || done->Kind == tmReturnOverview);
+    Order->TransferMode = returnOverview ? tmReturnOverview : tmIssueOverview;
+    Order->AllHeldItems = allHeldItems;
+    Order->OnOutput = [this](TPrintOrder*& order) { return ProtocolOutput(Holder, order); };
+    if (done)
+        Order->SetDoneTransfers(done.release(), true);
+
+    QWidget* form = printOwnerForm();
+    TPrintSelectFrame* frame = ExecutePrintSelect(form, Order, true);
+    if (!frame)
+        return;
+    const QPointer<TWindowFrame> host(frame->hostFrame());
+    frame->ClearWhatChoices();
+    frame->AddWhatChoice(lngNumberedText1(224, MainDB->getDisplayName(holderId)), kProtocolOfHolder, true, false, true);
+    frame->AddWhatChoice(lngNumberedText(225), kProtocolBatch, !returnOverview && !PersonsListedIds().empty(), false,
+                         false);
+    frame->FieldsBox->hide();
+    frame->FillTemplateCombo(previousTemplate);
+    frame->PrepareShow();
+    const int result = host ? host->ShowModal() : kModalClose;
+
+    if (result == kModalOk && Order) {
+        PrintFieldsHook(Order->Template);
+        std::string missing;
+        if (MissingWordTemplate(*Order, missing)) {
+            ShowMissingTemplate(missing);
+        } else {
+            const Status status = Order->OnOutput ? Order->OnOutput(Order) : Status::Error2;
+            if (status == Status::Ok)
+                ShowAfterPdf(Order);
+            else if (status == Status::Error)
+                DebugShowMessage("Err #54b");
+        }
+    }
+    if (host) {
+        host->RemoveBackdrop();
+        delete host.data();
+    }
+}
+
+void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done, bool allHeldItems)
+{
+    if (holder <= 0)
+        return;
+    TSelWin_HandoverProtocol::Instance().Run(holder, std::move(done), allHeldItems);
+}
