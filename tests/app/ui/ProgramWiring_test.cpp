@@ -548,7 +548,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowPlanForm,
     entry::ShowContactForm,
     entry::StartDemoTour,
-    entry::ShowKeyHolding,
     entry::ShowDemoDataForm,
     entry::ShowRenameForm,
     entry::ShowSpecialFunctions,
