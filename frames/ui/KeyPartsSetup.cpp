@@ -8,6 +8,7 @@
 #include "store/HolderLists.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QMenu>
 
 namespace
@@ -75,6 +76,9 @@ TKeyPageParts::~TKeyPageParts()
 {
     if (gParts == this)
         gParts = nullptr;
+    // The views are the page's children and report into the models here: they go first.
+    delete HoldersView.data();
+    delete RingView.data();
 }
 
 void TKeyPageParts::keyShown()

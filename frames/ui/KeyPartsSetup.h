@@ -7,6 +7,7 @@
 #include "frames/KeyPrintUnit.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -48,8 +49,8 @@ public:
     TKeyHolders Holders;
     TKeyLinks Links;
     TKeyPrint Print;
-    TKeyHoldersView* HoldersView = nullptr;
-    TKeyRingListView* RingView = nullptr;
+    QPointer<TKeyHoldersView> HoldersView;
+    QPointer<TKeyRingListView> RingView;
     QMenu* PrintPopup = nullptr;
     QAction* PrintKeyListsMenu = nullptr;
     QAction* PrintHoldersList = nullptr;
