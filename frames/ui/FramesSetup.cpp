@@ -6,6 +6,7 @@
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
+#include "frames/ui/FrameKeysView.h"
 #include "frames/ui/KeyPartsSetup.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
@@ -29,5 +30,6 @@ void InstallFramesViews()
     InstallCabinetsPage();
     InstallDoorsPage();
     InstallCylindersPage();
+    InstallKeysPage();
     InstallKeyPageEntries();
 }

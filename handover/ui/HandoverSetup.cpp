@@ -14,6 +14,7 @@
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/FristEdUnit.h"
 #include "handover/ui/KeyBoxForm.h"
+#include "handover/ui/KeyPageServices.h"
 #include "handover/ui/PinningFormUnit.h"
 #include "handover/ui/PinningFrameUnit.h"
 #include "shell/MainCommands.h"
@@ -27,6 +28,7 @@ void InstallHandoverViews()
     InstallHistoryPage();
     InstallDeadlinesPage();
     InstallHoldingPropertiesWindow();
+    InstallKeyPageServices();
     // The main menu's "Zylinder ausmustern ..." runs the cylinders page's retire command.
     registerEntryPoint(entry::RetireCylinder, [](const TEntryArgs&) {
         RetireCurrentCylinder();

@@ -539,7 +539,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowRelationsForm,
     entry::PrintPage,
     entry::ShowInstallForm,
-    entry::NewKeyRing,
     entry::ShowFindForm,
     entry::RememberCurrentItem,
     entry::ToggleBasketForm,
