@@ -10,8 +10,10 @@
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
+#include "store/DataFileUnit.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -214,11 +216,45 @@ std::string FindFileByBaseName(std::string_view name, std::string_view date1, st
     return file;
 }
 
+namespace
+{
+
+// The document types a filed receipt can have.
+constexpr std::array<std::string_view, 5> kReceiptDocumentTypes = {".pdf", ".docx", ".doc", ".odt", ".rtf"};
+
+// The file's real path when it is a receipt document lying inside the client's documents folder (after resolving
+// links and ".."), else "". The name and folder come from a holding's stored fields, so they are not trusted.
+std::string receiptDocumentPath(const std::string& file)
+{
+    const std::string documents = DocumentsFolder();
+    if (documents.empty() || file.empty())
+        return {};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::canonical(fs::path(documents), ec);
+    if (ec)
+        return {};
+    const fs::path target = fs::canonical(fs::path(file), ec);
+    if (ec || !fs::is_regular_file(target, ec))
+        return {};
+    const auto [rootEnd, targetAt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (rootEnd != root.end() || targetAt == target.end())
+        return {};
+    const std::string extension = asciiLowerCopy(target.extension().string());
+    if (std::find(kReceiptDocumentTypes.begin(), kReceiptDocumentTypes.end(), extension) == kReceiptDocumentTypes.end())
+        return {};
+    return target.string();
+}
+
+} // namespace
+
 bool OpenFoundItemFile(const std::string& file)
 {
-    if (file.empty())
+    // Only a receipt document of the client's documents folder is handed to the desktop's document handler.
+    const std::string document = receiptDocumentPath(file);
+    if (document.empty())
         return false;
-    (void)OpenUrl(file);
+    (void)OpenUrl(document);
     return true;
 }
 

@@ -56,7 +56,8 @@ template <class THolding> std::string FindItemFile(const THolding* holding, bool
                ? FindFileByBaseName(holding->receiptGuid, holding->receiptDate, holding->date, withWait, reportMissing)
                : std::string();
 }
-// Opens the holding's receipt with the system's handler; true when one was found.
+// Opens the holding's receipt with the desktop's document handler; true when one was found. Only a receipt document
+// (PDF, Word, OpenDocument or RTF) inside the client's documents folder is opened.
 bool OpenFoundItemFile(const std::string& file);
 template <class THolding> bool OpenItemFile(const THolding* holding, bool reportMissing)
 {

@@ -3,6 +3,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
+#include "frames/FrameKeysUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/MainCommands.h"
@@ -243,7 +244,13 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     connect(ListnameWithKS1, &QAction::triggered, this, [listView] { listView(TFrameDoors2::ListnameWithKS); });
     // The floor-plan view and the keys page's new key are not there yet.
     connect(ShowInFloorplan1, &QAction::triggered, this, [this] { Doors.ShowInFloorplan1Click(); });
-    connect(createAsKey1, &QAction::triggered, this, [] { (void)showInfo(notAvailableText()); });
+    connect(createAsKey1, &QAction::triggered, this, [this] {
+        if (Doors.CurrentId == 0)
+            return;
+        collectValues();
+        const std::int32_t system = Doors.ReadCylinderInputs().keySystem;
+        (void)callEntryPoint(kKeysPageNewKey, entryArgs(pgDoors, 0, system, false, Doors.CurrentId));
+    });
     connect(FloorPlanBtn, &QPushButton::clicked, this, [this] { Doors.FloorPlanBtnClick(); });
     CylLabel->installEventFilter(this);
     LockLabel->installEventFilter(this);

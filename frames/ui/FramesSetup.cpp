@@ -6,6 +6,8 @@
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
+#include "frames/ui/FrameKeysView.h"
+#include "frames/ui/KeyPartsSetup.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -28,4 +30,6 @@ void InstallFramesViews()
     InstallCabinetsPage();
     InstallDoorsPage();
     InstallCylindersPage();
+    InstallKeysPage();
+    InstallKeyPageEntries();
 }

@@ -1,7 +1,12 @@
 #include "handover/ui/HandoverSetup.h"
 
 #include "frames/FrameCylsUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "frames/KeyHoldersUnit.h"
 #include "frames/ui/FrameCylsView.h"
+#include "handover/DoneTransfers.h"
+#include "handover/HandoverApply.h"
+#include "handover/TransferExecution.h"
 #include "handover/ui/BarcodeForm.h"
 #include "handover/ui/DefectCylUnit.h"
 #include "handover/ui/FrameHistoryView.h"
@@ -9,10 +14,12 @@
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/FristEdUnit.h"
 #include "handover/ui/KeyBoxForm.h"
+#include "handover/ui/KeyPageServices.h"
 #include "handover/ui/PinningFormUnit.h"
 #include "handover/ui/PinningFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
+#include "store/HolderLists.h"
 #include "shell/ui/PageFrames.h"
 
 void InstallHandoverViews()
@@ -21,6 +28,7 @@ void InstallHandoverViews()
     InstallHistoryPage();
     InstallDeadlinesPage();
     InstallHoldingPropertiesWindow();
+    InstallKeyPageServices();
     // The main menu's "Zylinder ausmustern ..." runs the cylinders page's retire command.
     registerEntryPoint(entry::RetireCylinder, [](const TEntryArgs&) {
         RetireCurrentCylinder();
@@ -54,4 +62,15 @@ void InstallHandoverViews()
     cylinderServices().editPinning = [](std::int32_t cylinder, const std::string& pinText) {
         return EditPinning(cylinder, pinText);
     };
+    // The keys page's holders grid: revoking a damage, the lending overview and the holding's details.
+    keyHoldingServices().notDamaged = [](const TOwnerInfo& holding) { return ExecuteNotDamaged(&holding, ""); };
+    keyHoldingServices().printLendControl = [](std::int64_t person) {
+        IHandoverPrinting* printing = handoverPrinting();
+        if (!printing) {
+            (void)showInfo(notAvailableText());
+            return;
+        }
+        printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true));
+    };
+    keyHoldingServices().editDetails = [](const TOwnerInfo* holding) { return ShowFristEdForm(holding); };
 }

@@ -7,6 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,20 +180,27 @@ struct Holding {
 TEST(ProgramFiles, ReceiptSearchUsesTheYearsOfBothDatesUnderTheWaitPanel)
 {
     std::vector<std::string> log;
+    testsupport::TempDir dir;
+    const std::string docs = dir.file("docs");
+    std::filesystem::create_directories(docs + "/2024");
+    std::ofstream(docs + "/2024/x {G1}.pdf") << "%PDF";
+    const std::string savedDocPath = DocPathSetting;
+    DocPathSetting = docs;
+    const std::string receipt = std::filesystem::canonical(docs + "/2024/x {G1}.pdf").string();
     TShellContext& c = shellContext();
     c = {};
     c.enablePageControl = [&log](bool on) { log.push_back(on ? "tabs on" : "tabs off"); };
-    programFileHooks().findDocumentFile = [&log](std::string_view name, std::string_view first, std::string_view second,
-                                                 bool report) {
+    programFileHooks().findDocumentFile = [&log, &docs](std::string_view name, std::string_view first,
+                                                        std::string_view second, bool report) {
         log.push_back(std::string(name) + "|" + std::string(first) + "|" + std::string(second) +
                       (report ? "|report" : ""));
-        return name == "{G1}" ? std::string("/docs/2024/x {G1}.pdf") : std::string();
+        return name == "{G1}" ? docs + "/2024/x {G1}.pdf" : std::string();
     };
     LinkRecorder links;
 
     EXPECT_EQ(FindFileByBaseName("", "2024-01-02", "2023-12-31", true, true), "");
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(FindFileByBaseName("{G1}", "2024-01-02", "2023-12-31", false, true), "/docs/2024/x {G1}.pdf");
+    EXPECT_EQ(FindFileByBaseName("{G1}", "2024-01-02", "2023-12-31", false, true), docs + "/2024/x {G1}.pdf");
     EXPECT_EQ(log, (std::vector<std::string>{"{G1}|2024|2023|report"}));
 
     log.clear();
@@ -201,13 +209,49 @@ TEST(ProgramFiles, ReceiptSearchUsesTheYearsOfBothDatesUnderTheWaitPanel)
     EXPECT_TRUE(OpenItemFile(&found, false));
     EXPECT_FALSE(OpenItemFile(&missing, true));
     EXPECT_FALSE(OpenItemFile(static_cast<const Holding*>(nullptr), true));
-    EXPECT_EQ(links.opened, (std::vector<std::string>{"/docs/2024/x {G1}.pdf"}));
+    EXPECT_EQ(links.opened, (std::vector<std::string>{receipt}));
     EXPECT_EQ(log, (std::vector<std::string>{"tabs off", "{G1}|2024|2024", "tabs on", "tabs off", "{G2}||2022|report",
                                              "tabs on"}));
-    EXPECT_EQ(FindItemFile(&found, false, false), "/docs/2024/x {G1}.pdf");
+    EXPECT_EQ(FindItemFile(&found, false, false), docs + "/2024/x {G1}.pdf");
 
     programFileHooks() = {};
     c = {};
+    DocPathSetting = savedDocPath;
+}
+
+// A holding's stored fields name the receipt; whatever they name, only a receipt document inside the client's
+// documents folder reaches the desktop's document handler.
+TEST(ProgramFiles, OnlyAReceiptDocumentInsideTheDocumentsFolderIsOpened)
+{
+    testsupport::TempDir dir;
+    const std::string docs = dir.file("data/Documents");
+    std::filesystem::create_directories(docs + "/2024");
+    for (const char* name : {"/2024/a.pdf", "/2024/b.docx", "/2024/c.sh", "/2024/d.desktop"})
+        std::ofstream(docs + name) << "x";
+    std::ofstream(dir.file("outside.pdf")) << "x";
+    std::filesystem::create_symlink(dir.file("outside.pdf"), docs + "/2024/link.pdf");
+    const std::string savedDocPath = DocPathSetting;
+    DocPathSetting = docs;
+    LinkRecorder links;
+    const std::pair<std::string, bool> cases[] = {
+        {docs + "/2024/a.pdf", true},
+        {docs + "/2024/b.docx", true},
+        {docs + "/2024/c.sh", false},
+        {docs + "/2024/d.desktop", false},
+        {docs + "/2024/../../outside.pdf", false},
+        {docs + "/2024/link.pdf", false},
+        {docs + "/2024/missing.pdf", false},
+        {docs + "/2024", false},
+        {"https://example.org/a.pdf", false},
+    };
+    for (const auto& [file, opens] : cases) {
+        links.opened.clear();
+        EXPECT_EQ(OpenFoundItemFile(file), opens) << file;
+        EXPECT_EQ(links.opened.size(), opens ? 1u : 0u) << file;
+    }
+    DocPathSetting.clear();
+    EXPECT_FALSE(OpenFoundItemFile(docs + "/2024/a.pdf")) << "no documents folder";
+    DocPathSetting = savedDocPath;
 }
 
 TEST(ProgramFiles, ExportNameIsOneFileNameWhateverTheDateFormat)

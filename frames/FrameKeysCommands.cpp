@@ -1,0 +1,620 @@
+// The keys page's editor commands: new key or key ring, editing, the save with its stock arithmetic, cancel,
+// delete, duplicate, reactivate, the key-type guess and the small commands of the list popup and the editor.
+#include "frames/FrameKeysUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/StatusMsgList.h"
+#include "foundation/TextChars.h"
+#include "frames/ViewState.h"
+#include "shell/DataFileActions.h"
+#include "shell/MainCommands.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/DataFileUnit.h"
+#include "store/KeySystems.h"
+#include "store/KeyTypes.h"
+#include "store/LocksmithDB.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLookups.h"
+#include "store/StockUnit.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace
+{
+
+std::string trimmed(const std::string& text)
+{
+    return std::string(trimBlanks(text));
+}
+
+bool keysRightDenied(std::int32_t record)
+{
+    return !gUserAuth || gUserAuth->RightDeniedFor(UserCanEditKeys, record, false);
+}
+
+// The cabinets page has an input in progress: its text 24 is shown.
+bool cabinetsPageEditing()
+{
+    if (!PageEditing(pgCabinets))
+        return false;
+    (void)showError(FrameKeysText(24));
+    return true;
+}
+
+void showPage(int page)
+{
+    if (const auto& show = pageCallbacks().showPage)
+        show(page, true);
+}
+
+std::string exactPhrase(const std::string& text)
+{
+    return text.empty() ? std::string() : "\"" + text + "\"";
+}
+
+} // namespace
+
+std::int32_t TFrameKeys::selectedKeySystem() const
+{
+    const auto found = Values.find("ks");
+    return found == Values.end() ? 0 : std::atoi(found->second.c_str());
+}
+
+// ---- new, edit ----
+
+bool TFrameKeys::NewKey(std::uint8_t kind, const std::string& name, std::int32_t keySystem, std::int32_t cylinder)
+{
+    if (EditState != esView)
+        return false;
+    ReloadDatabase();
+    if (RightDenied(gUserAuth, UserCanEditKeys) || cabinetsPageEditing())
+        return false;
+    ClearItem();
+    if (view())
+        view()->selectListId(0);
+    NewKind = kind == kKeyRingKind ? kKeyRingKind : kKeyKind;
+    EnterEditMode(esNew);
+    Values["total"] = "1";
+    const std::int32_t system = keySystem != 0 ? keySystem : NewKind == kKeyKind ? LastKeySystem : 0;
+    Values["ks"] = std::to_string(system);
+    setLinkFramesKeySystem(system);
+    for (TLinkingFrame* frame : LinkFrames) {
+        frame->FillHouseFilter();
+        frame->SelectHouse(0);
+    }
+    if (CabRows) {
+        std::int32_t cabinet = LastCabinet;
+        if (cabinet == 0)
+            if (TMiniDB* base = db(); base && KeysPageUser() != 0)
+                cabinet = base->onlyLink(KeysPageUser(), 8);
+        if (cabinet != 0)
+            CabRows->preset(cabinet);
+    }
+    if (cylinder != 0) {
+        ActiveSheet = kDoorsSheet;
+        LinkCylsFrame.EnterLinkEdit();
+        LinkCylsFrame.StartLinkEdit(cylinder);
+    }
+    Values["n"] = !name.empty() || NewKind == kKeyKind ? name : CoreText(85);
+    KeysLook.inventoryHint = true;
+    lookChanged();
+    valuesChanged();
+    if (view())
+        view()->focusFirstInput();
+    return true;
+}
+
+bool TFrameKeys::MayEdit()
+{
+    if (CurrentId == 0 || keysRightDenied(CurrentId))
+        return false;
+    return !cabinetsPageEditing();
+}
+
+bool TFrameKeys::BeginEdit()
+{
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base)
+        return false;
+    ReloadDatabase();
+    if (!MayEdit())
+        return false;
+    if (!base->lockItem(CurrentId, true, 0, false))
+        return false;
+    if (!base->isActive(CurrentId)) {
+        base->unlockItem(CurrentId);
+        (void)showError(FrameKeysText(1));
+        return false;
+    }
+    m_pendingDelta = 0;
+    EnterEditMode(esEditing);
+    if (view())
+        view()->focusFirstInput();
+    return true;
+}
+
+// ---- save ----
+
+void TFrameKeys::storeKey(std::int32_t id, bool created, const std::string& storedTotal)
+{
+    TMiniDB* base = db();
+    const TKeyStock stock = KeyStockOnSave(created, Values["total"], Values["cnt"], storedTotal);
+    base->setField(id, "n", trimmed(Values["n"]));
+    base->setKeySystem(id, selectedKeySystem());
+    base->setField(id, "n2", trimmed(Values["n2"]));
+    base->setField(id, "area", trimmed(Values["area"]));
+    const int type = std::atoi(Values["kt"].c_str());
+    base->setField(id, "kt", std::to_string(type > 0 && type < kKeyTypeEntries ? type : 0));
+    base->setField(id, "k603", trimmed(Values["k603"]));
+    base->setField(id, "cnt", stock.count);
+    base->setField(id, "total", stock.total);
+    base->setField(id, "r", Values["r"]);
+    // The doors of a grand master key follow from its locking system; stored door links would contradict them.
+    if (type == kKeyTypeGhs) {
+        std::string conflict;
+        base->setLinks(conflict, id, CurrentKind(), 3, nullptr, false);
+    }
+    base->updateListText(id);
+    if (KeysLook.cutsVisible)
+        (void)SetLocksmithValue(id, "kc", trimmed(Values["kc"]));
+    base->setField(id, "min", trimmed(Values["min"]));
+    Values["cnt"] = stock.count;
+    Values["total"] = stock.total;
+    m_pendingStock = stock.count + " / " + stock.total;
+    m_pendingDelta += stock.delta;
+}
+
+// The save of a key or key ring. Everything that can refuse without writing is checked before the write access;
+// a save that stops at a refused record lock or link keeps the page in edit mode with the inputs as typed, and a
+// record it created stays the record being edited (a retry saves into it, its "a=New" line follows the retry).
+TSaveResult TFrameKeys::SaveBtnClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return TSaveResult::Refused;
+    const std::string name = trimmed(Values["n"]);
+    if (name.empty()) {
+        ShowEnterNameMsg();
+        if (view())
+            view()->focusFirstInput();
+        return TSaveResult::EmptyName;
+    }
+    logStatus(1, Status::Ok, "FrameKeys.KeySaveBtnClick()", "User clicked SAVE Key");
+    TMiniDB* base = db();
+    if (!base || !base->isOpen()) {
+        if (!OpenDataFile() || !MainDB || !MainDB->isOpen()) {
+            ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
+            return TSaveResult::NotCreated;
+        }
+        base = db();
+    }
+    std::vector<std::int32_t> cabinets;
+    if (CabRows) {
+        std::string fault;
+        if (!CabRows->save(CurrentId, fault, true)) {
+            (void)showError(fault);
+            return TSaveResult::Refused;
+        }
+        cabinets = CabRows->selectedCabinets();
+    }
+    if (gUserAuth && gUserAuth->Levels[UserCanEditKeys] == UaAssignedCabinet) {
+        TItemList chosen;
+        for (std::int32_t cabinet : cabinets)
+            chosen.add(cabinet);
+        if (!gUserAuth->HasAssignedItem(chosen)) {
+            (void)showError(CoreText(122));
+            return TSaveResult::Refused;
+        }
+    }
+    if (std::atoi(Values["kt"].c_str()) < 1)
+        GuessKeyType();
+
+    TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return TSaveResult::WriteRefused;
+    }
+    base->releaseCurrent();
+    (void)base->reloadDB();
+
+    const std::uint8_t kind = CurrentId != 0 ? CurrentKind() : NewKind;
+    const std::int32_t system = selectedKeySystem();
+    std::string fullName = name;
+    if (const std::string second = trimmed(Values["n2"]); !second.empty())
+        fullName += " [" + second + "]";
+    if (CurrentId == 0 || fullName != base->getDisplayName(CurrentId) || system != base->getKeySystem(CurrentId)) {
+        const std::int32_t other = kind == kKeyRingKind
+                                       ? FindByDisplayName(fullName, kKeyRingKind, CurrentId)
+                                       : FindByDisplayNameInKeySystem(fullName, kKeyKind, system, CurrentId);
+        if (other != 0) {
+            access.end();
+            (void)showError(FrameKeysText(2) + "\r" + CoreText(119));
+            if (view())
+                view()->focusFirstInput();
+            return TSaveResult::Duplicate;
+        }
+    }
+
+    TUpdateBracket update(*base);
+    const bool created = CurrentId == 0;
+    std::string oldName;
+    std::string storedTotal;
+    if (created) {
+        const std::int32_t id = base->newRecord(kind);
+        if (id == 0) {
+            update.end();
+            access.end();
+            ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
+            return TSaveResult::NotCreated;
+        }
+        // From here on the new record is the one being edited: a retry saves into it.
+        CurrentId = id;
+        viewState().setCurrentKeyId(id);
+        EditState = esEditing;
+        viewState().setKeyEditMode(kKeyEditing);
+        m_createdPending = true;
+        m_pendingDelta = 0;
+    } else {
+        oldName = base->getDisplayName(CurrentId);
+        storedTotal = base->getField(CurrentId, "total");
+    }
+    const std::int32_t id = CurrentId;
+    TRecordLock lock(*base, id, true, access, &update);
+    if (!lock.locked())
+        return TSaveResult::LockRefused;
+    storeKey(id, m_createdPending, storedTotal);
+    // The rows were checked above; a record of the rows held elsewhere is named after the save.
+    m_cabinetFault.clear();
+    if (CabRows)
+        (void)CabRows->save(id, m_cabinetFault, false);
+    if (kind == kKeyKind && created)
+        LastKeySystem = system;
+    FillKeySystemFilterList();
+    for (TLinkingFrame* frame : LinkFrames)
+        if (!frame->SaveLinks(id, kKeyKind)) {
+            lock.keep();
+            return TSaveResult::LinksRefused;
+        }
+
+    if (m_createdPending && kind == kKeyKind && cabinets.size() == 1)
+        LastCabinet = cabinets.front();
+    EnterViewMode();
+    for (TLinkingFrame* frame : LinkFrames)
+        frame->ShowViewMode(false);
+    if (view())
+        view()->pumpMessages();
+    update.end();
+    lock.unlock();
+    const TKeysHistory& history = keysHistory();
+    const std::string newName = base->getDisplayName(id);
+    if (m_createdPending) {
+        if (history.logNew)
+            history.logNew(kind, id, newName, m_pendingStock);
+    } else {
+        if (oldName != newName && history.logRename)
+            history.logRename(kind, id, oldName, newName);
+        if (m_pendingDelta != 0 && history.logTotal)
+            history.logTotal(kind, id, newName, m_pendingDelta, m_pendingStock);
+    }
+    m_createdPending = false;
+    m_pendingDelta = 0;
+    access.end();
+
+    viewState().rememberSessionItem(id);
+    RefreshAllViews(false);
+    if (PageFrame(pgKeys) == nullptr)
+        Refresh();
+    if (!m_cabinetFault.empty()) {
+        (void)showError(m_cabinetFault);
+        m_cabinetFault.clear();
+    }
+    CabinetSumsNotice.clear();
+    std::int32_t ctSum = 0;
+    std::int32_t tlSum = 0;
+    const int differs = CabinetLinkSumsDiffer(id, base->getField(id, "cnt"), base->getField(id, "total"), ctSum, tlSum);
+    if (differs & kCtSumDiffers)
+        CabinetSumsNotice += FrameKeysText1(18, std::to_string(ctSum)) + "\r";
+    if (differs & kTlSumDiffers)
+        CabinetSumsNotice += FrameKeysText1(21, std::to_string(tlSum));
+    if (!CabinetSumsNotice.empty())
+        (void)showInfo(CabinetSumsNotice);
+    InfoItemRestrictedForUser(id);
+    (void)CheckDatabaseMode5();
+    if (view())
+        view()->focusList();
+    return TSaveResult::Saved;
+}
+
+// ---- delete, duplicate, reactivate ----
+
+// Every refusal ends the command: nothing is deleted after a refusal was shown.
+void TFrameKeys::KillBtnClick()
+{
+    if (CheckUnsavedChanges())
+        return;
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base) {
+        ClearItem();
+        return;
+    }
+    ReloadDatabase();
+    const std::int32_t id = CurrentId;
+    if (!base->isActive(id)) {
+        (void)showInfo(FrameKeysText(4));
+        ClearItem();
+        return;
+    }
+    if (keysRightDenied(id))
+        return;
+    if (base->hasLinks(id, 11)) {
+        (void)showError(CoreText(76));
+        return;
+    }
+    if (base->hasLinks(id, 5)) {
+        (void)showError(FrameKeysText(5));
+        RefreshAllViews(false);
+        return;
+    }
+    const bool ring = base->getClass(id) == kKeyRingKind;
+    if (ring && base->hasLinks(id, kKeyKind)) {
+        (void)showError(FrameKeysText(17));
+        return;
+    }
+    // A split copy gives its pieces back to its mother first.
+    if (base->motherOf(id) != 0 && ReturnDaughterQuantity(id, std::numeric_limits<std::int32_t>::max()) != 0) {
+        (void)showError(CoreText(77));
+        return;
+    }
+    const std::string name = base->getDisplayName(id);
+    if (askYesNo(FrameKeysText1(6, name)) != mrYes)
+        return;
+    if (view())
+        view()->pumpMessages();
+    bool deleted = false;
+    {
+        TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return;
+        }
+        TRecordLock lock(*base, id, true, access);
+        if (!lock.locked())
+            return;
+        base->releaseCurrent();
+        (void)base->reloadDB();
+        TUpdateBracket update(*base);
+        if (const std::int32_t mother = base->motherOf(id); mother != 0)
+            base->removeDaughter(mother, id);
+        deleted = base->deleteRecord(id);
+        // Keys and key rings alike are deleted under item kind 4.
+        if (deleted && keysHistory().logDelete)
+            keysHistory().logDelete(kKeyKind, id, name);
+    }
+    if (deleted)
+        ClearItem();
+    RefreshAllViews(false);
+    if (PageFrame(pgKeys) == nullptr && view())
+        view()->fillList();
+}
+
+bool TFrameKeys::MayDuplicate()
+{
+    return !CurrentIsRing();
+}
+
+// Reactivation writes under the write access after a reload, so a stale copy of the record is never written back
+// over what another workstation stored meanwhile.
+bool TFrameKeys::ReactivateKey()
+{
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base) {
+        ClearItem();
+        return false;
+    }
+    if (base->isActive(CurrentId) || keysRightDenied(CurrentId))
+        return false;
+    const std::int32_t id = CurrentId;
+    TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    base->releaseCurrent();
+    (void)base->reloadDB();
+    const std::uint8_t kind = base->getClass(id);
+    if (base->isActive(id) || (kind != kKeyKind && kind != kKeyRingKind))
+        return false;
+    TRecordLock lock(*base, id, true, access);
+    if (!lock.locked())
+        return false;
+    base->deleteField(id, "v");
+    return true;
+}
+
+// ---- type guess ----
+
+void TFrameKeys::GuessKeyType()
+{
+    const std::string name = trimmed(Values["n"]);
+    const std::string word = name.substr(0, name.find(' '));
+    if (const int type = ParseKeyType(word); type > 0) {
+        Values["kt"] = std::to_string(type);
+        valuesChanged();
+    }
+}
+
+void TFrameKeys::KeyNameEdExit()
+{
+    if (EditState != esView && std::atoi(Values["kt"].c_str()) < 1)
+        GuessKeyType();
+}
+
+void TFrameKeys::KeyKeysystemComboChange()
+{
+    if (EditState != esView && selectedKeySystem() != 0 && std::atoi(Values["kt"].c_str()) < 1)
+        GuessKeyType();
+}
+
+// ---- popup and small commands ----
+
+TKeysMenuLook TFrameKeys::KeysPopupPopup()
+{
+    TKeysMenuLook look;
+    const std::int32_t selected = SelectedListId();
+    look.editEnabled = selected != 0;
+    look.pasteEnabled = LinkSource != 0;
+    TMiniDB* base = db();
+    look.reactivateEnabled = selected != 0 && base && base->getClass(selected) != 0 && !base->isActive(selected);
+    const std::size_t listed = ListedIds().size();
+    look.printEnabled = listed > 0;
+    look.countCaption = CoreTextParam(102, std::to_string(listed));
+    return look;
+}
+
+void TFrameKeys::Inventur1Click()
+{
+    if (CurrentId == 0)
+        return;
+    const bool startedHere = EditState == esView;
+    if (startedHere && !BeginEdit())
+        return;
+    if (EditState == esEditing) {
+        if (!keyServices().showInventory)
+            (void)showInfo(notAvailableText());
+        else if (keyServices().showInventory(CurrentId)) {
+            if (TMiniDB* base = db())
+                Values["cnt"] = base->getField(CurrentId, "cnt");
+            valuesChanged();
+        }
+    }
+    if (startedHere)
+        CancelBtnClick();
+}
+
+void TFrameKeys::KeyHistoryBtnClick()
+{
+    if (CurrentId != 0)
+        ShowHistoryOf(kKeyKind, CurrentId, Values["n"]);
+}
+
+void TFrameKeys::EditBarcode1Click()
+{
+    if (CurrentId == 0 || keysRightDenied(CurrentId))
+        return;
+    (void)callEntryPoint(entry::ShowBarcodeForm, entryArgs(pgKeys, kKeyKind, 0, false, CurrentId));
+}
+
+void TFrameKeys::DoubleLock1Click()
+{
+    if (CurrentId == 0)
+        return;
+    if (!keyServices().showDoubleLock) {
+        (void)showInfo(notAvailableText());
+        return;
+    }
+    keyServices().showDoubleLock(CurrentId);
+}
+
+bool TFrameKeys::createAsDoor1Click()
+{
+    if (CurrentId == 0)
+        return false;
+    const std::string name = trimmed(trimmed(Values["n"]) + " " + trimmed(Values["n2"]));
+    const std::int32_t system = selectedKeySystem();
+    if (!keyServices().startNewDoor) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
+    return keyServices().startNewDoor(name, system == 0 ? kKeySystemNoneChosen : system, CurrentId);
+}
+
+void TFrameKeys::LockLabelClick()
+{
+    const std::int32_t chosen = selectedKeySystem();
+    const std::int32_t system = chosen != 0 ? chosen : (CurrentId == 0 ? std::numeric_limits<std::int32_t>::max() : 0);
+    if (!keyServices().showKeyBox) {
+        (void)showInfo(notAvailableText());
+        return;
+    }
+    keyServices().showKeyBox(system, 0, exactPhrase(trimmed(Values["k603"])), "");
+}
+
+void TFrameKeys::CabLabelClick()
+{
+    const std::int32_t cabinet = CabRows ? CabRows->currentCabinet() : 0;
+    if (cabinet == 0 || !ShowItemInItsPage(cabinet, true))
+        showPage(pgCabinets);
+}
+
+void TFrameKeys::KeyStampBtnClick()
+{
+    if (!keyServices().showStampedCopies) {
+        (void)showInfo(notAvailableText());
+        return;
+    }
+    keyServices().showStampedCopies();
+}
+
+bool TFrameKeys::KeyTransferBtnClick()
+{
+    if (Hooks.issueKey)
+        return Hooks.issueKey();
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base || RightDenied(gUserAuth, UserCanKeyIssue))
+        return false;
+    const std::string count = trimmed(Values["cnt"]);
+    if (!count.empty() && std::atoi(count.c_str()) < 1 && WarnNegativeStock(CurrentId))
+        if (askErrorYesCancel(CoreText(111)) != mrYes)
+            return false;
+    showPage(pgTransfer);
+    IPageView* transfer = PageFrame(pgTransfer);
+    if (!transfer) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
+    TItemList keys;
+    keys.add(CurrentId);
+    const std::int32_t cabinet = CabRows ? CabRows->currentCabinet() : base->onlyLink(CurrentId, 8);
+    return transfer->startTransfer(2, 0, cabinet, "", "", "", 1, &keys, "", "");
+}
+
+bool TFrameKeys::Print(bool exportList)
+{
+    if (!Hooks.printKeyList) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
+    return Hooks.printKeyList(exportList);
+}
+
+bool TFrameKeys::LinkEdBtnClick(TLinkingFrame& frame)
+{
+    if (Hooks.linkEditClicked) {
+        Hooks.linkEditClicked(frame);
+        return frame.LinkEditMode;
+    }
+    if (!TestDatabaseLock())
+        return false;
+    // The candidates offered depend on the locking system: it stays fixed while links are edited.
+    KeysLook.systemEnabled = false;
+    const std::int32_t system = selectedKeySystem();
+    setLinkFramesKeySystem(system == 0 ? kKeySystemNoneChosen : system);
+    lookChanged();
+    if (std::atoi(Values["kt"].c_str()) == kKeyTypeGhs) {
+        (void)showInfo(FrameKeysText(16));
+        return false;
+    }
+    frame.EnterLinkEdit();
+    if (CurrentId != 0)
+        frame.StartLinkEdit(0);
+    else
+        frame.FillCheckList();
+    return true;
+}

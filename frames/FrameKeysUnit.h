@@ -1,0 +1,244 @@
+#pragma once
+// The keys page without widgets: keys (kind 4) and key rings (kind 14) with their stock, cabinet rows and links.
+// This unit holds the page's state, showing a key and the view and edit modes (FrameKeysUnit.cpp) and the editor's
+// commands: new, edit, save with the stock arithmetic, cancel, delete, duplicate, reactivate, the key-type guess and
+// the small commands of the list popup (FrameKeysCommands.cpp). The holders grid, the link editing and key rings and
+// the prints are added by their own units through the hooks below (TKeyPageHooks).
+//
+// The page keeps the program-wide CurrentKeyId and KeyEditMode (frames/ViewState.h) in step with its own state.
+#include "frames/FrameMotherUnit.h"
+#include "frames/LinkingFrameUnit.h"
+#include "frames/ListingFilter.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr std::uint8_t kKeyKind = 4;
+inline constexpr std::uint8_t kKeyRingKind = 14;
+// The key type of a grand master key (GHS): its doors follow from its locking system.
+inline constexpr int kKeyTypeGhs = 5;
+// The locking system a save or link edit takes when none is chosen.
+inline constexpr std::int32_t kKeySystemNoneChosen = 1001;
+// Entries of KeyTypeCombo: the empty one and the nine key types.
+inline constexpr int kKeyTypeEntries = 10;
+
+// Entry points the keys page registers for the other pages.
+inline constexpr const char* kKeysPageNewKey = "KeysPageNewKey"; // id: the door whose name the new key takes
+
+// Text n of the page's table ("FrameKeys"), translated, with CR line breaks; the second form replaces "%1".
+std::string FrameKeysText(int n);
+std::string FrameKeysText1(int n, const std::string& s);
+TPageSpec KeysPageSpec();
+
+// The cabinet rows of the editor. The handover folder provides them (handover/ui/CabInFrame.h); without them a key
+// has no cabinet rows.
+class IKeyCabinetRows
+{
+public:
+    virtual ~IKeyCabinetRows() = default;
+    virtual void load(std::int32_t key) = 0;
+    virtual void clear() = 0;
+    virtual void preset(std::int32_t cabinet) = 0;
+    // Checks the rows and, unless checkOnly, writes them for the key (the caller holds the write access). False with
+    // the message in errorText.
+    virtual bool save(std::int32_t key, std::string& errorText, bool checkOnly) = 0;
+    virtual std::vector<std::int32_t> selectedCabinets() const = 0;
+    // The cabinet of the current row, else the key's only cabinet; 0 for none.
+    virtual std::int32_t currentCabinet() const = 0;
+    virtual void setEditMode(bool editing) = 0;
+    // Only the cabinet choices are read again (while the page edits).
+    virtual void refillChoices() = 0;
+};
+
+// The history lines of the page; the store's writers unless a test installs its own.
+struct TKeysHistory {
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)> logNew;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t delta,
+                       std::string_view stock)>
+        logTotal;
+    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
+};
+TKeysHistory& keysHistory();
+void resetKeysHistory();
+
+// The work of later folders the page's small commands reach; each answers "not available yet" while unset. The
+// handover folder's installer sets them.
+struct TKeyServices {
+    // The inventory dialog for the key; true when it saved a new available count.
+    std::function<bool(std::int32_t key)> showInventory;
+    // The double-lock window for the key.
+    std::function<void(std::int32_t key)> showDoubleLock;
+    // The stock overview of keys, preset with locking system, group, lock-number phrase and length phrase.
+    std::function<void(std::int32_t keySystem, std::int32_t group, const std::string& lockCode,
+                       const std::string& length)>
+        showKeyBox;
+    // The doors page starts a new door with the name and locking system that is linked to the key when saved; false
+    // when it refused.
+    std::function<bool(const std::string& name, std::int32_t keySystem, std::int32_t key)> startNewDoor;
+    // The stamped key copies of the current key ("Kennungen").
+    std::function<void()> showStampedCopies;
+};
+TKeyServices& keyServices();
+
+// What the holders grid, the links and key rings and the prints add to the page (see frames/ui/KeyPageParts.h).
+// Every hook may stay empty.
+struct TKeyPageHooks {
+    // After ShowItem filled the fields and the three linking frames showed the key's own links (id != 0).
+    std::function<void(std::int32_t id)> keyShown;
+    // After ClearItem emptied the page.
+    std::function<void()> keyCleared;
+    // After the page entered edit mode 1 (editing) or 2 (new record), and after it returned to view mode.
+    std::function<void(int mode)> editModeEntered;
+    std::function<void()> viewModeEntered;
+    // Refresh while the page edits or shows a key: the holders grid and link lists read the data again.
+    std::function<void()> refreshed;
+    // "Drucken" and "Liste drucken": the print popup; the main window's print and export commands (exportList).
+    // Answers whether the output was made.
+    std::function<void()> printButton;
+    std::function<bool(bool exportList)> printKeyList;
+    // A linking frame's "... verknüpfen" button; without it the page starts link editing plainly.
+    std::function<void(TLinkingFrame& frame)> linkEditClicked;
+    // The issue of the current key ("Ausgeben"), the handover page's work; answers whether it was started.
+    std::function<bool()> issueKey;
+    // The language was applied again.
+    std::function<void()> languageApplied;
+};
+
+// The logged-in user's record (0 without one).
+std::int32_t KeysPageUser();
+// The list filter of a user with assigned cabinets ("saco"): a key passes when one of its cabinets (link kind 8) is
+// assigned to the logged-in user. Keys without cabinet do not pass.
+bool KeyInUsersCabinets(std::int32_t id);
+// The list filter of "nur Schlüsselbunde anzeigen".
+bool KeyRingOnly(std::int32_t id);
+// The stock of a save: total and available count as they are written. storedTotal empty for a new record.
+struct TKeyStock {
+    std::string total;
+    std::string count;
+    std::int64_t delta = 0; // change of the total (0 for a new record)
+};
+TKeyStock KeyStockOnSave(bool newRecord, const std::string& totalText, const std::string& countText,
+                         const std::string& storedTotal);
+
+// The sheets under the list, in tab order.
+enum TKeySheet : int { kDoorsSheet = 0, kGroupsSheet = 1, kCylsSheet = 2, kRingKeysSheet = 3 };
+
+// The look of the editor beyond the base's TMotherLook.
+struct TKeysLook {
+    bool isRing = false;          // name label "Bund:", system, type and lock number greyed, the ring's sheet shown
+    bool countsGreyed = false;    // minimum and total greyed in edit mode (key ring or split copy)
+    bool stampVisible = false;    // KeyStampBtn
+    bool cutsVisible = false;     // KeyCutEd: only with an open locksmith database
+    bool minStockVisible = false; // MinStockEd: the settings' "MinStkKeys" is not empty
+    bool systemEnabled = true;    // KeyKeysystemCombo in edit mode (false while links are edited)
+    bool inventoryHint = false;   // the hover text of KeyInventoryEd (a new key)
+};
+
+struct TKeysMenuLook {
+    bool editEnabled = false;       // KeyEd1, createAsDoor1, EditBarcode1
+    bool pasteEnabled = false;      // PasteLinksMenu
+    bool reactivateEnabled = false; // ReactivateEntry1
+    bool printEnabled = false;      // KeysPrint1
+    std::string countCaption;       // Count1
+};
+
+class TFrameKeys : public TFrameMother
+{
+public:
+    TFrameKeys();
+    ~TFrameKeys() override;
+
+    TLinkingFrame LinkDoorsFrame;
+    TLinkingFrame LinkCylsFrame;
+    TLinkingFrame LinkGroupsFrame;
+    IKeyCabinetRows* CabRows = nullptr; // owned by the view
+    TKeyPageHooks Hooks;
+    TKeysLook KeysLook;
+
+    std::uint8_t NewKind = kKeyKind;
+    std::int32_t LastCabinet = 0;
+    std::int32_t LinkSource = 0; // the key whose links were copied (0 none)
+    int ActiveSheet = kDoorsSheet;
+    // The list view: 0 name with locking system, 1 with lock number, 2 with area.
+    int KeyListView = 0;
+    bool OnlyBunches = false;
+    // The values beside the bound fields: "kt" is the type's entry index; "kc" cuts, "min" minimum stock.
+
+    // ---- program-wide state ----
+    std::int32_t CurrentKeyId() const { return CurrentId; }
+    int KeyEditMode() const { return EditState; }
+    // The kind of the current record (4 or 14), NewKind for a new one, 4 without a record.
+    std::uint8_t CurrentKind() const;
+    bool CurrentIsRing() const { return CurrentKind() == kKeyRingKind; }
+
+    // ---- page (FrameKeysUnit.cpp) ----
+    void SetupFrame();
+    void ApplyLanguage() override;
+    void EnterViewMode() override;
+    void EnterEditMode() override;
+    void EnterEditMode(int mode);
+    void ClearItem() override;
+    void ShowItem(std::int32_t id) override;
+    void Refresh() override;
+    // Shows the key unless the page edits; the list's seek box is emptied when the key is not listed.
+    bool SelectKey(std::int32_t id);
+    // ShowItem of the current key when the page is in view mode.
+    void RedisplayKey();
+    void SetKeyListView(int mode, bool store, bool refreshAll);
+    void LoadKeyListView();
+    TListFilterFn ListFilterA() const;
+    TListFilterFn ListFilterB() const;
+    void ShowOnlyBunches1Click(bool checked);
+    // The view keeps the list's seek box; SelectKey empties it through this.
+    std::function<bool()> clearListSeek;
+
+    // ---- editor commands (FrameKeysCommands.cpp) ----
+    bool NewKey(std::uint8_t kind, const std::string& name = {}, std::int32_t keySystem = 0, std::int32_t cylinder = 0);
+    void NewBtnClick() override { (void)NewKey(kKeyKind); }
+    void NNewBunch1Click() { (void)NewKey(kKeyRingKind); }
+    bool MayEdit() override;
+    bool BeginEdit() override;
+    TSaveResult SaveBtnClick() override;
+    void KillBtnClick() override;
+    bool MayDuplicate() override;
+    // False when nothing was reactivated.
+    bool ReactivateKey();
+    void GuessKeyType();
+    void KeyNameEdExit();
+    void KeyKeysystemComboChange();
+    TKeysMenuLook KeysPopupPopup();
+    void Inventur1Click();
+    void KeyHistoryBtnClick();
+    void EditBarcode1Click();
+    void DoubleLock1Click();
+    bool createAsDoor1Click();
+    void LockLabelClick();
+    void CabLabelClick();
+    void KeyStampBtnClick();
+    bool KeyTransferBtnClick();
+    bool Print(bool exportList) override;
+    bool LinkEdBtnClick(TLinkingFrame& frame);
+    // The message shown after a save whose cabinet sums differ (empty when none).
+    std::string CabinetSumsNotice;
+
+protected:
+    void ReadValues(std::int32_t id) override;
+    bool PrintVisible() const override;
+
+private:
+    std::int32_t selectedKeySystem() const;
+    void setLinkFramesKeySystem(std::int32_t keySystem);
+    void storeKey(std::int32_t id, bool created, const std::string& oldName);
+    void updateButtons();
+    // A new record this page created whose save stopped afterwards: the retry saves into it.
+    bool m_createdPending = false;
+    // The stock text and the total's change of the stopped and retried save, for its history lines.
+    std::string m_pendingStock;
+    std::int64_t m_pendingDelta = 0;
+    std::string m_cabinetFault;
+};

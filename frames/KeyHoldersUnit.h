@@ -1,0 +1,159 @@
+#pragma once
+// The holders grid of the keys page without widgets: who holds the current key (one row per holding of its holder
+// list), the seek box and view options narrowing it, and the handover actions started from a selected holding
+// (return, lost, found, revoking a damage, issuing the key), the holding's details and receipts. The handovers
+// themselves run on the handover page; this unit decides what it is handed. Other views select a holding here
+// through SelectKeyHolding and SelectHoldingByGuid.
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TOwnerInfo;
+class TOwnersInfoList;
+
+// Text n of the holders grid's table ("KeyHolders"), translated, with CR line breaks.
+std::string KeyHoldersText(int n);
+
+// The letter in the "SomeViews" setting that shows issue times in the grid.
+inline constexpr int kShowIssueTimeView = 'A';
+
+// One data row of the grid: holder, quantity, marking, issued, deadline, remark; holding null for the empty row.
+struct TKeyHolderRow {
+    std::array<std::string, 6> cells;
+    TOwnerInfo* holding = nullptr; // owned by TKeyHolders::Holders
+};
+
+// Which footer buttons and popup items the selected holding enables.
+struct THoldingActionsLook {
+    bool gotoBtn = false;      // KeyGotoMaBtn "Person zeigen"
+    bool gotoMenu = false;     // KeyGotoMa1
+    bool details = false;      // Frist1
+    bool returnBtn = false;    // KeyReturnBtn
+    bool returnMenu = false;   // KeyRetraction1
+    bool lostBtn = false;      // KeyLostBtn
+    bool lostMenu = false;     // KeyLost1
+    bool foundBtn = false;     // KeyFoundBtn
+    bool foundMenu = false;    // KeyFound1
+    bool printReceipt = false; // PrintReceipt1
+    bool lendControl = false;  // PrintLendControl1
+    bool printOwners = false;  // KeyPrintOwners1
+    bool operator==(const THoldingActionsLook&) const = default;
+};
+
+// The states KeyOwnersPopup takes when it opens.
+struct TKeyOwnersPopupLook {
+    bool showAllChecked = false;
+    bool showAllEnabled = true;
+    bool showClockChecked = false;
+    bool notDamagedEnabled = false;
+    bool showReceiptEnabled = false;
+};
+
+// What the grid needs of the keys page; the page sets these when it makes the grid.
+struct TKeyHoldersPageHooks {
+    std::function<bool(std::int32_t key)> showKey;   // ShowKey; true when the key is current afterwards
+    std::function<void()> refresh;                   // the page's Refresh (reload and show the key again)
+    std::function<void()> showPage;                  // brings the keys page forward
+    std::function<std::string()> availableText;      // the text of KeyInventoryEd
+    std::function<std::int32_t()> currentCabinet;    // the cabinet of the current cabinet row, 0 for none
+    std::function<void()> focusGrid;                 // the grid takes the focus
+    std::function<void()> changed;                   // the rows, selection or actions changed
+    std::function<void(std::int32_t id)> showPerson; // after holding edits: the key-holders page refreshes
+};
+
+// Work of later folders the actions call; the handover folder's installer sets them.
+struct TKeyHoldingServices {
+    // Revokes the damage of a retired holding (without remark); false when nothing was written.
+    std::function<bool(const TOwnerInfo& holding)> notDamaged;
+    // The handover overview of the person's open holdings.
+    std::function<void(std::int64_t person)> printLendControl;
+    // The holding-properties window; true when the user confirmed it.
+    std::function<bool(const TOwnerInfo* holding)> editDetails;
+};
+TKeyHoldingServices& keyHoldingServices();
+
+class TKeyHolders
+{
+public:
+    TKeyHolders();
+    ~TKeyHolders();
+    TKeyHolders(const TKeyHolders&) = delete;
+    TKeyHolders& operator=(const TKeyHolders&) = delete;
+
+    TKeyHoldersPageHooks Page;
+
+    // The holdings of the current key as last loaded, and the rows the grid shows (at least one, possibly empty).
+    std::unique_ptr<TOwnersInfoList> Holders;
+    std::vector<TKeyHolderRow> Rows;
+    // The selected data row as an index into Rows; -1 for none.
+    int SelectedRow = -1;
+    std::string SeekText; // OwnerSeekEd
+    bool ShowDefectAndLost = true;
+    int HoverRow = INT_MAX;
+    THoldingActionsLook Actions;
+
+    // ---- grid ----
+    void FillHoldersGrid();
+    // With text in the seek box: empties it (which refills); otherwise refills only when asked.
+    void ResetHolderSeek(bool refill);
+    // OwnerSeekEdChange.
+    void SetSeekText(const std::string& text);
+    // The seek box is highlighted while it holds a visible character.
+    bool SeekHighlighted() const;
+    // The issue times are shown (the letter "A" in "SomeViews").
+    static bool ShowIssueTimes();
+    // The row becomes the selection (-1 none) and the actions follow it (OwnersGridClick).
+    void SelectRow(int row);
+    // A heading click: rows sorted by the column's text, again: the other direction.
+    void SortByColumn(int column);
+    // The trimmed remark of the row under the mouse; empty outside the data rows.
+    std::string HintForRow(int row) const;
+    // The grid as a table: the heading row, then the shown rows in their order (the holder list print).
+    std::vector<std::vector<std::string>> TableRows() const;
+    static std::array<std::string, 6> Headings();
+
+    // ---- actions state ----
+    void UpdateHoldingActions();
+    TKeyOwnersPopupLook KeyOwnersPopupPopup() const;
+    void ShowAllOwners1Click();
+    void ShowDefectAndLostKeysClick(bool checked);
+    void ShowClock1Click();
+
+    // The selected holding, none without one; withGuid gives it a GUID first (none when that fails).
+    TOwnerInfo* SelectedHolding(bool withGuid);
+    // The holding keeps or gets a GUID; afterwards holding points into the fresh list with its row selected.
+    bool EnsureHoldingGuid(TOwnerInfo*& holding);
+
+    // ---- actions ----
+    bool GotoSelectedHolder();
+    bool TakeBackSelectedHolding();
+    bool LoseSelectedHolding();
+    bool FindSelectedHolding();
+    bool NotDamaged1Click();
+    // "Ausgeben": the issue of the current key on the handover page.
+    bool KeyTransferBtnClick();
+    // "Details bearbeiten ...": true when the holding's properties were saved.
+    bool Frist1Click();
+    bool ShowReceipt1Click();
+    bool PrintReceipt1Click();
+    bool PrintEinzelquittungsMenuClick();
+    bool PrintLendControl1Click();
+
+    // ---- selection from other views ----
+    // 0 no row, 1 one row, 2 several rows or holder 0. Mode 3 takes a single match back.
+    std::uint8_t SelectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& dateText,
+                                  const std::string& documentNumber, int mode);
+    bool SelectHoldingByGuid(std::int32_t key, const std::string& guid, int mode);
+
+private:
+    void changed();
+    bool makeKeyCurrent(std::int32_t key);
+    bool printReceipt(TOwnerInfo* holding);
+    void showPage();
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
+};
