@@ -6,6 +6,7 @@
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
+#include "frames/ui/FindAndLinksSetup.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -28,4 +29,5 @@ void InstallFramesViews()
     InstallCabinetsPage();
     InstallDoorsPage();
     InstallCylindersPage();
+    InstallFindAndLinkedFiles();
 }

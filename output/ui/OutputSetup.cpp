@@ -2,7 +2,11 @@
 
 #include "output/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/LinkedFilesFrameUnit.h"
 #include "shell/GridExport.h"
+#include "shell/MainCommands.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
 
 void InstallOutputViews()
 {
@@ -10,4 +14,8 @@ void InstallOutputViews()
         [](const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName, int format) {
             return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
         });
+    registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
+        ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
+        return TEntryResult{args.id != 0};
+    });
 }

@@ -540,7 +540,6 @@ const char* const kNotAvailableYet[] = {
     entry::PrintPage,
     entry::ShowInstallForm,
     entry::NewKeyRing,
-    entry::ShowFindForm,
     entry::RememberCurrentItem,
     entry::ToggleBasketForm,
     entry::ShowKeySystemsForm,
@@ -553,17 +552,15 @@ const char* const kNotAvailableYet[] = {
     entry::ShowRenameForm,
     entry::ShowSpecialFunctions,
     entry::ShowChangeLogAll,
-    entry::LinkToExtraDB,
     entry::ShowKeysAndHolders,
     entry::ShowFloorplan,
-    entry::AddLinkedFile,
-    entry::ShowLinkedFilesWindow,
     kShowOnlyThisHouse,
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::ShowFristEdForm,
-                              entry::RetireCylinder};
+const char* const kWired[] = {entry::StartSandbox,   entry::HandleShortcutKey,    entry::ShowFristEdForm,
+                              entry::RetireCylinder, entry::ShowFindForm,         entry::LinkToExtraDB,
+                              entry::AddLinkedFile,  entry::ShowLinkedFilesWindow};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {
