@@ -236,12 +236,6 @@ std::int32_t AddLinkedFileForHolding(std::int32_t record, const std::string& dat
     return linkFile(record, info, date, guid, description, false);
 }
 
-std::int32_t LinkChosenFile(std::int32_t record, const TRealFileNameRec& info, const std::string& date,
-                            const std::string& guid, const std::string& description, bool asMainFile)
-{
-    return linkFile(record, info, date, guid, description, asMainFile);
-}
-
 std::int32_t FileOfReference(std::int32_t reference)
 {
     return MainDB && reference != 0 ? MainDB->firstLink(reference, kLinkFileKind) : 0;

@@ -44,9 +44,6 @@ std::int32_t AddLinkedFile(std::int32_t record, const std::string& date, const s
 // Record, date and holding GUID must all be given.
 std::int32_t AddLinkedFileForHolding(std::int32_t record, const std::string& date, const std::string& guid,
                                      const std::string& description);
-// The same as the two above with the file already chosen (what they do after the dialog).
-std::int32_t LinkChosenFile(std::int32_t record, const TRealFileNameRec& info, const std::string& date,
-                            const std::string& guid, const std::string& description, bool asMainFile);
 
 std::string MainLinkedFilePath(std::int32_t record);
 std::string FullPathOfFile(std::int32_t file);

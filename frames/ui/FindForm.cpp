@@ -107,6 +107,9 @@ TFindForm::TFindForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Grid, 1);
     layout->addWidget(FootPanel);
 
+    // Enter in the term starts the search (below); elsewhere no button is pressed by Enter.
+    for (QPushButton* button : {SeekBtn, EscBtn, GotoBtn})
+        button->setAutoDefault(false);
     connect(SeekBtn, &QPushButton::clicked, this, [this] { SeekBtnClick(); });
     connect(EscBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(GotoBtn, &QPushButton::clicked, this, &QDialog::accept);
