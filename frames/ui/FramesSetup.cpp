@@ -8,6 +8,7 @@
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/FrameKeysView.h"
 #include "frames/ui/KeyPartsSetup.h"
+#include "frames/ui/FindAndLinksSetup.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -32,4 +33,5 @@ void InstallFramesViews()
     InstallCylindersPage();
     InstallKeysPage();
     InstallKeyPageEntries();
+    InstallFindAndLinkedFiles();
 }

@@ -3,7 +3,11 @@
 #include "output/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/OutputPrintService.h"
+#include "output/ui/LinkedFilesFrameUnit.h"
 #include "shell/GridExport.h"
+#include "shell/MainCommands.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
 
 void InstallOutputViews()
 {
@@ -15,4 +19,8 @@ void InstallOutputViews()
     installAfterPdfWindow();
     // The print dialog behind the pages' print service, the handover page's receipts and protocols, and lists.
     installOutputPrintServices();
+    registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
+        ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
+        return TEntryResult{args.id != 0};
+    });
 }

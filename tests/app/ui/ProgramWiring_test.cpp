@@ -18,6 +18,12 @@
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
+#include "frames/LinkedFilesUnit.h"
+#include "frames/ui/FindForm.h"
+#include "output/TableUnit.h"
+#include "output/ui/LinkedFilesFrameUnit.h"
+#include "output/ui/TableGridUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "shell/ui/HelpViewer.h"
@@ -54,6 +60,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -539,7 +546,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowRelationsForm,
     entry::PrintPage,
     entry::ShowInstallForm,
-    entry::ShowFindForm,
     entry::RememberCurrentItem,
     entry::ToggleBasketForm,
     entry::ShowKeySystemsForm,
@@ -551,17 +557,15 @@ const char* const kNotAvailableYet[] = {
     entry::ShowRenameForm,
     entry::ShowSpecialFunctions,
     entry::ShowChangeLogAll,
-    entry::LinkToExtraDB,
     entry::ShowKeysAndHolders,
     entry::ShowFloorplan,
-    entry::AddLinkedFile,
-    entry::ShowLinkedFilesWindow,
     kShowOnlyThisHouse,
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::ShowFristEdForm,
-                              entry::RetireCylinder};
+const char* const kWired[] = {entry::StartSandbox,   entry::HandleShortcutKey,    entry::ShowFristEdForm,
+                              entry::RetireCylinder, entry::ShowFindForm,         entry::LinkToExtraDB,
+                              entry::AddLinkedFile,  entry::ShowLinkedFilesWindow};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {
@@ -596,6 +600,73 @@ TEST_F(ProgramWiringTest, TheDoorsPageSavesADoor)
         EXPECT_EQ(MainDB->getField(id, "n"), "Eingang");
         EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// Ctrl+F's search window is the real one: the chosen hit is shown in its page.
+TEST_F(ProgramWiringTest, TheSearchWindowShowsTheChosenDoorInItsPage)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Archivraum");
+        page->SaveBtn->click();
+        const std::int32_t archive = page->page().CurrentId;
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        ASSERT_NE(page->page().CurrentId, archive);
+        pageCallbacks().showPage(pgBuildings, true);
+        QTimer::singleShot(0, [] {
+            TFindForm* find = findForm();
+            find->SeekCombo->setEditText("ARCHIV");
+            find->SeekBtnClick();
+            find->GotoBtn->click();
+        });
+        menu(form, "Seek1");
+        EXPECT_EQ(pageCallbacks().currentPage(), pgDoors);
+        EXPECT_EQ(page->page().CurrentId, archive);
+        releaseFindForm();
+    });
+}
+
+// Linking a file to the shown door goes through the real entry points and ends in the linked-files window.
+TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindow)
+{
+    write("docs/plan.pdf", "pdf");
+    const std::string document = path("docs/plan.pdf");
+    runProgram({"datapath=" + base}, [&document](TClavoraForm& form) {
+        logIn(form, "", "");
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        setLinkedFileDialog([&document](const std::string&, std::string& chosen) {
+            chosen = document;
+            return true;
+        });
+        std::vector<std::string> names;
+        auto* timer = new QTimer(&form);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, &form, [&form, &names, timer] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* window = top ? top->findChild<TLinkedFilesFrame*>() : nullptr;
+            if (!window || !top->modalLoopRunning())
+                return;
+            timer->stop();
+            for (int row = 1; row < window->Grid->table()->count(); ++row)
+                names.push_back(window->Grid->table()->row(row)->GetCellText(2));
+            top->WindowCloseBtnClick();
+        });
+        timer->start();
+        menu(form, "AddLinkedFile1");
+        EXPECT_EQ(names, (std::vector<std::string>{"plan.pdf"}));
+        setLinkedFileDialog({});
     });
 }
 

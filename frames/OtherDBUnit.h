@@ -1,0 +1,27 @@
+#pragma once
+// A key holder's link to the data of another client ("otherDB": a database file or a data folder) and opening
+// that data in a second instance of the program, logged in as the same user. The login travels through a one-time
+// file only the user can read (deleted when the other instance reads it), never on the command line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::string GetOtherDB(std::int32_t holder);
+// Stores the path (empty clears it) under the holder's lock; needs the right to edit key holders. False when
+// nothing was written (also for an unchanged path).
+bool SetOtherDB(std::int32_t holder, const std::string& path);
+
+enum class TOtherDbTarget { None, File, Folder };
+TOtherDbTarget OtherDbTargetOf(const std::string& path);
+
+// "window=small", then "datafile=" or "datapath=" with the path, and "autoLoginFile=" with the login file when one
+// is given; each a single argument, whatever blanks the path holds.
+std::vector<std::string> OtherDbArguments(const std::string& path, TOtherDbTarget target, const std::string& loginFile);
+// Starts the second instance on the path (with "multistart"); the logged-in user's login goes into a one-time file
+// of the instance's temporary folder. Shows the path error and starts nothing for a path that is neither a file
+// nor a folder. True when started.
+bool StartOtherDatabase(const std::string& path);
+// The error for a path that names neither a file nor a folder.
+std::string OtherDbPathErrorText();
+// Text n of the dialog's own table (1: the error above).
+std::string OtherDbText(int n);
