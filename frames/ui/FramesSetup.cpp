@@ -1,11 +1,13 @@
 #include "frames/ui/FramesSetup.h"
 
+#include "frames/PagePrints.h"
 #include "frames/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
+#include "frames/ui/FrameMotherView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -28,4 +30,11 @@ void InstallFramesViews()
     InstallCabinetsPage();
     InstallDoorsPage();
     InstallCylindersPage();
+    // The main window's print and export of the page shown; the master-data pages print through their page logic.
+    InstallPagePrintEntry();
+    for (int page : {pgBuildings, pgDoors, pgCylinders})
+        registerPagePrint(page, [page](bool exportList) {
+            auto* view = dynamic_cast<TFrameMotherView*>(PageFrame(page));
+            return view && view->logic().Print(exportList);
+        });
 }

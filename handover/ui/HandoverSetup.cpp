@@ -1,6 +1,7 @@
 #include "handover/ui/HandoverSetup.h"
 
 #include "frames/FrameCylsUnit.h"
+#include "frames/PagePrints.h"
 #include "frames/ui/FrameCylsView.h"
 #include "handover/ui/BarcodeForm.h"
 #include "handover/ui/DefectCylUnit.h"
@@ -20,6 +21,20 @@ void InstallHandoverViews()
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
     InstallHistoryPage();
     InstallDeadlinesPage();
+    // The main window's "Drucken ..." on the history and deadlines pages: their grids' print (they export through
+    // the same print window).
+    registerPagePrint(pgHistory, [](bool) {
+        auto* page = dynamic_cast<TFrameHistory*>(PageFrame(pgHistory));
+        if (page)
+            page->HistoryPrintBtnClick();
+        return page != nullptr;
+    });
+    registerPagePrint(pgLimits, [](bool) {
+        auto* page = dynamic_cast<TFrameLimits*>(PageFrame(pgLimits));
+        if (page)
+            page->LimitsPrintBtnClick();
+        return page != nullptr;
+    });
     InstallHoldingPropertiesWindow();
     // The main menu's "Zylinder ausmustern ..." runs the cylinders page's retire command.
     registerEntryPoint(entry::RetireCylinder, [](const TEntryArgs&) {
@@ -27,7 +42,9 @@ void InstallHandoverViews()
         return TEntryResult{true};
     });
     // Stock overview and barcode window.
-    registerEntryPoint(entry::ShowKeyBoxForm, [](const TEntryArgs&) {
+    registerEntryPoint(entry::ShowKeyBoxForm, [](const TEntryArgs& args) {
+        if (args.kind != 0)
+            PrepareKeyBoxForm(args.kind, args.id, args.key, args.text, args.text2);
         const TKeyBoxJump jump = ShowKeyBoxForm();
         TEntryResult result;
         result.ok = jump.record != 0;
@@ -53,5 +70,11 @@ void InstallHandoverViews()
     });
     cylinderServices().editPinning = [](std::int32_t cylinder, const std::string& pinText) {
         return EditPinning(cylinder, pinText);
+    };
+    cylinderServices().showKeyBox = [](const TKeyBoxPreset& preset) {
+        TEntryArgs args = entryArgs(pgCylinders, preset.category, preset.keyGroup, false, preset.keySystem);
+        args.text = preset.lockCode;
+        args.text2 = preset.lengthText;
+        (void)callEntryPoint(entry::ShowKeyBoxForm, args);
     };
 }
