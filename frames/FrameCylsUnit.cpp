@@ -544,19 +544,12 @@ void TFrameCyls::defectCyls1Click()
     (void)callEntryPoint(entry::RetireCylinder, entryArgs(pgCylinders, kCylinderKind, 0, false, id));
 }
 
-void TFrameCyls::PrintReceipt1Click()
+bool TFrameCyls::PrintReceipt1Click()
 {
     const TOwnerInfo* holding = SelectedHolding();
-    if (!holding)
-        return;
-    const int action = ActionOfCopyState(holding->holderType);
-    if (action == 0)
-        return;
-    if (!cylinderServices().printReceipt) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
-    cylinderServices().printReceipt(*holding, action);
+    if (!holding || CurrentId == 0 || ActionOfCopyState(holding->holderType) == 0)
+        return false;
+    return PrintHoldingReceipt(CurrentId, *holding);
 }
 
 // Removing a defect or loss changes the cylinder's stock: it needs the right to edit locking systems, and the

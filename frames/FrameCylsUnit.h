@@ -1,8 +1,8 @@
 #pragma once
 // The cylinders page without widgets: lock cylinders (kind 6) with their stock, pinning, the doors that hold them,
 // the locking groups and keys that lock them, and the grid of their holdings ("Verbleib") with its actions. The
-// pinning editor, the retire window, the stock overview and the receipt printer belong to later folders; they are
-// reached through TCylinderServices and answer "not available yet" while unset.
+// pinning editor, the retire window and the stock overview belong to later folders; they are reached through
+// TCylinderServices and answer "not available yet" while unset. Receipts go through the print service.
 #include "frames/FrameMotherUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "frames/ListingFilter.h"
@@ -42,8 +42,6 @@ struct TCylinderServices {
     std::function<std::string(std::int32_t cylinder, const std::string& pinText)> editPinning;
     // Presets and shows the stock overview (which tests its own rights).
     std::function<void(const TKeyBoxPreset& preset)> showKeyBox;
-    // Prints the single receipt of the holding for the history action.
-    std::function<void(const TOwnerInfo& holding, int action)> printReceipt;
 };
 TCylinderServices& cylinderServices();
 
@@ -132,7 +130,9 @@ public:
     const TOwnerInfo* SelectedHolding() const;
     TOwnersMenuLook OwnersPopupPopup() const;
     void defectCyls1Click();
-    void PrintReceipt1Click();
+    // The receipt of the selected holding for its holder type's action; nothing for a type without one. True when
+    // a receipt was printed.
+    bool PrintReceipt1Click();
     // False when nothing was removed.
     bool NotDamaged1Click();
     // "Schließung:" (withLength false) and "Länge:" (true).

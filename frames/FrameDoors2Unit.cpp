@@ -354,7 +354,9 @@ void TFrameDoors2::CylLabelClick()
 void TFrameDoors2::LockLabelClick()
 {
     const TCylinderInputs in = ReadCylinderInputs();
-    (void)callEntryPoint(entry::ShowKeyBoxForm, entryArgs(pgDoors, kDoorCylinderKind, 0, false, in.keySystem));
+    TEntryArgs args = entryArgs(pgDoors, kDoorCylinderKind, 0, false, in.keySystem);
+    args.text = in.lockNumber;
+    (void)callEntryPoint(entry::ShowKeyBoxForm, args);
 }
 
 void TFrameDoors2::FloorPlanBtnClick()

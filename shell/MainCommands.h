@@ -19,6 +19,8 @@ struct TEntryArgs {
     int key = 0;
     bool flag = false;
     std::int32_t id = 0;
+    std::string text; // texts of the entry points that take them (see there)
+    std::string text2;
 };
 struct TEntryResult {
     bool ok = false;           // the work was done / the answer is yes
@@ -64,6 +66,8 @@ inline constexpr const char* BasketVisible = "BasketVisible"; // ok: shown
 inline constexpr const char* ShowKeySystemsForm = "ShowKeySystemsForm";
 inline constexpr const char* ShowSettingsFrame = "ShowSettingsFrame"; // page 0 general, 1 templates
 inline constexpr const char* SetNameDisplay = "SetNameDisplay";       // page (keys or cylinders)
+// kind 4 (keys) or 6 (cylinders) presets the window: id the locking system, key the key group, text the locking
+// code and text2 the length searches; kind 0 opens it with its previous choices. id and secondId: the jump.
 inline constexpr const char* ShowKeyBoxForm = "ShowKeyBoxForm";
 inline constexpr const char* ShowPlanForm = "ShowPlanForm"; // id
 inline constexpr const char* ShowContactForm = "ShowContactForm";

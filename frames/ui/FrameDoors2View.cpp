@@ -4,6 +4,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
 #include "frames/FrameKeysUnit.h"
+#include "frames/ui/DoorKeysGrid.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/MainCommands.h"
@@ -181,6 +182,9 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     KeysGrid->cells().setFixedCols(0);
     KeysGrid->setToolTip(QString::fromUtf8("Doppelklick zeigt den markierten Schlüssel"));
     KeysGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    KeysGrid->verticalHeader()->setDefaultSectionSize(22);
+    KeysGrid->setItemDelegate(new TDoorKeysDelegate(KeysGrid));
+    KeysGrid->installEventFilter(this);
     leftColumn()->addWidget(KeysGrid, 1);
     // The floor-plan view takes the list's place once it exists.
     FloorPlanFrame = new QFrame(this);
@@ -300,6 +304,7 @@ void TFrameDoors2View::applyLanguage()
     KeysGrid->cells().setCell(0, 0, FrameDoorsText(1));
     KeysGrid->cells().setCell(1, 0, CoreText(101));
     KeysGrid->cells().setCell(2, 0, FrameDoorsText(2));
+    SizeDoorKeysColumns(KeysGrid);
     MultiCylsGrid->cells().setCell(0, 0, ItemKindWord(kDoorCylinderKind, false).Text);
     MultiCylsGrid->cells().setCell(1, 0, CoreText(1));
     ListingFrame->SetSeekHintText();
@@ -324,6 +329,7 @@ void TFrameDoors2View::fillKeysGrid()
         for (int col = 0; col < 3; ++col)
             cells.setCell(col, static_cast<int>(i) + 1, Doors.KeyRows[i][static_cast<std::size_t>(col)]);
     cells.endUpdate();
+    SizeDoorKeysColumns(KeysGrid);
 }
 
 void TFrameDoors2View::collectPageValues()
@@ -398,6 +404,8 @@ bool TFrameDoors2View::showItem(std::int32_t id)
 
 bool TFrameDoors2View::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == KeysGrid && event->type() == QEvent::Resize)
+        SizeDoorKeysColumns(KeysGrid);
     if ((watched == CylLabel || watched == LockLabel) && event->type() == QEvent::MouseButtonRelease) {
         collectPageValues();
         if (watched == CylLabel)

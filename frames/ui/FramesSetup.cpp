@@ -1,5 +1,6 @@
 #include "frames/ui/FramesSetup.h"
 
+#include "frames/PagePrints.h"
 #include "frames/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
@@ -9,6 +10,7 @@
 #include "frames/ui/FrameKeysView.h"
 #include "frames/ui/KeyPartsSetup.h"
 #include "frames/ui/FindAndLinksSetup.h"
+#include "frames/ui/FrameMotherView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -34,4 +36,11 @@ void InstallFramesViews()
     InstallKeysPage();
     InstallKeyPageEntries();
     InstallFindAndLinkedFiles();
+    // The main window's print and export of the page shown; the master-data pages print through their page logic.
+    InstallPagePrintEntry();
+    for (int page : {pgBuildings, pgDoors, pgCylinders})
+        registerPagePrint(page, [page](bool exportList) {
+            auto* view = dynamic_cast<TFrameMotherView*>(PageFrame(page));
+            return view && view->logic().Print(exportList);
+        });
 }

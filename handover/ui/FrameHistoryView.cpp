@@ -9,6 +9,7 @@
 #include "shell/MainCommands.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/GridExportDialog.h"
+#include "shell/ui/GridTablesUi.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/StringGrid.h"
 #include "store/CoreTexts.h"
@@ -524,8 +525,7 @@ void TFrameHistory::HistoryPrintBtnClick()
         showError("Error: wrong type of parent window");
         return;
     }
-    // The document output prints the page's list; until it is there the user hears that it is not available yet.
-    (void)callEntryPoint(entry::PrintPage, entryArgs(pgHistory));
+    PrintOrExportGridList(HistoryGrid, ParentContentForm());
 }
 
 void TFrameHistory::ExportBtnClick()

@@ -3,6 +3,7 @@
 #include "frames/FrameCylsUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/KeyHoldersUnit.h"
+#include "frames/PagePrints.h"
 #include "frames/ui/FrameCylsView.h"
 #include "handover/DoneTransfers.h"
 #include "handover/HandoverApply.h"
@@ -27,6 +28,20 @@ void InstallHandoverViews()
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
     InstallHistoryPage();
     InstallDeadlinesPage();
+    // The main window's "Drucken ..." on the history and deadlines pages: their grids' print (they export through
+    // the same print window).
+    registerPagePrint(pgHistory, [](bool) {
+        auto* page = dynamic_cast<TFrameHistory*>(PageFrame(pgHistory));
+        if (page)
+            page->HistoryPrintBtnClick();
+        return page != nullptr;
+    });
+    registerPagePrint(pgLimits, [](bool) {
+        auto* page = dynamic_cast<TFrameLimits*>(PageFrame(pgLimits));
+        if (page)
+            page->LimitsPrintBtnClick();
+        return page != nullptr;
+    });
     InstallHoldingPropertiesWindow();
     InstallKeyPageServices();
     // The main menu's "Zylinder ausmustern ..." runs the cylinders page's retire command.
@@ -35,7 +50,9 @@ void InstallHandoverViews()
         return TEntryResult{true};
     });
     // Stock overview and barcode window.
-    registerEntryPoint(entry::ShowKeyBoxForm, [](const TEntryArgs&) {
+    registerEntryPoint(entry::ShowKeyBoxForm, [](const TEntryArgs& args) {
+        if (args.kind != 0)
+            PrepareKeyBoxForm(args.kind, args.id, args.key, args.text, args.text2);
         const TKeyBoxJump jump = ShowKeyBoxForm();
         TEntryResult result;
         result.ok = jump.record != 0;
@@ -73,4 +90,10 @@ void InstallHandoverViews()
         printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true));
     };
     keyHoldingServices().editDetails = [](const TOwnerInfo* holding) { return ShowFristEdForm(holding); };
+    cylinderServices().showKeyBox = [](const TKeyBoxPreset& preset) {
+        TEntryArgs args = entryArgs(pgCylinders, preset.category, preset.keyGroup, false, preset.keySystem);
+        args.text = preset.lockCode;
+        args.text2 = preset.lengthText;
+        (void)callEntryPoint(entry::ShowKeyBoxForm, args);
+    };
 }

@@ -26,6 +26,27 @@ public:
     std::int32_t shown = 0;
 };
 
+class TCylsPrintService : public IPrintService
+{
+public:
+    TPrintResult PrintList(const TPrintJob& job) override
+    {
+        lastJob = job;
+        content = job.content(pick);
+        return {content && succeed ? TPrintOutcome::Done : TPrintOutcome::Failed, pick};
+    }
+    bool PrintSingleReceipt(std::int32_t record, const TOwnerInfo& holding) override
+    {
+        receipts.emplace_back(record, holding.holderType);
+        return true;
+    }
+    TPrintJob lastJob;
+    TPrintPick pick{1, "Liste.htm", false};
+    std::optional<TPrintContent> content;
+    bool succeed = true;
+    std::vector<std::pair<std::int32_t, std::int32_t>> receipts; // record, holder type
+};
+
 class FrameCylsTest : public FramesDbTest
 {
 protected:
@@ -39,6 +60,7 @@ protected:
     void TearDown() override
     {
         cylinderServices() = TCylinderServices{};
+        setPrintService(nullptr);
         unregisterEntryPoint(entry::RetireCylinder);
         SetPageFrame(pgDoors, nullptr);
         FramesDbTest::TearDown();
@@ -314,19 +336,30 @@ TEST_F(FrameCylsTest, RevokingAndTheNoKeysRuleNeedRightsAreaThree)
     EXPECT_NE(fieldInFile(20, "own"), "");
 }
 
+// A receipt is printed through the print service for a holder type with a history action (lost: the loss
+// receipt); a stock holding has none and prints nothing. Without a service the user hears it is not available.
 TEST_F(FrameCylsTest, ReceiptsFollowTheHolderTypesAction)
 {
-    std::vector<int> printed;
-    cylinderServices().printReceipt = [&](const TOwnerInfo&, int action) { printed.push_back(action); };
+    TCylsPrintService service;
+    setPrintService(&service);
     addHolding(20, kHolderLost, "1", packDate(2023, 1, 9));
     addHolding(20, kHolderStock, "1", packDate(2024, 1, 9));
     page.ShowItem(20);
     ASSERT_EQ(page.OwnerRows.size(), 2u);
+    ASSERT_NE(ActionOfCopyState(kHolderLost), 0);
+    ASSERT_EQ(ActionOfCopyState(kHolderStock), 0);
     page.SelectedOwnerRow = 0;
-    page.PrintReceipt1Click();
+    EXPECT_TRUE(page.PrintReceipt1Click());
     page.SelectedOwnerRow = 1;
-    page.PrintReceipt1Click();
-    EXPECT_EQ(printed, std::vector<int>{ActionOfCopyState(kHolderLost)});
+    EXPECT_FALSE(page.PrintReceipt1Click());
+    ASSERT_EQ(service.receipts.size(), 1u);
+    EXPECT_EQ(service.receipts[0].first, 20);
+    EXPECT_EQ(service.receipts[0].second, kHolderLost);
+
+    setPrintService(nullptr);
+    page.SelectedOwnerRow = 0;
+    EXPECT_FALSE(page.PrintReceipt1Click());
+    EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{notAvailableText()});
 }
 
 TEST_F(FrameCylsTest, RetiringWhileEditingShowsTheFinishFirstText)
@@ -419,22 +452,6 @@ class TCylsListedView : public IMotherView
 {
 public:
     std::vector<std::int32_t> listedIds() const override { return {20, 21}; }
-};
-
-class TCylsPrintService : public IPrintService
-{
-public:
-    TPrintResult PrintList(const TPrintJob& job) override
-    {
-        lastJob = job;
-        content = job.content(pick);
-        return {content && succeed ? TPrintOutcome::Done : TPrintOutcome::Failed, pick};
-    }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
-    TPrintJob lastJob;
-    TPrintPick pick{1, "Liste.htm", false};
-    std::optional<TPrintContent> content;
-    bool succeed = true;
 };
 
 // The list print offers the shown cylinder or the listed ones and counts only a produced document.

@@ -4,6 +4,8 @@
 
 #include "frames/FrameDoors2Unit.h"
 #include "frames/PrintService.h"
+#include "shell/MainCommands.h"
+#include "store/ListSorting.h"
 #include "store/KindWords.h"
 
 #include <algorithm>
@@ -210,6 +212,61 @@ TEST_F(FrameDoorsTest, AStoppedSaveKeepsTheLockAndTheRetrySavesIntoTheSameDoor)
     EXPECT_FALSE(db->hasWriteAccess());
 }
 
+class TFakeCylindersPage : public IPageView
+{
+public:
+    bool editing() const override { return isEditing; }
+    std::int32_t currentId() const override { return shown; }
+    bool isEditing = false;
+    std::int32_t shown = 0;
+};
+
+// A door is not edited while the cylinders page edits its cylinder; another cylinder there, or the same one only
+// shown, does not stop it.
+TEST_F(FrameDoorsTest, ADoorWaitsWhileTheCylindersPageEditsItsCylinder)
+{
+    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    TFakeCylindersPage cylinders;
+    SetPageFrame(pgCylinders, &cylinders);
+    page.ShowItem(50);
+    struct Case {
+        bool editing;
+        std::int32_t shown;
+        bool mayEdit;
+    };
+    for (const Case c : {Case{true, 20, false}, Case{true, 21, true}, Case{false, 20, true}}) {
+        SCOPED_TRACE(c.shown);
+        cylinders.isEditing = c.editing;
+        cylinders.shown = c.shown;
+        EXPECT_EQ(page.MayEdit(), c.mayEdit);
+    }
+    EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FrameDoorsText(10)});
+    cylinders.isEditing = true;
+    cylinders.shown = 20;
+    EXPECT_FALSE(page.BeginEdit());
+    EXPECT_EQ(ownLocks(), "") << "no lock taken";
+    SetPageFrame(pgCylinders, nullptr);
+}
+
+// "Schließung:" opens the stock overview on the cylinders, preset with the locking system and the lock number.
+TEST_F(FrameDoorsTest, TheLockLabelPresetsTheStockOverview)
+{
+    std::vector<TEntryArgs> calls;
+    registerEntryPoint(entry::ShowKeyBoxForm, [&](const TEntryArgs& args) {
+        calls.push_back(args);
+        return TEntryResult{};
+    });
+    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    page.ShowItem(50);
+    page.LockLabelClick();
+    unregisterEntryPoint(entry::ShowKeyBoxForm);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, kDoorCylinderKind);
+    EXPECT_EQ(calls[0].id, 1);
+    EXPECT_EQ(calls[0].text, "12");
+    EXPECT_EQ(calls[0].text2, "");
+}
+
 TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)
 {
     page.ShowItem(50);
@@ -238,6 +295,25 @@ TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)
     EXPECT_EQ(names.substr(names.size() - 4), " ...");
     EXPECT_GT(names.size(), 100u);
     EXPECT_EQ(names.find("Nummer 5"), std::string::npos);
+
+    // With the natural sort for keys a 9 comes before a 10.
+    const bool natural = NaturalSortKinds[kDoorKeyKind];
+    NaturalSortKinds[kDoorKeyKind] = true;
+    std::int32_t ten = 0, nine = 0;
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        for (auto [id, name] : {std::pair{&ten, "K 10"}, std::pair{&nine, "K 9"}}) {
+            *id = db->newRecord(kDoorKeyKind);
+            db->setField(*id, "n", name);
+            db->link(50, *id, kDoorKind, kDoorKeyKind);
+        }
+        db->rebuildListTexts();
+    }
+    page.ShowItem(50);
+    EXPECT_EQ(page.KeyRowIds, (std::vector<std::int32_t>{nine, ten, 30}));
+    NaturalSortKinds[kDoorKeyKind] = natural;
+    EXPECT_EQ(page.KeyRows[0][1], " /  ") << "no stock: both parts empty, the total padded";
 }
 
 TEST_F(FrameDoorsTest, TheTwoListFiltersExcludeEachOther)

@@ -13,6 +13,7 @@
 #include "output/FieldCatalogue.h"
 #include "shell/ShellSession.h"
 #include "frames/FrameBuildings2Unit.h"
+#include "frames/PrintService.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -29,6 +30,7 @@
 #include "shell/ui/HelpViewer.h"
 #include "handover/ui/FrameHistoryView.h"
 #include "handover/ui/FrameLimitsUnit.h"
+#include "handover/ui/KeyBoxForm.h"
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
@@ -544,7 +546,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowDBExport,
     entry::ExportInventorySheet,
     entry::ShowRelationsForm,
-    entry::PrintPage,
     entry::ShowInstallForm,
     entry::RememberCurrentItem,
     entry::ToggleBasketForm,
@@ -579,6 +580,102 @@ TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
             ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
             EXPECT_EQ(dialogs.last().text, notAvailableText()) << name;
         }
+    });
+}
+
+// A print service that records the jobs of the list prints and answers with the first record choice it can take.
+class TWiringPrintService : public IPrintService
+{
+public:
+    TPrintResult PrintList(const TPrintJob& job) override
+    {
+        jobs.push_back(job);
+        return {TPrintOutcome::Cancelled, {}};
+    }
+    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
+    std::vector<TPrintJob> jobs;
+};
+struct TPrintServiceSwap {
+    explicit TPrintServiceSwap(IPrintService* service) : previous(printService()) { setPrintService(service); }
+    ~TPrintServiceSwap() { setPrintService(previous); }
+    TPrintServiceSwap(const TPrintServiceSwap&) = delete;
+    TPrintServiceSwap& operator=(const TPrintServiceSwap&) = delete;
+    IPrintService* previous;
+};
+
+// "Drucken ..." prints the list of the page shown through its page and "Türen exportieren ..." shows the doors page
+// and exports its list with the spreadsheet output preselected; a page whose print is not there yet says so.
+TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
+{
+    TWiringPrintService service;
+    runProgram({"datapath=" + base}, [this, &service](TClavoraForm& form) {
+        // The service the start-up installed gives way to the recording one while the body runs.
+        const TPrintServiceSwap swap(&service);
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* cylinders = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(cylinders, nullptr);
+        cylinders->NewBtn->click();
+        cylinders->NameEd->setText("Haupteingang");
+        cylinders->SaveBtn->click();
+        ASSERT_NE(cylinders->cyls().CurrentId, 0);
+
+        menu(form, "Print1");
+        ASSERT_EQ(service.jobs.size(), 1u);
+        EXPECT_EQ(service.jobs[0].recordKind, 6);
+        EXPECT_FALSE(service.jobs[0].preselectSpreadsheet);
+        ASSERT_EQ(service.jobs[0].choices.size(), 2u);
+        EXPECT_TRUE(service.jobs[0].choices[0].enabled) << "a cylinder is shown";
+
+        menu(form, "ExportDoors1");
+        EXPECT_NE(qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors)), nullptr);
+        ASSERT_EQ(service.jobs.size(), 2u);
+        EXPECT_EQ(service.jobs[1].recordKind, 3);
+        EXPECT_TRUE(service.jobs[1].preselectSpreadsheet);
+
+        const std::size_t before = dialogs.requests().size();
+        EXPECT_TRUE(callEntryPoint(entry::PrintPage, entryArgs(pgPersons)).has_value());
+        ASSERT_EQ(dialogs.requests().size(), before + 1);
+        EXPECT_EQ(dialogs.last().text, notAvailableText());
+        EXPECT_EQ(service.jobs.size(), 2u);
+    });
+}
+
+// "Schließung:" and "Länge:" of the cylinders page open the stock overview on the cylinders with the lock number
+// (and the length) as exact phrases in its search.
+TEST_F(ProgramWiringTest, TheCylindersLockLabelsPresetTheStockOverview)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* page = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->NameEd->setText("Haupteingang");
+        page->LockNrEd->setText(" 12 ");
+        page->CylLenEd->setText("30/35");
+        page->SaveBtn->click();
+        ASSERT_NE(page->cyls().CurrentId, 0);
+        for (const bool withLength : {false, true}) {
+            std::string lock, length;
+            std::vector<std::string> rows;
+            QTimer::singleShot(0, [&] {
+                TKeyBoxForm* box = keyBoxForm();
+                lock = box->SeekLockEd->text().toStdString();
+                length = box->SeekLenEd->text().toStdString();
+                for (int row = 1; row < box->Grid->cells().rowCount(); ++row)
+                    if (box->Grid->cells().object(0, row) != 0)
+                        rows.push_back(box->Grid->cells().cell(0, row));
+                box->done(2);
+            });
+            page->cyls().LockLabelClick(withLength);
+            EXPECT_EQ(lock, "\"12\"");
+            EXPECT_EQ(length, withLength ? "\"30/35\"" : "");
+            EXPECT_EQ(rows.size(), 1u) << "the cylinder is found";
+        }
+        FreeKeyBoxForm();
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "frames/FramesTestSupport.h"
 
+#include "frames/ui/DoorKeysGrid.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ui/ComboHelpers.h"
@@ -74,6 +75,67 @@ TEST_F(DoorsPageTest, FloorPlanKeysAndPrintAnswerNotAvailableYet)
     view->PrintBtn->click();
     const std::vector<std::string> notices = boxes(TMsgDlgType::Information);
     EXPECT_EQ(notices, std::vector<std::string>(2, notAvailableText()));
+}
+
+// The keys grid's cells: the list text split at a tab with the second part (at most 126 characters) flush right
+// after the first, the stock right-aligned 8 pixels from the edge, the holders 2 pixels in, all 2 pixels below the
+// top.
+TEST_F(DoorsPageTest, TheKeysGridCellsAreAlignedAsTheirColumnSays)
+{
+    const QFontMetrics metrics(view->KeysGrid->font());
+    const QRect cell(10, 20, 200, 22);
+    const auto tabbed = DoorKeysCellPieces(0, cell, QStringLiteral(" K 1\tA7"), metrics);
+    ASSERT_EQ(tabbed.size(), 2u);
+    EXPECT_EQ(tabbed[0].text, QStringLiteral(" K 1"));
+    EXPECT_EQ(tabbed[0].rect.topLeft(), QPoint(12, 22));
+    EXPECT_TRUE(tabbed[0].align & Qt::AlignLeft);
+    EXPECT_EQ(tabbed[1].text, QStringLiteral("A7"));
+    EXPECT_EQ(tabbed[1].rect.left(), 12 + metrics.horizontalAdvance(QStringLiteral(" K 1")) + 8);
+    EXPECT_EQ(tabbed[1].rect.right(), cell.right() - 4);
+    EXPECT_TRUE(tabbed[1].align & Qt::AlignRight);
+    const auto longRight = DoorKeysCellPieces(0, cell, QStringLiteral("A\t") + QString(200, QLatin1Char('x')), metrics);
+    ASSERT_EQ(longRight.size(), 2u);
+    EXPECT_EQ(longRight[1].text.size(), 126);
+    EXPECT_EQ(DoorKeysCellPieces(0, cell, QStringLiteral(" K 1"), metrics).size(), 1u);
+
+    const auto stock = DoorKeysCellPieces(1, cell, QStringLiteral("2 /  3"), metrics);
+    ASSERT_EQ(stock.size(), 1u);
+    EXPECT_EQ(stock[0].rect.right(), cell.right() - 8);
+    EXPECT_EQ(stock[0].rect.top(), 22);
+    EXPECT_TRUE(stock[0].align & Qt::AlignRight);
+    const auto holders = DoorKeysCellPieces(2, cell, QStringLiteral(" A; B"), metrics);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].rect.topLeft(), QPoint(12, 22));
+    EXPECT_TRUE(holders[0].align & Qt::AlignLeft);
+}
+
+// The first two columns are as wide as their widest text (heading included) and "X "; the holders take the rest of
+// the grid's width less 26.
+TEST_F(DoorsPageTest, TheKeysGridColumnsFollowTheirTexts)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->link(50, 30, kDoorKind, kDoorKeyKind);
+        db->setField(30, "cnt", "12345");
+        db->setField(30, "total", "67890");
+    }
+    view->refresh();
+    view->showItem(50);
+    const TStringGrid* grid = view->KeysGrid;
+    ASSERT_EQ(grid->cells().cell(1, 1), "12345 / 67890");
+    const QFontMetrics metrics(grid->font());
+    const int extra = metrics.horizontalAdvance(QStringLiteral("X "));
+    const auto widest = [&](int col) {
+        int w = 0;
+        for (int row = 0; row < grid->cells().rowCount(); ++row)
+            w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(grid->cells().cell(col, row))));
+        return w;
+    };
+    EXPECT_EQ(grid->columnWidth(0), widest(0) + extra);
+    EXPECT_EQ(grid->columnWidth(1), widest(1) + extra);
+    EXPECT_EQ(grid->columnWidth(2),
+              std::max(0, grid->contentsRect().width() - grid->columnWidth(0) - grid->columnWidth(1) - 26));
 }
 
 } // namespace

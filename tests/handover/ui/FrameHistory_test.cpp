@@ -5,6 +5,8 @@
 
 #include "handover/HistoryFixture.h"
 #include "handover/ui/ObjectSelWin.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/GridTablesUi.h"
 #include "shell/ui/StringGrid.h"
 
 #include <QCheckBox>
@@ -34,6 +36,7 @@ protected:
     {
         setObjectSelRunner({});
         history::setHistoryChooser({});
+        setGridPrinter(nullptr);
         HistoryFixture::TearDown();
     }
     TGridCells& cells() { return frame.HistoryGrid->cells(); }
@@ -192,6 +195,28 @@ TEST_F(FrameHistoryTest, TheSelectionWindowAnswersTheChosenIdOrNone)
     EXPECT_EQ(ChooseObjectOf(names, &frame), 12);
     setObjectSelRunner([](TObjectSelWin&) { return static_cast<int>(QDialog::Rejected); });
     EXPECT_EQ(ChooseObjectOf(names, &frame), 0);
+}
+
+// "PDF/Drucken" (also the main window's print of this page) hands the grid to the print window with the content
+// form that holds the page; without the print right nothing is handed over.
+TEST_F(FrameHistoryTest, PrintHandsTheGridToThePrintWindow)
+{
+    TContentForm form;
+    TFrameHistory onForm(form.clientArea());
+    const TStringGrid* printed = nullptr;
+    TContentForm* printedOn = nullptr;
+    setGridPrinter([&](const TStringGrid* grid, TContentForm* on) {
+        printed = grid;
+        printedOn = on;
+    });
+    onForm.HistoryPrintBtnClick();
+    EXPECT_EQ(printed, onForm.HistoryGrid);
+    EXPECT_EQ(printedOn, &form);
+
+    printed = nullptr;
+    gUserAuth->SetAllLevels(UaNo);
+    onForm.HistoryPrintBtnClick();
+    EXPECT_EQ(printed, nullptr);
 }
 
 } // namespace
