@@ -6,24 +6,26 @@
 #include "foundation/ui/FormTranslator.h"
 #include "frames/OtherDBUnit.h"
 #include "shell/ui/DataFileDialog.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-
-#include <memory>
 
 namespace
 {
 
 constexpr int kTextHolderLabel = 8;
 
-std::unique_ptr<TExtraDbLinkForm>& keptForm()
+// Kept for the run; a child of the main window (centred on it), which frees it when it goes first.
+QPointer<TExtraDbLinkForm>& keptForm()
 {
-    static std::unique_ptr<TExtraDbLinkForm> form;
+    static QPointer<TExtraDbLinkForm> form;
     return form;
 }
 
@@ -130,13 +132,13 @@ void TExtraDbLinkForm::OkBtnClick()
 TExtraDbLinkForm* extraDbLinkForm()
 {
     if (!keptForm())
-        keptForm() = std::make_unique<TExtraDbLinkForm>();
-    return keptForm().get();
+        keptForm() = new TExtraDbLinkForm(ClavoraMainWindow());
+    return keptForm().data();
 }
 
 void releaseExtraDbLinkForm()
 {
-    keptForm().reset();
+    delete keptForm().data();
 }
 
 void ShowExtraDbLink(std::int32_t holder)

@@ -6,6 +6,8 @@
 #include "foundation/StringCuts.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ui/StringGrid.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"
@@ -17,10 +19,9 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace
 {
@@ -41,9 +42,10 @@ TLngUnitTexts& texts()
     return table;
 }
 
-std::unique_ptr<TFindForm>& keptForm()
+// Kept for the run; a child of the main window (centred on it), which frees it when it goes first.
+QPointer<TFindForm>& keptForm()
 {
-    static std::unique_ptr<TFindForm> form;
+    static QPointer<TFindForm> form;
     return form;
 }
 
@@ -239,13 +241,13 @@ void TFindForm::GridDblClick()
 TFindForm* findForm()
 {
     if (!keptForm())
-        keptForm() = std::make_unique<TFindForm>();
-    return keptForm().get();
+        keptForm() = new TFindForm(ClavoraMainWindow());
+    return keptForm().data();
 }
 
 void releaseFindForm()
 {
-    keptForm().reset();
+    delete keptForm().data();
 }
 
 TFindResult ShowFindForm()
