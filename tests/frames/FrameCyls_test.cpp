@@ -11,6 +11,7 @@
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
 #include "store/LocksmithDB.h"
+#include "support/LanguageTables.h"
 
 #include <algorithm>
 
@@ -483,6 +484,15 @@ TEST_F(FrameCylsTest, TheListPrintOffersItsChoicesAndReportsOnlyASuccess)
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{"Err #54t"});
     page.setView(nullptr);
     setPrintService(nullptr);
+}
+
+// An English user meets no German text of the cylinders page.
+TEST(FrameCylsTexts, ShippedLanguageFileTranslatesThemAll)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    (void)FrameCylsText(1); // registers the table
+    testsupport::expectTableTranslated(env, "FrameCyls");
 }
 
 } // namespace
