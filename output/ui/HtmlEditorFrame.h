@@ -108,7 +108,6 @@ private:
     TTextArea m_htmlHelp;
     TTextArea m_logoHelp;
     bool m_saveOnClose = false;
-    std::int64_t m_stampBase = 0;
 };
 
 // Chooses a file starting at the given one; empty when cancelled. The editors share one open dialog (Word files)
