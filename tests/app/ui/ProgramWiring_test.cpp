@@ -11,6 +11,8 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "output/FieldCatalogue.h"
+#include "output/ui/PrintSelectUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
 #include "shell/ShellSession.h"
 #include "frames/FrameBuildings2Unit.h"
 #include "frames/ui/FrameBuildings2View.h"
@@ -54,6 +56,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -597,6 +600,35 @@ TEST_F(ProgramWiringTest, TheDoorsPageSavesADoor)
         ASSERT_NE(id, 0);
         EXPECT_EQ(MainDB->getField(id, "n"), "Eingang");
         EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The doors page prints through the document output's print dialog, which opens on the main window.
+TEST_F(ProgramWiringTest, TheDoorsPagePrintOpensThePrintDialog)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        bool dialogShown = false;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, &dialogShown] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning())
+                return;
+            poll->stop();
+            dialogShown = qobject_cast<TPrintSelectFrame*>(top->content()) != nullptr;
+            top->CloseWithResult(kModalCancel);
+        });
+        poll->start(5);
+        EXPECT_FALSE(page->page().Print(false)) << "cancelled";
+        EXPECT_TRUE(dialogShown);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
 }
