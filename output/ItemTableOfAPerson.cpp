@@ -144,13 +144,18 @@ THeldItemData::~THeldItemData() = default;
 
 std::vector<std::int32_t> ProtocolFieldList()
 {
-    std::vector<std::int32_t> fields{pfKey,      pfLocking,  pfMarking,  pfArea,   pfKeySystem, pfQuantity,
-                                     pfIssuedOn, pfDeadline, pfCabinet,  pfHook,   pfBuilding,  pfRoomNumber,
-                                     pfRoom,     pfDoor,     pfDocument, pfRemark, pfConfirmed};
+    std::vector<std::int32_t> fields;
+    FillProtocolFieldList(fields);
+    return fields;
+}
+
+void FillProtocolFieldList(std::vector<std::int32_t>& fields)
+{
+    fields = {pfKey,  pfLocking,  pfMarking,    pfArea, pfKeySystem, pfQuantity, pfIssuedOn, pfDeadline, pfCabinet,
+              pfHook, pfBuilding, pfRoomNumber, pfRoom, pfDoor,      pfDocument, pfRemark,   pfConfirmed};
     for (std::int32_t& field : fields)
         if (field <= pfDeadline)
             field |= kProtocolFieldShown;
-    return fields;
 }
 
 std::string ProtocolFieldHeading(std::int32_t field)

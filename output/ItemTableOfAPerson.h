@@ -44,6 +44,7 @@ constexpr std::int32_t kProtocolFieldCount = 18;
 constexpr std::string_view kRingKeyMark = " > ";
 
 // The columns offered to the user, in the offered order; fields 1 to 6 carry kProtocolFieldShown.
+void FillProtocolFieldList(std::vector<std::int32_t>& fields);
 std::vector<std::int32_t> ProtocolFieldList();
 // The heading of a field in the current language; empty for an unknown number.
 std::string ProtocolFieldHeading(std::int32_t field);

@@ -189,3 +189,49 @@ TEST_F(TemplateEdit, SavingAnEditedDefinition)
 }
 
 } // namespace
+
+namespace
+{
+
+// The shipped language file words every text the editor and the protocols show, in German and in English.
+TEST(TemplateEditTexts, TheShippedLanguageFileHasThemInBothLanguages)
+{
+    const std::int32_t numbers[] = {kTextFolderNotCreated,
+                                    kTextHtmlHelp1,
+                                    kTextHtmlHelp2,
+                                    kTextNameMissing,
+                                    kTextTargetExists,
+                                    kTextHtmlHelp,
+                                    kTextLogoHelp1,
+                                    kTextLogoHelp2,
+                                    kTextNoWordFile,
+                                    kTextNoPath1,
+                                    kTextNoPath2,
+                                    kTextOutsideOrMissing,
+                                    kTextOutside2,
+                                    kTextFileMissing1,
+                                    kTextInsideDataFolder,
+                                    kTextCopyFailed,
+                                    kTextSaveDefaultFailed,
+                                    kTextHtmlInvalid,
+                                    kTextPlaceholderHelp,
+                                    223,
+                                    224,
+                                    225};
+    for (const std::int32_t n : numbers) {
+        std::string german, english;
+        {
+            LanguageScope scope(lngGerman, true);
+            german = lngNumberedText(n);
+        }
+        {
+            LanguageScope scope(lngEnglish, true);
+            english = lngNumberedText(n);
+        }
+        EXPECT_FALSE(german.empty()) << n;
+        EXPECT_FALSE(english.empty()) << n;
+        EXPECT_NE(german, english) << n;
+    }
+}
+
+} // namespace

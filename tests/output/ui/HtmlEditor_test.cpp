@@ -277,6 +277,43 @@ TEST_F(HtmlEditorTest, WordModeShowsTheFileStateAndMovesTheFileIntoPrintTemplate
     EXPECT_FALSE(db.getField(id, "useWord").empty());
 }
 
+TEST_F(HtmlEditorTest, SavingTheStandardWordTemplateAndShowingTheFolder)
+{
+    std::vector<std::string> explored;
+    const auto savedExplore = desktopServices().exploreFolder;
+    desktopServices().exploreFolder = [&](const std::string& folder) {
+        explored.push_back(folder);
+        return true;
+    };
+    const std::string copy = data + "Quittung.docx";
+    setTemplateFileChoosers(nullptr, [&](const std::string& start) {
+        EXPECT_EQ(start, data + "IssueKey.docx");
+        return copy;
+    });
+    run(0, [&](THtmlEditorFrame& f, TWindowFrame& w) {
+        f.WordFileRadioClick();
+        f.SaveDefaultFileAsBtnClick();
+        EXPECT_EQ(dialogs.last().text, "Druckvorlage nicht gefunden");
+        EXPECT_FALSE(fs::exists(copy));
+
+        write(gPgmSet.programFolder + "System/Languages/de/Templates/IssueKey.docx", "standard");
+        f.SaveDefaultFileAsBtnClick();
+        EXPECT_EQ(testsupport::readFileBytes(copy), "standard");
+        EXPECT_EQ(f.FilenameEd->text().toStdString(), "*DataPath*Quittung.docx");
+        EXPECT_EQ(f.FileLabel1->text().toStdString(), lngNumberedText(kTextInsideDataFolder));
+
+        fs::remove(copy);
+        const std::size_t boxes = dialogs.requests().size();
+        f.ShowFolderBtnClick();
+        ASSERT_EQ(dialogs.requests().size(), boxes + 1);
+        EXPECT_EQ(dialogs.last().text, "Datei nicht gefunden\r" + copy);
+        EXPECT_EQ(explored, (std::vector<std::string>{data.substr(0, data.size() - 1)}));
+        w.SetModalResult(kModalCancel);
+    });
+    setTemplateFileChoosers(nullptr, nullptr);
+    desktopServices().exploreFolder = savedExplore;
+}
+
 TEST_F(HtmlEditorTest, ThePreviewRunsTheOrderOnceInTestModeAndRestoresIt)
 {
     int calls = 0;
