@@ -1,6 +1,7 @@
 // The program as it starts: the main window built by the same start-up that app/main.cpp runs (services, login
 // chain, menus, entry points), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
+#include "output/ui/PrintSelectUnit.h"
 #include "tests/foundation/SettingsEnv.h"
 
 #include "app/Subsystems.h"
@@ -989,3 +990,32 @@ TEST(LoginHintTexts, ShipInGermanAndEnglish)
 }
 
 } // namespace
+
+// The doors page prints through the document output's print dialog, which opens on the main window.
+TEST_F(ProgramWiringTest, TheDoorsPagePrintOpensThePrintDialog)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        bool dialogShown = false;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, &dialogShown] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning())
+                return;
+            poll->stop();
+            dialogShown = qobject_cast<TPrintSelectFrame*>(top->content()) != nullptr;
+            top->CloseWithResult(kModalCancel);
+        });
+        poll->start(5);
+        EXPECT_FALSE(page->page().Print(false)) << "cancelled";
+        EXPECT_TRUE(dialogShown);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}

@@ -1,0 +1,223 @@
+// Handover protocols: their file names, and the batch that prints the protocol of every listed holder into a folder.
+#include "output/HandoverProtocols.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/WaitPanelUnit.h"
+#include "frames/PersonsViewAccess.h"
+#include "handover/DoneTransfers.h"
+#include "handover/TransferFixture.h"
+#include "output/HtmlConverter.h"
+#include "output/PrintSettingsUnit.h"
+#include "shell/DesktopServices.h"
+#include "store/CoreGlobals.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace
+{
+
+using namespace handovertest;
+
+std::string pdfText(const std::string& file)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST(ProtocolFileNames, ASecondFileOfTheSameNameGetsANumberBeforeTheExtension)
+{
+    std::set<std::string> used;
+    EXPECT_EQ(UniqueFileName("/p/2025-02-20 7 Meier.pdf", used), "/p/2025-02-20 7 Meier.pdf");
+    EXPECT_EQ(UniqueFileName("/p/2025-02-20 7 Meier.pdf", used), "/p/2025-02-20 7 Meier (2).pdf");
+    EXPECT_EQ(UniqueFileName("/p/2025-02-20 7 Meier.pdf", used), "/p/2025-02-20 7 Meier (3).pdf");
+    EXPECT_EQ(UniqueFileName("/p/2025-02-20 8 Kurz.pdf", used), "/p/2025-02-20 8 Kurz.pdf");
+}
+
+// A panel that asks to cancel once the progress reached a position.
+class CancellingPanel : public IWaitPanel
+{
+public:
+    explicit CancellingPanel(int cancelAt) : m_cancelAt(cancelAt) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int n) override { m_pos = n; }
+    bool cancelled() const override { return m_cancelAt > 0 && m_pos >= m_cancelAt; }
+
+private:
+    int m_cancelAt;
+    int m_pos = 0;
+};
+
+class BatchProtocolsTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        gPgmSet.programFolder = std::string(CLAVORA_SOURCE_DIR) + "/data/";
+        gPgmSet.dataPath = folder();
+        setHtmlConverterSettings(&noConverter);
+        savedDesktop = desktopServices();
+        desktopServices().exploreFolder = [this](const std::string& path) {
+            explored.push_back(path);
+            return true;
+        };
+        setProtocolFolderChooser([this](const std::string&) { return target.path().string(); });
+
+        db.setField(P, "Nr", "7");
+        db.setField(P2, "Nr", "8");
+        twin = db.newRecord(5);
+        db.setField(twin, "n", "P2");
+        db.setField(twin, "Nr", "8");
+        hall = keyInStock("Haupteingang");
+        vault = keyInStock("Tresorraum");
+        cellar = keyInStock("Kellerabgang");
+        holders = {P, P2, twin};
+        setPersonsListedIdsReader([this] { return holders; });
+
+        // The overview was opened for P after the issue of the hall key: its done list names only that handover, and,
+        // as the handover page makes it, no holder.
+        auto issue = order(tmIssue, hall, {kEndpointStock, 0}, {kEndpointPerson, P});
+        EXPECT_TRUE(ExecuteTransferOrder(issue.get()));
+        auto done = std::make_unique<TDoneTransfersList>();
+        EXPECT_NE(done->AddFromOrder(*issue), nullptr);
+        issueTo(vault, P2);
+        issueTo(cellar, twin);
+
+        printOrder = new TPrintOrder;
+        printOrder->RecordKind = 4;
+        printOrder->TransferMode = tmIssueOverview;
+        printOrder->WhatIndex = kProtocolBatch;
+        printOrder->OutputKind = kOutputSpreadsheet;
+        printOrder->ExportFile = target.path().string() + "/list.xlsx";
+        printOrder->SignPad = true;
+        printOrder->SetDoneTransfers(done.release(), true);
+        ResolveStandardTemplate();
+    }
+    void TearDown() override
+    {
+        delete printOrder;
+        setPersonsListedIdsReader(nullptr);
+        setProtocolFolderChooser(nullptr);
+        desktopServices() = savedDesktop;
+        setHtmlConverterSettings(nullptr);
+        gPgmSet.programFolder = savedProgram;
+        gPgmSet.dataPath = savedData;
+        TransferFixture::TearDown();
+    }
+    std::int32_t keyInStock(const std::string& name)
+    {
+        const std::int32_t key = named(4, name);
+        db.setField(key, "cnt", "3");
+        db.setField(key, "total", "3");
+        return key;
+    }
+    void issueTo(std::int32_t key, std::int32_t holder)
+    {
+        auto o = order(tmIssue, key, {kEndpointStock, 0}, {kEndpointPerson, holder});
+        EXPECT_TRUE(ExecuteTransferOrder(o.get()));
+    }
+    void ResolveStandardTemplate()
+    {
+        printOrder->Template.dskind = 4;
+        printOrder->Template.transtype = tmIssueOverview;
+        const std::string file =
+            std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/HandoverOverview.html";
+        ASSERT_TRUE(std::filesystem::exists(file));
+        printOrder->Template.HtmlText = testsupport::readFileBytes(file);
+    }
+    std::string file(const std::string& name) const { return target.path().string() + "/" + name; }
+    std::vector<std::string> pdfs() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(target.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TScriptedDialogHost host;
+    TScopedDialogHost hostScope{&host};
+    testsupport::TempDir target;
+    THtmlConverterSettings noConverter;
+    TDesktopServices savedDesktop;
+    std::vector<std::string> explored;
+    std::vector<std::int32_t> holders;
+    std::int32_t twin = 0, hall = 0, vault = 0, cellar = 0;
+    TPrintOrder* printOrder = nullptr;
+    std::string savedProgram = gPgmSet.programFolder;
+    std::string savedData = gPgmSet.dataPath;
+};
+
+TEST_F(BatchProtocolsTest, EachHolderGetsOwnHoldingsInANamedPdfAndTheSpreadsheetAndPadAreIgnored)
+{
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+
+    EXPECT_EQ(pdfs(),
+              (std::vector<std::string>{"2025-02-20 7 P.pdf", "2025-02-20 8 P2 (2).pdf", "2025-02-20 8 P2.pdf"}));
+    const std::string ofP = pdfText(file("2025-02-20 7 P.pdf"));
+    const std::string ofP2 = pdfText(file("2025-02-20 8 P2.pdf"));
+    const std::string ofTwin = pdfText(file("2025-02-20 8 P2 (2).pdf"));
+    EXPECT_NE(ofP.find("Haupteingang"), std::string::npos) << ofP;
+    EXPECT_EQ(ofP.find("Tresorraum"), std::string::npos);
+    EXPECT_NE(ofP2.find("Tresorraum"), std::string::npos) << ofP2;
+    EXPECT_EQ(ofP2.find("Haupteingang"), std::string::npos) << "another holder's keys never appear";
+    EXPECT_EQ(ofP2.find("Kellerabgang"), std::string::npos);
+    EXPECT_NE(ofTwin.find("Kellerabgang"), std::string::npos) << ofTwin;
+
+    EXPECT_EQ(ui.plainMessages,
+              (std::vector<std::string>{"Excel/Word will be ignored", "The signature pad will be ignored"}));
+    EXPECT_EQ(printOrder->OutputKind, kOutputPdf);
+    EXPECT_FALSE(printOrder->SignPad);
+    EXPECT_FALSE(printOrder->AllHeldItems) << "the order is restored after the batch";
+    EXPECT_EQ(explored, std::vector<std::string>{target.path().string()});
+}
+
+TEST_F(BatchProtocolsTest, CancelStopsAfterTheCurrentHolderAndACancelledConfirmationPrintsNothing)
+{
+    host.answer(mrCancel);
+    BatchProtocols(printOrder);
+    EXPECT_TRUE(pdfs().empty());
+    EXPECT_TRUE(explored.empty());
+
+    setWaitPanelFactory([](const std::string&, const std::string&) { return std::make_unique<CancellingPanel>(1); });
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+    setWaitPanelFactory({});
+    EXPECT_EQ(pdfs(), std::vector<std::string>{"2025-02-20 7 P.pdf"});
+    EXPECT_EQ(explored, std::vector<std::string>{target.path().string()}) << "the folder is opened at the end";
+}
+
+TEST_F(BatchProtocolsTest, NoListedHolderOrNoFolderStopsBeforeAnyFile)
+{
+    holders.clear();
+    BatchProtocols(printOrder);
+    setProtocolFolderChooser([](const std::string&) { return std::string(); });
+    holders = {P};
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+    EXPECT_TRUE(pdfs().empty());
+    EXPECT_TRUE(explored.empty());
+    EXPECT_EQ(ProtocolFileName(0, "/x/"), "");
+    EXPECT_EQ(ProtocolFileName(P, ""), "");
+    db.setField(P, "Nr", "");
+    db.setField(P, "n", "A/B: C");
+    EXPECT_EQ(ProtocolFileName(P, "/x/2025-02-20 "), "/x/2025-02-20 - A_B_ C.pdf");
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// The output's services as the pages and the handover page use them: the protocol dialog and its options, and a
+// page's record list printed through the print service to a PDF.
+#include "output/ui/OutputPrintService.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ui/QtMessagePump.h"
+#include "frames/PersonsViewAccess.h"
+#include "handover/DoneTransfers.h"
+#include "handover/TransferFixture.h"
+#include "output/AfterPDFUnit.h"
+#include "output/HandoverProtocols.h"
+#include "output/HtmlConverter.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/ui/PrintSelectHandoverProtocolUnit.h"
+#include "output/ui/PrintSelectUnit.h"
+#include "shell/DesktopServices.h"
+#include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreGlobals.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace handovertest;
+
+void whenDialogRuns(TContentForm* form, std::function<void(TWindowFrame*)> action)
+{
+    auto* timer = new QTimer(form);
+    QObject::connect(timer, &QTimer::timeout, form, [form, timer, action] {
+        TWindowFrame* top = form->TopModalFrame();
+        if (!top || !top->modalLoopRunning())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(top);
+    });
+    timer->start(5);
+}
+
+class PrintServicesTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        installQtMessagePump();
+        gPgmSet.programFolder = std::string(CLAVORA_SOURCE_DIR) + "/data/";
+        gPgmSet.dataPath = folder();
+        setHtmlConverterSettings(&noConverter);
+        savedDesktop = desktopServices();
+        desktopServices().openAddress = [this](const std::string& file) {
+            opened.push_back(file);
+            return true;
+        };
+        desktopServices().sleep = [](int) {};
+        form = new TContentForm;
+        form->resize(900, 700);
+        form->show();
+        setPrintOwnerForm(form);
+        setAfterPdfWindow([this](TPrintOrder*& order) { shownFiles.push_back(order->ResultFile); });
+    }
+    void TearDown() override
+    {
+        setAfterPdfWindow(nullptr);
+        setPrintOwnerForm(nullptr);
+        setPersonsListedIdsReader(nullptr);
+        delete form.data();
+        desktopServices() = savedDesktop;
+        setHtmlConverterSettings(nullptr);
+        gPgmSet.programFolder = savedProgram;
+        gPgmSet.dataPath = savedData;
+        TransferFixture::TearDown();
+    }
+
+    // The options of the protocol dialog as the handover page opens it; the dialog is cancelled.
+    void protocolOptions(std::unique_ptr<TDoneTransfersList> done, bool& fieldsHidden)
+    {
+        texts.clear();
+        enabled.clear();
+        checked.clear();
+        whenDialogRuns(form, [&](TWindowFrame* dialog) {
+            auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
+            ASSERT_NE(frame, nullptr);
+            fieldsHidden = frame->FieldsBox->isHidden();
+            for (QRadioButton* b : frame->WhatBox->findChildren<QRadioButton*>()) {
+                texts.push_back(b->text().toStdString());
+                enabled.push_back(b->isEnabled());
+                checked.push_back(b->isChecked());
+            }
+            dialog->CloseWithResult(kModalCancel);
+        });
+        PrintHandoverProtocols(P, std::move(done), false);
+    }
+
+    THtmlConverterSettings noConverter;
+    TDesktopServices savedDesktop;
+    std::vector<std::string> opened;
+    std::vector<std::string> shownFiles;
+    std::vector<std::string> texts;
+    std::vector<bool> enabled;
+    std::vector<bool> checked;
+    QPointer<TContentForm> form;
+    std::string savedProgram = gPgmSet.programFolder;
+    std::string savedData = gPgmSet.dataPath;
+};
+
+TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssueOverviewsOfListedHolders)
+{
+    bool fieldsHidden = false;
+    setPersonsListedIdsReader([this] { return std::vector<std::int32_t>{P, P2}; });
+    auto issue = std::make_unique<TDoneTransfersList>();
+    issue->Kind = tmIssue;
+    protocolOptions(std::move(issue), fieldsHidden);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], lngNumberedText1(224, "P"));
+    EXPECT_EQ(texts[1], lngNumberedText(225));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true}));
+    EXPECT_EQ(checked, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fieldsHidden);
+
+    auto back = std::make_unique<TDoneTransfersList>();
+    back->Kind = tmReturn;
+    protocolOptions(std::move(back), fieldsHidden);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "a return overview has no batch";
+
+    setPersonsListedIdsReader(nullptr);
+    protocolOptions(nullptr, fieldsHidden);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "nobody listed";
+    EXPECT_TRUE(shownFiles.empty());
+}
+
+TEST_F(PrintServicesTest, TheHandoverPagesProtocolOfAllHeldItemsIsMadeAndOffered)
+{
+    issueTwoToP();
+    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+    TOutputHandoverPrinting printing;
+    printing.PrintHandoverProtocols(P, nullptr);
+    ASSERT_EQ(shownFiles.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(shownFiles[0]));
+    EXPECT_EQ(opened, shownFiles) << "opened after the output";
+}
+
+TEST_F(PrintServicesTest, ARecordListPrintedThroughThePrintServiceBecomesAPdf)
+{
+    TOutputPrintService service;
+    TPrintJob job;
+    job.recordKind = 5;
+    job.choices = {{"die angezeigte Person", 0, true, false}, {"alle Personen der Liste", 1, true, true}};
+    job.lastTemplate = "";
+    TPrintPick seen;
+    job.content = [&](const TPrintPick& pick) -> std::optional<TPrintContent> {
+        seen = pick;
+        TPrintContent content;
+        content.title = "Personen";
+        content.records = {P, P2};
+        return content;
+    };
+    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+    const TPrintResult result = service.PrintList(job);
+    EXPECT_EQ(result.outcome, TPrintOutcome::Done);
+    EXPECT_EQ(seen.choiceTag, 1);
+    EXPECT_FALSE(seen.spreadsheet);
+    ASSERT_EQ(shownFiles.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(shownFiles[0]));
+
+    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalCancel); });
+    EXPECT_EQ(service.PrintList(job).outcome, TPrintOutcome::Cancelled);
+    job.content = [](const TPrintPick&) { return std::optional<TPrintContent>(); };
+    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+    EXPECT_EQ(service.PrintList(job).outcome, TPrintOutcome::Failed);
+    EXPECT_EQ(shownFiles.size(), 1u);
+}
+
+} // namespace
