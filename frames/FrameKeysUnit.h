@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class TOwnerInfo;
+
 inline constexpr std::uint8_t kKeyKind = 4;
 inline constexpr std::uint8_t kKeyRingKind = 14;
 // The key type of a grand master key (GHS): its doors follow from its locking system.
@@ -107,6 +109,15 @@ struct TKeyPageHooks {
     std::function<bool()> issueKey;
     // The language was applied again.
     std::function<void()> languageApplied;
+    // What other views ask of the holders grid through the page (IPageView, shell/ShellPages.h): select the holder's
+    // rows of the key (0 none, 1 one, 2 several), select the holding with the GUID, whether the grid has the focus
+    // and its selected holding (owned by the grid).
+    std::function<std::uint8_t(std::int32_t key, std::int32_t holder, const std::string& date,
+                               const std::string& documentNumber, int mode)>
+        selectKeyHolding;
+    std::function<bool(std::int32_t key, const std::string& guid, int mode)> selectHoldingByGuid;
+    std::function<bool()> holdingsGridFocused;
+    std::function<TOwnerInfo*()> selectedHolding;
 };
 
 // The logged-in user's record (0 without one).
@@ -185,6 +196,7 @@ public:
     void ClearItem() override;
     void ShowItem(std::int32_t id) override;
     void Refresh() override;
+    bool SelectItem(std::int32_t id) override { return SelectKey(id); }
     // Shows the key unless the page edits; the list's seek box is emptied when the key is not listed.
     bool SelectKey(std::int32_t id);
     // ShowItem of the current key when the page is in view mode.

@@ -466,6 +466,34 @@ bool TFrameKeysView::timeTravel() const
     return storeSession().TimeTravelDate != 0;
 }
 
+std::uint8_t TFrameKeysView::selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
+                                              const std::string& documentNumber, int mode)
+{
+    if (Keys.Hooks.selectKeyHolding)
+        return Keys.Hooks.selectKeyHolding(key, holder, date, documentNumber, mode);
+    // Without the holders grid the key is shown at least.
+    (void)Keys.SelectKey(key);
+    return 0;
+}
+
+bool TFrameKeysView::selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode)
+{
+    if (Keys.Hooks.selectHoldingByGuid)
+        return Keys.Hooks.selectHoldingByGuid(key, guid, mode);
+    (void)Keys.SelectKey(key);
+    return false;
+}
+
+bool TFrameKeysView::holdingsGridFocused() const
+{
+    return Keys.Hooks.holdingsGridFocused && Keys.Hooks.holdingsGridFocused();
+}
+
+TOwnerInfo* TFrameKeysView::selectedHolding() const
+{
+    return Keys.Hooks.selectedHolding ? Keys.Hooks.selectedHolding() : nullptr;
+}
+
 void TFrameKeysView::SetupFrame()
 {
     lngRegisterForm(this, lngGerman);

@@ -109,6 +109,13 @@ public:
 
     void applyLanguage() override;
 
+    // ---- IPageView: the holders grid's answers through keys().Hooks ----
+    std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
+                                  const std::string& documentNumber, int mode) override;
+    bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override;
+    bool holdingsGridFocused() const override;
+    TOwnerInfo* selectedHolding() const override;
+
 protected:
     void applyPageLook() override;
     void collectPageValues() override;
