@@ -332,6 +332,15 @@ TSaveResult TFrameKeys::SaveBtnClick()
     return TSaveResult::Saved;
 }
 
+void TFrameKeys::KeyCancelBtnClick()
+{
+    TMiniDB* base = db();
+    if (m_createdPending && CurrentId != 0 && base && keysHistory().logNew)
+        keysHistory().logNew(CurrentKind(), CurrentId, base->getDisplayName(CurrentId), m_pendingStock);
+    m_createdPending = false;
+    CancelBtnClick();
+}
+
 // ---- delete, duplicate, reactivate ----
 
 // Every refusal ends the command: nothing is deleted after a refusal was shown.

@@ -48,7 +48,21 @@ TLngUnitTexts& texts()
          {20, "Die verfügbare Anzahl ändert sich#13#automatisch z.B. bei der Schlüsselausgabe."},
          {21, "Die Gesamtzahl weicht von der Eingabe bei den Schränken ab (Summe %1)."},
          {24, "Bitte beenden Sie zuerst die Eingabe auf der Schränke-Karteikarte."},
-         {25, "am Bund enthaltene Schlüssel"}});
+         {25, "am Bund enthaltene Schlüssel"},
+         // Captions the page sets in code.
+         {101, "Schlüssel-Liste"},
+         {102, "für"},
+         {103, "Schlüssel passt zu den Türen ..."},
+         {104, "schließt einzelne Zylinder ..."},
+         {105, "schließt gesamte Gruppe ..."},
+         {106, "mit Türen verknüpfen"},
+         {107, "mit Zylindern verknüpfen"},
+         {108, "mit Gruppen verknüpfen"},
+         {109, "von insgesamt"},
+         {110, "max."},
+         {111, "Schlüssel am Bund"},
+         {112, "Bestand / Gesamtmenge"},
+         {113, "Schließung"}});
     return table;
 }
 

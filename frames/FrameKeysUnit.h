@@ -216,6 +216,8 @@ public:
     bool MayEdit() override;
     bool BeginEdit() override;
     TSaveResult SaveBtnClick() override;
+    // Cancel; a key that a stopped save created stays, with its "a=New" line.
+    void KeyCancelBtnClick();
     void KillBtnClick() override;
     bool MayDuplicate() override;
     // False when nothing was reactivated.

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -221,6 +222,8 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     EdBtn->setToolTip(QString::fromUtf8("Bearbeiten"));
     PrintBtn->setToolTip(QString::fromUtf8("Liste drucken ..."));
     disconnect(PrintBtn, &QToolButton::clicked, nullptr, nullptr);
+    disconnect(CancelBtn, &QToolButton::clicked, nullptr, nullptr);
+    connect(CancelBtn, &QToolButton::clicked, this, [this] { Keys.KeyCancelBtnClick(); });
 
     // The editor.
     auto* grid = new QGridLayout(EdPanel);
@@ -260,8 +263,15 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
     KeyRemMemo->setFixedHeight(65);
     if (const TKeyCabinetRowsMaker& maker = cabinetRowsMaker()) {
-        TKeyCabinetRowsWidget rows = maker(EdPanel, [this] { EdPanel->updateGeometry(); });
+        // The rows size themselves; the editor's layout follows their height.
+        TKeyCabinetRowsWidget rows = maker(EdPanel, [this] {
+            if (CabInFrame)
+                CabInFrame->setMinimumHeight(CabInFrame->height());
+            EdPanel->updateGeometry();
+        });
         CabInFrame = rows.widget;
+        if (CabInFrame)
+            CabInFrame->setMinimumHeight(CabInFrame->height());
         m_cabRows = std::move(rows.rows);
     }
     if (!CabInFrame) {
@@ -506,6 +516,10 @@ void TFrameKeysView::SetupFrame()
     if (KeyKeysystemCombo->count() == 0)
         fillKeySystems(KeyKeysystemCombo);
     LinkPageControl->setCurrentIndex(kDoorsSheet);
+    for (TLinkingFrameView* frame : {LinkDoorsFrame, LinkCylsFrame, LinkGroupsFrame}) {
+        frame->EdPanel->setFixedWidth(204);
+        frame->EdBtn->setFixedWidth(200);
+    }
     Keys.SetupFrame();
     applyLanguage();
     ListingFrame->FrameResize();
@@ -513,11 +527,11 @@ void TFrameKeysView::SetupFrame()
 
 void TFrameKeysView::applyLanguage()
 {
-    ListingFrame->CaptionLabel->setText(QString::fromUtf8("Schlüssel-Liste"));
-    ListingFrame->InHouseLabel->setText(QString::fromUtf8("für"));
+    ListingFrame->CaptionLabel->setText(tr8(FrameKeysText(101)));
+    ListingFrame->InHouseLabel->setText(tr8(FrameKeysText(102)));
     KeySystemLabel->setText(tr8(TextKeySystemShort()));
     const std::string lockWord = lngNumberedText(45);
-    LockLabel->setText(tr8((lockWord.empty() ? std::string("Schließung") : lockWord) + ":"));
+    LockLabel->setText(tr8((lockWord.empty() ? FrameKeysText(113) : lockWord) + ":"));
     {
         const QSignalBlocker block(KeyTypeCombo);
         const int index = KeyTypeCombo->currentIndex();
@@ -527,12 +541,13 @@ void TFrameKeysView::applyLanguage()
             KeyTypeCombo->addItem(tr8(CoreWords[static_cast<std::size_t>(kKeyTypeWordBase + type)]));
         KeyTypeCombo->setCurrentIndex(index < 0 ? 0 : index);
     }
-    LinkDoorsFrame->setTitle(QString::fromUtf8("Schlüssel passt zu den Türen ..."));
-    LinkCylsFrame->setTitle(QString::fromUtf8("schließt einzelne Zylinder ..."));
-    LinkGroupsFrame->setTitle(QString::fromUtf8("schließt gesamte Gruppe ..."));
-    LinkDoorsFrame->EdBtn->setText(QString::fromUtf8("mit Türen verknüpfen"));
-    LinkCylsFrame->EdBtn->setText(QString::fromUtf8("mit Zylindern verknüpfen"));
-    LinkGroupsFrame->EdBtn->setText(QString::fromUtf8("mit Gruppen verknüpfen"));
+    LinkDoorsFrame->setTitle(tr8(FrameKeysText(103)));
+    LinkCylsFrame->setTitle(tr8(FrameKeysText(104)));
+    LinkGroupsFrame->setTitle(tr8(FrameKeysText(105)));
+    LinkDoorsFrame->EdBtn->setText(tr8(FrameKeysText(106)));
+    LinkCylsFrame->EdBtn->setText(tr8(FrameKeysText(107)));
+    LinkGroupsFrame->EdBtn->setText(tr8(FrameKeysText(108)));
+    LinkPageControl->setTabText(kRingKeysSheet, tr8(FrameKeysText(111)));
     Keys.ApplyLanguage();
     LinkDoorsFrame->apply();
     LinkGroupsFrame->apply();
@@ -547,7 +562,7 @@ void TFrameKeysView::layoutStockRow()
     PcsLabel->setVisible(!minimum);
     MinStockLabel->setVisible(minimum);
     MinStockEd->setVisible(minimum);
-    OfTotalLabel->setText(minimum ? QString::fromUtf8("max.") : QString::fromUtf8("von insgesamt"));
+    OfTotalLabel->setText(tr8(FrameKeysText(minimum ? 110 : 109)));
 }
 
 void TFrameKeysView::applyPageLook()
@@ -595,7 +610,7 @@ void TFrameKeysView::applyPageLook()
             count->setFocusPolicy(Qt::StrongFocus);
     }
     KeyInventoryEd->setToolTip(look.inventoryHint ? tr8(FrameKeysText(19) + "\n" + FrameKeysText(20))
-                                                  : QString::fromUtf8("Bestand / Gesamtmenge"));
+                                                  : tr8(FrameKeysText(112)));
     if (!editing)
         KeyStampBtn->setVisible(look.stampVisible);
     Keys.CabRows->setEditMode(editing);

@@ -108,6 +108,7 @@ public:
     QAction* Count1 = nullptr;
 
     void applyLanguage() override;
+    void cancelInput() override { Keys.KeyCancelBtnClick(); }
 
     // ---- IPageView: the holders grid's answers through keys().Hooks ----
     std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,

@@ -343,6 +343,24 @@ TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey
     EXPECT_EQ(ownLocks(), "");
 }
 
+TEST_F(FrameKeysTest, CancellingAfterAStoppedSaveKeepsTheCreatedKeyWithItsNewLine)
+{
+    ASSERT_TRUE(page.NewKey(kKeyKind));
+    page.Values["n"] = "Schlüssel Y";
+    page.Values["ks"] = "1";
+    ASSERT_TRUE(page.LinkEdBtnClick(page.LinkCylsFrame));
+    page.LinkCylsFrame.SetChecked(lineOf(page.LinkCylsFrame, 20), true);
+    auto bert = std::make_unique<TOtherWorkstation>(folder(), "Kunde");
+    ASSERT_TRUE(bert->lock(20));
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::LinksRefused);
+    const std::int32_t id = page.CurrentId;
+    page.KeyCancelBtnClick();
+    EXPECT_EQ(page.EditState, esView);
+    EXPECT_EQ(page.CurrentId, id);
+    EXPECT_EQ(history, std::vector<std::string>{"New 4 " + std::to_string(id) + " Schlüssel Y 1 / 1"});
+    EXPECT_EQ(ownLocks(), "");
+}
+
 // ---- delete, duplicate, reactivate ----
 
 struct DeleteRefusal {
