@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
 
 #include <cstdlib>
 
@@ -83,8 +84,16 @@ void InstallKeyPageParts(TFrameKeysView& page)
     hooks.printButton = [parts] { parts->PrintPopup->popup(QCursor::pos()); };
     hooks.printKeyList = [parts](bool exportList) { return parts->Print.PrintKeyList(exportList); };
     hooks.linkEditClicked = [parts](TLinkingFrame& frame) { (void)parts->linkEditClicked(frame); };
-    hooks.issueKey = [parts] { return parts->Holders.KeyTransferBtnClick(); };
     hooks.languageApplied = [parts] { parts->languageApplied(); };
+    hooks.selectKeyHolding = [parts](std::int32_t key, std::int32_t holder, const std::string& date,
+                                     const std::string& documentNumber, int mode) {
+        return parts->Holders.SelectKeyHolding(key, holder, date, documentNumber, mode);
+    };
+    hooks.selectHoldingByGuid = [parts](std::int32_t key, const std::string& guid, int mode) {
+        return parts->Holders.SelectHoldingByGuid(key, guid, mode);
+    };
+    hooks.holdingsGridFocused = [parts] { return parts->HoldersView && parts->HoldersView->OwnersGrid->hasFocus(); };
+    hooks.selectedHolding = [parts] { return parts->Holders.SelectedHolding(false); };
 
     QObject::connect(page.CopyLinksMenu, &QAction::triggered, parts, [parts] { parts->CopyLinksMenuClick(); });
     QObject::connect(page.PasteLinksMenu, &QAction::triggered, parts, [parts] { parts->PasteLinksMenuClick(); });
