@@ -20,6 +20,8 @@
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
+#include "output/BasketTableUnit.h"
+#include "output/ui/BasketWinUnit.h"
 #include "shell/ui/HelpViewer.h"
 #include "handover/ui/FrameHistoryView.h"
 #include "handover/ui/FrameLimitsUnit.h"
@@ -541,8 +543,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowInstallForm,
     entry::NewKeyRing,
     entry::ShowFindForm,
-    entry::RememberCurrentItem,
-    entry::ToggleBasketForm,
     entry::ShowKeySystemsForm,
     entry::ShowSettingsFrame,
     entry::ShowPlanForm,
@@ -562,8 +562,9 @@ const char* const kNotAvailableYet[] = {
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox, entry::HandleShortcutKey, entry::ShowFristEdForm,
-                              entry::RetireCylinder};
+const char* const kWired[] = {entry::StartSandbox,   entry::HandleShortcutKey,   entry::ShowFristEdForm,
+                              entry::RetireCylinder, entry::RememberCurrentItem, entry::ToggleBasketForm,
+                              entry::BasketVisible,  entry::HideBasketForm,      entry::ShowDoubleLockForm};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {
@@ -578,6 +579,41 @@ TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
             EXPECT_EQ(dialogs.last().text, notAvailableText()) << name;
         }
     });
+}
+
+// The basket: the main window's command shows and hides the window, "merken" puts the current record into it,
+// and the logout hides it while the basket keeps its rows.
+TEST_F(ProgramWiringTest, TheBasketCommandShowsTheWindowAndTheLogoutHidesIt)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        ASSERT_NE(CurrentPageItemId(), 0);
+
+        menu(form, "ShowMem1");
+        ASSERT_NE(BasketForm(), nullptr);
+        EXPECT_TRUE(BasketForm()->isVisible());
+        menu(form, "ShowMem1");
+        EXPECT_FALSE(BasketForm()->isVisible());
+
+        menu(form, "Mem1");
+        ASSERT_NE(BasketTableOfWindow(false), nullptr);
+        EXPECT_FALSE(BasketTableOfWindow(false)->isEmpty()) << "the door is in the basket";
+        ShowBasketForm();
+        ASSERT_TRUE(BasketForm()->isVisible());
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(BasketForm()->isVisible());
+        EXPECT_FALSE(BasketTableOfWindow(false)->isEmpty());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+    FreeBasketForm();
 }
 
 // The doors page is the real view: a door made through its widgets is stored and listed.
