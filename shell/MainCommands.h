@@ -62,7 +62,10 @@ inline constexpr const char* NewKeyRing = "NewKeyRing";
 inline constexpr const char* ShowFindForm = "ShowFindForm"; // id, keyHolding
 inline constexpr const char* RememberCurrentItem = "RememberCurrentItem";
 inline constexpr const char* ToggleBasketForm = "ToggleBasketForm";
-inline constexpr const char* BasketVisible = "BasketVisible"; // ok: shown
+inline constexpr const char* BasketVisible = "BasketVisible";   // ok: shown
+inline constexpr const char* HideBasketForm = "HideBasketForm"; // the logout hides the basket window
+// id: the key whose double-lock pairs the keys page shows and edits
+inline constexpr const char* ShowDoubleLockForm = "ShowDoubleLockForm";
 inline constexpr const char* ShowKeySystemsForm = "ShowKeySystemsForm";
 inline constexpr const char* ShowSettingsFrame = "ShowSettingsFrame"; // page 0 general, 1 templates
 inline constexpr const char* SetNameDisplay = "SetNameDisplay";       // page (keys or cylinders)

@@ -4,6 +4,7 @@
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/LinkedFilesFrameUnit.h"
+#include "output/ui/BasketWinUnit.h"
 #include "shell/GridExport.h"
 #include "shell/MainCommands.h"
 #include "shell/ui/ClavoraForm.h"
@@ -23,4 +24,6 @@ void InstallOutputViews()
         ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
         return TEntryResult{args.id != 0};
     });
+    // The basket window with its commands, the pages' basket callbacks and the keys page's double-lock window.
+    InstallBasketWindow();
 }

@@ -425,6 +425,8 @@ void TTableGrid::gridClick()
     else if (MarkState == 2)
         MarkState = 0;
     viewport()->update();
+    if (OnClick)
+        OnClick();
 }
 
 void TTableGrid::mousePressEvent(QMouseEvent* event)

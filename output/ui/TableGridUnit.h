@@ -105,6 +105,8 @@ public:
     TTableCellLayout cellLayout(int col, int row, const QRect& cellRect) const;
 
     TEditorDone OnEditorDone;
+    // After the grid's own click handling (the marks are up to date then).
+    std::function<void()> OnClick;
     // Which data columns the editor may open in; all while unset.
     std::function<bool(int col)> ColumnEditable;
 

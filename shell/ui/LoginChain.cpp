@@ -465,7 +465,7 @@ bool Logout(TClavoraForm& form, bool force)
 
     if (storeSession().RecentlySavedIds)
         storeSession().RecentlySavedIds->clear();
-    runEntry("HideBasketForm");
+    runEntry(entry::HideBasketForm);
     (void)form.CloseModalFrames(force);
 
     TMiniDB* db = MainDB;

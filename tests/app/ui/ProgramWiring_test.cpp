@@ -1,6 +1,8 @@
 // The program as it starts: the main window built by the same start-up that app/main.cpp runs (services, login
 // chain, menus, entry points), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
+#include "output/BasketTableUnit.h"
+#include "output/ui/BasketWinUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/foundation/SettingsEnv.h"
 
@@ -548,8 +550,6 @@ const char* const kNotAvailableYet[] = {
     entry::ExportInventorySheet,
     entry::ShowRelationsForm,
     entry::ShowInstallForm,
-    entry::RememberCurrentItem,
-    entry::ToggleBasketForm,
     entry::ShowKeySystemsForm,
     entry::ShowSettingsFrame,
     entry::ShowPlanForm,
@@ -565,9 +565,11 @@ const char* const kNotAvailableYet[] = {
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox,   entry::HandleShortcutKey,    entry::ShowFristEdForm,
-                              entry::RetireCylinder, entry::ShowFindForm,         entry::LinkToExtraDB,
-                              entry::AddLinkedFile,  entry::ShowLinkedFilesWindow};
+const char* const kWired[] = {entry::StartSandbox,      entry::HandleShortcutKey,     entry::ShowFristEdForm,
+                              entry::RetireCylinder,    entry::ShowFindForm,          entry::LinkToExtraDB,
+                              entry::AddLinkedFile,     entry::ShowLinkedFilesWindow, entry::RememberCurrentItem,
+                              entry::ToggleBasketForm,  entry::BasketVisible,         entry::HideBasketForm,
+                              entry::ShowDoubleLockForm};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {
@@ -1018,4 +1020,39 @@ TEST_F(ProgramWiringTest, TheDoorsPagePrintOpensThePrintDialog)
         EXPECT_TRUE(dialogShown);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
+}
+
+// The basket: the main window's command shows and hides the window, "merken" puts the current record into it,
+// and the logout hides it while the basket keeps its rows.
+TEST_F(ProgramWiringTest, TheBasketCommandShowsTheWindowAndTheLogoutHidesIt)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        ASSERT_NE(CurrentPageItemId(), 0);
+
+        menu(form, "ShowMem1");
+        ASSERT_NE(BasketForm(), nullptr);
+        EXPECT_TRUE(BasketForm()->isVisible());
+        menu(form, "ShowMem1");
+        EXPECT_FALSE(BasketForm()->isVisible());
+
+        menu(form, "Mem1");
+        ASSERT_NE(BasketTableOfWindow(false), nullptr);
+        EXPECT_FALSE(BasketTableOfWindow(false)->isEmpty()) << "the door is in the basket";
+        ShowBasketForm();
+        ASSERT_TRUE(BasketForm()->isVisible());
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(BasketForm()->isVisible());
+        EXPECT_FALSE(BasketTableOfWindow(false)->isEmpty());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+    FreeBasketForm();
 }
