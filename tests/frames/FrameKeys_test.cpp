@@ -480,6 +480,17 @@ TEST_F(FrameKeysTest, ReactivationBringsBackKeysAndKeyRings)
     EXPECT_EQ(ownLocks(), "");
 }
 
+TEST_F(FrameKeysTest, ReactivationKeepsWhatAnotherWorkstationStoredMeanwhile)
+{
+    change([](TMiniDB& d) { (void)d.deleteRecord(30); });
+    page.ShowItem(30);
+    TOtherWorkstation bert(folder(), "Kunde");
+    bert.change([](TMiniDB& d) { d.setField(30, "r", "von Bert"); });
+    EXPECT_TRUE(page.ReactivateKey());
+    EXPECT_TRUE(activeInFile(30));
+    EXPECT_EQ(fieldInFile(30, "r"), "von Bert");
+}
+
 // ---- the page's state ----
 
 TEST_F(FrameKeysTest, AStoredTypeOutOfRangeOrNotANumberShowsTheEmptyType)
