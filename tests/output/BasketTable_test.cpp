@@ -6,6 +6,7 @@
 #include "handover/TransferOrders.h"
 #include "output/BasketTableUnit.h"
 #include "store/HolderLists.h"
+#include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,15 @@ TEST_F(BasketTableTest, TheProgramsBasketIsMadeOnRequest)
     TBasketTable* made = BasketTableOf(true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(BasketTableOf(false), made);
+}
+
+// The shipped language file translates the basket's headings.
+TEST(BasketTableTexts, ShippedLanguageFileTranslatesTheHeadings)
+{
+    TBasketTable table; // registers the headings' text table
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    testsupport::expectTableTranslated(env, "BasketTableUnit");
 }
 
 } // namespace
