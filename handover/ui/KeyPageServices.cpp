@@ -7,6 +7,8 @@
 #include "handover/ui/InventoryForm.h"
 #include "handover/ui/KeyBoxForm.h"
 #include "handover/ui/StampedKeysFrameUnit.h"
+#include "shell/MainCommands.h"
+#include "shell/ShellPages.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 
@@ -73,4 +75,8 @@ void InstallKeyPageServices()
         (void)ShowKeyBoxModal();
     };
     services.showStampedCopies = [] { KeyStampBtnClick(ClavoraMainWindow()); };
+    // The double-lock window belongs to the basket's folder, which builds on this one: reach it by its entry.
+    services.showDoubleLock = [](std::int32_t key) {
+        (void)callEntryPoint(entry::ShowDoubleLockForm, entryArgs(pgKeys, 0, 0, false, key));
+    };
 }
