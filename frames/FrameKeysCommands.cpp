@@ -591,7 +591,8 @@ bool TFrameKeys::KeyTransferBtnClick()
     TItemList keys;
     keys.add(CurrentId);
     const std::int32_t cabinet = CabRows ? CabRows->currentCabinet() : base->onlyLink(CurrentId, 8);
-    return transfer->startTransfer(2, 0, cabinet, "", "", "", 1, &keys, "", "");
+    // Quantity 0: the panel offers 1, up to 999 (a 1 here would cap the issue at one piece).
+    return transfer->startTransfer(2, 0, cabinet, "", "", "", 0, &keys, "", "");
 }
 
 bool TFrameKeys::Print(bool exportList)

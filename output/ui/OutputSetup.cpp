@@ -5,6 +5,7 @@
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/LinkedFilesFrameUnit.h"
 #include "output/ui/BasketWinUnit.h"
+#include "output/ui/GridListPrint.h"
 #include "shell/GridExport.h"
 #include "shell/MainCommands.h"
 #include "shell/ui/ClavoraForm.h"
@@ -20,6 +21,8 @@ void InstallOutputViews()
     installAfterPdfWindow();
     // The print dialog behind the pages' print service, the handover page's receipts and protocols, and lists.
     installOutputPrintServices();
+    // Lists printed from a table or a list view's grid (history, deadlines, ...).
+    installGridListPrinters();
     registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
         ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
         return TEntryResult{args.id != 0};

@@ -289,7 +289,7 @@ TEST_F(FrameKeysViewTest, IssuingFromTheDoorsPageStartsTheIssueOfTheShownKey)
     ASSERT_TRUE(callEntryPoint(kKeysPageIssue)->ok);
     EXPECT_EQ(shownPage, pgTransfer);
     ASSERT_EQ(transfer.calls.size(), 1u);
-    EXPECT_EQ(transfer.calls[0], (std::array<std::int64_t, 5>{2, 0, 0, 1, 30}));
+    EXPECT_EQ(transfer.calls[0], (std::array<std::int64_t, 5>{2, 0, 0, 0, 30})) << "quantity 1 up to 999";
     EXPECT_TRUE(dialogs.requests().empty()) << "an empty count asks nothing";
 
     // None available: the negative-stock question, and Cancel stops.

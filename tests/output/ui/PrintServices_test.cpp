@@ -13,19 +13,27 @@
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/ui/PrintSelectHandoverProtocolUnit.h"
+#include "output/ui/GridListPrint.h"
 #include "output/ui/PrintSelectUnit.h"
+#include "output/TableUnit.h"
+#include "shell/ui/GridTablesUi.h"
+#include "shell/ui/StringGrid.h"
 #include "shell/DesktopServices.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -184,3 +192,56 @@ TEST_F(PrintServicesTest, ARecordListPrintedThroughThePrintServiceBecomesAPdf)
 }
 
 } // namespace
+
+// A list view's grid printed from its page: PDF only, landscape, no record choices and no template editing; the
+// heading row's texts are the printable fields, and a field unticked in the dialog is left out of the document.
+TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
+{
+    installGridListPrinters();
+    TStringGrid grid(nullptr, 3, 3);
+    const char* cells[3][3] = {
+        {"Schlüssel", "Besitzer", "Frist"}, {"K 17", "Meier", "2026-01-31"}, {"K 18", "Schulz", "2026-02-28"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            grid.cells().setCell(col, row, cells[row][col]);
+    bool pdfOnly = false;
+    std::vector<std::string> fields;
+    whenDialogRuns(form, [&](TWindowFrame* dialog) {
+        auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
+        ASSERT_NE(frame, nullptr);
+        pdfOnly = frame->PdfRadio->isChecked() && !frame->ExcelRadio->isEnabled() &&
+                  frame->LandscapeCheck->isChecked() && !frame->TemplateEdBtn->isEnabled() &&
+                  frame->WhatBox->findChildren<QRadioButton*>().isEmpty();
+        for (int i = 0; i < frame->FieldsCheckListBox->count(); ++i)
+            fields.push_back(frame->FieldsCheckListBox->item(i)->text().toStdString());
+        frame->FieldsCheckListBox->item(2)->setCheckState(Qt::Unchecked);
+        dialog->CloseWithResult(kModalOk);
+    });
+    PrintOrExportGridList(&grid, form);
+    EXPECT_TRUE(pdfOnly);
+    EXPECT_EQ(fields, (std::vector<std::string>{"Schlüssel", "Besitzer", "Frist"}));
+    ASSERT_EQ(shownFiles.size(), 1u);
+    std::string text;
+    if (FILE* pipe = ::popen(("pdftotext '" + shownFiles[0] + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(text.find("Meier"), std::string::npos);
+    EXPECT_NE(text.find("K 18"), std::string::npos);
+    EXPECT_EQ(text.find("2026-01-31"), std::string::npos) << "the unticked column";
+    setGridPrinter(nullptr);
+    setTablePrinter(nullptr);
+}
+
+TEST_F(PrintServicesTest, ACancelledGridListPrintMakesNothing)
+{
+    TTable table;
+    table.GetRow(0)->AddCell()->Text = "Schlüssel";
+    table.row(0)->Kind = kRowHeading;
+    table.GetRow(1)->AddCell()->Text = "K 17";
+    whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalCancel); });
+    EXPECT_FALSE(PrintOrExportTableList(&table, form));
+    EXPECT_TRUE(shownFiles.empty());
+}

@@ -1,0 +1,93 @@
+#include "output/ui/GridListPrint.h"
+
+#include "foundation/ErrorUnit.h"
+#include "handover/TypesUnit.h"
+#include "output/OutputDispatch.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/TableUnit.h"
+#include "output/ui/PrintSelectUnit.h"
+#include "shell/ShellWait.h"
+#include "shell/ui/GridTablesUi.h"
+#include "shell/ui/WindowFrameUnit.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace
+{
+
+// GridToTable appends rows through AddRow; the table grows by index.
+struct TTableAppender {
+    TTable& table;
+    TTableRow* AddRow() { return table.GetRow(table.count()); }
+};
+
+} // namespace
+
+bool PrintOrExportTableList(TTable* table, TContentForm*)
+{
+    if (!table)
+        return false;
+    // The dialog may replace the order; whatever it holds at the end is freed here.
+    struct TOrderHolder {
+        TPrintOrder* order = new TPrintOrder;
+        ~TOrderHolder() { delete order; }
+    } holder;
+    holder.order->TransferMode = tmList;
+    TPrintSelectFrame* frame = ExecutePrintSelect(printOwnerForm(), holder.order, false);
+    if (!frame)
+        return false;
+    const QPointer<TWindowFrame> host(frame->hostFrame());
+    frame->ClearWhatChoices();
+    frame->PdfRadio->setChecked(true);
+    frame->ExcelRadio->setEnabled(false);
+    frame->LandscapeCheck->setChecked(true);
+    frame->TemplateEdBtn->setEnabled(false);
+    if (!table->Cols)
+        table->Cols = std::make_unique<TTableCols>();
+    if (const TTableRow* heading = table->FindHeaderRow())
+        heading->CopyTextsToCaptions(table->Cols.get());
+    frame->SetFieldColumns(table->Cols.get());
+    frame->FillTemplateCombo(0);
+    if (host)
+        host->setKeepBackdrop(true);
+    frame->PrepareShow();
+    const int result = host ? host->ShowModal() : kModalClose;
+    if (host) {
+        host->RemoveBackdrop();
+        delete host.data();
+    }
+    if (result != kModalOk || !holder.order)
+        return false;
+    (void)ShowOutputWait(!holder.order->ExportFile.empty());
+    TStatusResult status;
+    MakePdf(status, TableToHtmlPage(table, table->Title), holder.order);
+    HidePleaseWait();
+    if (status.code != Status::Ok)
+        return false;
+    AfterOutputActions(holder.order);
+    ShowAfterPdf(holder.order);
+    return true;
+}
+
+bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form)
+{
+    TTable table;
+    TTableAppender appender{table};
+    if (!GridToTable(grid, &appender, 0, 0, false))
+        return false;
+    if (TTableRow* heading = table.row(0))
+        heading->Kind = kRowHeading;
+    return PrintOrExportTableList(&table, form);
+}
+
+void installGridListPrinters()
+{
+    setTablePrinter(
+        [](void* table, TContentForm* form) { (void)PrintOrExportTableList(static_cast<TTable*>(table), form); });
+    setGridPrinter([](const TStringGrid* grid, TContentForm* form) { (void)PrintOrExportGridAsList(grid, form); });
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Printing a list table, or a list view's grid copied into one, through the print dialog: the document output's
+// side of shell/ui/GridTablesUi.h (setTablePrinter, setGridPrinter).
+class TContentForm;
+class TStringGrid;
+class TTable;
+
+// The dialog offers PDF only (landscape, the table's columns as printable fields, no record choices and no
+// template editing); OK renders the table as an HTML page and makes the PDF, then the after-output step runs.
+// False when cancelled or when no document was made.
+bool PrintOrExportTableList(TTable* table, TContentForm* form);
+// The grid's cells as a table (the first row as the heading), printed as above.
+bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form);
+
+void installGridListPrinters();
