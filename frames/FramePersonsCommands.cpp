@@ -333,7 +333,7 @@ TSaveResult TFramePersons::SaveBtnClick()
     if (PageFrame(pgPersons) == nullptr)
         Refresh();
     if (created)
-        (void)callEntryPoint("RefreshNewOwnerCombo");
+        (void)tryEntryPoint("RefreshNewOwnerCombo"); // the handover page refills its holder choices
 
     if (base.findByName(name, kPersonKind, id) != 0)
         (void)showWarning(FramePersonsText(12));
