@@ -22,12 +22,16 @@
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
+#include "store/ReceiptIndex.h"
+#include "foundation/GuidText.h"
+#include "foundation/StringList.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
 #include "store/TimeBackUnit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -207,9 +211,63 @@ int PersonHoldingsCount(std::int32_t person)
     return count;
 }
 
-bool DeleteHoldingReceiptFiles(std::int32_t /*person*/)
+namespace
 {
-    return true;
+
+// The value of item key in a history line ("key=value" between commas).
+std::string historyItem(const std::string& line, const std::string& key)
+{
+    std::size_t at = line.rfind(key + "=", 0) == 0 ? 0 : line.find("," + key + "=");
+    if (at == std::string::npos)
+        return {};
+    at = line.find('=', at) + 1;
+    const std::size_t end = line.find(',', at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool insideFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path f = std::filesystem::weakly_canonical(file, error);
+    const std::filesystem::path d = std::filesystem::weakly_canonical(folder, error);
+    if (error || d.empty())
+        return false;
+    const auto mismatch = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    return mismatch.first == d.end() && mismatch.second != f.end();
+}
+
+} // namespace
+
+bool DeleteHoldingReceiptFiles(std::int32_t person)
+{
+    const std::string documents = DocumentsFolder();
+    if (person == 0 || documents.empty())
+        return true;
+    TStringList lines;
+    ListHistory(kPersonKind, person, lines);
+    bool allGone = true;
+    std::set<std::string> done;
+    for (const TStringList::Item& item : lines.items()) {
+        for (const char* key : {"lig", "prelig"}) {
+            const std::string guid = historyItem(item.text, key);
+            if (guid.empty() || !done.insert(guid).second)
+                continue;
+            const std::unique_ptr<TFoundPdfGuidsList> found = FindPdfReceipts(guid);
+            if (!found)
+                continue;
+            for (const TPdfGuidAndLineGuid* entry : found->entries()) {
+                const std::string stem = guidToStr(entry->pdfGuid);
+                const std::string file = FindFileByBaseName(stem, entry->pdfDate, entry->pdfDate, false, false);
+                // Only files filed in the client's documents folder are deleted, whatever the stored data name.
+                if (file.empty() || !insideFolder(file, documents))
+                    continue;
+                std::error_code error;
+                if (std::filesystem::is_regular_file(file, error) && !std::filesystem::remove(file, error))
+                    allGone = false;
+            }
+        }
+    }
+    return allGone;
 }
 
 // ---- new, save ----
