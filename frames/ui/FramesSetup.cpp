@@ -8,6 +8,7 @@
 #include "frames/ui/FrameCylsView.h"
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/ui/FrameKeysView.h"
+#include "frames/ui/FramePersonsView.h"
 #include "frames/ui/KeyPartsSetup.h"
 #include "frames/ui/FindAndLinksSetup.h"
 #include "frames/ui/FrameMotherView.h"
@@ -35,6 +36,7 @@ void InstallFramesViews()
     InstallCylindersPage();
     InstallKeysPage();
     InstallKeyPageEntries();
+    InstallPersonsPage();
     InstallFindAndLinkedFiles();
     // The main window's print and export of the page shown; the master-data pages print through their page logic.
     InstallPagePrintEntry();

@@ -1,0 +1,534 @@
+#include "frames/ui/FramePersonsView.h"
+
+#include "foundation/ui/FormTranslator.h"
+#include "frames/PagePrints.h"
+#include "frames/ViewState.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "frames/ui/MsgDlgFrameUnit.h"
+#include "frames/ui/PersonPageParts.h"
+#include "shell/LoginLogic.h"
+#include "shell/MainCommands.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ControlLayout.h"
+#include "shell/ui/ControlLooks.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/RecordCombos.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreWords.h"
+#include "store/KindWords.h"
+#include "store/MiniDBUnit.h"
+#include "store/StoreSession.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString tr8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text = "")
+{
+    auto* made = new QLabel(QString::fromUtf8(text), parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QComboBox* textCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QAction* action(QMenu* menu, const char* name, const char* text, bool checkable = false)
+{
+    QAction* made = menu->addAction(QString::fromUtf8(text));
+    made->setObjectName(QString::fromLatin1(name));
+    made->setCheckable(checkable);
+    return made;
+}
+
+// An up-down button pair: the value goes back to the middle after each step, whose direction is all that counts.
+QSpinBox* upDown(QWidget* parent, const char* name)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(0, 30000);
+    spin->setValue(15000);
+    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    spin->setFixedWidth(18);
+    spin->setKeyboardTracking(false);
+    return spin;
+}
+
+QWidget* place(QWidget* parent, const char* name, bool horizontal)
+{
+    auto* made = new QWidget(parent);
+    made->setObjectName(QString::fromLatin1(name));
+    QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(made)) : new QVBoxLayout(made);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return made;
+}
+
+TFramePersonsView* personsView()
+{
+    return dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
+}
+
+void setDateColour(QLineEdit* edit, bool valid)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, valid ? QColor(0xFF, 0xFF, 0xD0) : QColor(0xFF, 0xA0, 0xA0));
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+void InstallPersonsPage()
+{
+    registerPageFrameMaker(pgPersons, [](QWidget* owner) -> QWidget* {
+        auto* page = new TFramePersonsView(owner);
+        page->SetupPage();
+        if (MainDB && MainDB->isOpen())
+            page->refresh();
+        return page;
+    });
+    registerEntryPoint(entry::UpdateLinkedFilesLine, [](const TEntryArgs& args) {
+        if (TFramePersonsView* page = personsView(); page && args.kind == kPersonKind)
+            page->persons().ShowLinkedFilesInfo();
+        return TEntryResult{true};
+    });
+    personsDesktop().copyToClipboard = [](const std::string& text) {
+        if (QClipboard* clipboard = QApplication::clipboard())
+            clipboard->setText(QString::fromStdString(text));
+    };
+    personsDesktop().infoWindow = [](const std::string& text) { ShowMsgDlgInfo(personsView(), text); };
+    personsDesktop().confirmWindow = [](const std::string& text) {
+        return ShowMsgDlgConfirm(personsView(), text) == 1;
+    };
+    personsDesktop().pumpMessages = [] { QApplication::processEvents(); };
+}
+
+TFramePersonsView::TFramePersonsView(QWidget* owner) : TFramePersonsView(owner, new TFramePersons) {}
+
+TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
+    : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Persons(*logic)
+{
+    setObjectName(QStringLiteral("FramePersons"));
+    ListingFrame->Configure(kPersonKind, 0, 309, 234);
+
+    IssueBtn = new QToolButton(BtnPanel);
+    IssueBtn->setObjectName(QStringLiteral("IssueBtn"));
+    IssueBtn->setText(QString::fromUtf8("Ausgeben"));
+    IssueBtn->setToolTip(QString::fromUtf8("Schlüssel ausgeben"));
+    IssueBtn->setFixedSize(80, 50);
+    if (auto* row = qobject_cast<QBoxLayout*>(BtnPanel->layout()))
+        row->insertWidget(row->indexOf(TransferBtn) + 1, IssueBtn);
+    TransferBtn->setText(QString::fromUtf8("Übernehmen"));
+    NewBtn->setToolTip(QString::fromUtf8("Neue Person anlegen"));
+    PrintBtn->setToolTip(QString::fromUtf8("Liste drucken ..."));
+    disconnect(PrintBtn, &QToolButton::clicked, nullptr, nullptr);
+
+    // The editor.
+    auto* grid = new QGridLayout(EdPanel);
+    NameLabel = label(EdPanel, "NameLabel", "Name:");
+    MaNameEd = lineEdit(EdPanel, "MaNameEd");
+    DeptLabel = label(EdPanel, "DeptLabel", "Abteilung:");
+    DeptLabel->setContextMenuPolicy(Qt::CustomContextMenu);
+    MaAbtEd = textCombo(EdPanel, "MaAbtEd");
+    NrLabel = label(EdPanel, "NrLabel", "Nr.");
+    NrLabel->setContextMenuPolicy(Qt::CustomContextMenu);
+    MaNrEd = lineEdit(EdPanel, "MaNrEd");
+    DeptLabel1 = label(EdPanel, "DeptLabel1", "Firma:");
+    FirmaEd = textCombo(EdPanel, "FirmaEd");
+    ExternCheck = new QCheckBox(QString::fromUtf8("extern"), EdPanel);
+    ExternCheck->setObjectName(QStringLiteral("ExternCheck"));
+    HouseLabel = label(EdPanel, "HouseLabel", "Gebäude:");
+    HouseCombo = new QComboBox(EdPanel);
+    HouseCombo->setObjectName(QStringLiteral("HouseCombo"));
+    RoomLabel = label(EdPanel, "RoomLabel", "Zimmer:");
+    RoomLabel->setContextMenuPolicy(Qt::CustomContextMenu);
+    RoomEd = lineEdit(EdPanel, "RoomEd");
+    Label3 = label(EdPanel, "Label3", "Anschrift:");
+    AdrEd = lineEdit(EdPanel, "AdrEd");
+    Label7 = label(EdPanel, "Label7", "Telefon:");
+    TelEd = lineEdit(EdPanel, "TelEd");
+    DateLabel = label(EdPanel, "DateLabel", "Austritt:");
+    DateEd = lineEdit(EdPanel, "DateEd");
+    DateEd->setToolTip(QString::fromUtf8("späteste Rückgabefrist für alle Schlüssel dieser Person"));
+    DateUpDown = upDown(EdPanel, "DateUpDown");
+    Label8 = label(EdPanel, "Label8", "E-Mail:");
+    Label8->setContextMenuPolicy(Qt::CustomContextMenu);
+    EMailEd = lineEdit(EdPanel, "EMailEd");
+    InspectionLabel = label(EdPanel, "InspectionLabel", "Kontrolle:");
+    InspectionEd = lineEdit(EdPanel, "InspectionEd");
+    InspectionEd->setToolTip(QString::fromUtf8("Datum der letzten Schlüssel-Inspektion"));
+    InspectionUpDown = upDown(EdPanel, "InspectionUpDown");
+    Label4 = label(EdPanel, "Label4", "Datei:");
+    FileEd = lineEdit(EdPanel, "FileEd");
+    FileEd->setReadOnly(true);
+    FileBtn = new QToolButton(EdPanel);
+    FileBtn->setObjectName(QStringLiteral("FileBtn"));
+    FileBtn->setText(QStringLiteral("..."));
+    FileBtn->setFixedWidth(39);
+    Label6 = label(EdPanel, "Label6", "Bemerkung:");
+    MaRemMemo = new QPlainTextEdit(EdPanel);
+    MaRemMemo->setObjectName(QStringLiteral("MaRemMemo"));
+    MaRemMemo->setFixedHeight(68);
+    PhotoThumb = label(EdPanel, "PhotoThumb");
+    PhotoThumb->setFixedSize(32, 32);
+
+    const auto row2 = [](std::initializer_list<QWidget*> parts, int stretchFirst) {
+        auto* row = new QHBoxLayout;
+        bool first = true;
+        for (QWidget* part : parts) {
+            row->addWidget(part, first ? stretchFirst : 0);
+            first = false;
+        }
+        return row;
+    };
+    int row = 0;
+    const auto addRow = [&](QWidget* caption, QLayout* layout) {
+        grid->addWidget(caption, row, 0, Qt::AlignTop);
+        grid->addLayout(layout, row++, 1);
+    };
+    addRow(NameLabel, row2({MaNameEd}, 1));
+    addRow(DeptLabel, row2({MaAbtEd, NrLabel, MaNrEd}, 1));
+    addRow(DeptLabel1, row2({FirmaEd, ExternCheck}, 1));
+    addRow(HouseLabel, row2({HouseCombo, RoomLabel, RoomEd}, 1));
+    addRow(Label3, row2({AdrEd}, 1));
+    addRow(Label7, row2({TelEd, DateLabel, DateEd, DateUpDown}, 1));
+    addRow(Label8, row2({EMailEd, InspectionLabel, InspectionEd, InspectionUpDown}, 1));
+    addRow(Label4, row2({FileEd, FileBtn}, 1));
+    auto* memoColumn = new QVBoxLayout;
+    memoColumn->addWidget(Label6);
+    memoColumn->addWidget(PhotoThumb);
+    memoColumn->addStretch(1);
+    grid->addLayout(memoColumn, row, 0);
+    grid->addWidget(MaRemMemo, row++, 1);
+    grid->setColumnStretch(1, 1);
+
+    bindInput("n", MaNameEd);
+    bindInput("Nr", MaNrEd);
+    bindInput("Room", RoomEd);
+    bindInput("Adr", AdrEd);
+    bindInput("Tel", TelEd);
+    bindInput("eMail", EMailEd);
+    bindInput("Out", DateEd);
+    bindInput("Insp", InspectionEd);
+    bindInput("r", MaRemMemo);
+
+    // The popups of the labels and the file button.
+    DeptPopup = new QMenu(this);
+    DeptPopup->setObjectName(QStringLiteral("DeptPopup"));
+    RenameDept1 = action(DeptPopup, "RenameDept1", "Diese Abteilung in allen Einträgen umbenennen ...");
+    NrPopup = new QMenu(this);
+    NrPopup->setObjectName(QStringLiteral("NrPopup"));
+    InsertNrLow = action(NrPopup, "InsertNrLow", "niedrigste unbenutzte Nummer einfügen");
+    InsertNrHigh = action(NrPopup, "InsertNrHigh", "höchste benutzte Nummer +1 einfügen");
+    eMailPopup = new QMenu(this);
+    eMailPopup->setObjectName(QStringLiteral("eMailPopup"));
+    SendEMail1 = action(eMailPopup, "SendEMail1", "E-Mail verfassen ...");
+    FilePopup = new QMenu(this);
+    FilePopup->setObjectName(QStringLiteral("FilePopup"));
+    CallLinkedFile1 = action(FilePopup, "CallLinkedFile1", "Datei aufrufen");
+    ShowLinkedFileFolder1 = action(FilePopup, "ShowLinkedFileFolder1", "Datei im Ordner anzeigen");
+    ShowLinkedFiles2 = action(FilePopup, "ShowLinkedFiles2", "Verknüpfte Dateien anzeigen ...");
+    LinkFileToPerson1 = action(FilePopup, "LinkFileToPerson1", "Mit Datei verknüpfen ...");
+
+    connect(DeptLabel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { DeptPopup->popup(DeptLabel->mapToGlobal(pos)); });
+    const auto nrPopup = [this](QWidget* from, const QPoint& pos) {
+        collectValues();
+        for (auto [item, highest] : {std::pair{InsertNrLow, false}, std::pair{InsertNrHigh, true}}) {
+            item->setEnabled(Persons.NrMenuEnabled());
+            const std::string base =
+                highest ? "höchste benutzte Nummer +1 einfügen" : "niedrigste unbenutzte Nummer einfügen";
+            item->setText(Persons.NrMenuEnabled() ? tr8(Persons.NrMenuCaption(base, highest))
+                                                  : QString::fromUtf8(base.c_str()));
+        }
+        NrPopup->popup(from->mapToGlobal(pos));
+    };
+    connect(NrLabel, &QWidget::customContextMenuRequested, this,
+            [=, this](const QPoint& pos) { nrPopup(NrLabel, pos); });
+    connect(RoomLabel, &QWidget::customContextMenuRequested, this,
+            [=, this](const QPoint& pos) { nrPopup(RoomLabel, pos); });
+    connect(Label8, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        collectValues();
+        SendEMail1->setEnabled(Persons.SendEMailEnabled());
+        eMailPopup->popup(Label8->mapToGlobal(pos));
+    });
+    connect(FileBtn, &QToolButton::clicked, this, [this] {
+        CallLinkedFile1->setEnabled(Persons.FileCallEnabled());
+        ShowLinkedFileFolder1->setEnabled(Persons.FileCallEnabled());
+        ShowLinkedFiles2->setEnabled(Persons.FileLinkEnabled());
+        LinkFileToPerson1->setEnabled(Persons.FileLinkEnabled());
+        FilePopup->popup(QCursor::pos());
+    });
+    connect(RenameDept1, &QAction::triggered, this, [this] { Persons.RenameDept1Click(); });
+    connect(InsertNrLow, &QAction::triggered, this, [this] {
+        collectValues();
+        Persons.InsertNrLowClick();
+    });
+    connect(InsertNrHigh, &QAction::triggered, this, [this] {
+        collectValues();
+        Persons.InsertNrHighClick();
+    });
+    connect(SendEMail1, &QAction::triggered, this, [this] {
+        collectValues();
+        (void)Persons.SendEMail1Click();
+    });
+    connect(CallLinkedFile1, &QAction::triggered, this, [this] { Persons.CallLinkedFile1Click(); });
+    connect(ShowLinkedFileFolder1, &QAction::triggered, this, [this] { Persons.ShowLinkedFileFolder1Click(); });
+    connect(ShowLinkedFiles2, &QAction::triggered, this, [this] { Persons.ShowLinkedFiles2Click(); });
+    connect(LinkFileToPerson1, &QAction::triggered, this, [this] { Persons.LinkFileToPerson1Click(); });
+    const auto stepper = [this](QSpinBox* spin, bool inspection) {
+        connect(spin, &QSpinBox::valueChanged, this, [=, this](int value) {
+            if (value == 15000)
+                return;
+            collectValues();
+            if (inspection)
+                Persons.InspectionUpDownClick(value > 15000);
+            else
+                Persons.DateUpDownClick(value > 15000);
+            const QSignalBlocker block(spin);
+            spin->setValue(15000);
+        });
+    };
+    stepper(DateUpDown, false);
+    stepper(InspectionUpDown, true);
+    connect(DateEd, &QLineEdit::textChanged, this, [this] { dateChanged(DateEd); });
+    connect(InspectionEd, &QLineEdit::textChanged, this, [this] { dateChanged(InspectionEd); });
+
+    // The held-keys block below the list, the doors and rooms right of it.
+    auto* keysBlock = new QWidget(this);
+    keysBlock->setObjectName(QStringLiteral("KeysBlock"));
+    auto* keysColumn = new QVBoxLayout(keysBlock);
+    keysColumn->setContentsMargins(0, 0, 0, 0);
+    KeysTitelPanel = place(keysBlock, "KeysTitelPanel", false);
+    KeyGrid = place(keysBlock, "KeyGrid", false);
+    KeysFootPanel = place(keysBlock, "KeysFootPanel", true);
+    keysColumn->addWidget(KeysTitelPanel);
+    keysColumn->addWidget(KeyGrid, 1);
+    keysColumn->addWidget(KeysFootPanel);
+    leftColumn()->addWidget(keysBlock, 1);
+    ZugangPageControl = new QTabWidget(this);
+    ZugangPageControl->setObjectName(QStringLiteral("ZugangPageControl"));
+    DoorsSheet = place(ZugangPageControl, "DoorsSheet", false);
+    RoomsSheet = place(ZugangPageControl, "RoomsSheet", false);
+    ZugangPageControl->addTab(DoorsSheet, QString::fromUtf8("Türen"));
+    ZugangPageControl->addTab(RoomsSheet, QString::fromUtf8("Räume"));
+    rightColumn()->addWidget(ZugangPageControl, 1);
+    PhotoPanel = place(this, "PhotoPanel", false);
+    PhotoPanel->hide();
+
+    // The list popup: the base's items, then the page's own.
+    FinallyDeletePerson1 = new QAction(QString::fromUtf8("Eintrag endgültig vernichten"), this);
+    FinallyDeletePerson1->setObjectName(QStringLiteral("FinallyDeletePerson1"));
+    ListPopup->addAction(FinallyDeletePerson1);
+    ListPopup->addSeparator();
+    auto* views = new QActionGroup(this);
+    MaView_AbtNameNr = action(ListPopup, "MaView_AbtNameNr", "Ansicht: Abteilung: Name (Nummer)", true);
+    MaView_NrNameAbt = action(ListPopup, "MaView_NrNameAbt", "Ansicht: Nummer: Name (Abteilung)", true);
+    MaView_NameAbtNr = action(ListPopup, "MaView_NameAbtNr", "Ansicht: Name (Abteilung/Nummer)", true);
+    MaView_NameFirma = action(ListPopup, "MaView_NameFirma", "Ansicht: Name (Firma)", true);
+    for (QAction* view : {MaView_AbtNameNr, MaView_NrNameAbt, MaView_NameAbtNr, MaView_NameFirma})
+        views->addAction(view);
+    ListPopup->addSeparator();
+    EditBarcode1 = action(ListPopup, "EditBarcode1", "Barcode bearbeiten ...");
+    ListPopup->addSeparator();
+    Count1 = action(ListPopup, "Count1", "Zählung");
+    connect(ListPopup, &QMenu::aboutToShow, this,
+            [this] { FinallyDeletePerson1->setEnabled(Persons.FinallyDeleteEnabled()); });
+    connect(FinallyDeletePerson1, &QAction::triggered, this, [this] { (void)Persons.FinallyDeletePerson1Click(); });
+
+    // The buttons beyond the base's.
+    connect(PrintBtn, &QToolButton::clicked, this, [this] {
+        if (!CheckUnsavedChanges())
+            (void)Persons.Print(false);
+    });
+    connect(JournalBtn, &QToolButton::clicked, this, [this] { Persons.JournalBtnClick(); });
+    disconnect(TransferBtn, &QToolButton::clicked, nullptr, nullptr);
+    connect(TransferBtn, &QToolButton::clicked, this, [this] { (void)Persons.TransferBtnClick(); });
+    connect(ListingFrame->ListBox, &QListWidget::itemDoubleClicked, this,
+            [this] { (void)Persons.ListingFrameListBoxDblClick(); });
+
+    Persons.clearListSeek = [this] {
+        QComboBox* seek = ListingFrame->SeekCombo;
+        if (!seek || seek->currentText().isEmpty())
+            return false;
+        seek->setEditText(QString());
+        ListingFrame->SeekComboChange();
+        return true;
+    };
+
+    InstallPersonPageParts(*this);
+    // The main window's print and export reach the list print once a part provides it.
+    if (Persons.Hooks.printList) {
+        registerPagePrint(pgPersons, [](bool exportList) {
+            TFramePersonsView* page = personsView();
+            return page && page->persons().Print(exportList);
+        });
+        m_printRegistered = true;
+    }
+}
+
+TFramePersonsView::~TFramePersonsView()
+{
+    Persons.clearListSeek = nullptr;
+    if (m_printRegistered)
+        registerPagePrint(pgPersons, nullptr);
+}
+
+bool TFramePersonsView::readOnly() const
+{
+    return DataReadOnly;
+}
+
+bool TFramePersonsView::timeTravel() const
+{
+    return storeSession().TimeTravelDate != 0;
+}
+
+void TFramePersonsView::SetupPage()
+{
+    lngRegisterForm(this, lngGerman);
+    ListingFrame->SeekCombo->setVisible(true);
+    ListingFrame->HouseCombo->setVisible(true);
+    ListingFrame->InHouseLabel->setVisible(true);
+    ListingFrame->DeptCombo->setVisible(true);
+    ListingFrame->CompanyCombo->setVisible(true);
+    ListingFrame->ExternCombo->setVisible(true);
+    ListingFrame->SearchWholeText = true;
+    ZugangPageControl->setCurrentIndex(0);
+    DateLabel->setToolTip(DateEd->toolTip());
+    InspectionLabel->setToolTip(InspectionEd->toolTip());
+    Persons.SetupPage();
+    applyLanguage();
+    ListingFrame->FrameResize();
+}
+
+void TFramePersonsView::fillDistinct(QComboBox* combo, bool departments)
+{
+    const QString typed = combo->currentText();
+    const QSignalBlocker block(combo);
+    if (departments)
+        FillComboWithDistinctValues(combo, false);
+    else
+        FillFirmCombo(combo, false);
+    combo->setEditText(typed);
+}
+
+void TFramePersonsView::fillBuildings()
+{
+    const QSignalBlocker block(HouseCombo);
+    FillComboWithBuildings(HouseCombo, Persons.CurrentId, 0);
+    ComboSelectObject(HouseCombo, Persons.SelectedBuilding, 0);
+}
+
+void TFramePersonsView::applyLanguage()
+{
+    HouseLabel->setText(tr8(ItemKindWord(1, false).Text + ":"));
+    ZugangPageControl->setTabText(0, tr8(ItemKindWord(3, true).Text));
+    ListingFrame->SetSeekHintText();
+    if (MainDB && MainDB->isOpen()) {
+        FillComboWithDistinctValues(ListingFrame->DeptCombo, true);
+        FillFirmCombo(ListingFrame->CompanyCombo, true);
+        FillChoiceCombo(ListingFrame->ExternCombo, true);
+    }
+    Persons.ApplyLanguage();
+}
+
+void TFramePersonsView::applyPersonTerms()
+{
+    if (Persons.Hooks.applyPersonsTerms)
+        Persons.Hooks.applyPersonsTerms();
+}
+
+void TFramePersonsView::endPickMode()
+{
+    Persons.EnterViewMode();
+}
+
+void TFramePersonsView::applyPageLook()
+{
+    if (!MaAbtEd)
+        return;
+    const bool editing = Persons.EditState != esView;
+    for (QComboBox* combo : {MaAbtEd, FirmaEd, HouseCombo}) {
+        if (editing)
+            SetControlEditMode(combo, true);
+        else
+            SetComboReadOnly(combo);
+        combo->setEnabled(editing);
+    }
+    if (editing) {
+        fillDistinct(MaAbtEd, true);
+        fillDistinct(FirmaEd, false);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{ExternCheck, DateUpDown, InspectionUpDown})
+        control->setEnabled(Persons.PersonsLook.datesEnabled);
+    IssueBtn->setVisible(Persons.PersonsLook.issueVisible);
+    if (editing) {
+        dateChanged(DateEd);
+        dateChanged(InspectionEd);
+    }
+}
+
+void TFramePersonsView::collectPageValues()
+{
+    Persons.Values["Abt"] = MaAbtEd->currentText().toStdString();
+    Persons.Values["Firm"] = FirmaEd->currentText().toStdString();
+    Persons.Values["ext"] = ExternCheck->isChecked() ? "1" : "";
+    Persons.SelectedBuilding = static_cast<std::int32_t>(ComboSelectedObject(HouseCombo, 0));
+}
+
+void TFramePersonsView::applyPageValues()
+{
+    if (!MaAbtEd)
+        return;
+    MaAbtEd->setEditText(tr8(Persons.Values["Abt"]));
+    FirmaEd->setEditText(tr8(Persons.Values["Firm"]));
+    ExternCheck->setChecked(Persons.Values["ext"] == "1");
+    fillBuildings();
+    FileEd->setText(tr8(Persons.FileText));
+    FileEd->setToolTip(tr8(Persons.FileHint));
+    for (QLineEdit* edit : {MaNameEd, MaNrEd, RoomEd, AdrEd, TelEd, EMailEd})
+        (void)SetCaptionFitFont(edit, edit->text().toStdString());
+}
+
+void TFramePersonsView::dateChanged(QLineEdit* edit)
+{
+    if (!edit->isEnabled() || edit->isReadOnly())
+        return;
+    setDateColour(edit, PersonDateTextValid(edit->text().toStdString()));
+}

@@ -1,0 +1,5 @@
+#include "frames/ui/PersonPageParts.h"
+
+#include "frames/ui/FramePersonsView.h"
+
+void InstallPersonPageParts(TFramePersonsView& /*page*/) {}
