@@ -2,6 +2,7 @@
 
 #include "output/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/HeldKeysSource.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/LinkedFilesFrameUnit.h"
 #include "shell/GridExport.h"
@@ -23,4 +24,6 @@ void InstallOutputViews()
         ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
         return TEntryResult{args.id != 0};
     });
+    // The key-holders page's held-keys grid (the lending overview's table).
+    installHeldKeysSource();
 }
