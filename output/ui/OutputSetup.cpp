@@ -2,6 +2,7 @@
 
 #include "output/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/HeldKeysSource.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/LinkedFilesFrameUnit.h"
 #include "output/ui/BasketWinUnit.h"
@@ -29,4 +30,6 @@ void InstallOutputViews()
     });
     // The basket window with its commands, the pages' basket callbacks and the keys page's double-lock window.
     InstallBasketWindow();
+    // The key-holders page's held-keys grid (the lending overview's table).
+    installHeldKeysSource();
 }

@@ -1,0 +1,415 @@
+#include "frames/HeldKeysUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/TextChars.h"
+#include "foundation/MsgDlgUnit.h"
+#include "frames/KeyHoldersUnit.h"
+#include "frames/LinkedFilesUnit.h"
+#include "frames/PrintService.h"
+#include "frames/ViewState.h"
+#include "shell/DataFileActions.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBUnit.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("FramePersons",
+                               {{2, "Ausgeben des Schlüssels: %1"},
+                                {90, "Zu diesem Eintrag gibt es bereits eine Quittung."},
+                                {91, "Der Eintrag wurde nicht mehr gefunden. Bitte wählen Sie ihn erneut."},
+                                {97, "Zu diesem Eintrag wurde keine Quittung gefunden."},
+                                {187, "Bitte markieren Sie zuerst einen Schlüssel in der Liste."}});
+    return table;
+}
+
+// Texts the page shares with other views.
+TLngUnitTexts& ownTexts()
+{
+    static TLngUnitTexts table("HeldKeys",
+                               {{1, "Möchten Sie eine neue Quittung erzeugen?"}, {2, "keine Einträge gefunden"}});
+    return table;
+}
+
+std::string text(int n)
+{
+    std::string result = texts().text(n);
+    replaceLngLineBreaks(result, "\r");
+    return result;
+}
+
+TMiniDB* openDb()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+std::int32_t recordOf(std::int64_t id)
+{
+    return static_cast<std::int32_t>(id);
+}
+
+constexpr int kReturnKind = 3;
+constexpr int kLostKind = 5;
+
+} // namespace
+
+THeldKeysServices& heldKeysServices()
+{
+    static THeldKeysServices services;
+    return services;
+}
+
+void ShortenHeldKeysHeadings(std::vector<std::string>& heading)
+{
+    static const std::array<std::pair<const char*, const char*>, 4> shortened{
+        {{"Kennung", "Kenn"}, {"Schließanlage", "Anlage"}, {"Anzahl", "Anz"}, {"Rückgabefrist", "Frist"}}};
+    for (std::string& cell : heading)
+        for (const auto& [longText, shortText] : shortened)
+            if (cell == longText)
+                cell = shortText;
+}
+
+std::int32_t QuantityOrZero(const std::string& text)
+{
+    const std::string_view t = trimBlanks(std::string_view(text));
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && end == t.data() + t.size() ? value : 0;
+}
+
+bool KeyBeingEdited(std::int64_t key)
+{
+    if (key == 0 || key != viewState().CurrentKeyId() || viewState().KeyEditMode() == kKeyViewMode)
+        return false;
+    (void)showError(CoreText(100));
+    return true;
+}
+
+THeldKeys::THeldKeys() = default;
+THeldKeys::~THeldKeys() = default;
+
+void THeldKeys::changed()
+{
+    if (Page.changed)
+        Page.changed();
+}
+
+void THeldKeys::refresh()
+{
+    if (Page.refresh)
+        Page.refresh();
+    else
+        FillKeyGrid(Person);
+}
+
+int THeldKeys::DataRowCount() const
+{
+    int count = 0;
+    for (const auto& holding : Table.holdings)
+        count += holding ? 1 : 0;
+    return count;
+}
+
+void THeldKeys::FillKeyGrid(std::int32_t person)
+{
+    Person = person;
+    Table = {};
+    SelectedRow = -1;
+    if (const auto& fill = heldKeysServices().fillTable)
+        Table = fill(openDb() ? person : 0, viewState().ListBunchContent, ListLostKeys);
+    Table.holdings.resize(Table.rows.size());
+    if (!Table.rows.empty())
+        ShortenHeldKeysHeadings(Table.rows.front());
+    if (TMiniDB* db = openDb())
+        FilledChangeCount = db->reloadCounter();
+    Foot = {};
+    SelectRow(-1);
+}
+
+void THeldKeys::SelectRow(int row)
+{
+    SelectedRow = row >= 0 && row < static_cast<int>(Table.rows.size()) ? row : -1;
+    const bool found = SelectedHolding(false) != nullptr;
+    Foot = {found, found, found};
+    changed();
+}
+
+TOwnerInfo* THeldKeys::SelectedHolding(bool withGuid)
+{
+    if (SelectedRow < 0 || SelectedRow >= static_cast<int>(Table.holdings.size()))
+        return nullptr;
+    TOwnerInfo* holding = Table.holdings[static_cast<std::size_t>(SelectedRow)].get();
+    if (holding && withGuid && !EnsureHoldingGuid(holding))
+        return nullptr;
+    return holding;
+}
+
+TOwnerInfo* THeldKeys::FindHoldingByGuid(const std::string& guid)
+{
+    if (guid.empty())
+        return nullptr;
+    for (const auto& holding : Table.holdings)
+        if (holding && holding->guid == guid)
+            return holding.get();
+    return nullptr;
+}
+
+bool THeldKeys::repairGuid(TOwnerInfo*& holding)
+{
+    // AssignHoldingGuid takes the key's record lock; record locks do not nest, so a key the keys page edits
+    // would silently lose its edit lock.
+    if (KeyBeingEdited(holding->item)) {
+        holding = nullptr;
+        return false;
+    }
+    TMiniDB* db = openDb();
+    if (!db || db->loadError()) {
+        (void)showError(getLoadErrorText(db));
+        holding = nullptr;
+        return false;
+    }
+    std::string guid;
+    const std::int64_t item = holding->item;
+    const std::string entry = holding->text;
+    holding = nullptr;
+    if (!AssignHoldingGuid(item, entry, guid))
+        return false;
+    refresh();
+    holding = FindHoldingByGuid(guid);
+    if (!holding) {
+        (void)showInfo(text(91));
+        return false;
+    }
+    for (std::size_t i = 0; i < Table.holdings.size(); ++i)
+        if (Table.holdings[i].get() == holding && i > 0)
+            SelectRow(static_cast<int>(i));
+    return true;
+}
+
+bool THeldKeys::EnsureHoldingGuid(TOwnerInfo*& holding)
+{
+    if (!holding)
+        return false;
+    if (!holding->guid.empty())
+        return true;
+    return repairGuid(holding);
+}
+
+void THeldKeys::ListBunchContent1Click(bool checked)
+{
+    viewState().ListBunchContent = checked;
+    FillKeyGrid(Person);
+}
+
+bool THeldKeys::GotoKey()
+{
+    const TOwnerInfo* holding = SelectedHolding(false);
+    return holding && ShowKeyHoldingOfLine(holding, 0) != 0;
+}
+
+bool THeldKeys::startHandover(int kind)
+{
+    if (!CheckLoggedInAndSaved())
+        return false;
+    const std::int32_t count = Page.changeCount ? Page.changeCount() : FilledChangeCount;
+    if (!ReloadAndCheckCount(count))
+        return false;
+    if (RightDenied(gUserAuth, kind == kReturnKind ? UserCanKeyReturn : UserCanKeyLost))
+        return false;
+    const TOwnerInfo* holding = SelectedHolding(false);
+    if (!holding || holding->item == 0) {
+        (kind == kReturnKind ? Foot.returnBtn : Foot.lostBtn) = false;
+        changed();
+        return false;
+    }
+    if (KeyBeingEdited(holding->item))
+        return false;
+    if (const auto& create = pageCallbacks().createPageFrame)
+        create(pgTransfer);
+    IPageView* transfer = PageFrame(pgTransfer);
+    if (!transfer)
+        return false;
+    // The handover follows up this holding: its own fields, the one key, no remark; a loss goes to no cabinet.
+    TItemList keys;
+    keys.add(holding->item);
+    const std::int32_t cabinet = kind == kReturnKind ? recordOf(holding->cabinetId) : 0;
+    return transfer->startTransfer(kind, recordOf(holding->holderId), cabinet, holding->date, holding->documentNumber,
+                                   holding->copyId, QuantityOrZero(holding->quantity), &keys, std::string(),
+                                   holding->guid);
+}
+
+bool THeldKeys::ReturnBtnClick()
+{
+    return startHandover(kReturnKind);
+}
+
+bool THeldKeys::LostBtnClick()
+{
+    return startHandover(kLostKind);
+}
+
+TIssuePopupLook THeldKeys::IssuePopupPopup() const
+{
+    const std::int32_t key = viewState().CurrentKeyId();
+    TMiniDB* db = openDb();
+    return {texts().text1(2, key != 0 && db ? db->getDisplayName(key) : std::string()), key != 0};
+}
+
+bool THeldKeys::IssueKey1Click()
+{
+    return viewState().CurrentKeyId() != 0 && Page.issueCurrentKey && Page.issueCurrentKey();
+}
+
+void THeldKeys::SelectOtherKey1Click()
+{
+    if (Page.showKeysPage)
+        Page.showKeysPage();
+}
+
+THeldKeysPopupLook THeldKeys::MaMatchingKeysPopupPopup()
+{
+    THeldKeysPopupLook look;
+    const TOwnerInfo* holding = SelectedHolding(false);
+    look.gotoKey = look.details = look.takeBackAll = look.addLinkedFile = look.showLinkedFiles = holding != nullptr;
+    look.lendControl = look.printReceipt = Person != 0;
+    look.showReceipt = holding && !holding->receiptGuid.empty();
+    return look;
+}
+
+bool THeldKeys::EdKeyDetails1Click()
+{
+    TOwnerInfo* holding = SelectedHolding(false);
+    if (!holding || RightDenied(gUserAuth, UserCanKeyIssue))
+        return false;
+    // The properties window saves under the key's record lock as well.
+    if (KeyBeingEdited(holding->item))
+        return false;
+    if (holding->guid.empty() && !repairGuid(holding))
+        return false;
+    const auto& edit = keyHoldingServices().editDetails;
+    if (!edit || !edit(holding))
+        return false;
+    if (Page.showItem)
+        Page.showItem(Person);
+    else
+        FillKeyGrid(Person);
+    RefreshAllViews(true);
+    return true;
+}
+
+bool THeldKeys::TakeBackAllMenu1Click()
+{
+    if (!CheckLoggedInAndSaved())
+        return false;
+    if (Person == 0) {
+        (void)showInfo(text(187));
+        return false;
+    }
+    bool done = false;
+    if (const auto& takeBack = heldKeysServices().takeBackAll) {
+        done = takeBack(Person);
+    } else if (const auto& add = pageCallbacks().addHoldingToBasket) {
+        for (const auto& holding : Table.holdings)
+            if (holding && add(*holding, false))
+                done = true;
+        if (done && pageCallbacks().showBasket)
+            pageCallbacks().showBasket();
+    }
+    RedisplayCurrentItems();
+    return done;
+}
+
+bool THeldKeys::PrintReceipt1Click()
+{
+    TOwnerInfo* holding = SelectedHolding(true);
+    if (!holding)
+        return false;
+    std::unique_ptr<TOwnerInfo> copy = holding->Clone();
+    if (!FindItemFile(copy.get(), true, false).empty() && askYesCancel(text(90) + "\r" + ownTexts().text(1)) != mrYes)
+        return false;
+    TMiniDB* db = openDb();
+    if (!db || db->loadError()) {
+        (void)showError(getLoadErrorText(db));
+        return false;
+    }
+    const auto& print = heldKeysServices().printReceipt;
+    return print ? print(Person, *copy) : PrintHoldingReceipt(Person, *copy);
+}
+
+bool THeldKeys::ShowReceipt1Click()
+{
+    const TOwnerInfo* holding = SelectedHolding(false);
+    if (!holding)
+        return false;
+    if (OpenItemFile(holding, false))
+        return true;
+    if (askYesCancel(text(97) + "\r" + ownTexts().text(1)) == mrYes)
+        return PrintReceipt1Click();
+    return false;
+}
+
+bool THeldKeys::LendControl1Click()
+{
+    const auto& print = keyHoldingServices().printLendControl;
+    if (Person == 0 || !print)
+        return false;
+    print(Person);
+    return true;
+}
+
+bool THeldKeys::AddLinkedFile1Click()
+{
+    if (!CheckLoggedInAndSaved())
+        return false;
+    TOwnerInfo* holding = SelectedHolding(false);
+    if (Person == 0 || !holding) {
+        (void)showInfo(text(187));
+        return false;
+    }
+    if (RightDenied(gUserAuth, UserCanKeyIssue))
+        return false;
+    if (holding->guid.empty() && !repairGuid(holding))
+        return false;
+    TMiniDB* db = openDb();
+    std::string description = db ? db->getDisplayName(recordOf(holding->item)) : std::string();
+    if (!holding->copyId.empty())
+        description += "  " + holding->copyId;
+    if (AddLinkedFileForHolding(Person, holding->date, holding->guid, description) == 0)
+        return false;
+    if (const auto& show = heldKeysServices().showLinkedFiles)
+        show(Person, {});
+    return true;
+}
+
+bool THeldKeys::ShowLinkedFiles1Click()
+{
+    if (!CheckLoggedInAndSaved())
+        return false;
+    const TOwnerInfo* holding = SelectedHolding(false);
+    if (Person == 0 || !holding) {
+        (void)showInfo(text(187));
+        return false;
+    }
+    if (holding->guid.empty()) {
+        (void)showInfo(ownTexts().text(2));
+        return false;
+    }
+    const auto& show = heldKeysServices().showLinkedFiles;
+    if (!show)
+        return false;
+    show(Person, holding->guid);
+    return true;
+}

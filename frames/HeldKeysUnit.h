@@ -1,0 +1,128 @@
+#pragma once
+// The held-keys grid of the key-holders page without widgets: the keys and key rings the current person holds (one
+// row per holding, the rows of the lending overview), the foot buttons and popup states, and the actions started
+// from a holding: going to the key, return and loss on the handover page, details, receipts, linked files and the
+// take-back of everything. The table itself is built by the document output (it is the lending overview's table);
+// this folder comes before it, so the output's installer hands the filling in through heldKeysServices().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TOwnerInfo;
+
+// The person's held items as the grid shows them: the heading row first; holdings[i] is the holding of rows[i]
+// (null for the heading and for the keys listed inside a key ring).
+struct THeldKeysTable {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::unique_ptr<TOwnerInfo>> holdings;
+};
+
+// Work of later folders the grid calls; the output folder's installer sets them.
+struct THeldKeysServices {
+    // The lending overview's table of the person (person 0: the heading only).
+    std::function<THeldKeysTable(std::int32_t person, bool ringContents, bool includeLost)> fillTable;
+    // The person's linked files, the holding's row selected when guid is given.
+    std::function<void(std::int32_t person, const std::string& guid)> showLinkedFiles;
+    // Every holding of the person into the basket for taking back, the basket shown; false when nothing went in.
+    std::function<bool(std::int32_t person)> takeBackAll;
+    // The single receipt of the holding (a copy); false when nothing was printed.
+    std::function<bool(std::int32_t person, const TOwnerInfo& holding)> printReceipt;
+};
+THeldKeysServices& heldKeysServices();
+
+// What the key-holders page gives the grid.
+struct THeldKeysPageHooks {
+    std::function<void()> refresh;                 // the page's Refresh (the grid is filled again)
+    std::function<std::int32_t()> changeCount;     // the database's reload counter at the page's last refresh
+    std::function<void()> changed;                 // rows, selection or button states changed
+    std::function<bool()> issueCurrentKey;         // the keys page's issue of its current key
+    std::function<void()> showKeysPage;            // the keys page forward (to choose another key)
+    std::function<void(std::int32_t id)> showItem; // the page shows the person again
+};
+
+struct THeldKeysFootLook {
+    bool gotoBtn = false;
+    bool returnBtn = false;
+    bool lostBtn = false;
+    bool operator==(const THeldKeysFootLook&) const = default;
+};
+
+struct THeldKeysPopupLook {
+    bool gotoKey = false;
+    bool details = false;
+    bool takeBackAll = false;
+    bool addLinkedFile = false;
+    bool showLinkedFiles = false;
+    bool lendControl = false;
+    bool printReceipt = false;
+    bool showReceipt = false;
+};
+
+struct TIssuePopupLook {
+    std::string caption;
+    bool enabled = false;
+};
+
+// The headings the narrow grid shortens ("Kennung" -> "Kenn", ...).
+void ShortenHeldKeysHeadings(std::vector<std::string>& heading);
+
+// The quantity text as a number; 0 when it is none.
+std::int32_t QuantityOrZero(const std::string& text);
+
+// Core text 100 (and true) while the keys page edits the key: handovers and record locks of it must wait.
+bool KeyBeingEdited(std::int64_t key);
+
+class THeldKeys
+{
+public:
+    THeldKeys();
+    ~THeldKeys();
+    THeldKeys(const THeldKeys&) = delete;
+    THeldKeys& operator=(const THeldKeys&) = delete;
+
+    THeldKeysPageHooks Page;
+    std::int32_t Person = 0;
+    bool ListLostKeys = false; // ListLostKeys1, hidden and unchecked
+    THeldKeysTable Table;
+    int SelectedRow = -1; // index into Table.rows, -1 none
+    THeldKeysFootLook Foot;
+    // The change count of the last fill, used when the page gives none.
+    std::int32_t FilledChangeCount = 0;
+
+    void FillKeyGrid(std::int32_t person);
+    // KeyGridClick: the row becomes the selection and the foot buttons follow it.
+    void SelectRow(int row);
+    TOwnerInfo* SelectedHolding(bool withGuid);
+    bool EnsureHoldingGuid(TOwnerInfo*& holding);
+    TOwnerInfo* FindHoldingByGuid(const std::string& guid);
+    int DataRowCount() const;
+
+    // ListBunchContent1Click: the program-wide switch, then the grid again.
+    void ListBunchContent1Click(bool checked);
+
+    bool GotoKey();
+    bool ReturnBtnClick();
+    bool LostBtnClick();
+
+    TIssuePopupLook IssuePopupPopup() const;
+    bool IssueKey1Click();
+    void SelectOtherKey1Click();
+
+    THeldKeysPopupLook MaMatchingKeysPopupPopup();
+    bool EdKeyDetails1Click();
+    bool TakeBackAllMenu1Click();
+    bool PrintReceipt1Click();
+    bool ShowReceipt1Click();
+    bool LendControl1Click();
+    bool AddLinkedFile1Click();
+    bool ShowLinkedFiles1Click();
+
+private:
+    void changed();
+    void refresh();
+    bool startHandover(int kind);
+    // The holding gets a GUID and is found again; false (after the message) when that fails.
+    bool repairGuid(TOwnerInfo*& holding);
+};
