@@ -99,8 +99,7 @@ std::string TQStringList::getValue(std::string_view name) const
         return {};
     }
     const std::size_t keyLength = name.size() + 1;
-    for (const Item& item : m_items) {
-        const std::string& line = item.text;
+    for (const std::string& line : m_texts) {
         if (line.size() < keyLength || line[name.size()] != '=')
             continue;
         bool match = true;
@@ -115,8 +114,7 @@ std::string TQStringList::getValue(std::string_view name) const
 std::string TQStringList::getValue(char letter) const
 {
     const char key = asciiUpper(letter);
-    for (const Item& item : m_items) {
-        const std::string& line = item.text;
+    for (const std::string& line : m_texts) {
         if (line.size() >= 2 && asciiUpper(line[0]) == key && line[1] == '=')
             return line.substr(2);
     }

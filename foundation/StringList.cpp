@@ -22,27 +22,30 @@ bool needsQuotes(std::string_view item)
 
 const std::string& TStringList::strings(int index) const
 {
-    return validIndex(index) ? m_items[static_cast<std::size_t>(index)].text : kEmpty;
+    return validIndex(index) ? m_texts[static_cast<std::size_t>(index)] : kEmpty;
 }
 
 void TStringList::setString(int index, std::string text)
 {
     if (!validIndex(index))
         return;
-    m_items[static_cast<std::size_t>(index)].text = std::move(text);
+    m_texts[static_cast<std::size_t>(index)] = std::move(text);
     changed();
 }
 
 void* TStringList::objects(int index) const
 {
-    return validIndex(index) ? m_items[static_cast<std::size_t>(index)].object : nullptr;
+    return validIndex(index) && !m_objects.empty() ? m_objects[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void TStringList::setObject(int index, void* object)
 {
     if (!validIndex(index))
         return;
-    m_items[static_cast<std::size_t>(index)].object = object;
+    if (m_objects.empty() && object != nullptr)
+        m_objects.assign(m_texts.size(), nullptr);
+    if (!m_objects.empty())
+        m_objects[static_cast<std::size_t>(index)] = object;
     changed();
 }
 
@@ -53,7 +56,7 @@ int TStringList::addObject(std::string text, void* object)
         if (find(text, index) && m_duplicates == Duplicates::Ignore)
             return -1;
         // After equal entries, so that equal texts keep the order in which they came.
-        while (index < count() && compareStrings(m_items[static_cast<std::size_t>(index)].text, text) == 0)
+        while (index < count() && compareStrings(m_texts[static_cast<std::size_t>(index)], text) == 0)
             ++index;
     }
     insertItem(index, std::move(text), object);
@@ -68,8 +71,8 @@ void TStringList::addStrings(const TStringList& other)
         return;
     }
     beginUpdate();
-    for (const Item& item : other.m_items)
-        addObject(item.text, item.object);
+    for (int i = 0; i < other.count(); ++i)
+        addObject(other.m_texts[static_cast<std::size_t>(i)], other.objects(i));
     endUpdate();
 }
 
@@ -84,10 +87,18 @@ bool TStringList::insert(int index, std::string text, void* object)
 void TStringList::insertItem(int index, std::string text, void* object)
 {
     index = std::clamp(index, 0, count());
-    if (index == count())
-        m_items.push_back(Item{std::move(text), object});
+    const auto at = static_cast<std::size_t>(index);
+    if (at == m_texts.size())
+        m_texts.push_back(std::move(text));
     else
-        m_items.insert(m_items.begin() + index, Item{std::move(text), object});
+        m_texts.insert(m_texts.begin() + index, std::move(text));
+    if (!m_objects.empty()) {
+        m_objects.insert(m_objects.begin() + index, object);
+    } else if (object != nullptr) {
+        // The first object of the list: from now on every line has a slot.
+        m_objects.assign(m_texts.size(), nullptr);
+        m_objects[at] = object;
+    }
     changed();
 }
 
@@ -95,15 +106,18 @@ void TStringList::erase(int index)
 {
     if (!validIndex(index))
         return;
-    m_items.erase(m_items.begin() + index);
+    m_texts.erase(m_texts.begin() + index);
+    if (!m_objects.empty())
+        m_objects.erase(m_objects.begin() + index);
     changed();
 }
 
 void TStringList::clear()
 {
-    if (m_items.empty())
+    if (m_texts.empty())
         return;
-    m_items.clear();
+    m_texts.clear();
+    m_objects.clear();
     changed();
 }
 
@@ -111,7 +125,9 @@ void TStringList::exchange(int a, int b)
 {
     if (!validIndex(a) || !validIndex(b) || a == b)
         return;
-    std::swap(m_items[static_cast<std::size_t>(a)], m_items[static_cast<std::size_t>(b)]);
+    std::swap(m_texts[static_cast<std::size_t>(a)], m_texts[static_cast<std::size_t>(b)]);
+    if (!m_objects.empty())
+        std::swap(m_objects[static_cast<std::size_t>(a)], m_objects[static_cast<std::size_t>(b)]);
     changed();
 }
 
@@ -119,16 +135,26 @@ void TStringList::move(int from, int to)
 {
     if (!validIndex(from) || !validIndex(to) || from == to)
         return;
-    Item item = std::move(m_items[static_cast<std::size_t>(from)]);
-    m_items.erase(m_items.begin() + from);
-    m_items.insert(m_items.begin() + to, std::move(item));
+    // The line leaves its place and the lines between shift by one towards it.
+    auto shift = [from, to](auto& v) {
+        if (from < to)
+            std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+        else
+            std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+    };
+    shift(m_texts);
+    if (!m_objects.empty())
+        shift(m_objects);
     changed();
 }
 
 void TStringList::setCapacity(int capacity)
 {
-    if (capacity > count())
-        m_items.reserve(static_cast<std::size_t>(capacity));
+    if (capacity <= count())
+        return;
+    m_texts.reserve(static_cast<std::size_t>(capacity));
+    if (!m_objects.empty())
+        m_objects.reserve(static_cast<std::size_t>(capacity));
 }
 
 int TStringList::compareStrings(std::string_view a, std::string_view b) const
@@ -145,15 +171,17 @@ int TStringList::indexOf(std::string_view text) const
         return find(text, index) ? index : -1;
     }
     for (int i = 0; i < count(); ++i)
-        if (compareStrings(m_items[static_cast<std::size_t>(i)].text, text) == 0)
+        if (compareStrings(m_texts[static_cast<std::size_t>(i)], text) == 0)
             return i;
     return -1;
 }
 
 int TStringList::indexOfObject(const void* object) const
 {
+    if (m_objects.empty())
+        return object == nullptr && !m_texts.empty() ? 0 : -1;
     for (int i = 0; i < count(); ++i)
-        if (m_items[static_cast<std::size_t>(i)].object == object)
+        if (m_objects[static_cast<std::size_t>(i)] == object)
             return i;
     return -1;
 }
@@ -161,7 +189,7 @@ int TStringList::indexOfObject(const void* object) const
 int TStringList::indexOfName(std::string_view name) const
 {
     for (int i = 0; i < count(); ++i) {
-        const std::string& line = m_items[static_cast<std::size_t>(i)].text;
+        const std::string& line = m_texts[static_cast<std::size_t>(i)];
         const std::size_t pos = line.find(m_separator);
         if (pos != std::string::npos && compareStrings(std::string_view(line).substr(0, pos), name) == 0)
             return i;
@@ -222,24 +250,46 @@ void TStringList::setCaseSensitive(bool caseSensitive)
 
 void TStringList::sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [this](const Item& a, const Item& b) { return compareStrings(a.text, b.text) < 0; });
+    if (m_objects.empty()) {
+        std::stable_sort(m_texts.begin(), m_texts.end(),
+                         [this](const std::string& a, const std::string& b) { return compareStrings(a, b) < 0; });
+    } else {
+        std::vector<int> order(m_texts.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            return compareStrings(m_texts[static_cast<std::size_t>(a)], m_texts[static_cast<std::size_t>(b)]) < 0;
+        });
+        permute(order);
+    }
     changed();
 }
 
 void TStringList::customSort(const std::function<int(const TStringList&, int, int)>& compare)
 {
     // The comparison works on indexes of this list, so sort a permutation and apply it afterwards.
-    std::vector<int> order(m_items.size());
+    std::vector<int> order(m_texts.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
-    std::vector<Item> sortedItems;
-    sortedItems.reserve(m_items.size());
-    for (int i : order)
-        sortedItems.push_back(std::move(m_items[static_cast<std::size_t>(i)]));
-    m_items = std::move(sortedItems);
+    permute(order);
     changed();
+}
+
+void TStringList::permute(const std::vector<int>& order)
+{
+    std::vector<std::string> texts;
+    texts.reserve(m_texts.size());
+    for (int i : order)
+        texts.push_back(std::move(m_texts[static_cast<std::size_t>(i)]));
+    m_texts = std::move(texts);
+    if (m_objects.empty())
+        return;
+    std::vector<void*> objects;
+    objects.reserve(m_objects.size());
+    for (int i : order)
+        objects.push_back(m_objects[static_cast<std::size_t>(i)]);
+    m_objects = std::move(objects);
 }
 
 bool TStringList::find(std::string_view text, int& index) const
@@ -249,7 +299,7 @@ bool TStringList::find(std::string_view text, int& index) const
     bool found = false;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = compareStrings(m_items[static_cast<std::size_t>(mid)].text, text);
+        const int c = compareStrings(m_texts[static_cast<std::size_t>(mid)], text);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -264,13 +314,13 @@ bool TStringList::find(std::string_view text, int& index) const
 
 std::string TStringList::commaText() const
 {
-    if (count() == 1 && m_items[0].text.empty())
+    if (count() == 1 && m_texts[0].empty())
         return "\"\"";
     std::string out;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
+    for (std::size_t i = 0; i < m_texts.size(); ++i) {
         if (i > 0)
             out += ',';
-        const std::string& item = m_items[i].text;
+        const std::string& item = m_texts[i];
         if (!needsQuotes(item)) {
             out += item;
             continue;
@@ -284,15 +334,15 @@ void TStringList::setCommaText(std::string_view text)
 {
     // Each item's end is found by scanning and the item is made in one piece; the strings of the items held before
     // are reused, so that parsing line after line into one list allocates almost nothing.
-    const bool wasEmpty = m_items.empty();
+    const bool wasEmpty = m_texts.empty();
+    m_objects.clear(); // parsed items carry no objects
     std::size_t used = 0;
     auto nextItem = [&]() -> std::string& {
-        if (used == m_items.size())
-            m_items.emplace_back();
-        Item& item = m_items[used++];
-        item.object = nullptr;
-        item.text.clear();
-        return item.text;
+        if (used == m_texts.size())
+            m_texts.emplace_back();
+        std::string& item = m_texts[used++];
+        item.clear();
+        return item;
     };
     const char* data = text.data();
     std::size_t i = 0;
@@ -336,14 +386,14 @@ void TStringList::setCommaText(std::string_view text)
                 ++i;
         }
     }
-    m_items.resize(used);
+    m_texts.resize(used);
     if (m_sorted) {
         // A sorted list takes the items at their sorted places, dropping duplicates when it ignores them.
-        std::vector<Item> parsed = std::move(m_items);
-        m_items.clear();
+        std::vector<std::string> parsed = std::move(m_texts);
+        m_texts.clear();
         beginUpdate();
-        for (Item& item : parsed)
-            (void)addObject(std::move(item.text), nullptr);
+        for (std::string& item : parsed)
+            (void)addObject(std::move(item), nullptr);
         endUpdate();
     }
     if (!wasEmpty || used > 0)
@@ -353,8 +403,8 @@ void TStringList::setCommaText(std::string_view text)
 std::string TStringList::text() const
 {
     std::string out;
-    for (const Item& item : m_items) {
-        out += item.text;
+    for (const std::string& line : m_texts) {
+        out += line;
         out += "\r\n";
     }
     return out;

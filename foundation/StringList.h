@@ -2,8 +2,12 @@
 // TStringList: the ordered list of text lines with an object slot per line that the whole program uses, including
 // its "name=value" view. Not sorted and not case-sensitive unless set; "=" separates name and value. Out-of-range
 // indexes give empty text or nullptr and change nothing; the list never throws for bad input.
+// The object slots are stored apart from the texts and only once a line gets an object, so that the large lists
+// that never carry one (a database's lines) do not pay a pointer per line.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +15,55 @@
 class TStringList
 {
 public:
+    // One line as the list shows it: its text and its object (observed, never owned).
     struct Item {
-        std::string text;
-        void* object = nullptr; // observed, never owned
+        const std::string& text;
+        void* object = nullptr;
+    };
+    // The lines in order, read-only, as Items made on the fly.
+    class ItemRange
+    {
+    public:
+        class iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Item;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = Item;
+
+            iterator() = default;
+            iterator(const TStringList* list, int index) : m_list(list), m_index(index) {}
+            Item operator*() const { return m_list->itemAt(m_index); }
+            iterator& operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator before = *this;
+                ++m_index;
+                return before;
+            }
+            bool operator==(const iterator& other) const { return m_index == other.m_index; }
+
+        private:
+            const TStringList* m_list = nullptr;
+            int m_index = 0;
+        };
+
+        explicit ItemRange(const TStringList& list) : m_list(&list) {}
+        iterator begin() const { return {m_list, 0}; }
+        iterator end() const { return {m_list, m_list->count()}; }
+        std::size_t size() const { return static_cast<std::size_t>(m_list->count()); }
+        bool empty() const { return m_list->empty(); }
+        std::size_t capacity() const { return m_list->m_texts.capacity(); }
+        Item operator[](int index) const { return m_list->itemAt(index); }
+
+    private:
+        const TStringList* m_list;
     };
 
     TStringList() = default;
@@ -21,8 +71,8 @@ public:
     TStringList(const TStringList&) = default;
     TStringList& operator=(const TStringList&) = default;
 
-    int count() const { return static_cast<int>(m_items.size()); }
-    bool empty() const { return m_items.empty(); }
+    int count() const { return static_cast<int>(m_texts.size()); }
+    bool empty() const { return m_texts.empty(); }
     const std::string& strings(int index) const;
     const std::string& operator[](int index) const { return strings(index); }
     void setString(int index, std::string text);
@@ -31,7 +81,7 @@ public:
     // Lines whose object slot carries a number rather than a pointer.
     std::intptr_t objectInt(int index) const { return reinterpret_cast<std::intptr_t>(objects(index)); }
     void setObjectInt(int index, std::intptr_t value) { setObject(index, reinterpret_cast<void*>(value)); }
-    const std::vector<Item>& items() const { return m_items; }
+    ItemRange items() const { return ItemRange(*this); }
 
     // Appends (sorted lists: inserts at the sorted place); returns the index, -1 when a sorted list that ignores
     // duplicates already holds the text.
@@ -50,7 +100,7 @@ public:
     void clear();
     void exchange(int a, int b);
     void move(int from, int to);
-    int capacity() const { return static_cast<int>(m_items.capacity()); }
+    int capacity() const { return static_cast<int>(m_texts.capacity()); }
     void setCapacity(int capacity);
 
     // Comparison follows caseSensitive; without it "a".."z" and "A".."Z" count as equal.
@@ -98,9 +148,19 @@ protected:
     void changed();
     bool validIndex(int index) const { return index >= 0 && index < count(); }
 
-    std::vector<Item> m_items;
+    // The line texts; the objects run beside them, empty while no line has had an object set (all read nullptr),
+    // otherwise exactly as long as the texts.
+    std::vector<std::string> m_texts;
+    std::vector<void*> m_objects;
 
 private:
+    Item itemAt(int index) const
+    {
+        const auto i = static_cast<std::size_t>(index);
+        return Item{m_texts[i], m_objects.empty() ? nullptr : m_objects[i]};
+    }
+    void permute(const std::vector<int>& order);
+
     char m_separator = '=';
     bool m_sorted = false;
     bool m_caseSensitive = false;
