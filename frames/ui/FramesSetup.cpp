@@ -40,7 +40,7 @@ void InstallFramesViews()
     InstallFindAndLinkedFiles();
     // The main window's print and export of the page shown; the master-data pages print through their page logic.
     InstallPagePrintEntry();
-    for (int page : {pgBuildings, pgDoors, pgCylinders})
+    for (int page : {pgBuildings, pgDoors, pgCylinders, pgKeys})
         registerPagePrint(page, [page](bool exportList) {
             auto* view = dynamic_cast<TFrameMotherView*>(PageFrame(page));
             return view && view->logic().Print(exportList);

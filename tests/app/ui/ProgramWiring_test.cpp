@@ -642,6 +642,13 @@ TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
         ASSERT_EQ(dialogs.requests().size(), before + 1);
         EXPECT_EQ(dialogs.last().text, notAvailableText());
         EXPECT_EQ(service.jobs.size(), 2u);
+
+        // The keys page's export: its key list with the spreadsheet chosen.
+        pageCallbacks().showPage(pgKeys, true);
+        EXPECT_TRUE(callEntryPoint(entry::PrintPage, entryArgs(pgKeys, 0, 0, true)).has_value());
+        ASSERT_EQ(service.jobs.size(), 3u);
+        EXPECT_EQ(service.jobs[2].recordKind, 4);
+        EXPECT_TRUE(service.jobs[2].preselectSpreadsheet);
     });
 }
 
