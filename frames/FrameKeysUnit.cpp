@@ -434,18 +434,7 @@ void TFrameKeys::Refresh()
 
 bool TFrameKeys::SelectKey(std::int32_t id)
 {
-    if (EditState != esView)
-        return false;
-    if (view()) {
-        view()->selectListId(id);
-        const std::vector<std::int32_t> listed = view()->listedIds();
-        const bool listedNow = std::find(listed.begin(), listed.end(), id) != listed.end();
-        // A seek text that hides the key is given up.
-        if (!listedNow && clearListSeek && clearListSeek())
-            view()->selectListId(id);
-    }
-    ShowItem(id);
-    return CurrentId == id && id != 0;
+    return SelectListedItem(id);
 }
 
 void TFrameKeys::RedisplayKey()

@@ -206,8 +206,6 @@ public:
     TListFilterFn ListFilterA() const;
     TListFilterFn ListFilterB() const;
     void ShowOnlyBunches1Click(bool checked);
-    // The view keeps the list's seek box; SelectKey empties it through this.
-    std::function<bool()> clearListSeek;
 
     // ---- editor commands (FrameKeysCommands.cpp) ----
     bool NewKey(std::uint8_t kind, const std::string& name = {}, std::int32_t keySystem = 0, std::int32_t cylinder = 0);

@@ -14,6 +14,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -183,6 +184,20 @@ bool TFrameMother::SelectItem(std::int32_t id)
         return false;
     ShowItem(id);
     return CurrentId == id;
+}
+
+bool TFrameMother::SelectListedItem(std::int32_t id)
+{
+    if (EditState != esView)
+        return false;
+    if (m_view) {
+        m_view->selectListId(id);
+        const std::vector<std::int32_t> listed = m_view->listedIds();
+        if (std::find(listed.begin(), listed.end(), id) == listed.end() && clearListSeek && clearListSeek())
+            m_view->selectListId(id);
+    }
+    ShowItem(id);
+    return CurrentId == id && id != 0;
 }
 
 std::int32_t TFrameMother::LinkSystemOf(std::int32_t id)

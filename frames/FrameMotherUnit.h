@@ -165,6 +165,11 @@ public:
     virtual void EnterEditMode();
     virtual void ClearItem();
     virtual bool SelectItem(std::int32_t id);
+    // Shows the record in view mode and selects its list line; a seek text that hides the record is given up
+    // (through clearListSeek). False while editing or when the record could not be shown.
+    bool SelectListedItem(std::int32_t id);
+    // The view keeps the list's seek box; SelectListedItem empties it through this (true when it held text).
+    std::function<bool()> clearListSeek;
     virtual void ShowItem(std::int32_t id);
     virtual void Refresh();
     virtual bool MayEdit() { return true; }

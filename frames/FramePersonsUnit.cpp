@@ -285,18 +285,7 @@ void TFramePersons::Refresh()
 
 bool TFramePersons::SelectItem(std::int32_t id)
 {
-    if (EditState != esView)
-        return false;
-    if (view()) {
-        view()->selectListId(id);
-        const std::vector<std::int32_t> listed = view()->listedIds();
-        const bool listedNow = std::find(listed.begin(), listed.end(), id) != listed.end();
-        // A seek text that hides the person is given up.
-        if (!listedNow && clearListSeek && clearListSeek())
-            view()->selectListId(id);
-    }
-    ShowItem(id);
-    return CurrentId == id && id != 0;
+    return SelectListedItem(id);
 }
 
 void TFramePersons::RedisplayCurrent()

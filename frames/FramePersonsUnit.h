@@ -116,8 +116,6 @@ public:
     // The main linked file line: the file name and the full path as hint.
     std::string FileText;
     std::string FileHint;
-    // The view keeps the list's seek box; SelectItem empties it through this (true when it held text).
-    std::function<bool()> clearListSeek;
 
     // ---- page (FramePersonsUnit.cpp) ----
     void SetupPage();
