@@ -2,7 +2,7 @@
 // The copies window of a key without widgets: the row texts of one copy, the actions its popup offers by the
 // holder of the copy, the new markings (one, or a numbered range after a question) saved with their cabinet and
 // hook, and what the keys page does with the action the window closed with.
-#include "handover/PieceRecords.h"
+#include "handover/MarkedCopyRecords.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "handover/DoneTransfers.h"
 #include "handover/TransferTexts.h"
-#include "handover/PieceRecords.h"
+#include "handover/MarkedCopyRecords.h"
 #include "shell/UnitCV100Win.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"

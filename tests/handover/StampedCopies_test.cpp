@@ -1,5 +1,5 @@
 // Marked copies of a key: piece records, their places, and the list that joins holdings, pieces and "embs".
-#include "handover/PieceRecords.h"
+#include "handover/MarkedCopyRecords.h"
 
 #include "CabinetRowsTestSupport.h"
 #include "platform/FileLock.h"

@@ -1,4 +1,4 @@
-#include "handover/PieceRecords.h"
+#include "handover/MarkedCopyRecords.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
