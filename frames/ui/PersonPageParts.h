@@ -21,6 +21,18 @@
 //   applyPersonsTerms() when the client's terms change; closePhotoStore() at logout.
 // - The page itself does: the person list and editor, save, delete, final destruction, department renaming,
 //   number suggestions, the date fields, e-mail, the main linked-file line and the pick mode's hand-over.
+#include "frames/FramePersonsUnit.h"
+
 class TFramePersonsView;
 
 void InstallPersonPageParts(TFramePersonsView& page);
+
+// The two halves, each building its widgets into the page's places and answering the hooks it serves:
+// the held-keys grid with its handover actions, the list views and the list print (PersonKeysParts.cpp), and the
+// photo with the doors and rooms lists (PersonSideParts.cpp).
+TPersonPageHooks MakePersonKeysParts(TFramePersonsView& page);
+TPersonPageHooks MakePersonSideParts(TFramePersonsView& page);
+
+// One set of hooks that calls both: notices go to each in turn (first, then second); a hook that answers is taken
+// from the first that has it.
+TPersonPageHooks ChainPersonPageHooks(TPersonPageHooks first, TPersonPageHooks second);
