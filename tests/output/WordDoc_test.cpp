@@ -17,6 +17,7 @@
 #include "store/HistoryUnit.h"
 #include "support/TestSupport.h"
 
+#include <QScopeGuard>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -663,6 +664,10 @@ TEST_F(WordTemplateFill, RealLibreOfficeMakesAPdfWithTheValues)
         GTEST_SKIP() << "LibreOffice is not installed";
     const std::string pdf = out.file("Beleg.pdf");
     sampler.ZeroDocNumber = true;
+    // A first LibreOffice start on a loaded build machine can outlast the program's limit; this test is about the
+    // values in the PDF, so it waits up to just under CTest's limit.
+    setLibreOfficeTimeLimit(270000);
+    const auto restoreLimit = qScopeGuard([] { setLibreOfficeTimeLimit(0); });
     ASSERT_TRUE(FillWordTemplate(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/de/Templates/IssueKey.docx",
                                  &sampler, pdf, kWordFormatPdf));
     testsupport::TempDir text;
