@@ -479,6 +479,16 @@ void TFramePersonsView::endPickMode()
     Persons.EnterViewMode();
 }
 
+bool TFramePersonsView::holdingsGridFocused() const
+{
+    return Persons.Hooks.holdingsGridFocused && Persons.Hooks.holdingsGridFocused();
+}
+
+TOwnerInfo* TFramePersonsView::selectedHolding() const
+{
+    return Persons.Hooks.selectedHolding ? Persons.Hooks.selectedHolding() : nullptr;
+}
+
 void TFramePersonsView::applyPageLook()
 {
     if (!MaAbtEd)
