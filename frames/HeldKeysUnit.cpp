@@ -81,10 +81,14 @@ void ShortenHeldKeysHeadings(std::vector<std::string>& heading)
 {
     static const std::array<std::pair<const char*, const char*>, 4> shortened{
         {{"Kennung", "Kenn"}, {"Schließanlage", "Anlage"}, {"Anzahl", "Anz"}, {"Rückgabefrist", "Frist"}}};
-    for (std::string& cell : heading)
-        for (const auto& [longText, shortText] : shortened)
-            if (cell == longText)
-                cell = shortText;
+    // The table's headings are in the shown language: the long form and its translation give the short one's.
+    for (const auto& [longText, shortText] : shortened) {
+        const std::string translated = TranslateFromGerman(longText).Text;
+        const std::string replacement = TranslateFromGerman(shortText).Text;
+        for (std::string& cell : heading)
+            if (cell == longText || cell == translated)
+                cell = replacement;
+    }
 }
 
 std::int32_t QuantityOrZero(const std::string& text)

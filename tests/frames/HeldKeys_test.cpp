@@ -10,6 +10,7 @@
 #include "frames/PersonListsUnit.h"
 #include "frames/PersonPhotoUnit.h"
 #include "shell/MainCommands.h"
+#include "support/LanguageTables.h"
 #include "store/HolderLists.h"
 #include "store/KeySystems.h"
 #include "store/RecordNames.h"
@@ -227,6 +228,39 @@ TEST_F(HeldKeysTest, TheIssueMenuNamesTheKeysPagesKey)
     EXPECT_TRUE(look.enabled);
     EXPECT_EQ(look.caption, "Ausgeben des Schlüssels: " + db->getDisplayName(30));
 }
+
+struct THeadingCase {
+    TLngId language;
+    std::vector<std::string> heading, shortened;
+};
+class HeldKeysHeadings : public testing::TestWithParam<THeadingCase>
+{
+};
+
+// The narrow grid shortens four headings, in the language they are shown in; others stay.
+TEST_P(HeldKeysHeadings, FourHeadingsAreShortened)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    TLngEnvironment* const savedEnv = gLngEnv;
+    const TLngId savedLanguage = gUserLangId;
+    gLngEnv = &env;
+    gUserLangId = GetParam().language;
+    std::vector<std::string> heading = GetParam().heading;
+    ShortenHeldKeysHeadings(heading);
+    gLngEnv = savedEnv;
+    gUserLangId = savedLanguage;
+    EXPECT_EQ(heading, GetParam().shortened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HeldKeysHeadings,
+    testing::Values(THeadingCase{lngGerman,
+                                 {"Schlüssel", "Kennung", "Schließanlage", "Anzahl", "Rückgabefrist"},
+                                 {"Schlüssel", "Kenn", "Anlage", "Anz", "Frist"}},
+                    THeadingCase{lngEnglish,
+                                 {"Key", "Identifier", "Locking system", "Quantity", "Return deadline"},
+                                 {"Key", "Id", "System", "Qty", "Deadline"}}));
 
 // A heading click sorts the data rows; the keys listed inside a key ring stay under the ring's row, a second click
 // reverses the order, empty cells stay last and the selected holding stays selected.

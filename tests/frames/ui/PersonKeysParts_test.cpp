@@ -20,6 +20,7 @@
 #include "store/CoreWords.h"
 #include "store/StoreSession.h"
 #include "store/HolderLists.h"
+#include "store/KindWords.h"
 #include "support/LanguageTables.h"
 
 #include <QAction>
@@ -181,6 +182,7 @@ TEST_F(PersonKeysPartsTest, ThePartsSitInThePagesPlaces)
         EXPECT_TRUE(page->KeysFootPanel->isAncestorOf(button)) << button->objectName().toStdString();
     EXPECT_FALSE(grid->ListLostKeys1->isVisible());
     EXPECT_FALSE(grid->ListLostKeys1->isChecked());
+    EXPECT_EQ(page->HouseLabel->text().toStdString(), ItemKindWord(2, false).Text + ":") << "the word for building";
 }
 
 // A person with holdings fills the grid under the shortened headings; the foot buttons follow the selected row; a
