@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class TOwnerInfo;
+
 inline constexpr std::uint8_t kPersonKind = 5;
 
 // Text n of the page's table ("FramePersons"), translated, with CR line breaks; the second form replaces "%1".
@@ -43,6 +45,10 @@ struct TPersonPageHooks {
     std::function<void()> applyPersonsTerms;
     // Closes the photo store (logout).
     std::function<void()> closePhotoStore;
+    // The main window's command that adds the selected holding to the basket: whether the held-keys grid has the
+    // focus, and the holding of its selected row (null for none).
+    std::function<bool()> holdingsGridFocused;
+    std::function<TOwnerInfo*()> selectedHolding;
 };
 
 // The steps of the final destruction, each answering success; the store's routines unless a test installs others.

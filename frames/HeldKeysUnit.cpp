@@ -9,6 +9,8 @@
 #include "frames/PrintService.h"
 #include "frames/ViewState.h"
 #include "shell/DataFileActions.h"
+#include "shell/GridHelpers.h"
+#include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -18,6 +20,9 @@
 #include "store/HolderLists.h"
 #include "store/MiniDBUnit.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -76,10 +81,14 @@ void ShortenHeldKeysHeadings(std::vector<std::string>& heading)
 {
     static const std::array<std::pair<const char*, const char*>, 4> shortened{
         {{"Kennung", "Kenn"}, {"Schließanlage", "Anlage"}, {"Anzahl", "Anz"}, {"Rückgabefrist", "Frist"}}};
-    for (std::string& cell : heading)
-        for (const auto& [longText, shortText] : shortened)
-            if (cell == longText)
-                cell = shortText;
+    // The table's headings are in the shown language: the long form and its translation give the short one's.
+    for (const auto& [longText, shortText] : shortened) {
+        const std::string translated = TranslateFromGerman(longText).Text;
+        const std::string replacement = TranslateFromGerman(shortText).Text;
+        for (std::string& cell : heading)
+            if (cell == longText || cell == translated)
+                cell = replacement;
+    }
 }
 
 std::int32_t QuantityOrZero(const std::string& text)
@@ -214,6 +223,66 @@ void THeldKeys::ListBunchContent1Click(bool checked)
     FillKeyGrid(Person);
 }
 
+void THeldKeys::SortByColumn(int column)
+{
+    if (column < 0 || Table.rows.size() < 3)
+        return;
+    m_sortDescending = column == m_sortColumn && !m_sortDescending;
+    m_sortColumn = column;
+    // A block is a holding's row with the rows listed inside it (no holding of their own) below it.
+    struct TBlock {
+        QString key;
+        bool empty = false;
+        std::size_t first = 0, end = 0;
+    };
+    std::vector<TBlock> blocks;
+    for (std::size_t i = 1; i < Table.rows.size(); ++i) {
+        if (!blocks.empty() && !Table.holdings[i] && Table.holdings[blocks.back().first]) {
+            blocks.back().end = i + 1;
+            continue;
+        }
+        const auto& cells = Table.rows[i];
+        const std::string text = static_cast<std::size_t>(column) < cells.size() ? cells[column] : std::string();
+        const std::string_view trimmed = trimBlanks(std::string_view(text));
+        blocks.push_back({QString::fromStdString(gridSortKey(trimmed)), trimmed.empty(), i, i + 1});
+    }
+    const bool descending = m_sortDescending;
+    std::stable_sort(blocks.begin(), blocks.end(), [descending](const TBlock& a, const TBlock& b) {
+        if (a.empty || b.empty)
+            return !a.empty && b.empty; // empty cells last either way
+        const int order = a.key.compare(b.key, Qt::CaseInsensitive);
+        return descending ? order > 0 : order < 0;
+    });
+    const TOwnerInfo* selected = SelectedHolding(false);
+    THeldKeysTable sorted;
+    sorted.rows.push_back(std::move(Table.rows[0]));
+    sorted.holdings.push_back(std::move(Table.holdings[0]));
+    for (const TBlock& block : blocks)
+        for (std::size_t i = block.first; i < block.end; ++i) {
+            sorted.rows.push_back(std::move(Table.rows[i]));
+            sorted.holdings.push_back(std::move(Table.holdings[i]));
+        }
+    Table = std::move(sorted);
+    int row = -1;
+    for (std::size_t i = 0; selected && i < Table.holdings.size(); ++i)
+        if (Table.holdings[i].get() == selected)
+            row = static_cast<int>(i);
+    SelectRow(row);
+}
+
+bool THeldKeys::KeysView1Click()
+{
+    if (RightDenied(gUserAuth, UserCanTextSettings))
+        return false;
+    const auto& choose = heldKeysServices().chooseColumns;
+    if (!choose) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
+    choose();
+    return true;
+}
+
 bool THeldKeys::GotoKey()
 {
     const TOwnerInfo* holding = SelectedHolding(false);
@@ -297,10 +366,14 @@ bool THeldKeys::EdKeyDetails1Click()
     // The properties window saves under the key's record lock as well.
     if (KeyBeingEdited(holding->item))
         return false;
+    const auto& edit = keyHoldingServices().editDetails;
+    if (!edit) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
     if (holding->guid.empty() && !repairGuid(holding))
         return false;
-    const auto& edit = keyHoldingServices().editDetails;
-    if (!edit || !edit(holding))
+    if (!edit(holding))
         return false;
     if (Page.showItem)
         Page.showItem(Person);
@@ -327,6 +400,9 @@ bool THeldKeys::TakeBackAllMenu1Click()
                 done = true;
         if (done && pageCallbacks().showBasket)
             pageCallbacks().showBasket();
+    } else {
+        (void)showInfo(notAvailableText());
+        return false;
     }
     RedisplayCurrentItems();
     return done;
@@ -364,8 +440,12 @@ bool THeldKeys::ShowReceipt1Click()
 bool THeldKeys::LendControl1Click()
 {
     const auto& print = keyHoldingServices().printLendControl;
-    if (Person == 0 || !print)
+    if (Person == 0)
         return false;
+    if (!print) {
+        (void)showInfo(notAvailableText());
+        return false;
+    }
     print(Person);
     return true;
 }

@@ -29,6 +29,8 @@ struct THeldKeysServices {
     std::function<bool(std::int32_t person)> takeBackAll;
     // The single receipt of the holding (a copy); false when nothing was printed.
     std::function<bool(std::int32_t person, const TOwnerInfo& holding)> printReceipt;
+    // The lending overview's column choice ("PrtFieldsLendCtrl"); the grid shows the columns at its next fill.
+    std::function<void()> chooseColumns;
 };
 THeldKeysServices& heldKeysServices();
 
@@ -101,6 +103,11 @@ public:
 
     // ListBunchContent1Click: the program-wide switch, then the grid again.
     void ListBunchContent1Click(bool checked);
+    // A click on a heading: the data rows sorted by the column's texts, a second click on it reverses the order.
+    // The keys listed inside a key ring stay below the ring's row; the selected holding stays selected.
+    void SortByColumn(int column);
+    // KeysView1Click: the column choice of the lending overview (text settings right).
+    bool KeysView1Click();
 
     bool GotoKey();
     bool ReturnBtnClick();
@@ -125,4 +132,6 @@ private:
     bool startHandover(int kind);
     // The holding gets a GUID and is found again; false (after the message) when that fails.
     bool repairGuid(TOwnerInfo*& holding);
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
 };

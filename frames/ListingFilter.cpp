@@ -2,6 +2,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "shell/KeySystemList.h"
 #include "store/CoreTexts.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
@@ -12,7 +13,7 @@ namespace
 {
 
 constexpr int kAllDepartmentsText = 144; // core text "alle Abteilungen"
-constexpr int kAllCompaniesText = 267;   // numbered language text of the companies' all-entry
+constexpr int kAllCompaniesText = 267;   // the companies' all-entry, as the company box shows it
 
 void collectKind(TMiniDB& db, std::uint8_t kind, bool showDeleted, TItemList& ids)
 {
@@ -68,7 +69,7 @@ std::unique_ptr<TItemList> CollectListIds(TMiniDB& db, const TListFilterSettings
     if (settings.department)
         keepFieldEqual(db, *ids, "Abt", effectiveText(*settings.department, CoreText(kAllDepartmentsText)));
     if (settings.company)
-        keepFieldEqual(db, *ids, "Firm", effectiveText(*settings.company, lngNumberedText(kAllCompaniesText)));
+        keepFieldEqual(db, *ids, "Firm", effectiveText(*settings.company, ListText(kAllCompaniesText)));
     if (settings.externEntry && *settings.externEntry > ExternAll) {
         const bool external = *settings.externEntry == ExternOnly;
         keepOnly(*ids, [&](std::int32_t id) { return (db.getField(id, "ext") == "1") == external; });

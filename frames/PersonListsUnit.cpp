@@ -2,7 +2,9 @@
 
 #include "foundation/LngUnit.h"
 #include "frames/PrintService.h"
+#include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
+#include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/MiniDBUnit.h"
@@ -124,6 +126,14 @@ TPersonListPopupLook PersonListPopupPopup(bool lineSelected, int lineCount, std:
     TMiniDB* db = openDb();
     look.finallyDelete = currentId != 0 && db && !db->isActive(currentId);
     return look;
+}
+
+bool EditPersonBarcode(std::int32_t currentId)
+{
+    if (currentId == 0 || RightDenied(gUserAuth, UserCanEditPersons))
+        return false;
+    const auto shown = callEntryPoint(entry::ShowBarcodeForm, entryArgs(0, kPersonKind, 0, false, currentId));
+    return shown && shown->ok;
 }
 
 bool PersonPrintBtnVisible(std::int32_t currentId, int lineCount)

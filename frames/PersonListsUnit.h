@@ -39,6 +39,9 @@ struct TPersonListPopupLook {
 };
 TPersonListPopupLook PersonListPopupPopup(bool lineSelected, int lineCount, std::int32_t currentId);
 
+// EditBarcode1Click: the barcode window for the shown person (rights area 0); false when it did not open.
+bool EditPersonBarcode(std::int32_t currentId);
+
 // PrintBtn stays visible unless there is no current person and the list is empty.
 bool PersonPrintBtnVisible(std::int32_t currentId, int lineCount);
 

@@ -457,7 +457,7 @@ void TFramePersonsView::fillBuildings()
 
 void TFramePersonsView::applyLanguage()
 {
-    HouseLabel->setText(tr8(ItemKindWord(1, false).Text + ":"));
+    HouseLabel->setText(tr8(ItemKindWord(2, false).Text + ":"));
     ZugangPageControl->setTabText(0, tr8(ItemKindWord(3, true).Text));
     ListingFrame->SetSeekHintText();
     if (MainDB && MainDB->isOpen()) {
@@ -477,6 +477,16 @@ void TFramePersonsView::applyPersonTerms()
 void TFramePersonsView::endPickMode()
 {
     Persons.EnterViewMode();
+}
+
+bool TFramePersonsView::holdingsGridFocused() const
+{
+    return Persons.Hooks.holdingsGridFocused && Persons.Hooks.holdingsGridFocused();
+}
+
+TOwnerInfo* TFramePersonsView::selectedHolding() const
+{
+    return Persons.Hooks.selectedHolding ? Persons.Hooks.selectedHolding() : nullptr;
 }
 
 void TFramePersonsView::applyPageLook()

@@ -111,6 +111,8 @@ public:
     void applyLanguage() override;
     void applyPersonTerms() override;
     void endPickMode() override;
+    bool holdingsGridFocused() const override;
+    TOwnerInfo* selectedHolding() const override;
 
 protected:
     void applyPageLook() override;

@@ -40,6 +40,8 @@ TPersonPageHooks ChainPersonPageHooks(TPersonPageHooks first, TPersonPageHooks s
     h.loadListView = both(std::move(first.loadListView), std::move(second.loadListView));
     h.applyPersonsTerms = both(std::move(first.applyPersonsTerms), std::move(second.applyPersonsTerms));
     h.closePhotoStore = both(std::move(first.closePhotoStore), std::move(second.closePhotoStore));
+    h.holdingsGridFocused = firstOf(std::move(first.holdingsGridFocused), std::move(second.holdingsGridFocused));
+    h.selectedHolding = firstOf(std::move(first.selectedHolding), std::move(second.selectedHolding));
     return h;
 }
 

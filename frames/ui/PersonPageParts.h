@@ -18,7 +18,8 @@
 //   editModeEntered(mode) / viewModeEntered() after each mode change; refreshed() after Refresh; languageApplied();
 //   printList(exportList) for "Liste drucken ..." and the main window's print and export (the page registers it as
 //   the page print); deletePhoto(id) after a delete and a final destruction; loadListView() once at set-up;
-//   applyPersonsTerms() when the client's terms change; closePhotoStore() at logout.
+//   applyPersonsTerms() when the client's terms change; closePhotoStore() at logout; holdingsGridFocused() and
+//   selectedHolding() for the main window's command that adds the selected holding to the basket.
 // - The page itself does: the person list and editor, save, delete, final destruction, department renaming,
 //   number suggestions, the date fields, e-mail, the main linked-file line and the pick mode's hand-over.
 #include "frames/FramePersonsUnit.h"

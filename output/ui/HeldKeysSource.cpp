@@ -1,8 +1,11 @@
 #include "output/ui/HeldKeysSource.h"
 
 #include "frames/HeldKeysUnit.h"
+#include "handover/DoneTransfers.h"
 #include "output/ItemTableOfAPerson.h"
+#include "output/ui/BasketWinUnit.h"
 #include "output/ui/LinkedFilesFrameUnit.h"
+#include "output/ui/PrintFieldsFrame.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "store/DataFileUnit.h"
@@ -41,4 +44,10 @@ void installHeldKeysSource()
     services.showLinkedFiles = [](std::int32_t person, const std::string& guid) {
         ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
     };
+    // Taking back everything: every holding of the person goes into the basket, which is shown.
+    services.takeBackAll = [](std::int32_t person) {
+        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
+        return transfers && AddTransfersToBasket(*transfers, true);
+    };
+    services.chooseColumns = [] { (void)ShowHandoverProtocolFields(ClavoraMainWindow()); };
 }

@@ -9,6 +9,8 @@
 #include "frames/PersonDoorsUnit.h"
 #include "frames/PersonListsUnit.h"
 #include "frames/PersonPhotoUnit.h"
+#include "shell/MainCommands.h"
+#include "support/LanguageTables.h"
 #include "store/HolderLists.h"
 #include "store/KeySystems.h"
 #include "store/RecordNames.h"
@@ -225,6 +227,109 @@ TEST_F(HeldKeysTest, TheIssueMenuNamesTheKeysPagesKey)
     const TIssuePopupLook look = grid.IssuePopupPopup();
     EXPECT_TRUE(look.enabled);
     EXPECT_EQ(look.caption, "Ausgeben des Schlüssels: " + db->getDisplayName(30));
+}
+
+struct THeadingCase {
+    TLngId language;
+    std::vector<std::string> heading, shortened;
+};
+class HeldKeysHeadings : public testing::TestWithParam<THeadingCase>
+{
+};
+
+// The narrow grid shortens four headings, in the language they are shown in; others stay.
+TEST_P(HeldKeysHeadings, FourHeadingsAreShortened)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    TLngEnvironment* const savedEnv = gLngEnv;
+    const TLngId savedLanguage = gUserLangId;
+    gLngEnv = &env;
+    gUserLangId = GetParam().language;
+    std::vector<std::string> heading = GetParam().heading;
+    ShortenHeldKeysHeadings(heading);
+    gLngEnv = savedEnv;
+    gUserLangId = savedLanguage;
+    EXPECT_EQ(heading, GetParam().shortened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HeldKeysHeadings,
+    testing::Values(THeadingCase{lngGerman,
+                                 {"Schlüssel", "Kennung", "Schließanlage", "Anzahl", "Rückgabefrist"},
+                                 {"Schlüssel", "Kenn", "Anlage", "Anz", "Frist"}},
+                    THeadingCase{lngEnglish,
+                                 {"Key", "Identifier", "Locking system", "Quantity", "Return deadline"},
+                                 {"Key", "Id", "System", "Qty", "Deadline"}}));
+
+// A heading click sorts the data rows; the keys listed inside a key ring stay under the ring's row, a second click
+// reverses the order, empty cells stay last and the selected holding stays selected.
+TEST_F(HeldKeysTest, SortingKeepsRingContentsUnderTheirRingAndTheSelection)
+{
+    const auto holding = [] { return std::make_unique<TOwnerInfo>(); };
+    THeldKeysTable table;
+    table.rows = {{"Schlüssel", "Kennung"}, {"B", "K2"}, {" > b1"}, {"A", "K10"}, {"C", ""}};
+    table.holdings.emplace_back();
+    table.holdings.push_back(holding());
+    table.holdings.emplace_back();
+    table.holdings.push_back(holding());
+    table.holdings.push_back(holding());
+    const TOwnerInfo* b = table.holdings[1].get();
+    grid.Table = std::move(table);
+    grid.SelectRow(1);
+    const auto firstCells = [&] {
+        std::vector<std::string> cells;
+        for (const auto& row : grid.Table.rows)
+            cells.push_back(row.empty() ? "" : row[0]);
+        return cells;
+    };
+
+    grid.SortByColumn(0);
+    EXPECT_EQ(firstCells(), (std::vector<std::string>{"Schlüssel", "A", "B", " > b1", "C"}));
+    EXPECT_EQ(grid.SelectedHolding(false), b);
+    EXPECT_EQ(grid.SelectedRow, 2);
+    grid.SortByColumn(0);
+    EXPECT_EQ(firstCells(), (std::vector<std::string>{"Schlüssel", "C", "B", " > b1", "A"}));
+    grid.SortByColumn(1);
+    EXPECT_EQ(firstCells(), (std::vector<std::string>{"Schlüssel", "B", " > b1", "A", "C"})) << "numbers by value";
+    grid.SortByColumn(1);
+    EXPECT_EQ(firstCells(), (std::vector<std::string>{"Schlüssel", "A", "B", " > b1", "C"})) << "empty stays last";
+    EXPECT_EQ(grid.SelectedHolding(false), b);
+    EXPECT_EQ(grid.Table.rows.size(), grid.Table.holdings.size());
+}
+
+// Commands whose work lives in a later part of the program say so while that part is not there.
+TEST_F(HeldKeysTest, CommandsWithoutTheirServiceSayThatTheyAreNotAvailable)
+{
+    hold(30, "1|2024-03-04|||D-7|K1|{G-9}");
+    grid.FillKeyGrid(kim);
+    grid.SelectRow(1);
+    pageCallbacks().addHoldingToBasket = nullptr;
+    const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
+        {"take back all", [&] { return grid.TakeBackAllMenu1Click(); }},
+        {"details", [&] { return grid.EdKeyDetails1Click(); }},
+        {"lending overview", [&] { return grid.LendControl1Click(); }},
+        {"columns", [&] { return grid.KeysView1Click(); }},
+        {"barcode", [&] { return EditPersonBarcode(kim); }},
+    };
+    for (const auto& [name, run] : commands) {
+        const std::size_t before = dialogs.requests().size();
+        EXPECT_FALSE(run()) << name;
+        ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
+        EXPECT_EQ(lastMessage(), notAvailableText()) << name;
+    }
+
+    std::vector<std::int32_t> takenBack;
+    heldKeysServices().takeBackAll = [&](std::int32_t person) {
+        takenBack.push_back(person);
+        return true;
+    };
+    int chosen = 0;
+    heldKeysServices().chooseColumns = [&] { ++chosen; };
+    EXPECT_TRUE(grid.TakeBackAllMenu1Click());
+    EXPECT_EQ(takenBack, std::vector<std::int32_t>{kim});
+    EXPECT_TRUE(grid.KeysView1Click());
+    EXPECT_EQ(chosen, 1);
 }
 
 // Key 31 is a grand master key of system 1; key 30 is a normal key of system 1; key 60 is of system 2.

@@ -1,6 +1,7 @@
 // The filter chain of the record lists on a small database: building with its parts, department, company, extern,
 // the page's two filters, deleted records and a second kind.
 #include "frames/ListingFilter.h"
+#include "shell/KeySystemList.h"
 
 #include "store/CoreModelTestSupport.h"
 
@@ -90,6 +91,15 @@ TEST_F(ListingFilterTest, CompanyComparesWholeUpperCasedText)
     EXPECT_EQ(collect(s), (std::vector{anna, carl}));
     s.company = "Müller";
     EXPECT_TRUE(collect(s).empty());
+}
+
+// The company box's all-entry lists everyone, also while the language file has no text of its own for it.
+TEST_F(ListingFilterTest, TheCompanyBoxsAllEntryKeepsEveryone)
+{
+    TListFilterSettings s = holders();
+    s.company = ListText(267);
+    ASSERT_FALSE(s.company->empty());
+    EXPECT_EQ(collect(s), (std::vector{anna, bert, carl}));
 }
 
 TEST_F(ListingFilterTest, ExternEntriesAllExternalInternal)

@@ -607,7 +607,7 @@ struct TPrintServiceSwap {
 };
 
 // "Drucken ..." prints the list of the page shown through its page and "Türen exportieren ..." shows the doors page
-// and exports its list with the spreadsheet output preselected; a page whose print is not there yet says so.
+// and exports its list with the spreadsheet output preselected; the key-holders and keys pages print their lists.
 TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
 {
     TWiringPrintService service;
@@ -637,18 +637,19 @@ TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
         EXPECT_EQ(service.jobs[1].recordKind, 3);
         EXPECT_TRUE(service.jobs[1].preselectSpreadsheet);
 
-        const std::size_t before = dialogs.requests().size();
+        // The key-holders page's print: its person list.
+        pageCallbacks().showPage(pgPersons, true);
         EXPECT_TRUE(callEntryPoint(entry::PrintPage, entryArgs(pgPersons)).has_value());
-        ASSERT_EQ(dialogs.requests().size(), before + 1);
-        EXPECT_EQ(dialogs.last().text, notAvailableText());
-        EXPECT_EQ(service.jobs.size(), 2u);
+        ASSERT_EQ(service.jobs.size(), 3u);
+        EXPECT_EQ(service.jobs[2].recordKind, 5);
+        EXPECT_FALSE(service.jobs[2].preselectSpreadsheet);
 
         // The keys page's export: its key list with the spreadsheet chosen.
         pageCallbacks().showPage(pgKeys, true);
         EXPECT_TRUE(callEntryPoint(entry::PrintPage, entryArgs(pgKeys, 0, 0, true)).has_value());
-        ASSERT_EQ(service.jobs.size(), 3u);
-        EXPECT_EQ(service.jobs[2].recordKind, 4);
-        EXPECT_TRUE(service.jobs[2].preselectSpreadsheet);
+        ASSERT_EQ(service.jobs.size(), 4u);
+        EXPECT_EQ(service.jobs[3].recordKind, 4);
+        EXPECT_TRUE(service.jobs[3].preselectSpreadsheet);
     });
 }
 
