@@ -338,7 +338,9 @@ void TDemoTour::switchOnShowAllDoors()
     auto* check = qobject_cast<QAbstractButton*>(control(pgPersons, "ShowAllDoorsCheck"));
     if (!check)
         return;
-    state().showAllDoors = check->isChecked();
+    // A tour started again before it ended keeps the state from before its first run.
+    if (!state().showAllDoors)
+        state().showAllDoors = check->isChecked();
     if (check->isChecked())
         return;
     check->click();

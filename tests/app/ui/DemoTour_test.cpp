@@ -369,6 +369,16 @@ TEST_F(DemoTourTest, EndingTheTourRestoresTheDoorsBox)
             login->LoginOkBtn->click();
             ASSERT_TRUE(shellSession().LoggedIn);
         }
+        // A tour started again after step 8 without ending still puts back the state from before.
+        doors->setChecked(false);
+        for (int run = 0; run < 2; ++run) {
+            menu(form, "DemoTour1");
+            while (demoTour()->step() <= 8)
+                demoTour()->nextButton()->click();
+        }
+        demoTour()->endButton()->click();
+        EXPECT_FALSE(doors->isChecked());
+
         // A tour ended before step 8 leaves the box as the user set it.
         menu(form, "DemoTour1");
         doors->setChecked(true);
