@@ -16,7 +16,6 @@
 #include "store/CoreTexts.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -346,7 +345,8 @@ void TDemoTour::switchOnShowAllDoors()
     check->click();
     if (!check->isChecked())
         check->setChecked(true);
-    QCoreApplication::processEvents();
+    if (const auto& pump = pageCallbacks().pumpMessages)
+        pump();
 }
 
 void TDemoTour::RunStep()
