@@ -9,6 +9,7 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/ProgramFiles.h"
 #include "shell/UnitCV100Win.h"
+#include "shell/ui/DemoTour.h"
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/PageAccess.h"
 #include "shell/ui/PageFrames.h"
@@ -306,6 +307,7 @@ void TClavoraForm::ArrangeMainContent()
     m_bottomColorPanel->setGeometry(0, client->height() - layout.bottomPanelHeight, client->width(),
                                     layout.bottomPanelHeight);
     m_leftColorImage->setGeometry(layout.leftColorImage);
+    RelocateDemoTour();
 }
 
 void TClavoraForm::SetModeColour()

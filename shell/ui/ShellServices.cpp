@@ -10,6 +10,7 @@
 #include "shell/UsersLogic.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ControlLayout.h"
+#include "shell/ui/DemoTour.h"
 #include "shell/ui/HiddenLists.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
@@ -90,13 +91,16 @@ void InstallFormServices(TClavoraForm& form)
         for (int page = 0; page < kPageCount; ++page)
             if (IPageView* view = PageFrame(page))
                 view->applyLanguage();
+        DemoTourLanguageChanged();
         BuildKeySystemList();
         RefreshBuildingFilters();
     };
+    InstallDemoTour(form);
 }
 
 void RemoveFormServices()
 {
+    RemoveDemoTour();
     unregisterEntryPoint(entry::HandleShortcutKey);
     installShellWaitPanels(nullptr, nullptr);
     SetLayoutMainWindow(nullptr);
