@@ -11,6 +11,7 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/HiddenLists.h"
+#include "shell/ui/InstallForm.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageCombos.h"
@@ -50,6 +51,8 @@ void InstallShellServices()
     restrictions.buildKeySystemList = [] { BuildKeySystemList(); };
     restrictions.refreshBuildingCombos = [] { RefreshBuildingFilters(); };
     registerEntryPoint(entry::StartSandbox, [](const TEntryArgs&) { return TEntryResult{.ok = StartSandbox()}; });
+    registerEntryPoint(entry::ShowInstallForm,
+                       [](const TEntryArgs&) { return TEntryResult{.ok = showCVInstallWin()}; });
 }
 
 namespace
