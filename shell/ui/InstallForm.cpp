@@ -302,7 +302,14 @@ void TInstallForm::FillExplanation()
     area.Clear();
     area.Init(TextPanel, font(), 20, 16, TextPanel->width() - 40);
     area.AddLabel(lngNumberedText(kTextHeading) + "      ", false);
-    area.AddWrapped(lngNumberedText(kTextIntro));
+    // The introduction's last word is the link: a label of its own.
+    const std::string intro = lngNumberedText(kTextIntro);
+    const std::size_t lastBlank = intro.find_last_of(' ');
+    if (lastBlank != std::string::npos) {
+        area.AddWrapped(intro.substr(0, lastBlank));
+        area.AddSpace();
+    }
+    area.AddLabel(intro.substr(lastBlank == std::string::npos ? 0 : lastBlank + 1), true);
     m_link = area.lastLabel();
     m_linkAddress = lngNumberedText(kTextAddress);
     if (m_link && !m_linkAddress.empty()) {

@@ -492,6 +492,7 @@ TEST_F(InstallFormTest, TheMenuCommandProposesTheRegisteredInstallation)
 {
     fs::create_directories(m_dir.path() / "old");
     ASSERT_EQ(saveStringToFile(m_dir.file("old/Clavora.ini"), ""), Status::Ok);
+    gPgmSet.registryKey = "\\Software\\Olvar\\Clavora";
     ASSERT_TRUE(regWriteString(false, kRegExec, m_dir.file("old/Clavora")));
     std::string shownPath;
     std::string shownCaption;
