@@ -231,6 +231,8 @@ TInstallForm::TInstallForm(const TInstallDescription& description, QWidget* pare
     option(AllUsersRadio, "AllUsersRadio", Label6, "Label6", "Icon für alle Benutzer", 290, 2);
     StartPgmCheck = new QCheckBox(OptionsPanel);
     option(StartPgmCheck, "StartPgmCheck", Label7, "Label7", "Programm starten", 290, 3);
+    // The first row has no neighbour: its label may take the panel's width.
+    Label1->resize(OptionsPanel->width() - Label1->x() - 12, Label1->height());
     for (QCheckBox* check : {AdminCheck, IconCheck, StartmenuCheck, UninstallEntryCheck, StartPgmCheck})
         check->setChecked(true);
     AllUsersRadio->setChecked(true);
