@@ -61,23 +61,44 @@ bool RunProcess(std::string_view programFile, std::string_view arguments, int sh
     return processLauncher().start(request);
 }
 
-bool RunElevated(std::string_view file, std::string_view parameters)
+namespace
 {
-    if (file.empty())
-        return false;
-    ProcessLauncher& launcher = processLauncher();
-    const std::string pkexec = launcher.findExecutable("pkexec");
+
+// The pkexec request for the file; false (logged) where pkexec is missing.
+bool elevatedRequest(std::string_view file, std::vector<std::string> arguments, ProcessRequest& request)
+{
+    const std::string pkexec = processLauncher().findExecutable("pkexec");
     if (pkexec.empty()) {
         logStatus(3, Status::FileNotFound, "PgmSet.RunElevated()",
                   "pkexec is not installed: a start with administrator rights is not possible", file);
         return false;
     }
-    ProcessRequest request;
     request.program = pkexec;
     request.arguments.emplace_back(file);
-    for (std::string& argument : SplitCmdLineArgs(parameters))
+    for (std::string& argument : arguments)
         request.arguments.push_back(std::move(argument));
-    return launcher.start(request);
+    return true;
+}
+
+} // namespace
+
+bool RunElevated(std::string_view file, std::string_view parameters)
+{
+    ProcessRequest request;
+    if (file.empty() || !elevatedRequest(file, SplitCmdLineArgs(parameters), request))
+        return false;
+    return processLauncher().start(request);
+}
+
+int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments)
+{
+    ProcessRequest request;
+    if (file.empty() || !elevatedRequest(file, arguments, request))
+        return -1;
+    int exitCode = -1;
+    request.wait = true;
+    request.exitCode = &exitCode;
+    return processLauncher().start(request) ? exitCode : -1;
 }
 
 bool RestartProgram(TPgmSet& record, std::string arguments, bool addMultistart)

@@ -23,6 +23,9 @@ bool RunProcess(std::string_view programFile, std::string_view arguments, int sh
 // Starts the file with administrator rights through pkexec, without waiting. Where pkexec is missing the start is
 // refused (false, with a status-log entry).
 bool RunElevated(std::string_view file, std::string_view parameters);
+// Runs the file with administrator rights through pkexec with the argument vector and waits until it ended: its exit
+// code (pkexec's own when the rights were refused), or -1 when it could not be started (pkexec missing: logged).
+int RunElevatedAndWait(std::string_view file, const std::vector<std::string>& arguments);
 
 // Starts the program file of the record again (filling the record first when it is empty); with addMultistart the
 // new instance gets "multistart" so that it does not hand over to this one. This instance goes on running.

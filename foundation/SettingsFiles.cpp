@@ -62,6 +62,8 @@ std::string settingsFileInAppData()
     return {};
 }
 
+} // namespace
+
 std::string settingsFileFromRegistry()
 {
     for (bool localMachine : {false, true}) {
@@ -74,6 +76,9 @@ std::string settingsFileFromRegistry()
     }
     return {};
 }
+
+namespace
+{
 
 std::string joinLines(const TStringList& lines)
 {

@@ -50,6 +50,9 @@ extern bool gPortableSettings;
 // The program folder's "Clavora.ini" without find; with find the first existing file of the search order (empty
 // when none), with useRegistry including the "Exec" value's sibling.
 void getSettingsFileName(std::string& fileName, bool find, bool useRegistry);
+// The settings file beside the program file the registry's "Exec" value names (the user's value first), when it
+// exists; else empty.
+std::string settingsFileFromRegistry();
 // The folder of the found settings file, with trailing "/"; empty when there is none.
 void getSettingsFolder(std::string& folder);
 // The file name of the program settings store, loading it first when the name is still empty.

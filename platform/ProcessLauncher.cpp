@@ -39,6 +39,8 @@ public:
         if (!process.waitForStarted(-1))
             return false;
         process.waitForFinished(-1);
+        if (request.exitCode)
+            *request.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return true;
     }
 

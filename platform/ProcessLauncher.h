@@ -11,6 +11,7 @@ struct ProcessRequest {
     std::vector<std::string> arguments; // without the program itself
     std::string workingFolder;          // empty: the caller's current folder
     bool wait = false;                  // block until the program ended
+    int* exitCode = nullptr;            // with wait: receives the exit code (-1 when it did not end normally)
 };
 
 class ProcessLauncher

@@ -539,11 +539,8 @@ bool RunElevatedInstall(TInstallOrderRec& order)
     std::string program = gPgmSet.programFile.empty() ? PgmExeFileName() : gPgmSet.programFile;
     std::error_code error;
     program = fs::absolute(program, error).lexically_normal().string();
-    std::string parameters;
-    for (const std::string& argument :
-         std::vector<std::string>{"elevated=runas", "multistart", "action=install.cs", "install.cs=" + base64})
-        AddCmdLineArg(parameters, argument);
-    return RunElevated(program, parameters);
+    return RunElevatedAndWait(program, {"elevated=runas", "multistart", "action=install.cs", "install.cs=" + base64}) ==
+           kExitOk;
 }
 
 bool InstallFromOrder(std::string_view bytes, TInstallOptions& options)

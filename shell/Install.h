@@ -100,8 +100,8 @@ std::string encodeBase64(std::string_view bytes);
 // Strict: any character outside the alphabet gives false.
 bool decodeBase64(std::string_view text, std::string& bytes);
 
-// Starts the running program elevated (pkexec) with the encoded order; false when encoding fails or there is no
-// pkexec.
+// Runs the running program elevated (pkexec, an argument vector) with the encoded order and waits for it: true when
+// that run installed. False when encoding fails, there is no pkexec, the rights were refused or the run failed.
 bool RunElevatedInstall(TInstallOrderRec& order);
 bool InstallFromCommandLine(const TPgmParams& params, TInstallOptions& options);
 bool InstallFromOrder(std::string_view bytes, TInstallOptions& options);

@@ -12,6 +12,7 @@
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/DemoTour.h"
 #include "shell/ui/HiddenLists.h"
+#include "shell/ui/InstallForm.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageCombos.h"
@@ -51,6 +52,8 @@ void InstallShellServices()
     restrictions.buildKeySystemList = [] { BuildKeySystemList(); };
     restrictions.refreshBuildingCombos = [] { RefreshBuildingFilters(); };
     registerEntryPoint(entry::StartSandbox, [](const TEntryArgs&) { return TEntryResult{.ok = StartSandbox()}; });
+    registerEntryPoint(entry::ShowInstallForm,
+                       [](const TEntryArgs&) { return TEntryResult{.ok = showCVInstallWin()}; });
 }
 
 namespace

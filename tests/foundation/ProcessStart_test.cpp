@@ -82,6 +82,8 @@ public:
     bool start(const ProcessRequest& request) override
     {
         requests.push_back(request);
+        if (request.exitCode)
+            *request.exitCode = exitCode;
         return result;
     }
     std::string findExecutable(std::string_view name) override { return name == "pkexec" ? pkexecPath : std::string(); }
@@ -89,6 +91,7 @@ public:
     std::vector<ProcessRequest> requests;
     std::string pkexecPath;
     bool result = true;
+    int exitCode = 0;
 };
 
 class LaunchTest : public testing::Test
@@ -132,6 +135,28 @@ TEST_F(LaunchTest, RunElevatedGoesThroughPkexec)
     EXPECT_EQ(m_launcher.requests[0].arguments, (Args{"/opt/clavora/clavora", "/elevated=runas", "/multistart",
                                                       "/action=install.cs", "/install.cs=QUJD RA=="}));
     EXPECT_FALSE(m_launcher.requests[0].wait);
+}
+
+// The waiting form keeps every argument whole (no command line is split) and answers the run's exit code.
+TEST_F(LaunchTest, RunElevatedAndWaitAnswersTheExitCodeOfTheRun)
+{
+    m_launcher.pkexecPath = "/usr/bin/pkexec";
+    const Args arguments{"multistart", "install.cs=a \"b\" c", ""};
+    for (const int code : {0, 1, 126}) {
+        m_launcher.exitCode = code;
+        EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), code);
+    }
+    ASSERT_EQ(m_launcher.requests.size(), 3u);
+    EXPECT_EQ(m_launcher.requests[0].program, "/usr/bin/pkexec");
+    EXPECT_EQ(m_launcher.requests[0].arguments,
+              (Args{"/opt/clavora/clavora", "multistart", "install.cs=a \"b\" c", ""}));
+    EXPECT_TRUE(m_launcher.requests[0].wait);
+
+    m_launcher.result = false;
+    EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), -1);
+    m_launcher.pkexecPath.clear();
+    EXPECT_EQ(RunElevatedAndWait("/opt/clavora/clavora", arguments), -1);
+    EXPECT_EQ(m_launcher.requests.size(), 4u);
 }
 
 TEST_F(LaunchTest, RunElevatedWithoutPkexecIsRefusedAndLogged)

@@ -31,6 +31,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "shell/ui/HelpViewer.h"
+#include "shell/ui/InstallForm.h"
 #include "handover/ui/FrameHistoryView.h"
 #include "handover/ui/FrameLimitsUnit.h"
 #include "handover/ui/KeyBoxForm.h"
@@ -537,21 +538,34 @@ INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "F10" : "Menu"; });
 
 // The entry points the real wiring still answers with "not available yet". Each subsystem that provides one
-// removes its row; a registered entry point is never listed.
+// removes its row; a registered entry point is never listed. One row per entry point, so that removing one
+// touches one line.
+// clang-format off
 const char* const kNotAvailableYet[] = {
-    entry::ChooseDataFolder,       entry::ImportLockingPlanSheet,
-    entry::ImportKwdFile,          entry::ImportXmlFile,
-    entry::ExecuteImportForm,      entry::ImportInventorySheet,
-    entry::RunImportJournalDialog, entry::ShowDBExport,
-    entry::ExportInventorySheet,   entry::ShowRelationsForm,
-    entry::ShowInstallForm,        entry::ShowKeySystemsForm,
-    entry::ShowSettingsFrame,      entry::ShowPlanForm,
-    entry::ShowContactForm,        entry::ShowDemoDataForm,
-    entry::ShowRenameForm,         entry::ShowSpecialFunctions,
-    entry::ShowChangeLogAll,       entry::ShowKeysAndHolders,
-    entry::ShowFloorplan,          kShowOnlyThisHouse,
+    entry::ChooseDataFolder,
+    entry::ImportLockingPlanSheet,
+    entry::ImportKwdFile,
+    entry::ImportXmlFile,
+    entry::ExecuteImportForm,
+    entry::ImportInventorySheet,
+    entry::RunImportJournalDialog,
+    entry::ShowDBExport,
+    entry::ExportInventorySheet,
+    entry::ShowRelationsForm,
+    entry::ShowKeySystemsForm,
+    entry::ShowSettingsFrame,
+    entry::ShowPlanForm,
+    entry::ShowContactForm,
+    entry::ShowDemoDataForm,
+    entry::ShowRenameForm,
+    entry::ShowSpecialFunctions,
+    entry::ShowChangeLogAll,
+    entry::ShowKeysAndHolders,
+    entry::ShowFloorplan,
+    kShowOnlyThisHouse,
     kOnlyThisHouseDefaults,
 };
+// clang-format on
 // Entry points the program's start-up provides.
 const char* const kWired[] = {entry::StartSandbox,       entry::HandleShortcutKey,     entry::ShowFristEdForm,
                               entry::RetireCylinder,     entry::ShowFindForm,          entry::LinkToExtraDB,
@@ -767,8 +781,8 @@ TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindo
 }
 
 // The install item of the File menu: shown only for a program started from its setup, whose bundle beside the
-// program file carries the system files to install; an installed program has no bundle. The install window itself
-// is not available yet.
+// program file carries the system files to install; an installed program has no bundle. The install window opens
+// over the hidden main window, which comes back when the window is cancelled.
 class InstallMenuItemTest : public ProgramWiringTest, public testing::WithParamInterface<bool>
 {
 };
@@ -790,8 +804,18 @@ TEST_P(InstallMenuItemTest, IsShownOnlyWithTheSetupsBundle)
         if (!bundle)
             return;
         EXPECT_TRUE(install->isEnabled());
+        bool mainHidden = false;
+        std::string caption;
+        QTimer::singleShot(0, [&form, &mainHidden, &caption] {
+            if (auto* window = qobject_cast<TInstallForm*>(QApplication::activeModalWidget())) {
+                mainHidden = !form.isVisible();
+                caption = window->windowTitle().toStdString();
+                window->CancelBtn->click();
+            }
+        });
         install->trigger();
-        EXPECT_EQ(dialogs.last().text, notAvailableText());
+        EXPECT_TRUE(mainHidden);
+        EXPECT_NE(caption.find(": Clavora (2024-04b)"), std::string::npos) << caption;
         EXPECT_TRUE(form.isVisible());
     });
 }
