@@ -9,6 +9,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/UsersLogic.h"
 #include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ContactForm.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/HiddenLists.h"
 #include "shell/ui/LoginView.h"
@@ -50,6 +51,10 @@ void InstallShellServices()
     restrictions.buildKeySystemList = [] { BuildKeySystemList(); };
     restrictions.refreshBuildingCombos = [] { RefreshBuildingFilters(); };
     registerEntryPoint(entry::StartSandbox, [](const TEntryArgs&) { return TEntryResult{.ok = StartSandbox()}; });
+    registerEntryPoint(entry::ShowContactForm, [](const TEntryArgs&) {
+        ShowContactWindow();
+        return TEntryResult{.ok = true};
+    });
 }
 
 namespace

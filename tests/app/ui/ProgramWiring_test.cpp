@@ -539,37 +539,25 @@ INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
 // The entry points the real wiring still answers with "not available yet". Each subsystem that provides one
 // removes its row; a registered entry point is never listed.
 const char* const kNotAvailableYet[] = {
-    entry::ChooseDataFolder,
-    entry::ImportLockingPlanSheet,
-    entry::ImportKwdFile,
-    entry::ImportXmlFile,
-    entry::ExecuteImportForm,
-    entry::ImportInventorySheet,
-    entry::RunImportJournalDialog,
-    entry::ShowDBExport,
-    entry::ExportInventorySheet,
-    entry::ShowRelationsForm,
-    entry::ShowInstallForm,
-    entry::ShowKeySystemsForm,
-    entry::ShowSettingsFrame,
-    entry::ShowPlanForm,
-    entry::ShowContactForm,
-    entry::StartDemoTour,
-    entry::ShowDemoDataForm,
-    entry::ShowRenameForm,
-    entry::ShowSpecialFunctions,
-    entry::ShowChangeLogAll,
-    entry::ShowKeysAndHolders,
-    entry::ShowFloorplan,
-    kShowOnlyThisHouse,
+    entry::ChooseDataFolder,       entry::ImportLockingPlanSheet,
+    entry::ImportKwdFile,          entry::ImportXmlFile,
+    entry::ExecuteImportForm,      entry::ImportInventorySheet,
+    entry::RunImportJournalDialog, entry::ShowDBExport,
+    entry::ExportInventorySheet,   entry::ShowRelationsForm,
+    entry::ShowInstallForm,        entry::ShowKeySystemsForm,
+    entry::ShowSettingsFrame,      entry::ShowPlanForm,
+    entry::StartDemoTour,          entry::ShowDemoDataForm,
+    entry::ShowRenameForm,         entry::ShowSpecialFunctions,
+    entry::ShowChangeLogAll,       entry::ShowKeysAndHolders,
+    entry::ShowFloorplan,          kShowOnlyThisHouse,
     kOnlyThisHouseDefaults,
 };
 // Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox,      entry::HandleShortcutKey,     entry::ShowFristEdForm,
-                              entry::RetireCylinder,    entry::ShowFindForm,          entry::LinkToExtraDB,
-                              entry::AddLinkedFile,     entry::ShowLinkedFilesWindow, entry::RememberCurrentItem,
-                              entry::ToggleBasketForm,  entry::BasketVisible,         entry::HideBasketForm,
-                              entry::ShowDoubleLockForm};
+const char* const kWired[] = {entry::StartSandbox,       entry::HandleShortcutKey,     entry::ShowFristEdForm,
+                              entry::RetireCylinder,     entry::ShowFindForm,          entry::LinkToExtraDB,
+                              entry::AddLinkedFile,      entry::ShowLinkedFilesWindow, entry::RememberCurrentItem,
+                              entry::ToggleBasketForm,   entry::BasketVisible,         entry::HideBasketForm,
+                              entry::ShowDoubleLockForm, entry::ShowContactForm};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {
