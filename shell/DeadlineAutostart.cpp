@@ -26,17 +26,18 @@ std::string AutostartFolder()
 
 std::string AutostartFileName(std::string_view name)
 {
-    std::string file(name);
-    for (char& c : file)
-        if (c == '/')
-            c = '_';
-    if (file.empty() || file == "." || file == "..")
-        file = "Clavora" + file;
+    // The name comes from a language text: it must stay one file name inside the autostart folder.
     constexpr std::string_view extension = ".desktop";
-    if (file.size() < extension.size() ||
-        file.compare(file.size() - extension.size(), extension.size(), extension) != 0)
-        file += extension;
-    return file;
+    std::string stem(name);
+    if (stem.size() >= extension.size() &&
+        stem.compare(stem.size() - extension.size(), extension.size(), extension) == 0)
+        stem.resize(stem.size() - extension.size());
+    for (char& c : stem)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    if (stem.empty() || stem == "." || stem == "..")
+        stem = "Clavora" + stem;
+    return stem + std::string(extension);
 }
 
 std::string AutostartExecLine(std::string_view programFile)

@@ -6,7 +6,8 @@
 // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/), created when missing; empty when it cannot be made.
 std::string AutostartFolder();
 
-// The entry's file name: the name with "/" replaced, ".desktop" appended unless it already ends with it.
+// The entry's file name, always one name inside the folder: slashes, backslashes and control characters become
+// "_", an empty, "." or ".." name gets "Clavora" before it, and ".desktop" is appended unless it ends so already.
 std::string AutostartFileName(std::string_view name);
 
 // The Exec value that starts the program with "DeadlineCheck", quoted as desktop entries require.

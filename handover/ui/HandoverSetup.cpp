@@ -5,6 +5,7 @@
 #include "frames/KeyHoldersUnit.h"
 #include "frames/PagePrints.h"
 #include "frames/ui/FrameCylsView.h"
+#include "handover/DeadlinesList.h"
 #include "handover/DoneTransfers.h"
 #include "handover/HandoverApply.h"
 #include "handover/TransferExecution.h"
@@ -18,6 +19,7 @@
 #include "handover/ui/KeyPageServices.h"
 #include "handover/ui/PinningFormUnit.h"
 #include "handover/ui/PinningFrameUnit.h"
+#include "shell/DeadlineCheck.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "store/HolderLists.h"
@@ -28,6 +30,8 @@ void InstallHandoverViews()
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
     InstallHistoryPage();
     InstallDeadlinesPage();
+    // The start mode "DeadlineCheck" counts with the deadlines page's count.
+    InstallDeadlineCheck(&CountDueHoldings);
     // The main window's "Drucken ..." on the history and deadlines pages: their grids' print (they export through
     // the same print window).
     registerPagePrint(pgHistory, [](bool) {

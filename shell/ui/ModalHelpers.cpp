@@ -18,6 +18,13 @@
 #include <QPointer>
 #include <QUrl>
 
+#ifdef CLAVORA_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
+
+#include <cstdlib>
+
 namespace
 {
 
@@ -27,6 +34,28 @@ constexpr const char* kLinkKindProperty = "clavoraLinkKind";
 QPointer<QDialog> gTrackedModal;
 QFileDialog* gExportDialog = nullptr;
 QFileDialog* gPdfDialog = nullptr;
+
+// The file manager's own "show this file" (org.freedesktop.FileManager1.ShowItems) on the session bus. Without a
+// session bus address nothing is tried, so that no bus is started for this.
+bool showItemInFileManager(const QString& file)
+{
+#ifdef CLAVORA_HAVE_QTDBUS
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address)
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    return bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
+#else
+    (void)file;
+    return false;
+#endif
+}
 
 void freeSaveDialogs()
 {
@@ -228,8 +257,11 @@ void installQtDesktopServices()
     desktop.exploreFolder = [](const std::string& folder) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
     };
-    // No portable way to select a file in every file manager: its folder is opened.
+    // The file manager selects the file where it offers that over D-Bus; otherwise its folder is opened.
     desktop.exploreSelectFile = [](const std::string& file) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(file)).absolutePath()));
+        const QString path = QString::fromStdString(file);
+        if (showItemInFileManager(path))
+            return true;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     };
 }

@@ -9,6 +9,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/UsersLogic.h"
 #include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ContactForm.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/DemoTour.h"
 #include "shell/ui/HiddenLists.h"
@@ -54,6 +55,10 @@ void InstallShellServices()
     registerEntryPoint(entry::StartSandbox, [](const TEntryArgs&) { return TEntryResult{.ok = StartSandbox()}; });
     registerEntryPoint(entry::ShowInstallForm,
                        [](const TEntryArgs&) { return TEntryResult{.ok = showCVInstallWin()}; });
+    registerEntryPoint(entry::ShowContactForm, [](const TEntryArgs&) {
+        ShowContactWindow();
+        return TEntryResult{.ok = true};
+    });
 }
 
 namespace

@@ -2,17 +2,21 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "store/ListSorting.h"
+#include "store/CoreModelTestSupport.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -563,7 +567,11 @@ TEST(DeadlineAutostart, EntryNamesAndCommandLines)
                                                              {"check.desktop", "check.desktop"},
                                                              {"a/../b", "a_.._b.desktop"},
                                                              {"..", "Clavora...desktop"},
-                                                             {"", "Clavora.desktop"}})
+                                                             {"", "Clavora.desktop"},
+                                                             {".desktop", "Clavora.desktop"},
+                                                             {"...desktop", "Clavora...desktop"},
+                                                             {"a\\b", "a_b.desktop"},
+                                                             {"Frist\nPr\tüfung\r", "Frist_Pr_üfung_.desktop"}})
         EXPECT_EQ(AutostartFileName(c.name), c.file) << c.name;
 
     EXPECT_EQ(AutostartExecLine("/opt/clavora/clavora"), "\"/opt/clavora/clavora\" DeadlineCheck");
@@ -581,6 +589,50 @@ TEST(DeadlineAutostart, WritesADesktopEntry)
     EXPECT_NE(text.str().find("Exec=\"/usr/bin/clavora\" DeadlineCheck\n"), std::string::npos);
     EXPECT_NE(text.str().find("Name=Fristen\n"), std::string::npos);
     EXPECT_FALSE(CreateDeadlineCheckAutostart((dir.path() / "missing/").string(), "x", "/usr/bin/clavora"));
+}
+
+// The menu command writes the entry named with language text 17 into $XDG_CONFIG_HOME/autostart and says so; a
+// second run writes the same file again; without an autostart folder nothing happens.
+TEST_F(MainCommands, DeadlineCheckToAutostartWritesOneEntry)
+{
+    const LanguageScope german(lngGerman, true);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = saved ? saved : "";
+    const std::string savedProgram = gPgmSet.programFile;
+    ::setenv("XDG_CONFIG_HOME", (m_dir.path() / "config").string().c_str(), 1);
+    gPgmSet.programFile = "/opt/Olvar/Clavora/clavora";
+
+    const std::filesystem::path folder = m_dir.path() / "config" / "autostart";
+    const std::filesystem::path entry = folder / "Clavora Fristenpr\xC3\xBC"
+                                                 "fung.desktop";
+    auto text = [&entry] {
+        std::ifstream in(entry);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    m_commands.DeadlineCheckToAutostart1Click();
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    EXPECT_NE(text().find("\nExec=\"/opt/Olvar/Clavora/clavora\" DeadlineCheck\n"), std::string::npos) << text();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Die Funktion wurde aktiviert."});
+
+    std::ofstream(entry, std::ios::trunc) << "old";
+    m_commands.DeadlineCheckToAutostart1Click();
+    EXPECT_NE(text().find("DeadlineCheck"), std::string::npos) << "written again";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(boxTexts().size(), 2u);
+
+    // A configuration folder that is a file leaves no place for the entry.
+    std::ofstream(m_dir.path() / "plain") << "x";
+    ::setenv("XDG_CONFIG_HOME", (m_dir.path() / "plain").string().c_str(), 1);
+    m_commands.DeadlineCheckToAutostart1Click();
+    EXPECT_EQ(boxTexts().size(), 2u);
+
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    gPgmSet.programFile = savedProgram;
 }
 
 } // namespace

@@ -187,6 +187,9 @@ TEST_F(ProgramStarts, ModesThatEndAtOnceAnswerWithTheirExitCodeAndReason)
         // An installed program without "System/install.log" beside it has nothing to uninstall.
         {kProgram, {"action=uninstall"}, 0, ""},
         {kProgram, {"action=install.cs", "install.cs=QUJD"}, 1, "Decode error #2"},
+        // The deadline check over a data folder without clients has nothing to report.
+        {kProgram, {"DeadlineCheck"}, 0, ""},
+        // A start without the handover folder cannot count deadlines.
         {kProbe, {"DeadlineCheck"}, 1, "not available in this build"},
     };
     for (const Case& c : cases) {

@@ -555,7 +555,6 @@ const char* const kNotAvailableYet[] = {
     entry::ShowKeySystemsForm,
     entry::ShowSettingsFrame,
     entry::ShowPlanForm,
-    entry::ShowContactForm,
     entry::ShowDemoDataForm,
     entry::ShowRenameForm,
     entry::ShowSpecialFunctions,
@@ -571,7 +570,7 @@ const char* const kWired[] = {entry::StartSandbox,       entry::HandleShortcutKe
                               entry::RetireCylinder,     entry::ShowFindForm,          entry::LinkToExtraDB,
                               entry::AddLinkedFile,      entry::ShowLinkedFilesWindow, entry::RememberCurrentItem,
                               entry::ToggleBasketForm,   entry::BasketVisible,         entry::HideBasketForm,
-                              entry::ShowDoubleLockForm, entry::StartDemoTour};
+                              entry::ShowDoubleLockForm, entry::StartDemoTour,         entry::ShowContactForm};
 
 TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 {

@@ -1,0 +1,178 @@
+#include "shell/DeadlineCheck.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/ProcessStart.h"
+#include "foundation/StatusMsgList.h"
+#include "shell/MainSettings.h"
+#include "shell/StartModeEntries.h"
+#include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
+#include "store/MiniDBUnit.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace
+{
+
+constexpr const char* kRoutine = "Clavora.RunDeadlineCheck()";
+
+enum TDeadlineText : int {
+    kAskStartProgram = 14, // after the lines: start the program now?
+    kDueCount = 16,        // "%1" due holdings
+    kReportHeading = 17,   // before the lines; also the autostart entry's name
+};
+
+bool exists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// A register file that lists no client still says that the clients are kept apart: the data folder's own
+// database is then not one of them. Without any register file the data folder is the one client.
+bool registerFilePresent()
+{
+    for (const bool alt : {true, false}) {
+        std::string name;
+        registerFileName(name, alt);
+        if (!name.empty() && exists(name))
+            return true;
+    }
+    return false;
+}
+
+// Opens folder + baseName as MainDB and marks it at once as not to be saved, so that whatever closes it (also the
+// opening of the next client) never writes it. A missing data file is not opened: opening would make the folder
+// and a new empty database.
+bool openForCheck(TMiniDB& db, const std::string& folder, const std::string& baseName)
+{
+    if (folder.empty())
+        return false;
+    const std::string file = (folder.back() == '/' ? folder : folder + "/") + baseName + db.extension();
+    if (!exists(file) && !exists(file + "X"))
+        return false;
+    if (!db.openDB(folder, baseName, std::string(kDataFileAppName))) {
+        db.setLoadState(kLoadStateNotToBeSaved);
+        return false;
+    }
+    db.setLoadState(kLoadStateNotToBeSaved);
+    if (const auto& opened = deadlineCheckServices().databaseOpened)
+        opened(db.fileName());
+    return true;
+}
+
+void closeUnsaved(TMiniDB& db)
+{
+    db.setLoadState(kLoadStateNotToBeSaved);
+    db.closeDB();
+}
+
+std::string clientName(const TMandantInfoRec& entry)
+{
+    return entry.title.empty() ? entry.shortName : entry.title;
+}
+
+// One line per client with due holdings; false once the list is full (the rest of the register is left alone).
+bool addClientLine(std::vector<std::string>& lines, const std::string& name, int due)
+{
+    if (due <= 0)
+        return true;
+    if (lines.size() >= kDeadlineReportLines) {
+        lines.emplace_back("...");
+        return false;
+    }
+    lines.push_back(name + ": " + lngNumberedTextInt(kDueCount, due));
+    return true;
+}
+
+std::vector<std::string> collectReport(TMiniDB& db, const std::function<int()>& countDue)
+{
+    std::vector<std::string> lines;
+    if (gClientRegister.empty()) {
+        if (registerFilePresent())
+            return lines;
+        if (!openForCheck(db, gPgmSet.dataPath, "Data"))
+            return lines;
+        if (const int due = countDue(); due > 0)
+            lines.push_back(lngNumberedTextInt(kDueCount, due));
+        closeUnsaved(db);
+        return lines;
+    }
+    // Entry 0 is the heading.
+    for (std::size_t i = 1; i < gClientRegister.size(); ++i) {
+        const TMandantInfoRec& entry = gClientRegister[i];
+        if (entry.sandbox)
+            continue;
+        std::string path;
+        registerEntryDataPath(path, &entry);
+        if (path.empty())
+            continue;
+        gPgmSet.dataPath = path;
+        std::string baseName;
+        dataFolderName(baseName, &entry);
+        if (!openForCheck(db, path, baseName))
+            continue;
+        const bool goOn = addClientLine(lines, clientName(entry), countDue());
+        closeUnsaved(db);
+        if (!goOn)
+            break;
+    }
+    return lines;
+}
+
+} // namespace
+
+TDeadlineCheckServices& deadlineCheckServices()
+{
+    static TDeadlineCheckServices services;
+    return services;
+}
+
+std::string DeadlineCheckQuestion(const std::vector<std::string>& lines)
+{
+    std::string text = lngNumberedTextRec(kReportHeading).Text + "\r\r";
+    for (const std::string& line : lines)
+        text += line + "\r";
+    return text + lngNumberedTextRec(kAskStartProgram).Text;
+}
+
+int RunDeadlineCheck()
+{
+    const std::function<int()> countDue = deadlineCheckServices().countDueHoldings;
+    if (!countDue)
+        return endStartWithFailure(kExitNotAvailable, kRoutine, "The deadline check is not available in this build");
+    if (!initBaseDataFolder(false, false))
+        return endStartWithFailure(kExitFailure, kRoutine, "no data folder was found for the deadline check");
+    gPgmSet.dataPath = gBaseDataFolder;
+
+    if (gLngEnv && gLngEnv->fileCount() > 0)
+        gLngEnv->switchLanguage(gLngEnv->defaultLanguage(), lngEnglish);
+    LoadMainSettings();
+    reloadClientRegister();
+
+    TMiniDB* db = MainDB;
+    if (!db)
+        return endStartWithFailure(kExitFailure, kRoutine, "the data store is not started");
+    const std::vector<std::string> lines = collectReport(*db, countDue);
+    if (db->isOpen())
+        closeUnsaved(*db);
+    if (lines.empty())
+        return kExitOk;
+    if (askYesNo(DeadlineCheckQuestion(lines)) != mrYes)
+        return kExitOk;
+    if (!RestartProgram(gPgmSet, std::vector<std::string>{}, false))
+        return endStartWithFailure(kExitFailure, kRoutine, "the program could not be started");
+    return kExitOk;
+}
+
+void InstallDeadlineCheck(std::function<int()> countDueHoldings)
+{
+    deadlineCheckServices().countDueHoldings = std::move(countDueHoldings);
+    startModeEntries().deadlineCheck = &RunDeadlineCheck;
+}

@@ -1,0 +1,276 @@
+// The start mode "DeadlineCheck" as the program runs it: the same start-up as app/main.cpp (all subsystems), no
+// main window, over client databases made through the store in a temporary data folder. The question is answered
+// by a script and a restart is recorded by the process launcher instead of starting anything.
+#include "tests/foundation/SettingsEnv.h"
+
+#include "app/Subsystems.h"
+#include "foundation/DateUnit.h"
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "platform/ProcessLauncher.h"
+#include "shell/FileSections.h"
+#include "shell/DataFileActions.h"
+#include "shell/DeadlineCheck.h"
+#include "shell/ui/ClavoraMain.h"
+#include "store/CoreGlobals.h"
+#include "store/HistoryUnit.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class RecordingLauncher : public ProcessLauncher
+{
+public:
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    std::string findExecutable(std::string_view) override { return {}; }
+    std::vector<ProcessRequest> requests;
+};
+
+struct FileState {
+    std::string bytes;
+    fs::file_time_type written;
+    bool operator==(const FileState&) const = default;
+};
+
+class DeadlineCheckRun : public SettingsEnv
+{
+protected:
+    void SetUp() override
+    {
+        SettingsEnv::SetUp();
+        InstallSubsystems();
+        m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            m_locale.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::setenv(name, "de_DE.UTF-8", 1);
+        }
+        fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", fs::path(programFolder) / "System",
+                 fs::copy_options::recursive);
+        base = dir("data") + "/";
+        resetClientRegister();
+        runFlags() = {};
+        resetProgramFileSections();
+        setProcessLauncher(&launcher);
+        // Right after an opening the database must already refuse to be saved.
+        deadlineCheckServices().databaseOpened = [this](const std::string& file) {
+            opened.push_back(file);
+            EXPECT_EQ(MainDB ? MainDB->loadState() : -1, kLoadStateNotToBeSaved) << file;
+        };
+    }
+
+    void TearDown() override
+    {
+        deadlineCheckServices().databaseOpened = nullptr;
+        setProcessLauncher(nullptr);
+        setDialogHost(nullptr);
+        resetClientRegister();
+        runFlags() = {};
+        resetProgramFileSections();
+        for (const auto& [name, value] : m_locale) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        readUserLanguage();
+        gLngEnv->setCurrentLanguage(m_languages[0] == lngNone ? lngGerman : m_languages[0]);
+        gLngEnv->setSecondLanguage(m_languages[1]);
+        gLngEnv->setUserLanguage(m_languages[2]);
+        SettingsEnv::TearDown();
+    }
+
+    // A client database folder/baseName.cvd with one key and one person, and due holdings of that many issues
+    // with a deadline long past; made through the store as the handover would leave it.
+    void makeDatabase(const std::string& folder, const std::string& baseName, int due)
+    {
+        TMiniDB* const saved = MainDB;
+        TMiniDB db;
+        InstallKindFormatters(db);
+        ASSERT_TRUE(db.openDB(folder, baseName, "Clavora"));
+        MainDB = &db;
+        const std::int32_t key = db.newNamedRecord(4, "Schlüssel 1", {});
+        const std::int32_t person = db.newNamedRecord(5, "Muster", "Anna");
+        for (int i = 0; i < due; ++i) {
+            std::string guid;
+            EXPECT_TRUE(ChangeHolding(guid, key, false, {kHolderPerson, person}, 1, packDate(2020, 1, 1),
+                                      packDate(2020, 2, 1 + i), "", "", "", "", "", 0, ""));
+        }
+        db.flushCacheAndSaveDB();
+        db.closeDB();
+        MainDB = saved;
+    }
+
+    // Runs the program with these switches; the question gets answer. The services the run started go with it, as
+    // they go with the process.
+    int runCheck(std::vector<std::string> switches, int answer)
+    {
+        switches.insert(switches.begin(), "DeadlineCheck");
+        switches.push_back("multistart");
+        PgmParams() = TPgmParams(switches);
+        dialogs = std::make_unique<TScriptedDialogHost>();
+        dialogs->answer(answer);
+        const int code = RunClavora(PgmParams(), [this](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [] { ADD_FAILURE() << "the deadline check makes no main window"; };
+            // The program's start installed its own boxes; from the mode on the script answers.
+            hooks.onModeDecided = [this](TStartMode) { setDialogHost(dialogs.get()); };
+        });
+        setDialogHost(nullptr);
+        setMainDatabase(nullptr);
+        UnitCV100Shutdown();
+        HistoryUnitShutdown();
+        resetClientRegister();
+        return code;
+    }
+
+    // Every file of the data folder but the lock files, which an opening may touch.
+    std::map<std::string, FileState> dataFiles() const
+    {
+        std::map<std::string, FileState> files;
+        for (const auto& e : fs::recursive_directory_iterator(base)) {
+            const std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && ext != ".wpf" && ext != ".wpi")
+                files[e.path().string()] = {testsupport::readFileBytes(e.path().string()), e.last_write_time()};
+        }
+        return files;
+    }
+
+    static std::string due(int n) { return lngNumberedTextInt(16, n); }
+
+    std::string base;
+    RecordingLauncher launcher;
+    std::unique_ptr<TScriptedDialogHost> dialogs;
+    std::vector<std::string> opened;
+
+private:
+    std::array<TLngId, 3> m_languages{};
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_locale;
+};
+
+// Twelve clients and a sandbox copy, all with due holdings: ten named lines, "...", and the twelfth client is never
+// opened; nothing on disk changes; No ends the run, Yes starts the program again without arguments.
+TEST_F(DeadlineCheckRun, ReportsTenClientsThenStopsAndLeavesTheFilesAlone)
+{
+    std::string reg = "\xEF\xBB\xBF\r\nKurz\tName\t\t\t\t\r\n";
+    for (int i = 1; i <= 12; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        makeDatabase(base + "c" + n, "Data-C" + n, i);
+        reg += "C" + n + "\tWerk " + n + "\t\t\tc" + n + "\t\r\n";
+        if (i == 2) { // a sandbox copy is never checked
+            makeDatabase(base + "sand", "Data-S", 1);
+            reg += "S\tWerk 02 SANDKASTEN\t\t\tsand\t1\r\n";
+        }
+    }
+    write("data/automaticRegister.csv", reg);
+    const auto before = dataFiles();
+
+    ASSERT_EQ(runCheck({"datapath=" + base}, mrNo), 0);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    const TDialogRequest& question = dialogs->last();
+    EXPECT_EQ(question.kind, TMsgDlgType::Confirmation);
+    ASSERT_FALSE(lngNumberedText(17).empty());
+    std::string expected = lngNumberedTextRec(17).Text + "\r\r";
+    for (int i = 1; i <= 10; ++i)
+        expected += "Werk " + std::string(i < 10 ? "0" : "") + std::to_string(i) + ": " + due(i) + "\r";
+    expected += "...\r" + lngNumberedTextRec(14).Text;
+    EXPECT_EQ(question.text, expected);
+    EXPECT_EQ(due(3), "3 \xC3\xBC"
+                      "berschrittene R\xC3\xBC"
+                      "ckgabefrist(en)");
+    ASSERT_EQ(opened.size(), 11u) << "the eleventh client is opened to find it has due holdings";
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        const std::string n = (i < 9 ? "0" : "") + std::to_string(i + 1);
+        EXPECT_EQ(opened[i], base + "c" + n + "/Data-C" + n + ".cvd");
+    }
+    EXPECT_TRUE(launcher.requests.empty());
+    EXPECT_EQ(dataFiles(), before) << "no data file, history or change log was written";
+
+    opened.clear();
+    ASSERT_EQ(runCheck({"datapath=" + base}, mrYes), 0);
+    EXPECT_EQ(opened.size(), 11u);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].program, gPgmSet.programFile);
+    EXPECT_TRUE(launcher.requests[0].arguments.empty());
+    EXPECT_EQ(dataFiles(), before);
+}
+
+struct DefaultDatabaseCase {
+    const char* name;
+    const char* registerFile; // null: none
+    bool checked;             // the data folder's own "Data" is counted
+};
+
+class DeadlineCheckDefault : public DeadlineCheckRun, public testing::WithParamInterface<DefaultDatabaseCase>
+{
+};
+
+// The data folder's own database counts only when there is no register at all; a register with its heading alone
+// names no client and keeps that database out too.
+TEST_P(DeadlineCheckDefault, TheDataFoldersDatabaseIsCheckedOnlyWithoutARegister)
+{
+    makeDatabase(base, "Data", 3);
+    if (GetParam().registerFile)
+        write("data/automaticRegister.csv", GetParam().registerFile);
+    const auto before = dataFiles();
+
+    ASSERT_EQ(runCheck({"datapath=" + base}, mrNo), 0);
+    if (GetParam().checked) {
+        ASSERT_EQ(dialogs->requests().size(), 1u);
+        EXPECT_EQ(dialogs->last().text,
+                  lngNumberedTextRec(17).Text + "\r\r" + due(3) + "\r" + lngNumberedTextRec(14).Text);
+        EXPECT_EQ(opened, std::vector<std::string>{base + "Data.cvd"});
+    } else {
+        EXPECT_TRUE(dialogs->requests().empty());
+        EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_EQ(dataFiles(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, DeadlineCheckDefault,
+                         testing::Values(DefaultDatabaseCase{"NoRegister", nullptr, true},
+                                         DefaultDatabaseCase{"HeadingOnly", "\r\nKurz\tName\t\t\t\t\r\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A client with nothing due asks nothing; a register entry whose folder holds no database is left out without a
+// message and without making that folder.
+TEST_F(DeadlineCheckRun, NothingDueOrNoDatabaseAsksNothing)
+{
+    makeDatabase(base + "a", "Data-A", 0);
+    write("data/automaticRegister.csv", "\r\nKurz\tName\t\t\t\t\r\nA\tWerk A\t\t\ta\t\r\nB\tWerk B\t\t\tb\t\r\n");
+    ASSERT_EQ(runCheck({"datapath=" + base}, mrYes), 0);
+    EXPECT_TRUE(dialogs->requests().empty());
+    EXPECT_EQ(opened, std::vector<std::string>{base + "a/Data-A.cvd"});
+    EXPECT_FALSE(fs::exists(base + "b"));
+    EXPECT_TRUE(launcher.requests.empty());
+}
+
+// Without any data folder the check cannot start: it says why and fails.
+TEST_F(DeadlineCheckRun, FailsWithoutABaseDataFolder)
+{
+    testing::internal::CaptureStderr();
+    const int code = runCheck({}, mrYes);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("no data folder"), std::string::npos) << err;
+    EXPECT_TRUE(dialogs->requests().empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace
