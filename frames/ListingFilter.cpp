@@ -2,6 +2,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "shell/KeySystemList.h"
 #include "store/CoreTexts.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
@@ -68,7 +69,8 @@ std::unique_ptr<TItemList> CollectListIds(TMiniDB& db, const TListFilterSettings
     if (settings.department)
         keepFieldEqual(db, *ids, "Abt", effectiveText(*settings.department, CoreText(kAllDepartmentsText)));
     if (settings.company)
-        keepFieldEqual(db, *ids, "Firm", effectiveText(*settings.company, lngNumberedText(kAllCompaniesText)));
+        // The all-entry as the companies box shows it (with its wording when the language file lacks the text).
+        keepFieldEqual(db, *ids, "Firm", effectiveText(*settings.company, ListText(kAllCompaniesText)));
     if (settings.externEntry && *settings.externEntry > ExternAll) {
         const bool external = *settings.externEntry == ExternOnly;
         keepOnly(*ids, [&](std::int32_t id) { return (db.getField(id, "ext") == "1") == external; });
