@@ -69,6 +69,7 @@ std::unique_ptr<TItemList> CollectListIds(TMiniDB& db, const TListFilterSettings
     if (settings.department)
         keepFieldEqual(db, *ids, "Abt", effectiveText(*settings.department, CoreText(kAllDepartmentsText)));
     if (settings.company)
+        // The all-entry as the companies box shows it (with its wording when the language file lacks the text).
         keepFieldEqual(db, *ids, "Firm", effectiveText(*settings.company, ListText(kAllCompaniesText)));
     if (settings.externEntry && *settings.externEntry > ExternAll) {
         const bool external = *settings.externEntry == ExternOnly;

@@ -75,6 +75,9 @@ inline constexpr const char* ShowKeyBoxForm = "ShowKeyBoxForm";
 inline constexpr const char* ShowPlanForm = "ShowPlanForm"; // id
 inline constexpr const char* ShowContactForm = "ShowContactForm";
 inline constexpr const char* StartDemoTour = "StartDemoTour";
+// Fills a client without keys or key holders with demo records that are never saved (the demo tour, the "DemoData"
+// switch)
+inline constexpr const char* CreateDemoData = "CreateDemoData";
 inline constexpr const char* ShowKeyHolding = "ShowKeyHolding"; // id of the holding
 inline constexpr const char* ShowDemoDataForm = "ShowDemoDataForm";
 inline constexpr const char* ShowRenameForm = "ShowRenameForm"; // ok: changes made

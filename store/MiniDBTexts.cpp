@@ -64,8 +64,7 @@ std::string MiniDBLanguageText(int n)
     case 110:
         return MiniDBText(8);
     case 100:
-        return "Keine Datenbank ge\xC3\xB6"
-               "ffnet.";
+        return "Die Datenbank enth\xC3\xA4lt Demo-Daten.\r\xC3\x84nderungen werden nicht gespeichert.";
     default:
         return "Die Datenbank zeigt einen vergangenen Stand und kann nicht gespeichert werden.";
     }

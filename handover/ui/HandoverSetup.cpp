@@ -6,6 +6,7 @@
 #include "frames/PagePrints.h"
 #include "frames/ui/FrameCylsView.h"
 #include "handover/DeadlinesList.h"
+#include "handover/DemoData.h"
 #include "handover/DoneTransfers.h"
 #include "handover/HandoverApply.h"
 #include "handover/TransferExecution.h"
@@ -100,4 +101,9 @@ void InstallHandoverViews()
         args.text2 = preset.lengthText;
         (void)callEntryPoint(entry::ShowKeyBoxForm, args);
     };
+    // The demo tour's first step and the "DemoData" switch fill an empty client with demo records.
+    registerEntryPoint(entry::CreateDemoData, [](const TEntryArgs&) {
+        CreateDemoData();
+        return TEntryResult{true};
+    });
 }

@@ -412,6 +412,10 @@ void AfterLogin(TClavoraForm& form)
     form.setTabVisible(pgPersons, true);
     form.setTabVisible(pgTransfer, HandoverTabVisible(gUserAuth ? gUserAuth->Levels : TUserAuthsArray{}, DataReadOnly));
 
+    // A demo client: filled after every login with demo records that are never saved.
+    if (PgmParams().findParam("DemoData", nullptr) > 0)
+        runEntry(entry::CreateDemoData);
+
     form.ShowPage(PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db))), true);
     form.setTabVisible(pgLogin, false);
     if (TFrameLogin* login = LoginFrameOf(form))

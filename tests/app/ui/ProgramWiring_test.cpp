@@ -983,6 +983,32 @@ TEST_F(ProgramWiringTest, TheHandoverPageShowsItsGuidanceAndStartsHandovers)
                 << language << "/" << name;
 }
 
+// The run script's demo client: the login fills the new client with demo records that every page lists, and none
+// of them reaches the data file.
+TEST_F(ProgramWiringTest, TheDemoDataSwitchFillsTheClientAtTheLoginWithoutSavingIt)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        EXPECT_TRUE(hasEntryPoint(entry::CreateDemoData));
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(MainDB->loadState(), 5);
+        for (const auto& [page, records] : {std::pair{pgKeys, 15}, std::pair{pgPersons, 15}, std::pair{pgDoors, 3}}) {
+            pageCallbacks().showPage(page, true);
+            QWidget* shown = form.pageWidget(page);
+            ASSERT_NE(shown, nullptr) << page;
+            int listed = 0;
+            for (TListingFrame* listing : shown->findChildren<TListingFrame*>())
+                listed = std::max(listed, listing->ListBox->count());
+            EXPECT_EQ(listed, records) << page;
+        }
+        TMiniDB onDisk;
+        ASSERT_TRUE(onDisk.openFile(MainDB->fileName(), "Clavora"));
+        EXPECT_EQ(onDisk.countActive(4), 0);
+        EXPECT_EQ(onDisk.countActive(5), 0);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
 // The field catalogue is found where the running program looks for its system files.
 TEST_F(ProgramWiringTest, TheShippedFieldCatalogueLoads)
 {
