@@ -235,6 +235,7 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     memoColumn->addStretch(1);
     grid->addLayout(memoColumn, row, 0);
     grid->addWidget(MaRemMemo, row++, 1);
+    grid->setRowStretch(row, 1); // height beyond the rows' own goes below them
     grid->setColumnStretch(1, 1);
 
     bindInput("n", MaNameEd);
@@ -457,7 +458,7 @@ void TFramePersonsView::fillBuildings()
 
 void TFramePersonsView::applyLanguage()
 {
-    HouseLabel->setText(tr8(ItemKindWord(1, false).Text + ":"));
+    HouseLabel->setText(tr8(ItemKindWord(2, false).Text + ":")); // the word for building
     ZugangPageControl->setTabText(0, tr8(ItemKindWord(3, true).Text));
     ListingFrame->SetSeekHintText();
     if (MainDB && MainDB->isOpen()) {

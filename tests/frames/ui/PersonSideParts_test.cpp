@@ -465,6 +465,7 @@ TEST(PersonSidePartsLanguage, CaptionsAndTextsAreTranslated)
             {parts->CopyPhoto1->text(), "Copy photo (clipboard)"},
             {parts->DelPhoto1->text(), "Remove photo"},
             {page.RoomLabel->text(), "Room:"},
+            {page.HouseLabel->text(), "Building:"},
             {page.ZugangPageControl->tabText(1), "Rooms"}};
         for (const auto& [caption, english] : captions) {
             if (english)
