@@ -3,6 +3,7 @@
 #include "foundation/ItemListUnit.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
 #include "store/DoubleLocks.h"
 #include "store/KeySystems.h"
 #include "store/LinkQueries.h"
@@ -70,7 +71,7 @@ TPersonDoorsAndRooms PersonDoorsAndRooms(std::int32_t person, bool ghsDetailed)
     result.rooms.assign(rooms.begin(), rooms.end());
     if (!ghsDetailed)
         for (auto it = ghs.rbegin(); it != ghs.rend(); ++it) {
-            const std::string line = "alle von " + KeySystemName(*it);
+            const std::string line = CoreText(19) + " " + KeySystemName(*it); // "alle von"
             result.doors.insert(result.doors.begin(), {line, 0});
             result.rooms.insert(result.rooms.begin(), line);
         }

@@ -235,6 +235,7 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     memoColumn->addStretch(1);
     grid->addLayout(memoColumn, row, 0);
     grid->addWidget(MaRemMemo, row++, 1);
+    grid->setRowStretch(row, 1); // height beyond the rows' own goes below them
     grid->setColumnStretch(1, 1);
 
     bindInput("n", MaNameEd);

@@ -13,6 +13,7 @@
 #include "frames/ui/FindAndLinksSetup.h"
 #include "frames/ui/FrameMotherView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
+#include "frames/ui/PersonSideParts.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
@@ -30,6 +31,8 @@ void InstallFramesViews()
             page->page().ResetOnLogout();
         return TEntryResult{true};
     });
+    // The logout's step for the key-holders page: the photo store is closed.
+    InstallPersonsLogout();
     InstallGroupsPage();
     InstallCabinetsPage();
     InstallDoorsPage();

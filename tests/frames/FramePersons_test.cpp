@@ -3,10 +3,19 @@
 #include "FramesTestSupport.h"
 
 #include "frames/FramePersonsUnit.h"
+#include "shell/MainCommands.h"
+#include "shell/ProgramFiles.h"
+#include "store/CoreGlobals.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryUnit.h"
+#include "store/LogFilesLock.h"
+#include "store/ReceiptIndex.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -326,3 +335,189 @@ TEST(PersonDates, StepFromTodayWhenEmptyAndCheckTheTypedText)
     EXPECT_FALSE(PersonDateTextValid("bald"));
     EXPECT_EQ(PersonDateToStore("bald"), "");
 }
+
+namespace
+{
+
+// The commands that change persons beyond the one edited need the right to edit persons: without it nothing is
+// asked and nothing changes.
+struct TRightsCase {
+    const char* name;
+    // Runs the command on the person and answers whether it took effect.
+    std::function<bool(TFramePersons& page, std::int32_t person, TScriptedDialogHost& dialogs)> run;
+};
+
+class PersonsRightsTest : public FramePersonsTest, public testing::WithParamInterface<TRightsCase>
+{
+protected:
+    void TearDown() override
+    {
+        unregisterEntryPoint(entry::AddLinkedFile);
+        FramePersonsTest::TearDown();
+    }
+};
+
+TEST_P(PersonsRightsTest, IsRefusedWithoutTheRightToEditPersons)
+{
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "granted" : "denied");
+        const std::int32_t id = person(granted ? "Mit Recht" : "Ohne Recht");
+        auth.Levels[UserCanEditPersons] = granted ? UaYesAll : UaNo;
+        const std::size_t asked = dialogs.requests().size();
+        EXPECT_EQ(GetParam().run(page, id, dialogs), granted);
+        if (!granted) {
+            ASSERT_GT(dialogs.requests().size(), asked);
+            EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error) << "only the refusal is shown";
+        }
+        page.CancelBtnClick();
+    }
+}
+
+void changeField(std::int32_t id, const char* code, const std::string& value)
+{
+    TWriteAccess access(*MainDB);
+    TUpdateBracket update(*MainDB);
+    MainDB->setField(id, code, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PersonsRightsTest,
+    testing::Values(TRightsCase{"RenameDepartment",
+                                [](TFramePersons& page, std::int32_t id, TScriptedDialogHost& dialogs) {
+                                    changeField(id, "Abt", "Alt");
+                                    page.DeptOld = "Alt";
+                                    page.DeptNew = "Neu";
+                                    dialogs.answer(mrYes);
+                                    page.RenameDept1Click();
+                                    return MainDB->getField(id, "Abt") == "Neu";
+                                }},
+                    TRightsCase{"LinkFile",
+                                [](TFramePersons& page, std::int32_t id, TScriptedDialogHost&) {
+                                    int linked = 0;
+                                    registerEntryPoint(entry::AddLinkedFile, [&linked, id](const TEntryArgs& args) {
+                                        linked += args.id == id && args.kind == kPersonKind ? 1 : 0;
+                                        return TEntryResult{true};
+                                    });
+                                    page.ShowItem(id);
+                                    page.LinkFileToPerson1Click();
+                                    unregisterEntryPoint(entry::AddLinkedFile);
+                                    return linked == 1;
+                                }},
+                    TRightsCase{"FinalDestruction",
+                                [](TFramePersons& page, std::int32_t id, TScriptedDialogHost& dialogs) {
+                                    {
+                                        TWriteAccess access(*MainDB);
+                                        TUpdateBracket update(*MainDB);
+                                        EXPECT_TRUE(MainDB->deleteRecord(id));
+                                    }
+                                    int steps = 0;
+                                    const auto step = [&steps](std::int32_t) { return ++steps > 0; };
+                                    personPurgeSteps() = {step, step, step, step};
+                                    page.CurrentId = id;
+                                    dialogs.answer(mrOk);
+                                    const bool done = page.FinallyDeletePerson1Click();
+                                    resetPersonPurgeSteps();
+                                    return done && steps == 4;
+                                }},
+                    TRightsCase{"NewPerson",
+                                [](TFramePersons& page, std::int32_t, TScriptedDialogHost&) {
+                                    page.NewBtnClick();
+                                    return page.EditState == esNew;
+                                }}),
+    [](const testing::TestParamInfo<TRightsCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+// The receipts filed for holdings: the history lines name the holding's GUID ("lig", or "prelig" for the holding a
+// return ended), the receipt index ties it to the receipt's GUID and date, and the file lies in that year's folder.
+class ReceiptFilesTest : public FramePersonsTest
+{
+protected:
+    void SetUp() override
+    {
+        FramePersonsTest::SetUp();
+        installLogFilesAccessLock();
+        HistoryUnitStartup();
+        OpenHistoryLog(folder() + "/");
+        m_savedDocuments = DocPathSetting;
+        DocPathSetting = dir.file("docs") + "/";
+        programFileHooks().findDocumentFile = [](std::string_view name, std::string_view first, std::string_view second,
+                                                 bool report) { return FindDocumentFile(name, first, second, report); };
+        year = HistoryNowStamp().substr(0, 4);
+        date = HistoryNowStamp().substr(0, 10);
+    }
+    void TearDown() override
+    {
+        programFileHooks().findDocumentFile = nullptr;
+        DocPathSetting = m_savedDocuments;
+        HistoryUnitShutdown();
+        uninstallLogFilesAccessLock();
+        FramePersonsTest::TearDown();
+    }
+    // A handover of key 30 to or from the person, naming the holding.
+    void handover(std::int32_t holder, const char* guidKey, const std::string& holding)
+    {
+        std::string line;
+        std::string head;
+        AppendHistoryItem(line, "a", "Trans2");
+        AppendHistoryItem(line, "d", HistoryNowStamp());
+        HistoryHead(head, 4, 30, "K");
+        AppendHistoryItem(line, "o", head);
+        HistoryHeadOfItem(head, holder);
+        AppendHistoryItem(line, "dest", head);
+        AppendHistoryItem(line, guidKey, holding);
+        ASSERT_TRUE(AddHistoryLine(year, line, true));
+    }
+    // A receipt file for the holding; the receipt's date names its year folder.
+    std::string receipt(const std::string& holding, const std::string& pdf, const std::string& pdfDate,
+                        const std::string& extension)
+    {
+        HistoryLogPdf(holding, pdf, pdfDate, "", 2);
+        const std::string folderName = DocPathSetting + pdfDate.substr(0, 4) + "/";
+        std::filesystem::create_directories(folderName);
+        const std::string file = folderName + date + " 10.00 #1 Kim " + pdf + extension;
+        testsupport::writeFileBytes(file, "%PDF-1.4");
+        return file;
+    }
+
+    std::string year;
+    std::string date;
+
+private:
+    std::string m_savedDocuments;
+};
+
+TEST_F(ReceiptFilesTest, TheFinalDestructionDeletesOnlyThePersonsReceiptFilesInsideTheDocumentsFolder)
+{
+    const std::int32_t kim = person("Kim");
+    const std::int32_t other = person("Ole");
+    const std::string issued = "{11111111-0000-4000-8000-000000000001}";
+    const std::string returned = "{11111111-0000-4000-8000-000000000002}";
+    const std::string outside = "{11111111-0000-4000-8000-000000000003}";
+    const std::string othersHolding = "{22222222-0000-4000-8000-000000000001}";
+    handover(kim, "lig", issued);
+    handover(kim, "prelig", returned);
+    handover(kim, "lig", outside);
+    handover(other, "lig", othersHolding);
+    const std::string issuedFile = receipt(issued, "{AAAAAAAA-0000-4000-8000-000000000001}", date, ".pdf");
+    const std::string returnedFile = receipt(returned, "{AAAAAAAA-0000-4000-8000-000000000002}", date, ".docx");
+    const std::string othersFile = receipt(othersHolding, "{AAAAAAAA-0000-4000-8000-000000000003}", date, ".pdf");
+    // A stored receipt date that leads out of the documents folder: the file found there is not the client's.
+    const std::string outsideFile = receipt(outside, "{AAAAAAAA-0000-4000-8000-000000000004}", "../x", ".pdf");
+    ASSERT_TRUE(std::filesystem::exists(outsideFile));
+    ASSERT_EQ(FindFileByBaseName("{AAAAAAAA-0000-4000-8000-000000000004}", "../x", "../x", false, false), outsideFile);
+
+    EXPECT_TRUE(DeleteHoldingReceiptFiles(kim));
+    EXPECT_FALSE(std::filesystem::exists(issuedFile));
+    EXPECT_FALSE(std::filesystem::exists(returnedFile));
+    EXPECT_TRUE(std::filesystem::exists(othersFile)) << "another person's receipt stays";
+    EXPECT_TRUE(std::filesystem::exists(outsideFile)) << "only files inside the documents folder are deleted";
+
+    EXPECT_TRUE(DeleteHoldingReceiptFiles(kim)) << "nothing left to delete is no failure";
+    EXPECT_TRUE(DeleteHoldingReceiptFiles(person("Ohne Übergaben")));
+}
+
+} // namespace

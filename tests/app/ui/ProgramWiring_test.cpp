@@ -16,6 +16,7 @@
 #include "output/FieldCatalogue.h"
 #include "shell/ShellSession.h"
 #include "frames/FrameBuildings2Unit.h"
+#include "frames/PersonPhotoUnit.h"
 #include "frames/PrintService.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
@@ -1100,4 +1101,22 @@ TEST_F(ProgramWiringTest, TheBasketCommandShowsTheWindowAndTheLogoutHidesIt)
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
     FreeBasketForm();
+}
+
+// The key holders' photo store is opened on first need, inside the client's folder, and closed by the logout.
+TEST_F(ProgramWiringTest, TheLogoutClosesTheKeyHoldersPhotoStore)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgPersons, true);
+        ASSERT_NE(form.pageWidget(pgPersons), nullptr);
+        EXPECT_EQ(PhotoStoreFileName().rfind(base, 0), 0u) << PhotoStoreFileName();
+        ASSERT_TRUE(OpenPhotoStore(true));
+        ASSERT_NE(PhotoStore(), nullptr);
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_EQ(PhotoStore(), nullptr);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
 }
