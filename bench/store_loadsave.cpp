@@ -273,15 +273,26 @@ double threadCpuMs()
 }
 
 // What the record index of an open database holds: one entry per id, and the heap of each display name too long
-// for the string's own buffer (list texts are made on use, so an open holds none).
+// for the string's own buffer (list texts are made on use, so an open holds none). A name's heap is counted as the
+// heap watch counts it (the usable size of a block of exactly the name's length), so that the goal and the peaks
+// are measured alike; the block is taken from malloc directly, outside the counting.
 std::int64_t recordIndexBytes(const TMiniDB& db)
 {
     std::int64_t bytes =
         static_cast<std::int64_t>(db.lastId() + 1) * static_cast<std::int64_t>(sizeof(TRecordIndex::Entry));
+    std::vector<std::int64_t> usableOfLength;
     for (std::int32_t id = 1; id <= db.lastId(); ++id) {
         const std::size_t length = db.getDisplayName(id).size();
-        if (length > 15)
-            bytes += static_cast<std::int64_t>((length + 1 + 8 + 15) / 16 * 16);
+        if (length <= std::string().capacity())
+            continue;
+        if (length >= usableOfLength.size())
+            usableOfLength.resize(length + 1, -1);
+        if (usableOfLength[length] < 0) {
+            void* block = std::malloc(length + 1);
+            usableOfLength[length] = block ? static_cast<std::int64_t>(malloc_usable_size(block)) : 0;
+            std::free(block);
+        }
+        bytes += usableOfLength[length];
     }
     return bytes;
 }

@@ -70,19 +70,56 @@ private:
     bool m_sawZero = false;
 };
 
-// After the first block: room for as many lines as the whole file holds at the first block's line length (and a
-// little more), so that the list is not grown by doubling, which leaves up to half its slots unused. Lines far
-// shorter than a record line do not make it reserve more than about the file's own size.
-void reserveForEstimatedLines(TStringList& list, int linesSoFar, std::int64_t bytesSoFar, std::int64_t size)
+// Line ends per byte of one sample of the file.
+double lineEndsPerByte(const char* data, std::size_t n)
 {
-    if (linesSoFar < 1 || bytesSoFar < 1)
-        return;
-    const double perByte = static_cast<double>(linesSoFar) / static_cast<double>(bytesSoFar);
-    std::int64_t estimate = static_cast<std::int64_t>(perByte * static_cast<double>(size) * 1.05) + 16;
-    estimate = std::min<std::int64_t>(estimate, size / 32 + 16);
-    estimate = std::min<std::int64_t>(estimate, std::numeric_limits<int>::max() / 2);
-    // Lines of the list from before stay (they are inserted after).
-    list.setCapacity(list.count() - linesSoFar + static_cast<int>(estimate));
+    return n == 0 ? 0.0 : static_cast<double>(std::count(data, data + n, '\r')) / static_cast<double>(n);
+}
+
+// Lines per byte of the whole file. The first block alone is a poor guide: a data file's lines grow longer
+// towards its end (larger ids, more fields), so a large file also has a block from its middle and one from its
+// end sampled (read at their offsets, the file position unchanged) and the three weighed as Simpson's rule
+// weighs them. start is the file offset of the first block; negative when the file cannot be read at offsets.
+double estimatedLinesPerByte(int fd, std::int64_t start, std::int64_t size, std::string_view first,
+                             std::vector<char>& scratch)
+{
+    const double atStart = lineEndsPerByte(first.data(), first.size());
+    const auto blockBytes = static_cast<std::int64_t>(scratch.size());
+    if (start < 0 || size < 4 * blockBytes)
+        return atStart;
+    auto sampleAt = [&](std::int64_t offset, double& rate) {
+        const ssize_t got = ::pread(fd, scratch.data(), scratch.size(), static_cast<off_t>(start + offset));
+        if (got <= 0)
+            return false;
+        rate = lineEndsPerByte(scratch.data(), static_cast<std::size_t>(got));
+        return true;
+    };
+    double atMiddle = 0;
+    double atEnd = 0;
+    if (!sampleAt((size - blockBytes) / 2, atMiddle) || !sampleAt(size - blockBytes, atEnd))
+        return atStart;
+    return (atStart + 4 * atMiddle + atEnd) / 6;
+}
+
+// Room for lines in the list, at most about one per 32 bytes of the file still to come: lines far shorter than a
+// record line do not make it reserve more than about the file's own size.
+void reserveLines(TStringList& list, double linesPerByte, std::int64_t bytesLeft)
+{
+    std::int64_t estimate = static_cast<std::int64_t>(linesPerByte * static_cast<double>(bytesLeft) * 1.02) + 16;
+    estimate = std::min<std::int64_t>(estimate, bytesLeft / 32 + 16);
+    // Grown again later, by no less than a sixteenth: not a move of the whole list for every few lines.
+    estimate = std::max<std::int64_t>(estimate, list.count() / 16);
+    estimate = std::min<std::int64_t>(estimate, std::numeric_limits<int>::max() / 2 - list.count());
+    list.setCapacity(list.count() + static_cast<int>(estimate));
+}
+
+// After the last block: an estimate that came out well above the lines read gives the unused slots back, keeping
+// a little room for lines added later.
+void trimEstimatedCapacity(TStringList& list)
+{
+    const int lines = list.count();
+    if (list.capacity() - lines > lines / 16 + 64)
+        list.trimCapacity(lines / 64 + 16);
 }
 
 } // namespace
@@ -194,7 +231,20 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     int lineIndex = 0;
     LineSplitter<char> splitter(line);
     const bool keepsAscii = codePageKeepsAscii(cp);
+    // The list gets room for the lines the file is estimated to hold once the first block is read, so that it is
+    // not grown by doubling (which leaves up to half its slots unused); should the estimate prove short, the room
+    // grows by a new estimate for the rest of the file.
+    const std::int64_t start = static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR));
+    double linesPerByte = -1;
+    std::int64_t left = size;
+    auto growRoom = [&] {
+        const std::int64_t done = size - left;
+        const double rate = done > 0 ? std::max(linesPerByte, lineIndex / static_cast<double>(done)) : linesPerByte;
+        reserveLines(*list, rate, left + static_cast<std::int64_t>(block.size()));
+    };
     auto store = [&](std::string_view bytes) {
+        if (linesPerByte >= 0 && list->count() == list->capacity())
+            growRoom();
         // Where the page agrees with ASCII, an ASCII line is taken as it is, copied once.
         if (cp == kCodePageUtf8 || (keepsAscii && isAsciiText(bytes))) {
             list->insertItem(lineIndex++, std::string(bytes));
@@ -205,7 +255,6 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
         }
     };
 
-    std::int64_t left = size;
     while (left > 0) {
         const std::size_t want =
             left < static_cast<std::int64_t>(block.size()) ? static_cast<std::size_t>(left) : block.size();
@@ -214,13 +263,18 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
             logStatus(4, Status::FileReadError, kLoadAnsiRoutine, "FileRead() bytes read = " + std::to_string(got));
             return Status::FileReadError;
         }
+        if (left == size && left > static_cast<std::int64_t>(want)) {
+            std::vector<char> sample(block.size());
+            linesPerByte = estimatedLinesPerByte(fd, start, size, std::string_view(block.data(), want), sample);
+            reserveLines(*list, linesPerByte, size);
+        }
         splitter.scan(block.data(), want, store);
-        if (left == size && left > static_cast<std::int64_t>(want))
-            reserveForEstimatedLines(*list, lineIndex, static_cast<std::int64_t>(want), size);
         left -= got;
     }
     if (!line.empty())
         store(line);
+    if (size > static_cast<std::int64_t>(block.size()))
+        trimEstimatedCapacity(*list);
     return splitter.sawZero() ? Status::DataContainsZeros : Status::Ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -155,6 +156,24 @@ void TStringList::setCapacity(int capacity)
     m_texts.reserve(static_cast<std::size_t>(capacity));
     if (!m_objects.empty())
         m_objects.reserve(static_cast<std::size_t>(capacity));
+}
+
+void TStringList::trimCapacity(int spare)
+{
+    const std::size_t keep = m_texts.size() + static_cast<std::size_t>(std::max(spare, 0));
+    if (m_texts.capacity() <= keep)
+        return;
+    // A vector cannot give back part of its block: the lines move into one of the wanted size.
+    std::vector<std::string> texts;
+    texts.reserve(keep);
+    std::move(m_texts.begin(), m_texts.end(), std::back_inserter(texts));
+    m_texts = std::move(texts);
+    if (!m_objects.empty()) {
+        std::vector<void*> objects;
+        objects.reserve(keep);
+        objects.assign(m_objects.begin(), m_objects.end());
+        m_objects = std::move(objects);
+    }
 }
 
 int TStringList::compareStrings(std::string_view a, std::string_view b) const

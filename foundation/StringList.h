@@ -101,7 +101,10 @@ public:
     void exchange(int a, int b);
     void move(int from, int to);
     int capacity() const { return static_cast<int>(m_texts.capacity()); }
+    // Grows the room for lines; never shrinks it.
     void setCapacity(int capacity);
+    // Gives back the room beyond count + spare lines (a list filled by an estimate that came out too high).
+    void trimCapacity(int spare);
 
     // Comparison follows caseSensitive; without it "a".."z" and "A".."Z" count as equal.
     int compareStrings(std::string_view a, std::string_view b) const;

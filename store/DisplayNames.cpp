@@ -89,6 +89,9 @@ void TMiniDB::setCachedName(std::int32_t id, std::uint8_t kind, const TQStringLi
         keepingCurrent([&] { name = builder(*this, id, fields, kind); });
     else
         name = decodeStoredValue(fields.getValue('n'));
+    // The index holds a name per record for as long as the file is open: room a builder left unused goes back.
+    if (name.capacity() > name.size() && name.capacity() > std::string().capacity())
+        name = std::string(name);
     m_index.at(id).name = std::move(name);
 }
 

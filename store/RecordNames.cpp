@@ -165,7 +165,14 @@ std::string AppendBracketSuffix(std::string_view text, std::string_view suffix)
 {
     if (text.empty() || suffix.empty())
         return std::string(text);
-    return std::string(text) + " [" + std::string(suffix) + "]";
+    // Made at its exact size (display names are held for every record): only the count constructor allocates
+    // exactly, reserve would round a short string's room up.
+    std::string out(text.size() + suffix.size() + 3, ']');
+    char* p = std::copy(text.begin(), text.end(), out.data());
+    *p++ = ' ';
+    *p++ = '[';
+    std::copy(suffix.begin(), suffix.end(), p);
+    return out;
 }
 
 std::string RoomText(std::int32_t id)

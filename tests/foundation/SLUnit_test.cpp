@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -147,6 +148,64 @@ TEST(LoadFileToStringlist, CrLfSplitAcrossReadBlocksGivesNoEmptyLine)
     ASSERT_EQ(loadFileToStringlist(dir.file("utf16.txt"), &list), Status::Ok);
     EXPECT_EQ(lines(list), (std::vector<std::string>{std::string(kTextReadBlockUnits - 1, 'x'), "end"}));
 }
+
+// Large files whose line lengths change along the file: the room the list gets for them is estimated, and every
+// line must arrive whatever the estimate says, with no more than a sixteenth of the list's slots left unused.
+struct LengthProfileCase {
+    const char* name;
+    std::function<std::size_t(std::size_t lineNumber, std::size_t offset)> lineLength;
+    bool keepOldLines;
+};
+
+class LoadLengthProfile : public ::testing::TestWithParam<LengthProfileCase>
+{
+};
+
+TEST_P(LoadLengthProfile, EveryLineReadWithLittleUnusedRoom)
+{
+    const LengthProfileCase& c = GetParam();
+    TempDir dir;
+    constexpr std::size_t kFileBytes = 12 * kTextReadBlockBytes;
+    std::vector<std::string> expected;
+    std::string file;
+    for (std::size_t n = 0; file.size() < kFileBytes; ++n) {
+        std::string line = "i=" + std::to_string(n) + ",";
+        const std::size_t length = c.lineLength(n, file.size());
+        line.resize(std::max(length, line.size()), static_cast<char>('a' + n % 26));
+        file += line + "\r\n";
+        expected.push_back(line);
+    }
+    testsupport::writeFileBytes(dir.file("profile.txt"), file);
+
+    TQStringList list;
+    if (c.keepOldLines)
+        expected.push_back(list.strings(list.add("old")));
+    ASSERT_EQ(loadFileToStringlist(dir.file("profile.txt"), &list, !c.keepOldLines), Status::Ok);
+    EXPECT_EQ(lines(list), expected);
+    EXPECT_LE(list.capacity() - list.count(), list.count() / 16 + 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, LoadLengthProfile,
+    ::testing::Values(LengthProfileCase{"Even", [](std::size_t, std::size_t) { return std::size_t{120}; }, false},
+                      LengthProfileCase{"GrowingTowardsTheEnd",
+                                        [](std::size_t, std::size_t offset) { return 20 + offset / 2000; }, false},
+                      LengthProfileCase{"ShrinkingTowardsTheEnd",
+                                        [](std::size_t, std::size_t offset) {
+                                            return offset < 6 * kTextReadBlockBytes ? 400 : std::size_t{10};
+                                        },
+                                        false},
+                      // Long lines wherever the estimate samples, short ones between: the estimate falls far short.
+                      LengthProfileCase{"ShortLinesWhereNotSampled",
+                                        [](std::size_t, std::size_t offset) {
+                                            return offset > kTextReadBlockBytes && offset < 5 * kTextReadBlockBytes
+                                                       ? std::size_t{8}
+                                                       : std::size_t{300};
+                                        },
+                                        false},
+                      LengthProfileCase{"OnTopOfOldLines", [](std::size_t n, std::size_t) { return 30 + n % 90; },
+                                        true}),
+    [](const ::testing::TestParamInfo<LengthProfileCase>& info) { return std::string(info.param.name); });
 
 TEST(LoadFileToStringlist, EmptyMissingAndBadArguments)
 {

@@ -106,10 +106,35 @@ const std::vector<ObjectCase> kObjectCases = {
      {{"n", 0}}},
     {"SetStringKeepsObject", true, [](TStringList& l) { l.setString(0, "z"); }, {{"z", 3}, {"a", 1}, {"b", 2}}},
     {"CapacityKeepsObjects", true, [](TStringList& l) { l.setCapacity(100); }, {{"c", 3}, {"a", 1}, {"b", 2}}},
+    {"TrimKeepsObjects",
+     true,
+     [](TStringList& l) {
+         l.setCapacity(100);
+         l.trimCapacity(1);
+         l.add("d");
+     },
+     {{"c", 3}, {"a", 1}, {"b", 2}, {"d", 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operations, StringListObjects, testing::ValuesIn(kObjectCases),
                          [](const testing::TestParamInfo<ObjectCase>& info) { return info.param.name; });
+
+TEST(StringListCapacity, TrimGivesBackRoomBeyondTheSpareButNeverLines)
+{
+    TStringList list;
+    list.setCapacity(1000);
+    for (const char* text : {"a", "b", "c"})
+        list.add(text);
+    list.trimCapacity(5);
+    EXPECT_GE(list.capacity(), 8);
+    EXPECT_LT(list.capacity(), 1000);
+    const int trimmed = list.capacity();
+    list.trimCapacity(100); // more room than held: nothing to give back
+    EXPECT_EQ(list.capacity(), trimmed);
+    list.trimCapacity(-1);
+    EXPECT_GE(list.capacity(), 3);
+    EXPECT_EQ(list.commaText(), "a,b,c");
+}
 
 TEST(StringListObjectLookup, FindsTheFirstLineOfAnObject)
 {
