@@ -1,7 +1,7 @@
 // The start mode "DeadlineCheck" as the program runs it: the same start-up as app/main.cpp (all subsystems), no
 // main window, over client databases made through the store in a temporary data folder. The question is answered
 // by a script and a restart is recorded by the process launcher instead of starting anything.
-#include "tests/foundation/SettingsEnv.h"
+#include "tests/app/ui/ProgramEnv.h"
 
 #include "app/Subsystems.h"
 #include "foundation/DateUnit.h"
@@ -49,25 +49,12 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
-class DeadlineCheckRun : public SettingsEnv
+class DeadlineCheckRun : public ProgramEnv
 {
 protected:
     void SetUp() override
     {
-        SettingsEnv::SetUp();
-        InstallSubsystems();
-        m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            m_locale.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            ::setenv(name, "de_DE.UTF-8", 1);
-        }
-        fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", fs::path(programFolder) / "System",
-                 fs::copy_options::recursive);
-        base = dir("data") + "/";
-        resetClientRegister();
-        runFlags() = {};
-        resetProgramFileSections();
+        ProgramEnv::SetUp();
         setProcessLauncher(&launcher);
         // Right after an opening the database must already refuse to be saved.
         deadlineCheckServices().databaseOpened = [this](const std::string& file) {
@@ -81,20 +68,7 @@ protected:
         deadlineCheckServices().databaseOpened = nullptr;
         setProcessLauncher(nullptr);
         setDialogHost(nullptr);
-        resetClientRegister();
-        runFlags() = {};
-        resetProgramFileSections();
-        for (const auto& [name, value] : m_locale) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        readUserLanguage();
-        gLngEnv->setCurrentLanguage(m_languages[0] == lngNone ? lngGerman : m_languages[0]);
-        gLngEnv->setSecondLanguage(m_languages[1]);
-        gLngEnv->setUserLanguage(m_languages[2]);
-        SettingsEnv::TearDown();
+        ProgramEnv::TearDown();
     }
 
     // A client database folder/baseName.cvd with one key and one person, and due holdings of that many issues
@@ -154,14 +128,9 @@ protected:
 
     static std::string due(int n) { return lngNumberedTextInt(16, n); }
 
-    std::string base;
     RecordingLauncher launcher;
     std::unique_ptr<TScriptedDialogHost> dialogs;
     std::vector<std::string> opened;
-
-private:
-    std::array<TLngId, 3> m_languages{};
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_locale;
 };
 
 // Twelve clients and a sandbox copy, all with due holdings: ten named lines, "...", and the twelfth client is never

@@ -1,7 +1,7 @@
 // The demo tour over the program's real main window and pages, started from its menu as a user starts it: the page
 // and the framed control of every step, the language switch, a second start, the panel's placement and a missing
 // tour language file.
-#include "tests/foundation/SettingsEnv.h"
+#include "tests/app/ui/ProgramEnv.h"
 
 #include "app/Subsystems.h"
 #include "foundation/CacheUnit.h"
@@ -59,26 +59,13 @@ namespace
 
 namespace fs = std::filesystem;
 
-class DemoTourTest : public SettingsEnv
+class DemoTourTest : public ProgramEnv
 {
 protected:
     void SetUp() override
     {
-        SettingsEnv::SetUp();
-        InstallSubsystems();
-        m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            m_locale.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            ::setenv(name, "de_DE.UTF-8", 1);
-        }
-        fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", fs::path(programFolder) / "System",
-                 fs::copy_options::recursive);
-        base = dir("data") + "/";
-        resetClientRegister();
+        ProgramEnv::SetUp();
         DataReadOnly = false;
-        runFlags() = {};
-        resetProgramFileSections();
         loginChainServices().endApplication = [](int) {};
     }
 
@@ -91,22 +78,9 @@ protected:
         ClientChosenCallback = nullptr;
         if (gUserAuth)
             gUserAuth->Reset();
-        resetClientRegister();
         DataReadOnly = false;
-        runFlags() = {};
-        resetProgramFileSections();
         resetSession();
-        for (const auto& [name, value] : m_locale) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        readUserLanguage();
-        gLngEnv->setCurrentLanguage(m_languages[0] == lngNone ? lngGerman : m_languages[0]);
-        gLngEnv->setSecondLanguage(m_languages[1]);
-        gLngEnv->setUserLanguage(m_languages[2]);
-        SettingsEnv::TearDown();
+        ProgramEnv::TearDown();
     }
 
     // Starts the program on a new client, logs in, adds one record to each page the tour visits and runs body
@@ -220,13 +194,8 @@ protected:
         return out;
     }
 
-    std::string base;
     TScriptedDialogHost dialogs;
     std::vector<std::string> notices;
-
-private:
-    std::array<TLngId, 3> m_languages{};
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_locale;
 };
 
 // What each step shows: the page, the framed control (with the control that gives the frame's lower-right corner)

@@ -4,7 +4,7 @@
 #include "output/BasketTableUnit.h"
 #include "output/ui/BasketWinUnit.h"
 #include "output/ui/PrintSelectUnit.h"
-#include "tests/foundation/SettingsEnv.h"
+#include "tests/app/ui/ProgramEnv.h"
 
 #include "app/Subsystems.h"
 #include "foundation/CacheUnit.h"
@@ -83,30 +83,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Wald-Weg-2026!";
 
-class ProgramWiringTest : public SettingsEnv
+class ProgramWiringTest : public ProgramEnv
 {
 protected:
     void SetUp() override
     {
-        SettingsEnv::SetUp();
-        InstallSubsystems();
-        m_languages = {gLngEnv->currentLanguage(), gLngEnv->secondLanguage(), gLngEnv->userLanguage()};
-        // The program runs in its source language, German, whatever the machine's locale.
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            m_locale.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            ::setenv(name, "de_DE.UTF-8", 1);
-        }
-        // The shipped system files beside the program, as the build puts them.
-        fs::copy(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System", fs::path(programFolder) / "System",
-                 fs::copy_options::recursive);
-        base = dir("data") + "/";
-        resetClientRegister();
+        ProgramEnv::SetUp();
         DataReadOnly = false;
-        runFlags() = {};
         InstallMenuAllowed = true;
-        // The program's sections are looked up beside this test's program file.
-        resetProgramFileSections();
         loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
     }
 
@@ -119,25 +103,10 @@ protected:
         ClientChosenCallback = nullptr;
         if (gUserAuth)
             gUserAuth->Reset();
-        resetClientRegister();
         DataReadOnly = false;
-        runFlags() = {};
         InstallMenuAllowed = true;
-        resetProgramFileSections();
         resetSession();
-        for (const auto& [name, value] : m_locale) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        readUserLanguage();
-        // The language file stays loaded: the later tests of this process keep reading the German texts they read
-        // before it was.
-        gLngEnv->setCurrentLanguage(m_languages[0] == lngNone ? lngGerman : m_languages[0]);
-        gLngEnv->setSecondLanguage(m_languages[1]);
-        gLngEnv->setUserLanguage(m_languages[2]);
-        SettingsEnv::TearDown();
+        ProgramEnv::TearDown();
     }
 
     // Starts the program with these switches and runs body where the message loop would run.
@@ -214,13 +183,8 @@ protected:
         return out;
     }
 
-    std::string base;
     std::vector<int> endCodes;
     TScriptedDialogHost dialogs;
-
-private:
-    std::array<TLngId, 3> m_languages{};
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_locale;
 };
 
 // The path of a first start as the run script gives it: an empty new client, a login without users, the first
