@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds into build/ (Ninja, ccache when present); arguments name the targets (default: everything).
+# CLAVORA_JOBS limits the parallel compile jobs (default: one per core).
 # CMake configures only when build/ is new; after that Ninja runs CMake again by itself when a CMake file changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+jobs=${CLAVORA_JOBS:-$(nproc)}
 # Let fresh checkouts in other folders (CI clones) reuse the compiler cache.
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR="$(pwd)"

@@ -1,4 +1,5 @@
 #include "shell/MainCommands.h"
+#include "shell/Services.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
@@ -165,6 +166,11 @@ std::optional<TEntryResult> callEntryPoint(const std::string& name, const TEntry
 std::string notAvailableText()
 {
     return ownTexts().text(1);
+}
+
+void showNotAvailable()
+{
+    showInfo(notAvailableText());
 }
 
 std::string MainCommandText(int n)
