@@ -2,7 +2,7 @@
 // can be looked at without the program.
 //   clavora-htmltopdf [--landscape] [--margins TOP,RIGHT,BOTTOM,LEFT] input.html output.pdf
 // Margins are whole millimetres (default 16,15,16,22). The engine's errors go to standard error.
-#include "output/HtmlToPdfUnit.h"
+#include "render/HtmlToPdf.h"
 
 #include <charconv>
 #include <cstdio>

@@ -6,12 +6,12 @@
 // and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" for the same HTML and "ratio" (own / program).
 // Goal for the 500-row list: ratio at most 0.2 and peak_mib below 30.
 #include "output/ConverterProcess.h"
-#include "output/DOMUnit.h"
-#include "output/HtmlRenderingUnit.h"
-#include "output/HtmlToPdfUnit.h"
-#include "output/HtmlUnit.h"
-#include "output/OutputAdapterForPdfUnit.h"
-#include "output/PdfDocument.h"
+#include "render/DOMUnit.h"
+#include "render/HtmlRenderingUnit.h"
+#include "render/HtmlToPdfUnit.h"
+#include "render/HtmlUnit.h"
+#include "render/OutputAdapterForPdfUnit.h"
+#include "render/PdfDocument.h"
 #include "output/TableUnit.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Parses any bytes as a style sheet, as a declaration list and as single values, and matches the rules against a
 // small document: nothing may crash, overflow or read outside its text.
 #include "foundation/ErrorUnit.h"
-#include "output/CssFilesUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/CssFilesUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <cstdint>
 #include <cstdlib>

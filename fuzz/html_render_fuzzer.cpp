@@ -1,7 +1,7 @@
 // Renders arbitrary HTML to PDF through the own engine of the HTML-to-PDF driver: it must end with a status code,
 // never crash or hang. Inputs are bounded so that one run stays short; run it with -timeout to catch a hang.
 #include "foundation/MsgDlgUnit.h"
-#include "output/HtmlToPdfUnit.h"
+#include "render/HtmlToPdf.h"
 
 #include <cstdint>
 #include <string>

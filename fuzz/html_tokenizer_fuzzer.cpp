@@ -1,8 +1,8 @@
 // Tokenizes any bytes as HTML and decodes the entities of every text run and attribute: neither may crash, read
 // outside the text, or turn references into invalid UTF-8.
 #include "foundation/Utf16.h"
-#include "output/HtmlEntities.h"
-#include "output/XmlAsListUnit.h"
+#include "render/HtmlEntities.h"
+#include "render/XmlAsListUnit.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "foundation/PgmSet.h"
 #include "output/AfterPDFUnit.h"
 #include "output/HtmlConverter.h"
-#include "output/HtmlToPdfUnit.h"
+#include "output/HtmlToPdfRoads.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/SignPadUnit.h"
@@ -83,6 +83,9 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string_view html, TPrintOr
     render.landscape = order->Landscape;
     SetRenderMargins(render, *order);
     RenderHtmlToPdf(status, render);
+    // The engine opens no box of its own; its faults for the user are shown here, each once.
+    for (const std::string& message : render.userMessages)
+        (void)showError(message);
     if (static_cast<std::uint32_t>(status.code) > static_cast<std::uint32_t>(Status::Ok)) {
         if (status.message.empty())
             status.message = render.errorText;

@@ -1,4 +1,4 @@
-#include "output/CssFilesUnit.h"
+#include "render/CssFilesUnit.h"
 
 #include "foundation/ErrorUnit.h"
 

@@ -2,9 +2,9 @@
 // The style sheets of one document and their rules. A sheet is scanned for "selectors { declarations }" only:
 // comments, at-rules and nested braces are not understood and end up in selectors or declarations that match
 // nothing. Errors go to the conversion's error list.
-#include "output/CssNamedValues.h"
-#include "output/CssSelectors.h"
-#include "output/CssValues.h"
+#include "render/CssNamedValues.h"
+#include "render/CssSelectors.h"
+#include "render/CssValues.h"
 
 #include <memory>
 #include <string_view>

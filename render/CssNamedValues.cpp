@@ -1,4 +1,4 @@
-#include "output/CssNamedValues.h"
+#include "render/CssNamedValues.h"
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/TextChars.h"

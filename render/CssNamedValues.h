@@ -1,7 +1,7 @@
 #pragma once
 // One CSS declaration list: the declarations of a rule, of a "style" attribute, or all declarations that apply to
 // one element, in order. Errors (unknown properties) go to the error list of the conversion.
-#include "output/CssValues.h"
+#include "render/CssValues.h"
 
 #include <cstdint>
 #include <memory>

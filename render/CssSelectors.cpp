@@ -1,7 +1,7 @@
-#include "output/CssSelectors.h"
+#include "render/CssSelectors.h"
 
 #include "foundation/TextChars.h"
-#include "output/XmlAsListUnit.h"
+#include "render/XmlAsListUnit.h"
 
 namespace
 {

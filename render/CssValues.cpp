@@ -1,4 +1,4 @@
-#include "output/CssValues.h"
+#include "render/CssValues.h"
 
 #include "foundation/TextChars.h"
 

@@ -1,8 +1,8 @@
 // The three drawing passes over the laid-out tree: absolute positions, pages, drawing calls.
-#include "output/DOMUnit.h"
+#include "render/DOMUnit.h"
 
-#include "output/OutputAdapterForCanvasUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/OutputAdapterForCanvasUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 

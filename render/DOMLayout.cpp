@@ -1,13 +1,13 @@
 // The three layout requests on the draw-element tree: measuring content, resolving block widths, wrapping lines.
-#include "output/DOMUnit.h"
+#include "render/DOMUnit.h"
 
-#include "output/CssNamedValues.h"
-#include "output/HtmlEntities.h"
-#include "output/HtmlUnit.h"
-#include "output/ImageFile.h"
-#include "output/OutputAdapterForCanvasUnit.h"
-#include "output/TableReflowUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/CssNamedValues.h"
+#include "render/HtmlEntities.h"
+#include "render/HtmlUnit.h"
+#include "render/ImageFile.h"
+#include "render/OutputAdapterForCanvasUnit.h"
+#include "render/TableReflowUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include "foundation/TextChars.h"
 

@@ -1,7 +1,7 @@
-#include "output/DOMUnit.h"
+#include "render/DOMUnit.h"
 
-#include "output/TableReflowUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/TableReflowUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 

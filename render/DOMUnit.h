@@ -3,8 +3,8 @@
 // elements (words, blanks, line breaks, pictures, style spans) in the order of the text. Inline runs are wrapped
 // into output lines here too.
 #include "foundation/ErrorUnit.h"
-#include "output/StyleProps.h"
-#include "output/WidthResolver.h"
+#include "render/StyleProps.h"
+#include "render/WidthResolver.h"
 
 #include <cstdint>
 #include <memory>

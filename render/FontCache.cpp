@@ -1,4 +1,4 @@
-#include "output/FontCache.h"
+#include "render/FontCache.h"
 
 #include "foundation/PgmSet.h"
 #include "foundation/SemicolonList.h"

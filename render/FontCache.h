@@ -8,7 +8,7 @@
 //                  "System/Fonts" folder.
 //   "FontAliases": entries separated by ";", each a family, "=" and the families to try instead, separated by ",";
 //                  an entry names the whole list for its family. Default: kDefaultFontAliases.
-#include "output/FontMetrics.h"
+#include "render/FontMetrics.h"
 
 #include <memory>
 #include <string>

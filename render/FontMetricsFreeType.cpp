@@ -1,5 +1,5 @@
 // FreeType behind the font-metrics interface and the font index.
-#include "output/FontMetrics.h"
+#include "render/FontMetrics.h"
 
 #include "foundation/TextChars.h"
 

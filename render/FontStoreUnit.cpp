@@ -1,4 +1,4 @@
-#include "output/FontStoreUnit.h"
+#include "render/FontStoreUnit.h"
 
 #include "foundation/TextChars.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The fonts of one output adapter: every distinct family, weight, slant, decoration and size is one cached font
 // object, looked up once in the font index and registered once in the PDF document.
-#include "output/FontCache.h"
+#include "render/FontCache.h"
 
 #include <cstdint>
 #include <memory>

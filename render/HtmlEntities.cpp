@@ -1,4 +1,4 @@
-#include "output/HtmlEntities.h"
+#include "render/HtmlEntities.h"
 
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"

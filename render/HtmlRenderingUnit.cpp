@@ -1,9 +1,9 @@
-#include "output/HtmlRenderingUnit.h"
+#include "render/HtmlRenderingUnit.h"
 
-#include "output/HtmlEntities.h"
-#include "output/HtmlUnit.h"
-#include "output/OutputAdapterForCanvasUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/HtmlEntities.h"
+#include "render/HtmlUnit.h"
+#include "render/OutputAdapterForCanvasUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Turns a parsed HTML document into the draw-element tree that the layout and the drawing passes work on.
 #include "foundation/ErrorUnit.h"
-#include "output/DOMUnit.h"
+#include "render/DOMUnit.h"
 
 #include <memory>
 

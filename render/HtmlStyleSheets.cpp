@@ -1,11 +1,11 @@
 // The style sheets of a document and the declarations that match one element.
-#include "output/HtmlUnit.h"
+#include "render/HtmlUnit.h"
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
-#include "output/CssFilesUnit.h"
-#include "output/HtmlEntities.h"
+#include "render/CssFilesUnit.h"
+#include "render/HtmlEntities.h"
 
 const std::string_view kBuiltInStyleSheet =
     " td,th { vertical-align:middle; } p { margin-top:0.5em; margin-bottom:0.5em; } hr { width:100%; "

@@ -1,5 +1,5 @@
 // The scan of TXmlList.parse: one pass over the text that cuts it into tags and text runs.
-#include "output/XmlAsListUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include "foundation/TextChars.h"
 

@@ -1,7 +1,7 @@
-#include "output/HtmlUnit.h"
+#include "render/HtmlUnit.h"
 
-#include "foundation/MsgDlgUnit.h"
-#include "output/CssFilesUnit.h"
+#include "foundation/ErrorUnit.h"
+#include "render/CssFilesUnit.h"
 
 #include <string>
 
@@ -117,6 +117,7 @@ void THtml::computeNesting()
 
 bool THtml::checkStructure()
 {
+    m_structureError.clear();
     const TXmlElement* unclosed = nullptr;
     for (const auto& owned : *m_list) {
         TXmlElement& e = *owned;
@@ -129,7 +130,9 @@ bool THtml::checkStructure()
     }
     if (!unclosed)
         return true;
-    showError("HTML structure error\rTag: " + unclosed->name + "\rLine: " + std::to_string(unclosed->line));
+    // The engine opens no box: the text goes into the error list, and the caller shows it.
+    m_structureError = "HTML structure error\rTag: " + unclosed->name + "\rLine: " + std::to_string(unclosed->line);
+    (void)addError(m_list->errors(), Status::StructureError, m_structureError);
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The parsed HTML document of one conversion: the tokenizer's element list with nesting classes and parents, the
 // structure check, the style sheets that apply and the declarations that match one element.
-#include "output/XmlAsListUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,8 @@ public:
     TXmlList* elementList() const { return m_list; }
     TStyleFiles* styleFiles() const { return m_styleFiles; }
     const std::string& baseFileName() const { return m_baseFileName; }
+    // The text of the last failed structure check, which the user is shown; empty when it passed.
+    const std::string& structureError() const { return m_structureError; }
     void setBaseFileName(std::string name) { m_baseFileName = std::move(name); }
 
 private:
@@ -54,4 +56,5 @@ private:
     bool m_ownsStyleFiles = false;
     TXmlList* m_list = nullptr;
     std::string m_baseFileName;
+    std::string m_structureError;
 };

@@ -1,4 +1,4 @@
-#include "output/ImageFile.h"
+#include "render/ImageFile.h"
 
 #include <fstream>
 

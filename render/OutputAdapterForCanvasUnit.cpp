@@ -1,4 +1,4 @@
-#include "output/OutputAdapterForCanvasUnit.h"
+#include "render/OutputAdapterForCanvasUnit.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // The output device the layout draws through: page geometry in device units, the current font and the running
 // inline style, and a handful of typed drawing calls. The base draws nothing; TPdfAdapter writes PDF pages.
 #include "foundation/ErrorUnit.h"
-#include "output/FontStoreUnit.h"
-#include "output/StyleProps.h"
+#include "render/FontStoreUnit.h"
+#include "render/StyleProps.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "output/OutputAdapterForPdfUnit.h"
+#include "render/OutputAdapterForPdfUnit.h"
 
-#include "foundation/MsgDlgUnit.h"
-#include "output/ImageFile.h"
+#include "render/ImageFile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 TPdfAdapter::TPdfAdapter(TFontCache* fontCache) : TOutputAdapter(fontCache)
@@ -46,7 +46,7 @@ bool TPdfAdapter::GotoPage(std::int32_t index, bool append)
     }
     auto* page = dynamic_cast<TExtPdfPage*>(m_document->page(index));
     if (!page) {
-        showError("Pages[" + std::to_string(index) + "] != TExtPdfPage");
+        reportFault("Pages[" + std::to_string(index) + "] != TExtPdfPage");
         return false;
     }
     m_page = page;
@@ -58,6 +58,16 @@ bool TPdfAdapter::GotoPage(std::int32_t index, bool append)
     style.font = m_fontStore->newDefaultFont();
     m_fontMissing = false;
     return true;
+}
+
+void TPdfAdapter::reportFault(std::string text)
+{
+    // Text drawing repeats a fault for every piece of text; the user is told once.
+    if (std::find(m_faults.begin(), m_faults.end(), text) != m_faults.end())
+        return;
+    if (m_errors)
+        (void)addError(m_errors, Status::InternalError, text);
+    m_faults.push_back(std::move(text));
 }
 
 bool TPdfAdapter::registerFont(TFontProps* font)
@@ -128,11 +138,11 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
     if (m_fontMissing)
         return;
     if (!m_document || m_document->fontCount() == 0) {
-        showError("rPdfDoc.Fonts.Count=0");
+        reportFault("rPdfDoc.Fonts.Count=0");
         return;
     }
     if (!m_page->hasFont()) {
-        showError("rPdfPage.LastFont=nil");
+        reportFault("rPdfPage.LastFont=nil");
         return;
     }
     m_page->writeText(x, y, text);

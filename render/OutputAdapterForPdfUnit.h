@@ -1,11 +1,12 @@
 #pragma once
 // The PDF device: draws on the pages of a TPdfDocument in points (72 device units per inch), with the page origin
 // at the top. Every font is embedded from its TrueType file; no PDF standard font is used.
-#include "output/OutputAdapterForCanvasUnit.h"
-#include "output/PdfDocument.h"
+#include "render/OutputAdapterForCanvasUnit.h"
+#include "render/PdfDocument.h"
 
 #include <set>
 #include <string>
+#include <vector>
 
 class TPdfAdapter : public TOutputAdapter
 {
@@ -33,10 +34,15 @@ public:
     void DrawRect(double x, double y, double width, double height) override;
     void DrawPages(const std::function<std::int32_t(TOutputAdapter&)>& paginatePass) override;
 
+    // Faults of the PDF device the user is shown, each text once, in order. They are also entries of the error
+    // list; the adapter opens no box itself, the caller of the engine shows them.
+    const std::vector<std::string>& faults() const { return m_faults; }
+
 private:
     // Embeds the font's file (or that of the fallback family) once per document; false when there is none.
     bool registerFont(TFontProps* font);
     void setColor(const TCssColor& color, bool stroke);
+    void reportFault(std::string text);
 
     TPdfDocument* m_document = nullptr;
     TPdfSection* m_section = nullptr;
@@ -44,4 +50,5 @@ private:
     // The current font could not be embedded (and was reported): its text is left out.
     bool m_fontMissing = false;
     std::set<std::string> m_reportedFamilies;
+    std::vector<std::string> m_faults;
 };

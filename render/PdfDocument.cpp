@@ -1,7 +1,7 @@
-#include "output/PdfDocument.h"
+#include "render/PdfDocument.h"
 
 #include "foundation/FileCtrl2.h"
-#include "output/ImageFile.h"
+#include "render/ImageFile.h"
 
 #include <hpdf.h>
 

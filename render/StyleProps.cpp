@@ -1,8 +1,8 @@
-#include "output/StyleProps.h"
+#include "render/StyleProps.h"
 
 #include "foundation/TextChars.h"
-#include "output/FontStoreUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/FontStoreUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 #include <array>

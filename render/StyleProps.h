@@ -2,8 +2,8 @@
 // What CSS declarations do to a block's box (widths, height, margins, borders, paddings, alignment) and to the
 // inline style that flows through the text (font, line height, colours).
 #include "foundation/ErrorUnit.h"
-#include "output/CssNamedValues.h"
-#include "output/CssValues.h"
+#include "render/CssNamedValues.h"
+#include "render/CssValues.h"
 
 #include <cstdint>
 #include <optional>

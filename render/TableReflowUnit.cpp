@@ -1,7 +1,7 @@
-#include "output/TableReflowUnit.h"
+#include "render/TableReflowUnit.h"
 
-#include "output/DOMUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/DOMUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include <algorithm>
 

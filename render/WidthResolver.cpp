@@ -1,4 +1,4 @@
-#include "output/WidthResolver.h"
+#include "render/WidthResolver.h"
 
 #include <algorithm>
 

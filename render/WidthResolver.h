@@ -1,7 +1,7 @@
 #pragma once
 // How a block's width follows from its own width, its content's minimum and maximum, a width assigned by a table
 // and its CSS width, min-width and max-width.
-#include "output/CssValues.h"
+#include "render/CssValues.h"
 
 #include <cstdint>
 #include <optional>

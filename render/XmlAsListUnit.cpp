@@ -1,9 +1,9 @@
-#include "output/XmlAsListUnit.h"
+#include "render/XmlAsListUnit.h"
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/TextChars.h"
-#include "output/CssNamedValues.h"
-#include "output/HtmlEntities.h"
+#include "render/CssNamedValues.h"
+#include "render/HtmlEntities.h"
 
 #include <array>
 #include <unordered_map>

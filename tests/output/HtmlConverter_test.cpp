@@ -6,7 +6,7 @@
 #include "foundation/StatusMsgList.h"
 #include "output/ConverterProcess.h"
 #include "output/HtmlConverter.h"
-#include "output/HtmlToPdfUnit.h"
+#include "output/HtmlToPdfRoads.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/wkhtmltox/WkHtmlToXDynamic.h"
 #include "support/TestSupport.h"

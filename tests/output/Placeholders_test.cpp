@@ -4,7 +4,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/PgmSet.h"
-#include "output/HtmlUnit.h"
+#include "render/HtmlUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/TableUnit.h"

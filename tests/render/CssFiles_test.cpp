@@ -1,8 +1,8 @@
-#include "output/CssFilesUnit.h"
+#include "render/CssFilesUnit.h"
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "output/HtmlUnit.h"
+#include "render/HtmlUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/CssValues.h"
+#include "render/CssValues.h"
 
 #include "support/TestSupport.h"
 

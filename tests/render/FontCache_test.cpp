@@ -2,7 +2,7 @@
 // aliases from the settings.
 #include "FontTestFonts.h"
 #include "foundation/SettingsEnv.h"
-#include "output/FontStoreUnit.h"
+#include "render/FontStoreUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cached fonts and measuring: one object per distinct record, the with-functions, the fallback to "Arial", and
 // widths that agree with what libharu writes into the PDF.
 #include "FontTestFonts.h"
-#include "output/FontStoreUnit.h"
+#include "render/FontStoreUnit.h"
 
 #include <gtest/gtest.h>
 #include <hpdf.h>

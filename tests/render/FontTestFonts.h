@@ -1,7 +1,7 @@
 #pragma once
 // The two font packages the tests rely on (fonts-liberation2, fonts-dejavu-core), indexed alone: a machine with
 // more fonts (Arial itself, say) gives the same answers.
-#include "output/FontCache.h"
+#include "render/FontCache.h"
 
 #include <memory>
 #include <string>

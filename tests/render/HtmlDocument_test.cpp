@@ -1,8 +1,8 @@
-#include "output/HtmlUnit.h"
+#include "render/HtmlUnit.h"
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "output/CssFilesUnit.h"
+#include "render/CssFilesUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +60,8 @@ class HtmlStructureTest : public ::testing::TestWithParam<StructureCase>
 {
 };
 
+// The engine opens no box: the structure error is an entry of the document's error list, and its text is kept
+// for the caller to show.
 TEST_P(HtmlStructureTest, UnclosedStartTagsOtherThanPAndVoidTagsAreErrors)
 {
     TScriptedDialogHost host;
@@ -67,12 +69,15 @@ TEST_P(HtmlStructureTest, UnclosedStartTagsOtherThanPAndVoidTagsAreErrors)
     THtml html;
     const bool ok = html.parseHtml(GetParam().html);
     EXPECT_EQ(ok, GetParam().message.empty()) << GetParam().html;
+    EXPECT_TRUE(host.requests().empty());
+    EXPECT_EQ(html.structureError(), GetParam().message);
+    const TErrorList& errors = *html.elementList()->errors();
     if (GetParam().message.empty()) {
-        EXPECT_TRUE(host.requests().empty());
+        EXPECT_EQ(errors.count(), 0);
     } else {
-        ASSERT_EQ(host.requests().size(), 1u);
-        EXPECT_EQ(host.last().text, GetParam().message);
-        EXPECT_EQ(host.last().kind, TMsgDlgType::Error);
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.getError(0)->code, Status::StructureError);
+        EXPECT_EQ(errors.line(0), GetParam().message);
     }
 }
 

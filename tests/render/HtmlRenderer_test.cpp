@@ -1,12 +1,12 @@
-#include "output/HtmlRenderingUnit.h"
+#include "render/HtmlRenderingUnit.h"
 
 #include "foundation/ErrorUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "output/FontCache.h"
-#include "output/FontMetrics.h"
-#include "output/HtmlUnit.h"
-#include "output/OutputAdapterForCanvasUnit.h"
-#include "output/XmlAsListUnit.h"
+#include "render/FontCache.h"
+#include "render/FontMetrics.h"
+#include "render/HtmlUnit.h"
+#include "render/OutputAdapterForCanvasUnit.h"
+#include "render/XmlAsListUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,14 @@
-// The own engine's road of the HTML-to-PDF driver, end to end: HTML text in, PDF bytes out, read back with the
-// poppler tools (golden texts in tests/data/htmltopdf/<case>/, found by listing the folder), and the status codes
-// of documents the engine refuses.
+// The own engine end to end: HTML text in, PDF bytes out, read back with the poppler tools (golden texts in
+// tests/data/htmltopdf/<case>/, found by listing the folder), the status codes of documents the engine refuses,
+// and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
-#include "output/ConverterProcess.h"
-#include "output/HtmlToPdfUnit.h"
-#include "output/HtmlRenderingUnit.h"
-#include "output/HtmlUnit.h"
-#include "output/OutputAdapterForPdfUnit.h"
-#include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "render/HtmlToPdf.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,12 +31,31 @@ std::string readAll(const std::filesystem::path& file)
     return out.str();
 }
 
+struct ProgramRun {
+    int exitCode = -1; // -1 when the program did not start or end normally
+    std::string output;
+    std::string errorOutput;
+};
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    QProcess process;
+    process.start(QString::fromStdString(program), list);
+    ProgramRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.output = process.readAllStandardOutput().toStdString();
+    run.errorOutput = process.readAllStandardError().toStdString();
+    return run;
+}
+
 std::string tool(const std::string& name, std::vector<std::string> arguments)
 {
-    TConverterRun run;
-    run.program = "/usr/bin/" + name;
-    run.arguments = std::move(arguments);
-    return runConverterProgram(run).output;
+    return runProgram("/usr/bin/" + name, arguments).output;
 }
 
 void writeText(const std::string& file, const std::string& text)
@@ -168,62 +184,6 @@ TEST_F(HtmlToPdfTest, LongDocumentRunsOverSeveralPagesInOrder)
     EXPECT_FALSE(std::regex_search(lastPage, std::regex("Zeile 1 *Schl")));
 }
 
-// The pages the engine's paginate pass counts for the document on the PDF device.
-int paginatedPages(const std::string& html)
-{
-    auto* document = new THtml;
-    EXPECT_TRUE(document->parseHtml(html));
-    document->collectStyleSheets();
-    TPdfDocument pdf;
-    auto* adapter = new TPdfAdapter;
-    adapter->setDocument(&pdf, pdf.addSection());
-    adapter->addPage();
-    (void)adapter->GotoPage(0, false);
-    adapter->setMargins(16, 15, 16, 22);
-    THtmlRenderer renderer;
-    renderer.setAdapter(adapter, true);
-    renderer.setHtml(document, true);
-    EXPECT_EQ(renderer.transferHtmlToDOM(), Status::Ok);
-    EXPECT_TRUE(renderer.layout());
-    renderer.positionPass();
-    EXPECT_TRUE(renderer.paginate());
-    return adapter->pageCount;
-}
-
-TEST_F(HtmlToPdfTest, FiveHundredRowListFromATable)
-{
-    TTable table;
-    TTableRow* heading = table.GetRow(0);
-    heading->Kind = kRowHeading;
-    for (int c = 0; c < 6; ++c)
-        heading->SetCellText(c, "Spalte " + std::to_string(c + 1));
-    for (int r = 1; r <= 500; ++r) {
-        TTableRow* row = table.GetRow(r);
-        const std::string n = std::to_string(r);
-        for (const auto& [c, text] : std::vector<std::pair<int, std::string>>{
-                 {0, "Schlüssel " + n}, {1, "Tür " + n}, {2, "Gebäude Süd"}, {3, "Müller, Jörg"}, {4, "13.12.2026"}})
-            row->SetCellText(c, text);
-        row->SetCellInt(5, r);
-    }
-    const std::string html = TableToHtmlPage(&table, "Schlüsselliste");
-    TRenderOrder order = renderOrder(html);
-    const std::string file = render(order);
-
-    const std::string info = tool("pdfinfo", {file});
-    std::smatch pages;
-    ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages: +(\\d+)"))) << info;
-    const int count = std::stoi(pages[1]);
-    EXPECT_GT(count, 5);
-    EXPECT_EQ(count, paginatedPages(html));
-    const std::string last = std::to_string(count);
-    const std::string firstPage = words(tool("pdftotext", {"-layout", "-f", "1", "-l", "1", file, "-"}));
-    const std::string lastPage = words(tool("pdftotext", {"-layout", "-f", last, "-l", last, file, "-"}));
-    EXPECT_NE(firstPage.find("Schlüssel 1 Tür 1 Gebäude Süd Müller, Jörg 13.12.2026 1 "), std::string::npos)
-        << firstPage;
-    EXPECT_NE(lastPage.find("Schlüssel 500 Tür 500 Gebäude Süd Müller, Jörg 13.12.2026 500"), std::string::npos)
-        << lastPage;
-}
-
 struct RefusedCase {
     const char* name;
     const char* html;
@@ -268,24 +228,39 @@ TEST_P(RefusedDocumentTest, CodeErrorTextAndNoPdf)
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDocumentTest, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The engine reports into its error list and opens no box; the texts the user must see come back once each.
+TEST_F(HtmlToPdfTest, FaultsForTheUserComeBackInTheOrderAndNoBoxOpens)
+{
+    TRenderOrder order = renderOrder("<html><body>\r\n<div>x</body></html>");
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, Status::StructureError);
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_EQ(order.userMessages, std::vector<std::string>{"HTML structure error\rTag: div\rLine: 2"});
+    EXPECT_NE(order.errorText.find("HTML structure error\rTag: div\rLine: 2"), std::string::npos) << order.errorText;
+
+    // A document that renders leaves none from the previous conversion.
+    order.html = "<html><body>x</body></html>";
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, Status::Ok) << order.errorText;
+    EXPECT_TRUE(order.userMessages.empty());
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
 TEST_F(HtmlToPdfTest, DevelopersToolRendersAFileWithItsOptions)
 {
     const std::string input = (kCases / "receipt" / "input.html").string();
     const std::string output = temp.file("tool.pdf");
-    TConverterRun run;
-    run.program = HTMLTOPDF_TOOL;
-    run.arguments = {"--landscape", "--margins", "10,10,10,10", input, output};
-    EXPECT_EQ(runConverterProgram(run).exitCode, 0);
+    EXPECT_EQ(runProgram(HTMLTOPDF_TOOL, {"--landscape", "--margins", "10,10,10,10", input, output}).exitCode, 0);
     const std::string info = tool("pdfinfo", {output});
     EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +842 x 595 pts"))) << info;
 
-    run.arguments = {"--margins", "10,10", input, output};
-    EXPECT_EQ(runConverterProgram(run).exitCode, 2);
+    EXPECT_EQ(runProgram(HTMLTOPDF_TOOL, {"--margins", "10,10", input, output}).exitCode, 2);
     writeText(temp.file("bad.html"), "<html><body><div>x</body></html>");
-    run.arguments = {temp.file("bad.html"), temp.file("bad.pdf")};
-    const TConverterRunResult bad = runConverterProgram(run);
+    const ProgramRun bad = runProgram(HTMLTOPDF_TOOL, {temp.file("bad.html"), temp.file("bad.pdf")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.errorOutput.find("Error parseHtml()"), std::string::npos) << bad.errorOutput;
+    EXPECT_NE(bad.errorOutput.find("HTML structure error\rTag: div\rLine: 1"), std::string::npos) << bad.errorOutput;
     EXPECT_FALSE(std::filesystem::exists(temp.file("bad.pdf")));
 }
 
@@ -300,19 +275,6 @@ TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)
     ASSERT_TRUE(SaveRenderResult(order, file));
     EXPECT_EQ(readAll(file), *order.outputStream);
     EXPECT_EQ(order.outputStream->rfind("%PDF-", 0), 0u);
-}
-
-TEST_F(HtmlToPdfTest, MarginsComeFromThePrintOrderAsWholeNumbers)
-{
-    TPrintOrder printOrder;
-    printOrder.OwnMargins = true;
-    printOrder.Template.margins = {"22", "15,5", "16", "abc"}; // left, right, top, bottom
-    TRenderOrder order;
-    SetRenderMargins(order, printOrder);
-    EXPECT_EQ(order.marginLeft, 22);
-    EXPECT_EQ(order.marginRight, 0);
-    EXPECT_EQ(order.marginTop, 16);
-    EXPECT_EQ(order.marginBottom, 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Pictures of img elements: PNG and JPEG sizes from the file itself, other formats through the image source.
-#include "output/ImageFile.h"
+#include "render/ImageFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Golden display lists: every folder of tests/data/layout holds input.html and expected.txt; the HTML is laid out
 // with the fixed font metrics and drawn through an adapter that writes every call as one line.
-#include "output/HtmlRenderingUnit.h"
+#include "render/HtmlRenderingUnit.h"
 
 #include "foundation/MsgDlgUnit.h"
-#include "output/FontCache.h"
-#include "output/FontMetrics.h"
-#include "output/HtmlUnit.h"
-#include "output/ImageFile.h"
-#include "output/OutputAdapterForCanvasUnit.h"
+#include "render/FontCache.h"
+#include "render/FontMetrics.h"
+#include "render/HtmlUnit.h"
+#include "render/ImageFile.h"
+#include "render/OutputAdapterForCanvasUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

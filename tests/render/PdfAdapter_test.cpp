@@ -2,8 +2,8 @@
 // rectangles land, and the written file read back with the poppler tools.
 #include "FontTestFonts.h"
 #include "foundation/MsgDlgUnit.h"
-#include "output/ImageFile.h"
-#include "output/OutputAdapterForPdfUnit.h"
+#include "render/ImageFile.h"
+#include "render/OutputAdapterForPdfUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +133,13 @@ TEST_F(PdfAdapterTest, PagesOfAnotherClassAreRefused)
         return std::make_unique<TPdfPage>(d, page, landscape);
     });
     EXPECT_FALSE(adapter.GotoPage(0, true));
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Pages[0] != TExtPdfPage");
+    EXPECT_FALSE(adapter.GotoPage(0, true));
+    // Reported once into the error list and kept for the caller to show; the adapter opens no box.
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_EQ(adapter.faults(), std::vector<std::string>{"Pages[0] != TExtPdfPage"});
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.getError(0)->code, Status::InternalError);
+    EXPECT_EQ(errors.line(0), "Pages[0] != TExtPdfPage");
 }
 
 TEST_F(PdfAdapterTest, DrawPagesStartsOnPageZeroAndKeepsThePaginatePassCount)

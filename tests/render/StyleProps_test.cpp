@@ -1,9 +1,9 @@
 // Declarations turned into box properties and the inline style, with the reports of what a block or a span does
 // not take.
 #include "FontTestFonts.h"
-#include "output/FontStoreUnit.h"
-#include "output/StyleProps.h"
-#include "output/XmlAsListUnit.h"
+#include "render/FontStoreUnit.h"
+#include "render/StyleProps.h"
+#include "render/XmlAsListUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "output/TableReflowUnit.h"
-#include "output/WidthResolver.h"
+#include "render/TableReflowUnit.h"
+#include "render/WidthResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/DOMUnit.h"
+#include "render/DOMUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "output/XmlAsListUnit.h"
+#include "render/XmlAsListUnit.h"
 
-#include "output/HtmlEntities.h"
+#include "render/HtmlEntities.h"
 
 #include <gtest/gtest.h>
 
