@@ -55,24 +55,6 @@ bool hasOwnSystem(TMiniDB& db, std::int32_t building)
     return building != 0 && trimmed(db.getField(building, "ks")) == "1001";
 }
 
-// Write access and a reload; the refusal is shown.
-bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access)
-{
-    if (!db.isOpen()) {
-        (void)showError(CoreText(152));
-        return false;
-    }
-    access.emplace(db);
-    if (!access->held()) {
-        access.reset();
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    db.releaseCurrent();
-    (void)db.reloadDB();
-    return true;
-}
-
 } // namespace
 
 std::string FrameDoorsText(int n)
@@ -498,7 +480,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     }
     logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");
     std::optional<TWriteAccess> access;
-    if (!beginWriteAndReload(*base, access))
+    if (!beginWriteAndReload(*base, access, nullptr))
         return TSaveResult::WriteRefused;
 
     TCylinderInputs in = ReadCylinderInputs();

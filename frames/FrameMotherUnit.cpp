@@ -51,7 +51,16 @@ std::string trimmed(const std::string& text)
     return std::string(trimBlanks(text));
 }
 
-// Write access to the database and a reload; the refusal is shown. Empty when refused.
+void refreshAllViewsAfterChange(TFrameMother& page)
+{
+    RefreshAllViews(false);
+    // A page that the main window does not know (yet) refreshes itself.
+    if (PageFrame(page.Spec().page) == nullptr)
+        page.Refresh();
+}
+
+} // namespace
+
 bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent)
 {
     if (!db.isOpen()) {
@@ -68,16 +77,6 @@ bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidg
     (void)db.reloadDB();
     return true;
 }
-
-void refreshAllViewsAfterChange(TFrameMother& page)
-{
-    RefreshAllViews(false);
-    // A page that the main window does not know (yet) refreshes itself.
-    if (PageFrame(page.Spec().page) == nullptr)
-        page.Refresh();
-}
-
-} // namespace
 
 std::string FrameMotherText(int n)
 {
