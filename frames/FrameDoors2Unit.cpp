@@ -472,12 +472,8 @@ TSaveResult TFrameDoors2::SaveBtnClick()
         return TSaveResult::Refused;
     TMiniDB* base = db();
     const std::string name = trimmed(Values["n"]);
-    if (name.empty() || !base) {
-        ShowEnterNameMsg();
-        if (view())
-            view()->focusFirstInput();
-        return TSaveResult::EmptyName;
-    }
+    if (name.empty() || !base)
+        return AskForName();
     logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");
     std::optional<TWriteAccess> access;
     if (!beginWriteAndReload(*base, access, nullptr))

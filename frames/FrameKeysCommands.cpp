@@ -316,12 +316,8 @@ TSaveResult TFrameKeys::SaveBtnClick()
     if (!CheckLoggedInAndSaved())
         return TSaveResult::Refused;
     const std::string name = trimmed(Values["n"]);
-    if (name.empty()) {
-        ShowEnterNameMsg();
-        if (view())
-            view()->focusFirstInput();
-        return TSaveResult::EmptyName;
-    }
+    if (name.empty())
+        return AskForName();
     logStatus(1, Status::Ok, "FrameKeys.KeySaveBtnClick()", "User clicked SAVE Key");
     TMiniDB* base = openDataForSave();
     if (!base)

@@ -233,6 +233,8 @@ protected:
     virtual std::int32_t LinkSystemOf(std::int32_t id);
     // The delete's question for the record's display name.
     virtual std::string DeleteQuestion(const std::string& name);
+    // A save without a name: asks for one, with the focus on the name input.
+    TSaveResult AskForName();
     // After the record was deleted and the page cleared.
     virtual void AfterDelete();
     // The shared delete once the page's first check allowed it: reload, the record already gone, rights,
