@@ -75,38 +75,3 @@ std::string toUtf8Str(std::string s, std::uint16_t codePage)
         return out;
     return codePageToUtf8(s, kCodePageWindows1252);
 }
-
-std::u16string htmlEscapeW(std::u16string_view s)
-{
-    auto entityOf = [](char16_t c) -> int {
-        switch (c) {
-        case u'\'':
-            return 0;
-        case u'>':
-            return 1;
-        case u'<':
-            return 2;
-        case u'&':
-            return 3;
-        case u'"':
-            return 4;
-        default:
-            return -1;
-        }
-    };
-    std::size_t length = 0;
-    for (char16_t c : s) {
-        const int e = entityOf(c);
-        length += e < 0 ? 1 : EntityTexts[static_cast<std::size_t>(e)].size();
-    }
-    std::u16string out;
-    out.reserve(length);
-    for (char16_t c : s) {
-        const int e = entityOf(c);
-        if (e < 0)
-            out += c;
-        else
-            out.append(EntityTexts[static_cast<std::size_t>(e)]);
-    }
-    return out;
-}

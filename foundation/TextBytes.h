@@ -1,13 +1,12 @@
 #pragma once
-// Byte strings, UTF-16 strings and UTF-8 validity: the conversions the parsers use at their edges, and HTML
-// escaping of UTF-16 text.
+// Byte strings, UTF-16 strings and UTF-8 validity: the conversions the parsers use at their edges.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// "&apos;", "&gt;", "&lt;", "&amp;", "&quot;" (escaped by htmlEscapeW), then "&#0;", "&#10;", "&#13;" (the XML
+// "&apos;", "&gt;", "&lt;", "&amp;", "&quot;" (written by markupEscaped), then "&#0;", "&#10;", "&#13;" (the XML
 // reader uses all eight).
 extern const std::array<std::u16string_view, 8> EntityTexts;
 
@@ -33,6 +32,3 @@ constexpr std::uint16_t kCodePageRawBytes = 65535;
 // Bytes in the given code page (0 = the ANSI code page) as UTF-8; UTF-8 and raw bytes pass unchanged. A code page
 // the system cannot convert is read as Windows-1252, which keeps every byte.
 std::string toUtf8Str(std::string s, std::uint16_t codePage);
-
-// The apostrophe, ">", "<", "&" and the double quote as entities.
-std::u16string htmlEscapeW(std::u16string_view s);

@@ -55,24 +55,6 @@ bool hasOwnSystem(TMiniDB& db, std::int32_t building)
     return building != 0 && trimmed(db.getField(building, "ks")) == "1001";
 }
 
-// Write access and a reload; the refusal is shown.
-bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access)
-{
-    if (!db.isOpen()) {
-        (void)showError(CoreText(152));
-        return false;
-    }
-    access.emplace(db);
-    if (!access->held()) {
-        access.reset();
-        ShowFileAccessBlockedMsg();
-        return false;
-    }
-    db.releaseCurrent();
-    (void)db.reloadDB();
-    return true;
-}
-
 } // namespace
 
 std::string FrameDoorsText(int n)
@@ -369,6 +351,118 @@ void TFrameDoors2::ShowInFloorplan1Click()
     (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, false, CurrentId));
 }
 
+// A new door, or one renamed or moved to another building, must not take the name of a door of that building; the
+// building's own locking system cannot be chosen as it stands.
+std::optional<TSaveResult> TFrameDoors2::refuseDoorInputs(TMiniDB& base, TWriteAccess& access, const std::string& name,
+                                                          const TCylinderInputs& in)
+{
+    if (CurrentId == 0 || name != base.getField(CurrentId, "n") ||
+        in.building != base.firstLink(CurrentId, kDoorBuildingKind))
+        if (FindDoorByName(name, in.building, CurrentId) != 0) {
+            access.end();
+            (void)showError(FrameDoorsText(6) + "\r" + CoreText(119));
+            if (view())
+                view()->focusFirstInput();
+            return TSaveResult::Duplicate;
+        }
+    if (in.keySystem == kBuildingOwnSystem) {
+        access.end();
+        (void)showError(CoreText(37));
+        return TSaveResult::Refused;
+    }
+    return std::nullopt;
+}
+
+// The door's locking system: the building's own one when the user takes it for a door without one; a building's
+// own system the building no longer has falls back to the building's locking system, which the user is told.
+std::int32_t TFrameDoors2::chooseDoorKeySystem(TMiniDB& base, const TCylinderInputs& in, bool ownSystem)
+{
+    std::int32_t system = in.keySystem;
+    if (ownSystem && system == 0 && askYesNo(CoreText(38)) == mrYes)
+        system = in.building + kBuildingOwnSystem;
+    if (system >= kBuildingOwnSystem && !ownSystem) {
+        system = in.building != 0 ? toInt(trimmed(base.getField(in.building, "ks"))) : 0;
+        (void)showInfo(CoreText(41) + "\r" +
+                       (system == 0 ? CoreText(39) : CoreTextParam(40, KeySystemNameIn(base, system))));
+    }
+    return system;
+}
+
+void TFrameDoors2::storeDoorFields(TMiniDB& base, std::int32_t id, const std::string& name, std::int32_t system)
+{
+    base.setField(id, "n", name);
+    base.setField(id, "flr", trimmed(Values["flr"]));
+    base.setField(id, "romn", trimmed(Values["romn"]));
+    base.setField(id, "rom", trimmed(Values["rom"]));
+    base.setField(id, "pos", trimmed(Values["pos"]));
+    base.setField(id, "r", Values["r"]);
+    base.setKeySystem(id, system);
+}
+
+// The door's one cylinder (without the grid of several): the chosen one, or a new one of the typed name, linked and
+// given the length and position; a typed name without a cylinder record stays on the door. False when the link was
+// refused (the ticket is returned then).
+bool TFrameDoors2::linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::int32_t id, TCylinderInputs& in,
+                                      std::int32_t system)
+{
+    std::int32_t cylinder = in.record;
+    if (cylinder == 0 && !in.name.empty()) {
+        cylinder = base.newRecord(kDoorCylinderKind);
+        if (cylinder != 0) {
+            base.setField(cylinder, "n", in.name);
+            if (system == 0)
+                (void)showInfo(FrameDoorsText(11));
+            else
+                base.setKeySystem(cylinder, system);
+            in.record = cylinder;
+        }
+    }
+    if (!base.setSingleLink(id, cylinder, kDoorKind, kDoorCylinderKind, access.ticket()))
+        return false;
+    if (cylinder == 0) {
+        base.setField(id, "cyl", in.name);
+        base.setField(id, "len", trimmed(CylLenText));
+    } else {
+        // Both edits are editable in edit mode; the cylinder now carries system, name and length.
+        base.setField(cylinder, "len", trimmed(CylLenText));
+        base.setField(cylinder, "pos", trimmed(CylPosText));
+        base.setKeySystem(id, 0);
+        base.setField(id, "cyl", "");
+        base.setField(id, "len", "");
+    }
+    return true;
+}
+
+// The key the door was made for (from the keys page) is linked under a ticket of its own: a refused key lock
+// returns only this one.
+void TFrameDoors2::linkKeyToLink(TMiniDB& base, std::int32_t id)
+{
+    if (KeyToLink == 0)
+        return;
+    TWriteAccess keyAccess(base);
+    TRecordLock keyLock(base, KeyToLink, true, keyAccess);
+    if (keyLock.locked()) {
+        base.link(id, KeyToLink, kDoorKind, kDoorKeyKind);
+        keyLock.unlock();
+    }
+    KeyToLink = 0;
+}
+
+// After the write access ended: the list text, the filters and the views follow.
+void TFrameDoors2::afterDoorSave(TMiniDB& base, std::int32_t id)
+{
+    viewState().rememberSessionItem(id);
+    base.updateListText(id);
+    if (pageCallbacks().refreshFilters)
+        pageCallbacks().refreshFilters();
+    RefreshAllViews(false);
+    if (PageFrame(pgDoors) == nullptr)
+        Refresh();
+    (void)CheckDatabaseMode5();
+    if (view())
+        view()->focusList();
+}
+
 // The save keeps to the shared rules for stopped saves: the fields (the name first) are written before any link,
 // so a new door is never left nameless; a save stopped at a refused link keeps the door's lock while the page
 // stays in edit mode, and a door it created is from then on the door being edited.
@@ -378,33 +472,18 @@ TSaveResult TFrameDoors2::SaveBtnClick()
         return TSaveResult::Refused;
     TMiniDB* base = db();
     const std::string name = trimmed(Values["n"]);
-    if (name.empty() || !base) {
-        ShowEnterNameMsg();
-        if (view())
-            view()->focusFirstInput();
-        return TSaveResult::EmptyName;
-    }
+    if (name.empty() || !base)
+        return AskForName();
     logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");
     std::optional<TWriteAccess> access;
-    if (!beginWriteAndReload(*base, access))
+    if (!beginWriteAndReload(*base, access, nullptr))
         return TSaveResult::WriteRefused;
 
     TCylinderInputs in = ReadCylinderInputs();
     const bool ownSystem = hasOwnSystem(*base, in.building);
     const bool isNew = CurrentId == 0;
-    if (isNew || name != base->getField(CurrentId, "n") || in.building != base->firstLink(CurrentId, kDoorBuildingKind))
-        if (FindDoorByName(name, in.building, CurrentId) != 0) {
-            access->end();
-            (void)showError(FrameDoorsText(6) + "\r" + CoreText(119));
-            if (view())
-                view()->focusFirstInput();
-            return TSaveResult::Duplicate;
-        }
-    if (in.keySystem == kBuildingOwnSystem) {
-        access->end();
-        (void)showError(CoreText(37));
-        return TSaveResult::Refused;
-    }
+    if (const auto refused = refuseDoorInputs(*base, *access, name, in))
+        return *refused;
 
     TUpdateBracket update(*base);
     if (isNew) {
@@ -424,60 +503,15 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     if (!lock.locked())
         return TSaveResult::LockRefused;
 
-    std::int32_t system = in.keySystem;
-    if (ownSystem && system == 0 && askYesNo(CoreText(38)) == mrYes)
-        system = in.building + kBuildingOwnSystem;
-    if (system >= kBuildingOwnSystem && !ownSystem) {
-        system = in.building != 0 ? toInt(trimmed(base->getField(in.building, "ks"))) : 0;
-        (void)showInfo(CoreText(41) + "\r" +
-                       (system == 0 ? CoreText(39) : CoreTextParam(40, KeySystemNameIn(*base, system))));
-    }
-
+    const std::int32_t system = chooseDoorKeySystem(*base, in, ownSystem);
     // The fields first: a door stopped at a link below keeps its name.
-    base->setField(id, "n", name);
-    base->setField(id, "flr", trimmed(Values["flr"]));
-    base->setField(id, "romn", trimmed(Values["romn"]));
-    base->setField(id, "rom", trimmed(Values["rom"]));
-    base->setField(id, "pos", trimmed(Values["pos"]));
-    base->setField(id, "r", Values["r"]);
-    base->setKeySystem(id, system);
-
+    storeDoorFields(*base, id, name, system);
     // A refused link returns the ticket it was given (and shows the refusal): the save's access ends there, once.
-    if (!base->setSingleLink(id, in.building, kDoorKind, kDoorBuildingKind, access->ticket())) {
+    if (!base->setSingleLink(id, in.building, kDoorKind, kDoorBuildingKind, access->ticket()) ||
+        (!MultiCylsVisible && !linkSingleCylinder(*base, *access, id, in, system))) {
         access->markReturned();
         lock.keep();
         return TSaveResult::LinksRefused;
-    }
-
-    if (!MultiCylsVisible) {
-        std::int32_t cylinder = in.record;
-        if (cylinder == 0 && !in.name.empty()) {
-            cylinder = base->newRecord(kDoorCylinderKind);
-            if (cylinder != 0) {
-                base->setField(cylinder, "n", in.name);
-                if (system == 0)
-                    (void)showInfo(FrameDoorsText(11));
-                else
-                    base->setKeySystem(cylinder, system);
-                in.record = cylinder;
-            }
-        }
-        if (!base->setSingleLink(id, cylinder, kDoorKind, kDoorCylinderKind, access->ticket())) {
-            access->markReturned();
-            lock.keep();
-            return TSaveResult::LinksRefused;
-        }
-        if (cylinder == 0) {
-            base->setField(id, "cyl", in.name);
-            base->setField(id, "len", trimmed(CylLenText));
-        } else {
-            // Both edits are editable in edit mode; the cylinder now carries system, name and length.
-            base->setField(cylinder, "len", trimmed(CylLenText));
-            base->setField(cylinder, "pos", trimmed(CylPosText));
-            base->setKeySystem(id, 0);
-            base->setField(id, "cyl", "");
-            base->setField(id, "len", "");
-        }
     }
 
     EnterViewMode();
@@ -485,28 +519,10 @@ TSaveResult TFrameDoors2::SaveBtnClick()
         LastBuilding = in.building;
         LastKeySystem = system;
     }
-    if (KeyToLink != 0) {
-        // A ticket of its own: a refused key lock returns only this one.
-        TWriteAccess keyAccess(*base);
-        TRecordLock keyLock(*base, KeyToLink, true, keyAccess);
-        if (keyLock.locked()) {
-            base->link(id, KeyToLink, kDoorKind, kDoorKeyKind);
-            keyLock.unlock();
-        }
-        KeyToLink = 0;
-    }
+    linkKeyToLink(*base, id);
     update.end();
     lock.unlock();
     access->end();
-    viewState().rememberSessionItem(id);
-    base->updateListText(id);
-    if (pageCallbacks().refreshFilters)
-        pageCallbacks().refreshFilters();
-    RefreshAllViews(false);
-    if (PageFrame(pgDoors) == nullptr)
-        Refresh();
-    (void)CheckDatabaseMode5();
-    if (view())
-        view()->focusList();
+    afterDoorSave(*base, id);
     return TSaveResult::Saved;
 }

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class TWriteAccess;
 
 inline constexpr std::uint8_t kDoorKind = 3;
 inline constexpr std::uint8_t kDoorBuildingKind = 2;
@@ -114,4 +117,13 @@ protected:
 
 private:
     void fillMultiCylsGrid(const std::vector<std::int32_t>& cylinders);
+    // The steps of SaveBtnClick; a step that gives a result ends the save with it.
+    std::optional<TSaveResult> refuseDoorInputs(TMiniDB& base, TWriteAccess& access, const std::string& name,
+                                                const TCylinderInputs& in);
+    std::int32_t chooseDoorKeySystem(TMiniDB& base, const TCylinderInputs& in, bool ownSystem);
+    void storeDoorFields(TMiniDB& base, std::int32_t id, const std::string& name, std::int32_t system);
+    bool linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::int32_t id, TCylinderInputs& in,
+                            std::int32_t system);
+    void linkKeyToLink(TMiniDB& base, std::int32_t id);
+    void afterDoorSave(TMiniDB& base, std::int32_t id);
 };

@@ -172,30 +172,22 @@ void TFrameKeys::storeKey(std::int32_t id, bool created, const std::string& stor
     m_pendingDelta += stock.delta;
 }
 
-// The save of a key or key ring. Everything that can refuse without writing is checked before the write access;
-// a save that stops at a refused record lock or link keeps the page in edit mode with the inputs as typed, and a
-// record it created stays the record being edited (a retry saves into it, its "a=New" line follows the retry).
-TSaveResult TFrameKeys::SaveBtnClick()
+// The data file the save writes to, opened when none is open yet; null (the message shown) when it cannot be.
+TMiniDB* TFrameKeys::openDataForSave()
 {
-    if (!CheckLoggedInAndSaved())
-        return TSaveResult::Refused;
-    const std::string name = trimmed(Values["n"]);
-    if (name.empty()) {
-        ShowEnterNameMsg();
-        if (view())
-            view()->focusFirstInput();
-        return TSaveResult::EmptyName;
-    }
-    logStatus(1, Status::Ok, "FrameKeys.KeySaveBtnClick()", "User clicked SAVE Key");
     TMiniDB* base = db();
-    if (!base || !base->isOpen()) {
-        if (!OpenDataFile() || !MainDB || !MainDB->isOpen()) {
-            ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
-            return TSaveResult::NotCreated;
-        }
-        base = db();
+    if (base && base->isOpen())
+        return base;
+    if (!OpenDataFile() || !MainDB || !MainDB->isOpen()) {
+        ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
+        return nullptr;
     }
-    std::vector<std::int32_t> cabinets;
+    return db();
+}
+
+// The cabinet rows as chosen, and a user restricted to assigned cabinets must have chosen one of them.
+std::optional<TSaveResult> TFrameKeys::checkCabinetChoice(std::vector<std::int32_t>& cabinets)
+{
     if (CabRows) {
         std::string fault;
         if (!CabRows->save(CurrentId, fault, true)) {
@@ -213,64 +205,51 @@ TSaveResult TFrameKeys::SaveBtnClick()
             return TSaveResult::Refused;
         }
     }
-    if (std::atoi(Values["kt"].c_str()) < 1)
-        GuessKeyType();
+    return std::nullopt;
+}
 
-    TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
-        return TSaveResult::WriteRefused;
-    }
-    base->releaseCurrent();
-    (void)base->reloadDB();
-
-    const std::uint8_t kind = CurrentId != 0 ? CurrentKind() : NewKind;
-    const std::int32_t system = selectedKeySystem();
+// A new or renamed key must not take the name of another key of its locking system (a key ring: of another ring).
+std::optional<TSaveResult> TFrameKeys::refuseDuplicateName(TMiniDB& base, TWriteAccess& access, const std::string& name,
+                                                           std::uint8_t kind, std::int32_t system)
+{
     std::string fullName = name;
     if (const std::string second = trimmed(Values["n2"]); !second.empty())
         fullName += " [" + second + "]";
-    if (CurrentId == 0 || fullName != base->getDisplayName(CurrentId) || system != base->getKeySystem(CurrentId)) {
-        const std::int32_t other = kind == kKeyRingKind
-                                       ? FindByDisplayName(fullName, kKeyRingKind, CurrentId)
-                                       : FindByDisplayNameInKeySystem(fullName, kKeyKind, system, CurrentId);
-        if (other != 0) {
-            access.end();
-            (void)showError(FrameKeysText(2) + "\r" + CoreText(119));
-            if (view())
-                view()->focusFirstInput();
-            return TSaveResult::Duplicate;
-        }
-    }
+    if (CurrentId != 0 && fullName == base.getDisplayName(CurrentId) && system == base.getKeySystem(CurrentId))
+        return std::nullopt;
+    const std::int32_t other = kind == kKeyRingKind
+                                   ? FindByDisplayName(fullName, kKeyRingKind, CurrentId)
+                                   : FindByDisplayNameInKeySystem(fullName, kKeyKind, system, CurrentId);
+    if (other == 0)
+        return std::nullopt;
+    access.end();
+    (void)showError(FrameKeysText(2) + "\r" + CoreText(119));
+    if (view())
+        view()->focusFirstInput();
+    return TSaveResult::Duplicate;
+}
 
-    TUpdateBracket update(*base);
-    const bool created = CurrentId == 0;
-    std::string oldName;
-    std::string storedTotal;
-    if (created) {
-        const std::int32_t id = base->newRecord(kind);
-        if (id == 0) {
-            update.end();
-            access.end();
-            ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
-            return TSaveResult::NotCreated;
-        }
-        // From here on the new record is the one being edited: a retry saves into it.
-        CurrentId = id;
-        viewState().setCurrentKeyId(id);
-        EditState = esEditing;
-        viewState().setKeyEditMode(kKeyEditing);
-        m_createdPending = true;
-        m_pendingDelta = 0;
-    } else {
-        oldName = base->getDisplayName(CurrentId);
-        storedTotal = base->getField(CurrentId, "total");
-    }
-    const std::int32_t id = CurrentId;
-    TRecordLock lock(*base, id, true, access, &update);
-    if (!lock.locked())
-        return TSaveResult::LockRefused;
+// Creates the record a new key is saved into; from here on it is the one being edited, so a retry saves into it.
+bool TFrameKeys::makeRecordToEdit(TMiniDB& base, std::uint8_t kind)
+{
+    const std::int32_t id = base.newRecord(kind);
+    if (id == 0)
+        return false;
+    CurrentId = id;
+    viewState().setCurrentKeyId(id);
+    EditState = esEditing;
+    viewState().setKeyEditMode(kKeyEditing);
+    m_createdPending = true;
+    m_pendingDelta = 0;
+    return true;
+}
+
+// Writes the key, its cabinet rows and its links under the record lock; false when a linking frame was refused.
+bool TFrameKeys::storeKeyAndLinks(std::int32_t id, std::uint8_t kind, bool created, std::int32_t system,
+                                  const std::string& storedTotal)
+{
     storeKey(id, m_createdPending, storedTotal);
-    // The rows were checked above; a record of the rows held elsewhere is named after the save.
+    // The rows were checked before the write; a record of the rows held elsewhere is named after the save.
     m_cabinetFault.clear();
     if (CabRows)
         (void)CabRows->save(id, m_cabinetFault, false);
@@ -278,22 +257,16 @@ TSaveResult TFrameKeys::SaveBtnClick()
         LastKeySystem = system;
     FillKeySystemFilterList();
     for (TLinkingFrame* frame : LinkFrames)
-        if (!frame->SaveLinks(id, kKeyKind)) {
-            lock.keep();
-            return TSaveResult::LinksRefused;
-        }
+        if (!frame->SaveLinks(id, kKeyKind))
+            return false;
+    return true;
+}
 
-    if (m_createdPending && kind == kKeyKind && cabinets.size() == 1)
-        LastCabinet = cabinets.front();
-    EnterViewMode();
-    for (TLinkingFrame* frame : LinkFrames)
-        frame->ShowViewMode(false);
-    if (view())
-        view()->pumpMessages();
-    update.end();
-    lock.unlock();
+// The history lines of the save (a new record, or a new name and a changed total); the pending state ends with them.
+void TFrameKeys::writeKeyHistory(TMiniDB& base, std::uint8_t kind, std::int32_t id, const std::string& oldName)
+{
     const TKeysHistory& history = keysHistory();
-    const std::string newName = base->getDisplayName(id);
+    const std::string newName = base.getDisplayName(id);
     if (m_createdPending) {
         if (history.logNew)
             history.logNew(kind, id, newName, m_pendingStock);
@@ -305,8 +278,12 @@ TSaveResult TFrameKeys::SaveBtnClick()
     }
     m_createdPending = false;
     m_pendingDelta = 0;
-    access.end();
+}
 
+// After the write access ended: the views follow, and the cabinet faults and sums and the user's restrictions are
+// told.
+void TFrameKeys::afterKeySave(TMiniDB& base, std::int32_t id)
+{
     viewState().rememberSessionItem(id);
     RefreshAllViews(false);
     if (PageFrame(pgKeys) == nullptr)
@@ -318,7 +295,7 @@ TSaveResult TFrameKeys::SaveBtnClick()
     CabinetSumsNotice.clear();
     std::int32_t ctSum = 0;
     std::int32_t tlSum = 0;
-    const int differs = CabinetLinkSumsDiffer(id, base->getField(id, "cnt"), base->getField(id, "total"), ctSum, tlSum);
+    const int differs = CabinetLinkSumsDiffer(id, base.getField(id, "cnt"), base.getField(id, "total"), ctSum, tlSum);
     if (differs & kCtSumDiffers)
         CabinetSumsNotice += FrameKeysText1(18, std::to_string(ctSum)) + "\r";
     if (differs & kTlSumDiffers)
@@ -329,6 +306,76 @@ TSaveResult TFrameKeys::SaveBtnClick()
     (void)CheckDatabaseMode5();
     if (view())
         view()->focusList();
+}
+
+// The save of a key or key ring. Everything that can refuse without writing is checked before the write access;
+// a save that stops at a refused record lock or link keeps the page in edit mode with the inputs as typed, and a
+// record it created stays the record being edited (a retry saves into it, its "a=New" line follows the retry).
+TSaveResult TFrameKeys::SaveBtnClick()
+{
+    if (!CheckLoggedInAndSaved())
+        return TSaveResult::Refused;
+    const std::string name = trimmed(Values["n"]);
+    if (name.empty())
+        return AskForName();
+    logStatus(1, Status::Ok, "FrameKeys.KeySaveBtnClick()", "User clicked SAVE Key");
+    TMiniDB* base = openDataForSave();
+    if (!base)
+        return TSaveResult::NotCreated;
+    std::vector<std::int32_t> cabinets;
+    if (const auto refused = checkCabinetChoice(cabinets))
+        return *refused;
+    if (std::atoi(Values["kt"].c_str()) < 1)
+        GuessKeyType();
+
+    TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return TSaveResult::WriteRefused;
+    }
+    base->releaseCurrent();
+    (void)base->reloadDB();
+    const std::uint8_t kind = CurrentId != 0 ? CurrentKind() : NewKind;
+    const std::int32_t system = selectedKeySystem();
+    if (const auto refused = refuseDuplicateName(*base, access, name, kind, system))
+        return *refused;
+
+    TUpdateBracket update(*base);
+    const bool created = CurrentId == 0;
+    std::string oldName;
+    std::string storedTotal;
+    if (created) {
+        if (!makeRecordToEdit(*base, kind)) {
+            update.end();
+            access.end();
+            ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
+            return TSaveResult::NotCreated;
+        }
+    } else {
+        oldName = base->getDisplayName(CurrentId);
+        storedTotal = base->getField(CurrentId, "total");
+    }
+    const std::int32_t id = CurrentId;
+    TRecordLock lock(*base, id, true, access, &update);
+    if (!lock.locked())
+        return TSaveResult::LockRefused;
+    if (!storeKeyAndLinks(id, kind, created, system, storedTotal)) {
+        lock.keep();
+        return TSaveResult::LinksRefused;
+    }
+
+    if (m_createdPending && kind == kKeyKind && cabinets.size() == 1)
+        LastCabinet = cabinets.front();
+    EnterViewMode();
+    for (TLinkingFrame* frame : LinkFrames)
+        frame->ShowViewMode(false);
+    if (view())
+        view()->pumpMessages();
+    update.end();
+    lock.unlock();
+    writeKeyHistory(*base, kind, id, oldName);
+    access.end();
+    afterKeySave(*base, id);
     return TSaveResult::Saved;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TOwnerInfo;
+class TWriteAccess;
 
 inline constexpr std::uint8_t kKeyKind = 4;
 inline constexpr std::uint8_t kKeyRingKind = 14;
@@ -246,6 +247,16 @@ private:
     std::int32_t selectedKeySystem() const;
     void setLinkFramesKeySystem(std::int32_t keySystem);
     void storeKey(std::int32_t id, bool created, const std::string& oldName);
+    // The steps of SaveBtnClick; a step that gives a result ends the save with it.
+    TMiniDB* openDataForSave();
+    std::optional<TSaveResult> checkCabinetChoice(std::vector<std::int32_t>& cabinets);
+    std::optional<TSaveResult> refuseDuplicateName(TMiniDB& base, TWriteAccess& access, const std::string& name,
+                                                   std::uint8_t kind, std::int32_t system);
+    bool makeRecordToEdit(TMiniDB& base, std::uint8_t kind);
+    bool storeKeyAndLinks(std::int32_t id, std::uint8_t kind, bool created, std::int32_t system,
+                          const std::string& storedTotal);
+    void writeKeyHistory(TMiniDB& base, std::uint8_t kind, std::int32_t id, const std::string& oldName);
+    void afterKeySave(TMiniDB& base, std::int32_t id);
     void updateButtons();
     // A new record this page created whose save stopped afterwards: the retry saves into it.
     bool m_createdPending = false;

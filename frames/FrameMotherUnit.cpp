@@ -51,7 +51,16 @@ std::string trimmed(const std::string& text)
     return std::string(trimBlanks(text));
 }
 
-// Write access to the database and a reload; the refusal is shown. Empty when refused.
+void refreshAllViewsAfterChange(TFrameMother& page)
+{
+    RefreshAllViews(false);
+    // A page that the main window does not know (yet) refreshes itself.
+    if (PageFrame(page.Spec().page) == nullptr)
+        page.Refresh();
+}
+
+} // namespace
+
 bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent)
 {
     if (!db.isOpen()) {
@@ -68,16 +77,6 @@ bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidg
     (void)db.reloadDB();
     return true;
 }
-
-void refreshAllViewsAfterChange(TFrameMother& page)
-{
-    RefreshAllViews(false);
-    // A page that the main window does not know (yet) refreshes itself.
-    if (PageFrame(page.Spec().page) == nullptr)
-        page.Refresh();
-}
-
-} // namespace
 
 std::string FrameMotherText(int n)
 {
@@ -379,6 +378,14 @@ std::optional<std::string> TFrameMother::NameRefusal(const std::string& name, co
     return (m_spec.text ? m_spec.text(m_spec.duplicateNameText) : std::string()) + "\r" + CoreText(119);
 }
 
+TSaveResult TFrameMother::AskForName()
+{
+    ShowEnterNameMsg();
+    if (m_view)
+        m_view->focusFirstInput();
+    return TSaveResult::EmptyName;
+}
+
 // The save every page shares. The record's fields are written before its links, so a record is never left
 // without its name; a save that stops at a refused link keeps the record's lock while the page stays in edit mode,
 // and a record it created is from then on the record being edited.
@@ -388,12 +395,8 @@ TSaveResult TFrameMother::SaveBtnClick()
         return TSaveResult::Refused;
     TMiniDB* base = db();
     const std::string name = m_spec.fields.empty() ? std::string() : trimmed(Values[m_spec.fields.front().code]);
-    if (name.empty() || !base) {
-        ShowEnterNameMsg();
-        if (m_view)
-            m_view->focusFirstInput();
-        return TSaveResult::EmptyName;
-    }
+    if (name.empty() || !base)
+        return AskForName();
     if (!m_spec.saveLogLine.empty())
         logStatus(1, Status::Ok, "FrameMother.SaveBtnClick()", m_spec.saveLogLine);
 

@@ -21,12 +21,16 @@
 class QWidget;
 class TLngUnitTexts;
 class TMiniDB;
+class TWriteAccess;
 
 // Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question.
 std::string FrameMotherText(int n);
 // Text n of a page's table, translated, with CR line breaks; the second form also replaces "%1".
 std::string PageTableText(TLngUnitTexts& table, int n);
 std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s);
+// Write access to the database and a reload, the start of a page's save; false (the refusal shown, access empty)
+// when the database is closed or the access is refused.
+bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidget* waitParent);
 
 enum TEditState : int { esView = 0, esEditing = 1, esNew = 2 };
 
@@ -229,6 +233,8 @@ protected:
     virtual std::int32_t LinkSystemOf(std::int32_t id);
     // The delete's question for the record's display name.
     virtual std::string DeleteQuestion(const std::string& name);
+    // A save without a name: asks for one, with the focus on the name input.
+    TSaveResult AskForName();
     // After the record was deleted and the page cleared.
     virtual void AfterDelete();
     // The shared delete once the page's first check allowed it: reload, the record already gone, rights,

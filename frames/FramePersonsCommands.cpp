@@ -315,12 +315,8 @@ TSaveResult TFramePersons::SaveBtnClick()
     if (CheckUnsavedChanges())
         return TSaveResult::Refused;
     const std::string name = trimmed(Values["n"]);
-    if (name.empty()) {
-        ShowEnterNameMsg();
-        if (view())
-            view()->focusFirstInput();
-        return TSaveResult::EmptyName;
-    }
+    if (name.empty())
+        return AskForName();
     logStatus(1, Status::Ok, "FramePersons.SaveBtnClick()", "User clicked: SAVE Person");
     if ((!MainDB || !MainDB->isOpen()) && (!OpenDataFile() || !MainDB || !MainDB->isOpen())) {
         ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);

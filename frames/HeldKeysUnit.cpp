@@ -184,17 +184,8 @@ bool THeldKeys::repairGuid(TOwnerInfo*& holding)
         holding = nullptr;
         return false;
     }
-    TMiniDB* db = openDb();
-    if (!db || db->loadError()) {
-        (void)showError(getLoadErrorText(db));
-        holding = nullptr;
-        return false;
-    }
     std::string guid;
-    const std::int64_t item = holding->item;
-    const std::string entry = holding->text;
-    holding = nullptr;
-    if (!AssignHoldingGuid(item, entry, guid))
+    if (!AssignGuidToHolding(holding, guid))
         return false;
     refresh();
     holding = FindHoldingByGuid(guid);

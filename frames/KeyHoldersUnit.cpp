@@ -294,23 +294,28 @@ TOwnerInfo* TKeyHolders::SelectedHolding(bool withGuid)
     return holding;
 }
 
-bool TKeyHolders::EnsureHoldingGuid(TOwnerInfo*& holding)
+bool AssignGuidToHolding(TOwnerInfo*& holding, std::string& guid)
 {
-    if (!holding)
-        return false;
-    if (!holding->guid.empty())
-        return true;
     TMiniDB* db = openDb();
     if (!db || db->loadError()) {
         (void)showError(getLoadErrorText(db));
         holding = nullptr;
         return false;
     }
-    std::string guid;
     const std::int64_t item = holding->item;
     const std::string text = holding->text;
     holding = nullptr;
-    if (!AssignHoldingGuid(item, text, guid))
+    return AssignHoldingGuid(item, text, guid);
+}
+
+bool TKeyHolders::EnsureHoldingGuid(TOwnerInfo*& holding)
+{
+    if (!holding)
+        return false;
+    if (!holding->guid.empty())
+        return true;
+    std::string guid;
+    if (!AssignGuidToHolding(holding, guid))
         return false;
     if (Page.refresh)
         Page.refresh();

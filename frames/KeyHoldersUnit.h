@@ -17,6 +17,9 @@ class TOwnersInfoList;
 
 // Text n of the holders grid's table ("KeyHolders"), translated, with CR line breaks.
 std::string KeyHoldersText(int n);
+// Gives a holding its GUID in the client database. The holding's list goes stale by that, so holding is cleared
+// and guid names the holding to find again. False when no client is open (its error shown) or the assignment failed.
+bool AssignGuidToHolding(TOwnerInfo*& holding, std::string& guid);
 
 // The letter in the "SomeViews" setting that shows issue times in the grid.
 inline constexpr int kShowIssueTimeView = 'A';

@@ -3,6 +3,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MarkupEscape.h"
 #include "foundation/StringCuts.h"
 #include "foundation/XlsxSteps.h"
 #include "foundation/ZipWriter.h"
@@ -56,28 +57,6 @@ void putText(TSheetRows& rows, std::size_t col, std::size_t row, std::string tex
     rows[row][col] = std::move(text);
 }
 
-void appendXmlEscaped(std::string& out, std::string_view text)
-{
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 // A string of Office Open XML: XML cannot hold a CR as it is (readers turn it into LF) nor most control
 // characters at all, so they go as "_xHHHH_"; an underscore that would read as such an escape is escaped itself.
 std::string ooxmlString(std::string_view text)
@@ -96,7 +75,7 @@ std::string ooxmlString(std::string_view text)
             out += kHex[c & 15];
             out += '_';
         } else {
-            appendXmlEscaped(out, text.substr(i, 1));
+            appendMarkupEscaped(out, text.substr(i, 1), kEscapeNoApostrophe);
         }
     }
     return out;
@@ -137,7 +116,7 @@ std::string xlsxBytes(const TSheetRows& rows, const std::string& sheetName)
                                "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     std::string workbook = head + "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) +
                            "\"><sheets><sheet name=\"";
-    appendXmlEscaped(workbook, sheetName);
+    appendMarkupEscaped(workbook, sheetName, kEscapeNoApostrophe);
     workbook += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     zip.add("xl/workbook.xml", workbook);
     zip.add("xl/_rels/workbook.xml.rels",
@@ -237,7 +216,7 @@ std::string odsParagraphs(std::string_view text)
         else if (c == '\r')
             out += "&#13;";
         else
-            appendXmlEscaped(out, text.substr(i, 1));
+            appendMarkupEscaped(out, text.substr(i, 1), kEscapeNoApostrophe);
         ++i;
     }
     return out + "</text:p>";
@@ -273,7 +252,7 @@ std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
                           "style:data-style-name=\"N1\"/></office:automatic-styles>"
                           "<office:body><office:spreadsheet><table:table table:name=\"";
-    appendXmlEscaped(content, sheetName);
+    appendMarkupEscaped(content, sheetName, kEscapeNoApostrophe);
     content += "\"><table:table-column table:number-columns-repeated=\"" +
                std::to_string(std::max<std::size_t>(1, columnCount(rows))) + "\"/>";
     if (rows.empty())

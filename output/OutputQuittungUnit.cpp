@@ -4,6 +4,7 @@
 #include "foundation/EncodingDetect.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MarkupEscape.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StringList.h"
 #include "foundation/TextBytes.h"
@@ -66,35 +67,6 @@ constexpr PlaceholderRow kPlaceholders[] = {
 };
 
 constexpr std::string_view kCrLf = "\r\n";
-
-// Apostrophe, ">", "<", "&" and the double quote as entities; UTF-8 passes byte by byte.
-std::string escapeHtml(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\'':
-            out += "&apos;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 void replaceAll(std::string& text, std::string_view what, std::string_view with)
 {
@@ -194,9 +166,9 @@ std::string imageValue(const TPlaceholderAttributes* attributes)
     replaceAllIgnoringCase(file, "%datapath%", gPgmSet.dataPath);
     if (!fileExists(file))
         return {};
-    std::string value = "<img src=\"" + escapeHtml(file) + "\"";
+    std::string value = "<img src=\"" + markupEscaped(file) + "\"";
     if (const std::string* width = attributeValue(attributes, "width"); width && !width->empty()) {
-        value += " style=\"width:" + escapeHtml(*width);
+        value += " style=\"width:" + markupEscaped(*width);
         if (width->back() >= '0' && width->back() <= '9')
             value += "px";
         value += "\"";
@@ -217,7 +189,7 @@ std::string doorsValue(const TValuesSampler& sampler)
     std::string text = lines.text();
     if (text.size() >= 2 && text.ends_with(kCrLf))
         text.resize(text.size() - 2);
-    text = escapeHtml(text);
+    text = markupEscaped(text);
     if (sampler.DoorsWithBreaks && text.find('\r') != std::string::npos) {
         replaceAll(text, "\r\n", "<br>");
         replaceAll(text, "\r", "<br>");
@@ -246,7 +218,7 @@ int valueFromList(const TQStringList& list, std::string_view name, std::string& 
     const int index = list.indexOfName(name);
     if (index < 0)
         return -1;
-    value = escapeHtml(list.valueFromIndex(index));
+    value = markupEscaped(list.valueFromIndex(index));
     return kPlaceholderExpanded;
 }
 
@@ -378,15 +350,15 @@ int ExpandPlaceholder(TValuesSampler* sampler, std::string_view name, const TPla
             return kPlaceholderUnknown;
         value = gPackedDateToText(todayPacked());
     } else if (prefix == "doc" && sub == "licensee") {
-        value = escapeHtml(MandantName());
+        value = markupEscaped(MandantName());
     } else if (prefix == "doc" && sub == "title") {
         std::string title = sampler->Title;
         if (title.empty())
             if (const auto* table = dynamic_cast<const TTable*>(sampler->ListObject))
                 title = table->Title;
-        value = escapeHtml(title);
+        value = markupEscaped(title);
     } else if (prefix == "doc" && sub == "documentnumber") {
-        value = escapeHtml(documentNumberValue(*sampler));
+        value = markupEscaped(documentNumberValue(*sampler));
     } else if (prefix == "doc" && sub == "css") {
         ListCss(value);
     } else if (prefix == "doc") {
@@ -397,18 +369,18 @@ int ExpandPlaceholder(TValuesSampler* sampler, std::string_view name, const TPla
                valueFromList(sampler->MoreValues, name, value) == kPlaceholderExpanded) {
     } else if (prefix == "handover") {
         if (sub == "user")
-            value = escapeHtml(UserNice());
+            value = markupEscaped(UserNice());
     } else if (prefix == "door") {
-        value = escapeHtml(KeyDoorName(sampler->ItemId, holderBuilding(*sampler)));
+        value = markupEscaped(KeyDoorName(sampler->ItemId, holderBuilding(*sampler)));
     } else if (prefix == "doors") {
         value = doorsValue(*sampler);
     } else if (prefix == "building") {
-        value = escapeHtml(KeyDoorBuildingName(sampler->ItemId, holderBuilding(*sampler)));
+        value = markupEscaped(KeyDoorBuildingName(sampler->ItemId, holderBuilding(*sampler)));
     } else if (!hasSub) {
         // Only class word "." field word reaches the catalogue ("DOCTYPEhtml" is no placeholder of any kind).
         return kPlaceholderUnknown;
     } else {
-        value = escapeHtml(FieldValueOfPath(name, sampler->ItemId, &sampler->RecordOfKind));
+        value = markupEscaped(FieldValueOfPath(name, sampler->ItemId, &sampler->RecordOfKind));
     }
 
     if (status == kPlaceholderExpanded && !value.empty()) {

@@ -2,8 +2,8 @@
 // preview. The bytes are fixed (CR LF line ends, one TAB between written cells): templates and stored pages
 // depend on them.
 #include "foundation/CacheUnit.h"
+#include "foundation/MarkupEscape.h"
 #include "foundation/StringCuts.h"
-#include "foundation/TextBytes.h"
 #include "foundation/Utf16.h"
 #include "output/TableUnit.h"
 
@@ -105,50 +105,12 @@ void writeHtmlBlock(const TTableRow& row, TGrowingString& out)
 
 std::string htmlEscapeCellText(std::string_view text)
 {
-    const std::u16string escaped = htmlEscapeW(utf8ToUtf16(text));
-    std::u16string out;
-    out.reserve(escaped.size());
-    for (char16_t c : escaped) {
-        switch (c) {
-        case u'\0':
-            out += EntityTexts[5];
-            break;
-        case u'\n':
-            out += EntityTexts[6];
-            break;
-        case u'\r':
-            out += EntityTexts[7];
-            break;
-        default:
-            out += c;
-        }
-    }
-    return utf16ToUtf8(out);
+    return utf16ToUtf8(markupEscaped(utf8ToUtf16(text), kEscapeTableCell));
 }
 
 std::string HtmlEscapeTitle(std::string_view title)
 {
-    std::string out;
-    out.reserve(title.size());
-    for (char c : title) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return markupEscaped(title, kEscapeNoApostrophe);
 }
 
 int TTable::WriteHtmlTables(std::string_view tableAttributes, TGrowingString& out) const

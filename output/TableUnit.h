@@ -181,5 +181,5 @@ std::string TableToHtmlPage(const TTable* table, std::string_view title);
 std::string TableToHtml(const TTable* table, std::string_view tableAttributes);
 // The double quote, "&", "<" and ">" as entities, byte by byte; apostrophes stay.
 std::string HtmlEscapeTitle(std::string_view title);
-// htmlEscapeW of UTF-8 text with NUL, LF and CR as character references too.
+// The five XML entities and NUL, LF and CR as character references; bytes that are no UTF-8 become U+FFFD.
 std::string htmlEscapeCellText(std::string_view text);

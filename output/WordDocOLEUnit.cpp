@@ -2,6 +2,7 @@
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/MarkupEscape.h"
 #include "foundation/MessagePump.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/TextChars.h"
@@ -232,27 +233,6 @@ std::string unescapeXml(std::string_view text)
         i = semi;
     }
     return out;
-}
-
-// Text for an element's content: "&", "<" and ">" escaped, control characters XML cannot hold dropped.
-void appendEscapedText(std::string& out, std::string_view text)
-{
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
-                out += c;
-        }
-    }
 }
 
 // The placeholder values come HTML-escaped from the expansion; this gives back the plain text.
@@ -490,7 +470,7 @@ std::string textElement(const std::string& prefix, std::string_view text)
         } else if (c == '\t') {
             out += close + "<" + prefix + ":tab/>" + open;
         } else {
-            appendEscapedText(out, std::string_view(&text[i], 1));
+            appendMarkupEscaped(out, std::string_view(&text[i], 1), kEscapeWordText);
         }
     }
     return out + close;

@@ -5,6 +5,7 @@
 // attributes of the one element in the text of the setting "FileSettings". Elements of other names are kept.
 #include "store/XmlUnit.h"
 
+#include "foundation/MarkupEscape.h"
 #include "foundation/Utf16.h"
 #include "foundation/WideSLUnit.h"
 
@@ -15,7 +16,7 @@ constexpr const char* kSettingsTable = "taSettings";
 
 std::string quoted(std::string_view text)
 {
-    return "\"" + utf16ToUtf8(escapeXmlText(utf8ToUtf16(text))) + "\"";
+    return "\"" + utf16ToUtf8(markupEscaped(utf8ToUtf16(text))) + "\"";
 }
 
 // Every n-th record when sampling (the last one in addition when n > 1).

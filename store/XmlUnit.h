@@ -225,5 +225,3 @@ private:
 // Parsing helpers shared by reader and tests.
 // Numeric references, then the five predefined entities (one pass: "&amp;lt;" gives "&lt;"). Others stay.
 std::u16string decodeXmlReferences(std::u16string_view text);
-// Escapes the apostrophe, >, <, & and the double quote.
-std::u16string escapeXmlText(std::u16string_view text);

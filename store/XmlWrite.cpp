@@ -1,6 +1,7 @@
 // The document object: name table, top elements, clearing, and writing the tree back to a file.
 #include "store/XmlUnit.h"
 
+#include "foundation/MarkupEscape.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/Utf16.h"
 #include "foundation/WideSLUnit.h"
@@ -69,7 +70,7 @@ private:
                 const std::size_t eq = line.find(u'=');
                 if (!rebuilt.empty())
                     rebuilt += u' ';
-                rebuilt += line.substr(0, eq) + u"=\"" + escapeXmlText(std::u16string_view(line).substr(eq + 1)) + u'"';
+                rebuilt += line.substr(0, eq) + u"=\"" + markupEscaped(std::u16string_view(line).substr(eq + 1)) + u'"';
             }
             node.attributeText = std::move(rebuilt);
         }
@@ -102,7 +103,7 @@ private:
         if (m_doc.allowCdata && needsMarkup(text) && !holdsCdataOrCommentMark(text))
             m_buffer += u"<![CDATA[" + std::u16string(text) + u"]]>";
         else
-            m_buffer += escapeXmlText(text);
+            m_buffer += markupEscaped(text);
     }
 
     bool flushBuffer()
@@ -118,34 +119,6 @@ private:
 };
 
 } // namespace
-
-std::u16string escapeXmlText(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        switch (c) {
-        case u'\'':
-            out += u"&apos;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 TOlvarXmlFile::TOlvarXmlFile(TXmlFilelist* fileList)
 {

@@ -34,56 +34,28 @@ QString tr8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QLabel* greyLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QPalette grey = label->palette();
-    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
-    label->setPalette(grey);
-    label->setAutoFillBackground(true);
-    return label;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int width)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    if (width > 0)
-        edit->setFixedWidth(width);
-    return edit;
-}
-
 } // namespace
 
 void InstallCabinetsPage()
 {
-    registerPageFrameMaker(pgCabinets, [](QWidget* owner) -> QWidget* {
-        auto* page = new TFrameCabinetView(owner);
-        page->SetupCabinetFrame();
-        if (MainDB && MainDB->isOpen())
-            page->refresh();
-        return page;
-    });
+    registerMotherPage(pgCabinets, &TFrameCabinetView::SetupCabinetFrame);
 }
 
-TFrameCabinetView::TFrameCabinetView(QWidget* owner) : TFrameCabinetView(owner, new TFrameCabinet) {}
-
-TFrameCabinetView::TFrameCabinetView(QWidget* owner, TFrameCabinet* logic)
-    : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Cabinets(*logic)
+TFrameCabinetView::TFrameCabinetView(QWidget* owner)
+    : TFrameMotherView(owner, std::make_unique<TFrameCabinet>()), Cabinets(ownLogic<TFrameCabinet>())
 {
     setObjectName(QStringLiteral("FrameCabinet"));
     ListingFrame->Configure(kCabinetKind, 0, 309, 234);
 
     auto* grid = new QGridLayout(EdPanel);
     NameLabel = greyLabel(EdPanel, "NameLabel");
-    NameEd = lineEdit(EdPanel, "NameEd", 297);
+    NameEd = namedLineEdit(EdPanel, "NameEd", 297);
     PanelLabel = greyLabel(EdPanel, "PanelLabel");
-    PanelEd = lineEdit(EdPanel, "PanelEd", 46);
+    PanelEd = namedLineEdit(EdPanel, "PanelEd", 46);
     ColLabel = greyLabel(EdPanel, "ColLabel");
-    ColEd = lineEdit(EdPanel, "ColEd", 46);
+    ColEd = namedLineEdit(EdPanel, "ColEd", 46);
     RowLabel = greyLabel(EdPanel, "RowLabel");
-    RowEd = lineEdit(EdPanel, "RowEd", 46);
+    RowEd = namedLineEdit(EdPanel, "RowEd", 46);
     RemLabel = greyLabel(EdPanel, "RemLabel");
     RemMemo = new QPlainTextEdit(EdPanel);
     RemMemo->setObjectName(QStringLiteral("RemMemo"));

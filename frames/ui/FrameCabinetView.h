@@ -47,7 +47,6 @@ protected:
     void collectPageValues() override;
 
 private:
-    TFrameCabinetView(QWidget* owner, TFrameCabinet* logic);
     void showUsers();
     void keysFilled(const std::vector<std::string>& seekItems);
 

@@ -44,42 +44,14 @@ QString tr8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QLabel* greyLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QPalette grey = label->palette();
-    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
-    label->setPalette(grey);
-    label->setAutoFillBackground(true);
-    return label;
-}
-
 // A label that opens something: navy, blue and underlined while the mouse is over it.
 QLabel* linkLabel(QWidget* parent, const char* name)
 {
-    auto* label = greyLabel(parent, name);
+    auto* label = TFrameMotherView::greyLabel(parent, name);
     label->setCursor(Qt::PointingHandCursor);
     label->setStyleSheet(QStringLiteral("QLabel { color: #000080; } QLabel:hover { color: #0000FF; "
                                         "text-decoration: underline; }"));
     return label;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
-
-void fillKeySystems(QComboBox* combo)
-{
-    const std::int64_t selected = ComboSelectedObject(combo, 0);
-    combo->clear();
-    if (const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true))
-        for (const TStringList::Item& item : systems->items())
-            addComboEntry(combo, QString::fromStdString(item.text), reinterpret_cast<std::intptr_t>(item.object));
-    ComboSelectObject(combo, selected, 0);
 }
 
 } // namespace
@@ -91,48 +63,40 @@ void setPinningDisplayMaker(TPinningDisplayMaker maker)
 
 void InstallCylindersPage()
 {
-    registerPageFrameMaker(pgCylinders, [](QWidget* owner) -> QWidget* {
-        auto* page = new TFrameCylsView(owner);
-        page->SetupFrame();
-        if (MainDB && MainDB->isOpen())
-            page->refresh();
-        return page;
-    });
+    registerMotherPage(pgCylinders, &TFrameCylsView::SetupFrame);
 }
 
-TFrameCylsView::TFrameCylsView(QWidget* owner) : TFrameCylsView(owner, new TFrameCyls) {}
-
-TFrameCylsView::TFrameCylsView(QWidget* owner, TFrameCyls* logic)
-    : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Cyls(*logic)
+TFrameCylsView::TFrameCylsView(QWidget* owner)
+    : TFrameMotherView(owner, std::make_unique<TFrameCyls>()), Cyls(ownLogic<TFrameCyls>())
 {
     setObjectName(QStringLiteral("FrameCyls"));
     ListingFrame->Configure(kCylinderKind, 0, 0, 0);
 
     auto* grid = new QGridLayout(EdPanel);
     Label1 = greyLabel(EdPanel, "Label1");
-    NameEd = lineEdit(EdPanel, "NameEd");
-    Name2Ed = lineEdit(EdPanel, "Name2Ed");
+    NameEd = namedLineEdit(EdPanel, "NameEd");
+    Name2Ed = namedLineEdit(EdPanel, "Name2Ed");
     KeySystemLabel = greyLabel(EdPanel, "KeySystemLabel");
     KeysystemCombo = new QComboBox(EdPanel);
     KeysystemCombo->setObjectName(QStringLiteral("KeysystemCombo"));
     auto* posLabel = greyLabel(EdPanel, "PosLabel");
-    PosEd = lineEdit(EdPanel, "PosEd");
+    PosEd = namedLineEdit(EdPanel, "PosEd");
     LenLabel = linkLabel(EdPanel, "LenLabel");
-    CylLenEd = lineEdit(EdPanel, "CylLenEd");
+    CylLenEd = namedLineEdit(EdPanel, "CylLenEd");
     auto* typeLabel = greyLabel(EdPanel, "TypeLabel");
-    CylTypeEd = lineEdit(EdPanel, "CylTypeEd");
+    CylTypeEd = namedLineEdit(EdPanel, "CylTypeEd");
     auto* oflLabel = greyLabel(EdPanel, "OFlLabel");
-    OFlEd = lineEdit(EdPanel, "OFlEd");
+    OFlEd = namedLineEdit(EdPanel, "OFlEd");
     LockLabel = linkLabel(EdPanel, "LockLabel");
-    LockNrEd = lineEdit(EdPanel, "LockNrEd");
+    LockNrEd = namedLineEdit(EdPanel, "LockNrEd");
     auto* lockTypLabel = greyLabel(EdPanel, "LockTypLabel");
     LockTypCombo = new QComboBox(EdPanel);
     LockTypCombo->setObjectName(QStringLiteral("LockTypCombo"));
     PinsLabel = linkLabel(EdPanel, "PinsLabel");
     auto* countLabel = greyLabel(EdPanel, "CountLabel");
-    CountEd = lineEdit(EdPanel, "CountEd");
+    CountEd = namedLineEdit(EdPanel, "CountEd");
     CountEd->setReadOnly(true);
-    TotalEd = lineEdit(EdPanel, "TotalEd");
+    TotalEd = namedLineEdit(EdPanel, "TotalEd");
     TotalEd->setMaxLength(5);
     auto* remLabel = greyLabel(EdPanel, "RemLabel");
     RemMemo = new QPlainTextEdit(EdPanel);
@@ -285,10 +249,7 @@ void TFrameCylsView::SetupFrame()
     ListingFrame->SeekCombo->setVisible(true);
     ListingFrame->HouseCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
-    RegisterPageCombo(pgCylinders, TPageCombo::KeySystem, KeysystemCombo);
-    BuildKeySystemList();
-    if (KeysystemCombo->count() == 0)
-        fillKeySystems(KeysystemCombo);
+    setUpKeySystemCombo(pgCylinders, KeysystemCombo);
     PrintList1->setVisible(true);
     LinkPageControl->setCurrentIndex(0);
     Cyls.SetupFrame();

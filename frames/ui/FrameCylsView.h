@@ -83,7 +83,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TFrameCylsView(QWidget* owner, TFrameCyls* logic);
     void linkEdit(TLinkingFrame& frame);
     void fillOwnersGrid();
     void listPopupShown();

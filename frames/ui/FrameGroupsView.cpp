@@ -33,27 +33,6 @@ QString tr8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QLabel* greyLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QPalette grey = label->palette();
-    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
-    label->setPalette(grey);
-    label->setAutoFillBackground(true);
-    return label;
-}
-
-void fillKeySystems(QComboBox* combo)
-{
-    const std::int64_t selected = ComboSelectedObject(combo, 0);
-    combo->clear();
-    if (const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true))
-        for (const TStringList::Item& item : systems->items())
-            addComboEntry(combo, QString::fromStdString(item.text), reinterpret_cast<std::intptr_t>(item.object));
-    ComboSelectObject(combo, selected, 0);
-}
-
 class TSystemClipboard : public IClipboardText
 {
 public:
@@ -73,19 +52,11 @@ void InstallGroupsPage()
     static TSystemClipboard clipboard;
     if (!clipboardSource())
         setClipboardSource(&clipboard);
-    registerPageFrameMaker(pgGroups, [](QWidget* owner) -> QWidget* {
-        auto* page = new TFrameGroupsView(owner);
-        page->SetupGroupsFrame();
-        if (MainDB && MainDB->isOpen())
-            page->refresh();
-        return page;
-    });
+    registerMotherPage(pgGroups, &TFrameGroupsView::SetupGroupsFrame);
 }
 
-TFrameGroupsView::TFrameGroupsView(QWidget* owner) : TFrameGroupsView(owner, new TFrameGroups) {}
-
-TFrameGroupsView::TFrameGroupsView(QWidget* owner, TFrameGroups* logic)
-    : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Groups(*logic)
+TFrameGroupsView::TFrameGroupsView(QWidget* owner)
+    : TFrameMotherView(owner, std::make_unique<TFrameGroups>()), Groups(ownLogic<TFrameGroups>())
 {
     setObjectName(QStringLiteral("FrameGroups"));
     ListingFrame->Configure(kGroupKind, 0, 0, 0);
@@ -147,11 +118,7 @@ void TFrameGroupsView::SetupGroupsFrame()
     ListingFrame->SysCombo->setVisible(true);
     ListingFrame->InSysLabel->setVisible(true);
     RegisterPageCombo(pgGroups, TPageCombo::KeySystemFilter, ListingFrame->SysCombo);
-    RegisterPageCombo(pgGroups, TPageCombo::KeySystem, KeysystemCombo);
-    // The shared locking-system lists fill both combos, and again whenever locking systems change.
-    BuildKeySystemList();
-    if (KeysystemCombo->count() == 0)
-        fillKeySystems(KeysystemCombo);
+    setUpKeySystemCombo(pgGroups, KeysystemCombo);
     LinkPageControl->setCurrentIndex(0);
     Groups.SetupGroupsFrame();
     applyLanguage();

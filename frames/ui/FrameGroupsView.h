@@ -49,7 +49,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TFrameGroupsView(QWidget* owner, TFrameGroups* logic);
     void linkEdit(TLinkingFrame& frame);
 
     TFrameGroups& Groups; // owned by the base

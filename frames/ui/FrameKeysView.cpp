@@ -91,16 +91,6 @@ QAction* action(QMenu* menu, const char* name, const char* text, bool checkable 
     return made;
 }
 
-void fillKeySystems(QComboBox* combo)
-{
-    const std::int64_t selected = ComboSelectedObject(combo, 0);
-    combo->clear();
-    if (const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true))
-        for (const TStringList::Item& item : systems->items())
-            addComboEntry(combo, QString::fromStdString(item.text), reinterpret_cast<std::intptr_t>(item.object));
-    ComboSelectObject(combo, selected, 0);
-}
-
 void setGrey(QWidget* control)
 {
     QPalette grey = control->palette();
@@ -510,11 +500,8 @@ void TFrameKeysView::SetupFrame()
     ListingFrame->SeekCombo->setVisible(true);
     ListingFrame->SysCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
-    RegisterPageCombo(pgKeys, TPageCombo::KeySystem, KeyKeysystemCombo);
     RegisterPageCombo(pgKeys, TPageCombo::KeySystemFilter, ListingFrame->SysCombo);
-    BuildKeySystemList();
-    if (KeyKeysystemCombo->count() == 0)
-        fillKeySystems(KeyKeysystemCombo);
+    setUpKeySystemCombo(pgKeys, KeyKeysystemCombo);
     LinkPageControl->setCurrentIndex(kDoorsSheet);
     for (TLinkingFrameView* frame : {LinkDoorsFrame, LinkCylsFrame, LinkGroupsFrame}) {
         frame->EdPanel->setFixedWidth(204);

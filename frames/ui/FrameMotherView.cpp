@@ -3,14 +3,20 @@
 #include "shell/ui/MemoCommaText.h"
 #include "foundation/MessagePump.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "shell/KeySystemList.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLooks.h"
+#include "shell/ui/PageCombos.h"
+#include "shell/ui/PageFrames.h"
 #include "shell/ui/RecordCombos.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -149,6 +155,16 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
     connect(ListingFrame, &TListingFrame::listBoxClicked, this, [this] { m_logic.ListingFrameListBoxClick(); });
 
     m_logic.setView(this);
+}
+
+void registerMotherPageMaker(int page, std::function<TFrameMotherView*(QWidget* owner)> makeAndSetUp)
+{
+    registerPageFrameMaker(page, [makeAndSetUp = std::move(makeAndSetUp)](QWidget* owner) -> QWidget* {
+        TFrameMotherView* view = makeAndSetUp(owner);
+        if (MainDB && MainDB->isOpen())
+            view->refresh();
+        return view;
+    });
 }
 
 TFrameMotherView::~TFrameMotherView()
@@ -306,4 +322,38 @@ bool TFrameMotherView::eventFilter(QObject* watched, QEvent* event)
                 return true;
         }
     return QFrame::eventFilter(watched, event);
+}
+
+QLabel* TFrameMotherView::greyLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QPalette grey = label->palette();
+    grey.setColor(QPalette::Window, QColor(0xD0, 0xD0, 0xD0));
+    label->setPalette(grey);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QLineEdit* TFrameMotherView::namedLineEdit(QWidget* parent, const char* name, int fixedWidth)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    if (fixedWidth > 0)
+        edit->setFixedWidth(fixedWidth);
+    return edit;
+}
+
+void TFrameMotherView::setUpKeySystemCombo(int page, QComboBox* combo)
+{
+    RegisterPageCombo(page, TPageCombo::KeySystem, combo);
+    BuildKeySystemList();
+    if (combo->count() != 0)
+        return;
+    const std::int64_t selected = ComboSelectedObject(combo, 0);
+    combo->clear();
+    if (const std::unique_ptr<TStringList> systems = KeySystemChoiceList(true))
+        for (const TStringList::Item& item : systems->items())
+            addComboEntry(combo, QString::fromStdString(item.text), reinterpret_cast<std::intptr_t>(item.object));
+    ComboSelectObject(combo, selected, 0);
 }

@@ -10,6 +10,7 @@
 #include <QFrame>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 class QAction;
 class QBoxLayout;
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QToolButton;
@@ -62,6 +65,12 @@ public:
     QWidget* input(const std::string& code) const;
     // Copies the inputs into the logic's values (before a save).
     void collectValues();
+    // Controls of the edit panel: a caption on grey ground, and a line edit (of fixed width when one is given).
+    static QLabel* greyLabel(QWidget* parent, const char* name);
+    static QLineEdit* namedLineEdit(QWidget* parent, const char* name, int fixedWidth = 0);
+    // The page's locking-system choice: registered for the shared locking-system lists, which are built now and
+    // again whenever locking systems change; filled from the choice list when the shared lists left it empty.
+    static void setUpKeySystemCombo(int page, QComboBox* combo);
 
     // ---- IPageView ----
     bool editing() const override { return m_logic.editing(); }
@@ -97,6 +106,9 @@ protected:
     // Whether the bound input is a locking-system choice (a building's own system counts as 1001).
     bool isKeySystemInput(const std::string& code) const;
 
+    // The page's logic as the type the page made it.
+    template <class TLogic> TLogic& ownLogic() const { return static_cast<TLogic&>(*m_owned); }
+
 private:
     std::unique_ptr<TFrameMother> m_owned;
     TFrameMother& m_logic;
@@ -105,3 +117,15 @@ private:
     QBoxLayout* m_buttonRow = nullptr;
     std::map<std::string, QWidget*> m_inputs;
 };
+
+// Registers a master-data page with the main window: made and set up on its first use, and filled when a client is
+// open.
+void registerMotherPageMaker(int page, std::function<TFrameMotherView*(QWidget* owner)> makeAndSetUp);
+template <class TView> void registerMotherPage(int page, void (TView::*setUp)())
+{
+    registerMotherPageMaker(page, [setUp](QWidget* owner) -> TFrameMotherView* {
+        auto* view = new TView(owner);
+        (view->*setUp)();
+        return view;
+    });
+}

@@ -3,6 +3,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/FormTranslator.h"
 #include "handover/BarcodeUnit.h"
+#include "handover/ui/FormWidgets.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreGlobals.h"
@@ -21,21 +22,6 @@ namespace
 
 QPointer<TBarcodeForm> g_form;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TBarcodeForm::TBarcodeForm(QWidget* parent) : QDialog(parent)
@@ -48,14 +34,14 @@ TBarcodeForm::TBarcodeForm(QWidget* parent) : QDialog(parent)
     resize(541, 200);
 
     auto* layout = new QVBoxLayout(this);
-    StatusLabel = label(this, "StatusLabel", QString());
+    StatusLabel = namedLabel(this, "StatusLabel", QString());
     layout->addWidget(StatusLabel);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Label1", QStringLiteral("Barcode Ziffernfolge")), 0, 0);
+    grid->addWidget(namedLabel(this, "Label1", QStringLiteral("Barcode Ziffernfolge")), 0, 0);
     BarcodeEd = new QLineEdit(this);
     BarcodeEd->setObjectName("BarcodeEd");
     grid->addWidget(BarcodeEd, 0, 1);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Verknüpfter Datensatz")), 1, 0);
+    grid->addWidget(namedLabel(this, "Label2", QStringLiteral("Verknüpfter Datensatz")), 1, 0);
     ObjEd = new QLineEdit(this);
     ObjEd->setObjectName("ObjEd");
     ObjEd->setReadOnly(true);
@@ -66,10 +52,10 @@ TBarcodeForm::TBarcodeForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(ObjEd, 1, 1);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    GotoBtn = button(this, "GotoBtn", QStringLiteral("Gehe zu ..."));
-    EditBtn = button(this, "EditBtn", QStringLiteral("Bearbeiten"));
-    EscBtn = button(this, "EscBtn", QStringLiteral("Abbrechen"));
-    SaveBtn = button(this, "SaveBtn", QStringLiteral("Speichern"));
+    GotoBtn = plainButton(this, "GotoBtn", QStringLiteral("Gehe zu ..."));
+    EditBtn = plainButton(this, "EditBtn", QStringLiteral("Bearbeiten"));
+    EscBtn = plainButton(this, "EscBtn", QStringLiteral("Abbrechen"));
+    SaveBtn = plainButton(this, "SaveBtn", QStringLiteral("Speichern"));
     buttons->addWidget(GotoBtn);
     buttons->addWidget(EditBtn);
     buttons->addStretch(1);

@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "handover/RetireCylinder.h"
+#include "handover/ui/FormWidgets.h"
 #include "shell/ShellPages.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ModalHelpers.h"
@@ -27,15 +28,6 @@ constexpr std::uint8_t kKindCylinder = 6;
 
 QPointer<TDefectCylForm> g_form;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name, QRect bounds)
 {
     auto* e = new QLineEdit(parent);
@@ -55,18 +47,18 @@ TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
     setFont(font);
     setFixedSize(382, 264);
 
-    Label4 = label(this, "Label4", QStringLiteral("Zylinder"), 16, 20);
-    CylNameLabel = label(this, "CylNameLabel", QStringLiteral("-"), 112, 20);
+    Label4 = placedLabel(this, "Label4", QStringLiteral("Zylinder"), 16, 20);
+    CylNameLabel = placedLabel(this, "CylNameLabel", QStringLiteral("-"), 112, 20);
     CylNameLabel->resize(256, CylNameLabel->height());
-    Label5 = label(this, "Label5", QStringLiteral("Anzahl"), 16, 54);
+    Label5 = placedLabel(this, "Label5", QStringLiteral("Anzahl"), 16, 54);
     CntEd = edit(this, "CntEd", {112, 50, 60, 24});
-    Label1 = label(this, "Label1", QStringLiteral("Aktion"), 16, 88);
+    Label1 = placedLabel(this, "Label1", QStringLiteral("Aktion"), 16, 88);
     ActionCombo = new QComboBox(this);
     ActionCombo->setObjectName(QStringLiteral("ActionCombo"));
     ActionCombo->setGeometry(112, 84, 256, 24);
     ActionCombo->addItem(QStringLiteral("Defekt/Vernichtung"));
     ActionCombo->addItem(QStringLiteral("Verlust"));
-    Label2 = label(this, "Label2", QStringLiteral("Datum"), 16, 122);
+    Label2 = placedLabel(this, "Label2", QStringLiteral("Datum"), 16, 122);
     DateEd = edit(this, "DateEd", {112, 118, 140, 24});
     DateEd->setMaxLength(17);
     DateUp = new QToolButton(this);
@@ -77,7 +69,7 @@ TDefectCylForm::TDefectCylForm(QWidget* parent) : QDialog(parent)
     DateDown->setObjectName(QStringLiteral("DateDown"));
     DateDown->setArrowType(Qt::DownArrow);
     DateDown->setGeometry(254, 130, 17, 12);
-    Label3 = label(this, "Label3", QStringLiteral("Bemerkung"), 16, 156);
+    Label3 = placedLabel(this, "Label3", QStringLiteral("Bemerkung"), 16, 156);
     RemEd = edit(this, "RemEd", {112, 152, 256, 24});
     PrintCheck = new QCheckBox(QStringLiteral("Beleg drucken"), this);
     PrintCheck->setObjectName(QStringLiteral("PrintCheck"));

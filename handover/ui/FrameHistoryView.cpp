@@ -55,6 +55,17 @@ int comboIndexOfClass(std::int64_t cls)
     return -1;
 }
 
+// The grid without lines: the heading and one empty row, nothing selected (the caller holds the grid's update).
+void emptyGrid(TGridCells& cells)
+{
+    cells.setSelection({});
+    cells.setRowCount(2);
+    for (int col = 0; col < cells.colCount(); ++col) {
+        cells.setCell(col, 1, {});
+        cells.setObject(col, 1, 0);
+    }
+}
+
 } // namespace
 
 void TDropDownCombo::showPopup()
@@ -300,12 +311,7 @@ void TFrameHistory::startSearchDisplay(const std::string& text)
     TGridCells& cells = HistoryGrid->cells();
     {
         TGridUpdate update(cells);
-        cells.setSelection({});
-        cells.setRowCount(2);
-        for (int col = 0; col < cells.colCount(); ++col) {
-            cells.setCell(col, 1, {});
-            cells.setObject(col, 1, 0);
-        }
+        emptyGrid(cells);
     }
     TipPanel->hide();
     HistoryNoResultsPanel->hide();
@@ -367,12 +373,7 @@ void TFrameHistory::ClearView()
 {
     TGridCells& cells = HistoryGrid->cells();
     TGridUpdate update(cells);
-    cells.setSelection({});
-    cells.setRowCount(2);
-    for (int col = 0; col < cells.colCount(); ++col) {
-        cells.setCell(col, 1, {});
-        cells.setObject(col, 1, 0);
-    }
+    emptyGrid(cells);
     HistoryNoResultsPanel->hide();
     HistoryInfoPanel->hide();
     updateButtons(nullptr);

@@ -3,6 +3,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
 #include "handover/InventoryCount.h"
+#include "handover/ui/FormWidgets.h"
 #include "shell/WinHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreGlobals.h"
@@ -31,13 +32,6 @@ void setBaseColour(QWidget* control, const QColor& colour)
     control->setPalette(palette);
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 } // namespace
 
 TIventurForm::TIventurForm(QWidget* parent) : QDialog(parent)
@@ -51,21 +45,21 @@ TIventurForm::TIventurForm(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Label1", QStringLiteral("Schlüssel:")), 0, 0);
-    KeyLabel = label(this, "KeyLabel", QString());
+    grid->addWidget(namedLabel(this, "Label1", QStringLiteral("Schlüssel:")), 0, 0);
+    KeyLabel = namedLabel(this, "KeyLabel", QString());
     grid->addWidget(KeyLabel, 0, 1, 1, 2);
-    grid->addWidget(label(this, "EmbossLabel", QStringLiteral("Verfügbare Menge:")), 1, 0);
+    grid->addWidget(namedLabel(this, "EmbossLabel", QStringLiteral("Verfügbare Menge:")), 1, 0);
     CntEd = new QLineEdit(this);
     CntEd->setObjectName("CntEd");
     CntEd->setMaxLength(9);
     grid->addWidget(CntEd, 1, 1);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Stück")), 1, 2);
-    grid->addWidget(label(this, "Label3", QStringLiteral("von insgesamt ...")), 2, 0);
-    TotalLabel = label(this, "TotalLabel", QString());
+    grid->addWidget(namedLabel(this, "Label2", QStringLiteral("Stück")), 1, 2);
+    grid->addWidget(namedLabel(this, "Label3", QStringLiteral("von insgesamt ...")), 2, 0);
+    TotalLabel = namedLabel(this, "TotalLabel", QString());
     grid->addWidget(TotalLabel, 2, 1);
-    grid->addWidget(label(this, "Label4", QStringLiteral("Stück")), 2, 2);
+    grid->addWidget(namedLabel(this, "Label4", QStringLiteral("Stück")), 2, 2);
     layout->addLayout(grid);
-    layout->addWidget(label(this, "Label5", QStringLiteral("Bemerkung (für das Protokoll)")));
+    layout->addWidget(namedLabel(this, "Label5", QStringLiteral("Bemerkung (für das Protokoll)")));
     RemEd = new QLineEdit(this);
     RemEd->setObjectName("RemEd");
     RemEd->setMaxLength(63);

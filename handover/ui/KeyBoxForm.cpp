@@ -3,6 +3,7 @@
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
+#include "handover/ui/FormWidgets.h"
 #include "shell/KeySystemList.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
@@ -92,21 +93,6 @@ void markInUse(QLineEdit* edit)
     setBaseColour(edit, used ? winColorToQColor(kSeekColour) : QApplication::palette().color(QPalette::Base));
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -141,7 +127,7 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
     TopPanel->setObjectName("TopPanel");
     auto* top = new QVBoxLayout(TopPanel);
     auto* topRow = new QHBoxLayout;
-    ShowLabel = label(TopPanel, "ShowLabel", QStringLiteral("Zeige ..."));
+    ShowLabel = namedLabel(TopPanel, "ShowLabel", QStringLiteral("Zeige ..."));
     WhatBox = new QListWidget(TopPanel);
     WhatBox->setObjectName("WhatBox");
     WhatBox->setFixedHeight(96);
@@ -151,7 +137,7 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
     auto* combos = new QVBoxLayout;
     auto addCombo = [&](const char* labelName, const QString& text, const char* comboName) {
         auto* row = new QHBoxLayout;
-        row->addWidget(label(TopPanel, labelName, text));
+        row->addWidget(namedLabel(TopPanel, labelName, text));
         auto* combo = new QComboBox(TopPanel);
         combo->setObjectName(QString::fromLatin1(comboName));
         combo->setMinimumWidth(180);
@@ -181,18 +167,18 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
     SeekPanel = new QFrame(this);
     SeekPanel->setObjectName("SeekPanel");
     auto* seek = new QHBoxLayout(SeekPanel);
-    seek->addWidget(label(SeekPanel, "Label1", QStringLiteral("Suche:")));
-    seek->addWidget(label(SeekPanel, "Label4", QStringLiteral("Name")));
+    seek->addWidget(namedLabel(SeekPanel, "Label1", QStringLiteral("Suche:")));
+    seek->addWidget(namedLabel(SeekPanel, "Label4", QStringLiteral("Name")));
     SeekEd = new QLineEdit(SeekPanel);
     SeekEd->setObjectName("SeekEd");
     seek->addWidget(SeekEd, 2);
-    QLabel* lockLabel = label(SeekPanel, "Label5", QStringLiteral("Schließung"));
+    QLabel* lockLabel = namedLabel(SeekPanel, "Label5", QStringLiteral("Schließung"));
     lockLabel->setToolTip(QStringLiteral("Schließnummer"));
     seek->addWidget(lockLabel);
     SeekLockEd = new QLineEdit(SeekPanel);
     SeekLockEd->setObjectName("SeekLockEd");
     seek->addWidget(SeekLockEd, 1);
-    seek->addWidget(label(SeekPanel, "Label7", QStringLiteral("Länge")));
+    seek->addWidget(namedLabel(SeekPanel, "Label7", QStringLiteral("Länge")));
     SeekLenEd = new QLineEdit(SeekPanel);
     SeekLenEd->setObjectName("SeekLenEd");
     seek->addWidget(SeekLenEd, 1);
@@ -224,18 +210,18 @@ TKeyBoxForm::TKeyBoxForm(QWidget* parent) : QDialog(parent)
     auto* sumPanel = new QFrame(this);
     sumPanel->setObjectName("Panel1");
     auto* sums = new QHBoxLayout(sumPanel);
-    SumLabel = label(sumPanel, "SumLabel", QString());
+    SumLabel = namedLabel(sumPanel, "SumLabel", QString());
     sums->addWidget(SumLabel);
     layout->addWidget(sumPanel);
 
     FootPanel = new QFrame(this);
     FootPanel->setObjectName("FootPanel");
     auto* foot = new QHBoxLayout(FootPanel);
-    ExportBtn = button(FootPanel, "ExportBtn", QStringLiteral("Exportieren"));
+    ExportBtn = plainButton(FootPanel, "ExportBtn", QStringLiteral("Exportieren"));
     ExportBtn->setToolTip(QStringLiteral("Exportieren als CSV"));
-    GotoKeyBtn = button(FootPanel, "GotoKeyBtn", q(KeyBoxText(12)));
-    GotoPersonBtn = button(FootPanel, "GotoPersonBtn", QStringLiteral("Person aufrufen"));
-    EscBtn = button(FootPanel, "EscBtn", QStringLiteral("Schließen"));
+    GotoKeyBtn = plainButton(FootPanel, "GotoKeyBtn", q(KeyBoxText(12)));
+    GotoPersonBtn = plainButton(FootPanel, "GotoPersonBtn", QStringLiteral("Person aufrufen"));
+    EscBtn = plainButton(FootPanel, "EscBtn", QStringLiteral("Schließen"));
     foot->addWidget(ExportBtn);
     foot->addStretch(1);
     foot->addWidget(GotoKeyBtn);

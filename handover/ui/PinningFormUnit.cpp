@@ -2,6 +2,7 @@
 
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "handover/ui/FormWidgets.h"
 #include "shell/ui/ModalHelpers.h"
 
 #include <QFrame>
@@ -27,15 +28,6 @@ constexpr int kCutsPanelHeight = 193;
 constexpr int kCellTagRow = 256;
 
 QPointer<TPinningForm> g_form;
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect bounds)
 {
@@ -93,15 +85,15 @@ TPinningForm::TPinningForm(QWidget* parent) : QDialog(parent)
     PinPanel->setObjectName(QStringLiteral("PinPanel"));
     PinPanel->setFrameShape(QFrame::StyledPanel);
     PinPanel->setGeometry(12, 12, kPanelWidth, kPinPanelHeight);
-    Label1 = label(PinPanel, "Label1", QStringLiteral("Summe"), 10, 10);
-    RotorstifteLabel = label(PinPanel, "RotorstifteLabel", QStringLiteral("Rotorstifte"), 10, 38);
-    Label3 = label(PinPanel, "Label3", QStringLiteral("Aufbaustifte"), 10, 62);
+    Label1 = placedLabel(PinPanel, "Label1", QStringLiteral("Summe"), 10, 10);
+    RotorstifteLabel = placedLabel(PinPanel, "RotorstifteLabel", QStringLiteral("Rotorstifte"), 10, 38);
+    Label3 = placedLabel(PinPanel, "Label3", QStringLiteral("Aufbaustifte"), 10, 62);
     SaveBtn = button(PinPanel, "SaveBtn", QStringLiteral("OK"), {242, 10, 75, 29});
     SaveBtn->setDefault(true);
     EscBtn = button(PinPanel, "EscBtn", QStringLiteral("Abbrechen"), {242, 46, 75, 29});
 
     for (int chamber = 0; chamber < kPinChambers; ++chamber) {
-        QLabel* sum = label(PinPanel, "", QString(), 101 + kCellPitchX * chamber, 12);
+        QLabel* sum = placedLabel(PinPanel, "", QString(), 101 + kCellPitchX * chamber, 12);
         sum->setObjectName(QStringLiteral("SumLabel%1").arg(chamber));
         sum->resize(kCellWidth, 16);
         m_sums[static_cast<std::size_t>(chamber)] = sum;
@@ -124,7 +116,7 @@ TPinningForm::TPinningForm(QWidget* parent) : QDialog(parent)
     CutsPanel->setObjectName(QStringLiteral("CutsPanel"));
     CutsPanel->setFrameShape(QFrame::StyledPanel);
     CutsPanel->setGeometry(12, cutsTop, kPanelWidth, kCutsPanelHeight);
-    Label2 = label(CutsPanel, "Label2", QStringLiteral("Schlüsseleinschnitte"), 4, 6);
+    Label2 = placedLabel(CutsPanel, "Label2", QStringLiteral("Schlüsseleinschnitte"), 4, 6);
     RefreshBtn = button(CutsPanel, "RefreshBtn", QStringLiteral("Aktualisieren"), {226, 2, 97, 21});
     CutsMemo = new QListView(CutsPanel);
     CutsMemo->setObjectName(QStringLiteral("CutsMemo"));

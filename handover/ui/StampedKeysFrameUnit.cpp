@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "handover/ui/FormWidgets.h"
 #include "shell/ShellSession.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFormUnit.h"
@@ -45,15 +46,6 @@ QFrame* panel(QWidget* parent, const char* name, int height)
     return p;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
-
 QString heading(const std::string& text)
 {
     return QString::fromStdString(" " + text + " ");
@@ -69,13 +61,13 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
     setFont(f);
 
     TopPanel = panel(this, "TopPanel", 78);
-    KeyNameLabel = label(TopPanel, "KeyNameLabel", QStringLiteral("-"), 19, 16);
+    KeyNameLabel = placedLabel(TopPanel, "KeyNameLabel", QStringLiteral("-"), 19, 16);
     QFont bold = f;
     bold.setBold(true);
     KeyNameLabel->setFont(bold);
-    Label1 =
-        label(TopPanel, "Label1",
-              QStringLiteral("Mittels der rechten Maustaste werden Ihnen Funktionen angeboten (Popup-Menü)."), 19, 48);
+    Label1 = placedLabel(
+        TopPanel, "Label1",
+        QStringLiteral("Mittels der rechten Maustaste werden Ihnen Funktionen angeboten (Popup-Menü)."), 19, 48);
     TopLogo = CreateLogoImage(TopPanel, 100, kLogoTop, kLogoBottom);
 
     CopiesGrid = new TStringGrid(this, 6, 2);
@@ -92,15 +84,15 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
     };
 
     EdPanel = panel(this, "EdPanel", 54);
-    KennungLabel = label(EdPanel, "KennungLabel", QStringLiteral("Kennung"), 19, 18);
+    KennungLabel = placedLabel(EdPanel, "KennungLabel", QStringLiteral("Kennung"), 19, 18);
     StampEd = new QLineEdit(EdPanel);
     StampEd->setObjectName(QStringLiteral("StampEd"));
     StampEd->setGeometry(100, 14, 88, 26);
-    Label3 = label(EdPanel, "Label3", QStringLiteral("Schrank"), 206, 18);
+    Label3 = placedLabel(EdPanel, "Label3", QStringLiteral("Schrank"), 206, 18);
     CabinetCombo = new QComboBox(EdPanel);
     CabinetCombo->setObjectName(QStringLiteral("CabinetCombo"));
     CabinetCombo->setGeometry(280, 14, 228, 26);
-    Label4 = label(EdPanel, "Label4", QStringLiteral("Haken"), 524, 18);
+    Label4 = placedLabel(EdPanel, "Label4", QStringLiteral("Haken"), 524, 18);
     HookEd = new QLineEdit(EdPanel);
     HookEd->setObjectName(QStringLiteral("HookEd"));
     HookEd->setGeometry(584, 14, 96, 26);
@@ -113,7 +105,7 @@ TStampedKeysFrame::TStampedKeysFrame(QWidget* owner) : TContentFrame(owner, QSiz
     EdPanel->hide();
 
     SumPanel = panel(this, "SumPanel", 50);
-    SumLabel = label(SumPanel, "SumLabel", QStringLiteral("-"), 20, 16);
+    SumLabel = placedLabel(SumPanel, "SumLabel", QStringLiteral("-"), 20, 16);
     SumLogo = CreateLogoImage(SumPanel, 100, kLogoTop, kLogoBottom);
 
     auto* layout = new QVBoxLayout(this);

@@ -70,9 +70,8 @@ TEST(TextBytes, ToUtf8ByCodePage)
     gAnsiCodePage = ansi;
 }
 
-TEST(TextBytes, HtmlEscape)
+TEST(TextBytes, EntityTexts)
 {
-    EXPECT_EQ(htmlEscapeW(u"a<b>&'\"\u00E4"), u"a&lt;b&gt;&amp;&apos;&quot;\u00E4");
-    EXPECT_EQ(htmlEscapeW(u""), u"");
+    EXPECT_EQ(EntityTexts[4], u"&quot;");
     EXPECT_EQ(EntityTexts[7], u"&#13;");
 }

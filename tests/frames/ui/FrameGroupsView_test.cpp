@@ -8,6 +8,8 @@
 #include "frames/SearchLikeGoogleUnit.h"
 #include "frames/ui/LinkingFrameView.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "shell/ShellPages.h"
+#include "shell/ui/PageFrames.h"
 #include "store/KeySystems.h"
 
 #include <QComboBox>
@@ -73,6 +75,26 @@ TEST_F(FrameGroupsViewTest, ComponentsCarryTheirNames)
                              "KeysPageControl", "LinkSubgroupsFrame", "LinkCylsFrame", "LinkKeysFrame"})
         EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(page->ListingFrame->ListBox->count(), 2);
+}
+
+// The installed maker makes the page, sets it up and fills its list only while a client is open.
+TEST_F(FrameGroupsViewTest, InstalledPageIsSetUpAndFilledWhileAClientIsOpen)
+{
+    InstallGroupsPage();
+    const TPageFrameMaker maker = pageFrameMaker(pgGroups);
+    ASSERT_TRUE(maker);
+    QWidget owner;
+    auto* made = dynamic_cast<TFrameGroupsView*>(maker(&owner));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->ListingFrame->SysCombo->isVisibleTo(made)); // set up
+    EXPECT_EQ(made->ListingFrame->ListBox->count(), 2);
+
+    db->closeDB();
+    auto* closed = dynamic_cast<TFrameGroupsView*>(maker(&owner));
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->ListingFrame->SysCombo->isVisibleTo(closed));
+    EXPECT_EQ(closed->ListingFrame->ListBox->count(), 0);
+    registerPageFrameMaker(pgGroups, nullptr);
 }
 
 TEST_F(FrameGroupsViewTest, ShowEditAndSaveThroughTheWidgets)
