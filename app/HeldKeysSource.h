@@ -1,5 +1,5 @@
 #pragma once
-// The key-holders page's held-keys grid is the lending overview's table; the page comes before the document output,
-// so this installs the output's filling, the linked-files window, the take-back into the basket and the column
-// choice into heldKeysServices().
+// The key-holders page's held-keys grid is the lending overview's table: the start-up joins the output's filling
+// and column choice, the linked-files window and the take-back into the basket in heldKeysServices(), so that no
+// feature folder installs into another's.
 void installHeldKeysSource();

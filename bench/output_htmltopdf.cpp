@@ -12,7 +12,7 @@
 #include "output/HtmlUnit.h"
 #include "output/OutputAdapterForPdfUnit.h"
 #include "output/PdfDocument.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include <benchmark/benchmark.h>
 

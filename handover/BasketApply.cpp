@@ -1,4 +1,4 @@
-#include "output/BasketApply.h"
+#include "handover/BasketApply.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/IntegerListUnit.h"
@@ -6,13 +6,14 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "handover/DoneTransfers.h"
-#include "handover/HandoverApply.h"
+#include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
-#include "handover/TypesUnit.h"
-#include "output/BasketTableUnit.h"
+#include "shell/TypesUnit.h"
+#include "handover/BasketTableUnit.h"
+#include "shell/ReceiptPrinting.h"
+#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -285,15 +286,15 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         }
     }
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
-        IHandoverPrinting* printing = handoverPrinting();
+        IReceiptPrinting* printing = service<IReceiptPrinting>();
         const std::int64_t holder = done->Holder;
         if (inputs.Mode == bmReturn)
             done->Kind = tmReturnOverview;
         if (printing && inputs.PrintOverview && MainDB->kindOfId(static_cast<std::int32_t>(holder)) == kKindPerson)
-            printing->PrintHandoverProtocols(holder, std::move(done));
+            printing->PrintHandoverProtocols(holder, std::move(done), inputs.OverviewForAll);
         if (printing && inputs.PrintSingle && done && done->count() > 0) {
             auto holding = receiptOf(*done);
-            printing->PrintSingleReceipt(std::move(holding), std::move(done));
+            (void)printing->PrintSingleReceipt(std::move(holding), std::move(done));
         }
     }
     return allDone ? TBasketApplyResult::Applied : TBasketApplyResult::Stopped;

@@ -1,4 +1,4 @@
-#include "output/BasketTableUnit.h"
+#include "handover/BasketTableUnit.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/IntegerListUnit.h"

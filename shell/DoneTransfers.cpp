@@ -1,12 +1,13 @@
 // The done-transfer lists: what a run of orders carried out, and the filing of receipts in the holdings.
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 
 #include "foundation/ItemListUnit.h"
-#include "handover/TransferOrders.h"
-#include "handover/TransferTexts.h"
+#include "foundation/LogFilesUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
 #include "store/DoubleLocks.h"
+#include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
@@ -17,33 +18,41 @@
 #include <optional>
 #include <utility>
 
-TDoneTransfer* TDoneTransfersList::addEntry(std::unique_ptr<TDoneTransfer> entry)
+namespace
 {
-    return transfer::addOwned(*this, std::move(entry));
+
+TMiniDB* openDatabase()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
 
-TDoneTransfer* TDoneTransfersList::AddFromOrder(const TTransferOrder& order)
+// The history log's update bracket: the lines of one filing are appended together.
+class THistoryBracket
 {
-    if (order.NewHoldingGuid.empty() && order.PrevHoldingGuid.empty())
-        return nullptr;
-    auto entry = std::make_unique<TDoneTransfer>();
-    entry->Key = order.Key;
-    entry->HoldingGuid = strToGuid(order.NewHoldingGuid);
-    entry->PrevHoldingGuid = order.PrevHoldingGuid;
-    entry->RowIndex = order.RowIndex;
-    entry->Marking = order.Marking;
-    entry->Cabinet = order.Cabinet;
-    entry->Quantity = order.Quantity;
-    entry->Deadline = order.Deadline;
-    entry->DocNo = order.DocNo;
-    entry->Remark = order.Remark;
-    if (order.Kind == tmReturn) {
-        entry->Date = textToPackedDate(order.PrevDateText, true);
-        entry->ReturnDate = order.Date;
-    } else {
-        entry->Date = order.Date;
+public:
+    THistoryBracket()
+    {
+        if (gHistoryLog)
+            gHistoryLog->beginUpdate();
     }
-    return addEntry(std::move(entry));
+    ~THistoryBracket()
+    {
+        if (gHistoryLog)
+            gHistoryLog->endUpdate();
+    }
+    THistoryBracket(const THistoryBracket&) = delete;
+    THistoryBracket& operator=(const THistoryBracket&) = delete;
+};
+
+} // namespace
+
+TDoneTransfer* TDoneTransfersList::addEntry(std::unique_ptr<TDoneTransfer> entry)
+{
+    TDoneTransfer* raw = entry.get();
+    if (!raw || add(raw) < 0)
+        return nullptr;
+    (void)entry.release(); // the list owns it now
+    return raw;
 }
 
 TDoneTransfer* TDoneTransfersList::AddTransfer(std::int64_t key, const TGUID& holdingGuid, const std::string& extraText)
@@ -72,7 +81,7 @@ void TDoneTransfersList::RecordReceipt(const std::string& documentNumber, TPacke
 {
     if (documentNumber.empty() && pdfGuid.isNull())
         return;
-    TMiniDB* db = transfer::openDatabase();
+    TMiniDB* db = openDatabase();
     if (!db)
         return;
     TWriteAccess access(*db);
@@ -84,7 +93,7 @@ void TDoneTransfersList::RecordReceipt(const std::string& documentNumber, TPacke
     if (!db->itemsLock() || db->itemsLock()->allNesting() == 0)
         (void)db->reloadDB();
     TUpdateBracket update(*db);
-    transfer::THistoryBracket history;
+    THistoryBracket history;
     const std::string pdfGuidText = guidToStr(pdfGuid);
     const std::string dateText = packedDateToIsoText(date);
     for (int i = 0; i < count(); ++i) {
@@ -123,7 +132,7 @@ std::unique_ptr<TDoneTransfersList> CollectTransfersOfHolder(std::int64_t holder
         return nullptr;
     auto list = std::make_unique<TDoneTransfersList>();
     list->Holder = holder;
-    TMiniDB* db = transfer::openDatabase();
+    TMiniDB* db = openDatabase();
     if (!db)
         return list;
     std::optional<TWriteAccess> access;

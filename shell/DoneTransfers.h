@@ -5,7 +5,7 @@
 #include "foundation/DateUnit.h"
 #include "foundation/GuidText.h"
 #include "foundation/ListUnit.h"
-#include "handover/TypesUnit.h"
+#include "shell/TypesUnit.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,6 @@
 
 class TItemList;
 class TOwnerInfo;
-class TTransferOrder;
 
 // A filed receipt as the done list needs it; the document output's print order implements it.
 class IFiledReceipt
@@ -53,8 +52,6 @@ public:
     TDoneTransfer* entry(int index) const { return itemAs<TDoneTransfer>(index); }
     TDoneTransfer* addEntry(std::unique_ptr<TDoneTransfer> entry);
 
-    // The entry of an executed order; null (nothing added) when the order left no holding and names no ended one.
-    TDoneTransfer* AddFromOrder(const TTransferOrder& order);
     // An entry with only key, GUID and the extra text; null for key 0, or a zero GUID with an empty extra text.
     TDoneTransfer* AddTransfer(std::int64_t key, const TGUID& holdingGuid, const std::string& extraText);
 

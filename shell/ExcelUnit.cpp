@@ -1,4 +1,4 @@
-#include "output/ExcelUnit.h"
+#include "shell/ExcelUnit.h"
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
@@ -6,7 +6,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/XlsxSteps.h"
 #include "foundation/ZipWriter.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "platform/Paths.h"
 #include "shell/GridCells.h"
 

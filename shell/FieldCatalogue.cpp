@@ -1,4 +1,4 @@
-#include "output/FieldCatalogue.h"
+#include "shell/FieldCatalogue.h"
 
 #include "foundation/CsvFields.h"
 #include "foundation/EncodingDetect.h"

@@ -1,7 +1,7 @@
-#include "output/FieldPaths.h"
+#include "shell/FieldPaths.h"
 
 #include "foundation/TextChars.h"
-#include "output/FieldCatalogue.h"
+#include "shell/FieldCatalogue.h"
 #include "store/CoreGlobals.h"
 #include "store/DsRepresentativesUnit.h"
 #include "store/KeySystems.h"

@@ -5,7 +5,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/TextBytes.h"
 #include "foundation/Utf16.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Sorting a table by one column: keys fold German umlauts and upper-case the text, so that "Übung" sorts as
 // "UEBUNG" and case does not matter; digit runs are padded so that "Raum 9" comes before "Raum 10".
 #include "foundation/Utf16.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include <QString>
 

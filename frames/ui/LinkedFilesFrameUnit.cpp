@@ -1,4 +1,4 @@
-#include "output/ui/LinkedFilesFrameUnit.h"
+#include "frames/ui/LinkedFilesFrameUnit.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/LngUnit.h"
@@ -6,8 +6,8 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/LinkedFilesUnit.h"
-#include "output/TableUnit.h"
-#include "output/ui/TableGridUnit.h"
+#include "shell/TableUnit.h"
+#include "shell/ui/TableGridUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ContentFormUnit.h"

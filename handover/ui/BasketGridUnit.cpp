@@ -1,4 +1,4 @@
-#include "output/ui/BasketGridUnit.h"
+#include "handover/ui/BasketGridUnit.h"
 
 #include "foundation/IntegerListUnit.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The basket's grid: a table grid over the basket table with range select and row editing; marking, quantity,
 // deadline and remark are edited in place, the other columns are read only.
-#include "output/BasketTableUnit.h"
-#include "output/ui/TableGridUnit.h"
+#include "handover/BasketTableUnit.h"
+#include "shell/ui/TableGridUnit.h"
 
 class TTransferOrderList;
 

@@ -3,7 +3,7 @@
 // the program's one basket table, adds, shows and removes rows, gives key cabinets to marked rows and switches into
 // the batch modes (issue to a person, attach to a key ring, return) whose "Ausführen" is ApplyBasket. Made on first
 // use and kept; hiding it keeps the basket.
-#include "output/BasketApply.h"
+#include "handover/BasketApply.h"
 
 #include <QDialog>
 

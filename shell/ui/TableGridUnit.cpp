@@ -1,7 +1,7 @@
-#include "output/ui/TableGridUnit.h"
+#include "shell/ui/TableGridUnit.h"
 
 #include "foundation/ItemListUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -4,13 +4,15 @@
 
 #include "foundation/IntegerListUnit.h"
 #include "foundation/LngUnit.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "handover/HandoverApply.h"
 #include "handover/HandoverSession.h"
-#include "output/BasketApply.h"
-#include "output/BasketTableUnit.h"
+#include "handover/BasketApply.h"
+#include "handover/BasketTableUnit.h"
 #include "shell/ShellSession.h"
 #include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "shell/ReceiptPrinting.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        setHandoverPrinting(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         TransferFixture::TearDown();
     }
     std::string snapshot()

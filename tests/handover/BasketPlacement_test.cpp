@@ -1,4 +1,4 @@
-#include "output/BasketPlacement.h"
+#include "handover/BasketPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "foundation/IntegerListUnit.h"
 #include "handover/TransferOrders.h"
-#include "output/BasketTableUnit.h"
+#include "handover/BasketTableUnit.h"
 #include "store/HolderLists.h"
 #include "support/LanguageTables.h"
 

@@ -8,7 +8,7 @@
 #include "output/HtmlUnit.h"
 #include "output/OutputAdapterForPdfUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "output/ExcelUnit.h"
+#include "shell/ExcelUnit.h"
 
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "shell/GridCells.h"
 
 #include "support/TestSupport.h"

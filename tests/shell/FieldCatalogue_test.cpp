@@ -2,7 +2,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
-#include "output/FieldCatalogue.h"
+#include "shell/FieldCatalogue.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreModelTestSupport.h"
 #include "support/TestSupport.h"

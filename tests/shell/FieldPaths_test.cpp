@@ -1,5 +1,5 @@
 // Dotted field paths and placeholder names evaluated on a small client.
-#include "output/FieldPaths.h"
+#include "shell/FieldPaths.h"
 
 #include "FieldTestDatabase.h"
 

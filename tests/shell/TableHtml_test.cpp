@@ -1,5 +1,5 @@
 // The HTML writer byte for byte: CR LF line ends, one TAB between written cells, the section tags.
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include "foundation/CacheUnit.h"
 

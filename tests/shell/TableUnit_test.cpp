@@ -1,4 +1,4 @@
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"

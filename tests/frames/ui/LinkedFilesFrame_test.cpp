@@ -1,14 +1,14 @@
 // The linked-files window on the offscreen platform with scripted answers, on a client in a temporary folder: its
 // rows, the popup items, the selected holding, removing links (asking about the disk file only after the last one),
 // and the edit right that removing and copying need.
-#include "output/ui/LinkedFilesFrameUnit.h"
+#include "frames/ui/LinkedFilesFrameUnit.h"
 
 #include "foundation/PgmSet.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "frames/FramesTestSupport.h"
 #include "frames/LinkedFilesUnit.h"
-#include "output/TableUnit.h"
-#include "output/ui/TableGridUnit.h"
+#include "shell/TableUnit.h"
+#include "shell/ui/TableGridUnit.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreModelTestSupport.h"

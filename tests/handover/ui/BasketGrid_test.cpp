@@ -3,7 +3,7 @@
 #include "handover/TransferFixture.h"
 
 #include "handover/TransferOrders.h"
-#include "output/ui/BasketGridUnit.h"
+#include "handover/ui/BasketGridUnit.h"
 
 #include <QTest>
 

@@ -3,18 +3,20 @@
 #include "handover/TransferFixture.h"
 
 #include "foundation/LngUnit.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "handover/HandoverApply.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
-#include "handover/TypesUnit.h"
-#include "output/BasketTableUnit.h"
-#include "output/ui/BasketGridUnit.h"
-#include "output/ui/BasketWinUnit.h"
+#include "shell/TypesUnit.h"
+#include "handover/BasketTableUnit.h"
+#include "handover/ui/BasketGridUnit.h"
+#include "handover/ui/BasketWinUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
 #include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -40,18 +42,21 @@ struct TPrinted {
     std::int64_t Item = 0;   // the single receipt's key
     std::int32_t Kind = 0;
     int Count = 0;
+    bool AllHeld = false; // the overview lists every key the holder holds
 };
 
-class TRecordingPrinting : public IHandoverPrinting
+class TRecordingPrinting : public TReceiptPrintingStub
 {
 public:
-    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
     {
         printed.push_back({0, holding ? holding->item : 0, done ? done->Kind : -1, done ? done->count() : 0});
+        return true;
     }
-    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) override
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
+                                bool allHeldItems) override
     {
-        printed.push_back({holder, 0, done ? done->Kind : -1, done ? done->count() : 0});
+        printed.push_back({holder, 0, done ? done->Kind : -1, done ? done->count() : 0, allHeldItems});
     }
     std::vector<TPrinted> printed;
 };
@@ -73,7 +78,7 @@ protected:
         pageCallbacks().addHoldingToBasket = nullptr;
         pageCallbacks().addItemToBasket = nullptr;
         pageCallbacks().showBasket = nullptr;
-        setHandoverPrinting(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         FreeBasketForm();
         TransferFixture::TearDown();
     }
@@ -342,7 +347,7 @@ TEST_F(BasketWindowTest, AnOrderFailingInTheMiddleKeepsItsRowAndTheRest)
 TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
 {
     TRecordingPrinting printing;
-    setHandoverPrinting(&printing);
+    installService<IReceiptPrinting>(&printing);
     AddRecordToBasket(K, "", 0, true);
     prepare(bmToPerson, P);
     ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
@@ -368,12 +373,31 @@ TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
     EXPECT_EQ(printing.printed[2].Count, 1);
 
     // Without document output the batch completes and is saved.
-    setHandoverPrinting(nullptr);
+    installService<IReceiptPrinting>(nullptr);
     AddRecordToBasket(K, "", 0, true);
     prepare(bmToPerson, P);
     EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
     EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
     EXPECT_TRUE(basket().isEmpty());
+}
+
+// "listet alle Schlüssel" reaches the handover protocol as it is checked, with the done list.
+TEST_F(BasketWindowTest, TheListAllKeysChoiceReachesTheProtocol)
+{
+    TRecordingPrinting printing;
+    const TScopedService<IReceiptPrinting> scoped(&printing);
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all);
+        AddRecordToBasket(K, "", 0, true);
+        prepare(bmToPerson, P);
+        form->OverviewForAllCheck->setChecked(all);
+        printing.printed.clear();
+        ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+        ASSERT_EQ(printing.printed.size(), 1u);
+        EXPECT_EQ(printing.printed[0].Holder, P);
+        EXPECT_EQ(printing.printed[0].AllHeld, all);
+        EXPECT_EQ(printing.printed[0].Count, 1) << "the done list goes along";
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "output/TableUnit.h"
-#include "output/ui/TableGridUnit.h"
+#include "shell/TableUnit.h"
+#include "shell/ui/TableGridUnit.h"
 
 #include <QTest>
 #include <QWidget>
