@@ -12,7 +12,7 @@
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForPdfUnit.h"
 #include "render/PdfDocument.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include <benchmark/benchmark.h>
 

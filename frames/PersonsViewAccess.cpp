@@ -11,6 +11,13 @@ TPersonsListedIdsReader& reader()
     return installed;
 }
 
+class TPersonsListing : public IPersonsListing
+{
+public:
+    std::vector<std::int32_t> ListedIds() const override { return PersonsListedIds(); }
+    bool ListRingContents() const override { return PersonsListRingContents(); }
+};
+
 } // namespace
 
 void setPersonsListedIdsReader(TPersonsListedIdsReader listedIds)
@@ -26,4 +33,10 @@ std::vector<std::int32_t> PersonsListedIds()
 bool PersonsListRingContents()
 {
     return viewState().ListBunchContent;
+}
+
+IPersonsListing& personsListing()
+{
+    static TPersonsListing listing;
+    return listing;
 }

@@ -2,47 +2,27 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "shell/DoneTransfers.h"
 #include "shell/MainCommands.h"
+#include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/HolderLists.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
-namespace
-{
-
-IPrintService*& installed()
-{
-    static IPrintService* service = nullptr;
-    return service;
-}
-
-} // namespace
-
-void setPrintService(IPrintService* service)
-{
-    installed() = service;
-}
-
-IPrintService* printService()
-{
-    return installed();
-}
-
 TPrintResult RunPrintJob(const TPrintJob& job)
 {
-    if (IPrintService* service = installed())
-        return service->PrintList(job);
-    (void)showInfo(notAvailableText());
+    if (IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>())
+        return printing->PrintList(job);
     return {};
 }
 
-bool PrintHoldingReceipt(std::int32_t record, const TOwnerInfo& holding)
+bool PrintHoldingReceipt(std::int32_t, const TOwnerInfo& holding)
 {
-    if (IPrintService* service = installed())
-        return service->PrintSingleReceipt(record, holding);
-    (void)showInfo(notAvailableText());
+    if (IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>())
+        return printing->PrintSingleReceipt(holding.Clone(), nullptr);
     return false;
 }
 

@@ -10,7 +10,7 @@
 #include "frames/FrameKeysUnit.h"
 #include "frames/FramePersonsUnit.h"
 #include "handover/TransferExecution.h"
-#include "handover/TypesUnit.h"
+#include "shell/TypesUnit.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

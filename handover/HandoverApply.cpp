@@ -7,10 +7,13 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "handover/DoneTransfers.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferTexts.h"
+#include "shell/ReceiptPrinting.h"
+#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -43,8 +46,6 @@ constexpr int kCoreTextNegativeStock = 111;
 constexpr std::uint8_t kKindCabinet = 8;
 // The modal result of the "Übergehen" button.
 constexpr int kIgnoreResult = mrYes;
-
-IHandoverPrinting* gHandoverPrinting = nullptr;
 
 std::string numbered(int n)
 {
@@ -128,16 +129,6 @@ std::unique_ptr<TOwnerInfo> receiptHolding(const TTransferOrder& order, std::int
 }
 
 } // namespace
-
-void setHandoverPrinting(IHandoverPrinting* printing)
-{
-    gHandoverPrinting = printing;
-}
-
-IHandoverPrinting* handoverPrinting()
-{
-    return gHandoverPrinting;
-}
 
 int ReceiptTypeOf(const THandoverInputs& inputs)
 {
@@ -282,7 +273,7 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
                 allDone = false;
                 break;
             }
-            (void)done->AddFromOrder(*prepared);
+            (void)AddFromOrder(*done, *prepared);
             if (inputs.Keys.size() > 1)
                 prepared->NewHoldingGuid.clear();
         }
@@ -301,12 +292,14 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
     const TTransferEndpoint holder = toDest ? prepared->Dest : prepared->Source;
     const bool overview = inputs.OverviewChecked && holder.Status == kEndpointPerson;
     if (done->count() > 0 && (inputs.ReceiptChecked || overview)) {
-        if (IHandoverPrinting* printing = handoverPrinting()) {
+        if (IReceiptPrinting* printing = service<IReceiptPrinting>()) {
             if (inputs.ReceiptChecked)
-                printing->PrintSingleReceipt(receiptHolding(*prepared, firstKey, holder.Id, holder.Status),
-                                             std::move(done));
+                (void)printing->PrintSingleReceipt(receiptHolding(*prepared, firstKey, holder.Id, holder.Status),
+                                                   std::move(done));
+            // Once the receipt took the list, the protocol lists every key the holder holds now.
+            const bool allHeldItems = !done;
             if (overview)
-                printing->PrintHandoverProtocols(holder.Id, std::move(done)); // null once the receipt took it
+                printing->PrintHandoverProtocols(holder.Id, std::move(done), allHeldItems);
         } else {
             showReceiptsNotAvailable();
         }

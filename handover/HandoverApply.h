@@ -7,12 +7,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
-
-class TDoneTransfersList;
-class TOwnerInfo;
 
 // What the handover panel shows when "Ausführen" is clicked.
 struct THandoverInputs {
@@ -31,21 +27,6 @@ struct THandoverInputs {
     bool OverviewChecked = false;
     bool SignatureChecked = false;
 };
-
-// Receipts and overviews of done handovers. The document output implements it; both calls take the list over.
-class IHandoverPrinting
-{
-public:
-    virtual ~IHandoverPrinting() = default;
-    virtual void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) = 0;
-    // done may be null when the receipt already took the list.
-    virtual void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) = 0;
-};
-
-// The installed printing; null until document output installs one. Without one, an apply that wanted a receipt or
-// overview shows one notice that receipts are not available yet and frees the list.
-void setHandoverPrinting(IHandoverPrinting* printing);
-IHandoverPrinting* handoverPrinting();
 
 // The page's share of an apply; each may stay empty.
 struct THandoverPageHooks {

@@ -1,6 +1,6 @@
 #include "handover/HandoverSession.h"
 
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 
 THandoverSession::THandoverSession() = default;
 THandoverSession::~THandoverSession() = default;

@@ -2,7 +2,8 @@
 #include "handover/TransferExecution.h"
 
 #include "foundation/MsgDlgUnit.h"
-#include "handover/DoneTransfers.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "handover/TransferTexts.h"
 #include "handover/MarkedCopyRecords.h"
 #include "shell/UnitCV100Win.h"
@@ -234,7 +235,7 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
                 return false;
             }
             if (done)
-                (void)done->AddFromOrder(*order);
+                (void)AddFromOrder(*done, *order);
         }
         return true;
     });

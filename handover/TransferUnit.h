@@ -1,7 +1,7 @@
 #pragma once
 // Transfer orders, their execution and the done-transfer lists: the handover's engine.
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
-#include "handover/TypesUnit.h"
+#include "shell/TypesUnit.h"

@@ -6,7 +6,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "output/PrintSettingsUnit.h"
 #include "platform/Paths.h"
 #include "shell/UnitCV100Win.h"

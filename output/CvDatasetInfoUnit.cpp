@@ -2,10 +2,10 @@
 
 #include "foundation/ItemListUnit.h"
 #include "output/DefaultColumns.h"
-#include "output/ExcelUnit.h"
+#include "shell/ExcelUnit.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "shell/ProgramFiles.h"
 
 #include <memory>

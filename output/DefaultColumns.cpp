@@ -1,9 +1,9 @@
 #include "output/DefaultColumns.h"
 
 #include "foundation/PgmSet.h"
-#include "output/FieldCatalogue.h"
-#include "output/FieldPaths.h"
-#include "output/TableUnit.h"
+#include "shell/FieldCatalogue.h"
+#include "shell/FieldPaths.h"
+#include "shell/TableUnit.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 

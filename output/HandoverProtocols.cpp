@@ -6,13 +6,14 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
-#include "frames/PersonsViewAccess.h"
 #include "output/ItemTableOfAPerson.h"
 #include "output/OutputDispatch.h"
 #include "output/CvDatasetInfoUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "shell/DesktopServices.h"
+#include "shell/PersonsListing.h"
+#include "shell/Services.h"
 #include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
@@ -117,11 +118,23 @@ Status ProtocolOutput(std::int64_t holder, TPrintOrder*& order)
     return Status::Error;
 }
 
+std::vector<std::int32_t> listedHolders()
+{
+    const IPersonsListing* listing = service<IPersonsListing>();
+    return listing ? listing->ListedIds() : std::vector<std::int32_t>{};
+}
+
+bool listRingContents()
+{
+    const IPersonsListing* listing = service<IPersonsListing>();
+    return listing && listing->ListRingContents();
+}
+
 bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions)
 {
     if (!order)
         return false;
-    const std::unique_ptr<TItemTableOfAPerson> table = ProtocolTableOfOrder(holder, *order, PersonsListRingContents());
+    const std::unique_ptr<TItemTableOfAPerson> table = ProtocolTableOfOrder(holder, *order, listRingContents());
     if (!table)
         return false;
     TWaitScope wait;
@@ -149,7 +162,7 @@ void BatchProtocols(TPrintOrder*& order)
 {
     if (!order)
         return;
-    const std::vector<std::int32_t> holders = PersonsListedIds();
+    const std::vector<std::int32_t> holders = listedHolders();
     if (holders.empty())
         return;
     if (order->OutputKind != kOutputPdf) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 class TPrintOrder;
 
@@ -18,6 +19,11 @@ constexpr int kProtocolBatch = 3;
 
 // The order's output routine: option 2 the holder's protocol with wait panel and the after-output step (Ok),
 // option 3 the batch (Finished), anything else Error; Error2 without order ("Err #58").
+// The holders the key-holders page lists and its ring-contents option, read through the installed IPersonsListing
+// (shell/PersonsListing.h); no holders and false without it.
+std::vector<std::int32_t> listedHolders();
+bool listRingContents();
+
 Status ProtocolOutput(std::int64_t holder, TPrintOrder*& order);
 
 // Builds and outputs one protocol; true when the document was made. A return overview needs the done transfers

@@ -5,7 +5,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/TextChars.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "output/PrintSettingsUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

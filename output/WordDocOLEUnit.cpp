@@ -8,10 +8,10 @@
 #include "foundation/TextChars.h"
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
-#include "output/FieldCatalogue.h"
+#include "shell/FieldCatalogue.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "platform/FileLock.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "frames/ui/FrameKeysView.h"
 #include "frames/ui/FramePersonsView.h"
 #include "frames/ui/KeyPartsSetup.h"
+#include "frames/ui/LinkedFilesFrameUnit.h"
 #include "frames/ui/FindAndLinksSetup.h"
 #include "frames/ui/FrameMotherView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
@@ -41,6 +42,10 @@ void InstallFramesViews()
     InstallKeyPageEntries();
     InstallPersonsPage();
     InstallFindAndLinkedFiles();
+    registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
+        ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
+        return TEntryResult{args.id != 0};
+    });
     // The main window's print and export of the page shown; the master-data pages print through their page logic.
     InstallPagePrintEntry();
     for (int page : {pgBuildings, pgDoors, pgCylinders, pgKeys})

@@ -7,10 +7,11 @@
 #include "frames/ui/FrameCylsView.h"
 #include "handover/DeadlinesList.h"
 #include "handover/DemoData.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "handover/HandoverApply.h"
 #include "handover/TransferExecution.h"
 #include "handover/ui/BarcodeForm.h"
+#include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/DefectCylUnit.h"
 #include "handover/ui/FrameHistoryView.h"
 #include "handover/ui/FrameLimitsUnit.h"
@@ -22,6 +23,8 @@
 #include "handover/ui/PinningFrameUnit.h"
 #include "shell/DeadlineCheck.h"
 #include "shell/MainCommands.h"
+#include "shell/ReceiptPrinting.h"
+#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "store/HolderLists.h"
 #include "shell/ui/PageFrames.h"
@@ -49,6 +52,8 @@ void InstallHandoverViews()
     });
     InstallHoldingPropertiesWindow();
     InstallKeyPageServices();
+    // The basket window with its commands, the pages' basket callbacks and the keys page's double-lock window.
+    InstallBasketWindow();
     // The main menu's "Zylinder ausmustern ..." runs the cylinders page's retire command.
     registerEntryPoint(entry::RetireCylinder, [](const TEntryArgs&) {
         RetireCurrentCylinder();
@@ -87,12 +92,8 @@ void InstallHandoverViews()
     // The keys page's holders grid: revoking a damage, the lending overview and the holding's details.
     keyHoldingServices().notDamaged = [](const TOwnerInfo& holding) { return ExecuteNotDamaged(&holding, ""); };
     keyHoldingServices().printLendControl = [](std::int64_t person) {
-        IHandoverPrinting* printing = handoverPrinting();
-        if (!printing) {
-            (void)showInfo(notAvailableText());
-            return;
-        }
-        printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true));
+        if (IReceiptPrinting* printing = serviceOrNotice<IReceiptPrinting>())
+            printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true), false);
     };
     keyHoldingServices().editDetails = [](const TOwnerInfo* holding) { return ShowFristEdForm(holding); };
     cylinderServices().showKeyBox = [](const TKeyBoxPreset& preset) {

@@ -1,10 +1,10 @@
 #include "output/ui/GridListPrint.h"
 
 #include "foundation/ErrorUnit.h"
-#include "handover/TypesUnit.h"
+#include "shell/TypesUnit.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "shell/ShellWait.h"
 #include "shell/ui/GridTablesUi.h"

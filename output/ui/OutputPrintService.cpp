@@ -1,13 +1,13 @@
 #include "output/ui/OutputPrintService.h"
 
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "output/DefaultColumns.h"
 #include "output/HandoverProtocols.h"
-#include "output/FieldCatalogue.h"
+#include "shell/FieldCatalogue.h"
 #include "output/OutputDispatch.h"
 #include "output/CvDatasetInfoUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "output/ui/PrintSelectEinzelquittungUnit.h"
 #include "output/ui/PrintSelectHandoverProtocolUnit.h"
 #include "output/ui/PrintSelectUnit.h"
@@ -135,7 +135,7 @@ TTableCols* DefaultColumnsOfKind(std::uint8_t recordKind)
     }
 }
 
-TPrintResult TOutputPrintService::PrintList(const TPrintJob& job)
+TPrintResult TOutputReceiptPrinting::PrintList(const TPrintJob& job)
 {
     TPrintResult result;
     result.outcome = TPrintOutcome::Cancelled;
@@ -157,29 +157,20 @@ TPrintResult TOutputPrintService::PrintList(const TPrintJob& job)
     return result;
 }
 
-bool TOutputPrintService::PrintSingleReceipt(std::int32_t, const TOwnerInfo& holding)
+bool TOutputReceiptPrinting::PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding,
+                                                std::unique_ptr<TDoneTransfersList> done)
 {
-    return ::PrintSingleReceipt(holding.Clone(), nullptr);
+    return ::PrintSingleReceipt(std::move(holding), std::move(done));
 }
 
-void TOutputHandoverPrinting::PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding,
-                                                 std::unique_ptr<TDoneTransfersList> done)
+void TOutputReceiptPrinting::PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
+                                                    bool allHeldItems)
 {
-    (void)::PrintSingleReceipt(std::move(holding), std::move(done));
-}
-
-void TOutputHandoverPrinting::PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done)
-{
-    const bool allHeldItems = !done;
     ::PrintHandoverProtocols(holder, std::move(done), allHeldItems);
 }
 
 void installOutputPrintServices()
 {
-    static TOutputPrintService printService;
-    static TOutputHandoverPrinting handoverPrinting;
-    setPrintService(&printService);
-    setHandoverPrinting(&handoverPrinting);
     setProtocolFolderChooser([](const std::string& title) {
         return QFileDialog::getExistingDirectory(printOwnerForm(), QString::fromStdString(title)).toStdString();
     });

@@ -1,30 +1,22 @@
 #pragma once
-// The document output's services for the views below it: the print service of the master-data pages, the
-// receipt and protocol printing of the handover page, and the printer of list tables and grids. InstallOutputViews
-// installs them.
-#include "frames/PrintService.h"
-#include "handover/HandoverApply.h"
+// The document output's receipt printing (shell/ReceiptPrinting.h) for the pages, the handover page and the basket;
+// app/ installs it. installOutputPrintServices installs the output's own helpers (the protocol folder chooser).
+#include "shell/ReceiptPrinting.h"
 
-class TOutputPrintService : public IPrintService
+class TOutputReceiptPrinting : public IReceiptPrinting
 {
 public:
     // The print dialog with the job's choices, the default columns of its record kind and its templates; then the
     // record list (or the job's table rows) as a document, and the after-output step.
     TPrintResult PrintList(const TPrintJob& job) override;
-    bool PrintSingleReceipt(std::int32_t record, const TOwnerInfo& holding) override;
-};
-
-class TOutputHandoverPrinting : public IHandoverPrinting
-{
-public:
-    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override;
-    // Without the list (a receipt took it) the protocol lists everything the holder holds now.
-    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) override;
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override;
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
+                                bool allHeldItems) override;
 };
 
 // The default column set of a record kind (persons, keys, doors, cylinders); nil for other kinds.
 class TTableCols;
 TTableCols* DefaultColumnsOfKind(std::uint8_t recordKind);
 
-// Installs both services, the table printer and the grid printer.
+// The folder chooser of the protocols' batch printing.
 void installOutputPrintServices();

@@ -1,16 +1,10 @@
 #include "output/ui/OutputSetup.h"
 
-#include "output/ExcelUnit.h"
+#include "shell/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
-#include "output/ui/HeldKeysSource.h"
 #include "output/ui/OutputPrintService.h"
-#include "output/ui/LinkedFilesFrameUnit.h"
-#include "output/ui/BasketWinUnit.h"
 #include "output/ui/GridListPrint.h"
 #include "shell/GridExport.h"
-#include "shell/MainCommands.h"
-#include "shell/ui/ClavoraForm.h"
-#include "shell/ui/ClavoraMain.h"
 
 void InstallOutputViews()
 {
@@ -20,16 +14,8 @@ void InstallOutputViews()
         });
     // The window the output road shows after a document (ShowAfterPdf).
     installAfterPdfWindow();
-    // The print dialog behind the pages' print service, the handover page's receipts and protocols, and lists.
+    // The protocols' batch printing into a folder.
     installOutputPrintServices();
     // Lists printed from a table or a list view's grid (history, deadlines, ...).
     installGridListPrinters();
-    registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
-        ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
-        return TEntryResult{args.id != 0};
-    });
-    // The basket window with its commands, the pages' basket callbacks and the keys page's double-lock window.
-    InstallBasketWindow();
-    // The key-holders page's held-keys grid (the lending overview's table).
-    installHeldKeysSource();
 }

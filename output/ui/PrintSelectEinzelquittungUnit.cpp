@@ -1,8 +1,8 @@
 #include "output/ui/PrintSelectEinzelquittungUnit.h"
 
 #include "foundation/PgmSet.h"
-#include "handover/DoneTransfers.h"
-#include "output/FieldCatalogue.h"
+#include "shell/DoneTransfers.h"
+#include "shell/FieldCatalogue.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/ReceiptOutput.h"

@@ -2,9 +2,8 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"
-#include "frames/PersonsViewAccess.h"
-#include "handover/DoneTransfers.h"
-#include "output/FieldCatalogue.h"
+#include "shell/DoneTransfers.h"
+#include "shell/FieldCatalogue.h"
 #include "output/HandoverProtocols.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
@@ -63,7 +62,7 @@ void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTra
     const QPointer<TWindowFrame> host(frame->hostFrame());
     frame->ClearWhatChoices();
     frame->AddWhatChoice(lngNumberedText1(224, MainDB->getDisplayName(holderId)), kProtocolOfHolder, true, false, true);
-    frame->AddWhatChoice(lngNumberedText(225), kProtocolBatch, !returnOverview && !PersonsListedIds().empty(), false,
+    frame->AddWhatChoice(lngNumberedText(225), kProtocolBatch, !returnOverview && !listedHolders().empty(), false,
                          false);
     frame->FieldsBox->hide();
     frame->FillTemplateCombo(previousTemplate);

@@ -6,7 +6,7 @@
 #include "foundation/StringList.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/SignPadUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "output/ui/HtmlEditorFrame.h"
 #include "shell/UserAuthUnit.h"

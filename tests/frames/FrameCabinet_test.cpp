@@ -7,6 +7,8 @@
 #include "frames/ListingGridUnit.h"
 #include "shell/GridHelpers.h"
 #include "store/StoreSession.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 #include <algorithm>
 
@@ -228,7 +230,7 @@ TEST_F(FrameCabinetTest, TheKeysGridShowsHookListTextAndCountsOfEachKeyAndKeyRin
 
 // A fake print service: records the job and answers with the scripted pick and outcome, asking the page for the
 // content on OK as the document output does.
-class TFakePrintService : public IPrintService
+class TFakePrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -239,7 +241,6 @@ public:
         content = job.content ? job.content(pick) : std::nullopt;
         return {content ? outcome : TPrintOutcome::Failed, pick};
     }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
 
     TPrintPick pick{0, "Schrankliste", false};
     TPrintOutcome outcome = TPrintOutcome::Done;
@@ -250,7 +251,7 @@ public:
 TEST_F(FrameCabinetTest, ThePrintHandsTheKeysGridOfTheShownCabinetToThePrintService)
 {
     TFakePrintService service;
-    setPrintService(&service);
+    installService<IReceiptPrinting>(&service);
 
     // The print right comes first; then a cabinet must be shown.
     auth.Levels[UserCanPrint] = UaNo;
@@ -286,7 +287,7 @@ TEST_F(FrameCabinetTest, ThePrintHandsTheKeysGridOfTheShownCabinetToThePrintServ
     EXPECT_FALSE(page.Print(false));
     EXPECT_EQ(service.jobs.back().lastTemplate, "Schrankliste");
     EXPECT_FALSE(service.jobs.back().preselectSpreadsheet);
-    setPrintService(nullptr);
+    installService<IReceiptPrinting>(nullptr);
 }
 
 TEST(CabinetCountCell, MissingValuesShowAQuestionMarkAndAShortTotalTwoBlanks)

@@ -11,6 +11,8 @@
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
 #include "store/LocksmithDB.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 #include "support/LanguageTables.h"
 
 #include <algorithm>
@@ -27,7 +29,7 @@ public:
     std::int32_t shown = 0;
 };
 
-class TCylsPrintService : public IPrintService
+class TCylsPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -36,9 +38,9 @@ public:
         content = job.content(pick);
         return {content && succeed ? TPrintOutcome::Done : TPrintOutcome::Failed, pick};
     }
-    bool PrintSingleReceipt(std::int32_t record, const TOwnerInfo& holding) override
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList>) override
     {
-        receipts.emplace_back(record, holding.holderType);
+        receipts.emplace_back(static_cast<std::int32_t>(holding->item), holding->holderType);
         return true;
     }
     TPrintJob lastJob;
@@ -61,7 +63,7 @@ protected:
     void TearDown() override
     {
         cylinderServices() = TCylinderServices{};
-        setPrintService(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         unregisterEntryPoint(entry::RetireCylinder);
         SetPageFrame(pgDoors, nullptr);
         FramesDbTest::TearDown();
@@ -342,7 +344,7 @@ TEST_F(FrameCylsTest, RevokingAndTheNoKeysRuleNeedRightsAreaThree)
 TEST_F(FrameCylsTest, ReceiptsFollowTheHolderTypesAction)
 {
     TCylsPrintService service;
-    setPrintService(&service);
+    installService<IReceiptPrinting>(&service);
     addHolding(20, kHolderLost, "1", packDate(2023, 1, 9));
     addHolding(20, kHolderStock, "1", packDate(2024, 1, 9));
     page.ShowItem(20);
@@ -357,7 +359,7 @@ TEST_F(FrameCylsTest, ReceiptsFollowTheHolderTypesAction)
     EXPECT_EQ(service.receipts[0].first, 20);
     EXPECT_EQ(service.receipts[0].second, kHolderLost);
 
-    setPrintService(nullptr);
+    installService<IReceiptPrinting>(nullptr);
     page.SelectedOwnerRow = 0;
     EXPECT_FALSE(page.PrintReceipt1Click());
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{notAvailableText()});
@@ -459,7 +461,7 @@ public:
 TEST_F(FrameCylsTest, TheListPrintOffersItsChoicesAndReportsOnlyASuccess)
 {
     TCylsPrintService service;
-    setPrintService(&service);
+    installService<IReceiptPrinting>(&service);
     TCylsListedView listed;
     page.setView(&listed);
     EXPECT_TRUE(page.Print(true));
@@ -483,7 +485,7 @@ TEST_F(FrameCylsTest, TheListPrintOffersItsChoicesAndReportsOnlyASuccess)
     EXPECT_EQ(service.content->records, std::vector<std::int32_t>{20});
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{"Err #54t"});
     page.setView(nullptr);
-    setPrintService(nullptr);
+    installService<IReceiptPrinting>(nullptr);
 }
 
 // An English user meets no German text of the cylinders page.

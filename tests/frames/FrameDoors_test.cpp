@@ -7,6 +7,8 @@
 #include "shell/MainCommands.h"
 #include "store/ListSorting.h"
 #include "store/KindWords.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 #include <algorithm>
 
@@ -340,7 +342,7 @@ public:
     std::vector<std::int32_t> listedIds() const override { return {50, 51}; }
 };
 
-class TFakePrintService : public IPrintService
+class TFakePrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -351,7 +353,6 @@ public:
         content = job.content(pick);
         return {content && succeed ? TPrintOutcome::Done : TPrintOutcome::Failed, pick};
     }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
     TPrintJob lastJob;
     TPrintPick pick{1, "Liste.htm", false};
     std::optional<TPrintContent> content;
@@ -362,7 +363,7 @@ public:
 TEST_F(FrameDoorsTest, TheDoorListPrintOffersItsChoicesAndReportsOnlyASuccess)
 {
     TFakePrintService service;
-    setPrintService(&service);
+    installService<IReceiptPrinting>(&service);
     TListedView listed;
     page.setView(&listed);
     EXPECT_TRUE(page.Print(true));
@@ -386,7 +387,7 @@ TEST_F(FrameDoorsTest, TheDoorListPrintOffersItsChoicesAndReportsOnlyASuccess)
     EXPECT_EQ(service.content->records, std::vector<std::int32_t>{50});
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{"Err #54r"});
     page.setView(nullptr);
-    setPrintService(nullptr);
+    installService<IReceiptPrinting>(nullptr);
 }
 
 } // namespace

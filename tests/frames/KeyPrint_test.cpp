@@ -5,11 +5,13 @@
 #include "frames/KeyHoldersUnit.h"
 #include "frames/KeyPrintUnit.h"
 #include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 namespace
 {
 
-class TFakePrintService : public IPrintService
+class TFakePrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -20,7 +22,6 @@ public:
         content = job.content ? job.content(pick) : std::nullopt;
         return {content ? outcome : TPrintOutcome::Failed, pick};
     }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
 
     TPrintPick pick;
     TPrintOutcome outcome = TPrintOutcome::Done;
@@ -45,7 +46,7 @@ protected:
             db->setField(30, "own", "E2=1|2024-01-02|||D1|M1;E2=1|2024-01-03|||D2|K7");
         }
         db->rebuildListTexts();
-        setPrintService(&service);
+        installService<IReceiptPrinting>(&service);
         holders.Page.showKey = [this](std::int32_t id) {
             viewState().setCurrentKeyId(id);
             holders.ResetHolderSeek(true);
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        setPrintService(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         FramesDbTest::TearDown();
     }
     static std::vector<std::pair<int, bool>> enabled(const std::vector<TPrintChoice>& choices)

@@ -4,13 +4,15 @@
 #include "frames/PrintService.h"
 #include "shell/MainCommands.h"
 #include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-class TRecordingService : public IPrintService
+class TRecordingService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -19,13 +21,15 @@ public:
         TPrintResult result{TPrintOutcome::Done, {job.choices.empty() ? -1 : job.choices.front().tag, "t", false}};
         return result;
     }
-    bool PrintSingleReceipt(std::int32_t record, const TOwnerInfo&) override
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
     {
-        lastRecord = record;
+        lastRecord = static_cast<std::int32_t>(holding->item);
+        withList = done != nullptr;
         return true;
     }
     int lists = 0;
     std::int32_t lastRecord = 0;
+    bool withList = true;
 };
 
 TEST(PrintService, WithoutAServiceThePagesSeeTheNoticeAndTheInstalledOneTakesTheJob)
@@ -33,23 +37,25 @@ TEST(PrintService, WithoutAServiceThePagesSeeTheNoticeAndTheInstalledOneTakesThe
     TScriptedDialogHost dialogs;
     TScopedDialogHost scoped{&dialogs};
     TOwnerInfo holding;
-    setPrintService(nullptr);
+    holding.item = 5;
+    installService<IReceiptPrinting>(nullptr);
     EXPECT_EQ(RunPrintJob({}).outcome, TPrintOutcome::NotAvailable);
     EXPECT_FALSE(PrintHoldingReceipt(5, holding));
     ASSERT_EQ(dialogs.requests().size(), 2u);
     EXPECT_EQ(dialogs.last().text, notAvailableText());
 
     TRecordingService service;
-    setPrintService(&service);
+    installService<IReceiptPrinting>(&service);
     TPrintJob job;
     job.choices.push_back({"a", 7, true, true});
     const TPrintResult result = RunPrintJob(job);
     EXPECT_EQ(result.outcome, TPrintOutcome::Done);
     EXPECT_EQ(result.pick.choiceTag, 7);
     EXPECT_TRUE(PrintHoldingReceipt(5, holding));
-    EXPECT_EQ(service.lastRecord, 5);
+    EXPECT_EQ(service.lastRecord, 5) << "a copy of the holding";
+    EXPECT_FALSE(service.withList) << "a page's receipt carries no done list";
     EXPECT_EQ(dialogs.requests().size(), 2u);
-    setPrintService(nullptr);
+    installService<IReceiptPrinting>(nullptr);
 }
 
 } // namespace

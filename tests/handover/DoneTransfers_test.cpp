@@ -3,6 +3,8 @@
 #include "TransferFixture.h"
 
 #include "foundation/GuidText.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ TEST_F(DoneTransfersTest, EntriesOfExecutedOrders)
     ASSERT_TRUE(ExecuteTransferOrder(back.get()));
 
     TDoneTransfersList done;
-    TDoneTransfer* entry = done.AddFromOrder(*back);
+    TDoneTransfer* entry = AddFromOrder(done, *back);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->Key, K);
     EXPECT_EQ(guidToStr(entry->HoldingGuid), g1);
@@ -48,10 +50,10 @@ TEST_F(DoneTransfersTest, EntriesOfExecutedOrders)
 
     auto delivery = order(tmOrder, K, {kEndpointSupplier, 0}, {kEndpointStock, C});
     ASSERT_TRUE(ExecuteTransferOrder(delivery.get()));
-    EXPECT_EQ(done.AddFromOrder(*delivery), nullptr) << "no holding left, none ended";
+    EXPECT_EQ(AddFromOrder(done, *delivery), nullptr) << "no holding left, none ended";
     auto failed = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}, 0);
     EXPECT_FALSE(ExecuteTransferOrder(failed.get()));
-    EXPECT_EQ(done.AddFromOrder(*failed), nullptr);
+    EXPECT_EQ(AddFromOrder(done, *failed), nullptr);
     EXPECT_EQ(done.count(), 1);
 
     EXPECT_EQ(done.AddTransfer(0, strToGuid(g1), ""), nullptr);
@@ -68,7 +70,7 @@ TEST_F(DoneTransfersTest, FilingStoresTheReceiptInTheHoldingAndWritesOnePdfLine)
     ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
     const std::string g1 = issue->NewHoldingGuid;
     TDoneTransfersList done;
-    ASSERT_NE(done.AddFromOrder(*issue), nullptr);
+    ASSERT_NE(AddFromOrder(done, *issue), nullptr);
     const std::size_t linesBefore = historyLines(2025).size();
 
     FiledReceipt receipt;
@@ -105,7 +107,7 @@ TEST_F(DoneTransfersTest, FilingForAHoldingReturnedMeanwhileWritesOnlyTheLine)
     auto back = ending(tmReturn, K, g1, {kEndpointPerson, P}, {kEndpointStock, C}, 2);
     ASSERT_TRUE(ExecuteTransferOrder(back.get()));
     TDoneTransfersList done;
-    ASSERT_NE(done.AddFromOrder(*back), nullptr);
+    ASSERT_NE(AddFromOrder(done, *back), nullptr);
     const std::string before = testsupport::readFileBytes(dataFile());
 
     done.RecordReceipt("0043", packDate(2025, 2, 20), strToGuid(kPdf), tmReturn);
@@ -132,7 +134,7 @@ TEST_F(DoneTransfersTest, CollectingTheOpenHoldingsOfAHolderGivesMissingGuidsFir
     auto toP2 = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
     ASSERT_TRUE(ExecuteTransferOrder(toP2.get()));
     TDoneTransfersList filed;
-    ASSERT_NE(filed.AddFromOrder(*ring), nullptr);
+    ASSERT_NE(AddFromOrder(filed, *ring), nullptr);
     filed.RecordReceipt("7", packDate(2025, 2, 20), strToGuid(kPdf), tmIssue);
     db.flushCacheAndSaveDB();
 

@@ -4,6 +4,8 @@
 
 #include "foundation/LngUnit.h"
 #include "handover/HandoverApply.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
@@ -24,25 +26,29 @@ std::string numbered(int n)
     return text;
 }
 
-class FakePrinting : public IHandoverPrinting
+class FakePrinting : public TReceiptPrintingStub
 {
 public:
-    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
     {
         receipt = std::move(holding);
         receiptList = std::move(done);
+        return true;
     }
-    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) override
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
+                                bool allHeldItems) override
     {
         ++overviews;
         overviewHolder = holder;
         overviewList = std::move(done);
+        overviewAllHeld = allHeldItems;
     }
     std::unique_ptr<TOwnerInfo> receipt;
     std::unique_ptr<TDoneTransfersList> receiptList;
     int overviews = 0;
     std::int64_t overviewHolder = 0;
     std::unique_ptr<TDoneTransfersList> overviewList;
+    bool overviewAllHeld = false;
 };
 
 class HandoverApplyTest : public TransferFixture
@@ -59,7 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        setHandoverPrinting(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         gLngEnv = m_savedEnv;
         gUserLangId = m_savedLang;
         TransferFixture::TearDown();
@@ -299,7 +305,7 @@ TEST_F(HandoverApplyTest, ReturnsGrowTheMemorisedReturns)
 TEST_F(HandoverApplyTest, WithReceiptAndOverviewOnlyTheReceiptGetsTheList)
 {
     FakePrinting printing;
-    setHandoverPrinting(&printing);
+    installService<IReceiptPrinting>(&printing);
     auto o = pending(tmIssue);
     THandoverInputs in = issueInputs();
     in.MarkingText = "A7";
@@ -321,6 +327,7 @@ TEST_F(HandoverApplyTest, WithReceiptAndOverviewOnlyTheReceiptGetsTheList)
     EXPECT_EQ(printing.overviews, 1);
     EXPECT_EQ(printing.overviewHolder, P);
     EXPECT_FALSE(printing.overviewList);
+    EXPECT_TRUE(printing.overviewAllHeld) << "without the list the protocol lists every held key";
     EXPECT_EQ(reopened()->getIniValue(U, "ReceiptType"), "7");
     EXPECT_TRUE(dialogs.requests().empty());
 }

@@ -3,7 +3,8 @@
 // plain document, the receipt number, and deleting lines from one year's log.
 #include "HistoryFixture.h"
 
-#include "handover/DoneTransfers.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -206,7 +207,7 @@ TEST_F(HistoryActionsTest, TheReceiptComesFromTheHoldingOrTheIndex)
     auto issue = issueOfTwo();
     ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
     TDoneTransfersList done;
-    ASSERT_NE(done.AddFromOrder(*issue), nullptr);
+    ASSERT_NE(AddFromOrder(done, *issue), nullptr);
     const TGUID pdfGuid = strToGuid("{11111111-2222-4333-8444-555555555555}");
     done.RecordReceipt("42", packDate(2025, 2, 20), pdfGuid, 2);
     const std::string receipt = document("2025", "2025-02-20 10.00 #P {11111111-2222-4333-8444-555555555555}.pdf");

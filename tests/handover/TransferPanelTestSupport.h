@@ -12,6 +12,8 @@
 #include "shell/MainSettings.h"
 #include "shell/ShellPages.h"
 #include "store/CoreWords.h"
+#include "shell/Services.h"
+#include "shell/ReceiptPrinting.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"
 
@@ -80,7 +82,7 @@ protected:
         pageCallbacks() = m_savedCallbacks;
         SigPadEnabled = m_savedSigPad;
         resetViewState();
-        setHandoverPrinting(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         gLngEnv = m_savedEnv;
         gUserLangId = m_savedLang;
         TransferFixture::TearDown();

@@ -3,11 +3,11 @@
 #include "output/DefaultColumns.h"
 
 #include "foundation/MsgDlgUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 
-#include "FieldTestDatabase.h"
+#include "shell/FieldTestDatabase.h"
 
 #include <gtest/gtest.h>
 

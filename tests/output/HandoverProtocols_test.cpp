@@ -4,13 +4,15 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/WaitPanelUnit.h"
-#include "frames/PersonsViewAccess.h"
-#include "handover/DoneTransfers.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "handover/TransferFixture.h"
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
 #include "shell/DesktopServices.h"
 #include "store/CoreGlobals.h"
+#include "shell/Services.h"
+#include "support/PersonsListingFake.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,14 +89,14 @@ protected:
         vault = keyInStock("Tresorraum");
         cellar = keyInStock("Kellerabgang");
         holders = {P, P2, twin};
-        setPersonsListedIdsReader([this] { return holders; });
+        installService<IPersonsListing>(&listing);
 
         // The overview was opened for P after the issue of the hall key: its done list names only that handover, and,
         // as the handover page makes it, no holder.
         auto issue = order(tmIssue, hall, {kEndpointStock, 0}, {kEndpointPerson, P});
         EXPECT_TRUE(ExecuteTransferOrder(issue.get()));
         auto done = std::make_unique<TDoneTransfersList>();
-        EXPECT_NE(done->AddFromOrder(*issue), nullptr);
+        EXPECT_NE(AddFromOrder(*done, *issue), nullptr);
         issueTo(vault, P2);
         issueTo(cellar, twin);
 
@@ -111,7 +113,7 @@ protected:
     void TearDown() override
     {
         delete printOrder;
-        setPersonsListedIdsReader(nullptr);
+        installService<IPersonsListing>(nullptr);
         setProtocolFolderChooser(nullptr);
         desktopServices() = savedDesktop;
         setHtmlConverterSettings(nullptr);
@@ -157,6 +159,7 @@ protected:
     TDesktopServices savedDesktop;
     std::vector<std::string> explored;
     std::vector<std::int32_t> holders;
+    TPersonsListingFake listing{[this] { return holders; }};
     std::int32_t twin = 0, hall = 0, vault = 0, cellar = 0;
     TPrintOrder* printOrder = nullptr;
     std::string savedProgram = gPgmSet.programFolder;

@@ -1,12 +1,12 @@
 // The table of held items of a handover protocol: the holder's holdings in the stored columns with key rings
 // opened up, lost holdings and hidden locking systems left out, the user's cabinet restriction, the return overview
 // from carried-out handovers, and the table a protocol order asks for.
-#include "FieldTestDatabase.h"
+#include "shell/FieldTestDatabase.h"
 
 #include "foundation/Base32.h"
 #include "foundation/DateUnit.h"
 #include "foundation/PgmSet.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "output/ItemTableOfAPerson.h"
 #include "output/PrintSettingsUnit.h"
 #include "store/HolderLists.h"

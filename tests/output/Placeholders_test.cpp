@@ -1,13 +1,13 @@
 // Receipt templates: old "#Alias#" placeholders, template expansion over a small client, the standard template
 // files and the built-in list template.
-#include "FieldTestDatabase.h"
+#include "shell/FieldTestDatabase.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/PgmSet.h"
 #include "render/HtmlUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // Word templates filled as .docx without Word: placeholders split over runs, tables, saving, refusals, and the
 // PDF step through LibreOffice (a fake program here; the real one when it is installed). Results are read back
 // from the written document.xml with Qt's XML stream reader, independent of the filling code's own scanner.
-#include "FieldTestDatabase.h"
+#include "shell/FieldTestDatabase.h"
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"
@@ -10,7 +10,7 @@
 #include "foundation/ZipWriter.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "platform/FileLock.h"
 #include "store/DataFileUnit.h"

@@ -1,8 +1,8 @@
 // The program as it starts: the main window built by the same start-up that app/main.cpp runs (services, login
 // chain, menus, entry points), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
-#include "output/BasketTableUnit.h"
-#include "output/ui/BasketWinUnit.h"
+#include "handover/BasketTableUnit.h"
+#include "handover/ui/BasketWinUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/ProgramEnv.h"
 
@@ -13,7 +13,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "output/FieldCatalogue.h"
+#include "shell/FieldCatalogue.h"
 #include "shell/ShellSession.h"
 #include "frames/FrameBuildings2Unit.h"
 #include "frames/PersonPhotoUnit.h"
@@ -25,9 +25,9 @@
 #include "frames/ui/FrameGroupsView.h"
 #include "frames/LinkedFilesUnit.h"
 #include "frames/ui/FindForm.h"
-#include "output/TableUnit.h"
-#include "output/ui/LinkedFilesFrameUnit.h"
-#include "output/ui/TableGridUnit.h"
+#include "shell/TableUnit.h"
+#include "frames/ui/LinkedFilesFrameUnit.h"
+#include "shell/ui/TableGridUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
@@ -56,6 +56,8 @@
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 #include <QAction>
 #include <QApplication>
@@ -553,7 +555,7 @@ TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
 }
 
 // A print service that records the jobs of the list prints and answers with the first record choice it can take.
-class TWiringPrintService : public IPrintService
+class TWiringPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -561,15 +563,7 @@ public:
         jobs.push_back(job);
         return {TPrintOutcome::Cancelled, {}};
     }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
     std::vector<TPrintJob> jobs;
-};
-struct TPrintServiceSwap {
-    explicit TPrintServiceSwap(IPrintService* service) : previous(printService()) { setPrintService(service); }
-    ~TPrintServiceSwap() { setPrintService(previous); }
-    TPrintServiceSwap(const TPrintServiceSwap&) = delete;
-    TPrintServiceSwap& operator=(const TPrintServiceSwap&) = delete;
-    IPrintService* previous;
 };
 
 // "Drucken ..." prints the list of the page shown through its page and "Türen exportieren ..." shows the doors page
@@ -579,7 +573,7 @@ TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
     TWiringPrintService service;
     runProgram({"datapath=" + base}, [this, &service](TClavoraForm& form) {
         // The service the start-up installed gives way to the recording one while the body runs.
-        const TPrintServiceSwap swap(&service);
+        const TScopedService<IReceiptPrinting> swap(&service);
         logIn(form, "", "");
         ASSERT_TRUE(shellSession().LoggedIn);
         pageCallbacks().showPage(pgCylinders, true);

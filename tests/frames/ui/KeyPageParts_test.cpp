@@ -13,6 +13,8 @@
 #include "frames/ui/KeyPartsSetup.h"
 #include "frames/ui/KeyRingListView.h"
 #include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -22,7 +24,7 @@
 namespace
 {
 
-class TRecordingPrintService : public IPrintService
+class TRecordingPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -30,7 +32,6 @@ public:
         jobs.push_back(job.preselectSpreadsheet);
         return {TPrintOutcome::Cancelled, {}};
     }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
     std::vector<bool> jobs;
 };
 
@@ -52,7 +53,7 @@ protected:
             db->setField(30, "own", HolderKeyOf(7, ring) + "=1|2024-01-02|||D1|M1;E2=1|2024-01-04|||D3|K9");
         }
         db->rebuildListTexts();
-        setPrintService(&printing);
+        installService<IReceiptPrinting>(&printing);
         page = std::make_unique<TFrameKeysView>(nullptr);
         page->SetupFrame();
         page->refresh();
@@ -60,7 +61,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        setPrintService(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         setMessagePump(nullptr);
         FramesDbTest::TearDown();
     }

@@ -21,6 +21,8 @@
 #include "store/StoreSession.h"
 #include "store/HolderLists.h"
 #include "store/KindWords.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 #include "support/LanguageTables.h"
 
 #include <QAction>
@@ -65,7 +67,7 @@ public:
     std::vector<std::string> shown;
 };
 
-class TRecordingPrintService : public IPrintService
+class TRecordingPrintService : public TReceiptPrintingStub
 {
 public:
     TPrintResult PrintList(const TPrintJob& job) override
@@ -76,7 +78,6 @@ public:
         contents.push_back(job.content(*pick));
         return {outcome, *pick};
     }
-    bool PrintSingleReceipt(std::int32_t, const TOwnerInfo&) override { return false; }
     std::optional<TPrintPick> pick;
     TPrintOutcome outcome = TPrintOutcome::Done;
     std::vector<TPrintJob> jobs;
@@ -120,7 +121,7 @@ protected:
         };
         SetPageFrame(pgTransfer, &transfer);
         SetPageFrame(pgKeys, &keysPage);
-        setPrintService(&printing);
+        installService<IReceiptPrinting>(&printing);
         page = std::make_unique<TFramePersonsView>(nullptr);
         SetPageFrame(pgPersons, page.get());
         page->SetupPage();
@@ -134,7 +135,7 @@ protected:
         setPersonsListedIdsReader(nullptr);
         SetPageFrame(pgTransfer, nullptr);
         SetPageFrame(pgKeys, nullptr);
-        setPrintService(nullptr);
+        installService<IReceiptPrinting>(nullptr);
         heldKeysServices() = {};
         pageCallbacks().showPage = nullptr;
         pageCallbacks().addHoldingToBasket = nullptr;

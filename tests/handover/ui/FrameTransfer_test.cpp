@@ -8,6 +8,8 @@
 
 #include "platform/FileLock.h"
 #include "store/AccessProtectUnit.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,23 +25,27 @@ namespace
 
 using namespace handovertest;
 
-class FakePrinting : public IHandoverPrinting
+class FakePrinting : public TReceiptPrintingStub
 {
 public:
-    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
     {
         receipt = std::move(holding);
         receiptList = std::move(done);
+        return true;
     }
-    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done) override
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
+                                bool allHeldItems) override
     {
         overviewHolder = holder;
         overviewList = std::move(done);
+        overviewAllHeld = allHeldItems;
     }
     std::unique_ptr<TOwnerInfo> receipt;
     std::unique_ptr<TDoneTransfersList> receiptList;
     std::int64_t overviewHolder = 0;
     std::unique_ptr<TDoneTransfersList> overviewList;
+    bool overviewAllHeld = false;
 };
 
 class FrameTransferTest : public TransferPanelFixture
@@ -190,7 +196,7 @@ TEST_F(FrameTransferTest, AnInvalidDateBlocksTheApplyWithTheHint)
 TEST_F(FrameTransferTest, HandoversFromHoldingsAndKindButtonsApplyTheirEffects)
 {
     FakePrinting printing;
-    setHandoverPrinting(&printing);
+    installService<IReceiptPrinting>(&printing);
     viewState().setCurrentKeyId(K); // the keys page shows K and starts from its holdings
     // Two returns started from holdings: the memorised returns grow, the overview goes to the returning person.
     for (int round = 1; round <= 2; ++round) {
@@ -208,6 +214,7 @@ TEST_F(FrameTransferTest, HandoversFromHoldingsAndKindButtonsApplyTheirEffects)
         EXPECT_EQ(printing.overviewHolder, P);
         ASSERT_TRUE(printing.overviewList);
         EXPECT_EQ(printing.overviewList->count(), 1);
+        EXPECT_FALSE(printing.overviewAllHeld) << "the protocol lists the done returns";
     }
     EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
 
@@ -245,7 +252,7 @@ TEST_F(FrameTransferTest, HandoversFromHoldingsAndKindButtonsApplyTheirEffects)
 TEST_F(FrameTransferTest, TheReceiptDescribesTheTransferAndItsHolder)
 {
     FakePrinting printing;
-    setHandoverPrinting(&printing);
+    installService<IReceiptPrinting>(&printing);
     startAndTypeIssue();
     type(view->TransferKeyEmbossCombo, QStringLiteral("A7"));
     view->TransferApplyBtn->click();

@@ -9,7 +9,8 @@
 #include "foundation/GuidText.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "handover/DoneTransfers.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "handover/TransferFixture.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ContentFormUnit.h"
@@ -98,7 +99,7 @@ TEST_F(AfterPdfTest, KeepingATemporaryReceiptFilesItAndRecordsItWithTheHandovers
     auto issue = issueOfTwo();
     ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
     auto* done = new TDoneTransfersList;
-    ASSERT_NE(done->AddFromOrder(*issue), nullptr);
+    ASSERT_NE(AddFromOrder(*done, *issue), nullptr);
     const std::size_t linesBefore = historyLines(2025).size();
 
     auto* order = new TPrintOrder;

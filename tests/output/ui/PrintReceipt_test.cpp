@@ -4,7 +4,8 @@
 
 #include "foundation/PgmSet.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "handover/DoneTransfers.h"
+#include "handover/DoneTransferOrders.h"
+#include "shell/DoneTransfers.h"
 #include "handover/TransferFixture.h"
 #include "output/AfterPDFUnit.h"
 #include "output/HtmlConverter.h"
@@ -103,7 +104,7 @@ protected:
         guid = issue->NewHoldingGuid;
         if (done) {
             *done = std::make_unique<TDoneTransfersList>();
-            EXPECT_NE((*done)->AddFromOrder(*issue), nullptr);
+            EXPECT_NE(AddFromOrder(**done, *issue), nullptr);
         }
         auto holdings = LoadHoldersOf(K, 0, true);
         const TOwnerInfo* h = holdings->findByGuid(guid);

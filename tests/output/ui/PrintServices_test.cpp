@@ -5,8 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "frames/PersonsViewAccess.h"
-#include "handover/DoneTransfers.h"
+#include "shell/DoneTransfers.h"
 #include "handover/TransferFixture.h"
 #include "output/AfterPDFUnit.h"
 #include "output/HandoverProtocols.h"
@@ -15,9 +14,11 @@
 #include "output/ui/PrintSelectHandoverProtocolUnit.h"
 #include "output/ui/GridListPrint.h"
 #include "output/ui/PrintSelectUnit.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 #include "shell/ui/GridTablesUi.h"
+#include "shell/Services.h"
 #include "shell/ui/StringGrid.h"
+#include "support/PersonsListingFake.h"
 #include "shell/DesktopServices.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
@@ -83,7 +84,6 @@ protected:
     {
         setAfterPdfWindow(nullptr);
         setPrintOwnerForm(nullptr);
-        setPersonsListedIdsReader(nullptr);
         delete form.data();
         desktopServices() = savedDesktop;
         setHtmlConverterSettings(nullptr);
@@ -127,7 +127,8 @@ protected:
 TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssueOverviewsOfListedHolders)
 {
     bool fieldsHidden = false;
-    setPersonsListedIdsReader([this] { return std::vector<std::int32_t>{P, P2}; });
+    TPersonsListingFake listing([this] { return std::vector<std::int32_t>{P, P2}; });
+    TScopedService<IPersonsListing> listed(&listing);
     auto issue = std::make_unique<TDoneTransfersList>();
     issue->Kind = tmIssue;
     protocolOptions(std::move(issue), fieldsHidden);
@@ -143,7 +144,7 @@ TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssu
     protocolOptions(std::move(back), fieldsHidden);
     EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "a return overview has no batch";
 
-    setPersonsListedIdsReader(nullptr);
+    installService<IPersonsListing>(nullptr);
     protocolOptions(nullptr, fieldsHidden);
     EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "nobody listed";
     EXPECT_TRUE(shownFiles.empty());
@@ -153,8 +154,8 @@ TEST_F(PrintServicesTest, TheHandoverPagesProtocolOfAllHeldItemsIsMadeAndOffered
 {
     issueTwoToP();
     whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
-    TOutputHandoverPrinting printing;
-    printing.PrintHandoverProtocols(P, nullptr);
+    TOutputReceiptPrinting printing;
+    printing.PrintHandoverProtocols(P, nullptr, true);
     ASSERT_EQ(shownFiles.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(shownFiles[0]));
     EXPECT_EQ(opened, shownFiles) << "opened after the output";
@@ -162,7 +163,7 @@ TEST_F(PrintServicesTest, TheHandoverPagesProtocolOfAllHeldItemsIsMadeAndOffered
 
 TEST_F(PrintServicesTest, ARecordListPrintedThroughThePrintServiceBecomesAPdf)
 {
-    TOutputPrintService service;
+    TOutputReceiptPrinting service;
     TPrintJob job;
     job.recordKind = 5;
     job.choices = {{"die angezeigte Person", 0, true, false}, {"alle Personen der Liste", 1, true, true}};

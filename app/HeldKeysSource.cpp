@@ -1,0 +1,53 @@
+#include "app/HeldKeysSource.h"
+
+#include "frames/HeldKeysUnit.h"
+#include "shell/DoneTransfers.h"
+#include "output/ItemTableOfAPerson.h"
+#include "handover/ui/BasketWinUnit.h"
+#include "frames/ui/LinkedFilesFrameUnit.h"
+#include "output/ui/PrintFieldsFrame.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "store/DataFileUnit.h"
+#include "store/HolderLists.h"
+
+namespace
+{
+
+// The person's lending overview (restricted to the user's cabinets and visible locking systems) as grid rows.
+THeldKeysTable heldKeysTable(std::int32_t person, bool ringContents, bool includeLost)
+{
+    THeldKeysTable result;
+    TItemTableOfAPerson table;
+    if (person != 0)
+        FillFromPerson(table, person, PrtFieldsLendCtrl(), true, ringContents, includeLost, false);
+    else
+        FillFromPerson(table, 0, PrtFieldsLendCtrl(), true, false, false, false);
+    for (int i = 0; i < table.count(); ++i) {
+        const TTableRow* row = table.row(i);
+        std::vector<std::string> cells;
+        for (int c = 0; row && c < row->count(); ++c)
+            cells.push_back(row->cell(c) ? row->cell(c)->GetText() : std::string());
+        result.rows.push_back(std::move(cells));
+        const TOwnerInfo* holding = table.HoldingOfRow(i);
+        result.holdings.push_back(holding ? holding->Clone() : nullptr);
+    }
+    return result;
+}
+
+} // namespace
+
+void installHeldKeysSource()
+{
+    THeldKeysServices& services = heldKeysServices();
+    services.fillTable = heldKeysTable;
+    services.showLinkedFiles = [](std::int32_t person, const std::string& guid) {
+        ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
+    };
+    // Taking back everything: every holding of the person goes into the basket, which is shown.
+    services.takeBackAll = [](std::int32_t person) {
+        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
+        return transfers && AddTransfersToBasket(*transfers, true);
+    };
+    services.chooseColumns = [] { (void)ShowHandoverProtocolFields(ClavoraMainWindow()); };
+}

@@ -1,0 +1,301 @@
+#include "handover/BasketApply.h"
+
+#include "foundation/DateUnit.h"
+#include "foundation/IntegerListUnit.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/TextChars.h"
+#include "shell/DoneTransfers.h"
+#include "handover/HandoverSession.h"
+#include "handover/TransferExecution.h"
+#include "handover/TransferOrders.h"
+#include "shell/TypesUnit.h"
+#include "handover/BasketTableUnit.h"
+#include "shell/ReceiptPrinting.h"
+#include "shell/Services.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBUnit.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+// Numbered texts of the language files.
+constexpr int kTextPersonDeleted = 49;
+constexpr int kTextShortOfStock = 226;
+constexpr int kTextContinueAnyway = 227;
+constexpr int kTextRowNoOrder = 228;
+constexpr int kTextChooseReceiver = 229;
+constexpr int kTextDateInvalid = 230;
+constexpr int kTextNothingMarked = 231;
+constexpr int kTextOtherKinds = 234;
+constexpr int kTextUnmarkedRemain = 235;
+constexpr int kTextOnlyMarked = 236;
+constexpr int kTextMarkAll = 237;
+constexpr int kTextRingOnRing = 238;
+constexpr int kTextNeedCabinet = 239;
+constexpr int kTextNoCabinetRight = 240;
+constexpr int kTextHeldByPersons = 243;
+constexpr int kTextOrderFailed = 244;
+constexpr int kTextMarkingOut = 246;
+constexpr int kTextIssueAnyway = 247;
+constexpr int kTextNotHeldByPersons = 249;
+constexpr int kTextOneHolderForOverview = 255;
+constexpr int kTextOneRowForReceipt = 272;
+
+constexpr std::uint8_t kKindPerson = 5;
+constexpr std::uint8_t kKindKeyRing = 14;
+
+std::string numbered(int n)
+{
+    std::string text = lngNumberedText(n);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+std::string withNumber(int n, long long value)
+{
+    std::string text = lngNumberedTextInt(n, value);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+std::string namesOf(const TItemList& ids)
+{
+    std::string names;
+    for (TItemValue id : ids)
+        names += "\r" + MainDB->getDisplayName(static_cast<std::int32_t>(id));
+    return names;
+}
+
+// "Ausführen" comes back on every way out of the click.
+class TApplyButtonGuard
+{
+public:
+    explicit TApplyButtonGuard(const TBasketApplyHooks& hooks) : m_hooks(hooks)
+    {
+        if (m_hooks.EnableApply)
+            m_hooks.EnableApply(false);
+    }
+    ~TApplyButtonGuard()
+    {
+        if (m_hooks.EnableApply)
+            m_hooks.EnableApply(true);
+    }
+    TApplyButtonGuard(const TApplyButtonGuard&) = delete;
+    TApplyButtonGuard& operator=(const TApplyButtonGuard&) = delete;
+
+private:
+    const TBasketApplyHooks& m_hooks;
+};
+
+std::unique_ptr<TIntegerList> markedRows(const TBasketApplyHooks& hooks)
+{
+    return hooks.MarkedRows ? hooks.MarkedRows() : nullptr;
+}
+
+// The holding a single receipt of the basket describes.
+std::unique_ptr<TOwnerInfo> receiptOf(const TDoneTransfersList& done)
+{
+    const TDoneTransfer* e = done.entry(0);
+    auto h = std::make_unique<TOwnerInfo>();
+    h->item = e->Key;
+    h->holderId = done.Holder;
+    h->action = done.Kind;
+    h->cabinetId = e->Cabinet;
+    h->quantity = std::to_string(e->Quantity);
+    h->date = packedDateToIsoText(e->ReturnDate != 0 ? e->ReturnDate : e->Date);
+    h->deadline = e->Deadline != 0 ? packedDateToIsoText(e->Deadline) : std::string();
+    h->remark = e->Remark;
+    h->documentNumber = e->DocNo;
+    h->copyId = e->Marking;
+    return h;
+}
+
+} // namespace
+
+TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& inputs, const TBasketApplyHooks& hooks)
+{
+    if (basket.isEmpty())
+        return TBasketApplyResult::Nothing;
+    if (inputs.Mode < bmToPerson || inputs.Mode > bmReturn || !MainDB)
+        return TBasketApplyResult::Refused;
+    if (!CheckLoggedInAndSaved() || ActiveInputPending() || (hooks.TransferPending && hooks.TransferPending()))
+        return TBasketApplyResult::Refused;
+    const TApplyButtonGuard applyButton(hooks);
+    ReloadDatabase();
+
+    // The right of the mode's own transfer kind: taking keys back needs the return right.
+    const std::int32_t kind = inputs.Mode == bmReturn ? tmReturn : tmIssue;
+    if (!gUserAuth || gUserAuth->RightDenied(TUserAuth::RightForTransferKind(kind)))
+        return TBasketApplyResult::Refused;
+
+    const std::int64_t receiver = inputs.Receiver;
+    if (inputs.Mode != bmReturn) {
+        if (receiver == 0) {
+            taskInfoNumbered(hooks.Owner, kTextChooseReceiver);
+            return TBasketApplyResult::Refused;
+        }
+        if (!MainDB->isActive(static_cast<std::int32_t>(receiver))) {
+            taskInfoNumbered(hooks.Owner, kTextPersonDeleted);
+            return TBasketApplyResult::Refused;
+        }
+    }
+    TTransferEndpoint dest{kEndpointStock, 0};
+    if (inputs.Mode != bmReturn || receiver != 0) {
+        const std::uint8_t receiverKind = MainDB->kindOfId(static_cast<std::int32_t>(receiver));
+        if (receiverKind == kKindPerson)
+            dest = {kEndpointPerson, receiver};
+        else if (receiverKind == kKindKeyRing)
+            dest = {kEndpointKeyRing, receiver};
+        else
+            return TBasketApplyResult::Refused;
+    }
+    const std::string dateText(trimBlanks(inputs.DateText));
+    const TPackedDate date = textToPackedDate(std::string_view(dateText).substr(0, dateText.find(' ')), true);
+    if (date == 0) {
+        taskInfoNumbered(hooks.Owner, kTextDateInvalid);
+        return TBasketApplyResult::Refused;
+    }
+
+    std::unique_ptr<TIntegerList> rows;
+    TBasketStatisticsRec marked, others;
+    for (;;) {
+        ReloadDatabase();
+        rows = markedRows(hooks);
+        basket.MakeStatistics(rows.get(), marked, others);
+        if (marked.RowCount == 0) {
+            if (taskDialog3(hooks.Owner, numbered(kTextNothingMarked), numbered(kTextMarkAll), "", "", true) == 1 &&
+                hooks.MarkAll) {
+                hooks.MarkAll();
+                continue;
+            }
+            return TBasketApplyResult::Refused;
+        }
+        if (inputs.Mode == bmToKeyRing && marked.KeyRings > 0) {
+            taskInfoNumbered(hooks.Owner, kTextRingOnRing);
+            return TBasketApplyResult::Refused;
+        }
+        if (inputs.Mode != bmReturn && marked.PersonHoldings > 0) {
+            taskInfoNumbered(hooks.Owner, kTextHeldByPersons);
+            return TBasketApplyResult::Refused;
+        }
+        if (inputs.Mode == bmReturn && marked.OtherRows > 0) {
+            taskInfoNumbered(hooks.Owner, kTextNotHeldByPersons);
+            return TBasketApplyResult::Refused;
+        }
+        if (marked.Others > 0) {
+            taskInfoNumbered(hooks.Owner, kTextOtherKinds);
+            return TBasketApplyResult::Refused;
+        }
+        if (inputs.PrintSingle && marked.RowCount > 1) {
+            taskInfoNumbered(hooks.Owner, kTextOneRowForReceipt);
+            return TBasketApplyResult::Refused;
+        }
+        if (others.Keys + others.KeyRings > 0) {
+            const int answer =
+                taskDialog3(hooks.Owner, numbered(kTextUnmarkedRemain), withNumber(kTextOnlyMarked, marked.RowCount),
+                            numbered(kTextMarkAll), "", true);
+            if (answer == 2 && hooks.MarkAll) {
+                hooks.MarkAll();
+                continue;
+            }
+            if (answer != 1)
+                return TBasketApplyResult::Refused;
+        }
+        break;
+    }
+
+    auto orders = std::make_unique<TTransferOrderList>();
+    int failedRow = -1;
+    const Status status = basket.MakeTransferOrders(orders.get(), rows.get(), failedRow);
+    if (status != Status::Ok) {
+        taskInfo(hooks.Owner, withNumber(kTextRowNoOrder, failedRow) + "\r" + errorText(status));
+        return TBasketApplyResult::Refused;
+    }
+    std::int64_t commonHolder = 0;
+    if (inputs.Mode == bmReturn) {
+        commonHolder = CommonSourceOfOrders(*orders);
+        if (commonHolder == 0 && inputs.PrintOverview) {
+            taskInfoNumbered(hooks.Owner, kTextOneHolderForOverview);
+            return TBasketApplyResult::Refused;
+        }
+    }
+    SetKindForOrders(*orders, kind, dest, date);
+    if (auto cabinets = ListCabinetsWithoutRight(*orders, kind); cabinets && cabinets->count() > 0) {
+        taskInfo(hooks.Owner, numbered(kTextNoCabinetRight) + namesOf(*cabinets));
+        return TBasketApplyResult::Refused;
+    }
+    if (auto keys = ListKeysNeedingCabinet(*orders); keys && keys->count() > 0) {
+        if (hooks.ShowCabinetPanel)
+            hooks.ShowCabinetPanel();
+        taskInfo(hooks.Owner, numbered(kTextNeedCabinet) + namesOf(*keys));
+        return TBasketApplyResult::Refused;
+    }
+    if (inputs.Mode != bmReturn) {
+        if (auto keys = ListKeysShortOfStock(*orders);
+            keys && keys->count() > 0 &&
+            taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys), numbered(kTextContinueAnyway), "",
+                        "", true) != 1)
+            return TBasketApplyResult::Refused;
+    }
+    if (!CheckOrderTexts(*orders))
+        return TBasketApplyResult::Refused;
+    if (inputs.Mode != bmReturn) {
+        if (const std::string out = ListMarkingsAlreadyOut(*orders);
+            !out.empty() && taskDialog3(hooks.Owner, numbered(kTextMarkingOut) + "\r" + out, numbered(kTextIssueAnyway),
+                                        "", "", true) != 1)
+            return TBasketApplyResult::Refused;
+        if (const std::int32_t lock = FindDoubleLockConflict(*orders, receiver); lock != 0) {
+            ShowLinkedRecordsMsg(lock);
+            return TBasketApplyResult::Refused;
+        }
+    }
+
+    auto done = std::make_unique<TDoneTransfersList>();
+    done->Kind = kind;
+    done->Holder = inputs.Mode == bmReturn ? commonHolder : receiver;
+    int failedIndex = -1;
+    const bool allDone = ExecuteTransferOrderList(orders.get(), failedIndex, done.get());
+    if (!allDone && failedIndex >= 0 && failedIndex < orders->count())
+        taskInfo(hooks.Owner, withNumber(kTextOrderFailed, orders->order(failedIndex)->RowIndex));
+    orders.reset();
+    RefreshAllViews(false);
+    if (done->count() > 0) {
+        TItemList keys;
+        DoneTransferKeys(*done, keys);
+        WarnBelowMinimumStock(&keys);
+        TItemList doneRows;
+        DoneTransferRowIndexes(*done, doneRows);
+        TIntegerList rowList;
+        for (TItemValue r : doneRows)
+            rowList.add(static_cast<std::int32_t>(r));
+        if (hooks.DeleteRows)
+            hooks.DeleteRows(rowList);
+        if (inputs.Mode == bmReturn) {
+            TDoneTransfersList& memorised = handoverSession().memorisedReturns();
+            memorised.clear();
+            CopyDoneTransfers(memorised, *done);
+        }
+    }
+    if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
+        IReceiptPrinting* printing = service<IReceiptPrinting>();
+        const std::int64_t holder = done->Holder;
+        if (inputs.Mode == bmReturn)
+            done->Kind = tmReturnOverview;
+        if (printing && inputs.PrintOverview && MainDB->kindOfId(static_cast<std::int32_t>(holder)) == kKindPerson)
+            printing->PrintHandoverProtocols(holder, std::move(done), inputs.OverviewForAll);
+        if (printing && inputs.PrintSingle && done && done->count() > 0) {
+            auto holding = receiptOf(*done);
+            (void)printing->PrintSingleReceipt(std::move(holding), std::move(done));
+        }
+    }
+    return allDone ? TBasketApplyResult::Applied : TBasketApplyResult::Stopped;
+}

@@ -1,0 +1,249 @@
+// "Ausführen" of the basket as data on the handover scenario database: the checks refuse with nothing written and
+// "Ausführen" enabled again, the return needs the return right, and an accepted batch writes every order once.
+#include "handover/TransferFixture.h"
+
+#include "foundation/IntegerListUnit.h"
+#include "foundation/LngUnit.h"
+#include "shell/DoneTransfers.h"
+#include "handover/HandoverApply.h"
+#include "handover/HandoverSession.h"
+#include "handover/BasketApply.h"
+#include "handover/BasketTableUnit.h"
+#include "shell/ShellSession.h"
+#include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "shell/ReceiptPrinting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+
+using namespace handovertest;
+
+class BasketApplyTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        shellSession().LoggedIn = true;
+    }
+    void TearDown() override
+    {
+        installService<IReceiptPrinting>(nullptr);
+        TransferFixture::TearDown();
+    }
+    std::string snapshot()
+    {
+        std::string s = testsupport::readFileBytes(dataFile());
+        if (std::filesystem::exists(logFile(2025)))
+            s += "\n--log--\n" + testsupport::readFileBytes(logFile(2025));
+        return s;
+    }
+    // The window's share: marks kept here, removed rows leave the table.
+    TBasketApplyHooks hooks()
+    {
+        TBasketApplyHooks h;
+        h.MarkedRows = [this]() -> std::unique_ptr<TIntegerList> {
+            if (marks.empty())
+                return nullptr;
+            auto list = std::make_unique<TIntegerList>();
+            for (int r : marks)
+                list->add(r);
+            return list;
+        };
+        h.MarkAll = [this] {
+            marks.clear();
+            for (int r = 1; r < basket.count(); ++r)
+                marks.push_back(r);
+        };
+        h.DeleteRows = [this](const TIntegerList& rows) {
+            TItemList ascending;
+            std::vector<int> sorted(rows.begin(), rows.end());
+            std::sort(sorted.begin(), sorted.end());
+            for (int r : sorted)
+                ascending.add(r);
+            basket.DeleteRows(&ascending);
+            marks.clear();
+        };
+        h.EnableApply = [this](bool on) { applyEnabled.push_back(on); };
+        return h;
+    }
+    TBasketApplyInputs toP()
+    {
+        TBasketApplyInputs in;
+        in.Mode = bmToPerson;
+        in.Receiver = P;
+        in.DateText = "20.02.2025";
+        return in;
+    }
+    std::vector<std::string> asked() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& r : dialogs.requests())
+            texts.push_back(r.text);
+        return texts;
+    }
+    int holdingsOf(std::int32_t key, const std::string& holderKey)
+    {
+        int n = 0;
+        auto holdings = LoadHoldersOf(key, 0, true);
+        for (int i = 0; i < holdings->count(); ++i)
+            n += holdings->at(i)->holderKey == holderKey;
+        return n;
+    }
+
+    TBasketTable basket;
+    std::vector<int> marks;
+    std::vector<bool> applyEnabled;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost host{&dialogs};
+};
+
+TEST_F(BasketApplyTest, AnIssueShortOfStockAsksAboutThatKeyAndWritesEveryRowOnce)
+{
+    basket.AddRecord(K, "", 0);
+    basket.AddRecord(K2, "", 0);
+    marks = {1, 2};
+    dialogs.answer(mrYes); // continue despite the stock
+    EXPECT_EQ(ApplyBasket(basket, toP(), hooks()), TBasketApplyResult::Applied);
+    ASSERT_EQ(dialogs.requests().size(), 1u) << asked()[0];
+    EXPECT_NE(asked()[0].find("K2"), std::string::npos);
+    EXPECT_EQ(asked()[0].find("\rK\r"), std::string::npos);
+
+    auto other = reopened();
+    EXPECT_EQ(other->getField(K, "cnt"), "2");
+    EXPECT_EQ(other->getField(K2, "cnt"), "-1");
+    const std::string holder = "E" + std::to_string(P);
+    EXPECT_EQ(holdingsOf(K, holder), 1);
+    EXPECT_EQ(holdingsOf(K2, holder), 1);
+    int trans2 = 0;
+    for (const std::string& line : historyLines(2025))
+        trans2 += itemsOf(line)["a"] == "Trans2";
+    EXPECT_EQ(trans2, 2);
+    EXPECT_TRUE(basket.isEmpty()) << "both rows left the basket";
+    EXPECT_EQ(applyEnabled, (std::vector<bool>{false, true}));
+}
+
+enum class Arrange {
+    DoubleLock,
+    NoReceiver,
+    NoDate,
+    NothingMarkedCancelled,
+    KeyRingOnKeyRing,
+    ReturnWithoutHolding,
+    ZeroQuantity
+};
+
+struct RefusalCase {
+    const char* name;
+    Arrange arrange;
+    std::vector<int> answers;
+};
+
+class BasketRefusalTest : public BasketApplyTest, public ::testing::WithParamInterface<RefusalCase>
+{
+protected:
+    void arrange(TBasketApplyInputs& in)
+    {
+        marks = {1};
+        switch (GetParam().arrange) {
+        case Arrange::DoubleLock:
+            basket.AddRecord(K3, "", 0);
+            marks = {1, 2};
+            break;
+        case Arrange::NoReceiver:
+            in.Receiver = 0;
+            break;
+        case Arrange::NoDate:
+            in.DateText = "morgen";
+            break;
+        case Arrange::NothingMarkedCancelled:
+            marks.clear();
+            break;
+        case Arrange::KeyRingOnKeyRing:
+            in.Mode = bmToKeyRing;
+            in.Receiver = R;
+            basket.AddRecord(R, "", 0);
+            marks = {1, 2};
+            break;
+        case Arrange::ReturnWithoutHolding:
+            in.Mode = bmReturn;
+            in.Receiver = 0;
+            break;
+        case Arrange::ZeroQuantity:
+            basket.basketRow(1)->SetCellText(bcQuantity, "0");
+            break;
+        }
+    }
+};
+
+TEST_P(BasketRefusalTest, RefusesWithNothingWrittenAndTheButtonBack)
+{
+    TBasketApplyInputs in = toP();
+    basket.AddRecord(K, "", 0);
+    arrange(in);
+    for (int a : GetParam().answers)
+        dialogs.answer(a);
+    const std::string before = snapshot();
+    const int rows = basket.count();
+    EXPECT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(basket.count(), rows);
+    ASSERT_FALSE(applyEnabled.empty());
+    EXPECT_TRUE(applyEnabled.back()) << "Ausführen is enabled again";
+    EXPECT_FALSE(asked().empty()) << "every refusal says why";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, BasketRefusalTest,
+    ::testing::Values(RefusalCase{"DoubleLock", Arrange::DoubleLock, {mrYes}},
+                      RefusalCase{"NoReceiver", Arrange::NoReceiver, {}}, RefusalCase{"NoDate", Arrange::NoDate, {}},
+                      RefusalCase{"NothingMarkedCancelled", Arrange::NothingMarkedCancelled, {mrCancel}},
+                      RefusalCase{"KeyRingOnKeyRing", Arrange::KeyRingOnKeyRing, {}},
+                      RefusalCase{"ReturnWithoutHolding", Arrange::ReturnWithoutHolding, {}},
+                      RefusalCase{"ZeroQuantity", Arrange::ZeroQuantity, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BasketApplyTest, NothingMarkedAsksOnceAndMarkAllRepeatsTheChecks)
+{
+    basket.AddRecord(K, "", 0);
+    basket.AddRecord(K3, "", 0);
+    dialogs.answer(mrYes); // mark all
+    const std::string before = snapshot();
+    EXPECT_EQ(ApplyBasket(basket, toP(), hooks()), TBasketApplyResult::Refused);
+    EXPECT_EQ(dialogs.requests().size(), 2u) << "the question, then the double lock found with every row marked";
+    EXPECT_EQ(marks, (std::vector<int>{1, 2}));
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Taking keys back needs the return right, whatever the issue right says.
+TEST_F(BasketApplyTest, AReturnNeedsTheReturnRight)
+{
+    const std::string guid = issueTwoToP();
+    auto after = LoadHoldersOf(K, 0, true);
+    basket.AddHolding(*after->findByGuid(guid));
+    marks = {1};
+    TBasketApplyInputs in;
+    in.Mode = bmReturn;
+    in.DateText = "20.02.2025";
+    gUserAuth->Levels[UserCanKeyReturn] = UaNo;
+    const std::string before = snapshot();
+    EXPECT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(applyEnabled.back());
+
+    gUserAuth->Levels[UserCanKeyReturn] = UaYesAll;
+    gUserAuth->Levels[UserCanKeyIssue] = UaNo;
+    EXPECT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Applied);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+    EXPECT_TRUE(basket.isEmpty());
+    EXPECT_EQ(handoverSession().memorisedReturns().count(), 1) << "the return is memorised";
+}
+
+} // namespace

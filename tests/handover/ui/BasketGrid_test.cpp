@@ -1,0 +1,133 @@
+// The basket grid over the basket table: what the cell editor accepts, the read-only columns, marked rows turned
+// into orders and cabinets given to marked rows.
+#include "handover/TransferFixture.h"
+
+#include "handover/TransferOrders.h"
+#include "handover/ui/BasketGridUnit.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace handovertest;
+
+class BasketGridTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        host = std::make_unique<QWidget>();
+        host->resize(700, 400);
+        grid = new TBasketGrid(host.get());
+        grid->setGeometry(0, 0, 700, 400);
+        basket = new TBasketTable;
+        grid->SetTable(basket, true, true);
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        TransferFixture::TearDown();
+    }
+    void refill()
+    {
+        grid->RefreshFromTable(true);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QWidget> host;
+    TBasketGrid* grid = nullptr;
+    TBasketTable* basket = nullptr;
+};
+
+struct QuantityCase {
+    const char* text;
+    bool accepted;
+};
+
+class BasketQuantityTest : public BasketGridTest, public ::testing::WithParamInterface<QuantityCase>
+{
+};
+
+TEST_P(BasketQuantityTest, AKeyRowTakesOnlyWholeNumbersOfAtLeastZero)
+{
+    basket->AddRecord(K, "", 0);
+    basket->AddRecord(P, "", 0);
+    refill();
+    EXPECT_EQ(grid->SetEditText(bcQuantity, 1, GetParam().text), GetParam().accepted);
+    EXPECT_EQ(grid->GetEditText(bcQuantity, 1), GetParam().accepted ? GetParam().text : "1");
+    EXPECT_TRUE(grid->SetEditText(bcQuantity, 2, GetParam().text)) << "other kinds take any text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BasketQuantityTest,
+                         ::testing::Values(QuantityCase{"0", true}, QuantityCase{"4", true}, QuantityCase{"-1", false},
+                                           QuantityCase{"zwei", false}, QuantityCase{"", false},
+                                           QuantityCase{"1.5", false}));
+
+TEST_F(BasketGridTest, OnlyMarkingQuantityDeadlineAndRemarkAreEditable)
+{
+    basket->AddRecord(K, "", 0);
+    refill();
+    EXPECT_TRUE(grid->hasAnyItems());
+    for (int col = 0; col < bcColumnCount; ++col) {
+        const bool editable = col == bcMarking || col == bcQuantity || col == bcDeadline || col == bcRemark;
+        EXPECT_EQ(bool(grid->model()->flags(grid->model()->index(1, col)) & Qt::ItemIsEditable), editable) << col;
+    }
+    EXPECT_FALSE(bool(grid->model()->flags(grid->model()->index(0, bcRemark)) & Qt::ItemIsEditable))
+        << "the heading row";
+    EXPECT_FALSE(grid->SetEditText(bcEntry, 1, "changed"));
+    EXPECT_EQ(grid->FixedRows(), 1);
+}
+
+TEST_F(BasketGridTest, NothingMarkedGivesNoOrders)
+{
+    EXPECT_FALSE(grid->hasAnyItems());
+    basket->AddRecord(K, "", 0);
+    basket->AddRecord(K2, "", 0);
+    refill();
+    TTransferOrderList orders;
+    int failed = 5;
+    EXPECT_EQ(grid->fillTransferOrderList(&orders, failed), Status::Ok);
+    EXPECT_EQ(orders.count(), 0);
+    EXPECT_EQ(failed, -1);
+
+    grid->MarkRange(2, 2);
+    EXPECT_EQ(grid->fillTransferOrderList(&orders, failed), Status::Ok);
+    ASSERT_EQ(orders.count(), 1);
+    EXPECT_EQ(orders.order(0)->Key, K2);
+
+    TBasketStatisticsRec marked, others;
+    ASSERT_TRUE(grid->makeStatistics(marked, others));
+    EXPECT_EQ(marked.RowCount, 1);
+    EXPECT_EQ(others.RowCount, 1);
+}
+
+TEST_F(BasketGridTest, MarkedKeyRowsTakeTheCabinet)
+{
+    basket->AddRecord(K2, "", 0);
+    basket->AddRecord(P, "", 0);
+    refill();
+    grid->MarkRange(2, 2);
+    EXPECT_FALSE(grid->assignCabinets_markedRows(C)) << "no key among the marked rows";
+    grid->MarkAllRows();
+    EXPECT_TRUE(grid->assignCabinets_markedRows(C));
+    EXPECT_EQ(grid->getBasketTableRow(1)->Cabinet, C);
+    EXPECT_EQ(grid->getBasketTableRow(1)->GetCellText(bcCabinet), "C");
+    EXPECT_EQ(grid->getBasketTableRow(2)->Cabinet, 0);
+    EXPECT_EQ(grid->getBasketTableRow(0), nullptr);
+}
+
+TEST_F(BasketGridTest, AGridOverAnotherTableIsNoBasket)
+{
+    grid->SetTable(new TTable, true, true);
+    EXPECT_EQ(grid->getBasketTable(), nullptr);
+    EXPECT_FALSE(grid->hasAnyItems());
+    TBasketStatisticsRec marked, others;
+    EXPECT_FALSE(grid->makeStatistics(marked, others));
+}
+
+} // namespace

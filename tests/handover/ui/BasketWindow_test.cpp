@@ -1,0 +1,403 @@
+// The basket window on the handover scenario database: the modes and their panels, hiding, and "Ausführen" from
+// the window with scripted task dialogs (issue, refusal, returns, a failure in the middle, the documents).
+#include "handover/TransferFixture.h"
+
+#include "foundation/LngUnit.h"
+#include "shell/DoneTransfers.h"
+#include "handover/HandoverApply.h"
+#include "handover/HandoverSession.h"
+#include "handover/TransferExecution.h"
+#include "shell/TypesUnit.h"
+#include "handover/BasketTableUnit.h"
+#include "handover/ui/BasketGridUnit.h"
+#include "handover/ui/BasketWinUnit.h"
+#include "shell/MainCommands.h"
+#include "shell/ShellPages.h"
+#include "shell/ui/ComboHelpers.h"
+#include "store/HolderLists.h"
+#include "shell/Services.h"
+#include "support/ReceiptPrintingStub.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+using namespace handovertest;
+
+struct TPrinted {
+    std::int64_t Holder = 0; // the overview's holder; 0 for a single receipt
+    std::int64_t Item = 0;   // the single receipt's key
+    std::int32_t Kind = 0;
+    int Count = 0;
+    bool AllHeld = false; // the overview lists every key the holder holds
+};
+
+class TRecordingPrinting : public TReceiptPrintingStub
+{
+public:
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        printed.push_back({0, holding ? holding->item : 0, done ? done->Kind : -1, done ? done->count() : 0});
+        return true;
+    }
+    void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
+                                bool allHeldItems) override
+    {
+        printed.push_back({holder, 0, done ? done->Kind : -1, done ? done->count() : 0, allHeldItems});
+    }
+    std::vector<TPrinted> printed;
+};
+
+class BasketWindowTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        shellSession().LoggedIn = true;
+        form = BasketFormCreated();
+    }
+    void TearDown() override
+    {
+        for (const char* name : {entry::ToggleBasketForm, entry::BasketVisible, entry::HideBasketForm,
+                                 entry::RememberCurrentItem, entry::ShowDoubleLockForm})
+            unregisterEntryPoint(name);
+        pageCallbacks().addHoldingToBasket = nullptr;
+        pageCallbacks().addItemToBasket = nullptr;
+        pageCallbacks().showBasket = nullptr;
+        installService<IReceiptPrinting>(nullptr);
+        FreeBasketForm();
+        TransferFixture::TearDown();
+    }
+    std::string snapshot()
+    {
+        std::string s = testsupport::readFileBytes(dataFile());
+        if (std::filesystem::exists(logFile(2025)))
+            s += "\n--log--\n" + testsupport::readFileBytes(logFile(2025));
+        return s;
+    }
+    TBasketTable& basket() { return *form->Grid->getBasketTable(); }
+    int dataRows() { return basket().isEmpty() ? 0 : basket().count() - 1; }
+    // Marks every row as Ctrl+A does, enters the mode and chooses the receiver.
+    void prepare(int mode, std::int64_t receiver = 0)
+    {
+        QTest::keyClick(form->Grid, Qt::Key_A, Qt::ControlModifier);
+        form->SetMode(mode);
+        if (receiver != 0) {
+            ASSERT_TRUE(ComboSelectObjectOrIndex(form->NewOwnerCombo, receiver, false));
+        }
+    }
+    // A holding of the key by the holder, as the keys page hands it over.
+    TOwnerInfo holdingOf(std::int32_t key, std::int32_t holder)
+    {
+        auto holdings = LoadHoldersOf(key, 0, true);
+        for (int i = 0; i < holdings->count(); ++i)
+            if (holdings->at(i)->holderKey == "E" + std::to_string(holder))
+                return *holdings->at(i);
+        ADD_FAILURE() << "no holding of " << holder;
+        return {};
+    }
+    // K: two at P (issueTwoToP) and one at P2.
+    std::string issueOneToP2()
+    {
+        auto o = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+        EXPECT_TRUE(ExecuteTransferOrder(o.get()));
+        return o->NewHoldingGuid;
+    }
+    int historyActions(const std::string& action)
+    {
+        int n = 0;
+        for (const std::string& line : historyLines(2025))
+            n += itemsOf(line)["a"] == action;
+        return n;
+    }
+    std::string lastText() const { return dialogs.requests().empty() ? std::string() : dialogs.last().text; }
+
+    TBasketForm* form = nullptr;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost host{&dialogs};
+};
+
+TEST_F(BasketWindowTest, ModesSetTheirPanelCombosAndCaptions)
+{
+    form->SetMode(bmToPerson);
+    EXPECT_EQ(form->ActionLabel->text().toStdString(), lngNumberedText(241));
+    EXPECT_TRUE(form->NewOwnerCombo->isEnabled());
+    EXPECT_GE(form->NewOwnerCombo->findText("P"), 0);
+    EXPECT_EQ(form->DateLabel->text().toStdString(), lngNumberedText(254));
+    EXPECT_EQ(DateOfDateText(form->DateEd->text().toStdString()), packDate(2025, 2, 20));
+    EXPECT_EQ(form->PrintOverviewCheck->text().toStdString(), lngNumberedText(252));
+    EXPECT_TRUE(form->PrintOverviewCheck->isChecked());
+    EXPECT_FALSE(form->OverviewForAllCheck->isHidden());
+    EXPECT_TRUE(form->PrintSingleCheck->isEnabled());
+    EXPECT_FALSE(form->IssuePanel->isHidden());
+    EXPECT_TRUE(form->TopPanel->isHidden() && form->CabinetPanel->isHidden() && form->ButtonsPanel->isHidden());
+
+    form->SetMode(bmToKeyRing);
+    EXPECT_EQ(form->ActionLabel->text().toStdString(), lngNumberedText(242));
+    EXPECT_GE(form->NewOwnerCombo->findText("R"), 0);
+    EXPECT_LT(form->NewOwnerCombo->findText("P"), 0);
+    EXPECT_FALSE(form->PrintOverviewCheck->isEnabled());
+    EXPECT_FALSE(form->PrintOverviewCheck->isChecked());
+    EXPECT_TRUE(form->OverviewForAllCheck->isHidden());
+    EXPECT_FALSE(form->PrintSingleCheck->isEnabled());
+    EXPECT_FALSE(form->PrintSingleCheck->isChecked());
+
+    form->SetMode(bmToPerson);
+    EXPECT_TRUE(form->PrintOverviewCheck->isEnabled());
+    EXPECT_TRUE(form->PrintOverviewCheck->isChecked()) << "the overview is checked again after mode 2";
+
+    form->SetMode(bmReturn);
+    EXPECT_EQ(form->ActionLabel->text().toStdString(), lngNumberedText(248));
+    EXPECT_FALSE(form->NewOwnerCombo->isEnabled());
+    ASSERT_EQ(form->NewOwnerCombo->count(), 1);
+    EXPECT_EQ(form->NewOwnerCombo->currentText().toStdString(), lngNumberedText(250));
+    EXPECT_EQ(form->DateLabel->text().toStdString(), lngNumberedText(251));
+    EXPECT_EQ(form->PrintOverviewCheck->text().toStdString(), lngNumberedText(253));
+    EXPECT_EQ(form->Mode, bmReturn);
+
+    form->PrintSingleCheck->setChecked(true);
+    EXPECT_FALSE(form->PrintOverviewCheck->isChecked());
+    form->PrintOverviewCheck->setChecked(true);
+    EXPECT_FALSE(form->PrintSingleCheck->isChecked());
+
+    form->CancelBtn->click();
+    EXPECT_EQ(form->Mode, bmList);
+    EXPECT_TRUE(form->IssuePanel->isHidden());
+    EXPECT_FALSE(form->TopPanel->isHidden() || form->CabinetPanel->isHidden() || form->ButtonsPanel->isHidden());
+}
+
+// Without pages nothing is selected in the main window.
+TEST_F(BasketWindowTest, AddWithNothingSelectedDoesNothing)
+{
+    form->AddBtn->click();
+    EXPECT_TRUE(basket().isEmpty());
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+TEST_F(BasketWindowTest, AClickedRowEnablesRemoveWhichDeletesOnlyThatRow)
+{
+    AddRecordToBasket(K, "", 0, true);
+    AddRecordToBasket(K2, "", 0, true);
+    EXPECT_FALSE(form->DelBtn->isEnabled());
+    const QRect cell = form->Grid->visualRect(form->Grid->model()->index(2, bcEntry));
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_TRUE(form->DelBtn->isEnabled());
+    EXPECT_TRUE(form->GotoBtn->isEnabled());
+    form->DelBtn->click();
+    ASSERT_EQ(dataRows(), 1);
+    EXPECT_EQ(basket().basketRow(1)->Record, K);
+    EXPECT_FALSE(form->DelBtn->isEnabled());
+}
+
+TEST_F(BasketWindowTest, LosingTheFocusHidesOnlyAnEmptyBasketAndTheLogoutHidesIt)
+{
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    auto deactivate = [&] {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    ShowBasketForm();
+    ASSERT_TRUE(form->isVisible());
+    deactivate();
+    EXPECT_FALSE(form->isVisible()) << "an empty basket hides";
+
+    ASSERT_NE(AddRecordToBasket(K, "", 0, true), nullptr);
+    ASSERT_TRUE(form->isVisible());
+    deactivate();
+    EXPECT_TRUE(form->isVisible()) << "a basket with items stays";
+
+    InstallBasketWindow();
+    ASSERT_TRUE(callEntryPoint(entry::BasketVisible)->ok);
+    (void)callEntryPoint(entry::HideBasketForm);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dataRows(), 1) << "hiding keeps the basket";
+    (void)callEntryPoint(entry::ToggleBasketForm);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(BasketWindowTest, AnIssueLeavesTheBasketAndTheEmptyWindowHidesInListMode)
+{
+    AddRecordToBasket(K, "", 0, true);
+    AddRecordToBasket(K2, "", 0, true);
+    prepare(bmToPerson, P);
+    dialogs.answer(mrYes); // K2 is short of stock: issue anyway
+    form->ApplyBtn->click();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_NE(lastText().find(lngNumberedText(226)), std::string::npos);
+    EXPECT_NE(lastText().find("K2"), std::string::npos);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "2");
+    EXPECT_EQ(reopened()->getField(K2, "cnt"), "-1");
+    EXPECT_EQ(historyActions("Trans2"), 2);
+    EXPECT_TRUE(basket().isEmpty());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Mode, bmList);
+    EXPECT_TRUE(form->ApplyBtn->isEnabled());
+}
+
+TEST_F(BasketWindowTest, ARefusalKeepsTheWindowInItsModeWithAusfuehrenEnabled)
+{
+    AddRecordToBasket(K, "", 0, true);
+    AddRecordToBasket(K3, "", 0, true);
+    prepare(bmToPerson, P);
+    const std::string before = snapshot();
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Refused);
+    EXPECT_FALSE(dialogs.requests().empty()) << "the double lock is shown";
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(dataRows(), 2);
+    EXPECT_EQ(form->Mode, bmToPerson);
+    EXPECT_FALSE(form->IssuePanel->isHidden());
+    EXPECT_TRUE(form->ApplyBtn->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(BasketWindowTest, AKeyRingCarryingOneKeyOfAPairIsRefusedToTheHolderOfTheOther)
+{
+    db.link(R, K, 14, 4); // the ring carries K
+    db.link(P, K3, 5, 4); // P holds K3
+    db.flushCacheAndSaveDB();
+    AddRecordToBasket(R, "", 0, true);
+    prepare(bmToPerson, P);
+    for (int i = 0; i < 3; ++i)
+        dialogs.answer(mrYes); // any question before the rule: go on
+    const std::string before = snapshot();
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_NE(lastText().find("K3"), std::string::npos) << lastText();
+    EXPECT_EQ(form->Mode, bmToPerson);
+}
+
+TEST_F(BasketWindowTest, AReturnFromTwoHoldersNeedsNoOverviewAndIsOfferedAgainAsPreviousReturns)
+{
+    issueTwoToP();
+    issueOneToP2();
+    AddHoldingToBasket(holdingOf(K, P), true);
+    AddHoldingToBasket(holdingOf(K, P2), true);
+    prepare(bmReturn);
+    ASSERT_TRUE(form->PrintOverviewCheck->isChecked());
+    const std::string before = snapshot();
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Refused);
+    EXPECT_EQ(lastText(), lngNumberedText(255));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(form->Mode, bmReturn);
+
+    form->PrintOverviewCheck->setChecked(false);
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+    auto other = reopened();
+    EXPECT_EQ(other->getField(K, "cnt"), "3");
+    EXPECT_EQ(other->getLinkAttr(K, C, "ct"), "3") << "each piece is back in its cabinet";
+    EXPECT_EQ(historyActions("Trans3"), 2);
+    EXPECT_TRUE(basket().isEmpty());
+
+    form->GridPopupMenuPopup();
+    ASSERT_TRUE(form->AddMemorizedReturns1->isEnabled());
+    form->AddMemorizedReturns1->trigger();
+    ASSERT_EQ(dataRows(), 2);
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(basket().basketRow(r)->Record, K);
+        EXPECT_EQ(basket().basketRow(r)->Cabinet, C);
+        EXPECT_EQ(basket().basketRow(r)->RowHolding, nullptr) << "offered for a new issue";
+    }
+    EXPECT_EQ(basket().basketRow(1)->GetCellText(bcQuantity), "2");
+    EXPECT_EQ(handoverSession().memorisedReturns().count(), 0) << "taken over";
+    form->GridPopupMenuPopup();
+    EXPECT_FALSE(form->AddMemorizedReturns1->isEnabled());
+}
+
+// A holding returned meanwhile elsewhere stops the list at its row: the rows before it are saved and leave.
+TEST_F(BasketWindowTest, AnOrderFailingInTheMiddleKeepsItsRowAndTheRest)
+{
+    issueTwoToP();
+    const std::string atP2 = issueOneToP2();
+    AddHoldingToBasket(holdingOf(K, P), true);
+    AddHoldingToBasket(holdingOf(K, P2), true);
+    auto back = ending(tmReturn, K, atP2, {kEndpointPerson, P2}, {kEndpointStock, C});
+    ASSERT_TRUE(ExecuteTransferOrder(back.get()));
+    prepare(bmReturn);
+    form->PrintOverviewCheck->setChecked(false);
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Stopped);
+    EXPECT_EQ(lastText(), lngNumberedTextInt(244, 2));
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3") << "the first row was saved";
+    ASSERT_EQ(dataRows(), 1);
+    EXPECT_EQ(basket().basketRow(1)->RowHolding->holderId, P2);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Mode, bmList);
+    EXPECT_TRUE(form->ApplyBtn->isEnabled());
+}
+
+TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
+{
+    TRecordingPrinting printing;
+    installService<IReceiptPrinting>(&printing);
+    AddRecordToBasket(K, "", 0, true);
+    prepare(bmToPerson, P);
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+    ASSERT_EQ(printing.printed.size(), 1u);
+    EXPECT_EQ(printing.printed[0].Holder, P);
+    EXPECT_EQ(printing.printed[0].Kind, tmIssue);
+    EXPECT_EQ(printing.printed[0].Count, 1);
+
+    AddHoldingToBasket(holdingOf(K, P), true);
+    prepare(bmReturn);
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+    ASSERT_EQ(printing.printed.size(), 2u);
+    EXPECT_EQ(printing.printed[1].Holder, P);
+    EXPECT_EQ(printing.printed[1].Kind, tmReturnOverview);
+
+    AddRecordToBasket(K, "", 0, true);
+    prepare(bmToPerson, P);
+    form->PrintSingleCheck->setChecked(true);
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+    ASSERT_EQ(printing.printed.size(), 3u);
+    EXPECT_EQ(printing.printed[2].Holder, 0);
+    EXPECT_EQ(printing.printed[2].Item, K);
+    EXPECT_EQ(printing.printed[2].Count, 1);
+
+    // Without document output the batch completes and is saved.
+    installService<IReceiptPrinting>(nullptr);
+    AddRecordToBasket(K, "", 0, true);
+    prepare(bmToPerson, P);
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
+    EXPECT_TRUE(basket().isEmpty());
+}
+
+// "listet alle Schlüssel" reaches the handover protocol as it is checked, with the done list.
+TEST_F(BasketWindowTest, TheListAllKeysChoiceReachesTheProtocol)
+{
+    TRecordingPrinting printing;
+    const TScopedService<IReceiptPrinting> scoped(&printing);
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all);
+        AddRecordToBasket(K, "", 0, true);
+        prepare(bmToPerson, P);
+        form->OverviewForAllCheck->setChecked(all);
+        printing.printed.clear();
+        ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+        ASSERT_EQ(printing.printed.size(), 1u);
+        EXPECT_EQ(printing.printed[0].Holder, P);
+        EXPECT_EQ(printing.printed[0].AllHeld, all);
+        EXPECT_EQ(printing.printed[0].Count, 1) << "the done list goes along";
+    }
+}
+
+} // namespace
