@@ -63,7 +63,7 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     result.message.clear();
     order.errorText.clear();
 
-    TPdfDocument document(poCompressFonts | poCompressImages | poPageOriginAtTop);
+    TPdfDocument document(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop);
     TPdfSection* section = document.addSection();
 
     auto html = std::make_unique<THtml>();
