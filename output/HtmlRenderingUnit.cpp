@@ -55,11 +55,13 @@ std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlEl
 
 // A top of exactly 0 outside the first band, or one that is no number, makes the outcome depend on the order in
 // which the tops are met: then the rule runs as written, each band over every element without a page.
-bool needsRoundByRound(const std::vector<TDrawElementBasis*>& open, float topMargin, float contentHeight)
+using TTops = std::vector<std::pair<float, TDrawElementBasis*>>; // top and element
+
+bool needsRoundByRound(const TTops& open, float topMargin, float contentHeight)
 {
     const bool zeroInFirstBand = topMargin <= 0 && 0 < topMargin + contentHeight;
-    return std::any_of(open.begin(), open.end(), [&](const TDrawElementBasis* e) {
-        return !std::isfinite(e->y) || (e->y == 0 && !zeroInFirstBand);
+    return std::any_of(open.begin(), open.end(), [&](const auto& entry) {
+        return !std::isfinite(entry.first) || (entry.first == 0 && !zeroInFirstBand);
     });
 }
 
@@ -69,15 +71,15 @@ void placeOnPage(TDrawElementBasis& e, std::int32_t page, float bandStart, float
     e.y = e.y - bandStart + topMargin;
 }
 
-std::int32_t paginateRoundByRound(const std::vector<TDrawElementBasis*>& open, float topMargin, float contentHeight,
-                                  bool& stuck)
+std::int32_t paginateRoundByRound(const TTops& open, float topMargin, float contentHeight, bool& stuck)
 {
     std::int32_t page = 1;
     float bandStart = topMargin;
     for (;;) {
         const float bandEnd = bandStart + contentHeight;
         float nextBandStart = 0;
-        for (TDrawElementBasis* e : open) {
+        for (const auto& entry : open) {
+            TDrawElementBasis* e = entry.second;
             if (e->page != 0)
                 continue;
             if (e->y >= bandStart && e->y < bandEnd)
@@ -100,13 +102,8 @@ std::int32_t paginateRoundByRound(const std::vector<TDrawElementBasis*>& open, f
 
 // The same outcome from the tops in ascending order: the first band takes one run of them; every later band
 // starts at the smallest top left and so takes the next run of what is left.
-std::int32_t paginateByTops(const std::vector<TDrawElementBasis*>& open, float topMargin, float contentHeight,
-                            bool& stuck)
+std::int32_t paginateByTops(TTops& tops, float topMargin, float contentHeight, bool& stuck)
 {
-    std::vector<std::pair<float, TDrawElementBasis*>> tops;
-    tops.reserve(open.size());
-    for (TDrawElementBasis* e : open)
-        tops.emplace_back(e->y, e);
     const auto byTop = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(tops.begin(), tops.end(), byTop);
 
@@ -309,11 +306,11 @@ bool THtmlRenderer::paginate()
     }
     m_drawOrder.clear();
     m_body->appendDrawOrder(m_drawOrder);
-    std::vector<TDrawElementBasis*> open; // without a page, in drawing order
-    open.reserve(m_drawOrder.size() / 2 + 1);
+    TTops open; // the elements without a page, in drawing order
+    open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
         if (visit.kind != TDrawVisit::blockEnd && visit.element->page == 0)
-            open.push_back(visit.element);
+            open.emplace_back(visit.element->y, visit.element);
     }
     bool stuck = false;
     m_adapter->DrawPages([&](TOutputAdapter& adapter) {
