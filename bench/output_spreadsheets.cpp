@@ -1,6 +1,6 @@
 // The spreadsheet writers on a generated list: a heading and 500, 5,000 or 50,000 rows of 6 columns (texts,
 // a number, a date, a key number with leading zeros) written as .xlsx, .ods and .csv by ExportTableToSpreadsheet.
-// Counters: "ms_per_file", "kib" (the file's size) and "us_per_row"; the cost should stay linear in the rows.
+// The time per file, "items_per_second" (rows) and "kib" (the file's size); the cost should stay linear in the rows.
 #include "output/ExcelUnit.h"
 #include "output/TableUnit.h"
 
@@ -49,10 +49,7 @@ void writeTable(benchmark::State& state, const char* extension, int format)
     const double kib = static_cast<double>(std::filesystem::file_size(file, error)) / 1024.0;
     std::filesystem::remove_all(folder, error);
     state.counters["kib"] = kib;
-    state.counters["ms_per_file"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["us_per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * rows / 1e6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 void BM_TableToXlsx(benchmark::State& state)
