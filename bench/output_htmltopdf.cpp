@@ -1,10 +1,13 @@
-// The own HTML-to-PDF engine on generated lists: a 6-column table of 50, 500 and 5,000 rows through
-// TableToHtmlPage, and a list with one long-text column. Per document: "ms_per_doc", "pages", "pages_per_s",
-// "pdf_kib", the time of each phase ("parse_ms" parse and style sheets, "tree_ms", "minmax_ms",
-// "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms", "draw_ms",
-// "pdf_ms" writing the PDF), "peak_mib" (the resident-memory peak of one whole job, measured in a child process)
-// and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" for the same HTML and "ratio" (own / program).
-// Goal for the 500-row list: ratio at most 0.2 and peak_mib below 30.
+// The own HTML-to-PDF engine on generated lists: a 6-column table of 50, 500, 5,000 and 50,000 rows through
+// TableToHtmlPage, a list with one long-text column and one paragraph of 10 MB. Per document: "ms_per_doc",
+// "pages", "pages_per_s", "pdf_kib", the time of each phase ("parse_ms" parse and style sheets, "tree_ms",
+// "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
+// "draw_ms", "pdf_ms" writing the PDF), "peak_mib" (the resident-memory peak of one whole job, measured in a child
+// process) and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" for the same HTML and "ratio" (own /
+// program). BM_ToolListToPdf runs the command-line tool clavora-htmltopdf as a new process ("tool_ms").
+// Goals: the cost linear in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the 10 MB
+// paragraph well under 10 s); ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the
+// program for 500 rows; peak_mib of 5,000 rows at most half the program's.
 #include "output/ConverterProcess.h"
 #include "render/DOMUnit.h"
 #include "render/HtmlRenderingUnit.h"
@@ -74,11 +77,26 @@ struct Phases {
 };
 
 // RenderHtmlToPdf step by step, timing each phase.
+// One paragraph of about the given size: words of 3 to 12 letters, umlauts among them.
+std::string paragraphHtml(std::size_t bytes)
+{
+    static const char* const kWords[] = {"Schlüssel",      "Tür",      "Gebäude", "Übergabe", "und", "Straße",
+                                         "Hauptschlüssel", "Zylinder", "Öffnung", "der",      "Süd", "Inhaber"};
+    std::string html = "<html><body><p>";
+    html.reserve(bytes + 64);
+    for (std::size_t i = 0; html.size() < bytes; ++i) {
+        html += kWords[i % 12];
+        html += ' ';
+    }
+    html += "</p></body></html>";
+    return html;
+}
+
 Phases renderInPhases(const std::string& text)
 {
     Phases phases;
     Clock::time_point t = Clock::now();
-    TPdfDocument pdf;
+    TPdfDocument pdf(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop); // as the driver
     auto* html = new THtml;
     if (!html->parseHtml(text))
         return phases;
@@ -190,10 +208,10 @@ double wkHtmlToPdfMs(const std::string& html)
     return result.exitCode == 0 ? ms : -1;
 }
 
-void runList(benchmark::State& state, bool longText)
+void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
 {
-    const std::string html = listHtml(static_cast<int>(state.range(0)), longText);
-    (void)renderInPhases(html); // the font index is built once per process
+    if (warmUp)
+        (void)renderInPhases(html); // the font index is built once per process
     std::map<std::string, double> sums;
     Phases last;
     for (auto _ : state) {
@@ -221,15 +239,58 @@ void runList(benchmark::State& state, bool longText)
 
 void BM_ListToPdf(benchmark::State& state)
 {
-    runList(state, false);
+    const int rows = static_cast<int>(state.range(0));
+    runDocument(state, listHtml(rows, false), rows <= 5000);
 }
 
 void BM_LongTextListToPdf(benchmark::State& state)
 {
-    runList(state, true);
+    runDocument(state, listHtml(static_cast<int>(state.range(0)), true), true);
+}
+
+void BM_ParagraphToPdf(benchmark::State& state)
+{
+    runDocument(state, paragraphHtml(static_cast<std::size_t>(state.range(0))), false);
+}
+
+// The command-line tool as a new process each time: the cost of a first document, start-up included.
+void BM_ToolListToPdf(benchmark::State& state)
+{
+#ifdef CLAVORA_HTMLTOPDF_TOOL
+    const std::string html = listHtml(static_cast<int>(state.range(0)), false);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("clavora-bench-tool-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string input = (folder / "list.htm").string();
+    std::ofstream(input, std::ios::binary) << html;
+    double sum = 0;
+    for (auto _ : state) {
+        TConverterRun run;
+        run.program = CLAVORA_HTMLTOPDF_TOOL;
+        run.arguments = {input, (folder / "list.pdf").string()};
+        Clock::time_point t = Clock::now();
+        const TConverterRunResult result = runConverterProgram(run);
+        sum += msSince(t);
+        if (result.exitCode != 0)
+            state.SkipWithError("the tool failed");
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    const double ms = sum / static_cast<double>(state.iterations());
+    state.counters["tool_ms"] = ms;
+    const double program = wkHtmlToPdfMs(html);
+    if (program > 0) {
+        state.counters["wkhtmltopdf_ms"] = program;
+        state.counters["ratio"] = ms / program;
+    }
+#else
+    state.SkipWithError("built without the tool");
+#endif
 }
 
 } // namespace
 
-BENCHMARK(BM_ListToPdf)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListToPdf)->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTextListToPdf)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphToPdf)->Arg(10 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolListToPdf)->Arg(500)->Unit(benchmark::kMillisecond);

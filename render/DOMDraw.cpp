@@ -82,10 +82,8 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     } else {
         drawHere = passCommon(*this, order, x, y);
     }
-    if (drawHere && style.background.state == colorSet) {
-        order.adapter->SetFillColor(style.background);
-        order.adapter->DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
-    }
+    if (drawHere)
+        drawBackground(*order.adapter);
     float contentX = x + static_cast<float>(leftExtras);
     float contentY = y + static_cast<float>(topExtras);
     if (order.mode == TDrawOrderRec::position && (box.verticalAlign == 3 || box.verticalAlign == 4)) {
@@ -100,6 +98,22 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
         m_children->fullLines()->draw(order, contentX, contentY, static_cast<float>(innerWidth), box, errors());
     if (drawHere)
         drawBorders(*order.adapter);
+}
+
+void TBlockElement::drawBackground(TOutputAdapter& adapter) const
+{
+    if (style.background.state != colorSet)
+        return;
+    adapter.SetFillColor(style.background);
+    adapter.DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
+}
+
+void TBlockElement::appendDrawOrder(std::vector<TDrawVisit>& visits)
+{
+    visits.push_back({this, TDrawVisit::blockStart});
+    if (m_children && m_children->fullLines())
+        m_children->fullLines()->appendDrawOrder(visits);
+    visits.push_back({this, TDrawVisit::blockEnd});
 }
 
 void TBlockElement::drawBorders(TOutputAdapter& adapter) const
@@ -175,6 +189,22 @@ void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWid
             for (TDrawElementBasis* element : line.elements)
                 element->draw(order, x + offset, y);
             y += line.lineHeight(i + 1 == lines->count());
+        }
+    }
+}
+
+void TFullLines::appendDrawOrder(std::vector<TDrawVisit>& visits)
+{
+    // The same order as draw() takes; a run without wrapped lines was reported by the position pass.
+    for (const Item& item : m_items) {
+        if (item.block) {
+            item.block->appendDrawOrder(visits);
+            continue;
+        }
+        if (const TWrappedLines* lines = item.text->wrappedLines.get()) {
+            for (int i = 0; i < lines->count(); ++i)
+                for (TDrawElementBasis* element : lines->line(i).elements)
+                    visits.push_back({element, TDrawVisit::inlineElement});
         }
     }
 }

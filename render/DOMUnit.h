@@ -12,6 +12,7 @@
 #include <vector>
 
 class TBlockElement;
+class TDrawElementBasis;
 class TDomTable;
 class TFullLines;
 class TImageFile;
@@ -46,6 +47,16 @@ struct TDrawOrderRec {
     float bandStart = 0;
     float bandEnd = 0;
     float nextBandStart = 0; // 0 = nothing left
+};
+
+// One step of the drawing order: an inline element, a block before its content (its background) or a block after
+// its content (its borders). The paginate and draw passes run over this flat list instead of the tree, so that a
+// page costs only what is on it.
+struct TDrawVisit {
+    enum Kind : std::uint8_t { inlineElement = 0, blockStart = 1, blockEnd = 2 };
+
+    TDrawElementBasis* element = nullptr;
+    Kind kind = inlineElement;
 };
 
 class TDrawElementBasis
@@ -164,6 +175,12 @@ public:
 
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    // The background over the outer box, when its colour is set, and the borders: what the block itself draws
+    // before and after its content.
+    void drawBackground(TOutputAdapter& adapter) const;
+    void drawBorders(TOutputAdapter& adapter) const;
+    // Appends the block, its content in the order the draw pass takes it, and the block's end.
+    void appendDrawOrder(std::vector<TDrawVisit>& visits);
     // The widest and the summed height of the text lines, nested blocks by their own lines.
     void contentExtent(float& width, float& height) const;
     std::int32_t tagId() const;
@@ -191,7 +208,6 @@ private:
     void calcMinMaxWidth(TRequest& request);
     void setBlockWidth(TRequest& request);
     void createWrappedLines(TRequest& request);
-    void drawBorders(TOutputAdapter& adapter) const;
 
     std::unique_ptr<TElementsOfBlock> m_children;
     std::unique_ptr<TDomTable> m_table;
@@ -267,6 +283,7 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
+    void appendDrawOrder(std::vector<TDrawVisit>& visits);
 
     const std::vector<Item>& items() const { return m_items; }
     bool horizontal() const { return m_horizontal; }

@@ -7,12 +7,29 @@
 #include "platform/Folders.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find('\t', start);
+        fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return fields;
+        start = end + 1;
+    }
+}
 
 std::vector<std::string> splitTrimmed(std::string_view text, char separator)
 {
@@ -40,6 +57,83 @@ bool isPlainStyle(std::string_view styleName)
             return false;
     }
     return true;
+}
+
+constexpr std::string_view kFontIndexHeader = "clavora font index 1";
+
+// What one font file said, with the size and modification time it had then.
+struct TIndexedFile {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;
+    std::optional<TFontFaceInfo> info; // none: no TrueType font
+};
+
+using TFontIndex = std::map<std::string, TIndexedFile>;
+
+bool fitsOneField(const std::string& text)
+{
+    return text.find_first_of("\t\n\r") == std::string::npos;
+}
+
+// Lines of tab-separated fields: file, size, time, then family, style name, bold and italic ("1"/"0") of a font,
+// nothing more for a file that is none. A file in another form counts as empty.
+TFontIndex readFontIndex(const std::string& fileName)
+{
+    TFontIndex index;
+    std::ifstream in(fileName, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kFontIndexHeader)
+        return index;
+    while (std::getline(in, line)) {
+        const std::vector<std::string_view> fields = splitFields(line);
+        if (fields.size() != 3 && fields.size() != 7)
+            return {};
+        TIndexedFile file;
+        const auto number = [](std::string_view text, auto& value) {
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            return error == std::errc() && end == text.data() + text.size();
+        };
+        if (!number(fields[1], file.size) || !number(fields[2], file.modified))
+            return {};
+        if (fields.size() == 7)
+            file.info =
+                TFontFaceInfo{std::string(fields[3]), std::string(fields[4]), fields[5] == "1", fields[6] == "1"};
+        index[std::string(fields[0])] = std::move(file);
+    }
+    return index;
+}
+
+// Written to a temporary file beside it and renamed, so that a process reading at the same time sees the old or
+// the new index whole. A failure only costs the next process the time to open the files again.
+void writeFontIndex(const std::string& fileName, const TFontIndex& index)
+{
+    std::string text = std::string(kFontIndexHeader) + "\n";
+    for (const auto& [name, file] : index) {
+        if (!fitsOneField(name) ||
+            (file.info && (!fitsOneField(file.info->family) || !fitsOneField(file.info->styleName))))
+            continue;
+        text += name + "\t" + std::to_string(file.size) + "\t" + std::to_string(file.modified);
+        if (file.info)
+            text += "\t" + file.info->family + "\t" + file.info->styleName + "\t" + (file.info->bold ? "1" : "0") +
+                    "\t" + (file.info->italic ? "1" : "0");
+        text += "\n";
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(fileName).parent_path(), ec);
+    const std::string temporary = fileName + "." + std::to_string(::getpid()) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            out.close();
+            fs::remove(temporary, ec);
+            return;
+        }
+    }
+    fs::rename(temporary, fileName, ec);
+    if (ec)
+        fs::remove(temporary, ec);
 }
 
 std::unique_ptr<TFontCache>& systemCacheSlot()
@@ -94,6 +188,13 @@ TFontCacheConfig fontCacheConfigFromSettings()
     return config;
 }
 
+std::string defaultFontIndexFile()
+{
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    const std::string cacheFolder = cacheHome && *cacheHome ? std::string(cacheHome) : homeFolder() + "/.cache";
+    return cacheFolder + "/clavora/font-index.txt";
+}
+
 TFontCache::TFontCache(TFontCacheConfig config, std::shared_ptr<TFontMetricsSource> metrics)
     : m_config(std::move(config)), m_metricsSource(std::move(metrics))
 {
@@ -105,23 +206,42 @@ void TFontCache::scanOnce()
         return;
     m_scanned = true;
     namespace fs = std::filesystem;
+    const bool useIndex = !m_indexFile.empty();
+    const TFontIndex known = useIndex ? readFontIndex(m_indexFile) : TFontIndex{};
+    TFontIndex seen;
+    bool changed = false;
     for (const std::string& folder : m_config.folders) {
-        std::vector<std::string> files;
+        std::vector<std::pair<std::string, TIndexedFile>> files;
         std::error_code ec;
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const fs::path& p = it->path();
-            if (endsWithIgnoringAsciiCase(p.filename().string(), ".ttf") && it->is_regular_file(ec))
-                files.push_back(p.string());
+            if (!endsWithIgnoringAsciiCase(p.filename().string(), ".ttf") || !it->is_regular_file(ec))
+                continue;
+            TIndexedFile file;
+            std::error_code statError;
+            file.size = it->file_size(statError);
+            file.modified = static_cast<std::int64_t>(it->last_write_time(statError).time_since_epoch().count());
+            files.emplace_back(p.string(), std::move(file));
         }
         // Folders in their order, files by name within a folder: the same machine always gives the same choice.
-        std::sort(files.begin(), files.end());
-        for (const std::string& file : files) {
-            const std::optional<TFontFaceInfo> info = readFontFaceInfo(file);
-            if (info)
-                addScanned({info->family, info->styleName, info->bold, info->italic, file});
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [name, file] : files) {
+            const auto before = known.find(name);
+            if (before != known.end() && before->second.size == file.size && before->second.modified == file.modified) {
+                file.info = before->second.info;
+            } else {
+                file.info = readFontFaceInfo(name);
+                changed = true;
+            }
+            if (file.info)
+                addScanned({file.info->family, file.info->styleName, file.info->bold, file.info->italic, name});
+            if (useIndex)
+                seen[name] = std::move(file);
         }
     }
+    if (useIndex && (changed || seen.size() != known.size()))
+        writeFontIndex(m_indexFile, seen);
 }
 
 void TFontCache::addScanned(TFontCacheEntry entry)
@@ -191,8 +311,10 @@ const TFontMetrics* TFontCache::metricsOf(const TFontCacheEntry& entry)
 TFontCache& systemFontCache()
 {
     auto& slot = systemCacheSlot();
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<TFontCache>(fontCacheConfigFromSettings());
+        slot->setIndexFile(defaultFontIndexFile());
+    }
     return *slot;
 }
 

@@ -46,6 +46,8 @@ TFontAliases parseFontAliases(std::string_view text);
 std::vector<std::string> defaultFontFolders();
 // The two settings, each with its default when empty.
 TFontCacheConfig fontCacheConfigFromSettings();
+// The index file of the process's font index in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
+std::string defaultFontIndexFile();
 
 class TFontCache
 {
@@ -66,12 +68,16 @@ public:
     void addEntry(TFontCacheEntry entry);
     const std::vector<std::unique_ptr<TFontCacheEntry>>& entries();
     const TFontCacheConfig& config() const { return m_config; }
+    // A file that keeps what the font files said, by name, size and modification time, so that a later process
+    // opens only the files that are new or changed; set before the first lookup. Without one every file is opened.
+    void setIndexFile(std::string fileName) { m_indexFile = std::move(fileName); }
 
 private:
     void scanOnce();
     void addScanned(TFontCacheEntry entry);
 
     TFontCacheConfig m_config;
+    std::string m_indexFile;
     std::shared_ptr<TFontMetricsSource> m_metricsSource;
     bool m_scanned = false;
     std::vector<std::unique_ptr<TFontCacheEntry>> m_entries;

@@ -5,6 +5,7 @@
 #include "render/OutputAdapterForCanvasUnit.h"
 #include "render/XmlAsListUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,6 +47,90 @@ std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlEl
     if (e.tagId == tagImg)
         return std::make_unique<TImg>(&block, &e);
     return std::make_unique<TOther>(&block, &e);
+}
+
+// Pagination. Every element without a page whose top lies in the band [start, start + content height) takes the
+// band's page and a top relative to it; the next band starts at the smallest top left over, where "0" means
+// nothing is left.
+
+// A top of exactly 0 outside the first band, or one that is no number, makes the outcome depend on the order in
+// which the tops are met: then the rule runs as written, each band over every element without a page.
+using TTops = std::vector<std::pair<float, TDrawElementBasis*>>; // top and element
+
+bool needsRoundByRound(const TTops& open, float topMargin, float contentHeight)
+{
+    const bool zeroInFirstBand = topMargin <= 0 && 0 < topMargin + contentHeight;
+    return std::any_of(open.begin(), open.end(), [&](const auto& entry) {
+        return !std::isfinite(entry.first) || (entry.first == 0 && !zeroInFirstBand);
+    });
+}
+
+void placeOnPage(TDrawElementBasis& e, std::int32_t page, float bandStart, float topMargin)
+{
+    e.page = page;
+    e.y = e.y - bandStart + topMargin;
+}
+
+std::int32_t paginateRoundByRound(const TTops& open, float topMargin, float contentHeight, bool& stuck)
+{
+    std::int32_t page = 1;
+    float bandStart = topMargin;
+    for (;;) {
+        const float bandEnd = bandStart + contentHeight;
+        float nextBandStart = 0;
+        for (const auto& entry : open) {
+            TDrawElementBasis* e = entry.second;
+            if (e->page != 0)
+                continue;
+            if (e->y >= bandStart && e->y < bandEnd)
+                placeOnPage(*e, page, bandStart, topMargin);
+            else if (nextBandStart == 0 || e->y < nextBandStart)
+                nextBandStart = e->y;
+        }
+        if (nextBandStart == 0)
+            return page;
+        // An element above the band would be taken by the next round; one that no round can take would repeat
+        // the band for ever.
+        if (!std::isfinite(nextBandStart) || nextBandStart == bandStart) {
+            stuck = true;
+            return page;
+        }
+        bandStart = nextBandStart;
+        ++page;
+    }
+}
+
+// The same outcome from the tops in ascending order: the first band takes one run of them; every later band
+// starts at the smallest top left and so takes the next run of what is left.
+std::int32_t paginateByTops(TTops& tops, float topMargin, float contentHeight, bool& stuck)
+{
+    const auto byTop = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(tops.begin(), tops.end(), byTop);
+
+    float bandStart = topMargin;
+    const auto topBelow = [](const auto& entry, float y) { return entry.first < y; };
+    const auto first = std::lower_bound(tops.begin(), tops.end(), bandStart, topBelow);
+    const auto end = std::lower_bound(first, tops.end(), bandStart + contentHeight, topBelow);
+    for (auto it = first; it != end; ++it)
+        placeOnPage(*it->second, 1, bandStart, topMargin);
+    tops.erase(first, end);
+
+    std::int32_t page = 1;
+    for (std::size_t i = 0; i < tops.size();) {
+        bandStart = tops[i].first;
+        const float bandEnd = bandStart + contentHeight;
+        std::size_t j = i;
+        while (j < tops.size() && tops[j].first < bandEnd)
+            ++j;
+        ++page;
+        if (j == i) { // the band is too short for its own start to lie in it
+            stuck = true;
+            return page;
+        }
+        for (; i < j; ++i)
+            placeOnPage(*tops[i].second, page, bandStart, topMargin);
+    }
+    return page;
 }
 
 } // namespace
@@ -219,29 +304,20 @@ bool THtmlRenderer::paginate()
         addError(m_errors, Status::InternalError, "STOP: page content height <= 0");
         return false;
     }
+    m_drawOrder.clear();
+    m_body->appendDrawOrder(m_drawOrder);
+    TTops open; // the elements without a page, in drawing order
+    open.reserve(m_drawOrder.size());
+    for (const TDrawVisit& visit : m_drawOrder) {
+        if (visit.kind != TDrawVisit::blockEnd && visit.element->page == 0)
+            open.emplace_back(visit.element->y, visit.element);
+    }
     bool stuck = false;
     m_adapter->DrawPages([&](TOutputAdapter& adapter) {
-        TDrawOrderRec order;
-        order.adapter = &adapter;
-        order.mode = TDrawOrderRec::paginate;
-        order.topMargin = static_cast<float>(adapter.marginTop);
-        order.pageContentHeight = contentHeight;
-        order.bandStart = order.topMargin;
-        for (;;) {
-            order.bandEnd = order.bandStart + contentHeight;
-            order.nextBandStart = 0;
-            m_body->draw(order, 0, 0);
-            if (order.nextBandStart == 0)
-                return order.page;
-            // An element above the band would be taken by the next round; one that no round can take would
-            // repeat the band for ever.
-            if (!std::isfinite(order.nextBandStart) || order.nextBandStart == order.bandStart) {
-                stuck = true;
-                return order.page;
-            }
-            order.bandStart = order.nextBandStart;
-            ++order.page;
-        }
+        const float topMargin = static_cast<float>(adapter.marginTop);
+        return needsRoundByRound(open, topMargin, contentHeight)
+                   ? paginateRoundByRound(open, topMargin, contentHeight, stuck)
+                   : paginateByTops(open, topMargin, contentHeight, stuck);
     });
     if (stuck)
         addError(m_errors, Status::InternalError, "STOP: paginate band does not advance");
@@ -252,13 +328,53 @@ void THtmlRenderer::drawPages()
 {
     if (!m_body || !m_adapter)
         return;
-    for (std::int32_t page = 1; page <= m_adapter->pageCount; ++page) {
+    const std::int32_t pages = m_adapter->pageCount;
+    if (m_drawOrder.empty())
+        m_body->appendDrawOrder(m_drawOrder);
+    // Each page's share of the drawing order, the order kept (a counting sort by page).
+    std::vector<std::size_t> firstOfPage(static_cast<std::size_t>(std::max(pages, 0)) + 2, 0);
+    auto pageOf = [pages](const TDrawVisit& visit) -> std::int32_t {
+        const std::int32_t page = visit.element->page;
+        return page >= 1 && page <= pages ? page : 0;
+    };
+    for (const TDrawVisit& visit : m_drawOrder) {
+        if (const std::int32_t page = pageOf(visit))
+            ++firstOfPage[static_cast<std::size_t>(page) + 1];
+    }
+    for (std::size_t i = 1; i < firstOfPage.size(); ++i)
+        firstOfPage[i] += firstOfPage[i - 1];
+    std::vector<TDrawVisit> byPage(firstOfPage.back());
+    {
+        std::vector<std::size_t> next(firstOfPage);
+        for (const TDrawVisit& visit : m_drawOrder) {
+            if (const std::int32_t page = pageOf(visit))
+                byPage[next[static_cast<std::size_t>(page)]++] = visit;
+        }
+    }
+    m_drawOrder.clear();
+    m_drawOrder.shrink_to_fit();
+
+    for (std::int32_t page = 1; page <= pages; ++page) {
         if (!m_adapter->GotoPage(page - 1, true))
             return;
         TDrawOrderRec order;
         order.adapter = m_adapter;
         order.mode = TDrawOrderRec::draw;
         order.page = page;
-        m_body->draw(order, 0, 0);
+        const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
+        for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i) {
+            const TDrawVisit& visit = byPage[i];
+            switch (visit.kind) {
+            case TDrawVisit::inlineElement:
+                visit.element->draw(order, 0, 0);
+                break;
+            case TDrawVisit::blockStart:
+                static_cast<TBlockElement*>(visit.element)->drawBackground(*m_adapter);
+                break;
+            case TDrawVisit::blockEnd:
+                static_cast<TBlockElement*>(visit.element)->drawBorders(*m_adapter);
+                break;
+            }
+        }
     }
 }

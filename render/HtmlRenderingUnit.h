@@ -4,6 +4,7 @@
 #include "render/DOMUnit.h"
 
 #include <memory>
+#include <vector>
 
 class THtml;
 class TOutputAdapter;
@@ -27,9 +28,10 @@ public:
     bool layout();
     // Absolute positions from the adapter's top left margin corner.
     void positionPass();
-    // Gives every element its page through the adapter; false when the pages cannot hold any content.
+    // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
+    // elements by their tops once instead of walking the tree once per page.
     bool paginate();
-    // Draws every page the paginate pass counted.
+    // Draws every page the paginate pass counted, each from its own share of the drawing order.
     void drawPages();
 
     THtml* document() const { return m_document; }
@@ -51,4 +53,5 @@ private:
     std::unique_ptr<TBlockElement> m_root;
     TBlockElement* m_body = nullptr;
     bool m_treeReady = false;
+    std::vector<TDrawVisit> m_drawOrder; // from the paginate pass
 };

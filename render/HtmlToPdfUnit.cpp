@@ -41,7 +41,7 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     order.errorText.clear();
     order.userMessages.clear();
 
-    TPdfDocument document(poCompressFonts | poCompressImages | poPageOriginAtTop);
+    TPdfDocument document(poCompressFonts | poCompressImages | poCompressText | poPageOriginAtTop);
     TPdfSection* section = document.addSection();
 
     auto html = std::make_unique<THtml>();

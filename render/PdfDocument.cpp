@@ -4,9 +4,65 @@
 #include "render/ImageFile.h"
 
 #include <hpdf.h>
+#include <hpdf_font.h>
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
+
+#include <cstdio>
 
 namespace
 {
+
+// With the UTF-8 encoding libharu draws a TrueType font's text with the Unicode code point (of the basic plane) as
+// the two-byte code, but the ToUnicode map it writes holds "begincidrange" entries, which belong to encoding maps:
+// viewers reject the map and copying and searching find no text. The correct map is the identity over the basic
+// plane, written as ranges that differ only in their last byte, without the surrogates.
+std::string identityToUnicodeMap()
+{
+    std::vector<std::string> ranges;
+    for (unsigned high = 0; high <= 0xFF; ++high) {
+        if (high >= 0xD8 && high <= 0xDF)
+            continue;
+        char line[40];
+        std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%02X00>\n", high, high, high);
+        ranges.emplace_back(line);
+    }
+    std::string map = "/CIDInit /ProcSet findresource begin\n"
+                      "12 dict begin\n"
+                      "begincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n"
+                      "/CMapType 2 def\n"
+                      "1 begincodespacerange\n"
+                      "<0000> <FFFF>\n"
+                      "endcodespacerange\n";
+    constexpr std::size_t kPerBlock = 100; // the most one block may hold
+    for (std::size_t i = 0; i < ranges.size(); i += kPerBlock) {
+        const std::size_t n = std::min(kPerBlock, ranges.size() - i);
+        map += std::to_string(n) + " beginbfrange\n";
+        for (std::size_t j = i; j < i + n; ++j)
+            map += ranges[j];
+        map += "endbfrange\n";
+    }
+    map += "endcmap\n"
+           "CMapName currentdict /CMap defineresource pop\n"
+           "end\n"
+           "end\n";
+    return map;
+}
+
+// Puts the correct map into the stream libharu made for the font's ToUnicode entry; false when the font has none.
+bool replaceToUnicodeMap(HPDF_Font font)
+{
+    auto* attr = font ? static_cast<HPDF_FontAttr>(font->attr) : nullptr;
+    HPDF_Dict map = attr ? attr->cmap_stream : nullptr;
+    if (!map || !map->stream || HPDF_Dict_GetItem(font, "ToUnicode", HPDF_OCLASS_DICT) != map)
+        return false;
+    static const std::string text = identityToUnicodeMap();
+    HPDF_MemStream_FreeData(map->stream);
+    return HPDF_Stream_Write(map->stream, reinterpret_cast<const HPDF_BYTE*>(text.data()),
+                             static_cast<HPDF_UINT>(text.size())) == HPDF_OK;
+}
 
 HPDF_Page hp(void* page)
 {
@@ -230,6 +286,8 @@ int TPdfDocument::addFont(const std::string& fileName)
     HPDF_Font font = name ? HPDF_GetFont(doc, name, "UTF-8") : nullptr;
     if (takeError() || !font)
         return -1;
+    replaceToUnicodeMap(font);
+    takeError();
     m_fonts.emplace_back(fileName, font);
     return static_cast<int>(m_fonts.size() - 1);
 }

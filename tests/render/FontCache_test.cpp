@@ -3,10 +3,12 @@
 #include "FontTestFonts.h"
 #include "foundation/SettingsEnv.h"
 #include "render/FontStoreUnit.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -79,6 +81,48 @@ TEST(FontCache, AliasTableParsing)
     EXPECT_EQ(aliases[0].first, "Arial");
     EXPECT_EQ(aliases[0].second, (std::vector<std::string>{"A1", "A2"}));
     EXPECT_EQ(aliases[1].first, "Times");
+}
+
+// What the index file keeps stands for the file's own names as long as the file has its size and time; a new,
+// changed or removed file is read again or dropped, and an index in another form is ignored.
+TEST(FontCacheIndex, LaterCachesTakeUnchangedFilesFromTheIndex)
+{
+    testsupport::TempDir temp;
+    namespace fs = std::filesystem;
+    const fs::path fonts = temp.path() / "fonts";
+    fs::create_directories(fonts);
+    fs::copy_file(kDejaVuFolder + "/DejaVuSans.ttf", fonts / "DejaVuSans.ttf");
+    fs::copy_file(kLiberationFolder + "/LiberationSans-Regular.ttf", fonts / "LiberationSans-Regular.ttf");
+    const std::string index = temp.file("cache/clavora/font-index.txt");
+    const auto familyFound = [&](const char* family) {
+        TFontCache cache(TFontCacheConfig{{fonts.string()}, {}});
+        cache.setIndexFile(index);
+        return cache.find(family, false, false) != nullptr;
+    };
+
+    EXPECT_TRUE(familyFound("DejaVu Sans"));
+    std::string text = testsupport::readFileBytes(index);
+    ASSERT_NE(text.find("\tDejaVu Sans\t"), std::string::npos) << text;
+    // The index is believed without opening the file: a name written into it is what the next cache finds.
+    const std::size_t at = text.find("\tDejaVu Sans\t");
+    text.replace(at, 13, "\tIndexed Sans\t");
+    testsupport::writeFileBytes(index, text);
+    EXPECT_TRUE(familyFound("Indexed Sans"));
+    EXPECT_FALSE(familyFound("DejaVu Sans"));
+
+    // A newer file time makes the file be read again, and the index follows.
+    const fs::path dejaVu = fonts / "DejaVuSans.ttf";
+    fs::last_write_time(dejaVu, fs::last_write_time(dejaVu) + std::chrono::hours(1));
+    EXPECT_TRUE(familyFound("DejaVu Sans"));
+    EXPECT_EQ(testsupport::readFileBytes(index).find("Indexed Sans"), std::string::npos);
+
+    fs::remove(fonts / "LiberationSans-Regular.ttf");
+    EXPECT_FALSE(familyFound("Liberation Sans"));
+    EXPECT_EQ(testsupport::readFileBytes(index).find("LiberationSans"), std::string::npos);
+
+    testsupport::writeFileBytes(index, "something else\nDejaVuSans.ttf\t1\t2\tWrong\tRegular\t0\t0\n");
+    EXPECT_TRUE(familyFound("DejaVu Sans"));
+    EXPECT_FALSE(familyFound("Wrong"));
 }
 
 using FontSettings = SettingsEnv;

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -209,5 +212,109 @@ TEST_F(RendererRefusalTest, WordWiderThanThePageAndDeepNestingEnd)
     EXPECT_TRUE(m_renderer.paginate());
     EXPECT_GE(m_adapter->pageCount, 1);
 }
+
+// The paginate pass against the rule as written, band by band over every element without a page: each element
+// must end on the same page at the same y, also where tops lie above the band (negative margins) or at exactly 0.
+struct PaginateCase {
+    const char* name;
+    std::string body;
+    std::int32_t marginTop; // points
+    bool topAboveTheBand;   // the case is meant to have a top above the first band, and one of exactly 0
+    bool topOfZero;
+};
+
+std::string tableRows(int rows)
+{
+    std::string html = "<table>";
+    for (int r = 1; r <= rows; ++r)
+        html +=
+            "<tr><td style=\"border:1px solid black\">Zeile " + std::to_string(r) + "</td><td>Text<br>zweite</td></tr>";
+    return html + "</table>";
+}
+
+class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
+{
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    auto* adapter = new TBareAdapter(cache.get());
+    adapter->marginTop = GetParam().marginTop;
+    adapter->marginBottom = 20;
+    adapter->marginLeft = adapter->marginRight = 20;
+    adapter->contentWidth = adapter->pageWidth - 40;
+    auto* html = new THtml;
+    ASSERT_TRUE(html->parseHtml("<html><body style=\"font-family:Arial\">" + GetParam().body + "</body></html>"));
+    html->collectStyleSheets();
+    THtmlRenderer renderer;
+    renderer.setHtml(html, true);
+    renderer.setAdapter(adapter, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM()));
+    ASSERT_TRUE(renderer.layout());
+    renderer.positionPass();
+
+    std::vector<TDrawVisit> order;
+    renderer.body()->appendDrawOrder(order);
+    std::vector<TDrawElementBasis*> elements;
+    std::vector<float> tops;
+    for (const TDrawVisit& visit : order) {
+        if (visit.kind == TDrawVisit::blockEnd)
+            continue;
+        elements.push_back(visit.element);
+        tops.push_back(visit.element->y);
+    }
+    const float topMargin = static_cast<float>(adapter->marginTop);
+    EXPECT_EQ(std::any_of(tops.begin(), tops.end(), [&](float y) { return y < topMargin; }),
+              GetParam().topAboveTheBand);
+    EXPECT_EQ(std::any_of(tops.begin(), tops.end(), [](float y) { return y == 0; }), GetParam().topOfZero);
+    const float contentHeight = static_cast<float>(adapter->pageHeight - adapter->marginTop - adapter->marginBottom);
+    std::vector<std::int32_t> pages(tops.size(), 0);
+    std::vector<float> ys(tops);
+    std::int32_t page = 1;
+    for (float bandStart = topMargin;; ++page) {
+        const float bandEnd = bandStart + contentHeight;
+        float next = 0;
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            if (pages[i] != 0)
+                continue;
+            if (tops[i] >= bandStart && tops[i] < bandEnd) {
+                pages[i] = page;
+                ys[i] = tops[i] - bandStart + topMargin;
+            } else if (next == 0 || tops[i] < next) {
+                next = tops[i];
+            }
+        }
+        if (next == 0)
+            break;
+        ASSERT_NE(next, bandStart);
+        bandStart = next;
+    }
+
+    ASSERT_TRUE(renderer.paginate());
+    EXPECT_EQ(adapter->pageCount, page);
+    EXPECT_GT(page, 1);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        EXPECT_EQ(elements[i]->page, pages[i]) << "element " << i << " at " << tops[i];
+        EXPECT_EQ(elements[i]->y, ys[i]) << "element " << i << " at " << tops[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PaginateAsWrittenTest,
+    ::testing::Values(PaginateCase{"TableRowsOverPages", "<p>Kopf</p>" + tableRows(120) + "<p>Ende</p>", 30, false,
+                                   false},
+                      PaginateCase{"NegativeMarginsReachAboveTheBand",
+                                   "<div style=\"height:1500pt\">hoch</div><p style=\"margin-top:-1650pt\">zurück</p>" +
+                                       tableRows(60) + "<p style=\"margin-top:-900pt\">weiter oben</p>",
+                                   30, true, false},
+                      PaginateCase{"TopOfZeroInTheFirstBand", tableRows(80), 0, false, true},
+                      PaginateCase{"TopOfZeroAboveTheFirstBand",
+                                   "<p style=\"margin-top:-40pt\">null</p>" + tableRows(80), 40, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
