@@ -236,11 +236,12 @@ std::string CheckInstallTarget(const std::string& folder)
         return "the target folder is not a normalised path";
     if (normal == "/")
         return "the target folder is the root folder";
-    for (const char* system : {"/usr", "/etc", "/bin", "/sbin", "/lib", "/var", "/boot", "/proc", "/sys", "/dev"}) {
+    // The system's own trees, each folder below them too: an elevated run must never write into them.
+    for (const char* system :
+         {"/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/var", "/boot", "/proc", "/sys", "/dev"}) {
         const std::string s(system);
         if (normal == s || normal.rfind(s + "/", 0) == 0)
-            if (normal == s || s == "/proc" || s == "/sys" || s == "/dev" || s == "/boot" || s == "/etc")
-                return "the target folder is a system folder";
+            return "the target folder is a system folder";
     }
     const std::string home = homeFolder();
     if (normal == "/root" || normal == "/home" || folderOf(normal) == "/home/" ||

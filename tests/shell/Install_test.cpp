@@ -327,7 +327,14 @@ TEST_F(Installer, PrepareRefusesUnsafeAndUnwritableTargets)
     std::vector<std::string> refused = {"relative/",
                                         "/",
                                         "/usr/",
+                                        "/usr/local/clavora/",
+                                        "/usr/lib/x/",
+                                        "/bin/clavora/",
+                                        "/sbin/x/",
+                                        "/lib/clavora/",
+                                        "/var/lib/clavora/",
                                         "/etc/",
+                                        "/etc/clavora/",
                                         "/proc/x/",
                                         m_target + "../x/",
                                         "/root/",
@@ -344,7 +351,7 @@ TEST_F(Installer, PrepareRefusesUnsafeAndUnwritableTargets)
         EXPECT_FALSE(options.ErrorText.empty()) << target;
     }
     EXPECT_EQ(CheckInstallTarget("/opt/clavora/"), "");
-    EXPECT_EQ(CheckInstallTarget("/usr/local/clavora/"), "");
+    EXPECT_EQ(CheckInstallTarget("/usrdata/clavora/"), "") << "a folder that only starts with the same letters";
 
     if (::geteuid() != 0) {
         fs::create_directories(m_target);
