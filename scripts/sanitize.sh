@@ -37,7 +37,8 @@ suppressions="$(pwd)/scripts/lsan.supp"
 
 # The tests' home and XDG folders, as CTest gives them: the tests write nowhere else.
 home="$(pwd)/$folder/testhome"
-mkdir -p "$home"
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/state" "$home/runtime"
+chmod 700 "$home/runtime"
 status=0
 for t in $binaries; do
     echo "== $t"
