@@ -214,8 +214,7 @@ void TQStringList::addStrings(const TStringList& other)
 // ---------------------------------------------------------------------------------------------------------------
 // Reading
 
-Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage,
-                                LineEnds lineEnds)
+Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage, LineEnds lineEnds)
 {
     if (!list || fd < 0) {
         logStatus(4, Status::ParameterError, kLoadAnsiRoutine);

@@ -44,10 +44,10 @@ constexpr std::size_t kTextWriteFlushAt = 61440;
 // (CR LF, CR and LF each end a line).
 enum class LineEnds { Cr, CrOrLf };
 
-// Reads a text file into list (UTF-8 lines), its lines ending as lineEnds says. With detectBOM, UTF-8 and UTF-16LE marks choose the decoding; code page 1200 reads
-// UTF-16LE without a mark; otherwise the bytes are in codePage (0 = gAnsiCodePage). The file's lines are inserted
-// at the top of the list, in order. Ok, ParameterError, FileNotFound, CannotOpenFile, FileReadError, or
-// DataContainsZeros (a NUL byte was read; the lines are loaded all the same).
+// Reads a text file into list (UTF-8 lines), its lines ending as lineEnds says. With detectBOM, UTF-8 and UTF-16LE
+// marks choose the decoding; code page 1200 reads UTF-16LE without a mark; otherwise the bytes are in codePage (0 =
+// gAnsiCodePage). The file's lines are inserted at the top of the list, in order. Ok, ParameterError, FileNotFound,
+// CannotOpenFile, FileReadError, or DataContainsZeros (a NUL byte was read; the lines are loaded all the same).
 Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool clearFirst = true,
                             bool detectBOM = true, std::uint16_t codePage = 0, LineEnds lineEnds = LineEnds::Cr);
 // Reads size bytes of 8-bit text in codePage (0 = gAnsiCodePage) from an open file, from its current position.

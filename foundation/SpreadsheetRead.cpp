@@ -871,8 +871,8 @@ bool readFirstSheet(const std::string& fileName, TSheetRows& rows)
         if (isCompoundFile(fileName))
             ok = readXls(fileName, rows);
         else if (zip.open(fileName))
-            ok = zip.has("xl/workbook.xml")  ? readXlsx(zip, rows, budget)
-                 : zip.has("content.xml") && readOds(zip, rows, budget);
+            ok = zip.has("xl/workbook.xml") ? readXlsx(zip, rows, budget)
+                                            : zip.has("content.xml") && readOds(zip, rows, budget);
         else if (isCsvName(fileName))
             ok = readCsvFile(fileName, rows);
         ok = ok && withinCellLimit(rows);

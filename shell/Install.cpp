@@ -280,7 +280,8 @@ std::string launcherProgram(const fs::path& launcher)
                 program += line[i];
             }
         } else {
-            program = line.substr(i, line.find(' ', i) == std::string::npos ? std::string::npos : line.find(' ', i) - i);
+            program =
+                line.substr(i, line.find(' ', i) == std::string::npos ? std::string::npos : line.find(' ', i) - i);
         }
         return program;
     }
@@ -315,9 +316,9 @@ bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName
     if (canonicalPath.filename() != displayName + ".desktop")
         return false;
     std::error_code error;
-    for (const std::string& folder : {desktopFolder(false), desktopFolder(true), userDesktopFolder(),
-                                      userDataFolder() + "/applications", userApplicationsFolder(),
-                                      std::string("/usr/local/share/applications")}) {
+    for (const std::string& folder :
+         {desktopFolder(false), desktopFolder(true), userDesktopFolder(), userDataFolder() + "/applications",
+          userApplicationsFolder(), std::string("/usr/local/share/applications")}) {
         if (!folder.empty() && fs::canonical(folder, error) == canonicalPath.parent_path())
             return true;
     }

@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, RestartTest,
                          testing::Values(RestartCase{"window=small", true, {"window=small", "multistart"}},
                                          RestartCase{"", true, {"multistart"}},
                                          RestartCase{"/MultiStart:x", true, {"/MultiStart:x"}},
-                                         RestartCase{"DataPath=/multistart/ nomultistart", true,
+                                         RestartCase{"DataPath=/multistart/ nomultistart",
+                                                     true,
                                                      {"DataPath=/multistart/", "nomultistart", "multistart"}},
                                          RestartCase{"window=small", false, {"window=small"}}));
 

@@ -144,19 +144,21 @@ TEST(ReadSpreadsheet, SheetsBeyondTheCellBudgetAreRefused)
                        "table:number-columns-repeated=\"300\"><text:p>" +
                            text + "</text:p></table:table-cell></table:table-row>");
     // Blanks expand: 300 cells of 1000 x 1000 blanks in one row.
-    ods("blanks.ods", "<table:table-row><table:table-cell table:number-columns-repeated=\"300\"><text:p>" +
-                          [] {
-                              std::string s;
-                              for (int i = 0; i < 1000; ++i)
-                                  s += "<text:s text:c=\"1000\"/>";
-                              return s;
-                          }() +
-                          "</text:p></table:table-cell></table:table-row>");
+    ods(
+        "blanks.ods", "<table:table-row><table:table-cell table:number-columns-repeated=\"300\"><text:p>" + [] {
+            std::string s;
+            for (int i = 0; i < 1000; ++i)
+                s += "<text:s text:c=\"1000\"/>";
+            return s;
+        }() + "</text:p></table:table-cell></table:table-row>");
 
     // Office Open XML: one long shared string used in many cells.
     {
         TZipWriter zip;
-        zip.add("xl/workbook.xml", "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>");
+        zip.add(
+            "xl/workbook.xml",
+            "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet "
+            "name=\"A\" r:id=\"rId1\"/></sheets></workbook>");
         zip.add("xl/_rels/workbook.xml.rels",
                 "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
         zip.add("xl/sharedStrings.xml", "<sst><si><t>" + std::string(1 << 20, 'y') + "</t></si></sst>");

@@ -294,7 +294,7 @@ TEST(ProgramFiles, ShortcutsAreLauncherFilesWithQuotedCommand)
         {"Fristen.DESKTOP", "Fristen.DESKTOP", "Fristen"},
         {"Fristen.LNK", "Fristen.desktop", "Fristen"},
         {"Zwei\nZeilen", "Zwei Zeilen.desktop", "Zwei Zeilen"}, // a line break would start a key of its own
-        {"../../x", ".._.._x.desktop", ".._.._x"},                // one name inside the folder, never a path
+        {"../../x", ".._.._x.desktop", ".._.._x"},              // one name inside the folder, never a path
         {"a\\b", "a_b.desktop", "a_b"},
     };
     for (const Case& c : cases) {

@@ -278,7 +278,8 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
 
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
-    for (const auto& [filter, name] : {std::pair{"Text/CSV (*.csv)", "/Liste.csv"}, {"Excel (*.xlsx)", "/Liste.xlsx"}}) {
+    for (const auto& [filter, name] :
+         {std::pair{"Text/CSV (*.csv)", "/Liste.csv"}, {"Excel (*.xlsx)", "/Liste.xlsx"}}) {
         dialog->selectNameFilter(QString::fromUtf8(filter));
         dialog->selectFile(QStringLiteral("Liste"));
         dialog->accept();
