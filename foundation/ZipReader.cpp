@@ -50,14 +50,14 @@ std::vector<std::string> TZipReader::names() const
         return out;
     const zip_int64_t count = zip_get_num_entries(m_archive->zip, 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* name = zip_get_name(m_archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS))
+        if (const char* name = zip_get_name(m_archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
             out.emplace_back(name);
     return out;
 }
 
 bool TZipReader::has(std::string_view memberName) const
 {
-    return m_archive && zip_name_locate(m_archive->zip, std::string(memberName).c_str(), ZIP_FL_ENC_GUESS) >= 0;
+    return m_archive && zip_name_locate(m_archive->zip, std::string(memberName).c_str(), ZIP_FL_ENC_RAW) >= 0;
 }
 
 bool TZipReader::read(std::string_view memberName, std::string& bytes, std::uint64_t maxSize) const
@@ -66,7 +66,7 @@ bool TZipReader::read(std::string_view memberName, std::string& bytes, std::uint
     if (!m_archive)
         return false;
     const std::string name(memberName);
-    const zip_int64_t index = zip_name_locate(m_archive->zip, name.c_str(), ZIP_FL_ENC_GUESS);
+    const zip_int64_t index = zip_name_locate(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (index < 0 || zip_stat_index(m_archive->zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
