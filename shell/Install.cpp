@@ -228,14 +228,14 @@ std::string desktopOfHome(const std::string& home)
 }
 
 // The per-user launcher folders: the invoking user's under pkexec, else the running user's.
-std::string userDesktopFolder()
+std::string launcherDesktopFolder()
 {
     if (const auto user = invokingUser())
         return desktopOfHome(user->home);
     return desktopFolder(false);
 }
 
-std::string userApplicationsFolder()
+std::string launcherApplicationsFolder()
 {
     if (const auto user = invokingUser())
         return user->home + "/.local/share/applications";
@@ -317,8 +317,8 @@ bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName
         return false;
     std::error_code error;
     for (const std::string& folder :
-         {desktopFolder(false), desktopFolder(true), userDesktopFolder(), userDataFolder() + "/applications",
-          userApplicationsFolder(), std::string("/usr/local/share/applications")}) {
+         {desktopFolder(false), desktopFolder(true), launcherDesktopFolder(), userDataFolder() + "/applications",
+          launcherApplicationsFolder(), std::string("/usr/local/share/applications")}) {
         if (!folder.empty() && fs::canonical(folder, error) == canonicalPath.parent_path())
             return true;
     }
@@ -475,7 +475,7 @@ bool TInstall::AddProgramLink(const std::string& folder)
 
 bool TInstall::AddDesktopLink()
 {
-    const std::string desktop = m_order && m_order->AllUsers ? desktopFolder(true) : userDesktopFolder();
+    const std::string desktop = m_order && m_order->AllUsers ? desktopFolder(true) : launcherDesktopFolder();
     if (desktop.empty() || (invokingUser() && !makeUserFolder(desktop)))
         return false;
     return AddProgramLink(desktop);
@@ -485,7 +485,7 @@ bool TInstall::AddStartMenuLink()
 {
     // The menu lists the launchers of the applications folder; for all users the machine's one (as root).
     const bool system = m_order && m_order->AllUsers && runningAsRoot();
-    const std::string folder = system ? std::string("/usr/local/share/applications") : userApplicationsFolder();
+    const std::string folder = system ? std::string("/usr/local/share/applications") : launcherApplicationsFolder();
     if (folder.empty() || (!system && invokingUser() ? !makeUserFolder(folder) : !MakeFolder(folder)))
         return false;
     return AddProgramLink(folder);

@@ -61,9 +61,15 @@ TEST(CalcReadBack, WrittenWorkbooksReadBackCellByCellInCalcAndCalcsOwnFilesReadB
         GTEST_SKIP() << "LibreOffice Calc is not installed";
     const Rows rows = trimmed({
         {"Name", "Ort", "Anzahl", "Datum"},
-        {"M\xC3\xBCller, J\xC3\xBCrgen", "Stra\xC3\x9F" "e \xC3\x84u\xC3\x9F" "eres", "42", "01.02.2024"},
+        {"M\xC3\xBCller, J\xC3\xBCrgen",
+         "Stra\xC3\x9F"
+         "e \xC3\x84u\xC3\x9F"
+         "eres",
+         "42", "01.02.2024"},
         {"Zwei\nZeilen", "say \"hi\" & <b>", "-3", "13.12.2026"},
-        {"\xC5\xBD" "aneta \xE2\x82\xAC", "a;b,c", "2.5", ""},
+        {"\xC5\xBD"
+         "aneta \xE2\x82\xAC",
+         "a;b,c", "2.5", ""},
         {"007", "", "12345", "Text"},
     });
     testsupport::TempDir temp;
@@ -77,8 +83,8 @@ TEST(CalcReadBack, WrittenWorkbooksReadBackCellByCellInCalcAndCalcsOwnFilesReadB
     ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, ods, kSheetFormatOds));
 
     // Comma-separated, quoted, UTF-8, the cells as Calc shows them.
-    ASSERT_TRUE(convert(temp, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", {xlsx, ods},
-                        temp.file("csv")));
+    ASSERT_TRUE(
+        convert(temp, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", {xlsx, ods}, temp.file("csv")));
     for (const char* name : {"written_xlsx.csv", "written_ods.csv"}) {
         const std::string csv = temp.file("csv/") + name;
         ASSERT_TRUE(fs::exists(csv)) << name;
