@@ -282,7 +282,7 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
          {std::pair{"Text/CSV (*.csv)", "/Liste.csv"}, {"Excel (*.xlsx)", "/Liste.xlsx"}}) {
         dialog->selectNameFilter(QString::fromUtf8(filter));
         dialog->selectFile(QStringLiteral("Liste"));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept(); // public there; the save dialog's own accept runs
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
             << filter << ": " << dialog->selectedFiles().constFirst().toStdString();
