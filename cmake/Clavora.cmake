@@ -5,6 +5,8 @@
 # A folder without sources gets an INTERFACE target so that the dependency chain stays intact.
 # Reading old binary Excel workbooks (.xls); Debian ships only a pkg-config file for it.
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+# Zip containers (.xlsx, .ods, .docx).
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
 # Every widget target, the tests' among them, reuses one precompiled header: a copy per target costs some 350 MB of
 # disk in a debug build, and a dozen of them filled the build machine's disk.

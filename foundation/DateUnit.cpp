@@ -1,5 +1,8 @@
 #include "foundation/DateUnit.h"
 
+#include "foundation/LngStrRec.h"
+#include "foundation/LngUnit.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -207,11 +210,35 @@ void fillDateFormatChoices(std::vector<std::string>& target)
     target.push_back("YYYY-MM-DD");
 }
 
+namespace
+{
+
+// A short date format the program can show numeric dates in: day, month and year, separated by ".", "/" or "-".
+// The C locale's "d MMM yyyy" is none: its blank would show "13 12 2026".
+bool isUsableShortDateFormat(std::string_view format)
+{
+    const auto has = [&](char letter) { return format.find(letter) != std::string_view::npos; };
+    if (!has('d') || !has('M') || !has('y') || format.find("MMM") != std::string_view::npos)
+        return false;
+    for (const char c : format) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && c != '\'')
+            return c == '.' || c == '/' || c == '-';
+    }
+    return false;
+}
+
+} // namespace
+
 std::string localeShortDateFormat()
 {
-    if (g_localeFormatOverride)
-        return *g_localeFormatOverride;
-    return QLocale::system().dateFormat(QLocale::ShortFormat).toStdString();
+    std::string format = g_localeFormatOverride ? *g_localeFormatOverride
+                                                : QLocale::system().dateFormat(QLocale::ShortFormat).toStdString();
+    if (isUsableShortDateFormat(format))
+        return format;
+    // German until the program's language is known otherwise, as its texts are.
+    const TLngId language = lngCurrentLanguage();
+    return language == lngNone || language == lngGerman ? "dd.MM.yyyy" : "MM/dd/yyyy";
 }
 
 void setLocaleShortDateFormat(std::string_view format)

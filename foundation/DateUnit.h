@@ -65,7 +65,9 @@ void setDateFormatFromSample(std::string_view sample);
 void fillDateFormatChoices(std::vector<std::string>& target);
 
 // The short date format of the user's locale ("dd.MM.yyyy", "M/d/yy"...), read from the system locale unless
-// set; an empty text returns to the system's. Its first non-letter is the locale's date separator.
+// set; an empty text returns to the system's. Its first non-letter is the locale's date separator. A locale without
+// a numeric short date separated by ".", "/" or "-" (the C locale) gives "dd.MM.yyyy" in German and "MM/dd/yyyy"
+// in another language.
 std::string localeShortDateFormat();
 void setLocaleShortDateFormat(std::string_view format);
 char localeDateSeparator();

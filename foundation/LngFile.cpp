@@ -189,13 +189,18 @@ bool TLngFile::loadFromFile(const std::string& fileName)
 
 void TLngFile::parseText(std::string_view text)
 {
+    // Blocks end at an empty line: CR LF CR LF, or LF LF in a file written with LF line ends.
     std::size_t p = 0;
     while (p < text.size()) {
         std::size_t end = text.find("\r\n\r\n", p);
+        std::size_t gap = 4;
+        const std::size_t lf = text.find("\n\n", p);
+        if (lf < end)
+            end = lf, gap = 2;
         if (end == std::string_view::npos)
             end = text.size();
         parseBlock(text, p, end);
-        p = end + 4;
+        p = end + gap;
     }
 }
 
@@ -204,13 +209,13 @@ void TLngFile::parseBlock(std::string_view text, std::size_t from, std::size_t t
     std::unique_ptr<TTranslationsGroup> group;
     std::size_t p = from;
     while (p < to) {
-        std::size_t cr = text.find('\r', p);
+        std::size_t cr = text.find_first_of("\r\n", p);
         if (cr == std::string_view::npos || cr > to)
             cr = to;
         const std::string_view line = trimBlanks(text.substr(p, cr - p));
-        // A CR without its LF ends the line too; only a following LF is skipped.
+        // CR LF, CR alone and LF alone each end a line.
         p = cr + 1;
-        if (p < to && text[p] == '\n')
+        if (p < to && text[cr] == '\r' && text[p] == '\n')
             ++p;
         if (line.empty())
             continue;

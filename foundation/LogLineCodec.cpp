@@ -113,8 +113,19 @@ bool applyLogCipherKeySetting()
 
 void encodeLogLine(std::string& line, std::string_view text, bool encipher)
 {
+    // An "&" that starts a reference in the text itself is written as one ("&#38;"), so that the line reads back
+    // as written; every other "&" stays as it is.
     std::string encoded;
-    encodeNumCharRefs(text, {}, "\t\r\n\x1E", encoded, false);
+    std::string piece;
+    std::size_t start = 0;
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", start)) {
+        encodeNumCharRefs(text.substr(start, at - start), {}, "\t\r\n\x1E", piece, false);
+        encoded += piece;
+        encoded += "&#38;";
+        start = at + 1;
+    }
+    encodeNumCharRefs(text.substr(start), {}, "\t\r\n\x1E", piece, false);
+    encoded += piece;
     if (encipher) {
         encoded = appendChecksum(encoded);
         keyedLogCipher().encryptStr(encoded);

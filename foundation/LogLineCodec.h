@@ -20,7 +20,8 @@ extern TCustomerCry gLogCipher;
 // built-in defaults stay. False (and a status-log entry) for a value that is set but malformed.
 bool applyLogCipherKeySetting();
 
-// The text (UTF-8) as a plain line; with encipher as a "z=" line.
+// The text (UTF-8) as a plain line; with encipher as a "z=" line. An "&" followed by "#" is written as "&#38;",
+// so that a reference in the text reads back as text.
 void encodeLogLine(std::string& line, std::string_view text, bool encipher);
 // A "z=" line deciphered and checked; it becomes empty when the hex part is empty or malformed or the check byte
 // does not match.

@@ -314,7 +314,7 @@ Status readRegisterFile(bool alt, TMandantInfosArray& entries)
         else
             status = ReadSpreadsheetIntoStrings(fileName, &lines) ? Status::Ok : Status::CannotOpenFile;
     } else {
-        status = loadFileToStringlist(fileName, &lines);
+        status = loadFileToStringlist(fileName, &lines, true, true, 0, LineEnds::CrOrLf);
         if (isOk(status))
             csvLinesToTabLines(lines);
     }

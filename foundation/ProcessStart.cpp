@@ -1,5 +1,6 @@
 #include "foundation/ProcessStart.h"
 
+#include "foundation/PgmParams.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
 #include "platform/ProcessLauncher.h"
@@ -110,13 +111,10 @@ bool RestartProgram(TPgmSet& record, std::vector<std::string> arguments, bool ad
 {
     if (record.programFile.empty())
         InitPgmSet(record);
-    if (addMultistart) {
-        bool present = false;
-        for (const auto& a : arguments)
-            present = present || asciiLowerCopy(a).find("multistart") != std::string::npos;
-        if (!present)
-            arguments.push_back("multistart");
-    }
+    // Present only as the switch itself, as the started program reads it: not as a word inside another argument
+    // ("DataPath=/multistart-clients/").
+    if (addMultistart && TPgmParams(arguments).findParam("multistart") == 0)
+        arguments.push_back("multistart");
     ProcessRequest request;
     request.program = record.programFile;
     request.arguments = std::move(arguments);

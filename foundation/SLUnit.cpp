@@ -30,7 +30,10 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 template <typename Unit> class LineSplitter
 {
 public:
-    explicit LineSplitter(std::basic_string<Unit>& line) : m_line(line) {}
+    LineSplitter(std::basic_string<Unit>& line, LineEnds lineEnds)
+        : m_line(line), m_lfEnds(lineEnds == LineEnds::CrOrLf)
+    {
+    }
 
     template <typename Store> void scan(const Unit* data, std::size_t n, Store&& store)
     {
@@ -47,7 +50,7 @@ public:
             m_afterCr = false;
             if (c == Unit(0)) {
                 m_sawZero = true;
-            } else if (c == Unit(13)) {
+            } else if (c == Unit(13) || (c == Unit(10) && m_lfEnds)) {
                 if (m_line.empty()) {
                     store(std::basic_string_view<Unit>(data + start, i - start));
                 } else {
@@ -55,7 +58,7 @@ public:
                     store(std::basic_string_view<Unit>(m_line));
                     m_line.clear();
                 }
-                m_afterCr = true;
+                m_afterCr = c == Unit(13);
                 start = i + 1;
             }
         }
@@ -66,6 +69,7 @@ public:
 
 private:
     std::basic_string<Unit>& m_line;
+    bool m_lfEnds = false;
     bool m_afterCr = false;
     bool m_sawZero = false;
 };
@@ -210,7 +214,7 @@ void TQStringList::addStrings(const TStringList& other)
 // ---------------------------------------------------------------------------------------------------------------
 // Reading
 
-Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage)
+Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage, LineEnds lineEnds)
 {
     if (!list || fd < 0) {
         logStatus(4, Status::ParameterError, kLoadAnsiRoutine);
@@ -229,7 +233,7 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     line.reserve(1000);
     std::string converted;
     int lineIndex = 0;
-    LineSplitter<char> splitter(line);
+    LineSplitter<char> splitter(line, lineEnds);
     const bool keepsAscii = codePageKeepsAscii(cp);
     // The list gets room for the lines the file is estimated to hold once the first block is read, so that it is
     // not grown by doubling (which leaves up to half its slots unused); should the estimate prove short, the room
@@ -278,7 +282,7 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
     return splitter.sawZero() ? Status::DataContainsZeros : Status::Ok;
 }
 
-Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list)
+Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds)
 {
     if (!list || fd < 0) {
         logStatus(4, Status::ParameterError, kLoadUtf16Routine);
@@ -293,7 +297,7 @@ Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list)
     std::u16string line;
     line.reserve(1000);
     int lineIndex = 0;
-    LineSplitter<char16_t> splitter(line);
+    LineSplitter<char16_t> splitter(line, lineEnds);
     auto store = [&](std::u16string_view text) { list->insertItem(lineIndex++, utf16ToUtf8(text)); };
 
     while (unitsLeft > 0) {
@@ -316,7 +320,7 @@ Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list)
 }
 
 Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool clearFirst, bool detectBOM,
-                            std::uint16_t codePage)
+                            std::uint16_t codePage, LineEnds lineEnds)
 {
     if (fileName.empty() || !list) {
         logStatus(2, Status::ParameterError, kLoadRoutine, {}, fileName);
@@ -355,11 +359,11 @@ Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool
         bom = BOMType::bomUTF16LE;
     Status status = Status::Ok;
     if (bom == BOMType::bomUTF8)
-        status = loadAnsiFileToStringlist(fd, size, list, kCodePageUtf8);
+        status = loadAnsiFileToStringlist(fd, size, list, kCodePageUtf8, lineEnds);
     else if (bom == BOMType::bomUTF16LE)
-        status = loadUtf16FileToStringlist(fd, size, list);
+        status = loadUtf16FileToStringlist(fd, size, list, lineEnds);
     else
-        status = loadAnsiFileToStringlist(fd, size, list, codePage);
+        status = loadAnsiFileToStringlist(fd, size, list, codePage, lineEnds);
     file.release();
     list->endUpdate();
     return status;

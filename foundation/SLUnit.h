@@ -39,17 +39,22 @@ constexpr std::size_t kTextWriteGrowStep = 62000;
 constexpr std::size_t kTextWriteInitialSize = 63000;
 constexpr std::size_t kTextWriteFlushAt = 61440;
 
-// Reads a text file into list (UTF-8 lines). A line ends at CR; an LF right after a CR is skipped, any other LF
-// belongs to the line. With detectBOM, UTF-8 and UTF-16LE marks choose the decoding; code page 1200 reads
-// UTF-16LE without a mark; otherwise the bytes are in codePage (0 = gAnsiCodePage). The file's lines are inserted
-// at the top of the list, in order. Ok, ParameterError, FileNotFound, CannotOpenFile, FileReadError, or
-// DataContainsZeros (a NUL byte was read; the lines are loaded all the same).
+// Where a line ends: the data file's rule (CR; an LF right after it is skipped, any other LF belongs to the line,
+// which stored values rely on), or that of settings and other text files, which may be written with LF alone
+// (CR LF, CR and LF each end a line).
+enum class LineEnds { Cr, CrOrLf };
+
+// Reads a text file into list (UTF-8 lines), its lines ending as lineEnds says. With detectBOM, UTF-8 and UTF-16LE
+// marks choose the decoding; code page 1200 reads UTF-16LE without a mark; otherwise the bytes are in codePage (0 =
+// gAnsiCodePage). The file's lines are inserted at the top of the list, in order. Ok, ParameterError, FileNotFound,
+// CannotOpenFile, FileReadError, or DataContainsZeros (a NUL byte was read; the lines are loaded all the same).
 Status loadFileToStringlist(const std::string& fileName, TStringList* list, bool clearFirst = true,
-                            bool detectBOM = true, std::uint16_t codePage = 0);
+                            bool detectBOM = true, std::uint16_t codePage = 0, LineEnds lineEnds = LineEnds::Cr);
 // Reads size bytes of 8-bit text in codePage (0 = gAnsiCodePage) from an open file, from its current position.
-Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage);
+Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, std::uint16_t codePage,
+                                LineEnds lineEnds = LineEnds::Cr);
 // Reads size bytes of UTF-16LE text (an odd last byte is ignored) from an open file.
-Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list);
+Status loadUtf16FileToStringlist(int fd, std::int64_t size, TStringList* list, LineEnds lineEnds = LineEnds::Cr);
 
 // Writes the lines in the ANSI code page, each followed by CR LF. When a line holds a character the page lacks,
 // the whole file is written as UTF-8 behind a byte-order mark instead (at the start of a file; further on, such

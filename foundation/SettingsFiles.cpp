@@ -115,7 +115,7 @@ Status TIniFileStore::load(const std::string& name)
         return Status::ParameterError;
     loadTime = secondsNow();
     TQStringList fresh;
-    const Status status = loadFileToStringlist(fileName, &fresh, true, true, 0);
+    const Status status = loadFileToStringlist(fileName, &fresh, true, true, 0, LineEnds::CrOrLf);
     if (status == Status::FileNotFound) {
         state = FileMissing;
     } else if (isOk(status)) {

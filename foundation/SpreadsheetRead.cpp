@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace xlsx
@@ -247,6 +248,36 @@ constexpr int kMaxColumnIndex = 16383;
 using Row = TSheetRow;
 using Sheet = TSheetRows;
 
+// What a sheet costs in memory while it is read: every cell's text with its string, every row, repeats included.
+// A small file can claim a sheet of many gigabytes (repeated rows and cells, one long shared string used in many
+// cells); it is refused as soon as its cells exceed kMaxSheetTextBytes, before the memory is taken.
+class TSheetBudget
+{
+public:
+    static constexpr std::uint64_t kCellCost = sizeof(std::string);
+    static constexpr std::uint64_t kRowCost = sizeof(Row);
+
+    // Charges count times each bytes; false once the budget is exceeded (and from then on).
+    bool charge(std::uint64_t count, std::uint64_t each)
+    {
+        if (m_exceeded)
+            return false;
+        const std::uint64_t left = kMaxSheetTextBytes - m_used;
+        if (each != 0 && count > left / each) {
+            m_exceeded = true;
+            return false;
+        }
+        m_used += count * each;
+        return true;
+    }
+    bool chargeCells(std::uint64_t count, std::size_t textSize) { return charge(count, kCellCost + textSize); }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    std::uint64_t m_used = 0;
+    bool m_exceeded = false;
+};
+
 // The number formats of a workbook's cell styles, by style index.
 struct CellStyles {
     std::vector<std::string> formatOfStyle; // format code, empty for a format that is no date
@@ -287,6 +318,17 @@ void putCell(Row& row, int column, std::string text)
     if (row.size() <= static_cast<std::size_t>(column))
         row.resize(static_cast<std::size_t>(column) + 1);
     row[static_cast<std::size_t>(column)] = std::move(text);
+}
+
+// putCell, charged to the budget first: the cell's text and the empty cells it adds before it.
+bool putCell(Row& row, int column, std::string text, TSheetBudget& budget)
+{
+    const std::size_t size = row.size();
+    const std::uint64_t gap = size < static_cast<std::size_t>(column) ? static_cast<std::size_t>(column) - size : 0;
+    if (!budget.chargeCells(gap, 0) || !budget.chargeCells(1, text.size()))
+        return false;
+    putCell(row, column, std::move(text));
+    return true;
 }
 
 // All text of the <t> elements inside the current element (phonetic runs left out), up to its end.
@@ -396,11 +438,12 @@ std::string readCellText(QXmlStreamReader& xml, const std::vector<std::string>& 
 
 // Step 4: the rows and cells of the sheet part; a row or cell without a reference follows the one before.
 bool readSheetCells(const std::string& bytes, const std::vector<std::string>& shared, const CellStyles& styles,
-                    Sheet& sheet)
+                    Sheet& sheet, TSheetBudget& budget)
 {
     QXmlStreamReader xml(QByteArray::fromStdString(bytes));
     long rowIndex = -1;
     int column = -1;
+    std::uint64_t columns = 0; // of the used area so far
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -410,8 +453,11 @@ bool readSheetCells(const std::string& bytes, const std::vector<std::string>& sh
             if (rowIndex < 0 || rowIndex > kMaxRowIndex)
                 return false;
             column = -1;
-            if (sheet.size() <= static_cast<std::size_t>(rowIndex))
+            if (sheet.size() <= static_cast<std::size_t>(rowIndex)) {
+                if (!budget.charge(static_cast<std::size_t>(rowIndex) + 1 - sheet.size(), TSheetBudget::kRowCost))
+                    return false;
                 sheet.resize(static_cast<std::size_t>(rowIndex) + 1);
+            }
         } else if (xml.name() == u"c" && rowIndex >= 0) {
             const int refColumn = columnOfRef(toUtf8(attr(xml, u"r")));
             column = refColumn >= 0 ? refColumn : column + 1;
@@ -419,8 +465,13 @@ bool readSheetCells(const std::string& bytes, const std::vector<std::string>& sh
                 return false;
             std::string text = readCellText(xml, shared, styles);
             // Cells without text (formatted but empty) do not widen the used area.
-            if (!text.empty())
-                putCell(sheet[static_cast<std::size_t>(rowIndex)], column, std::move(text));
+            if (text.empty())
+                continue;
+            // The used area is counted while reading, so that a sheet too large stops at its first cell beyond.
+            columns = std::max<std::uint64_t>(columns, static_cast<std::uint64_t>(column) + 1);
+            if (static_cast<std::uint64_t>(rowIndex + 1) * columns > kMaxSheetCells ||
+                !putCell(sheet[static_cast<std::size_t>(rowIndex)], column, std::move(text), budget))
+                return false;
         }
     }
     return !xml.hasError();
@@ -458,7 +509,7 @@ CellStyles readCellStyles(const TZipReader& zip)
     return styles;
 }
 
-bool readXlsx(const TZipReader& zip, Sheet& sheet)
+bool readXlsx(const TZipReader& zip, Sheet& sheet, TSheetBudget& budget)
 {
     // 1. The first sheet's relation in the workbook, 2. the part it points to, 3. the shared strings and the
     // cell styles, 4. the cells of that part.
@@ -471,10 +522,11 @@ bool readXlsx(const TZipReader& zip, Sheet& sheet)
         return false;
     const CellStyles styles = readCellStyles(zip);
     std::string bytes;
-    return zip.read(sheetPath, bytes, kMaxWorkbookPartSize) && readSheetCells(bytes, shared, styles, sheet);
+    return zip.read(sheetPath, bytes, kMaxWorkbookPartSize) && readSheetCells(bytes, shared, styles, sheet, budget);
 }
 
-// The text of an OpenDocument cell: paragraphs joined by line breaks, "text:s" blanks and "text:tab" tabs.
+// The text of an OpenDocument cell: paragraphs joined by line breaks, "text:s" blanks and "text:tab" tabs. Stops
+// (the text then longer than the budget) once the text alone exceeds the budget: blanks expand.
 std::string odsCellText(QXmlStreamReader& xml)
 {
     std::string text;
@@ -500,11 +552,13 @@ std::string odsCellText(QXmlStreamReader& xml)
         } else if (token == QXmlStreamReader::Characters) {
             text += xml.text().toString().toStdString();
         }
+        if (text.size() > kMaxSheetTextBytes)
+            break;
     }
     return text;
 }
 
-bool readOds(const TZipReader& zip, Sheet& sheet)
+bool readOds(const TZipReader& zip, Sheet& sheet, TSheetBudget& budget)
 {
     std::string bytes;
     if (!zip.read("content.xml", bytes, kMaxWorkbookPartSize))
@@ -529,6 +583,7 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
         const long rows = rowRepeat.isEmpty() ? 1 : std::max(1l, rowRepeat.toLong());
         Row row;
         long pendingCells = 0;
+        std::uint64_t rowCost = TSheetBudget::kRowCost; // what one more copy of this row costs
         while (!xml.atEnd()) {
             const auto t = xml.readNext();
             if (t == QXmlStreamReader::EndElement && xml.name() == u"table-row")
@@ -549,6 +604,11 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
             // Content beyond the last column of a sheet: refused before anything is repeated.
             if (static_cast<long>(row.size()) + pendingCells + cells > kMaxColumnIndex + 1)
                 return false;
+            if (!budget.chargeCells(static_cast<std::uint64_t>(pendingCells), 0) ||
+                !budget.chargeCells(static_cast<std::uint64_t>(cells), text.size()))
+                return false;
+            rowCost += static_cast<std::uint64_t>(pendingCells) * TSheetBudget::kCellCost +
+                       static_cast<std::uint64_t>(cells) * (TSheetBudget::kCellCost + text.size());
             row.resize(row.size() + static_cast<std::size_t>(pendingCells));
             pendingCells = 0;
             for (long i = 0; i < cells; ++i)
@@ -560,6 +620,10 @@ bool readOds(const TZipReader& zip, Sheet& sheet)
         }
         cellCount += static_cast<std::uint64_t>(rows) * row.size();
         if (static_cast<long>(sheet.size()) + pendingRows + rows > kMaxRowIndex + 1 || cellCount > kMaxSheetCells)
+            return false;
+        // The row itself is charged already; its repeats and the empty rows before it not yet.
+        if (!budget.charge(static_cast<std::uint64_t>(pendingRows) + 1, TSheetBudget::kRowCost) ||
+            !budget.charge(static_cast<std::uint64_t>(rows - 1), rowCost))
             return false;
         sheet.resize(sheet.size() + static_cast<std::size_t>(pendingRows));
         pendingRows = 0;
@@ -801,16 +865,29 @@ bool readFirstSheet(const std::string& fileName, TSheetRows& rows)
     if (fileName.empty())
         return false;
     bool ok = false;
-    TZipReader zip;
-    if (isCompoundFile(fileName))
-        ok = readXls(fileName, rows);
-    else if (zip.open(fileName))
-        ok = zip.has("xl/workbook.xml") ? readXlsx(zip, rows) : zip.has("content.xml") && readOds(zip, rows);
-    else if (isCsvName(fileName))
-        ok = readCsvFile(fileName, rows);
-    ok = ok && withinCellLimit(rows);
+    TSheetBudget budget;
+    try {
+        TZipReader zip;
+        if (isCompoundFile(fileName))
+            ok = readXls(fileName, rows);
+        else if (zip.open(fileName))
+            ok = zip.has("xl/workbook.xml") ? readXlsx(zip, rows, budget)
+                                            : zip.has("content.xml") && readOds(zip, rows, budget);
+        else if (isCsvName(fileName))
+            ok = readCsvFile(fileName, rows);
+        ok = ok && withinCellLimit(rows);
+    } catch (const std::bad_alloc&) {
+        // Within the limits a sheet still may not fit into the memory the machine has left.
+        rows = TSheetRows();
+        logStatus(2, Status::OutOfMemory, "SpreadsheetRead.readFirstSheet()", "not enough memory for the sheet",
+                  fileName);
+        return false;
+    }
+    if (budget.exceeded())
+        logStatus(2, Status::OutOfMemory, "SpreadsheetRead.readFirstSheet()",
+                  "the sheet's cells hold more than " + std::to_string(kMaxSheetTextBytes >> 20) + " MB", fileName);
     if (!ok)
-        rows.clear();
+        rows = TSheetRows();
     return ok;
 }
 
@@ -824,13 +901,23 @@ bool ReadSpreadsheetIntoStrings(const std::string& fileName, TStringList* lines)
                   fileName);
         return false;
     }
-    for (const Row& row : sheet) {
-        std::string line;
-        for (const std::string& cell : row) {
-            line += cell;
-            line += '\t';
+    const int before = lines->count();
+    try {
+        for (Row& row : sheet) {
+            std::string line;
+            for (const std::string& cell : row) {
+                line += cell;
+                line += '\t';
+            }
+            Row().swap(row); // the sheet shrinks as the lines grow
+            lines->add(std::move(line));
         }
-        lines->add(std::move(line));
+    } catch (const std::bad_alloc&) {
+        while (lines->count() > before)
+            lines->erase(lines->count() - 1);
+        logStatus(2, Status::OutOfMemory, "SpreadsheetRead.ReadSpreadsheetIntoStrings()",
+                  "not enough memory for the sheet", fileName);
+        return false;
     }
     return true;
 }

@@ -17,6 +17,9 @@ using TSheetRows = std::vector<TSheetRow>;
 // A sheet whose used rectangle (rows times columns up to the last cell with text) is larger than this is refused:
 // a sheet claiming cells far out would otherwise become millions of empty grid cells.
 constexpr std::uint64_t kMaxSheetCells = 5'000'000;
+// What the cells of one sheet may hold, counting every cell's text and its string, empty cells within the used
+// area and repeated rows and cells (a small file can claim gigabytes): a sheet beyond it is refused.
+constexpr std::uint64_t kMaxSheetTextBytes = 256ull << 20;
 // The largest unpacked size of one part of a zip-based workbook.
 constexpr std::uint64_t kMaxWorkbookPartSize = 64u << 20;
 

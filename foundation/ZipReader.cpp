@@ -1,131 +1,106 @@
 #include "foundation/ZipReader.h"
 
 #include "foundation/FileCtrl2.h"
+#include "foundation/StatusMsgList.h"
 
-#include <zlib.h>
+#include <zip.h>
 
-namespace
-{
+struct TZipReader::Archive {
+    zip_t* zip = nullptr;
+    ~Archive()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
 
-constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
-constexpr std::uint32_t kDirectoryEntrySignature = 0x02014b50;
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
-constexpr std::int64_t kMaxContainerSize = 512ll << 20;
-
-std::uint16_t le16(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::uint32_t le32(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
-}
-
-bool inflateRaw(std::string_view packed, std::uint64_t size, std::string& out)
-{
-    out.assign(size, '\0');
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-        return false;
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    zs.avail_in = static_cast<uInt>(packed.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&zs, Z_FINISH);
-    const bool ok = rc == Z_STREAM_END && zs.total_out == size;
-    inflateEnd(&zs);
-    return ok;
-}
-
-} // namespace
+TZipReader::TZipReader() = default;
+TZipReader::~TZipReader() = default;
 
 bool TZipReader::open(const std::string& fileName)
 {
-    m_members.clear();
+    m_archive.reset();
     m_bytes.clear();
-    if (!isOk(loadFileToStringMax(fileName, m_bytes, kMaxContainerSize)))
+    m_fileName = fileName;
+    if (!isOk(loadFileToStringMax(fileName, m_bytes, kMaxZipContainerSize)) || m_bytes.size() < 22)
         return false;
-    const std::string_view b = m_bytes;
-    if (b.size() < 22)
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes.data(), m_bytes.size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
         return false;
-    // The end record lies in the last 64 KiB + 22 bytes (its comment may be up to 65535 bytes long).
-    std::size_t end = std::string_view::npos;
-    const std::size_t lowest = b.size() > 65557 ? b.size() - 65557 : 0;
-    for (std::size_t at = b.size() - 22 + 1; at-- > lowest;) {
-        if (le32(b, at) == kEndOfDirectorySignature) {
-            end = at;
-            break;
-        }
     }
-    if (end == std::string_view::npos)
+    // The directory is checked against the members' headers: a damaged container is no container.
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_error_fini(&error);
+    if (!zip) {
+        zip_source_free(source);
         return false;
-    const std::uint16_t count = le16(b, end + 10);
-    std::size_t at = le32(b, end + 16);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        if (at + 46 > b.size() || le32(b, at) != kDirectoryEntrySignature)
-            return false;
-        Member m;
-        m.method = le16(b, at + 10);
-        m.crc = le32(b, at + 16);
-        m.packedSize = le32(b, at + 20);
-        m.size = le32(b, at + 24);
-        const std::size_t nameLength = le16(b, at + 28);
-        const std::size_t extraLength = le16(b, at + 30);
-        const std::size_t commentLength = le16(b, at + 32);
-        m.localHeaderOffset = le32(b, at + 42);
-        if (at + 46 + nameLength > b.size())
-            return false;
-        m.name = std::string(b.substr(at + 46, nameLength));
-        m_members.push_back(std::move(m));
-        at += 46 + nameLength + extraLength + commentLength;
     }
+    m_archive = std::make_unique<Archive>();
+    m_archive->zip = zip;
     return true;
-}
-
-const TZipReader::Member* TZipReader::find(std::string_view memberName) const
-{
-    for (const Member& m : m_members)
-        if (m.name == memberName)
-            return &m;
-    return nullptr;
 }
 
 std::vector<std::string> TZipReader::names() const
 {
     std::vector<std::string> out;
-    out.reserve(m_members.size());
-    for (const Member& m : m_members)
-        out.push_back(m.name);
+    if (!m_archive)
+        return out;
+    const zip_int64_t count = zip_get_num_entries(m_archive->zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(m_archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
+            out.emplace_back(name);
     return out;
 }
 
 bool TZipReader::has(std::string_view memberName) const
 {
-    return find(memberName) != nullptr;
+    return m_archive && zip_name_locate(m_archive->zip, std::string(memberName).c_str(), ZIP_FL_ENC_RAW) >= 0;
 }
 
 bool TZipReader::read(std::string_view memberName, std::string& bytes, std::uint64_t maxSize) const
 {
     bytes.clear();
-    const Member* m = find(memberName);
-    if (!m || m->size > maxSize)
+    if (!m_archive)
         return false;
-    const std::string_view b = m_bytes;
-    const std::uint64_t at = m->localHeaderOffset;
-    if (at + 30 > b.size() || le32(b, at) != kLocalHeaderSignature)
+    const std::string name(memberName);
+    const zip_int64_t index = zip_name_locate(m_archive->zip, name.c_str(), ZIP_FL_ENC_RAW);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(m_archive->zip, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
         return false;
-    const std::uint64_t data = at + 30 + le16(b, at + 26) + le16(b, at + 28);
-    if (data > b.size() || m->packedSize > b.size() - data)
+    if (stat.size > maxSize) {
+        logStatus(2, Status::OutOfMemory, "ZipReader.read()",
+                  "member unpacks to " + std::to_string(stat.size) + " bytes, more than " + std::to_string(maxSize),
+                  m_fileName + ": " + name);
         return false;
-    const std::string_view packed = b.substr(data, m->packedSize);
-    bool ok = false;
-    if (m->method == 0)
-        ok = packed.size() == m->size && (bytes = std::string(packed), true);
-    else if (m->method == 8)
-        ok = inflateRaw(packed, m->size, bytes);
-    ok = ok && crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) == m->crc;
-    if (!ok)
+    }
+    zip_file_t* file = zip_fopen_index(m_archive->zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return false;
+    // One byte more than the directory says: a member that unpacks to more than it claims is damaged (libzip checks
+    // the CRC at the member's end).
+    bytes.resize(static_cast<std::size_t>(stat.size) + 1);
+    zip_uint64_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const zip_int64_t got = zip_fread(file, bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<zip_uint64_t>(got);
+    }
+    zip_fclose(file);
+    ok = ok && done == stat.size;
+    if (ok)
+        bytes.resize(static_cast<std::size_t>(done));
+    else
         bytes.clear();
     return ok;
 }

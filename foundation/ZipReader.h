@@ -1,14 +1,24 @@
 #pragma once
-// Reading members of a zip container (the packaging of .xlsx and .ods workbooks): stored and deflated members,
-// found through the central directory. Only what reading a workbook needs; no writing, no zip64, no encryption.
+// Reading members of a zip container (the packaging of .xlsx, .ods and .docx files) through libzip: stored and
+// deflated members, zip64 included; no encryption. A member is read only up to a size limit, so that a container
+// that unpacks to far more than it holds (a zip bomb) is refused, with a status-log line naming the member.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The largest container read (it is read into memory whole).
+constexpr std::int64_t kMaxZipContainerSize = 512ll << 20;
+
 class TZipReader
 {
 public:
+    TZipReader();
+    ~TZipReader();
+    TZipReader(const TZipReader&) = delete;
+    TZipReader& operator=(const TZipReader&) = delete;
+
     // Reads the whole container into memory and its directory; false when it is no zip file or cannot be read.
     bool open(const std::string& fileName);
     bool has(std::string_view memberName) const;
@@ -18,16 +28,8 @@ public:
     bool read(std::string_view memberName, std::string& bytes, std::uint64_t maxSize = 256u << 20) const;
 
 private:
-    struct Member {
-        std::string name;
-        std::uint16_t method = 0;
-        std::uint32_t crc = 0;
-        std::uint64_t packedSize = 0;
-        std::uint64_t size = 0;
-        std::uint64_t localHeaderOffset = 0;
-    };
-    const Member* find(std::string_view memberName) const;
-
+    struct Archive;
+    std::string m_fileName;
     std::string m_bytes;
-    std::vector<Member> m_members;
+    std::unique_ptr<Archive> m_archive;
 };

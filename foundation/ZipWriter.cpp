@@ -2,77 +2,48 @@
 
 #include "foundation/FileCtrl2.h"
 
-#include <zlib.h>
+#include <zip.h>
+
+#include <ctime>
+#include <memory>
 
 namespace
 {
 
-void put16(std::string& out, std::uint32_t v)
+// A fixed time stamp (1980-01-01 00:00 local time, the first a zip file can hold) keeps written containers
+// byte-identical from run to run.
+time_t fixedStamp()
 {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>((v >> 8) & 0xff));
+    std::tm t{};
+    t.tm_year = 80;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
 }
 
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
+struct SourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
 
-bool deflateRaw(std::string_view in, std::string& out)
+// The written container's bytes, read back out of its memory source.
+bool sourceBytes(zip_source_t* source, std::string& out)
 {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(source) != 0)
         return false;
-    out.assign(deflateBound(&zs, static_cast<uLong>(in.size())), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const bool ok = deflate(&zs, Z_FINISH) == Z_STREAM_END;
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return ok;
+    out.resize(static_cast<std::size_t>(stat.size));
+    const zip_int64_t got = zip_source_read(source, out.data(), out.size());
+    zip_source_close(source);
+    return got == static_cast<zip_int64_t>(out.size());
 }
-
-// A fixed DOS time stamp (1980-01-01 00:00) keeps written containers byte-identical from run to run.
-constexpr std::uint16_t kDosTime = 0;
-constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-// Bit 11: names are UTF-8.
-constexpr std::uint16_t kFlags = 0x0800;
 
 } // namespace
 
 void TZipWriter::add(std::string_view memberName, std::string_view bytes, bool stored)
 {
-    Member m;
-    m.name = std::string(memberName);
-    m.size = bytes.size();
-    m.crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-    std::string packed;
-    if (!stored && deflateRaw(bytes, packed) && packed.size() < bytes.size()) {
-        m.method = 8;
-    } else {
-        m.method = 0;
-        packed = std::string(bytes);
-    }
-    m.packedSize = packed.size();
-    m.localHeaderOffset = m_body.size();
-    put32(m_body, 0x04034b50);
-    put16(m_body, 20);
-    put16(m_body, kFlags);
-    put16(m_body, m.method);
-    put16(m_body, kDosTime);
-    put16(m_body, kDosDate);
-    put32(m_body, m.crc);
-    put32(m_body, static_cast<std::uint32_t>(m.packedSize));
-    put32(m_body, static_cast<std::uint32_t>(m.size));
-    put16(m_body, static_cast<std::uint32_t>(m.name.size()));
-    put16(m_body, 0);
-    m_body += m.name;
-    m_body += packed;
-    m_members.push_back(std::move(m));
+    m_members.push_back({std::string(memberName), std::string(bytes), stored});
 }
 
 bool TZipWriter::has(std::string_view memberName) const
@@ -85,41 +56,50 @@ bool TZipWriter::has(std::string_view memberName) const
 
 std::string TZipWriter::bytes() const
 {
-    std::string out = m_body;
-    const std::size_t directory = out.size();
-    for (const Member& m : m_members) {
-        put32(out, 0x02014b50);
-        put16(out, 20);
-        put16(out, 20);
-        put16(out, kFlags);
-        put16(out, m.method);
-        put16(out, kDosTime);
-        put16(out, kDosDate);
-        put32(out, m.crc);
-        put32(out, static_cast<std::uint32_t>(m.packedSize));
-        put32(out, static_cast<std::uint32_t>(m.size));
-        put16(out, static_cast<std::uint32_t>(m.name.size()));
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, 0);
-        put32(out, 0);
-        put32(out, static_cast<std::uint32_t>(m.localHeaderOffset));
-        out += m.name;
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceFree> source(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!source) {
+        zip_error_fini(&error);
+        return {};
     }
-    const std::size_t directorySize = out.size() - directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<std::uint32_t>(m_members.size()));
-    put16(out, static_cast<std::uint32_t>(m_members.size()));
-    put32(out, static_cast<std::uint32_t>(directorySize));
-    put32(out, static_cast<std::uint32_t>(directory));
-    put16(out, 0);
-    return out;
+    zip_t* zip = zip_open_from_source(source.get(), ZIP_TRUNCATE, &error);
+    zip_error_fini(&error);
+    if (!zip)
+        return {};
+    zip_source_keep(source.get()); // the archive's close would free it, but its bytes are wanted after
+    const time_t stamp = fixedStamp();
+    bool ok = true;
+    for (const Member& m : m_members) {
+        zip_source_t* data = zip_source_buffer(zip, m.bytes.data(), m.bytes.size(), 0);
+        const zip_int64_t index = data ? zip_file_add(zip, m.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(data);
+            ok = false;
+            break;
+        }
+        const auto i = static_cast<zip_uint64_t>(index);
+        ok = zip_set_file_compression(zip, i, m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) == 0 &&
+             zip_file_set_mtime(zip, i, stamp, 0) == 0;
+        if (!ok)
+            break;
+    }
+    if (!ok) {
+        zip_discard(zip);
+        return {};
+    }
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        return {};
+    }
+    std::string out;
+    return sourceBytes(source.get(), out) ? out : std::string();
 }
 
 Status TZipWriter::save(const std::string& fileName) const
 {
-    return saveStringToFile(fileName, bytes());
+    const std::string container = bytes();
+    if (container.empty())
+        return Status::FileWriteError;
+    return saveStringToFile(fileName, container);
 }

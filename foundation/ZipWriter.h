@@ -1,7 +1,7 @@
 #pragma once
-// Writing a zip container (the packaging of .docx, .xlsx and .ods files): members are deflated or stored in the
-// order they are added; no zip64, no encryption. The whole container is built in memory and saved in one step, so a
-// failed save leaves a former file as it was.
+// Writing a zip container (the packaging of .docx, .xlsx and .ods files) through libzip: members are deflated or
+// stored in the order they are added (zip64 where the sizes need it); no encryption. The whole container is built
+// in memory and saved in one step, so a failed save leaves a former file as it was.
 #include "foundation/ErrorUnit.h"
 
 #include <cstdint>
@@ -23,12 +23,8 @@ public:
 private:
     struct Member {
         std::string name;
-        std::uint16_t method = 0;
-        std::uint32_t crc = 0;
-        std::uint64_t size = 0;
-        std::uint64_t localHeaderOffset = 0;
-        std::uint64_t packedSize = 0;
+        std::string bytes;
+        bool stored = false;
     };
     std::vector<Member> m_members;
-    std::string m_body;
 };

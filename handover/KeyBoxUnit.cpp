@@ -318,9 +318,10 @@ TKeyBoxList BuildKeyBoxList(const TKeyBoxFilter& filter)
             for (TItemValue c : cabinets)
                 if (db->getClass(static_cast<std::int32_t>(c)) == kKindCabinet)
                     cabinetIds.push_back(static_cast<std::int32_t>(c));
-            auto placeIn = [&](TKeyBoxRow& row, std::int32_t cabinet) {
+            // A copy of the record: clang before 16 cannot capture a structured binding.
+            auto placeIn = [&, record = id](TKeyBoxRow& row, std::int32_t cabinet) {
                 row.cells[static_cast<std::size_t>(list.cabinetColumn)] = blank(db->getDisplayName(cabinet));
-                row.cells[static_cast<std::size_t>(list.hookColumn)] = blank(CabinetPosition(id, cabinet));
+                row.cells[static_cast<std::size_t>(list.hookColumn)] = blank(CabinetPosition(record, cabinet));
             };
             if (cabinetIds.size() == 1)
                 placeIn(base, cabinetIds.front());

@@ -88,7 +88,7 @@ TTableCols* DefaultPersonColumns()
                                           {"person.phone", core(140), false, false},
                                           {"person.email", core(142), false, false},
                                           {"person.remark", core(10), true, false},
-                                          {"person.extid", [] { return std::string("extID"); }, false, false},
+                                          {"person.extid", translated("externe ID"), false, false},
                                           {"person.ownsitems", [] { return TextKeys().Text; }, true, false},
                                       });
 }

@@ -193,7 +193,12 @@ void BatchProtocols(TPrintOrder*& order)
     SetKeepWordRunning(true);
     {
         const TBatchOrderScope batch(order);
+        // The folder's files count as used: a second batch of the same day adds files, it never overwrites.
         std::set<std::string> used;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(prefix.substr(0, prefix.rfind('/') + 1), ec), end; !ec && it != end;
+             it.increment(ec))
+            used.insert(it->path().string());
         int done = 0;
         for (std::int32_t holder : holders) {
             const std::string name = ProtocolFileName(holder, prefix);

@@ -6,9 +6,9 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libssl-dev libsodium-dev libfreexl-dev
+    zlib1g-dev libssl-dev libsodium-dev libfreexl-dev libzip-dev
     libhpdf-dev libfreetype-dev poppler-utils
-    libreoffice-writer-nogui
+    libreoffice-writer-nogui libreoffice-calc-nogui
     fonts-dejavu-core fonts-liberation2
     clang-format
 )

@@ -15,14 +15,19 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAVORA_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
-# The logic folders: their libraries and test binaries (which bring the helper programs their tests start), and
-# the program itself, which the start-up tests run.
-folders="platform foundation store shell"
-targets="clavora"
-for f in $folders; do
-    targets="$targets test_$f"
+# Every test binary (each folder of tests/ with tests of its own, and its widget tests in ui/), which bring the
+# helper programs their tests start, and the program itself, which the start-up tests run.
+binaries=""
+for d in tests/*/; do
+    f=$(basename "$d")
+    if compgen -G "$d*.cpp" >/dev/null; then
+        binaries="$binaries test_$f"
+    fi
+    if compgen -G "${d}ui/*.cpp" >/dev/null; then
+        binaries="$binaries test_${f}_ui"
+    fi
 done
-cmake --build "$folder" -j"$jobs" --target $targets
+cmake --build "$folder" -j"$jobs" --target clavora $binaries
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -30,11 +35,17 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 suppressions="$(pwd)/scripts/lsan.supp"
 [ -f "$suppressions" ] && export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 
+# The tests' home and XDG folders, as CTest gives them: the tests write nowhere else.
+home="$(pwd)/$folder/testhome"
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/state" "$home/runtime"
+chmod 700 "$home/runtime"
 status=0
-for f in $folders; do
-    echo "== test_$f"
-    if ! (cd "$folder/tests" && ./test_$f --gtest_brief=1 "$@"); then
-        echo "== test_$f FAILED"
+for t in $binaries; do
+    echo "== $t"
+    if ! (cd "$folder/tests" && env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+        XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" \
+        ./$t --gtest_brief=1 "$@"); then
+        echo "== $t FAILED"
         status=1
     fi
 done

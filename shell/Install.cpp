@@ -23,7 +23,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <pwd.h>
 #include <set>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -183,6 +186,108 @@ TProgramLauncher& launcher()
     return start;
 }
 
+TInvokingUserLookup& invokingUserLookup()
+{
+    static TInvokingUserLookup lookup;
+    return lookup;
+}
+
+std::optional<TInvokingUser> pkexecUser()
+{
+    const char* value = std::getenv("PKEXEC_UID");
+    if (!runningAsRoot() || !value || !*value)
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long uid = std::strtoul(value, &end, 10);
+    if (*end != 0 || uid == 0)
+        return std::nullopt;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return std::nullopt;
+    return TInvokingUser{found->pw_dir, static_cast<unsigned>(found->pw_uid), static_cast<unsigned>(found->pw_gid)};
+}
+
+// The desktop folder of a home: XDG_DESKTOP_DIR of its "user-dirs.dirs" when it names one below the home,
+// else "Desktop".
+std::string desktopOfHome(const std::string& home)
+{
+    std::ifstream dirs(home + "/.config/user-dirs.dirs");
+    std::string line;
+    while (std::getline(dirs, line)) {
+        const std::string key = "XDG_DESKTOP_DIR=\"$HOME/";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 2 || line.back() != '"')
+            continue;
+        const std::string rest = line.substr(key.size(), line.size() - key.size() - 1);
+        if (!rest.empty() && rest.find("..") == std::string::npos)
+            return home + "/" + rest;
+    }
+    return home + "/Desktop";
+}
+
+// The per-user launcher folders: the invoking user's under pkexec, else the running user's.
+std::string launcherDesktopFolder()
+{
+    if (const auto user = invokingUser())
+        return desktopOfHome(user->home);
+    return desktopFolder(false);
+}
+
+std::string launcherApplicationsFolder()
+{
+    if (const auto user = invokingUser())
+        return user->home + "/.local/share/applications";
+    const std::string data = userDataFolder();
+    return data.empty() ? std::string() : data + "/applications";
+}
+
+// Makes the folder's missing parts; under pkexec those below the invoking user's home become theirs.
+bool makeUserFolder(const std::string& folder)
+{
+    const auto user = invokingUser();
+    std::vector<fs::path> made;
+    std::error_code error;
+    for (fs::path p = fs::path(folder); !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
+        made.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    if (!createFolders(folder))
+        return false;
+    if (user)
+        for (const fs::path& p : made)
+            if (isInsideFolder(p, fs::path(user->home)))
+                (void)::chown(p.c_str(), user->uid, user->gid);
+    return true;
+}
+
+// The program a launcher starts: the first word of its "Exec=" line, unquoted.
+std::string launcherProgram(const fs::path& launcher)
+{
+    std::ifstream in(launcher);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Exec=", 0) != 0)
+            continue;
+        std::string program;
+        std::size_t i = 5;
+        if (i < line.size() && line[i] == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size())
+                    ++i;
+                program += line[i];
+            }
+        } else {
+            program =
+                line.substr(i, line.find(' ', i) == std::string::npos ? std::string::npos : line.find(' ', i) - i);
+        }
+        return program;
+    }
+    return {};
+}
+
 std::map<std::string, std::string> readManifest(const std::string& path)
 {
     std::map<std::string, std::string> values;
@@ -212,7 +317,8 @@ bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName
         return false;
     std::error_code error;
     for (const std::string& folder :
-         {desktopFolder(false), userDataFolder() + "/applications", std::string("/usr/local/share/applications")}) {
+         {desktopFolder(false), desktopFolder(true), launcherDesktopFolder(), userDataFolder() + "/applications",
+          launcherApplicationsFolder(), std::string("/usr/local/share/applications")}) {
         if (!folder.empty() && fs::canonical(folder, error) == canonicalPath.parent_path())
             return true;
     }
@@ -220,6 +326,16 @@ bool isOwnLauncher(const fs::path& canonicalPath, const std::string& displayName
 }
 
 } // namespace
+
+void setInvokingUserLookup(TInvokingUserLookup lookup)
+{
+    invokingUserLookup() = std::move(lookup);
+}
+
+std::optional<TInvokingUser> invokingUser()
+{
+    return invokingUserLookup() ? invokingUserLookup()() : pkexecUser();
+}
 
 std::string CheckInstallTarget(const std::string& folder)
 {
@@ -236,11 +352,12 @@ std::string CheckInstallTarget(const std::string& folder)
         return "the target folder is not a normalised path";
     if (normal == "/")
         return "the target folder is the root folder";
-    for (const char* system : {"/usr", "/etc", "/bin", "/sbin", "/lib", "/var", "/boot", "/proc", "/sys", "/dev"}) {
+    // The system's own trees, each folder below them too: an elevated run must never write into them.
+    for (const char* system :
+         {"/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/var", "/boot", "/proc", "/sys", "/dev"}) {
         const std::string s(system);
         if (normal == s || normal.rfind(s + "/", 0) == 0)
-            if (normal == s || s == "/proc" || s == "/sys" || s == "/dev" || s == "/boot" || s == "/etc")
-                return "the target folder is a system folder";
+            return "the target folder is a system folder";
     }
     const std::string home = homeFolder();
     if (normal == "/root" || normal == "/home" || folderOf(normal) == "/home/" ||
@@ -348,23 +465,28 @@ bool TInstall::AddProgramLink(const std::string& folder)
         return false;
     if (!CreateShortcut(program, "", folder, m_options->DisplayName))
         return false;
-    RecordFile(withSlash(folder) + m_options->DisplayName + ".desktop");
+    const std::string launcher = withSlash(folder) + m_options->DisplayName + ".desktop";
+    // Under pkexec a launcher in the invoking user's home is theirs, as if they had made it.
+    if (const auto user = invokingUser(); user && isInsideFolder(fs::path(launcher), fs::path(user->home)))
+        (void)::chown(launcher.c_str(), user->uid, user->gid);
+    RecordFile(launcher);
     return true;
 }
 
 bool TInstall::AddDesktopLink()
 {
-    const std::string desktop = desktopFolder(m_order && m_order->AllUsers);
-    return !desktop.empty() && AddProgramLink(desktop);
+    const std::string desktop = m_order && m_order->AllUsers ? desktopFolder(true) : launcherDesktopFolder();
+    if (desktop.empty() || (invokingUser() && !makeUserFolder(desktop)))
+        return false;
+    return AddProgramLink(desktop);
 }
 
 bool TInstall::AddStartMenuLink()
 {
     // The menu lists the launchers of the applications folder; for all users the machine's one (as root).
     const bool system = m_order && m_order->AllUsers && runningAsRoot();
-    const std::string folder =
-        system ? std::string("/usr/local/share/applications") : userDataFolder() + "/applications";
-    if (folder == "/applications" || !MakeFolder(folder))
+    const std::string folder = system ? std::string("/usr/local/share/applications") : launcherApplicationsFolder();
+    if (folder.empty() || (!system && invokingUser() ? !makeUserFolder(folder) : !MakeFolder(folder)))
         return false;
     return AddProgramLink(folder);
 }
@@ -650,8 +772,14 @@ int Uninstall(TInstallOptions& options)
         if (e)
             return false;
         const fs::path full = parent / fs::path(path).filename();
-        if (!folder && isOwnLauncher(full, options.DisplayName))
-            return true;
+        // A launcher outside the installation goes only when it starts this installation's program.
+        if (!folder && isOwnLauncher(full, options.DisplayName)) {
+            const fs::path program = fs::weakly_canonical(launcherProgram(full), e);
+            if (!e && !program.empty() && isInsideFolder(program, installFolder))
+                return true;
+            std::fprintf(stderr, "Clavora: not removed, a launcher of another installation: %s\n", path.c_str());
+            return false;
+        }
         if (!isInsideFolder(full, installFolder) || (!folder && full == installFolder)) {
             std::fprintf(stderr, "Clavora: not removed, outside the installation folder: %s\n", path.c_str());
             return false;

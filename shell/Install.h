@@ -5,6 +5,7 @@
 // log "System/install.log", which the uninstall reads back.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,18 @@ private:
 // symbolic link on the way, not "/", not a system folder and not a home folder itself. Empty when accepted, else
 // the reason.
 std::string CheckInstallTarget(const std::string& folder);
+
+// The user who asked for an elevated run (pkexec names them in PKEXEC_UID): per-user launchers go into their home,
+// owned by them, not into root's. Empty when not running elevated for another user.
+struct TInvokingUser {
+    std::string home;
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+using TInvokingUserLookup = std::function<std::optional<TInvokingUser>()>;
+// Tests replace the lookup of PKEXEC_UID in the password database; nullptr restores it.
+void setInvokingUserLookup(TInvokingUserLookup lookup);
+std::optional<TInvokingUser> invokingUser();
 
 // The folder of the uninstall manifests: system-wide when running as root, else the user's data folder.
 std::string uninstallManifestFolder(bool systemWide);

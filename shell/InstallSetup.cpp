@@ -200,6 +200,16 @@ bool copyProgramFiles(TInstall& install, bool full, bool write)
     };
     if (full && !copyGroup(kSectionPgmFiles))
         return false;
+    // The program and the converter's helper are started: they must be executable.
+    if (full && write)
+        for (const std::string& program : {install.ProgramExePath(), target + kHtmlToPdfHelper}) {
+            std::error_code error;
+            if (!program.empty() && std::filesystem::is_regular_file(program, error))
+                std::filesystem::permissions(program,
+                                             std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec,
+                                             std::filesystem::perm_options::add, error);
+        }
     for (const char* name : {kSectionMiscSysFiles, kSectionLngDE, kSectionLngEN})
         if (!copyGroup(name))
             return false;

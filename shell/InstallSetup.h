@@ -26,6 +26,8 @@ constexpr const char* kSectionGuideEN = "UserGuideEN.pdf";
 constexpr const char* kSectionHtmlToPdf = "wkHtmlToX64.dll";
 
 constexpr const char* kHtmlToPdfLibrary = "wkHtmlToX64.dll";
+// The helper program that runs the HTML-to-PDF library, beside the program file; packed with the program files.
+constexpr const char* kHtmlToPdfHelper = "clavora-wkhtmltox";
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 

@@ -132,7 +132,10 @@ bool makeSetup(std::string* reason)
             return false;
         return AddSection(section, group, true, &buffer);
     };
-    const std::vector<std::string> programFiles = {buildFolder + "ReadMe.txt", programFile};
+    std::vector<std::string> programFiles = {buildFolder + "ReadMe.txt", programFile};
+    // The converter's helper program, beside the program, where the converter looks for it.
+    if (std::error_code missing; fs::exists(buildFolder + kHtmlToPdfHelper, missing))
+        programFiles.push_back(buildFolder + kHtmlToPdfHelper);
     if (!addGroup(kSectionPgmFiles, programFiles))
         return fail("the program files cannot be packed (ReadMe.txt and the program file)", true);
 

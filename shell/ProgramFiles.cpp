@@ -269,7 +269,10 @@ std::string DefaultExcelFileName()
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::string& folder,
                     const std::string& name)
 {
+    // One file name inside the folder: no folder separator, no NUL, not "." or "..".
     std::string fileName = singleLine(name);
+    std::replace_if(
+        fileName.begin(), fileName.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
     if (endsWithIgnoringAsciiCase(fileName, ".lnk"))
         fileName.resize(fileName.size() - 4);
     std::string title = fileName;
@@ -277,6 +280,8 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
         title.resize(title.size() - 8);
     else
         fileName += ".desktop";
+    if (title.find_first_not_of(". ") == std::string::npos)
+        return false;
     std::string dir = folder;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();

@@ -105,13 +105,27 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
         m_fileName.clear();
         return false;
     }
-    GetAccessProtection(m_fileName + ".wpf", m_writeAccess);
-    m_itemsLock = std::make_unique<TItemsLock>(m_fileName + ".wpi", m_writeAccess);
+    const std::string writeLockFile = m_fileName + ".wpf";
+    const std::string itemsLockFile = m_fileName + ".wpi";
+    const bool writeLockExisted = fs::exists(writeLockFile, ec);
+    const bool itemsLockExisted = fs::exists(itemsLockFile, ec);
+    GetAccessProtection(writeLockFile, m_writeAccess);
+    m_itemsLock = std::make_unique<TItemsLock>(itemsLockFile, m_writeAccess);
     m_remembered = {};
     m_open = true;
     ReloadResult r = reloadDB();
     if (r != ReloadResult::Unchanged && r != ReloadResult::Reloaded && r != ReloadResult::NewFile) {
         m_open = false;
+        // A file that cannot be opened leaves no lock files of its own beside it: only empty ones this open made,
+        // and the write lock only when not held.
+        m_itemsLock.reset();
+        const auto removeIfMadeAndEmpty = [&](const std::string& path, bool existed) {
+            if (!existed && fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec)
+                fs::remove(path, ec);
+        };
+        removeIfMadeAndEmpty(itemsLockFile, itemsLockExisted);
+        if (!m_writeAccess || !m_writeAccess->held())
+            removeIfMadeAndEmpty(writeLockFile, writeLockExisted);
         return false;
     }
     // Locks left behind by a crashed earlier run of this workstation, under this identity or another instance's.

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #ifdef CLAVORA_HAVE_QTDBUS
@@ -76,6 +78,27 @@ void setDialogFileName(QFileDialog* dialog, const std::string& name)
     dialog->selectFile(QString::fromStdString(name));
 }
 
+// The file type chosen decides the extension a name typed without one gets: "Text/CSV (*.csv)" writes a .csv.
+class TSaveDialog : public QFileDialog
+{
+public:
+    void accept() override
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(selectedNameFilter());
+        if (match.hasMatch())
+            setDefaultSuffix(match.captured(1));
+        QFileDialog::accept();
+    }
+};
+
+// The user's documents folder (the home folder when there is none), not the program's working folder.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QFileDialog* makeSaveDialog(const std::string& title, const QStringList& filters, const QString& suffix)
 {
     static bool cleanupRegistered = false;
@@ -83,11 +106,17 @@ QFileDialog* makeSaveDialog(const std::string& title, const QStringList& filters
         qAddPostRoutine(freeSaveDialogs);
         cleanupRegistered = true;
     }
-    auto* dialog = new QFileDialog();
+    auto* dialog = new TSaveDialog();
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDirectory(documentsFolder());
     dialog->setWindowTitle(QString::fromStdString(title));
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(suffix);
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(filter);
+        if (match.hasMatch())
+            dialog->setDefaultSuffix(match.captured(1));
+    });
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [dialog](const QString& file) {
         dialog->setProperty(kFileNameProperty, QFileInfo(file).fileName());
     });

@@ -1,5 +1,7 @@
 #include "foundation/DateUnit.h"
 
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/TypedDateSteps.h"
 
@@ -334,6 +336,27 @@ TEST_F(DateTest, IsoTextInDisplayOrderUsesTheLocaleSeparator)
     EXPECT_EQ(isoDateToDisplayText("2024-05-0"), "");
     setLocaleShortDateFormat("d.M.yy");
     EXPECT_EQ(localeDateSeparator(), '.');
+}
+
+// A locale without a usable short date (the C locale's "d MMM yyyy") falls back to the program language's form.
+TEST_F(DateTest, LocaleWithoutNumericShortDateFallsBackByLanguage)
+{
+    for (const char* format : {"d MMM yyyy", "dd MM yyyy", "yyyy", "d. MMMM yyyy"}) {
+        setLocaleShortDateFormat(format);
+        EXPECT_EQ(localeShortDateFormat(), "dd.MM.yyyy") << format;
+        EXPECT_EQ(isoDateToDisplayText("2026-12-13"), "13.12.2026") << format;
+    }
+    setLocaleShortDateFormat("d MMM yyyy");
+    TLngEnvironment env;
+    env.setUserLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &env;
+    EXPECT_EQ(localeShortDateFormat(), "MM/dd/yyyy");
+    gDateOrder = 'M';
+    EXPECT_EQ(isoDateToDisplayText("2026-12-13"), "12/13/2026");
+    gLngEnv = saved;
+    setLocaleShortDateFormat("dd/MM/yy");
+    EXPECT_EQ(localeShortDateFormat(), "dd/MM/yy") << "a usable format stays";
 }
 
 TEST_F(DateTest, TwoDigitText)

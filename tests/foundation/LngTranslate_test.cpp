@@ -138,14 +138,17 @@ TEST(LngFileParse, ReadsBlocksLinesAndCodes)
     EXPECT_EQ(f->group(8)->phraseOf(lngEnglish)->text(), "Later block loses"); // last block needs no empty line
 }
 
-TEST(LngFileParse, LineFeedsAloneMakeOneLine)
+// A language file edited with a Linux editor: LF ends a line and an empty line a block, as CR LF does.
+TEST(LngFileParse, LineFeedsAloneEndLinesAndBlocks)
 {
     TLngEnvironment env;
     TLngFile* f = env.loadFile(testsupport::fixturePath("foundation/lng/lf-only.lng"), false);
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(f->groupCount(), 1);
-    ASSERT_EQ(f->group(0)->phraseCount(), 1);
-    EXPECT_EQ(f->group(0)->phraseOf(lngGerman)->text(), "Anzahl\nEN=Quantity\n\nDE=Name\nEN=Name");
+    ASSERT_EQ(f->groupCount(), 2);
+    ASSERT_EQ(f->group(0)->phraseCount(), 2);
+    EXPECT_EQ(f->group(0)->phraseOf(lngGerman)->text(), "Anzahl");
+    EXPECT_EQ(f->group(0)->phraseOf(lngEnglish)->text(), "Quantity");
+    EXPECT_EQ(f->group(1)->phraseOf(lngEnglish)->text(), "Name");
 }
 
 TEST(LngFileParse, CarriageReturnAloneLosesNoCharacter)

@@ -83,7 +83,8 @@ TEST(LogLineCodec, PlainLinesWriteReferencesForControlAndNonAsciiCharacters)
     const Case cases[] = {
         {"\xC3\x84", "&#196;"},               // Ä
         {"a\tb\rc\nd\x1E", "a\tb\rc\nd\x1E"}, // TAB, CR, LF and 0x1E stay
-        {"A & B &#65;", "A & B &#65;"},       // the ampersand is not escaped
+        {"A & B &#65;", "A & B &#38;#65;"},   // only an ampersand that starts a reference is escaped
+        {"&#46;&&#", "&#38;#46;&&#38;#"},     // as a scrambled stored value may hold
         {"\xC4\x8D", "&#269;"},               // č, missing from the ANSI code page
         {"\xE2\x82\xAC", "&#8364;"},          // €
         {"\x01\x7F", "&#1;\x7F"},
@@ -95,12 +96,17 @@ TEST(LogLineCodec, PlainLinesWriteReferencesForControlAndNonAsciiCharacters)
         encodeLogLine(line, c.text, false);
         EXPECT_EQ(line, c.line) << c.text;
         decodeLogLine(line);
-        EXPECT_EQ(line, std::string(c.text) == "A & B &#65;" ? "A & B A" : c.text)
-            << "references read back, whether the encoder or the text wrote them";
+        EXPECT_EQ(line, c.text) << "the line reads back as written";
+        encodeLogLine(line, c.text, true);
+        decodeLogLine(line);
+        EXPECT_EQ(line, c.text) << "enciphered";
     }
-    std::string hex = "&#x41;&#X42;";
-    decodeLogLine(hex);
-    EXPECT_EQ(hex, "AB");
+    // Lines written before references in the text were escaped read as they always did.
+    for (const auto& [old, text] : {std::pair{"&#x41;&#X42;", "AB"}, std::pair{"A & B &#65;", "A & B A"}}) {
+        std::string line = old;
+        decodeLogLine(line);
+        EXPECT_EQ(line, text);
+    }
 }
 
 TEST(LogLineCodec, EncipheredLinesRoundTripAndFailTheirCheckWhenAltered)

@@ -199,6 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, RestartTest,
                          testing::Values(RestartCase{"window=small", true, {"window=small", "multistart"}},
                                          RestartCase{"", true, {"multistart"}},
                                          RestartCase{"/MultiStart:x", true, {"/MultiStart:x"}},
+                                         RestartCase{"DataPath=/multistart/ nomultistart",
+                                                     true,
+                                                     {"DataPath=/multistart/", "nomultistart", "multistart"}},
                                          RestartCase{"window=small", false, {"window=small"}}));
 
 TEST_F(LaunchTest, RestartKeepsEachArgumentWhole)

@@ -85,6 +85,7 @@ struct LoadCase {
     std::uint16_t codePage;
     std::vector<std::string> expected;
     Status status;
+    LineEnds lineEnds = LineEnds::Cr;
 };
 
 class LoadFixture : public ::testing::TestWithParam<LoadCase>
@@ -97,7 +98,7 @@ TEST_P(LoadFixture, GivesTheLinesAndStatus)
     TQStringList list;
     const Status status =
         loadFileToStringlist(testsupport::fixturePath(std::string("foundation/textfiles/") + c.fixture), &list, true,
-                             c.detectBOM, c.codePage);
+                             c.detectBOM, c.codePage, c.lineEnds);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(lines(list), c.expected);
 }
@@ -111,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LoneCr", "lone-cr.txt", true, 0, {"first", "second"}, Status::Ok},
         // Only an LF right behind the CR is skipped; one after further text belongs to the line.
         LoadCase{"LfLaterThanCr", "cr-then-lf.txt", true, 0, {"a", "b\nc"}, Status::Ok},
+        // Settings and other text files: LF alone ends a line too, CR LF still one.
+        LoadCase{"LfOnlyText", "lf-only.txt", true, 0, {"first", "second"}, Status::Ok, LineEnds::CrOrLf},
+        LoadCase{"LfLaterThanCrText", "cr-then-lf.txt", true, 0, {"a", "b", "c"}, Status::Ok, LineEnds::CrOrLf},
+        LoadCase{"CrLfText", "crlf.txt", true, 0, {"first", "second"}, Status::Ok, LineEnds::CrOrLf},
+        LoadCase{"Utf16LEMarkText", "utf16le-bom.txt", true, 0, {"Ä", "😀x", "", "z"}, Status::Ok, LineEnds::CrOrLf},
         LoadCase{"ZeroByte", "zero-byte.txt", true, 0, {std::string("a\0b", 3), "c"}, Status::DataContainsZeros},
         LoadCase{"Utf8Mark", "utf8-bom.txt", true, 0, {"Ärger", "ß€"}, Status::Ok},
         // Without detection the mark stays and the bytes count as Windows-1252.

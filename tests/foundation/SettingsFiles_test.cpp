@@ -80,6 +80,14 @@ TEST_F(SettingsSearch, PathSettingsAreUnquotedExpandedAndResolvedAgainstTheFiles
     EXPECT_FALSE(gPortableSettings);
 }
 
+// A settings file edited with a Linux editor ends its lines with LF alone.
+TEST_F(SettingsSearch, LineFeedsAloneEndSettingsLines)
+{
+    write("prog/Clavora.ini", "Lng=en\nDataPath=/lf/data\n");
+    EXPECT_EQ(getSettingValue(0, "Lng"), "en");
+    EXPECT_EQ(getSettingValue(0, "DataPath"), "/lf/data");
+}
+
 TEST_F(SettingsSearch, WindowsPathFromASettingsFileIsAccepted)
 {
     write("prog/Clavora.ini", "DataPath=\"Data\\Clients\\\"\r\n");

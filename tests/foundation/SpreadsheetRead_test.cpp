@@ -1,6 +1,8 @@
 #include "foundation/SpreadsheetRead.h"
 
+#include "foundation/StatusMsgList.h"
 #include "foundation/XlsxSteps.h"
+#include "foundation/ZipWriter.h"
 
 #include "support/TestSupport.h"
 
@@ -116,6 +118,91 @@ TEST(ReadSpreadsheet, ContentNotNameTellsTheFormat)
         ASSERT_TRUE(ReadSpreadsheetIntoStrings(temp.file(name), &lines)) << name;
         EXPECT_EQ(lines.strings(4), "C.2\tNord\t") << name;
     }
+}
+
+// Small files that claim more cell text than a sheet may hold: refused with a log line naming the limit, whatever
+// the cells could expand to, and never an ended program. Each sheet here would take 300 MB or more when read.
+TEST(ReadSpreadsheet, SheetsBeyondTheCellBudgetAreRefused)
+{
+    testsupport::TempDir temp;
+    const std::string text(1000, 'x');
+
+    // OpenDocument: one cell repeated in a row, the row repeated (within the cell count a sheet may have).
+    const auto ods = [&](const std::string& name, const std::string& row) {
+        TZipWriter zip;
+        zip.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
+        zip.add("content.xml",
+                "<?xml version=\"1.0\"?><office:document-content "
+                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                "<table:table table:name=\"A\">" +
+                    row + "</table:table></office:spreadsheet></office:body></office:document-content>");
+        ASSERT_EQ(zip.save(temp.file(name)), Status::Ok);
+    };
+    ods("repeats.ods", "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell "
+                       "table:number-columns-repeated=\"300\"><text:p>" +
+                           text + "</text:p></table:table-cell></table:table-row>");
+    // Blanks expand: 300 cells of 1000 x 1000 blanks in one row.
+    ods(
+        "blanks.ods", "<table:table-row><table:table-cell table:number-columns-repeated=\"300\"><text:p>" + [] {
+            std::string s;
+            for (int i = 0; i < 1000; ++i)
+                s += "<text:s text:c=\"1000\"/>";
+            return s;
+        }() + "</text:p></table:table-cell></table:table-row>");
+
+    // Office Open XML: one long shared string used in many cells.
+    {
+        TZipWriter zip;
+        zip.add(
+            "xl/workbook.xml",
+            "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet "
+            "name=\"A\" r:id=\"rId1\"/></sheets></workbook>");
+        zip.add("xl/_rels/workbook.xml.rels",
+                "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+        zip.add("xl/sharedStrings.xml", "<sst><si><t>" + std::string(1 << 20, 'y') + "</t></si></sst>");
+        std::string cells;
+        for (int i = 0; i < 300; ++i)
+            cells += "<row><c t=\"s\"><v>0</v></c></row>";
+        zip.add("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + cells + "</sheetData></worksheet>");
+        ASSERT_EQ(zip.save(temp.file("shared.xlsx")), Status::Ok);
+    }
+
+    for (const char* name : {"repeats.ods", "blanks.ods", "shared.xlsx"}) {
+        const int before = gStatusLog->count();
+        TSheetRows rows;
+        EXPECT_FALSE(readFirstSheet(temp.file(name), rows)) << name;
+        EXPECT_TRUE(rows.empty()) << name;
+        bool named = false;
+        for (int i = before; i < gStatusLog->count(); ++i)
+            named = named || gStatusLog->entry(i).detail.find("256 MB") != std::string::npos;
+        EXPECT_TRUE(named) << name;
+    }
+}
+
+// The budget counts what is held, not what is claimed: a sheet whose unused area is marked as repeated empty rows
+// and cells (as OpenDocument writers do) reads as its content.
+TEST(ReadSpreadsheet, RepeatedEmptyAreaCostsNothing)
+{
+    testsupport::TempDir temp;
+    TZipWriter zip;
+    zip.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
+    zip.add("content.xml",
+            "<?xml version=\"1.0\"?><office:document-content "
+            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+            "<table:table table:name=\"A\"><table:table-row><table:table-cell><text:p>" +
+                std::string(1000, 'z') +
+                "</text:p></table:table-cell><table:table-cell table:number-columns-repeated=\"16383\"/>"
+                "</table:table-row><table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                "table:number-columns-repeated=\"16384\"/></table:table-row></table:table>"
+                "</office:spreadsheet></office:body></office:document-content>");
+    ASSERT_EQ(zip.save(temp.file("used.ods")), Status::Ok);
+    TSheetRows rows;
+    ASSERT_TRUE(readFirstSheet(temp.file("used.ods"), rows));
+    EXPECT_EQ(rows, (TSheetRows{{std::string(1000, 'z')}}));
 }
 
 } // namespace

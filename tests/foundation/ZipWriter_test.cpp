@@ -1,5 +1,6 @@
 #include "foundation/ZipWriter.h"
 
+#include "foundation/StatusMsgList.h"
 #include "foundation/ZipReader.h"
 #include "support/TestSupport.h"
 
@@ -50,4 +51,60 @@ TEST(ZipWriter, ContainerPassesUnzipTest)
     zip.add("word/document.xml", std::string(3000, 'w'));
     ASSERT_EQ(zip.save(dir.file("b.docx")), Status::Ok);
     EXPECT_EQ(std::system(("unzip -tq '" + dir.file("b.docx") + "' >/dev/null 2>&1").c_str()), 0);
+}
+
+// More members than a 16-bit count holds: the container takes its zip64 end record and reads back whole.
+TEST(ZipWriter, ManyMembersReadBack)
+{
+    TempDir dir;
+    TZipWriter zip;
+    constexpr int kMembers = 70000;
+    for (int i = 0; i < kMembers; ++i)
+        zip.add("m/" + std::to_string(i), std::to_string(i));
+    ASSERT_EQ(zip.save(dir.file("many.zip")), Status::Ok);
+    TZipReader reader;
+    ASSERT_TRUE(reader.open(dir.file("many.zip")));
+    const std::vector<std::string> names = reader.names();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kMembers));
+    EXPECT_EQ(names.back(), "m/69999");
+    std::string got;
+    ASSERT_TRUE(reader.read("m/69999", got));
+    EXPECT_EQ(got, "69999");
+}
+
+// A member that unpacks to more than the reader allows (a zip bomb packs gigabytes into kilobytes) is refused with
+// a log line naming it; a damaged member is no member.
+TEST(ZipReader, OversizedAndDamagedMembersAreRefused)
+{
+    TempDir dir;
+    TZipWriter zip;
+    zip.add("bomb.xml", std::string(4u << 20, ' '));
+    zip.add("small.xml", "<a/>");
+    ASSERT_EQ(zip.save(dir.file("bomb.zip")), Status::Ok);
+    EXPECT_LT(readFileBytes(dir.file("bomb.zip")).size(), 64u << 10);
+
+    TZipReader reader;
+    ASSERT_TRUE(reader.open(dir.file("bomb.zip")));
+    const int before = gStatusLog->count();
+    std::string got = "x";
+    EXPECT_FALSE(reader.read("bomb.xml", got, 1u << 20));
+    EXPECT_TRUE(got.empty());
+    ASSERT_EQ(gStatusLog->count(), before + 1);
+    EXPECT_NE(gStatusLog->last()->info.find("bomb.xml"), std::string::npos);
+    EXPECT_TRUE(reader.read("small.xml", got, 1u << 20));
+    EXPECT_EQ(got, "<a/>");
+    EXPECT_FALSE(reader.read("missing.xml", got));
+
+    // The stored bytes of a member altered: its check fails.
+    TZipWriter plain;
+    plain.add("text.txt", "unchanged text", true);
+    std::string stored = plain.bytes();
+    const std::size_t at = stored.find("unchanged");
+    ASSERT_NE(at, std::string::npos);
+    stored[at] = 'X';
+    testsupport::writeFileBytes(dir.file("damaged.zip"), stored);
+    TZipReader damaged;
+    ASSERT_TRUE(damaged.open(dir.file("damaged.zip")));
+    EXPECT_FALSE(damaged.read("text.txt", got));
+    EXPECT_FALSE(TZipReader().open(dir.file("missing.zip")));
 }

@@ -64,7 +64,7 @@ TEST_F(DefaultColumns, PersonColumns)
                   {"person.phone", "Telefon", false, false, "0711 123"},
                   {"person.email", "E-Mail", false, false, "anna@example.org"},
                   {"person.remark", "Bemerkung", true, false, "Person Gast"},
-                  {"person.extid", "extID", false, false, "E-1"},
+                  {"person.extid", "externe ID", false, false, "E-1"},
                   {"person.ownsitems", "Schlüssel", true, false, "S1 [blau] (Hauptanlage)"},
               });
 }

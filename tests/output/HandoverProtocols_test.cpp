@@ -191,6 +191,21 @@ TEST_F(BatchProtocolsTest, EachHolderGetsOwnHoldingsInANamedPdfAndTheSpreadsheet
     EXPECT_EQ(explored, std::vector<std::string>{target.path().string()});
 }
 
+TEST_F(BatchProtocolsTest, ASecondBatchOfTheDayAddsFilesAndKeepsTheFirstOnes)
+{
+    testsupport::writeFileBytes(file("2025-02-20 7 P.pdf"), "kept");
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+    host.answer(mrOk);
+    BatchProtocols(printOrder);
+    EXPECT_EQ(pdfs(),
+              (std::vector<std::string>{"2025-02-20 7 P (2).pdf", "2025-02-20 7 P (3).pdf", "2025-02-20 7 P.pdf",
+                                        "2025-02-20 8 P2 (2).pdf", "2025-02-20 8 P2 (3).pdf", "2025-02-20 8 P2 (4).pdf",
+                                        "2025-02-20 8 P2.pdf"}));
+    EXPECT_EQ(testsupport::readFileBytes(file("2025-02-20 7 P.pdf")), "kept");
+    EXPECT_NE(pdfText(file("2025-02-20 8 P2 (3).pdf")).find("Tresorraum"), std::string::npos);
+}
+
 TEST_F(BatchProtocolsTest, CancelStopsAfterTheCurrentHolderAndACancelledConfirmationPrintsNothing)
 {
     host.answer(mrCancel);

@@ -121,6 +121,7 @@ protected:
     void TearDown() override
     {
         setProgramLauncher(nullptr);
+        setInvokingUserLookup(nullptr);
         setDebugMessageSink(nullptr);
         setCommonFolderRoots({}, {});
         resetProgramFileSections();
@@ -129,13 +130,15 @@ protected:
             setenv(name.c_str(), value.c_str(), 1);
     }
 
-    void writeBundle(bool complete)
+    void writeBundle(bool complete, bool withHelper = false)
     {
         TGrowingMem buffer;
         ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &buffer));
         ASSERT_TRUE(AddSection(kSectionPgmVersion, "2024-04b", false, &buffer));
-        ASSERT_TRUE(
-            AddSection(kSectionPgmFiles, groupOf({{"ReadMe.txt", "read me"}, {"Clavora", "program"}}), true, &buffer));
+        std::vector<std::pair<std::string, std::string>> programs = {{"ReadMe.txt", "read me"}, {"Clavora", "program"}};
+        if (withHelper)
+            programs.emplace_back(kHtmlToPdfHelper, "helper");
+        ASSERT_TRUE(AddSection(kSectionPgmFiles, groupOf(programs), true, &buffer));
         ASSERT_TRUE(AddSection(kSectionMiscSysFiles,
                                groupOf({{"System/Fields.csv", "fields"},
                                         {"System/Languages/Clavora.lng", "lng"},
@@ -256,6 +259,66 @@ TEST_F(Installer, AFullInstallWritesFilesLaunchersManifestAndLog)
     EXPECT_TRUE(options.ProgramStarted);
 }
 
+// The converter's helper comes with the program files; both are installed executable.
+TEST_F(Installer, TheConvertersHelperIsInstalledExecutableBesideTheProgram)
+{
+    writeBundle(true, true);
+    TInstallOptions options;
+    ASSERT_TRUE(install({}, options)) << options.ErrorText;
+    for (const std::string& program : {m_target + "Clavora", m_target + kHtmlToPdfHelper}) {
+        ASSERT_TRUE(fs::exists(program)) << program;
+        EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
+    }
+    EXPECT_EQ(readBack(m_target + kHtmlToPdfHelper), "helper");
+    EXPECT_NE(readBack(m_target + "System/install.log").find("File=" + m_target + kHtmlToPdfHelper + "\r\n"),
+              std::string::npos);
+}
+
+// Elevated through pkexec the run is root's: the per-user launchers still go to the user who asked, into their
+// desktop folder as their "user-dirs.dirs" names it, and the uninstall finds them there.
+TEST_F(Installer, UnderPkexecPerUserLaunchersGoToTheInvokingUsersHome)
+{
+    const std::string alice = m_dir.path().string() + "/alice";
+    fs::create_directories(alice + "/.config");
+    ASSERT_EQ(saveStringToFile(alice + "/.config/user-dirs.dirs", "# dirs\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"),
+              Status::Ok);
+    setInvokingUserLookup([&] { return std::optional<TInvokingUser>(TInvokingUser{alice, ::getuid(), ::getgid()}); });
+    TInstallOrderRec order;
+    order.DesktopLink = order.StartMenuLink = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    for (const std::string& link :
+         {alice + "/Schreibtisch/Clavora.desktop", alice + "/.local/share/applications/Clavora.desktop"})
+        EXPECT_NE(readBack(link).find("Exec=\"" + m_target + "Clavora\""), std::string::npos) << link;
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/Desktop/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "home/data/applications/Clavora.desktop"));
+
+    gPgmSet.programFolder = m_target;
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    EXPECT_FALSE(fs::exists(alice + "/Schreibtisch/Clavora.desktop"));
+    EXPECT_FALSE(fs::exists(alice + "/.local/share/applications/Clavora.desktop"));
+}
+
+// A launcher of the same name that another installation has written since is not this installation's to remove.
+TEST_F(Installer, UninstallKeepsALauncherThatStartsAnotherInstallation)
+{
+    TInstallOrderRec order;
+    order.DesktopLink = order.StartMenuLink = true;
+    TInstallOptions options;
+    ASSERT_TRUE(install(order, options)) << options.ErrorText;
+    const std::string desktopLink = m_dir.path().string() + "/home/Desktop/Clavora.desktop";
+    const std::string menuLink = m_dir.path().string() + "/home/data/applications/Clavora.desktop";
+    const std::string other = "[Desktop Entry]\nType=Application\nName=Clavora\nExec=\"/opt/other/Clavora\"\n";
+    ASSERT_EQ(saveStringToFile(desktopLink, other), Status::Ok);
+
+    gPgmSet.programFolder = m_target;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Uninstall(options), static_cast<int>(Status::Ok));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(desktopLink), std::string::npos);
+    EXPECT_EQ(readBack(desktopLink), other);
+    EXPECT_FALSE(fs::exists(menuLink)) << "the installation's own launcher goes";
+}
+
 TEST_F(Installer, WithoutTheUninstallOptionThereIsNoManifestAndAnExistingSettingsFileStays)
 {
     fs::create_directories(m_target);
@@ -327,7 +390,14 @@ TEST_F(Installer, PrepareRefusesUnsafeAndUnwritableTargets)
     std::vector<std::string> refused = {"relative/",
                                         "/",
                                         "/usr/",
+                                        "/usr/local/clavora/",
+                                        "/usr/lib/x/",
+                                        "/bin/clavora/",
+                                        "/sbin/x/",
+                                        "/lib/clavora/",
+                                        "/var/lib/clavora/",
                                         "/etc/",
+                                        "/etc/clavora/",
                                         "/proc/x/",
                                         m_target + "../x/",
                                         "/root/",
@@ -344,7 +414,7 @@ TEST_F(Installer, PrepareRefusesUnsafeAndUnwritableTargets)
         EXPECT_FALSE(options.ErrorText.empty()) << target;
     }
     EXPECT_EQ(CheckInstallTarget("/opt/clavora/"), "");
-    EXPECT_EQ(CheckInstallTarget("/usr/local/clavora/"), "");
+    EXPECT_EQ(CheckInstallTarget("/usrdata/clavora/"), "") << "a folder that only starts with the same letters";
 
     if (::geteuid() != 0) {
         fs::create_directories(m_target);

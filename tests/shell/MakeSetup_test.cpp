@@ -136,6 +136,16 @@ TEST_F(MakeSetup, WritesTheProgramAndItsBundleWithTheSectionsInOrder)
     EXPECT_EQ(section(sections, "UserGuideEN.pdf", true), "%PDF en");
 }
 
+TEST_F(MakeSetup, TheConvertersHelperIsPackedWithTheProgramFiles)
+{
+    put("clavora-wkhtmltox", "helper program");
+    ASSERT_EQ(RunMakeSetup(), kExitOk);
+    TFileSections sections(bundleFileFor(output()));
+    EXPECT_EQ(groupEntries(section(sections, "PgmFiles", true)),
+              (std::map<std::string, std::string>{
+                  {"ReadMe.txt", "read me"}, {"Clavora", "ELF program"}, {"clavora-wkhtmltox", "helper program"}}));
+}
+
 TEST_F(MakeSetup, TheLibraryIsPackedWhenTheBuildFolderHasIt)
 {
     put("System/wkHtmlToX64.dll", "library");

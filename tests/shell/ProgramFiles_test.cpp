@@ -294,6 +294,8 @@ TEST(ProgramFiles, ShortcutsAreLauncherFilesWithQuotedCommand)
         {"Fristen.DESKTOP", "Fristen.DESKTOP", "Fristen"},
         {"Fristen.LNK", "Fristen.desktop", "Fristen"},
         {"Zwei\nZeilen", "Zwei Zeilen.desktop", "Zwei Zeilen"}, // a line break would start a key of its own
+        {"../../x", ".._.._x.desktop", ".._.._x"},              // one name inside the folder, never a path
+        {"a\\b", "a_b.desktop", "a_b"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(
@@ -310,6 +312,9 @@ TEST(ProgramFiles, ShortcutsAreLauncherFilesWithQuotedCommand)
                   std::filesystem::perms::none);
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "Fristen.LNK.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path().string() + "/x.desktop"));
+    for (const char* bad : {"", "..", ".", " . ", "..desktop"})
+        EXPECT_FALSE(CreateShortcut("/opt/clavora", "", folder, bad)) << bad;
 }
 
 } // namespace

@@ -189,12 +189,18 @@ TEST_F(MiniDBTest, DamagedFileLoadsShowsOnceAndIsNeverWritten)
     EXPECT_EQ(ui.errorBoxes()[0], MiniDBText(8) + "\r" + path);
     EXPECT_EQ(countLogEntries("DB.loadFromCVD()", from), 1);
 
+    // The open made no lock files that stay beside the damaged file.
+    EXPECT_FALSE(fs::exists(path + ".wpf"));
+    EXPECT_FALSE(fs::exists(path + ".wpi"));
+
     db.setField(1, "n", "changed");
     db.flushCacheAndSaveDB();
     db.setHeaderValue("KeysystemNames", "x");
     db.closeDB();
     EXPECT_EQ(testsupport::readFileBytes(path), bytes);
     EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(path + ".wpf"));
+    EXPECT_FALSE(fs::exists(path + ".wpi"));
 }
 
 TEST_F(MiniDBTest, FileDamagedByAnotherWorkstationIsShownOnceAndNotOverwritten)

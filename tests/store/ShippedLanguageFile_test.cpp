@@ -35,4 +35,36 @@ TEST(ShippedLanguageFile, TranslatesEveryUnitText)
     EXPECT_GT(checked, 0);
 }
 
+// Captions of the keys page that its widgets put in German and the form translation turns into English: the
+// holders grid's buttons and menu, the print menu, the person list's "externe ID" column.
+TEST(ShippedLanguageFile, TranslatesTheKeysPageCaptions)
+{
+    TLngEnvironment env;
+    ASSERT_NE(env.loadFile(kShippedFile, false), nullptr);
+    for (const char* german : {"Person zeigen",
+                               "Rücknahme",
+                               "Verlust",
+                               "Wiedergefunden",
+                               "Name oder Kennung suchen",
+                               "zum Besitzer wechseln",
+                               "Ansicht",
+                               "alle Einträge anzeigen",
+                               "Defekte und verlorene Schlüssel anzeigen",
+                               "Ausgabe-Uhrzeit anzeigen",
+                               "Besitzerliste drucken",
+                               "Details bearbeiten ...",
+                               "Defekt widerrufen",
+                               "Quittung/Beleg anzeigen",
+                               "Einzelquittung erstellen ...",
+                               "Ausleihübersicht erstellen ...",
+                               "Schlüssel-Liste ...",
+                               "Besitzer-Liste ...",
+                               "Einzelquittung (Übergabeprotokoll) ...",
+                               "externe ID"}) {
+        const TLngStrRec english = env.translateTo(german, lngGerman, lngEnglish, lngEnglish);
+        EXPECT_EQ(english.Lng, lngEnglish) << german;
+        EXPECT_NE(english.Text, german);
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PaintHelpers.h"
 #include "shell/ui/WindowPlacement.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -263,6 +265,28 @@ TEST(ModalHelpers, SharedSaveDialogsKeepTheirNames)
     PresetFileDialog(pdf, "/var/tmp/Plan 3.pdf");
     EXPECT_EQ(pdf->directory().absolutePath(), QStringLiteral("/var/tmp"));
     EXPECT_EQ(dialogFileName(pdf), "Plan 3.pdf");
+}
+
+// The file type chosen decides the format of a name typed without extension; the dialog starts in the user's
+// documents folder (the home folder without one), not the working folder.
+TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFolder)
+{
+    QFileDialog* dialog = ExportSaveDialog("Liste.xlsx");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(dialog->directory().absolutePath(),
+              QDir(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath()).absolutePath());
+
+    testsupport::TempDir temp;
+    dialog->setDirectory(QString::fromStdString(temp.path().string()));
+    for (const auto& [filter, name] :
+         {std::pair{"Text/CSV (*.csv)", "/Liste.csv"}, {"Excel (*.xlsx)", "/Liste.xlsx"}}) {
+        dialog->selectNameFilter(QString::fromUtf8(filter));
+        dialog->selectFile(QStringLiteral("Liste"));
+        static_cast<QDialog*>(dialog)->accept(); // public there; the save dialog's own accept runs
+        ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+        EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
+            << filter << ": " << dialog->selectedFiles().constFirst().toStdString();
+    }
 }
 
 TEST(ModalHelpers, LinkOpensWithFeedback)
