@@ -41,25 +41,56 @@ bool needsActiveKey(std::int32_t kind)
     return kind == tmOrder || kind == tmIssue || kind == tmDamaged;
 }
 
+// The holding belongs to the order's source: same holder and holder type (an old holding without a type stands for
+// a person or a key ring).
+bool heldBySource(const TOwnerInfo& holding, const TTransferEndpoint& source)
+{
+    if (holding.holderId != source.Id)
+        return false;
+    if (holding.holderType == source.Status)
+        return true;
+    return holding.holderType == kHolderNotSet &&
+           (source.Status == kEndpointPerson || source.Status == kEndpointKeyRing);
+}
+
 // The holding an order of kind 3, 5, 6 or 7 ends, as the current file holds it: by its GUID when the order carries
-// one, else by holder, date and document number. Null when it is gone or holds less than the quantity: taking from
-// it would leave a negative holding while the counts rise.
-bool holdingToEndHolds(const TTransferOrder& order)
+// one, else by holder, the exact date and document number (a stale order must not fall back on another holding of
+// the holder). Null when it is gone or belongs to another holder.
+const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferOrder& order)
+{
+    if (!order.PrevHoldingGuid.empty()) {
+        const TOwnerInfo* holding = holdings.findByGuid(order.PrevHoldingGuid);
+        return holding && heldBySource(*holding, order.Source) ? holding : nullptr;
+    }
+    const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
+    const std::string date = prevDate > 0 ? packedDateToIsoText(prevDate) : order.PrevDateText;
+    for (const auto& holding : holdings)
+        if (heldBySource(*holding, order.Source) && holding->date == date &&
+            holding->documentNumber == order.PrevDocNo)
+            return holding.get();
+    return nullptr;
+}
+
+// Finds the holding the order ends and names it by its GUID in the order (giving it one when it has none), so that
+// the change, the history line and the done entry all mean that holding. False when it is gone or holds less than
+// the quantity: taking from it would leave a negative holding while the counts rise.
+bool pinHoldingToEnd(TTransferOrder& order)
 {
     auto holdings = LoadHoldersOf(order.Key, 0, true);
-    const TOwnerInfo* holding = nullptr;
-    if (!order.PrevHoldingGuid.empty()) {
-        holding = holdings->findByGuid(order.PrevHoldingGuid);
-    } else {
-        const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
-        holding = holdings->findBestMatch(HolderKeyOf(order.Source.Status, order.Source.Id),
-                                          packedDateToIsoText(prevDate), order.PrevDocNo);
-    }
-    return holding && numberOrZero(holding->quantity) >= order.Quantity;
+    const TOwnerInfo* holding = holdingToEnd(*holdings, order);
+    if (!holding || numberOrZero(holding->quantity) < order.Quantity)
+        return false;
+    if (!order.PrevHoldingGuid.empty())
+        return true;
+    std::string guid = holding->guid;
+    if (guid.empty() && (!AssignHoldingGuid(order.Key, holding->text, guid) || guid.empty()))
+        return false;
+    order.PrevHoldingGuid = guid;
+    return true;
 }
 
 // What refuses the order on the current file; shows the refusal. True when the order may run.
-bool orderMayRun(TMiniDB& db, const TTransferOrder& order)
+bool orderMayRun(TMiniDB& db, TTransferOrder& order)
 {
     if (order.Kind <= tmNone) {
         ShowProgramIncompleteMsg(2);
@@ -78,7 +109,7 @@ bool orderMayRun(TMiniDB& db, const TTransferOrder& order)
         (void)showError(transfer::TransferTextParam(transfer::kKeyNotActive, db.getDisplayName(key)));
         return false;
     }
-    if (endsHolding(order.Kind) && !holdingToEndHolds(order)) {
+    if (endsHolding(order.Kind) && !pinHoldingToEnd(order)) {
         (void)showError(transfer::TransferTextParam(transfer::kHoldingGone, db.getDisplayName(key)));
         return false;
     }

@@ -466,7 +466,8 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
         Order->Dest = {kEndpointRetired, 0};
         break;
     case tmLost:
-        Order->Source = {kEndpointPerson, holder};
+        // A key ring loses its holding as itself, so that its own link to the key is kept in step.
+        Order->Source = {holderStatus, holder};
         Order->Dest = {kEndpointLost, holder};
         break;
     case tmFound:

@@ -83,6 +83,18 @@ int main(int argc, char** argv)
             auto holdings = LoadHoldersOf(id, 0, true);
             const TOwnerInfo* holding = holdings->findByGuid(guid);
             std::cout << "return " << ExecuteReturnOfHolding(holding, "", 0) << "\n";
+        } else if (cmd == "returnof" && in >> id) {
+            // Returns the whole holding of that holder and handover date, found without a GUID.
+            std::int32_t holder = 0;
+            std::string date;
+            in >> holder >> date;
+            (void)db.reloadDB();
+            auto holdings = LoadHoldersOf(id, holder, false);
+            const TOwnerInfo* found = nullptr;
+            for (const auto& holding : *holdings)
+                if (holding->date == date)
+                    found = holding.get();
+            std::cout << "returnof " << ExecuteReturnOfHolding(found, "", 0) << "\n";
         } else if (cmd == "quit") {
             HistoryUnitShutdown();
             MainDB = nullptr;
