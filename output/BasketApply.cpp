@@ -287,10 +287,12 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
         IHandoverPrinting* printing = handoverPrinting();
         const std::int64_t holder = done->Holder;
-        if (inputs.Mode == bmReturn)
-            done->Kind = tmReturnOverview;
-        if (printing && inputs.PrintOverview && MainDB->kindOfId(static_cast<std::int32_t>(holder)) == kKindPerson)
+        // Only the overview of returns is its own document; a single receipt keeps the list's kind.
+        if (printing && inputs.PrintOverview && MainDB->kindOfId(static_cast<std::int32_t>(holder)) == kKindPerson) {
+            if (inputs.Mode == bmReturn)
+                done->Kind = tmReturnOverview;
             printing->PrintHandoverProtocols(holder, std::move(done));
+        }
         if (printing && inputs.PrintSingle && done && done->count() > 0) {
             auto holding = receiptOf(*done);
             printing->PrintSingleReceipt(std::move(holding), std::move(done));

@@ -244,4 +244,43 @@ TEST_F(BasketApplyTest, AReturnNeedsTheReturnRight)
     EXPECT_EQ(handoverSession().memorisedReturns().count(), 1) << "the return is memorised";
 }
 
+// What the basket hands to receipt printing: the kind of the list at the time of each call.
+class KindRecordingPrinting : public IHandoverPrinting
+{
+public:
+    void PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        receiptKind = done ? done->Kind : -1;
+        receiptAction = holding ? holding->action : -1;
+    }
+    void PrintHandoverProtocols(std::int64_t, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        overviewKind = done ? done->Kind : -1;
+    }
+    std::int32_t receiptKind = 0, receiptAction = 0, overviewKind = 0;
+};
+
+// A single receipt of returns is a return receipt (its action word and signature set come from the kind); only the
+// overview is the overview of returns.
+TEST_F(BasketApplyTest, ASingleReceiptOfAReturnKeepsTheReturnKind)
+{
+    KindRecordingPrinting printing;
+    setHandoverPrinting(&printing);
+    for (const bool overview : {false, true}) {
+        const std::string guid = issueTwoToP();
+        auto after = LoadHoldersOf(K, 0, true);
+        basket.AddHolding(*after->findByGuid(guid));
+        marks = {1};
+        TBasketApplyInputs in;
+        in.Mode = bmReturn;
+        in.DateText = "20.02.2025";
+        in.PrintSingle = !overview;
+        in.PrintOverview = overview;
+        ASSERT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Applied);
+    }
+    EXPECT_EQ(printing.receiptKind, tmReturn);
+    EXPECT_EQ(printing.receiptAction, tmReturn) << "the receipt's holding names the return";
+    EXPECT_EQ(printing.overviewKind, tmReturnOverview);
+}
+
 } // namespace
