@@ -262,6 +262,7 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
     const std::int64_t firstKey = prepared->Key;
     auto done = std::make_unique<TDoneTransfersList>();
     bool allDone = true;
+    bool saved = true;
     {
         TWriteAccess access(*db);
         if (!access.held()) {
@@ -269,6 +270,7 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
             return THandoverApplyResult::AccessBlocked;
         }
         ReloadDatabase();
+        TTransferCommit commit(*db);
         TUpdateBracket bracket(*db);
         transfer::THistoryBracket historyBracket;
         (void)db->setIniValue(storeSession().LoggedInUserId, "ReceiptType", std::to_string(ReceiptTypeOf(inputs)));
@@ -286,8 +288,13 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
             if (inputs.Keys.size() > 1)
                 prepared->NewHoldingGuid.clear();
         }
+        bracket.end();
+        saved = commit.settle();
     }
     prepared->Key = firstKey;
+    // The file never got the handover (the save said so): the order stays pending to be tried again.
+    if (!saved)
+        return THandoverApplyResult::NotSaved;
 
     if (hooks.ResetPanel)
         hooks.ResetPanel();

@@ -107,9 +107,12 @@ template <typename Returns> bool inOneBracket(Returns returns)
     TMiniDB* db = access.db();
     if (!db)
         return false;
+    TTransferCommit commit(*db);
     TUpdateBracket update(*db);
     transfer::THistoryBracket history;
-    return returns();
+    const bool all = returns();
+    update.end();
+    return commit.settle() && all;
 }
 
 } // namespace

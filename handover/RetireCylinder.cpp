@@ -64,9 +64,9 @@ bool ApplyRetirement(std::int32_t cylinder, const TRetireInput& input)
     }
     const std::string documentNumber = FormSeqNoText(NextFormSeqNo(true));
     std::string guid;
-    (void)ChangeHolding(guid, cylinder, false, {values.holderType, 0}, values.count, values.date, 0, values.remark,
-                        documentNumber, {}, {}, {}, 0, {});
-    return true;
+    // A refused write keeps the window open with what was typed; the refusal was shown.
+    return ChangeHolding(guid, cylinder, false, {values.holderType, 0}, values.count, values.date, 0, values.remark,
+                         documentNumber, {}, {}, {}, 0, {});
 }
 
 std::string StepRetireDate(std::string_view dateText, bool up)

@@ -213,13 +213,15 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
 }
 
 // Runs apply under a fresh write access, the record locks of ids and one update bracket. A refused access or a record
-// held by another workstation refuses, with its message, before apply runs.
-template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, Apply apply)
+// held by another workstation refuses, with its message, before apply runs. False also when the file could not be
+// saved (saveFailed tells it): nothing of apply stays then.
+template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, Apply apply, bool* saveFailed = nullptr)
 {
     transfer::TFreshWriteAccess access;
     TMiniDB* db = access.db();
     if (!db)
         return false;
+    TTransferCommit commit(*db);
     TRecordLockSet locks(*db);
     const std::string conflict = locks.lockAllOrRecords(ids);
     if (!conflict.empty()) {
@@ -230,9 +232,12 @@ template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, 
     TUpdateBracket update(*db);
     const bool done = apply(*db);
     update.end();
+    const bool saved = commit.settle();
+    if (saveFailed)
+        *saveFailed = !saved;
     locks.unlock();
     access.end();
-    return done;
+    return done && saved;
 }
 
 } // namespace
@@ -243,7 +248,13 @@ bool ExecuteTransferOrder(TTransferOrder* order)
         return false;
     std::vector<std::int32_t> ids;
     addLockIds(*order, ids);
-    return underLocks(ids, [order](TMiniDB& db) { return applyOrder(db, *order); });
+    bool saveFailed = false;
+    const bool done = underLocks(ids, [order](TMiniDB& db) { return applyOrder(db, *order); }, &saveFailed);
+    if (saveFailed) {
+        order->Executed = false;
+        order->NewHoldingGuid.clear();
+    }
+    return done;
 }
 
 bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done)
@@ -257,16 +268,31 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
             addLockIds(*order, ids);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return underLocks(ids, [&](TMiniDB&) {
-        for (int i = 0; i < orders->count(); ++i) {
-            TTransferOrder* order = orders->order(i);
-            if (!ExecuteTransferOrder(order)) {
-                failedIndex = i;
-                return false;
+    const int doneBefore = done ? done->count() : 0;
+    bool saveFailed = false;
+    const bool all = underLocks(
+        ids,
+        [&](TMiniDB&) {
+            for (int i = 0; i < orders->count(); ++i) {
+                TTransferOrder* order = orders->order(i);
+                if (!ExecuteTransferOrder(order)) {
+                    failedIndex = i;
+                    return false;
+                }
+                if (done)
+                    (void)done->AddFromOrder(*order);
             }
-            if (done)
-                (void)done->AddFromOrder(*order);
-        }
-        return true;
-    });
+            return true;
+        },
+        &saveFailed);
+    if (saveFailed) {
+        // The file never got the list: no order counts as done.
+        failedIndex = 0;
+        for (int i = 0; i < orders->count(); ++i)
+            if (TTransferOrder* order = orders->order(i))
+                order->Executed = false;
+        while (done && done->count() > doneBefore)
+            done->deleteAndFree(done->count() - 1);
+    }
+    return all;
 }

@@ -12,6 +12,7 @@
 
 class TDoneTransfersList;
 class TItemList;
+class TMiniDB;
 class TOwnerInfo;
 
 // Carries one order out under the write access and the record locks of key, source and destination (both nest
@@ -24,8 +25,29 @@ bool ExecuteTransferOrder(TTransferOrder* order);
 // order adds its done entry (when a list is given). Stops at the first failure, whose index failedIndex receives
 // (-1 when none failed). A lock held elsewhere refuses the whole list before anything runs. Saves once.
 bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done);
-// The history line of an executed order, to the log of the year of its date.
+// The history line of an executed order, to the log of the year of its date; held back while a TTransferCommit
+// is open.
 void WriteTransferHistoryLine(const TTransferOrder& order);
+
+// Encloses executions whose history lines wait for the save of the file that holds their changes. Scopes nest;
+// the outermost one settles, once the caller's update bracket has ended: when the file was saved (or another
+// caller's bracket still encloses it, or the file's state never saves) the lines are appended; when the save
+// failed they are dropped and the file is read again, so that nothing of the handover stays in memory.
+class TTransferCommit
+{
+public:
+    explicit TTransferCommit(TMiniDB& db);
+    ~TTransferCommit();
+    TTransferCommit(const TTransferCommit&) = delete;
+    TTransferCommit& operator=(const TTransferCommit&) = delete;
+    // False when the save failed (only the outermost scope can tell); settles once.
+    [[nodiscard]] bool settle();
+
+private:
+    TMiniDB& m_db;
+    bool m_settled = false;
+    bool m_saved = true;
+};
 
 // ---- holding shortcuts ----
 // A return of the whole holding to its cabinet (or stock); date 0 means now. False without holding or item, or

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -43,6 +46,32 @@ public:
     int overviews = 0;
     std::int64_t overviewHolder = 0;
     std::unique_ptr<TDoneTransfersList> overviewList;
+};
+
+// While it lives, no file of this process may grow beyond the given size: a save that needs more fails as on a
+// full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 class HandoverApplyTest : public TransferFixture
@@ -134,6 +163,51 @@ TEST_F(HandoverApplyTest, AnIssueFromThePanelWritesTheEnginesIssue)
     // Without document output the handover is done and one notice says so.
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
+}
+
+// The final save fails: the handover is not done, the order stays pending, nothing of it stays in memory and the
+// history holds no line for it; tried again with room, it is done once.
+TEST_F(HandoverApplyTest, AHandoverTheFileNeverGotIsNotReportedAsDone)
+{
+    auto o = pending(tmIssue);
+    const std::string before = snapshot();
+    {
+        FileSizeLimit full(std::filesystem::file_size(dataFile()));
+        EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::NotSaved);
+    }
+    EXPECT_EQ(o->Kind, tmIssue) << "the order stays pending";
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(historyLines(2025).empty());
+    EXPECT_EQ(db.getField(K, "cnt"), "3");
+    EXPECT_EQ(LoadHoldersOf(K, P, false)->count(), 0);
+    EXPECT_FALSE(dialogs.requests().empty()) << "the failed save is shown";
+
+    EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::Applied);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
+    EXPECT_EQ(historyLines(2025).size(), 1u);
+}
+
+// The same for one order carried out alone and for a list.
+TEST_F(HandoverApplyTest, AnOrderOrListTheFileNeverGotAnswersFalse)
+{
+    auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    TTransferOrderList list;
+    (void)list.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2}));
+    TDoneTransfersList done;
+    int failed = -1;
+    const std::string before = snapshot();
+    {
+        FileSizeLimit full(std::filesystem::file_size(dataFile()));
+        EXPECT_FALSE(ExecuteTransferOrder(one.get()));
+        EXPECT_FALSE(one->Executed);
+        EXPECT_FALSE(ExecuteTransferOrderList(&list, failed, &done));
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_FALSE(list.order(0)->Executed);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(historyLines(2025).empty());
+    EXPECT_EQ(db.getField(K, "cnt"), "3");
 }
 
 TEST_F(HandoverApplyTest, NowStoresSecondsAndAPlainDateStoresTheIsoDate)

@@ -1,6 +1,7 @@
 // Orders that must not run leave the database file and the history log byte for byte as they were, release what
 // they took, and say why; among them the two faults mended here: taking from a holding that is gone or too small,
 // and handing over a key deleted meanwhile.
+#include "StationTestSupport.h"
 #include "TransferFixture.h"
 
 #include "foundation/LngUnit.h"
@@ -18,27 +19,6 @@ namespace
 {
 
 using namespace handovertest;
-
-// The second workstation: a helper process on the same data file under its own identity.
-class Station : public testsupport::LineChild
-{
-public:
-    Station(const std::string& dataFile, const std::string& user, const std::string& host)
-        : LineChild(std::string(TEST_PROGS_DIR) + "/handover_station", {dataFile, user, host})
-    {
-    }
-    std::string send(const std::string& command)
-    {
-        post(command);
-        for (;;) {
-            std::string line = readLine();
-            if (line.rfind("message ", 0) != 0)
-                return line;
-            messages.push_back(line.substr(8));
-        }
-    }
-    std::vector<std::string> messages;
-};
 
 // The file bytes an order must not change.
 struct Snapshot {
