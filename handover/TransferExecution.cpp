@@ -1,11 +1,13 @@
 // Carrying out one transfer order, and a list of them under one lock.
 #include "handover/TransferExecution.h"
 
+#include "foundation/ItemListUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/DoneTransfers.h"
 #include "handover/TransferTexts.h"
 #include "handover/MarkedCopyRecords.h"
 #include "shell/UnitCV100Win.h"
+#include "store/DoubleLocks.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
@@ -19,6 +21,9 @@ namespace
 {
 
 using transfer::numberOrZero;
+
+// Numbered text of the language files: the person was deleted meanwhile.
+constexpr int kTextReceiverDeleted = 49;
 
 // Key, destination and source, as far as they name records.
 void addLockIds(const TTransferOrder& order, std::vector<std::int32_t>& ids)
@@ -89,6 +94,31 @@ bool pinHoldingToEnd(TTransferOrder& order)
     return true;
 }
 
+// An issue's receiver as the current file has it: not deleted meanwhile, and not made to hold both keys of a double
+// lock by a key issued meanwhile at another workstation. Shows the refusal.
+bool receiverMayTake(TMiniDB& db, const TTransferOrder& order)
+{
+    if (order.Dest.Status != kEndpointPerson && order.Dest.Status != kEndpointKeyRing)
+        return true;
+    const auto receiver = static_cast<std::int32_t>(order.Dest.Id);
+    if (receiver == 0)
+        return true;
+    if (!db.isActive(receiver)) {
+        (void)showErrorNumbered(kTextReceiverDeleted);
+        return false;
+    }
+    TItemList keys;
+    (void)keys.add(static_cast<TItemValue>(order.Key));
+    std::int32_t lock = FindDoubleLockFor(keys, receiver);
+    if (lock == 0)
+        lock = DoubleLockOfItem(receiver, &keys);
+    if (lock != 0) {
+        ShowLinkedRecordsMsg(lock);
+        return false;
+    }
+    return true;
+}
+
 // What refuses the order on the current file; shows the refusal. True when the order may run.
 bool orderMayRun(TMiniDB& db, TTransferOrder& order)
 {
@@ -109,6 +139,8 @@ bool orderMayRun(TMiniDB& db, TTransferOrder& order)
         (void)showError(transfer::TransferTextParam(transfer::kKeyNotActive, db.getDisplayName(key)));
         return false;
     }
+    if (order.Kind == tmIssue && !receiverMayTake(db, order))
+        return false;
     if (endsHolding(order.Kind) && !pinHoldingToEnd(order)) {
         (void)showError(transfer::TransferTextParam(transfer::kHoldingGone, db.getDisplayName(key)));
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // Carrying out transfer orders on MainDB: the stock count and total of the key, its holder list, the counters of
 // its cabinet links, the marking list and the stamped copies, and one history line per order. The one place where
-// a handover changes data. It tests no right, stock level, double lock or text rule: the callers that need those
-// (the handover page, the basket with the list checks below) run them first.
+// a handover changes data. It tests no right or text rule: the callers that need those (the handover page, the basket
+// with the list checks below) run them first. What another workstation may change meanwhile (a deleted receiver, a
+// double lock, the holding to end) it tests again under the write access.
 #include "handover/TransferOrders.h"
 
 #include <cstdint>
@@ -18,8 +19,9 @@ class TOwnerInfo;
 // Carries one order out under the write access and the record locks of key, source and destination (both nest
 // inside a caller's). True when the fields were written; sets Executed and NewHoldingGuid. Refuses, with a message
 // and nothing written: a refused write access, a record held by another workstation, kind 0 or above 7, a quantity
-// below 1, an order, issue or damage of a key that is no longer active, and an order ending a holding that no
-// longer exists or holds less than the quantity.
+// below 1, an order, issue or damage of a key that is no longer active, an issue to a person or key ring deleted
+// meanwhile or one that would then hold both keys of a double lock, and an order ending a holding that no longer
+// exists, belongs to another holder than the source or holds less than the quantity.
 bool ExecuteTransferOrder(TTransferOrder* order);
 // Carries the orders out in list order under one write access and one lock of all their records; every executed
 // order adds its done entry (when a list is given). Stops at the first failure, whose index failedIndex receives

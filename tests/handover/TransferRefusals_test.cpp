@@ -282,6 +282,28 @@ TEST_F(GuidlessHoldingsTest, AReturnWithoutGuidNamesTheEndedHoldingInItsDoneEntr
     EXPECT_EQ(holdings->at(0)->date, "2025-02-10") << "the other holding is untouched";
 }
 
+// The receiver as the file has it under the write access: deleted meanwhile, or holding the partner key of a double
+// lock issued meanwhile at another workstation.
+TEST_F(RefusalTest, AnIssueToAReceiverChangedMeanwhileIsRefused)
+{
+    // This workstation prepared issues of K to P and to P2 from what it showed.
+    auto toP = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    auto toP2 = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("issue " + std::to_string(K3) + " " + std::to_string(P)), "issue 1");
+    ASSERT_EQ(bert.send("delete " + std::to_string(P2)), "delete 1");
+    ASSERT_EQ(bert.send("quit"), "bye");
+    const Snapshot before = snapshot();
+
+    EXPECT_FALSE(ExecuteTransferOrder(toP.get()));
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_FALSE(ExecuteTransferOrder(toP2.get()));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+}
+
 class DeletedKeyTest : public RefusalTest, public ::testing::WithParamInterface<std::int32_t>
 {
 };
