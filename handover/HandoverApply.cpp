@@ -224,12 +224,15 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     }
     if (deadline > 0 && deadline < date && askErrorYesCancel(numbered(kTextDeadlineBeforeDate)) != mrYes)
         return false;
-    if (inputs.NewStockNegative && WarnNegativeStock(static_cast<std::int32_t>(firstKey))) {
+    const auto negativeStockAccepted = [](std::int64_t key) {
+        if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
+            return true;
         std::string text = CoreText(kCoreTextNegativeStock);
         lngReplacePlaceholder(text, "#13#", "\r");
-        if (askErrorYesCancel(text) != mrYes)
-            return false;
-    }
+        return askErrorYesCancel(text) == mrYes;
+    };
+    if (inputs.NewStockNegative && !negativeStockAccepted(firstKey))
+        return false;
 
     order.Key = firstKey;
     order.Source = source;
@@ -241,6 +244,9 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     order.DateTimeText = dateTimeText;
     order.Deadline = deadline;
     order.Quantity = quantityOf(inputs.QuantityText);
+    // The count shown may be stale: the execution asks again on the count it changes, unless the user already
+    // accepted a stock below zero.
+    order.AskShortOfStock = inputs.NewStockNegative ? nullptr : std::function<bool(std::int64_t)>(negativeStockAccepted);
     return true;
 }
 

@@ -184,6 +184,18 @@ void addLinkAmounts(std::int32_t key, const TTransferEndpoint& end, std::int32_t
         AddCabinetLinkTl(key, cabinet, tl);
 }
 
+// The stock as this file has it now cannot give what an issue or damage takes, and the caller's user does not go on.
+// Two workstations may each have seen the last piece.
+bool stockRefused(TMiniDB& db, const TTransferOrder& order, std::int64_t cnt, std::int32_t d)
+{
+    if (!order.AskShortOfStock || (order.Kind != tmIssue && order.Kind != tmDamaged) || cnt + d >= 0)
+        return false;
+    const auto key = static_cast<std::int32_t>(order.Key);
+    if (db.getField(key, "cnt").empty() && db.getField(key, "total").empty())
+        return false; // a key without a count is never short
+    return !order.AskShortOfStock(order.Key);
+}
+
 // Steps 7 to 11 under the locks and the update bracket. False when nothing (or not all) was written.
 bool applyOrder(TMiniDB& db, TTransferOrder& order)
 {
@@ -193,6 +205,8 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     std::int64_t cnt = numberOrZero(db.getField(key, "cnt"));
     std::int64_t total = numberOrZero(db.getField(key, "total"));
     const std::int32_t d = order.Quantity * order.Sign;
+    if (stockRefused(db, order, cnt, d))
+        return false;
     std::int32_t sourceCt = 0, sourceTl = 0, destCt = 0, destTl = 0;
     bool held = true;
     switch (order.Kind) {

@@ -35,6 +35,7 @@ std::unique_ptr<TTransferOrder> TTransferOrder::clone() const
     copy->RowIndex = RowIndex;
     copy->Executed = Executed;
     copy->NewHoldingGuid = NewHoldingGuid;
+    copy->AskShortOfStock = AskShortOfStock;
     return copy;
 }
 

@@ -8,6 +8,7 @@
 #include "store/HolderLists.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,10 @@ public:
     std::int32_t RowIndex = 0; // basket row the order was made from
     bool Executed = false;
     std::string NewHoldingGuid; // output: the holding created or changed
+    // Asked by the execution, under its locks, when the key's stock count as the file has it then is below what an
+    // issue or damage takes (and the key keeps a count); true goes on. Empty: no question, as when the caller's
+    // user already accepted a stock below zero.
+    std::function<bool(std::int64_t key)> AskShortOfStock;
 
     // Every field copied; Executed and NewHoldingGuid too.
     [[nodiscard]] std::unique_ptr<TTransferOrder> clone() const;

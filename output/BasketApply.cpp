@@ -239,11 +239,19 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         return TBasketApplyResult::Refused;
     }
     if (inputs.Mode != bmReturn) {
-        if (auto keys = ListKeysShortOfStock(*orders);
-            keys && keys->count() > 0 &&
-            taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys), numbered(kTextContinueAnyway), "",
-                        "", true) != 1)
+        auto keys = ListKeysShortOfStock(*orders);
+        const bool shortAccepted = keys && keys->count() > 0;
+        if (shortAccepted && taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys),
+                                         numbered(kTextContinueAnyway), "", "", true) != 1)
             return TBasketApplyResult::Refused;
+        // Another workstation may take the stock meanwhile: the execution asks again on the count it changes.
+        for (int i = 0; !shortAccepted && i < orders->count(); ++i)
+            orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key) {
+                TItemList one;
+                (void)one.add(static_cast<TItemValue>(key));
+                return taskDialog3(owner, numbered(kTextShortOfStock) + namesOf(one), numbered(kTextContinueAnyway),
+                                   "", "", true) == 1;
+            };
     }
     if (!CheckOrderTexts(*orders))
         return TBasketApplyResult::Refused;

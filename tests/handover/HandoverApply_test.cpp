@@ -1,5 +1,6 @@
 // The apply of the handover page's order as data: the checks refuse in their order with nothing written and the
 // order left pending, and an accepted panel writes what the engine writes for the same order.
+#include "StationTestSupport.h"
 #include "TransferFixture.h"
 
 #include "foundation/LngUnit.h"
@@ -208,6 +209,59 @@ TEST_F(HandoverApplyTest, AnOrderOrListTheFileNeverGotAnswersFalse)
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(historyLines(2025).empty());
     EXPECT_EQ(db.getField(K, "cnt"), "3");
+}
+
+// The page showed enough stock, but another workstation took a piece before the write access: the question about a
+// stock below zero comes from the count the execution changes.
+TEST_F(HandoverApplyTest, StockTakenMeanwhileIsAskedAboutOnTheCountThatIsChanged)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    THandoverPageHooks hooks;
+    hooks.RememberChoices = [&] {
+        EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+    };
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    THandoverInputs in = issueInputs();
+    in.QuantityText = "3"; // the page shows 3 in stock
+
+    auto declined = pending(tmIssue);
+    dialogs.answer(mrCancel);
+    EXPECT_NE(ApplyHandover(*declined, in, hooks), THandoverApplyResult::Applied);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.last().text, question);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "2");
+    EXPECT_EQ(LoadHoldersOf(K, P, false)->count(), 0);
+
+    auto accepted = pending(tmIssue);
+    dialogs.answer(mrYes);
+    EXPECT_EQ(ApplyHandover(*accepted, in, hooks), THandoverApplyResult::Applied);
+    EXPECT_EQ(dialogs.last().text, question);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-2") << "taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// A list (the basket) asks per order on the count as the earlier orders of the list left it.
+TEST_F(HandoverApplyTest, AListAsksWhereTheCountRunsOut)
+{
+    TTransferOrderList list;
+    std::vector<std::int64_t> asked;
+    for (int i = 0; i < 4; ++i) {
+        TTransferOrder* o = list.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}));
+        o->RowIndex = i + 1;
+        o->AskShortOfStock = [&asked](std::int64_t key) {
+            asked.push_back(key);
+            return false;
+        };
+    }
+    TDoneTransfersList done;
+    int failed = -1;
+    EXPECT_FALSE(ExecuteTransferOrderList(&list, failed, &done));
+    EXPECT_EQ(failed, 3);
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{K}));
+    EXPECT_EQ(done.count(), 3);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "0");
 }
 
 TEST_F(HandoverApplyTest, NowStoresSecondsAndAPlainDateStoresTheIsoDate)
