@@ -172,6 +172,27 @@ bool takeFromHolding(TTransferOrder& order)
     return written;
 }
 
+// A loss: the holder's holding gives the pieces to a lost holding of the same holder. When the second change
+// fails, the first is undone (the holder list and the holder's link as they were), so nothing is saved half.
+bool loseHolding(TMiniDB& db, TTransferOrder& order)
+{
+    const auto key = static_cast<std::int32_t>(order.Key);
+    const std::string ownBefore = db.getField(key, "own");
+    const auto holder = static_cast<std::int32_t>(order.Source.Id);
+    const std::uint8_t keyKind = db.kindOfId(key);
+    const std::uint8_t holderKind = order.Source.Status == kEndpointKeyRing ? 14 : 5;
+    const bool linkedBefore = holder != 0 && db.isLinked(key, holderKind, holder);
+    if (!takeFromHolding(order))
+        return false;
+    if (newHolding(order, 0))
+        return true;
+    db.setField(key, "own", ownBefore);
+    if (linkedBefore && !db.isLinked(key, holderKind, holder))
+        db.link(key, holder, keyKind, holderKind);
+    order.NewHoldingGuid.clear();
+    return false;
+}
+
 // Link counters of one endpoint; stock without cabinet and pseudo endpoints have none.
 void addLinkAmounts(std::int32_t key, const TTransferEndpoint& end, std::int32_t ct, std::int32_t tl)
 {
@@ -232,8 +253,8 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
         sourceCt = sourceTl = d;
         break;
     case tmLost:
-        // The person's holding ends and a lost holding of the same holder takes its place.
-        held = takeFromHolding(order) && newHolding(order, 0);
+        // The person's holding ends and a lost holding of the same holder takes its place, in one step.
+        held = loseHolding(db, order);
         break;
     case tmNotDamaged:
         cnt += d;
