@@ -216,9 +216,9 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     else
         (void)ParseDateTimeText(dateText, date, dateTimeText); // a bad date is refused just below
     const std::string_view deadlineText = trimBlanks(inputs.DeadlineText);
-    const TPackedDate deadline = deadlineText.empty() ? 0 : textToPackedDate(deadlineText, true);
+    const TPackedDate deadline = deadlineText.empty() ? 0 : ExistingDateOfText(deadlineText);
 
-    if (date == 0 || inputs.DateInvalid || inputs.DeadlineInvalid) {
+    if (date == 0 || inputs.DateInvalid || inputs.DeadlineInvalid || (!deadlineText.empty() && deadline == 0)) {
         (void)showErrorNumbered(kTextDateInvalid);
         return false;
     }

@@ -44,6 +44,12 @@ TTransferOrder* TTransferOrderList::addOrder(std::unique_ptr<TTransferOrder> ord
     return transfer::addOwned(*this, std::move(order));
 }
 
+TPackedDate ExistingDateOfText(std::string_view text)
+{
+    const TPackedDate date = textToPackedDate(text, true);
+    return date != 0 && packedDay(date) <= daysInMonthOfPacked(date) ? date : 0;
+}
+
 std::int32_t SignOfTransferKind(std::int32_t kind)
 {
     switch (kind) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Endpoint statuses; they equal the holder types of holdings (store/HolderLists.h). 2 and 3 both mean stock or the
 // key cabinet given by the id; 2, 3, 4 and 7 name a real record that is locked while the order runs.
@@ -83,3 +84,7 @@ public:
 // The sign of a kind's stock change: +1 for order, return, found and damage revoked, -1 for issue, damaged and
 // lost; 0 for no handover.
 std::int32_t SignOfTransferKind(std::int32_t kind);
+
+// A typed day of a handover date or deadline: the text read with a required day (years 1000..2100); 0 when it reads
+// as none or names a day its month does not have (30.02.2025), which the tolerant date parser would keep.
+[[nodiscard]] TPackedDate ExistingDateOfText(std::string_view text);

@@ -657,8 +657,7 @@ void TTransferPanel::TransferLimitEdChange(const std::string& text)
     if (!TransferLimitEd.Enabled || TransferLimitEd.ReadOnly || !GroupEnabled)
         return;
     const std::string_view trimmed = trimBlanks(text);
-    const TPackedDate date = textToPackedDate(trimmed, true);
-    const bool ok = trimmed.empty() || (date != 0 && packedDay(date) <= daysInMonthOfPacked(date));
+    const bool ok = trimmed.empty() || ExistingDateOfText(trimmed) != 0;
     TransferLimitEd.Look = ok ? TInputLook::Editable : TInputLook::Invalid;
 }
 

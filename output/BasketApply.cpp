@@ -158,7 +158,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             return TBasketApplyResult::Refused;
     }
     const std::string dateText(trimBlanks(inputs.DateText));
-    const TPackedDate date = textToPackedDate(std::string_view(dateText).substr(0, dateText.find(' ')), true);
+    const TPackedDate date = ExistingDateOfText(std::string_view(dateText).substr(0, dateText.find(' ')));
     if (date == 0) {
         taskInfoNumbered(hooks.Owner, kTextDateInvalid);
         return TBasketApplyResult::Refused;
