@@ -246,7 +246,8 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     order.Quantity = quantityOf(inputs.QuantityText);
     // The count shown may be stale: the execution asks again on the count it changes, unless the user already
     // accepted a stock below zero.
-    order.AskShortOfStock = inputs.NewStockNegative ? nullptr : std::function<bool(std::int64_t)>(negativeStockAccepted);
+    order.AskShortOfStock =
+        inputs.NewStockNegative ? nullptr : std::function<bool(std::int64_t)>(negativeStockAccepted);
     return true;
 }
 

@@ -70,8 +70,7 @@ const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferO
     const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
     const std::string date = prevDate > 0 ? packedDateToIsoText(prevDate) : order.PrevDateText;
     for (const auto& holding : holdings)
-        if (heldBySource(*holding, order.Source) && holding->date == date &&
-            holding->documentNumber == order.PrevDocNo)
+        if (heldBySource(*holding, order.Source) && holding->date == date && holding->documentNumber == order.PrevDocNo)
             return holding.get();
     return nullptr;
 }
@@ -316,7 +315,8 @@ bool ExecuteTransferOrder(TTransferOrder* order)
     std::vector<std::int32_t> ids;
     addLockIds(*order, ids);
     bool saveFailed = false;
-    const bool done = underLocks(ids, [order](TMiniDB& db) { return applyOrder(db, *order); }, &saveFailed);
+    const bool done = underLocks(
+        ids, [order](TMiniDB& db) { return applyOrder(db, *order); }, &saveFailed);
     if (saveFailed) {
         order->Executed = false;
         order->NewHoldingGuid.clear();

@@ -249,8 +249,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key) {
                 TItemList one;
                 (void)one.add(static_cast<TItemValue>(key));
-                return taskDialog3(owner, numbered(kTextShortOfStock) + namesOf(one), numbered(kTextContinueAnyway),
-                                   "", "", true) == 1;
+                return taskDialog3(owner, numbered(kTextShortOfStock) + namesOf(one), numbered(kTextContinueAnyway), "",
+                                   "", true) == 1;
             };
     }
     if (!CheckOrderTexts(*orders))

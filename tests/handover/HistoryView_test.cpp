@@ -196,9 +196,10 @@ TEST_F(HistoryRowsTest, AReturnPairsOnlyWithTheIssueOfTheHoldingItEnded)
     (void)step(ending(tmReturn, K2, second, {kEndpointPerson, P}, {kEndpointStock, 0}), "11:00");
     const auto keyRows = rows(4, K2);
     ASSERT_EQ(keyRows.size(), 4u);
-    EXPECT_EQ(column(keyRows, 6), (std::vector<std::string>{"", "", "R\xC3\xBC"
-                                                                    "ck. " +
-                                                                        at("11:00"),
+    EXPECT_EQ(column(keyRows, 6), (std::vector<std::string>{"", "",
+                                                            "R\xC3\xBC"
+                                                            "ck. " +
+                                                                at("11:00"),
                                                             "Ausg. " + at("10:00")}));
 }
 

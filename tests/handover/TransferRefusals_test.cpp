@@ -194,7 +194,8 @@ TEST_F(RefusalTest, AHoldingOfAnotherHolderThanTheSourceIsRefused)
     auto issue = order(tmIssue, K, {kEndpointStock, C}, {kEndpointKeyRing, R}, 2);
     ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
     const Snapshot before = snapshot();
-    for (const TTransferEndpoint from : {TTransferEndpoint{kEndpointPerson, R}, TTransferEndpoint{kEndpointKeyRing, P}}) {
+    for (const TTransferEndpoint from :
+         {TTransferEndpoint{kEndpointPerson, R}, TTransferEndpoint{kEndpointKeyRing, P}}) {
         auto loss = ending(tmLost, K, issue->NewHoldingGuid, from, {kEndpointLost, from.Id});
         EXPECT_FALSE(ExecuteTransferOrder(loss.get()));
         EXPECT_EQ(snapshot(), before);
@@ -227,8 +228,9 @@ protected:
     {
         RefusalTest::SetUp();
         const std::string c = std::to_string(C);
-        db.setField(K, "own", HolderKeyOf(kHolderPerson, P) + "=1|2025-02-10|||||||" + c + ";" +
-                                  HolderKeyOf(kHolderPerson, P) + "=1|2025-02-12|||||||" + c);
+        db.setField(K, "own",
+                    HolderKeyOf(kHolderPerson, P) + "=1|2025-02-10|||||||" + c + ";" + HolderKeyOf(kHolderPerson, P) +
+                        "=1|2025-02-12|||||||" + c);
         db.setField(K, "cnt", "1");
         db.link(K, P, 4, 5);
         db.flushCacheAndSaveDB();

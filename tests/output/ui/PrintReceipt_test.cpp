@@ -140,7 +140,8 @@ protected:
 TEST_F(PrintReceiptTest, TheQuestionNamesTheHandover)
 {
     const std::pair<std::int32_t, std::string> cases[] = {{tmIssue, "Quittung zur Ausgabe an P"},
-                                                          {tmReturn, "Quittung zur R\xC3\xBC" "cknahme von P"},
+                                                          {tmReturn, "Quittung zur R\xC3\xBC"
+                                                                     "cknahme von P"},
                                                           {tmLost, "Quittung zum Verlust von P"}};
     for (const auto& [action, question] : cases) {
         auto holding = issuedHolding(nullptr);
