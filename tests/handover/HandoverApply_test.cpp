@@ -270,6 +270,7 @@ TEST_F(HandoverApplyTest, NowStoresSecondsAndAPlainDateStoresTheIsoDate)
     THandoverInputs in = issueInputs();
     in.DateText = "JeTzT";
     in.DeadlineText.clear();
+    in.QuantityText = "1"; // two issues that leave stock: no question about it
     ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
     EXPECT_EQ(lastHistoryItems()["d"], "2025-02-20" + kNbsp + "09:30:00");
 
