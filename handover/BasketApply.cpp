@@ -159,7 +159,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             return TBasketApplyResult::Refused;
     }
     const std::string dateText(trimBlanks(inputs.DateText));
-    const TPackedDate date = textToPackedDate(std::string_view(dateText).substr(0, dateText.find(' ')), true);
+    const TPackedDate date = ExistingDateOfText(std::string_view(dateText).substr(0, dateText.find(' ')));
     if (date == 0) {
         taskInfoNumbered(hooks.Owner, kTextDateInvalid);
         return TBasketApplyResult::Refused;
@@ -240,11 +240,19 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         return TBasketApplyResult::Refused;
     }
     if (inputs.Mode != bmReturn) {
-        if (auto keys = ListKeysShortOfStock(*orders);
-            keys && keys->count() > 0 &&
-            taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys), numbered(kTextContinueAnyway), "",
-                        "", true) != 1)
+        auto keys = ListKeysShortOfStock(*orders);
+        const bool shortAccepted = keys && keys->count() > 0;
+        if (shortAccepted && taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys),
+                                         numbered(kTextContinueAnyway), "", "", true) != 1)
             return TBasketApplyResult::Refused;
+        // Another workstation may take the stock meanwhile: the execution asks again on the count it changes.
+        for (int i = 0; !shortAccepted && i < orders->count(); ++i)
+            orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key) {
+                TItemList one;
+                (void)one.add(static_cast<TItemValue>(key));
+                return taskDialog3(owner, numbered(kTextShortOfStock) + namesOf(one), numbered(kTextContinueAnyway), "",
+                                   "", true) == 1;
+            };
     }
     if (!CheckOrderTexts(*orders))
         return TBasketApplyResult::Refused;
@@ -288,10 +296,12 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
         IReceiptPrinting* printing = service<IReceiptPrinting>();
         const std::int64_t holder = done->Holder;
-        if (inputs.Mode == bmReturn)
-            done->Kind = tmReturnOverview;
-        if (printing && inputs.PrintOverview && MainDB->kindOfId(static_cast<std::int32_t>(holder)) == kKindPerson)
+        // Only the overview of returns is its own document; a single receipt keeps the list's kind.
+        if (printing && inputs.PrintOverview && MainDB->kindOfId(static_cast<std::int32_t>(holder)) == kKindPerson) {
+            if (inputs.Mode == bmReturn)
+                done->Kind = tmReturnOverview;
             printing->PrintHandoverProtocols(holder, std::move(done), inputs.OverviewForAll);
+        }
         if (printing && inputs.PrintSingle && done && done->count() > 0) {
             auto holding = receiptOf(*done);
             (void)printing->PrintSingleReceipt(std::move(holding), std::move(done));

@@ -212,7 +212,7 @@ Status TBasketTable::MakeTransferOrder(int index, std::unique_ptr<TTransferOrder
         return Status::NumberTooBig;
     TPackedDate deadline = 0;
     if (!t.Deadline.empty()) {
-        deadline = textToPackedDate(std::string_view(t.Deadline).substr(0, t.Deadline.find(' ')), true);
+        deadline = ExistingDateOfText(std::string_view(t.Deadline).substr(0, t.Deadline.find(' ')));
         if (deadline == 0)
             return Status::InvalidDate;
     }

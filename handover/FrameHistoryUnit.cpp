@@ -135,22 +135,41 @@ std::string termFilter(const THistoryDataTermRec& term)
     return filter;
 }
 
-// The date and time of the nearest line after (forward) or before the index that names both record and partner and
-// has the wanted handover kind.
-std::string matchingHandover(const TStringList& lines, int index, const THistoryLineInfoRec& info, bool forward)
+// The date and time of the line that ended the issue's holding (forward) or made the returned holding (backward).
+// Lines that name the holdings' GUIDs ("lig" made, "prelig" ended) match by them alone: a holding ended by a loss
+// has no return, even when the same holder later got and returned the key again. Older lines without GUIDs match the
+// nearest line that names both record and partner with the wanted kind; going forward, a loss of them ends the search.
+std::string matchingHandover(const TStringList& lines, int index, const THistoryLineInfoRec& info,
+                             const std::map<std::string, std::string>& items, bool forward)
 {
     if (info.item.id == 0 || info.holder.id == 0)
         return {};
+    const std::string guid = valueOr(items, forward ? "lig" : "prelig");
     const std::string itemFilter = termFilter(info.item);
     const std::string holderFilter = termFilter(info.holder);
-    const std::string action = forward ? "a=Trans3" : "a=Trans2";
+    const int wanted = forward ? kTransReturn : kTransIssue;
     const int step = forward ? 1 : -1;
     for (int i = index + step; i >= 0 && i < lines.count(); i += step) {
         const std::string& line = lines.strings(i);
-        if (line.find(action) == std::string::npos || line.find(itemFilter) == std::string::npos ||
-            line.find(holderFilter) == std::string::npos)
+        if (line.find("a=Trans") == std::string::npos || line.find(itemFilter) == std::string::npos)
             continue;
-        return HistoryDateText(valueOr(HistoryItems(line), "d"));
+        const auto other = HistoryItems(line);
+        const int kind = handoverKindOf(valueOr(other, "a"));
+        if (!guid.empty()) {
+            if (valueOr(other, forward ? "prelig" : "lig") != guid)
+                continue;
+            if (kind == wanted)
+                return HistoryDateText(valueOr(other, "d"));
+            if (forward && kind == kTransLoss)
+                return {};
+            continue;
+        }
+        if (line.find(holderFilter) == std::string::npos)
+            continue;
+        if (kind == wanted)
+            return HistoryDateText(valueOr(other, "d"));
+        if (forward && kind == kTransLoss)
+            return {};
     }
     return {};
 }
@@ -304,11 +323,11 @@ std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& l
         row.cells[5] = stockText(valueOr(items, "stock"));
         const int kind = handoverKindOf(info.action);
         if (kind == kTransIssue) {
-            const std::string when = matchingHandover(lines, i, info, true);
+            const std::string when = matchingHandover(lines, i, info, items, true);
             if (!when.empty())
                 row.cells[6] = HistoryText(kTextReturnPrefix) + " " + when;
         } else if (kind == kTransReturn) {
-            const std::string when = matchingHandover(lines, i, info, false);
+            const std::string when = matchingHandover(lines, i, info, items, false);
             if (!when.empty())
                 row.cells[6] = HistoryText(kTextIssuePrefix) + " " + when;
         }

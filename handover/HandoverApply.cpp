@@ -207,20 +207,23 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     else
         (void)ParseDateTimeText(dateText, date, dateTimeText); // a bad date is refused just below
     const std::string_view deadlineText = trimBlanks(inputs.DeadlineText);
-    const TPackedDate deadline = deadlineText.empty() ? 0 : textToPackedDate(deadlineText, true);
+    const TPackedDate deadline = deadlineText.empty() ? 0 : ExistingDateOfText(deadlineText);
 
-    if (date == 0 || inputs.DateInvalid || inputs.DeadlineInvalid) {
+    if (date == 0 || inputs.DateInvalid || inputs.DeadlineInvalid || (!deadlineText.empty() && deadline == 0)) {
         (void)showErrorNumbered(kTextDateInvalid);
         return false;
     }
     if (deadline > 0 && deadline < date && askErrorYesCancel(numbered(kTextDeadlineBeforeDate)) != mrYes)
         return false;
-    if (inputs.NewStockNegative && WarnNegativeStock(static_cast<std::int32_t>(firstKey))) {
+    const auto negativeStockAccepted = [](std::int64_t key) {
+        if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
+            return true;
         std::string text = CoreText(kCoreTextNegativeStock);
         lngReplacePlaceholder(text, "#13#", "\r");
-        if (askErrorYesCancel(text) != mrYes)
-            return false;
-    }
+        return askErrorYesCancel(text) == mrYes;
+    };
+    if (inputs.NewStockNegative && !negativeStockAccepted(firstKey))
+        return false;
 
     order.Key = firstKey;
     order.Source = source;
@@ -232,6 +235,10 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     order.DateTimeText = dateTimeText;
     order.Deadline = deadline;
     order.Quantity = quantityOf(inputs.QuantityText);
+    // The count shown may be stale: the execution asks again on the count it changes, unless the user already
+    // accepted a stock below zero.
+    order.AskShortOfStock =
+        inputs.NewStockNegative ? nullptr : std::function<bool(std::int64_t)>(negativeStockAccepted);
     return true;
 }
 
@@ -253,6 +260,7 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
     const std::int64_t firstKey = prepared->Key;
     auto done = std::make_unique<TDoneTransfersList>();
     bool allDone = true;
+    bool saved = true;
     {
         TWriteAccess access(*db);
         if (!access.held()) {
@@ -260,6 +268,7 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
             return THandoverApplyResult::AccessBlocked;
         }
         ReloadDatabase();
+        TTransferCommit commit(*db);
         TUpdateBracket bracket(*db);
         transfer::THistoryBracket historyBracket;
         (void)db->setIniValue(storeSession().LoggedInUserId, "ReceiptType", std::to_string(ReceiptTypeOf(inputs)));
@@ -277,8 +286,13 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
             if (inputs.Keys.size() > 1)
                 prepared->NewHoldingGuid.clear();
         }
+        bracket.end();
+        saved = commit.settle();
     }
     prepared->Key = firstKey;
+    // The file never got the handover (the save said so): the order stays pending to be tried again.
+    if (!saved)
+        return THandoverApplyResult::NotSaved;
 
     if (hooks.ResetPanel)
         hooks.ResetPanel();

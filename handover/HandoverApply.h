@@ -42,6 +42,7 @@ enum class THandoverApplyResult {
     AccessBlocked, // the write access was refused: nothing written, the panel stays filled
     Applied,       // every key was carried out
     Stopped,       // the execution stopped at a key; the keys before it are done and saved
+    NotSaved,      // the file could not be saved (its message was shown): nothing done, the order stays pending
 };
 
 // Runs the checks on the order and the inputs; on true the order carries the date, deadline, quantity, marking,

@@ -6,6 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/UnitCV100Win.h"
+#include "handover/TransferOrders.h"
 #include "store/HolderLists.h"
 
 #include <string>
@@ -21,7 +22,7 @@ THoldingEditResult SaveHoldingProperties(const TOwnerInfo& holding, std::string_
                                          std::string_view remarkText, std::string_view markingText)
 {
     const std::string_view typedDeadline = trimBlanks(deadlineText);
-    const TPackedDate deadline = typedDeadline.empty() ? 0 : textToPackedDate(typedDeadline, true);
+    const TPackedDate deadline = typedDeadline.empty() ? 0 : ExistingDateOfText(typedDeadline);
     if (!typedDeadline.empty() && deadline == 0) {
         (void)showErrorNumbered(kTextDateInvalid);
         return THoldingEditResult::Invalid;

@@ -107,9 +107,12 @@ template <typename Returns> bool inOneBracket(Returns returns)
     TMiniDB* db = access.db();
     if (!db)
         return false;
+    TTransferCommit commit(*db);
     TUpdateBracket update(*db);
     transfer::THistoryBracket history;
-    return returns();
+    const bool all = returns();
+    update.end();
+    return commit.settle() && all;
 }
 
 } // namespace
@@ -137,7 +140,7 @@ TPackedDate DateOfDateText(std::string_view text)
     const std::size_t blank = text.find(' ');
     if (blank != std::string_view::npos && blank > 0)
         text = text.substr(0, blank);
-    return textToPackedDate(text, true);
+    return ExistingDateOfText(text);
 }
 
 bool ParseDateTimeText(std::string_view text, TPackedDate& date, std::string& dateTimeText)
@@ -150,9 +153,7 @@ bool ParseDateTimeText(std::string_view text, TPackedDate& date, std::string& da
         datePart = text.substr(0, blank);
         timePart = trimBlanks(text.substr(blank + 1));
     }
-    date = textToPackedDate(datePart, true);
-    if (date != 0 && packedDay(date) > daysInMonthOfPacked(date))
-        date = 0; // the tolerant parser keeps a day the month does not have (30 February)
+    date = ExistingDateOfText(datePart);
     if (date == 0)
         return false;
     if (timePart.empty())

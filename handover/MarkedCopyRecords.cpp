@@ -105,8 +105,10 @@ bool SetPiecePlace(std::int32_t piece, std::int32_t cabinet, std::string_view ho
     }
     // Link and hook are saved together when the bracket ends (or the caller's, when it holds one).
     TUpdateBracket update(*db);
-    if (!db->setSingleLink(piece, cabinet, kKindKeyPiece, kKindCabinet, access.ticket()))
+    if (!db->setSingleLink(piece, cabinet, kKindKeyPiece, kKindCabinet, access.ticket())) {
+        access.markReturned(); // the refused link returned the ticket already
         return false;
+    }
     db->setField(piece, "po", hook);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "handover/TransferExecution.h"
+#include "handover/TransferOrders.h"
 #include "store/DataFileUnit.h"
 #include "store/HolderLists.h"
 
@@ -44,9 +45,8 @@ int CheckRetireInput(const TRetireInput& input, TRetireValues& values)
     values.count = countOf(input.count);
     if (values.count <= 0)
         return kRetireTextBadCount;
-    // The typed-date parser lets every month have 31 days; a retirement on 30 February would be stored as it is.
-    values.date = textToPackedDate(trimBlanks(input.date), true);
-    if (values.date == 0 || packedDay(values.date) > daysInMonthOfPacked(values.date))
+    values.date = ExistingDateOfText(trimBlanks(input.date));
+    if (values.date == 0)
         return kRetireTextInvalidDate;
     values.remark = std::string(trimBlanks(input.remark));
     return 0;
@@ -64,9 +64,9 @@ bool ApplyRetirement(std::int32_t cylinder, const TRetireInput& input)
     }
     const std::string documentNumber = FormSeqNoText(NextFormSeqNo(true));
     std::string guid;
-    (void)ChangeHolding(guid, cylinder, false, {values.holderType, 0}, values.count, values.date, 0, values.remark,
-                        documentNumber, {}, {}, {}, 0, {});
-    return true;
+    // A refused write keeps the window open with what was typed; the refusal was shown.
+    return ChangeHolding(guid, cylinder, false, {values.holderType, 0}, values.count, values.date, 0, values.remark,
+                         documentNumber, {}, {}, {}, 0, {});
 }
 
 std::string StepRetireDate(std::string_view dateText, bool up)

@@ -38,7 +38,8 @@ struct TRetireValues {
 int CheckRetireInput(const TRetireInput& input, TRetireValues& values);
 // Checks, shows a refusal (232 as information, the others as errors) and answers false; otherwise draws the next
 // receipt number and adds the holding to the cylinder: quantity, date, remark and the number with four digits (an
-// empty number when none could be drawn). True when applied.
+// empty number when none could be drawn). True when applied; false also when the write was refused (its message
+// was shown), so that the window stays open with the inputs.
 bool ApplyRetirement(std::int32_t cylinder, const TRetireInput& input);
 
 // The date field stepped by one day forward (up) or back: the text cut at its first blank is read with a day;

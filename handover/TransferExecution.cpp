@@ -1,12 +1,14 @@
 // Carrying out one transfer order, and a list of them under one lock.
 #include "handover/TransferExecution.h"
 
+#include "foundation/ItemListUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/DoneTransferOrders.h"
 #include "shell/DoneTransfers.h"
 #include "handover/TransferTexts.h"
 #include "handover/MarkedCopyRecords.h"
 #include "shell/UnitCV100Win.h"
+#include "store/DoubleLocks.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
@@ -20,6 +22,9 @@ namespace
 {
 
 using transfer::numberOrZero;
+
+// Numbered text of the language files: the person was deleted meanwhile.
+constexpr int kTextReceiverDeleted = 49;
 
 // Key, destination and source, as far as they name records.
 void addLockIds(const TTransferOrder& order, std::vector<std::int32_t>& ids)
@@ -42,25 +47,80 @@ bool needsActiveKey(std::int32_t kind)
     return kind == tmOrder || kind == tmIssue || kind == tmDamaged;
 }
 
+// The holding belongs to the order's source: same holder and holder type (an old holding without a type stands for
+// a person or a key ring).
+bool heldBySource(const TOwnerInfo& holding, const TTransferEndpoint& source)
+{
+    if (holding.holderId != source.Id)
+        return false;
+    if (holding.holderType == source.Status)
+        return true;
+    return holding.holderType == kHolderNotSet &&
+           (source.Status == kEndpointPerson || source.Status == kEndpointKeyRing);
+}
+
 // The holding an order of kind 3, 5, 6 or 7 ends, as the current file holds it: by its GUID when the order carries
-// one, else by holder, date and document number. Null when it is gone or holds less than the quantity: taking from
-// it would leave a negative holding while the counts rise.
-bool holdingToEndHolds(const TTransferOrder& order)
+// one, else by holder, the exact date and document number (a stale order must not fall back on another holding of
+// the holder). Null when it is gone or belongs to another holder.
+const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferOrder& order)
+{
+    if (!order.PrevHoldingGuid.empty()) {
+        const TOwnerInfo* holding = holdings.findByGuid(order.PrevHoldingGuid);
+        return holding && heldBySource(*holding, order.Source) ? holding : nullptr;
+    }
+    const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
+    const std::string date = prevDate > 0 ? packedDateToIsoText(prevDate) : order.PrevDateText;
+    for (const auto& holding : holdings)
+        if (heldBySource(*holding, order.Source) && holding->date == date && holding->documentNumber == order.PrevDocNo)
+            return holding.get();
+    return nullptr;
+}
+
+// Finds the holding the order ends and names it by its GUID in the order (giving it one when it has none), so that
+// the change, the history line and the done entry all mean that holding. False when it is gone or holds less than
+// the quantity: taking from it would leave a negative holding while the counts rise.
+bool pinHoldingToEnd(TTransferOrder& order)
 {
     auto holdings = LoadHoldersOf(order.Key, 0, true);
-    const TOwnerInfo* holding = nullptr;
-    if (!order.PrevHoldingGuid.empty()) {
-        holding = holdings->findByGuid(order.PrevHoldingGuid);
-    } else {
-        const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
-        holding = holdings->findBestMatch(HolderKeyOf(order.Source.Status, order.Source.Id),
-                                          packedDateToIsoText(prevDate), order.PrevDocNo);
+    const TOwnerInfo* holding = holdingToEnd(*holdings, order);
+    if (!holding || numberOrZero(holding->quantity) < order.Quantity)
+        return false;
+    if (!order.PrevHoldingGuid.empty())
+        return true;
+    std::string guid = holding->guid;
+    if (guid.empty() && (!AssignHoldingGuid(order.Key, holding->text, guid) || guid.empty()))
+        return false;
+    order.PrevHoldingGuid = guid;
+    return true;
+}
+
+// An issue's receiver as the current file has it: not deleted meanwhile, and not made to hold both keys of a double
+// lock by a key issued meanwhile at another workstation. Shows the refusal.
+bool receiverMayTake(TMiniDB& db, const TTransferOrder& order)
+{
+    if (order.Dest.Status != kEndpointPerson && order.Dest.Status != kEndpointKeyRing)
+        return true;
+    const auto receiver = static_cast<std::int32_t>(order.Dest.Id);
+    if (receiver == 0)
+        return true;
+    if (!db.isActive(receiver)) {
+        (void)showErrorNumbered(kTextReceiverDeleted);
+        return false;
     }
-    return holding && numberOrZero(holding->quantity) >= order.Quantity;
+    TItemList keys;
+    (void)keys.add(static_cast<TItemValue>(order.Key));
+    std::int32_t lock = FindDoubleLockFor(keys, receiver);
+    if (lock == 0)
+        lock = DoubleLockOfItem(receiver, &keys);
+    if (lock != 0) {
+        ShowLinkedRecordsMsg(lock);
+        return false;
+    }
+    return true;
 }
 
 // What refuses the order on the current file; shows the refusal. True when the order may run.
-bool orderMayRun(TMiniDB& db, const TTransferOrder& order)
+bool orderMayRun(TMiniDB& db, TTransferOrder& order)
 {
     if (order.Kind <= tmNone) {
         ShowProgramIncompleteMsg(2);
@@ -79,7 +139,9 @@ bool orderMayRun(TMiniDB& db, const TTransferOrder& order)
         (void)showError(transfer::TransferTextParam(transfer::kKeyNotActive, db.getDisplayName(key)));
         return false;
     }
-    if (endsHolding(order.Kind) && !holdingToEndHolds(order)) {
+    if (order.Kind == tmIssue && !receiverMayTake(db, order))
+        return false;
+    if (endsHolding(order.Kind) && !pinHoldingToEnd(order)) {
         (void)showError(transfer::TransferTextParam(transfer::kHoldingGone, db.getDisplayName(key)));
         return false;
     }
@@ -110,6 +172,27 @@ bool takeFromHolding(TTransferOrder& order)
     return written;
 }
 
+// A loss: the holder's holding gives the pieces to a lost holding of the same holder. When the second change
+// fails, the first is undone (the holder list and the holder's link as they were), so nothing is saved half.
+bool loseHolding(TMiniDB& db, TTransferOrder& order)
+{
+    const auto key = static_cast<std::int32_t>(order.Key);
+    const std::string ownBefore = db.getField(key, "own");
+    const auto holder = static_cast<std::int32_t>(order.Source.Id);
+    const std::uint8_t keyKind = db.kindOfId(key);
+    const std::uint8_t holderKind = order.Source.Status == kEndpointKeyRing ? 14 : 5;
+    const bool linkedBefore = holder != 0 && db.isLinked(key, holderKind, holder);
+    if (!takeFromHolding(order))
+        return false;
+    if (newHolding(order, 0))
+        return true;
+    db.setField(key, "own", ownBefore);
+    if (linkedBefore && !db.isLinked(key, holderKind, holder))
+        db.link(key, holder, keyKind, holderKind);
+    order.NewHoldingGuid.clear();
+    return false;
+}
+
 // Link counters of one endpoint; stock without cabinet and pseudo endpoints have none.
 void addLinkAmounts(std::int32_t key, const TTransferEndpoint& end, std::int32_t ct, std::int32_t tl)
 {
@@ -122,6 +205,18 @@ void addLinkAmounts(std::int32_t key, const TTransferEndpoint& end, std::int32_t
         AddCabinetLinkTl(key, cabinet, tl);
 }
 
+// The stock as this file has it now cannot give what an issue or damage takes, and the caller's user does not go on.
+// Two workstations may each have seen the last piece.
+bool stockRefused(TMiniDB& db, const TTransferOrder& order, std::int64_t cnt, std::int32_t d)
+{
+    if (!order.AskShortOfStock || (order.Kind != tmIssue && order.Kind != tmDamaged) || cnt + d >= 0)
+        return false;
+    const auto key = static_cast<std::int32_t>(order.Key);
+    if (db.getField(key, "cnt").empty() && db.getField(key, "total").empty())
+        return false; // a key without a count is never short
+    return !order.AskShortOfStock(order.Key);
+}
+
 // Steps 7 to 11 under the locks and the update bracket. False when nothing (or not all) was written.
 bool applyOrder(TMiniDB& db, TTransferOrder& order)
 {
@@ -131,6 +226,8 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     std::int64_t cnt = numberOrZero(db.getField(key, "cnt"));
     std::int64_t total = numberOrZero(db.getField(key, "total"));
     const std::int32_t d = order.Quantity * order.Sign;
+    if (stockRefused(db, order, cnt, d))
+        return false;
     std::int32_t sourceCt = 0, sourceTl = 0, destCt = 0, destTl = 0;
     bool held = true;
     switch (order.Kind) {
@@ -156,8 +253,8 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
         sourceCt = sourceTl = d;
         break;
     case tmLost:
-        // The person's holding ends and a lost holding of the same holder takes its place.
-        held = takeFromHolding(order) && newHolding(order, 0);
+        // The person's holding ends and a lost holding of the same holder takes its place, in one step.
+        held = loseHolding(db, order);
         break;
     case tmNotDamaged:
         cnt += d;
@@ -183,13 +280,15 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
 }
 
 // Runs apply under a fresh write access, the record locks of ids and one update bracket. A refused access or a record
-// held by another workstation refuses, with its message, before apply runs.
-template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, Apply apply)
+// held by another workstation refuses, with its message, before apply runs. False also when the file could not be
+// saved (saveFailed tells it): nothing of apply stays then.
+template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, Apply apply, bool* saveFailed = nullptr)
 {
     transfer::TFreshWriteAccess access;
     TMiniDB* db = access.db();
     if (!db)
         return false;
+    TTransferCommit commit(*db);
     TRecordLockSet locks(*db);
     const std::string conflict = locks.lockAllOrRecords(ids);
     if (!conflict.empty()) {
@@ -200,9 +299,12 @@ template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, 
     TUpdateBracket update(*db);
     const bool done = apply(*db);
     update.end();
+    const bool saved = commit.settle();
+    if (saveFailed)
+        *saveFailed = !saved;
     locks.unlock();
     access.end();
-    return done;
+    return done && saved;
 }
 
 } // namespace
@@ -213,7 +315,14 @@ bool ExecuteTransferOrder(TTransferOrder* order)
         return false;
     std::vector<std::int32_t> ids;
     addLockIds(*order, ids);
-    return underLocks(ids, [order](TMiniDB& db) { return applyOrder(db, *order); });
+    bool saveFailed = false;
+    const bool done = underLocks(
+        ids, [order](TMiniDB& db) { return applyOrder(db, *order); }, &saveFailed);
+    if (saveFailed) {
+        order->Executed = false;
+        order->NewHoldingGuid.clear();
+    }
+    return done;
 }
 
 bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done)
@@ -227,16 +336,31 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
             addLockIds(*order, ids);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return underLocks(ids, [&](TMiniDB&) {
-        for (int i = 0; i < orders->count(); ++i) {
-            TTransferOrder* order = orders->order(i);
-            if (!ExecuteTransferOrder(order)) {
-                failedIndex = i;
-                return false;
+    const int doneBefore = done ? done->count() : 0;
+    bool saveFailed = false;
+    const bool all = underLocks(
+        ids,
+        [&](TMiniDB&) {
+            for (int i = 0; i < orders->count(); ++i) {
+                TTransferOrder* order = orders->order(i);
+                if (!ExecuteTransferOrder(order)) {
+                    failedIndex = i;
+                    return false;
+                }
+                if (done)
+                    (void)AddFromOrder(*done, *order);
             }
-            if (done)
-                (void)AddFromOrder(*done, *order);
-        }
-        return true;
-    });
+            return true;
+        },
+        &saveFailed);
+    if (saveFailed) {
+        // The file never got the list: no order counts as done.
+        failedIndex = 0;
+        for (int i = 0; i < orders->count(); ++i)
+            if (TTransferOrder* order = orders->order(i))
+                order->Executed = false;
+        while (done && done->count() > doneBefore)
+            done->deleteAndFree(done->count() - 1);
+    }
+    return all;
 }

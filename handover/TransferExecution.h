@@ -1,8 +1,9 @@
 #pragma once
 // Carrying out transfer orders on MainDB: the stock count and total of the key, its holder list, the counters of
 // its cabinet links, the marking list and the stamped copies, and one history line per order. The one place where
-// a handover changes data. It tests no right, stock level, double lock or text rule: the callers that need those
-// (the handover page, the basket with the list checks below) run them first.
+// a handover changes data. It tests no right or text rule: the callers that need those (the handover page, the basket
+// with the list checks below) run them first. What another workstation may change meanwhile (a deleted receiver, a
+// double lock, the holding to end) it tests again under the write access.
 #include "handover/TransferOrders.h"
 
 #include <cstdint>
@@ -12,20 +13,43 @@
 
 class TDoneTransfersList;
 class TItemList;
+class TMiniDB;
 class TOwnerInfo;
 
 // Carries one order out under the write access and the record locks of key, source and destination (both nest
 // inside a caller's). True when the fields were written; sets Executed and NewHoldingGuid. Refuses, with a message
 // and nothing written: a refused write access, a record held by another workstation, kind 0 or above 7, a quantity
-// below 1, an order, issue or damage of a key that is no longer active, and an order ending a holding that no
-// longer exists or holds less than the quantity.
+// below 1, an order, issue or damage of a key that is no longer active, an issue to a person or key ring deleted
+// meanwhile or one that would then hold both keys of a double lock, and an order ending a holding that no longer
+// exists, belongs to another holder than the source or holds less than the quantity.
 bool ExecuteTransferOrder(TTransferOrder* order);
 // Carries the orders out in list order under one write access and one lock of all their records; every executed
 // order adds its done entry (when a list is given). Stops at the first failure, whose index failedIndex receives
 // (-1 when none failed). A lock held elsewhere refuses the whole list before anything runs. Saves once.
 bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done);
-// The history line of an executed order, to the log of the year of its date.
+// The history line of an executed order, to the log of the year of its date; held back while a TTransferCommit
+// is open.
 void WriteTransferHistoryLine(const TTransferOrder& order);
+
+// Encloses executions whose history lines wait for the save of the file that holds their changes. Scopes nest;
+// the outermost one settles, once the caller's update bracket has ended: when the file was saved (or another
+// caller's bracket still encloses it, or the file's state never saves) the lines are appended; when the save
+// failed they are dropped and the file is read again, so that nothing of the handover stays in memory.
+class TTransferCommit
+{
+public:
+    explicit TTransferCommit(TMiniDB& db);
+    ~TTransferCommit();
+    TTransferCommit(const TTransferCommit&) = delete;
+    TTransferCommit& operator=(const TTransferCommit&) = delete;
+    // False when the save failed (only the outermost scope can tell); settles once.
+    [[nodiscard]] bool settle();
+
+private:
+    TMiniDB& m_db;
+    bool m_settled = false;
+    bool m_saved = true;
+};
 
 // ---- holding shortcuts ----
 // A return of the whole holding to its cabinet (or stock); date 0 means now. False without holding or item, or

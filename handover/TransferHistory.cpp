@@ -8,8 +8,20 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 
+#include <vector>
+
 namespace
 {
+
+// A history line held back until the file holding its change is saved.
+struct TWaitingLine {
+    std::string year;
+    std::string line;
+    TPackedDate date = 0;
+};
+
+int gCommitDepth = 0;
+std::vector<TWaitingLine> gWaitingLines;
 
 bool namesHolder(const TTransferEndpoint& end)
 {
@@ -73,6 +85,47 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
     AppendOptionalHistoryItem(line, "lig", order.NewHoldingGuid);
     AppendOptionalHistoryItem(line, "prelig", order.PrevHoldingGuid);
     AppendOptionalHistoryItem(line, "r", order.Remark);
-    (void)AddHistoryLine(std::string_view(when).substr(0, 4), line, true);
-    noteBackdating(textToPackedDate(std::string_view(when).substr(0, 10), true));
+    TWaitingLine waiting{std::string(std::string_view(when).substr(0, 4)), std::move(line),
+                         textToPackedDate(std::string_view(when).substr(0, 10), true)};
+    if (gCommitDepth > 0) {
+        gWaitingLines.push_back(std::move(waiting));
+        return;
+    }
+    (void)AddHistoryLine(waiting.year, waiting.line, true);
+    noteBackdating(waiting.date);
+}
+
+TTransferCommit::TTransferCommit(TMiniDB& db) : m_db(db)
+{
+    ++gCommitDepth;
+}
+
+TTransferCommit::~TTransferCommit()
+{
+    (void)settle();
+}
+
+bool TTransferCommit::settle()
+{
+    if (m_settled)
+        return m_saved;
+    m_settled = true;
+    if (--gCommitDepth > 0)
+        return m_saved;
+    // A save is known to have failed only when nothing encloses the bracket that ended and the file may be
+    // saved at all (a demo or past state never saves).
+    m_saved = m_db.updateNesting() > 0 || m_db.loadState() != TMiniDB::kLoadOk || !m_db.isModified();
+    std::vector<TWaitingLine> lines;
+    lines.swap(gWaitingLines);
+    if (lines.empty()) // nothing was executed: a change of another kind is not this scope's to judge
+        return m_saved = true;
+    if (!m_saved) {
+        (void)m_db.rereadAfterFailedSave();
+        return false;
+    }
+    for (const TWaitingLine& waiting : lines) {
+        (void)AddHistoryLine(waiting.year, waiting.line, true);
+        noteBackdating(waiting.date);
+    }
+    return true;
 }

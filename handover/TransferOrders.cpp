@@ -35,12 +35,19 @@ std::unique_ptr<TTransferOrder> TTransferOrder::clone() const
     copy->RowIndex = RowIndex;
     copy->Executed = Executed;
     copy->NewHoldingGuid = NewHoldingGuid;
+    copy->AskShortOfStock = AskShortOfStock;
     return copy;
 }
 
 TTransferOrder* TTransferOrderList::addOrder(std::unique_ptr<TTransferOrder> order)
 {
     return transfer::addOwned(*this, std::move(order));
+}
+
+TPackedDate ExistingDateOfText(std::string_view text)
+{
+    const TPackedDate date = textToPackedDate(text, true);
+    return date != 0 && packedDay(date) <= daysInMonthOfPacked(date) ? date : 0;
 }
 
 std::int32_t SignOfTransferKind(std::int32_t kind)

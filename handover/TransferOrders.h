@@ -8,8 +8,10 @@
 #include "store/HolderLists.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // Endpoint statuses; they equal the holder types of holdings (store/HolderLists.h). 2 and 3 both mean stock or the
 // key cabinet given by the id; 2, 3, 4 and 7 name a real record that is locked while the order runs.
@@ -62,6 +64,10 @@ public:
     std::int32_t RowIndex = 0; // basket row the order was made from
     bool Executed = false;
     std::string NewHoldingGuid; // output: the holding created or changed
+    // Asked by the execution, under its locks, when the key's stock count as the file has it then is below what an
+    // issue or damage takes (and the key keeps a count); true goes on. Empty: no question, as when the caller's
+    // user already accepted a stock below zero.
+    std::function<bool(std::int64_t key)> AskShortOfStock;
 
     // Every field copied; Executed and NewHoldingGuid too.
     [[nodiscard]] std::unique_ptr<TTransferOrder> clone() const;
@@ -78,3 +84,7 @@ public:
 // The sign of a kind's stock change: +1 for order, return, found and damage revoked, -1 for issue, damaged and
 // lost; 0 for no handover.
 std::int32_t SignOfTransferKind(std::int32_t kind);
+
+// A typed day of a handover date or deadline: the text read with a required day (years 1000..2100); 0 when it reads
+// as none or names a day its month does not have (30.02.2025), which the tolerant date parser would keep.
+[[nodiscard]] TPackedDate ExistingDateOfText(std::string_view text);

@@ -466,7 +466,8 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
         Order->Dest = {kEndpointRetired, 0};
         break;
     case tmLost:
-        Order->Source = {kEndpointPerson, holder};
+        // A key ring loses its holding as itself, so that its own link to the key is kept in step.
+        Order->Source = {holderStatus, holder};
         Order->Dest = {kEndpointLost, holder};
         break;
     case tmFound:
@@ -656,8 +657,7 @@ void TTransferPanel::TransferLimitEdChange(const std::string& text)
     if (!TransferLimitEd.Enabled || TransferLimitEd.ReadOnly || !GroupEnabled)
         return;
     const std::string_view trimmed = trimBlanks(text);
-    const TPackedDate date = textToPackedDate(trimmed, true);
-    const bool ok = trimmed.empty() || (date != 0 && packedDay(date) <= daysInMonthOfPacked(date));
+    const bool ok = trimmed.empty() || ExistingDateOfText(trimmed) != 0;
     TransferLimitEd.Look = ok ? TInputLook::Editable : TInputLook::Invalid;
 }
 

@@ -18,9 +18,11 @@ namespace
 
 TLngUnitTexts& texts()
 {
-    static TLngUnitTexts t(
-        "PrintSelectEinzelquittungUnit",
-        {{10, "Schlüsselquittung"}, {15, "Quittung zur Ausgabe an"}, {20, "Druckvorlage nicht gefunden:"}});
+    static TLngUnitTexts t("PrintSelectEinzelquittungUnit", {{10, "Schlüsselquittung"},
+                                                             {15, "Quittung zur Ausgabe an"},
+                                                             {16, "Quittung zur Rücknahme von"},
+                                                             {17, "Quittung zum Verlust von"},
+                                                             {20, "Druckvorlage nicht gefunden:"}});
     return t;
 }
 

@@ -31,5 +31,6 @@ void FillReceiptOrder(TPrintOrder& order, const TOwnerInfo& holding);
 bool MissingWordTemplate(const TPrintOrder& order, std::string& fileName);
 // The error box "Druckvorlage nicht gefunden:", a line break and the file name.
 void ShowMissingTemplate(const std::string& fileName);
-// The translated texts of the receipt unit: 10 "Schlüsselquittung", 15 "Quittung zur Ausgabe an".
+// The translated texts of the receipt unit: 10 "Schlüsselquittung", 15 "Quittung zur Ausgabe an", 16 "Quittung zur
+// Rücknahme von", 17 "Quittung zum Verlust von".
 std::string ReceiptText(int n);

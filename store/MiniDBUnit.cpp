@@ -195,6 +195,14 @@ ReloadResult TMiniDB::reloadDB()
     return result;
 }
 
+ReloadResult TMiniDB::rereadAfterFailedSave()
+{
+    // The changed current record must not be written back over the line read, nor the old identity stop the read.
+    m_currentChanged = false;
+    m_remembered = {};
+    return reloadDB();
+}
+
 bool TMiniDB::fileNeedsReading(ReloadResult& answer)
 {
     TFileSizeAndTime current;

@@ -76,6 +76,8 @@ public:
 
     // ---- loading and saving ----
     ReloadResult reloadDB();
+    // Reads the file again although it looks unchanged, dropping the changes a failed save could not write.
+    ReloadResult rereadAfterFailedSave();
     Status loadFromCVD();
     // Saves when modified (not inside an update bracket, never after a load failure).
     void saveDB();

@@ -6,6 +6,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
 #include "handover/HoldingProperties.h"
+#include "handover/TransferOrders.h"
 #include "handover/TransferTexts.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -210,7 +211,7 @@ void TFristEdForm::SaveBtnClick()
 void TFristEdForm::FristEdChange()
 {
     const std::string_view text = trimBlanks(FristEd->text().toStdString());
-    const bool valid = text.empty() || textToPackedDate(text, true) != 0;
+    const bool valid = text.empty() || ExistingDateOfText(text) != 0;
     QPalette palette = FristEd->palette();
     palette.setColor(QPalette::Base, valid ? QColor(Qt::white) : winColorToQColor(kInvalidColour));
     FristEd->setPalette(palette);

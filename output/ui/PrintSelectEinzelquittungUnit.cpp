@@ -27,6 +27,8 @@ bool TSelWin_Einzelquittung::Run(std::unique_ptr<TOwnerInfo> holding, std::uniqu
     if (!holding || RightDenied(gUserAuth, UserCanPrint))
         return false;
     Holder = holding->holderId;
+    // The question names the handover the receipt is about.
+    const int question = holding->action == tmReturn ? 16 : holding->action == tmLost ? 17 : 15;
     delete Order;
     Order = new TPrintOrder;
     if (done)
@@ -43,8 +45,8 @@ bool TSelWin_Einzelquittung::Run(std::unique_ptr<TOwnerInfo> holding, std::uniqu
     const bool named = MainDB && holder > 0 && !MainDB->getField(holder, "n").empty();
     frame->ClearWhatChoices();
     if (named)
-        frame->AddWhatChoice(ReceiptText(15) + " " + MainDB->getDisplayName(holder), kReceiptWhatIndex, true, false,
-                             true);
+        frame->AddWhatChoice(ReceiptText(question) + " " + MainDB->getDisplayName(holder), kReceiptWhatIndex, true,
+                             false, true);
     else
         frame->AddWhatChoice(ReceiptText(10), kReceiptWhatIndex, false, false, true);
     frame->PdfRadio->setChecked(true);

@@ -13,6 +13,7 @@
 #include "store/HolderLists.h"
 #include "shell/Services.h"
 #include "shell/ReceiptPrinting.h"
+#include "support/ReceiptPrintingStub.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,46 @@ TEST_F(BasketApplyTest, AReturnNeedsTheReturnRight)
     EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
     EXPECT_TRUE(basket.isEmpty());
     EXPECT_EQ(handoverSession().memorisedReturns().count(), 1) << "the return is memorised";
+}
+
+// What the basket hands to receipt printing: the kind of the list at the time of each call.
+class KindRecordingPrinting : public TReceiptPrintingStub
+{
+public:
+    bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
+    {
+        receiptKind = done ? done->Kind : -1;
+        receiptAction = holding ? holding->action : -1;
+        return true;
+    }
+    void PrintHandoverProtocols(std::int64_t, std::unique_ptr<TDoneTransfersList> done, bool) override
+    {
+        overviewKind = done ? done->Kind : -1;
+    }
+    std::int32_t receiptKind = 0, receiptAction = 0, overviewKind = 0;
+};
+
+// A single receipt of returns is a return receipt (its action word and signature set come from the kind); only the
+// overview is the overview of returns.
+TEST_F(BasketApplyTest, ASingleReceiptOfAReturnKeepsTheReturnKind)
+{
+    KindRecordingPrinting printing;
+    TScopedService<IReceiptPrinting> installed(&printing);
+    for (const bool overview : {false, true}) {
+        const std::string guid = issueTwoToP();
+        auto after = LoadHoldersOf(K, 0, true);
+        basket.AddHolding(*after->findByGuid(guid));
+        marks = {1};
+        TBasketApplyInputs in;
+        in.Mode = bmReturn;
+        in.DateText = "20.02.2025";
+        in.PrintSingle = !overview;
+        in.PrintOverview = overview;
+        ASSERT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Applied);
+    }
+    EXPECT_EQ(printing.receiptKind, tmReturn);
+    EXPECT_EQ(printing.receiptAction, tmReturn) << "the receipt's holding names the return";
+    EXPECT_EQ(printing.overviewKind, tmReturnOverview);
 }
 
 } // namespace

@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BasketOrderTest,
                                            OrderCase{"QuantityZero", "0", "", false, Status::NumberZeroOrNegative},
                                            OrderCase{"QuantityNoNumber", "x", "", false, Status::NumberZeroOrNegative},
                                            OrderCase{"DeadlineNoDate", "1", "bald", false, Status::InvalidDate},
+                                           OrderCase{"DeadlineDayNotInMonth", "1", "30.02.2025", false,
+                                                     Status::InvalidDate},
                                            OrderCase{"Return", "2", "", true, Status::Ok},
                                            OrderCase{"MoreThanHeld", "3", "", true, Status::NumberTooBig}),
                          [](const auto& info) { return std::string(info.param.name); });

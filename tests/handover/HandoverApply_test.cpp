@@ -1,5 +1,6 @@
 // The apply of the handover page's order as data: the checks refuse in their order with nothing written and the
 // order left pending, and an accepted panel writes what the engine writes for the same order.
+#include "StationTestSupport.h"
 #include "TransferFixture.h"
 
 #include "foundation/LngUnit.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -49,6 +53,32 @@ public:
     std::int64_t overviewHolder = 0;
     std::unique_ptr<TDoneTransfersList> overviewList;
     bool overviewAllHeld = false;
+};
+
+// While it lives, no file of this process may grow beyond the given size: a save that needs more fails as on a
+// full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 class HandoverApplyTest : public TransferFixture
@@ -142,12 +172,111 @@ TEST_F(HandoverApplyTest, AnIssueFromThePanelWritesTheEnginesIssue)
     EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Information);
 }
 
+// The final save fails: the handover is not done, the order stays pending, nothing of it stays in memory and the
+// history holds no line for it; tried again with room, it is done once.
+TEST_F(HandoverApplyTest, AHandoverTheFileNeverGotIsNotReportedAsDone)
+{
+    auto o = pending(tmIssue);
+    const std::string before = snapshot();
+    {
+        FileSizeLimit full(std::filesystem::file_size(dataFile()));
+        EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::NotSaved);
+    }
+    EXPECT_EQ(o->Kind, tmIssue) << "the order stays pending";
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(historyLines(2025).empty());
+    EXPECT_EQ(db.getField(K, "cnt"), "3");
+    EXPECT_EQ(LoadHoldersOf(K, P, false)->count(), 0);
+    EXPECT_FALSE(dialogs.requests().empty()) << "the failed save is shown";
+
+    EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::Applied);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
+    EXPECT_EQ(historyLines(2025).size(), 1u);
+}
+
+// The same for one order carried out alone and for a list.
+TEST_F(HandoverApplyTest, AnOrderOrListTheFileNeverGotAnswersFalse)
+{
+    auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    TTransferOrderList list;
+    (void)list.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2}));
+    TDoneTransfersList done;
+    int failed = -1;
+    const std::string before = snapshot();
+    {
+        FileSizeLimit full(std::filesystem::file_size(dataFile()));
+        EXPECT_FALSE(ExecuteTransferOrder(one.get()));
+        EXPECT_FALSE(one->Executed);
+        EXPECT_FALSE(ExecuteTransferOrderList(&list, failed, &done));
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_FALSE(list.order(0)->Executed);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(historyLines(2025).empty());
+    EXPECT_EQ(db.getField(K, "cnt"), "3");
+}
+
+// The page showed enough stock, but another workstation took a piece before the write access: the question about a
+// stock below zero comes from the count the execution changes.
+TEST_F(HandoverApplyTest, StockTakenMeanwhileIsAskedAboutOnTheCountThatIsChanged)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    THandoverPageHooks hooks;
+    hooks.RememberChoices = [&] {
+        EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+    };
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    THandoverInputs in = issueInputs();
+    in.QuantityText = "3"; // the page shows 3 in stock
+
+    auto declined = pending(tmIssue);
+    dialogs.answer(mrCancel);
+    EXPECT_NE(ApplyHandover(*declined, in, hooks), THandoverApplyResult::Applied);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.last().text, question);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "2");
+    EXPECT_EQ(LoadHoldersOf(K, P, false)->count(), 0);
+
+    auto accepted = pending(tmIssue);
+    dialogs.answer(mrYes);
+    EXPECT_EQ(ApplyHandover(*accepted, in, hooks), THandoverApplyResult::Applied);
+    EXPECT_EQ(dialogs.last().text, question);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-2") << "taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// A list (the basket) asks per order on the count as the earlier orders of the list left it.
+TEST_F(HandoverApplyTest, AListAsksWhereTheCountRunsOut)
+{
+    TTransferOrderList list;
+    std::vector<std::int64_t> asked;
+    for (int i = 0; i < 4; ++i) {
+        TTransferOrder* o = list.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}));
+        o->RowIndex = i + 1;
+        o->AskShortOfStock = [&asked](std::int64_t key) {
+            asked.push_back(key);
+            return false;
+        };
+    }
+    TDoneTransfersList done;
+    int failed = -1;
+    EXPECT_FALSE(ExecuteTransferOrderList(&list, failed, &done));
+    EXPECT_EQ(failed, 3);
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{K}));
+    EXPECT_EQ(done.count(), 3);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "0");
+}
+
 TEST_F(HandoverApplyTest, NowStoresSecondsAndAPlainDateStoresTheIsoDate)
 {
     auto o = pending(tmIssue);
     THandoverInputs in = issueInputs();
     in.DateText = "JeTzT";
     in.DeadlineText.clear();
+    in.QuantityText = "1"; // two issues that leave stock: no question about it
     ASSERT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
     EXPECT_EQ(lastHistoryItems()["d"], "2025-02-20" + kNbsp + "09:30:00");
 
@@ -245,6 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                         in.DateText = "10.02.2025 25:00";
                         in.DateInvalid = true;
                     },
+                    {},
+                    [] { return numbered(230); }},
+        RefusalCase{"DeadlineDayNotInMonth",
+                    [](auto&, auto&, THandoverInputs& in) { in.DeadlineText = "30.02.2025"; },
                     {},
                     [] { return numbered(230); }},
         RefusalCase{"DeadlineBeforeDateCancelled",

@@ -180,6 +180,29 @@ TEST_F(HistoryRowsTest, IssueAndReturnPointAtEachOther)
                                       returned);
 }
 
+// The engine's lines name the holdings they make and end: the first issue, ended by a loss, shows no return,
+// although the same person later got the key again and returned it.
+TEST_F(HistoryRowsTest, AReturnPairsOnlyWithTheIssueOfTheHoldingItEnded)
+{
+    const auto step = [this](std::unique_ptr<TTransferOrder> o, const std::string& time) {
+        o->DateTimeText = "2025-02-20" + kNbsp + time;
+        EXPECT_TRUE(ExecuteTransferOrder(o.get()));
+        return o->NewHoldingGuid;
+    };
+    const auto at = [](const std::string& time) { return isoDateToDisplayText("2025-02-20") + " " + time; };
+    const std::string first = step(order(tmIssue, K2, {kEndpointStock, 0}, {kEndpointPerson, P}), "08:00");
+    (void)step(ending(tmLost, K2, first, {kEndpointPerson, P}, {kEndpointLost, P}), "09:00");
+    const std::string second = step(order(tmIssue, K2, {kEndpointStock, 0}, {kEndpointPerson, P}), "10:00");
+    (void)step(ending(tmReturn, K2, second, {kEndpointPerson, P}, {kEndpointStock, 0}), "11:00");
+    const auto keyRows = rows(4, K2);
+    ASSERT_EQ(keyRows.size(), 4u);
+    EXPECT_EQ(column(keyRows, 6), (std::vector<std::string>{"", "",
+                                                            "R\xC3\xBC"
+                                                            "ck. " +
+                                                                at("11:00"),
+                                                            "Ausg. " + at("10:00")}));
+}
+
 TEST_F(HistoryRowsTest, NamesOfRenamedAndAnonymisedRecords)
 {
     const auto keyRows = rows(4, K);

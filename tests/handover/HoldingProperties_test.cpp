@@ -77,6 +77,9 @@ TEST_F(HoldingPropertiesTest, AnInvalidDeadlineChangesNothing)
     const std::string before = testsupport::readFileBytes(dataFile());
     EXPECT_EQ(SaveHoldingProperties(*h, "32.13.2025", "x", "A7"), THoldingEditResult::Invalid);
     EXPECT_EQ(errors().size(), 1u) << "the deadline's error box";
+    EXPECT_EQ(SaveHoldingProperties(*h, "30.02.2025", "x", "A7"), THoldingEditResult::Invalid)
+        << "a day February does not have";
+    EXPECT_EQ(errors().size(), 2u);
     EXPECT_EQ(SaveHoldingProperties(*h, "", "a|b", "A7"), THoldingEditResult::Invalid);
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
 }

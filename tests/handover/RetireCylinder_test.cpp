@@ -2,6 +2,8 @@
 // consecutive document numbers, and the date stepper.
 #include "handover/RetireCylinder.h"
 
+#include "StationTestSupport.h"
+
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreModelTestSupport.h"
 #include "store/DataFileUnit.h"
@@ -97,6 +99,22 @@ TEST_F(RetireCylinderTest, RefusalShowsItsTextAndDrawsNoNumber)
     EXPECT_EQ(dialogs.last().text, lngNumberedTextRec(kRetireTextInvalidDate).Text);
     EXPECT_EQ(own(), "");
     EXPECT_EQ(NextFormSeqNo(false), 1);
+}
+
+// Another workstation holds the write access: the refused write is reported, not taken for done, so the window
+// stays open with the inputs.
+TEST_F(RetireCylinderTest, ARefusedWriteIsNotReportedAsDone)
+{
+    handovertest::Station bert(db.fileName(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    EXPECT_FALSE(ApplyRetirement(cylinder, {kRetireDefect, "2", "10.02.2025", ""}));
+    EXPECT_FALSE(dialogs.requests().empty()) << "the refusal is shown";
+    EXPECT_EQ(own(), "");
+    ASSERT_EQ(bert.send("end"), "end");
+    EXPECT_TRUE(ApplyRetirement(cylinder, {kRetireDefect, "2", "10.02.2025", ""}));
+    EXPECT_NE(own(), "");
+    EXPECT_EQ(bert.send("quit"), "bye");
 }
 
 TEST_F(RetireCylinderTest, DateStepperStartsFromTodayWithoutADate)

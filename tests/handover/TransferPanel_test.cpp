@@ -318,6 +318,26 @@ TEST_F(TransferPanelTest, CancelAsksAndOnYesLeavesNothingPending)
     EXPECT_EQ(boxTexts()[0], FrameTransferText(11));
 }
 
+// A loss started from a key ring's holding on the keys page: the ring loses it as a ring.
+TEST_F(TransferPanelTest, ARingsHoldingIsLostByTheRing)
+{
+    auto issue = order(tmIssue, K, {kEndpointStock, C}, {kEndpointKeyRing, R}, 2);
+    ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
+    auto holdings = LoadHoldersOf(K, R, false);
+    ASSERT_EQ(holdings->count(), 1);
+    const TOwnerInfo* h = holdings->at(0);
+    std::vector<std::int64_t> keys{K};
+    ASSERT_TRUE(panel.StartTransfer(tmLost, R, 0, h->date, h->documentNumber, h->copyId, 2, &keys, {}, h->guid));
+    EXPECT_EQ(panel.Order->Source, (TTransferEndpoint{kEndpointKeyRing, R}));
+    EXPECT_EQ(panel.Order->Dest, (TTransferEndpoint{kEndpointLost, R}));
+    panel.TransferAdjustQuantityEdChange("1");
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
+    auto file = reopened();
+    EXPECT_TRUE(file->isLinked(K, 14, R));
+    EXPECT_FALSE(file->isLinked(K, 5, R));
+    EXPECT_EQ(LoadHoldersOf(K, R, true)->count(), 2);
+}
+
 TEST_F(TransferPanelTest, ReturnLostAndFoundButtonsOnlyPointToTheHoldings)
 {
     panel.KindButtonClick(tmLost);

@@ -1,6 +1,7 @@
 // Orders that must not run leave the database file and the history log byte for byte as they were, release what
 // they took, and say why; among them the two faults mended here: taking from a holding that is gone or too small,
 // and handing over a key deleted meanwhile.
+#include "StationTestSupport.h"
 #include "TransferFixture.h"
 
 #include "foundation/LngUnit.h"
@@ -18,27 +19,6 @@ namespace
 {
 
 using namespace handovertest;
-
-// The second workstation: a helper process on the same data file under its own identity.
-class Station : public testsupport::LineChild
-{
-public:
-    Station(const std::string& dataFile, const std::string& user, const std::string& host)
-        : LineChild(std::string(TEST_PROGS_DIR) + "/handover_station", {dataFile, user, host})
-    {
-    }
-    std::string send(const std::string& command)
-    {
-        post(command);
-        for (;;) {
-            std::string line = readLine();
-            if (line.rfind("message ", 0) != 0)
-                return line;
-            messages.push_back(line.substr(8));
-        }
-    }
-    std::vector<std::string> messages;
-};
 
 // The file bytes an order must not change.
 struct Snapshot {
@@ -205,6 +185,125 @@ TEST_F(RefusalTest, AGuidThatNamesNoHoldingIsRefusedEvenWhenTheHolderHoldsAnothe
     const Snapshot before = snapshot();
     EXPECT_FALSE(ExecuteTransferOrder(o.get()));
     EXPECT_EQ(snapshot(), before);
+}
+
+// A holding found by its GUID must belong to the order's source: a loss made out to a person for a key ring's
+// holding would write person links to the ring.
+TEST_F(RefusalTest, AHoldingOfAnotherHolderThanTheSourceIsRefused)
+{
+    auto issue = order(tmIssue, K, {kEndpointStock, C}, {kEndpointKeyRing, R}, 2);
+    ASSERT_TRUE(ExecuteTransferOrder(issue.get()));
+    const Snapshot before = snapshot();
+    for (const TTransferEndpoint from :
+         {TTransferEndpoint{kEndpointPerson, R}, TTransferEndpoint{kEndpointKeyRing, P}}) {
+        auto loss = ending(tmLost, K, issue->NewHoldingGuid, from, {kEndpointLost, from.Id});
+        EXPECT_FALSE(ExecuteTransferOrder(loss.get()));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // As the ring itself it loses one piece; the rest stays on the ring with the ring's link.
+    auto loss = ending(tmLost, K, issue->NewHoldingGuid, {kEndpointKeyRing, R}, {kEndpointLost, R});
+    ASSERT_TRUE(ExecuteTransferOrder(loss.get()));
+    auto file = reopened();
+    EXPECT_TRUE(file->isLinked(K, 14, R));
+    EXPECT_FALSE(file->isLinked(K, 5, R)) << "no person link to a ring";
+    auto holdings = LoadHoldersOf(K, 0, true);
+    ASSERT_EQ(holdings->count(), 2);
+    EXPECT_EQ(holdings->findByGuid(issue->NewHoldingGuid)->quantity, "1");
+    const TOwnerInfo* lost = holdings->findByGuid(loss->NewHoldingGuid);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->holderKey, HolderKeyOf(kHolderLost, R));
+    // The last piece lost: the ring holds nothing more of the key, and the link goes.
+    auto last = ending(tmLost, K, issue->NewHoldingGuid, {kEndpointKeyRing, R}, {kEndpointLost, R});
+    ASSERT_TRUE(ExecuteTransferOrder(last.get()));
+    file = reopened();
+    EXPECT_FALSE(file->isLinked(K, 14, R));
+    EXPECT_FALSE(file->isLinked(K, 5, R));
+}
+
+// Two holdings of P without GUIDs, as an older file keeps them: one piece each from C, on the 10th and the 12th.
+class GuidlessHoldingsTest : public RefusalTest
+{
+protected:
+    void SetUp() override
+    {
+        RefusalTest::SetUp();
+        const std::string c = std::to_string(C);
+        db.setField(K, "own",
+                    HolderKeyOf(kHolderPerson, P) + "=1|2025-02-10|||||||" + c + ";" + HolderKeyOf(kHolderPerson, P) +
+                        "=1|2025-02-12|||||||" + c);
+        db.setField(K, "cnt", "1");
+        db.link(K, P, 4, 5);
+        db.flushCacheAndSaveDB();
+    }
+    // A return of the holding of that date, made from what the page showed: no GUID.
+    std::unique_ptr<TTransferOrder> returnOf(const std::string& date)
+    {
+        auto o = order(tmReturn, K, {kEndpointPerson, P}, {kEndpointStock, C});
+        o->PrevDateText = date;
+        o->Cabinet = C;
+        return o;
+    }
+};
+
+TEST_F(GuidlessHoldingsTest, AStaleReturnWithoutGuidEndsNoOtherHolding)
+{
+    auto mine = returnOf("2025-02-10");
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("returnof " + std::to_string(K) + " " + std::to_string(P) + " 2025-02-10"), "returnof 1");
+    const Snapshot asBertLeftIt = snapshot();
+
+    EXPECT_FALSE(ExecuteTransferOrder(mine.get()));
+    EXPECT_EQ(snapshot(), asBertLeftIt);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), transfer::TransferTextParam(transfer::kHoldingGone, "K"));
+    auto file = reopened();
+    EXPECT_EQ(file->getField(K, "cnt"), "2") << "the piece came back once";
+    auto holdings = LoadHoldersOf(K, P, false);
+    ASSERT_EQ(holdings->count(), 1);
+    EXPECT_EQ(holdings->at(0)->date, "2025-02-12");
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// A basket row returning a holding without GUID: the done entry names the ended holding, so the row leaves the
+// basket and the overview and memorised returns see it.
+TEST_F(GuidlessHoldingsTest, AReturnWithoutGuidNamesTheEndedHoldingInItsDoneEntry)
+{
+    TTransferOrderList orders;
+    TTransferOrder* row = orders.addOrder(returnOf("2025-02-12"));
+    row->RowIndex = 3;
+    TDoneTransfersList done;
+    int failed = 7;
+    ASSERT_TRUE(ExecuteTransferOrderList(&orders, failed, &done));
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(done.entry(0)->RowIndex, 3);
+    EXPECT_FALSE(done.entry(0)->PrevHoldingGuid.empty());
+    EXPECT_EQ(lastHistoryItems()["prelig"], done.entry(0)->PrevHoldingGuid);
+    auto holdings = LoadHoldersOf(K, P, false);
+    ASSERT_EQ(holdings->count(), 1);
+    EXPECT_EQ(holdings->at(0)->date, "2025-02-10") << "the other holding is untouched";
+}
+
+// The receiver as the file has it under the write access: deleted meanwhile, or holding the partner key of a double
+// lock issued meanwhile at another workstation.
+TEST_F(RefusalTest, AnIssueToAReceiverChangedMeanwhileIsRefused)
+{
+    // This workstation prepared issues of K to P and to P2 from what it showed.
+    auto toP = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    auto toP2 = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("issue " + std::to_string(K3) + " " + std::to_string(P)), "issue 1");
+    ASSERT_EQ(bert.send("delete " + std::to_string(P2)), "delete 1");
+    ASSERT_EQ(bert.send("quit"), "bye");
+    const Snapshot before = snapshot();
+
+    EXPECT_FALSE(ExecuteTransferOrder(toP.get()));
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_FALSE(ExecuteTransferOrder(toP2.get()));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
 }
 
 class DeletedKeyTest : public RefusalTest, public ::testing::WithParamInterface<std::int32_t>

@@ -83,6 +83,36 @@ int main(int argc, char** argv)
             auto holdings = LoadHoldersOf(id, 0, true);
             const TOwnerInfo* holding = holdings->findByGuid(guid);
             std::cout << "return " << ExecuteReturnOfHolding(holding, "", 0) << "\n";
+        } else if (cmd == "issue" && in >> id) {
+            // Issues one piece of the key from stock to the person, dated today.
+            std::int32_t person = 0;
+            in >> person;
+            TTransferOrder order;
+            order.Kind = tmIssue;
+            order.Key = id;
+            order.Source = {kEndpointStock, 0};
+            order.Dest = {kEndpointPerson, person};
+            order.Quantity = 1;
+            order.Sign = SignOfTransferKind(tmIssue);
+            order.Date = todayPacked();
+            std::cout << "issue " << ExecuteTransferOrder(&order) << "\n";
+        } else if (cmd == "delete" && in >> id) {
+            (void)db.reloadDB();
+            const bool deleted = db.deleteRecord(id);
+            db.flushCacheAndSaveDB();
+            std::cout << "delete " << deleted << "\n";
+        } else if (cmd == "returnof" && in >> id) {
+            // Returns the whole holding of that holder and handover date, found without a GUID.
+            std::int32_t holder = 0;
+            std::string date;
+            in >> holder >> date;
+            (void)db.reloadDB();
+            auto holdings = LoadHoldersOf(id, holder, false);
+            const TOwnerInfo* found = nullptr;
+            for (const auto& holding : *holdings)
+                if (holding->date == date)
+                    found = holding.get();
+            std::cout << "returnof " << ExecuteReturnOfHolding(found, "", 0) << "\n";
         } else if (cmd == "quit") {
             HistoryUnitShutdown();
             MainDB = nullptr;

@@ -137,6 +137,31 @@ protected:
     std::string savedData = gPgmSet.dataPath;
 };
 
+// The question names the handover of the receipt: issue, return or loss.
+TEST_F(PrintReceiptTest, TheQuestionNamesTheHandover)
+{
+    const std::pair<std::int32_t, std::string> cases[] = {{tmIssue, "Quittung zur Ausgabe an P"},
+                                                          {tmReturn, "Quittung zur R\xC3\xBC"
+                                                                     "cknahme von P"},
+                                                          {tmLost, "Quittung zum Verlust von P"}};
+    for (const auto& [action, question] : cases) {
+        auto holding = issuedHolding(nullptr);
+        ASSERT_TRUE(holding);
+        holding->action = action;
+        std::string shown;
+        whenDialogRuns(form, [&shown](TWindowFrame* dialog) {
+            auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
+            ASSERT_NE(frame, nullptr);
+            const auto options = frame->WhatBox->findChildren<QRadioButton*>();
+            ASSERT_EQ(options.size(), 1);
+            shown = options[0]->text().toStdString();
+            dialog->CloseWithResult(kModalClose);
+        });
+        EXPECT_FALSE(PrintSingleReceipt(std::move(holding), nullptr));
+        EXPECT_EQ(shown, question);
+    }
+}
+
 TEST_F(PrintReceiptTest, OkThenKeepFilesThePdfAndRecordsItWithTheHolding)
 {
     std::unique_ptr<TDoneTransfersList> done;
