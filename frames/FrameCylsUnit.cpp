@@ -8,6 +8,7 @@
 #include "foundation/TextChars.h"
 #include "frames/PrintService.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -540,8 +541,8 @@ void TFrameCyls::defectCyls1Click()
         (void)showInfo(CoreText(32));
         return;
     }
-    const std::int32_t id = CurrentId;
-    (void)callEntryPoint(entry::RetireCylinder, entryArgs(pgCylinders, kCylinderKind, 0, false, id));
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        handover->RetireCylinder();
 }
 
 bool TFrameCyls::PrintReceipt1Click()

@@ -9,6 +9,7 @@
 #include "foundation/TextChars.h"
 #include "frames/ViewState.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -517,7 +518,8 @@ void TFrameKeys::EditBarcode1Click()
 {
     if (CurrentId == 0 || keysRightDenied(CurrentId))
         return;
-    (void)callEntryPoint(entry::ShowBarcodeForm, entryArgs(pgKeys, kKeyKind, 0, false, CurrentId));
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        (void)handover->ShowBarcodeForm(CurrentId);
 }
 
 void TFrameKeys::DoubleLock1Click()

@@ -28,9 +28,6 @@ inline constexpr std::int32_t kKeySystemNoneChosen = 1001;
 // Entries of KeyTypeCombo: the empty one and the nine key types.
 inline constexpr int kKeyTypeEntries = 10;
 
-// Entry points the keys page registers for the other pages.
-inline constexpr const char* kKeysPageNewKey = "KeysPageNewKey"; // id: the door whose name the new key takes
-
 // Text n of the page's table ("FrameKeys"), translated, with CR line breaks; the second form replaces "%1".
 std::string FrameKeysText(int n);
 std::string FrameKeysText1(int n, const std::string& s);

@@ -12,6 +12,7 @@
 #include "foundation/TextChars.h"
 #include "frames/ViewState.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ProgramFiles.h"
@@ -391,7 +392,8 @@ TSaveResult TFramePersons::SaveBtnClick()
     if (PageFrame(pgPersons) == nullptr)
         Refresh();
     if (created)
-        (void)tryEntryPoint("RefreshNewOwnerCombo"); // the handover page refills its holder choices
+        if (IHandoverWindows* handover = service<IHandoverWindows>())
+            handover->RefreshNewOwnerCombo(); // the handover page refills its holder choices
 
     if (base.findByName(name, kPersonKind, id) != 0)
         (void)showWarning(FramePersonsText(12));

@@ -7,6 +7,7 @@
 #include "frames/LinkedFilesUnit.h"
 #include "frames/ViewState.h"
 #include "shell/DesktopServices.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -371,10 +372,8 @@ void TFramePersons::LinkFileToPerson1Click()
     // Linking changes the person's record: the page's rights area is required.
     if (!CheckLoggedInAndSaved() || RightDenied(gUserAuth, RightsArea))
         return;
-    TEntryArgs args;
-    args.kind = kPersonKind;
-    args.id = CurrentId;
-    (void)callEntryPoint(entry::AddLinkedFile, args);
+    if (IMasterDataPages* pages = serviceOrNotice<IMasterDataPages>())
+        (void)pages->AddLinkedFile(kPersonKind, CurrentId);
     ShowLinkedFilesInfo();
 }
 
@@ -386,9 +385,7 @@ void TFramePersons::ShowLinkedFiles2Click()
     }
     if (!CheckLoggedInAndSaved())
         return;
-    TEntryArgs args;
-    args.kind = kPersonKind;
-    args.id = CurrentId;
-    (void)callEntryPoint(entry::ShowLinkedFilesWindow, args);
+    if (ILinkedFilesWindow* window = serviceOrNotice<ILinkedFilesWindow>())
+        (void)window->ShowLinkedFilesWindow(kPersonKind, CurrentId);
     ShowLinkedFilesInfo();
 }

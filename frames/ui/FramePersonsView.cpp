@@ -1,12 +1,13 @@
 #include "frames/ui/FramePersonsView.h"
 
 #include "foundation/ui/FormTranslator.h"
-#include "frames/PagePrints.h"
+#include "shell/PagePrints.h"
 #include "frames/ViewState.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"
 #include "shell/LoginLogic.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ComboHelpers.h"
@@ -121,11 +122,6 @@ void InstallPersonsPage()
         if (MainDB && MainDB->isOpen())
             page->refresh();
         return page;
-    });
-    registerEntryPoint(entry::UpdateLinkedFilesLine, [](const TEntryArgs& args) {
-        if (TFramePersonsView* page = personsView(); page && args.kind == kPersonKind)
-            page->persons().ShowLinkedFilesInfo();
-        return TEntryResult{true};
     });
     personsDesktop().copyToClipboard = [](const std::string& text) {
         if (QClipboard* clipboard = QApplication::clipboard())
@@ -542,4 +538,10 @@ void TFramePersonsView::dateChanged(QLineEdit* edit)
     if (!edit->isEnabled() || edit->isReadOnly())
         return;
     setDateColour(edit, PersonDateTextValid(edit->text().toStdString()));
+}
+
+void PersonsPageLinkedFilesLine(int kind)
+{
+    if (TFramePersonsView* page = personsView(); page && kind == kPersonKind)
+        page->persons().ShowLinkedFilesInfo();
 }

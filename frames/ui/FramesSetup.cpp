@@ -1,6 +1,6 @@
 #include "frames/ui/FramesSetup.h"
 
-#include "frames/PagePrints.h"
+#include "shell/PagePrints.h"
 #include "frames/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
@@ -20,29 +20,57 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 
+namespace
+{
+
+class TMasterDataPages : public IMasterDataPages
+{
+public:
+    bool KeysCanDuplicate() const override { return KeysPageCanDuplicate(); }
+    void NewKeyRing() override { (void)KeysPageNewKeyRing(); }
+    void SetNameDisplay(int page) override { KeysPageNameDisplay(page); }
+    bool DoorsPageKey(int key, bool keyDown) override { return ::DoorsPageKey(key, keyDown); }
+    TRecordJump ShowFindForm() override { return ShowFindWindow(); }
+    void ShowKeyHolding(std::int32_t key, std::int32_t holder) override { (void)KeysPageShowHolding(key, holder); }
+    void LinkToExtraDB() override { LinkPersonToExtraDB(); }
+    bool AddLinkedFile(int, std::int32_t record) override { return LinkFileToRecord(record); }
+    void UpdateLinkedFilesLine(int kind, std::int32_t) override { PersonsPageLinkedFilesLine(kind); }
+};
+
+} // namespace
+
+IMasterDataPages& masterDataPagesService()
+{
+    static TMasterDataPages pages;
+    return pages;
+}
+
+IKeysPageActions& keysPageActionsService()
+{
+    static TKeysPageActions actions;
+    return actions;
+}
+
+void FramesPagesLoggedOut()
+{
+    PersonsPageLogout();
+    if (auto* page = dynamic_cast<TFrameBuildings2View*>(PageFrame(pgBuildings)))
+        page->page().ResetOnLogout();
+}
+
 void InstallFramesViews()
 {
     InstallSearchLikeGoogle();
     InstallInfoFrame([]() -> QWidget* { return ClavoraMainWindow(); });
     registerPageFrameMaker(pgBuildings, &MakeBuildingsPage);
-    // The logout's step for the buildings page: the one-building question asks again.
-    registerEntryPoint("BuildingsLogout", [](const TEntryArgs&) {
-        if (auto* page = dynamic_cast<TFrameBuildings2View*>(PageFrame(pgBuildings)))
-            page->page().ResetOnLogout();
-        return TEntryResult{true};
-    });
-    // The logout's step for the key-holders page: the photo store is closed.
-    InstallPersonsLogout();
     InstallGroupsPage();
     InstallCabinetsPage();
     InstallDoorsPage();
     InstallCylindersPage();
     InstallKeysPage();
-    InstallKeyPageEntries();
     InstallPersonsPage();
     InstallFindAndLinkedFiles();
     // The main window's print and export of the page shown; the master-data pages print through their page logic.
-    InstallPagePrintEntry();
     for (int page : {pgBuildings, pgDoors, pgCylinders, pgKeys})
         registerPagePrint(page, [page](bool exportList) {
             auto* view = dynamic_cast<TFrameMotherView*>(PageFrame(page));

@@ -9,6 +9,8 @@
 #include "frames/ui/FramePersonsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonHeldKeysGrid.h"
+#include "frames/KeysPageActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
@@ -42,8 +44,8 @@ public:
         THeldKeysPageHooks& hooks = Grid->model().Page;
         hooks.refresh = [&page] { page.persons().Refresh(); };
         hooks.issueCurrentKey = [] {
-            const auto done = callEntryPoint(kKeysPageIssue);
-            return done && done->ok;
+            IKeysPageActions* keys = serviceOrNotice<IKeysPageActions>();
+            return keys && keys->IssueCurrentKey();
         };
         hooks.showKeysPage = [] {
             if (const auto& show = pageCallbacks().showPage)

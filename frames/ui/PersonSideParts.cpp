@@ -6,6 +6,7 @@
 #include "frames/ui/FramePersonsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -122,15 +123,12 @@ void setPhotoFileChooser(TPhotoFileChooser installed)
     chooser() = std::move(installed);
 }
 
-void InstallPersonsLogout()
+void PersonsPageLogout()
 {
-    registerEntryPoint("PersonsLogout", [](const TEntryArgs&) {
-        if (auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
-            page && page->persons().Hooks.closePhotoStore)
-            page->persons().Hooks.closePhotoStore();
-        ClosePhotoStore(); // also when the page was never made (nothing happens when it is closed already)
-        return TEntryResult{true};
-    });
+    if (auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
+        page && page->persons().Hooks.closePhotoStore)
+        page->persons().Hooks.closePhotoStore();
+    ClosePhotoStore(); // also when the page was never made (nothing happens when it is closed already)
 }
 
 TPersonSideParts* personSideParts(TFramePersonsView& page)

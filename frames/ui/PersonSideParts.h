@@ -31,7 +31,7 @@ void setPhotoFileChooser(TPhotoFileChooser chooser);
 
 // The logout's step for the key-holders page: the page's photo store hook, or the store closed plainly when the
 // page was never made.
-void InstallPersonsLogout();
+void PersonsPageLogout();
 
 class TPersonSideParts : public QObject
 {

@@ -3,7 +3,7 @@
 #include "frames/FrameCylsUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/KeyHoldersUnit.h"
-#include "frames/PagePrints.h"
+#include "shell/PagePrints.h"
 #include "frames/ui/FrameCylsView.h"
 #include "handover/DeadlinesList.h"
 #include "handover/DemoData.h"
@@ -26,6 +26,39 @@
 #include "store/HolderLists.h"
 #include "shell/ui/PageFrames.h"
 
+namespace
+{
+
+class THandoverWindows : public IHandoverWindows
+{
+public:
+    TRecordJump ShowKeyBoxForm(const TKeyBoxPreset& preset) override
+    {
+        if (preset.category != 0)
+            PrepareKeyBoxForm(preset.category, preset.keySystem, preset.keyGroup, preset.lockCode,
+                              preset.lengthText);
+        const TKeyBoxJump jump = ::ShowKeyBoxForm();
+        return {.record = jump.record, .holder = jump.holder};
+    }
+    bool ShowFristEdForm(int page) override
+    {
+        const IPageView* view = PageFrame(page);
+        return view && ::ShowFristEdForm(view->selectedHolding());
+    }
+    // The main menu's "Zylinder ausmustern ..." and the cylinders page run the page's retire command.
+    void RetireCylinder() override { RetireCurrentCylinder(); }
+    std::int32_t ShowBarcodeForm(std::int32_t record) override { return ::ShowBarcodeForm(record); }
+    // The demo tour's first step and the "DemoData" switch fill an empty client with demo records.
+    void CreateDemoData() override { ::CreateDemoData(); }
+    void RefreshNewOwnerCombo() override
+    {
+        if (auto* page = dynamic_cast<TFrameTransfer*>(PageFrame(pgTransfer)))
+            page->RefreshNewOwnerCombo();
+    }
+};
+
+} // namespace
+
 void InstallHandoverViews()
 {
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
@@ -47,30 +80,7 @@ void InstallHandoverViews()
             page->LimitsPrintBtnClick();
         return page != nullptr;
     });
-    InstallHoldingPropertiesWindow();
     InstallKeyPageServices();
-    // The main menu's "Zylinder ausmustern ..." runs the cylinders page's retire command.
-    registerEntryPoint(entry::RetireCylinder, [](const TEntryArgs&) {
-        RetireCurrentCylinder();
-        return TEntryResult{true};
-    });
-    // Stock overview and barcode window.
-    registerEntryPoint(entry::ShowKeyBoxForm, [](const TEntryArgs& args) {
-        if (args.kind != 0)
-            PrepareKeyBoxForm(args.kind, args.id, args.key, args.text, args.text2);
-        const TKeyBoxJump jump = ShowKeyBoxForm();
-        TEntryResult result;
-        result.ok = jump.record != 0;
-        result.id = jump.record;
-        result.secondId = jump.holder;
-        return result;
-    });
-    registerEntryPoint(entry::ShowBarcodeForm, [](const TEntryArgs& args) {
-        TEntryResult result;
-        result.id = ShowBarcodeForm(args.id);
-        result.ok = result.id != 0;
-        return result;
-    });
     // The cylinders page shows the pinning through this folder's display and edits it with its editor.
     setPinningDisplayMaker([](QWidget* owner, std::function<void()> heightChanged) {
         auto* frame = new TPinningFrame(owner);
@@ -89,21 +99,24 @@ void InstallHandoverViews()
     keyHoldingServices().printLendControl = [](std::int64_t person) {
         IHandoverPrinting* printing = handoverPrinting();
         if (!printing) {
-            (void)showInfo(notAvailableText());
+            showNotAvailable();
             return;
         }
         printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true));
     };
     keyHoldingServices().editDetails = [](const TOwnerInfo* holding) { return ShowFristEdForm(holding); };
     cylinderServices().showKeyBox = [](const TKeyBoxPreset& preset) {
-        TEntryArgs args = entryArgs(pgCylinders, preset.category, preset.keyGroup, false, preset.keySystem);
-        args.text = preset.lockCode;
-        args.text2 = preset.lengthText;
-        (void)callEntryPoint(entry::ShowKeyBoxForm, args);
+        (void)handoverWindowsService().ShowKeyBoxForm(preset);
     };
-    // The demo tour's first step and the "DemoData" switch fill an empty client with demo records.
-    registerEntryPoint(entry::CreateDemoData, [](const TEntryArgs&) {
-        CreateDemoData();
-        return TEntryResult{true};
-    });
+}
+
+IHandoverWindows& handoverWindowsService()
+{
+    static THandoverWindows windows;
+    return windows;
+}
+
+void HandoverNoDueDeadlines()
+{
+    HideDeadlinesInfoPanel();
 }

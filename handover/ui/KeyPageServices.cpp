@@ -7,7 +7,7 @@
 #include "handover/ui/InventoryForm.h"
 #include "handover/ui/KeyBoxForm.h"
 #include "handover/ui/StampedKeysFrameUnit.h"
-#include "shell/MainCommands.h"
+#include "shell/FeatureServices.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
@@ -75,8 +75,9 @@ void InstallKeyPageServices()
         (void)ShowKeyBoxModal();
     };
     services.showStampedCopies = [] { KeyStampBtnClick(ClavoraMainWindow()); };
-    // The double-lock window belongs to the basket's folder, which builds on this one: reach it by its entry.
+    // The double-lock window belongs to the basket's service.
     services.showDoubleLock = [](std::int32_t key) {
-        (void)callEntryPoint(entry::ShowDoubleLockForm, entryArgs(pgKeys, 0, 0, false, key));
+        if (IBasketWindows* basket = serviceOrNotice<IBasketWindows>())
+            basket->ShowDoubleLockForm(key);
     };
 }

@@ -8,9 +8,30 @@
 #include "output/ui/BasketWinUnit.h"
 #include "output/ui/GridListPrint.h"
 #include "shell/GridExport.h"
-#include "shell/MainCommands.h"
+#include "shell/FeatureServices.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+
+namespace
+{
+
+class TLinkedFilesWindow : public ILinkedFilesWindow
+{
+public:
+    bool ShowLinkedFilesWindow(int, std::int32_t record) override
+    {
+        ::ShowLinkedFilesWindow(ClavoraMainWindow(), record, {});
+        return record != 0;
+    }
+};
+
+} // namespace
+
+ILinkedFilesWindow& linkedFilesWindowService()
+{
+    static TLinkedFilesWindow window;
+    return window;
+}
 
 void InstallOutputViews()
 {
@@ -24,10 +45,6 @@ void InstallOutputViews()
     installOutputPrintServices();
     // Lists printed from a table or a list view's grid (history, deadlines, ...).
     installGridListPrinters();
-    registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
-        ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
-        return TEntryResult{args.id != 0};
-    });
     // The basket window with its commands, the pages' basket callbacks and the keys page's double-lock window.
     InstallBasketWindow();
     // The key-holders page's held-keys grid (the lending overview's table).

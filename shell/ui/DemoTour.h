@@ -17,10 +17,6 @@ class QLabel;
 class QWidget;
 class TClavoraForm;
 
-// Names of the tour's entry points (the login chain ends a running tour on logout).
-inline constexpr const char* kEndDemoTourEntry = "EndDemoTour";
-// The demo-data generator's entry point that step 1 calls; without it the tour shows what the client holds.
-inline constexpr const char* kCreateDemoDataEntry = "CreateDemoData";
 // The tour's language file below the program folder.
 inline constexpr const char* kDemoTourLngRelative = "System/Languages/DemoTour.lng";
 

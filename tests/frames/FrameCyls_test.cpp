@@ -11,6 +11,7 @@
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
 #include "store/LocksmithDB.h"
+#include "support/FakeServices.h"
 #include "support/LanguageTables.h"
 
 #include <algorithm>
@@ -62,7 +63,6 @@ protected:
     {
         cylinderServices() = TCylinderServices{};
         setPrintService(nullptr);
-        unregisterEntryPoint(entry::RetireCylinder);
         SetPageFrame(pgDoors, nullptr);
         FramesDbTest::TearDown();
     }
@@ -365,11 +365,12 @@ TEST_F(FrameCylsTest, ReceiptsFollowTheHolderTypesAction)
 
 TEST_F(FrameCylsTest, RetiringWhileEditingShowsTheFinishFirstText)
 {
-    int opened = 0;
-    registerEntryPoint(entry::RetireCylinder, [&](const TEntryArgs&) {
-        ++opened;
-        return TEntryResult{true};
-    });
+    struct TRetire : testsupport::TIdleHandoverWindows {
+        void RetireCylinder() override { ++opened; }
+        int opened = 0;
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
+    const int& opened = windows.opened;
     page.ShowItem(20);
     ASSERT_TRUE(page.BeginEdit());
     page.defectCyls1Click();

@@ -12,6 +12,7 @@
 #include "store/ReceiptIndex.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
+#include "support/FakeServices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -349,12 +350,6 @@ struct TRightsCase {
 
 class PersonsRightsTest : public FramePersonsTest, public testing::WithParamInterface<TRightsCase>
 {
-protected:
-    void TearDown() override
-    {
-        unregisterEntryPoint(entry::AddLinkedFile);
-        FramePersonsTest::TearDown();
-    }
 };
 
 TEST_P(PersonsRightsTest, IsRefusedWithoutTheRightToEditPersons)
@@ -393,15 +388,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                     TRightsCase{"LinkFile",
                                 [](TFramePersons& page, std::int32_t id, TScriptedDialogHost&) {
-                                    int linked = 0;
-                                    registerEntryPoint(entry::AddLinkedFile, [&linked, id](const TEntryArgs& args) {
-                                        linked += args.id == id && args.kind == kPersonKind ? 1 : 0;
-                                        return TEntryResult{true};
-                                    });
+                                    struct TLinking : testsupport::TIdleMasterDataPages {
+                                        bool AddLinkedFile(int kind, std::int32_t record) override
+                                        {
+                                            linked.push_back({kind, record});
+                                            return true;
+                                        }
+                                        std::vector<std::pair<int, std::int32_t>> linked;
+                                    } pages;
+                                    const TScopedService<IMasterDataPages> installed(&pages);
                                     page.ShowItem(id);
                                     page.LinkFileToPerson1Click();
-                                    unregisterEntryPoint(entry::AddLinkedFile);
-                                    return linked == 1;
+                                    return pages.linked ==
+                                           std::vector<std::pair<int, std::int32_t>>{{kPersonKind, id}};
                                 }},
                     TRightsCase{"FinalDestruction",
                                 [](TFramePersons& page, std::int32_t id, TScriptedDialogHost& dialogs) {

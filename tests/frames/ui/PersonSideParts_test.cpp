@@ -323,18 +323,17 @@ TEST_F(PersonSidePartsTest, TheDeletePhotoHookFreesTheBlockWhichTheStoreWritesWh
 
 TEST_F(PersonSidePartsTest, TheLogoutStepClosesThePhotoStoreWithAndWithoutThePage)
 {
-    InstallPersonsLogout();
     ASSERT_TRUE(StorePersonPhoto(kim, picture(80, 80, Qt::red)));
     SetPageFrame(pgPersons, page.get());
     show(kim);
     ASSERT_NE(PhotoStore(), nullptr);
-    ASSERT_TRUE(tryEntryPoint("PersonsLogout").has_value());
+    PersonsPageLogout();
     EXPECT_EQ(PhotoStore(), nullptr);
     EXPECT_FALSE(parts->thumbShowsPhoto());
 
     SetPageFrame(pgPersons, nullptr);
     ASSERT_TRUE(OpenPhotoStore(false));
-    ASSERT_TRUE(tryEntryPoint("PersonsLogout").has_value());
+    PersonsPageLogout();
     EXPECT_EQ(PhotoStore(), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "output/BasketTableUnit.h"
 #include "output/ui/BasketGridUnit.h"
 #include "output/ui/BasketWinUnit.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
@@ -67,9 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {entry::ToggleBasketForm, entry::BasketVisible, entry::HideBasketForm,
-                                 entry::RememberCurrentItem, entry::ShowDoubleLockForm})
-            unregisterEntryPoint(name);
         pageCallbacks().addHoldingToBasket = nullptr;
         pageCallbacks().addItemToBasket = nullptr;
         pageCallbacks().showBasket = nullptr;
@@ -219,12 +217,12 @@ TEST_F(BasketWindowTest, LosingTheFocusHidesOnlyAnEmptyBasketAndTheLogoutHidesIt
     deactivate();
     EXPECT_TRUE(form->isVisible()) << "a basket with items stays";
 
-    InstallBasketWindow();
-    ASSERT_TRUE(callEntryPoint(entry::BasketVisible)->ok);
-    (void)callEntryPoint(entry::HideBasketForm);
+    IBasketWindows& windows = basketWindowsService();
+    ASSERT_TRUE(windows.BasketVisible());
+    windows.HideBasketForm();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dataRows(), 1) << "hiding keeps the basket";
-    (void)callEntryPoint(entry::ToggleBasketForm);
+    windows.ToggleBasketForm();
     EXPECT_TRUE(form->isVisible());
 }
 
