@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "app/PageServices.h"
 #include "frames/KeysPageActions.h"
 #include "frames/ui/FramesSetup.h"
 #include "handover/ui/HandoverSetup.h"
@@ -27,6 +28,7 @@ void installFeatureFolders()
     InstallFramesViews();
     InstallHandoverViews();
     InstallOutputViews();
+    InstallPageServices();
 
     installService<IMasterDataPages>(&masterDataPagesService());
     installService<IKeysPageActions>(&keysPageActionsService());

@@ -5,7 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/MissingBuildingLinks.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"

@@ -157,11 +157,6 @@ TPageSpec CylsPageSpec()
     return spec;
 }
 
-TCylinderServices& cylinderServices()
-{
-    static TCylinderServices services;
-    return services;
-}
 
 bool CylinderWithoutKeysFilter(std::int32_t id)
 {
@@ -583,11 +578,9 @@ void TFrameCyls::LockLabelClick(bool withLength)
     preset.lockCode = exactPhrase(trimmed(Values["k603"]));
     if (withLength)
         preset.lengthText = exactPhrase(trimmed(Values["len"]));
-    if (!cylinderServices().showKeyBox) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
-    cylinderServices().showKeyBox(preset);
+    // The stock overview tests its own rights.
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        (void)handover->ShowKeyBoxForm(preset);
 }
 
 void TFrameCyls::PinsLabelClick()
@@ -598,11 +591,10 @@ void TFrameCyls::PinsLabelClick()
     }
     if (EditState == esView && !BeginEdit())
         return;
-    if (!cylinderServices().editPinning) {
-        (void)showInfo(notAvailableText());
+    IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>();
+    if (!handover)
         return;
-    }
-    const std::string result = cylinderServices().editPinning(CurrentId, PinText);
+    const std::string result = handover->EditPinning(CurrentId, PinText);
     if (!result.empty()) {
         PinText = result;
         valuesChanged();

@@ -28,14 +28,6 @@ TPageSpec CylsPageSpec();
 // The entries LockTypCombo always offers.
 extern const std::vector<std::string> kLockTypeEntries;
 
-// The work of other folders the page calls; the handover folder's installer sets them.
-struct TCylinderServices {
-    // The pinning editor for the cylinder and its pin text: the new text, empty when cancelled.
-    std::function<std::string(std::int32_t cylinder, const std::string& pinText)> editPinning;
-    // Presets and shows the stock overview (which tests its own rights).
-    std::function<void(const TKeyBoxPreset& preset)> showKeyBox;
-};
-TCylinderServices& cylinderServices();
 
 // A cylinder passes when it has neither key links (kind 4) nor group links (kind 7).
 bool CylinderWithoutKeysFilter(std::int32_t id);

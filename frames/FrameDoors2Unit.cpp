@@ -4,7 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"

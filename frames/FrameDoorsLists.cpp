@@ -5,7 +5,7 @@
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/PrintService.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "frames/KeysPageActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"

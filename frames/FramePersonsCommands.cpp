@@ -10,7 +10,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"

@@ -5,7 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "frames/LinkedFilesUnit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"

@@ -89,6 +89,8 @@ public:
     virtual bool ShowFristEdForm(int page) = 0;
     // Retires the cylinder the cylinders page shows.
     virtual void RetireCylinder() = 0;
+    // The pinning editor for the cylinder and its pin text: the new text, empty when cancelled.
+    virtual std::string EditPinning(std::int32_t cylinder, const std::string& pinText) = 0;
     // The barcode window for the record (0: its own search); the record to show afterwards, 0 for none.
     virtual std::int32_t ShowBarcodeForm(std::int32_t record) = 0;
     // Fills a client without keys or key holders with demo records that are never saved.

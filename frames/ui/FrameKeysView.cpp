@@ -3,7 +3,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/FrameDoors2Unit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/KeyPageParts.h"
 #include "frames/ui/LinkingFrameView.h"
@@ -144,11 +144,6 @@ void InstallKeysPage()
             page->refresh();
         return page;
     });
-    keyServices().startNewDoor = [](const std::string& name, std::int32_t keySystem, std::int32_t key) {
-        pageCallbacks().showPage(pgDoors, true);
-        auto* doors = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
-        return doors && doors->page().StartNewDoor(name, keySystem, key);
-    };
     const std::function<void()> previousLanguage = settingsHooks().keysPageLanguage;
     settingsHooks().keysPageLanguage = [previousLanguage] {
         if (previousLanguage)
@@ -399,8 +394,8 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     connect(PrintBtn, &QToolButton::clicked, this, [this] {
         if (CheckUnsavedChanges())
             return;
-        if (Keys.Hooks.printButton)
-            Keys.Hooks.printButton();
+        if (Keys.Parts)
+            Keys.Parts->printButton();
         else
             (void)Keys.Print(false);
     });
@@ -445,8 +440,8 @@ bool TFrameKeysView::timeTravel() const
 std::uint8_t TFrameKeysView::selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
                                               const std::string& documentNumber, int mode)
 {
-    if (Keys.Hooks.selectKeyHolding)
-        return Keys.Hooks.selectKeyHolding(key, holder, date, documentNumber, mode);
+    if (Keys.Parts)
+        return Keys.Parts->selectKeyHolding(key, holder, date, documentNumber, mode);
     // Without the holders grid the key is shown at least.
     (void)Keys.SelectKey(key);
     return 0;
@@ -454,20 +449,20 @@ std::uint8_t TFrameKeysView::selectKeyHolding(std::int32_t key, std::int32_t hol
 
 bool TFrameKeysView::selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode)
 {
-    if (Keys.Hooks.selectHoldingByGuid)
-        return Keys.Hooks.selectHoldingByGuid(key, guid, mode);
+    if (Keys.Parts)
+        return Keys.Parts->selectHoldingByGuid(key, guid, mode);
     (void)Keys.SelectKey(key);
     return false;
 }
 
 bool TFrameKeysView::holdingsGridFocused() const
 {
-    return Keys.Hooks.holdingsGridFocused && Keys.Hooks.holdingsGridFocused();
+    return Keys.Parts && Keys.Parts->holdingsGridFocused();
 }
 
 TOwnerInfo* TFrameKeysView::selectedHolding() const
 {
-    return Keys.Hooks.selectedHolding ? Keys.Hooks.selectedHolding() : nullptr;
+    return Keys.Parts ? Keys.Parts->selectedHolding() : nullptr;
 }
 
 void TFrameKeysView::SetupFrame()
@@ -692,4 +687,11 @@ bool TKeysPageActions::NewKeyForDoor(std::int32_t door, std::int32_t keySystem)
     const std::string name = base->getField(door, "n");
     const std::int32_t cylinder = base->firstLink(door, 6);
     return page->keys().NewKey(kKeyKind, name, keySystem, cylinder);
+}
+
+bool DoorsPageStartNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key)
+{
+    pageCallbacks().showPage(pgDoors, true);
+    auto* doors = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+    return doors && doors->page().StartNewDoor(name, keySystem, key);
 }

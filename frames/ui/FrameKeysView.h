@@ -111,7 +111,7 @@ public:
     void applyLanguage() override;
     void cancelInput() override { Keys.KeyCancelBtnClick(); }
 
-    // ---- IPageView: the holders grid's answers through keys().Hooks ----
+    // ---- IPageView: the holders grid's answers through keys().Parts ----
     std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
                                   const std::string& documentNumber, int mode) override;
     bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override;
@@ -142,6 +142,10 @@ bool KeysPageNewKeyRing();
 bool KeysPageCanDuplicate();
 // The sort by locking code: the keys page's list shows names with the locking code.
 void KeysPageNameDisplay(int page);
+
+// The keys page's "gleichnamige Tür anlegen": the doors page shows a new door with the name and locking system that
+// is linked to the key when saved.
+bool DoorsPageStartNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key);
 
 // The keys page's work for the doors and key-holders pages.
 class TKeysPageActions : public IKeysPageActions

@@ -2,7 +2,7 @@
 
 #include "foundation/ui/FormTranslator.h"
 #include "shell/PagePrints.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"

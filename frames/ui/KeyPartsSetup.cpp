@@ -1,6 +1,6 @@
 #include "frames/ui/KeyPartsSetup.h"
 
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "frames/ui/KeyHoldersView.h"
 #include "frames/ui/KeyRingListView.h"
 #include "shell/FeatureServices.h"

@@ -1,10 +1,7 @@
 #include "handover/ui/HandoverSetup.h"
 
-#include "frames/FrameCylsUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "frames/KeyHoldersUnit.h"
 #include "shell/PagePrints.h"
-#include "frames/ui/FrameCylsView.h"
 #include "handover/DeadlinesList.h"
 #include "handover/DemoData.h"
 #include "handover/DoneTransfers.h"
@@ -17,7 +14,6 @@
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/FristEdUnit.h"
 #include "handover/ui/KeyBoxForm.h"
-#include "handover/ui/KeyPageServices.h"
 #include "handover/ui/PinningFormUnit.h"
 #include "handover/ui/PinningFrameUnit.h"
 #include "shell/DeadlineCheck.h"
@@ -47,6 +43,10 @@ public:
     }
     // The main menu's "Zylinder ausmustern ..." and the cylinders page run the page's retire command.
     void RetireCylinder() override { RetireCurrentCylinder(); }
+    std::string EditPinning(std::int32_t cylinder, const std::string& pinText) override
+    {
+        return ::EditPinning(cylinder, pinText);
+    }
     std::int32_t ShowBarcodeForm(std::int32_t record) override { return ::ShowBarcodeForm(record); }
     // The demo tour's first step and the "DemoData" switch fill an empty client with demo records.
     void CreateDemoData() override { ::CreateDemoData(); }
@@ -80,34 +80,6 @@ void InstallHandoverViews()
             page->LimitsPrintBtnClick();
         return page != nullptr;
     });
-    InstallKeyPageServices();
-    // The cylinders page shows the pinning through this folder's display and edits it with its editor.
-    setPinningDisplayMaker([](QWidget* owner, std::function<void()> heightChanged) {
-        auto* frame = new TPinningFrame(owner);
-        frame->setObjectName(QStringLiteral("PinsFrame"));
-        frame->OnHeightChanged = std::move(heightChanged);
-        TPinningDisplay display;
-        display.widget = frame;
-        display.show = [frame](const std::string& pinText) { frame->ShowPinning(pinText); };
-        return display;
-    });
-    cylinderServices().editPinning = [](std::int32_t cylinder, const std::string& pinText) {
-        return EditPinning(cylinder, pinText);
-    };
-    // The keys page's holders grid: revoking a damage, the lending overview and the holding's details.
-    keyHoldingServices().notDamaged = [](const TOwnerInfo& holding) { return ExecuteNotDamaged(&holding, ""); };
-    keyHoldingServices().printLendControl = [](std::int64_t person) {
-        IHandoverPrinting* printing = handoverPrinting();
-        if (!printing) {
-            showNotAvailable();
-            return;
-        }
-        printing->PrintHandoverProtocols(person, CollectTransfersOfHolder(person, true));
-    };
-    keyHoldingServices().editDetails = [](const TOwnerInfo* holding) { return ShowFristEdForm(holding); };
-    cylinderServices().showKeyBox = [](const TKeyBoxPreset& preset) {
-        (void)handoverWindowsService().ShowKeyBoxForm(preset);
-    };
 }
 
 IHandoverWindows& handoverWindowsService()

@@ -15,6 +15,7 @@
 #include "support/LanguageTables.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -61,7 +62,6 @@ protected:
     }
     void TearDown() override
     {
-        cylinderServices() = TCylinderServices{};
         setPrintService(nullptr);
         SetPageFrame(pgDoors, nullptr);
         FramesDbTest::TearDown();
@@ -383,11 +383,16 @@ TEST_F(FrameCylsTest, RetiringWhileEditingShowsTheFinishFirstText)
 
 TEST_F(FrameCylsTest, PinningNeedsTheLocksmithDatabase)
 {
-    int edited = 0;
-    cylinderServices().editPinning = [&](std::int32_t, const std::string&) {
-        ++edited;
-        return std::string();
-    };
+    struct TPinning : testsupport::TIdleHandoverWindows {
+        std::string EditPinning(std::int32_t, const std::string&) override
+        {
+            ++edited;
+            return {};
+        }
+        int edited = 0;
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
+    const int& edited = windows.edited;
     page.ShowItem(20);
     page.PinsLabelClick();
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FrameCylsText(9)});
@@ -406,13 +411,17 @@ TEST_F(FrameCylsTest, PinningInViewModeStartsEditingFirst)
     ASSERT_TRUE(locksmith.openDB(lmFolder, "Lm", "Clavora"));
     TMiniDB* previous = LocksmithDB;
     LocksmithDB = &locksmith;
-    std::vector<std::string> answers = {"", "1\t2"};
-    cylinderServices().editPinning = [&](std::int32_t cylinder, const std::string&) {
-        EXPECT_EQ(cylinder, 20);
-        const std::string answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    };
+    struct TPinning : testsupport::TIdleHandoverWindows {
+        std::string EditPinning(std::int32_t cylinder, const std::string&) override
+        {
+            EXPECT_EQ(cylinder, 20);
+            const std::string answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
+        std::vector<std::string> answers = {"", "1\t2"};
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
     page.ShowItem(20);
     page.PinsLabelClick();
     EXPECT_EQ(page.EditState, esEditing);
@@ -428,8 +437,16 @@ TEST_F(FrameCylsTest, PinningInViewModeStartsEditingFirst)
 
 TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
 {
-    std::vector<TKeyBoxPreset> shown;
-    cylinderServices().showKeyBox = [&](const TKeyBoxPreset& preset) { shown.push_back(preset); };
+    struct TStockOverview : testsupport::TIdleHandoverWindows {
+        TRecordJump ShowKeyBoxForm(const TKeyBoxPreset& preset) override
+        {
+            shown.push_back(preset);
+            return {};
+        }
+        std::vector<TKeyBoxPreset> shown;
+    } windows;
+    std::optional<TScopedService<IHandoverWindows>> installed(std::in_place, &windows);
+    const std::vector<TKeyBoxPreset>& shown = windows.shown;
     change([](TMiniDB& d) { d.setField(20, "len", "30/35"); });
     page.ShowItem(20);
     page.LockLabelClick(false);
@@ -445,7 +462,8 @@ TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
     page.LockLabelClick(false);
     EXPECT_EQ(shown.back().keySystem, 2147483647);
 
-    cylinderServices().showKeyBox = nullptr;
+    installed.reset();
+    const TScopedService<IHandoverWindows> none(nullptr);
     page.LockLabelClick(false);
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{notAvailableText()});
 }

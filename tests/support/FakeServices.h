@@ -13,6 +13,7 @@ public:
     TRecordJump ShowKeyBoxForm(const TKeyBoxPreset&) override { return {}; }
     bool ShowFristEdForm(int) override { return false; }
     void RetireCylinder() override {}
+    std::string EditPinning(std::int32_t, const std::string&) override { return {}; }
     std::int32_t ShowBarcodeForm(std::int32_t) override { return 0; }
     void CreateDemoData() override {}
     void RefreshNewOwnerCombo() override {}

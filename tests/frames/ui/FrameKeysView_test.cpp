@@ -8,7 +8,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "frames/FrameDoors2Unit.h"
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "store/CoreTexts.h"
@@ -65,7 +65,6 @@ protected:
         SetPageFrame(pgKeys, nullptr);
         SetPageFrame(pgTransfer, nullptr);
         pageCallbacks().showPage = nullptr;
-        keyServices() = TKeyServices{};
         delete page;
         setMessagePump(nullptr);
         FramesDbTest::TearDown();
