@@ -285,8 +285,8 @@ void TFramePersons::NewBtnClick()
     EnterEditMode();
     EditState = esNew;
     lookChanged();
-    if (Hooks.editModeEntered)
-        Hooks.editModeEntered(esNew);
+    if (Parts)
+        Parts->editModeEntered(esNew);
     if (view())
         view()->focusFirstInput();
 }
@@ -443,8 +443,8 @@ void TFramePersons::KillBtnClick()
     const std::string text = id != 0 && MainDB ? MainDB->formatItem(id, false, 40) : std::string();
     DeleteCurrent();
     if (id != 0 && CurrentId == 0) {
-        if (Hooks.deletePhoto)
-            (void)Hooks.deletePhoto(id);
+        if (Parts)
+            (void)Parts->deletePhoto(id);
         infoWindow(numbered1(160, text) + "\r" + numbered(161) + "\r" + numbered(162) + "\r" + numbered(163));
     }
     if (next != 0 && next != id)
@@ -479,8 +479,8 @@ bool TFramePersons::FinallyDeletePerson1Click()
         const TPersonPurgeSteps& steps = personPurgeSteps();
         done = steps.anonymize && steps.anonymize(id) && steps.purgeTimeTravel && steps.purgeTimeTravel(id) &&
                steps.deleteReceipts && steps.deleteReceipts(id) && steps.purgeRecord && steps.purgeRecord(id);
-        if (done && Hooks.deletePhoto)
-            (void)Hooks.deletePhoto(id);
+        if (done && Parts)
+            (void)Parts->deletePhoto(id);
         base->flushCacheAndSaveDB();
     }
     pump();
@@ -571,5 +571,5 @@ bool TFramePersons::SendEMail1Click()
 
 bool TFramePersons::Print(bool exportList)
 {
-    return Hooks.printList && Hooks.printList(exportList);
+    return Parts && Parts->printList(exportList);
 }

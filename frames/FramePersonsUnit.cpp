@@ -158,8 +158,8 @@ TFramePersons::~TFramePersons() = default;
 void TFramePersons::SetupPage()
 {
     CurrentId = 0;
-    if (Hooks.loadListView)
-        Hooks.loadListView();
+    if (Parts)
+        Parts->loadListView();
     ClearItem();
     ApplyLanguage();
 }
@@ -167,8 +167,8 @@ void TFramePersons::SetupPage()
 void TFramePersons::ApplyLanguage()
 {
     lookChanged();
-    if (Hooks.languageApplied)
-        Hooks.languageApplied();
+    if (Parts)
+        Parts->languageApplied();
 }
 
 void TFramePersons::updateButtons()
@@ -204,8 +204,8 @@ void TFramePersons::EnterViewMode()
     PersonsLook.datesEnabled = false;
     updateButtons();
     lookChanged();
-    if (Hooks.viewModeEntered)
-        Hooks.viewModeEntered();
+    if (Parts)
+        Parts->viewModeEntered();
 }
 
 void TFramePersons::EnterEditMode()
@@ -216,8 +216,8 @@ void TFramePersons::EnterEditMode()
     PersonsLook.datesEnabled = true;
     updateButtons();
     lookChanged();
-    if (Hooks.editModeEntered)
-        Hooks.editModeEntered(EditState);
+    if (Parts)
+        Parts->editModeEntered(EditState);
 }
 
 void TFramePersons::ClearItem()
@@ -232,8 +232,8 @@ void TFramePersons::ClearItem()
     FileHint.clear();
     EnterViewMode();
     valuesChanged();
-    if (Hooks.personCleared)
-        Hooks.personCleared();
+    if (Parts)
+        Parts->personCleared();
 }
 
 void TFramePersons::ReadValues(std::int32_t id)
@@ -268,8 +268,8 @@ void TFramePersons::ShowItem(std::int32_t id)
     ReadValues(id);
     ShowLinkedFilesInfo();
     valuesChanged();
-    if (Hooks.personShown)
-        Hooks.personShown(id);
+    if (Parts)
+        Parts->personShown(id);
 }
 
 void TFramePersons::Refresh()
@@ -280,8 +280,8 @@ void TFramePersons::Refresh()
     TFrameMother::Refresh();
     lookChanged(); // the list's filter boxes are filled again
     DbChangeCount = base->changeCounter();
-    if (Hooks.refreshed)
-        Hooks.refreshed();
+    if (Parts)
+        Parts->refreshed();
 }
 
 bool TFramePersons::SelectItem(std::int32_t id)

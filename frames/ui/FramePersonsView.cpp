@@ -390,7 +390,7 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
 
     InstallPersonPageParts(*this);
     // The main window's print and export reach the list print once a part provides it.
-    if (Persons.Hooks.printList) {
+    if (Persons.Parts && Persons.Parts->canPrintList()) {
         registerPagePrint(pgPersons, [](bool exportList) {
             TFramePersonsView* page = personsView();
             return page && page->persons().Print(exportList);
@@ -467,8 +467,8 @@ void TFramePersonsView::applyLanguage()
 
 void TFramePersonsView::applyPersonTerms()
 {
-    if (Persons.Hooks.applyPersonsTerms)
-        Persons.Hooks.applyPersonsTerms();
+    if (Persons.Parts)
+        Persons.Parts->applyPersonsTerms();
 }
 
 void TFramePersonsView::endPickMode()
@@ -478,12 +478,12 @@ void TFramePersonsView::endPickMode()
 
 bool TFramePersonsView::holdingsGridFocused() const
 {
-    return Persons.Hooks.holdingsGridFocused && Persons.Hooks.holdingsGridFocused();
+    return Persons.Parts && Persons.Parts->holdingsGridFocused();
 }
 
 TOwnerInfo* TFramePersonsView::selectedHolding() const
 {
-    return Persons.Hooks.selectedHolding ? Persons.Hooks.selectedHolding() : nullptr;
+    return Persons.Parts ? Persons.Parts->selectedHolding() : nullptr;
 }
 
 void TFramePersonsView::applyPageLook()

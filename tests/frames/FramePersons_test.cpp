@@ -190,11 +190,16 @@ TEST_F(FramePersonsTest, DeleteIsRefusedForEveryHeldKeyButNotForLostOnes)
 
     setField(30, "own", "");
     EXPECT_EQ(PersonHoldingsCount(id), 0);
-    std::vector<std::int32_t> photos;
-    page.Hooks.deletePhoto = [&](std::int32_t p) {
-        photos.push_back(p);
-        return true;
-    };
+    struct TPhotos : IPersonPageParts {
+        bool deletePhoto(std::int32_t p) override
+        {
+            deleted.push_back(p);
+            return true;
+        }
+        std::vector<std::int32_t> deleted;
+    } parts;
+    page.Parts = &parts;
+    const std::vector<std::int32_t>& photos = parts.deleted;
     dialogs.answer(mrYes);
     page.KillBtnClick();
     EXPECT_FALSE(activeInFile(id));
@@ -205,8 +210,18 @@ TEST_F(FramePersonsTest, DeleteIsRefusedForEveryHeldKeyButNotForLostOnes)
 TEST_F(FramePersonsTest, FinalDestructionRunsItsStepsInOrderAndStopsAtTheFirstFailure)
 {
     const std::int32_t id = person("Weg");
+    struct TPhotoStep : IPersonPageParts {
+        bool deletePhoto(std::int32_t) override
+        {
+            steps->push_back("photo");
+            return true;
+        }
+        std::vector<std::string>* steps = nullptr;
+    } parts;
+    page.Parts = &parts;
     for (const int failing : {0, 2}) {
         std::vector<std::string> steps;
+        parts.steps = &steps;
         personPurgeSteps().anonymize = [&](std::int32_t) {
             steps.push_back("anonymize");
             return true;
@@ -221,10 +236,6 @@ TEST_F(FramePersonsTest, FinalDestructionRunsItsStepsInOrderAndStopsAtTheFirstFa
         };
         personPurgeSteps().purgeRecord = [&](std::int32_t) {
             steps.push_back("purge");
-            return true;
-        };
-        page.Hooks.deletePhoto = [&](std::int32_t) {
-            steps.push_back("photo");
             return true;
         };
         page.CurrentId = id;
@@ -252,8 +263,12 @@ TEST_F(FramePersonsTest, SelectItemIsRefusedWhileEditingAndShowItemZeroEmptiesTh
 {
     const std::int32_t a = person("A");
     const std::int32_t b = person("B");
-    int cleared = 0;
-    page.Hooks.personCleared = [&] { ++cleared; };
+    struct TCleared : IPersonPageParts {
+        void personCleared() override { ++cleared; }
+        int cleared = 0;
+    } parts;
+    page.Parts = &parts;
+    const int& cleared = parts.cleared;
     page.ShowItem(a);
     ASSERT_TRUE(page.BeginEdit());
     EXPECT_FALSE(page.SelectItem(b));
