@@ -157,7 +157,6 @@ TPageSpec CylsPageSpec()
     return spec;
 }
 
-
 bool CylinderWithoutKeysFilter(std::int32_t id)
 {
     TMiniDB* base = MainDB;

@@ -28,7 +28,6 @@ TPageSpec CylsPageSpec();
 // The entries LockTypCombo always offers.
 extern const std::vector<std::string> kLockTypeEntries;
 
-
 // A cylinder passes when it has neither key links (kind 4) nor group links (kind 7).
 bool CylinderWithoutKeysFilter(std::int32_t id);
 

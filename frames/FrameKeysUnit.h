@@ -166,7 +166,7 @@ public:
     TLinkingFrame LinkCylsFrame;
     TLinkingFrame LinkGroupsFrame;
     IKeyCabinetRows* CabRows = nullptr; // owned by the view
-    IKeyPageParts* Parts = nullptr; // owned by the view; null without the parts
+    IKeyPageParts* Parts = nullptr;     // owned by the view; null without the parts
     TKeysLook KeysLook;
 
     std::uint8_t NewKind = kKeyKind;

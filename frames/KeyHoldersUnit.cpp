@@ -90,7 +90,6 @@ std::string KeyHoldersText(int n)
     return text;
 }
 
-
 TKeyHolders::TKeyHolders()
 {
     Rows.resize(1);

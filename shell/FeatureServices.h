@@ -11,8 +11,8 @@
 // A record the caller shows after a window closed; 0: none.
 struct TRecordJump {
     std::int32_t record = 0;
-    std::int32_t holder = 0;  // the holder of a key holding, or a second record to show
-    bool keyHolding = false;  // record and holder name a key holding
+    std::int32_t holder = 0; // the holder of a key holding, or a second record to show
+    bool keyHolding = false; // record and holder name a key holding
 };
 
 // What the stock overview is preset with before it opens.

@@ -12,7 +12,6 @@
 #include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
 
-
 bool InstallMenuAllowed = true;
 
 namespace

@@ -125,8 +125,7 @@ void setPhotoFileChooser(TPhotoFileChooser installed)
 
 void PersonsPageLogout()
 {
-    if (auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
-        page && page->persons().Parts)
+    if (auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons)); page && page->persons().Parts)
         page->persons().Parts->closePhotoStore();
     ClosePhotoStore(); // also when the page was never made (nothing happens when it is closed already)
 }

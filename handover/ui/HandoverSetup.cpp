@@ -31,8 +31,7 @@ public:
     TRecordJump ShowKeyBoxForm(const TKeyBoxPreset& preset) override
     {
         if (preset.category != 0)
-            PrepareKeyBoxForm(preset.category, preset.keySystem, preset.keyGroup, preset.lockCode,
-                              preset.lengthText);
+            PrepareKeyBoxForm(preset.category, preset.keySystem, preset.keyGroup, preset.lockCode, preset.lengthText);
         const TKeyBoxJump jump = ::ShowKeyBoxForm();
         return {.record = jump.record, .holder = jump.holder};
     }

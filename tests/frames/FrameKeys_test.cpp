@@ -3,7 +3,7 @@
 #include "FramesTestSupport.h"
 
 #include "frames/FrameDoors2Unit.h"
-include "frames/FrameKeysUnit.h"
+#include "frames/FrameKeysUnit.h"
 #include "shell/Services.h"
 #include "shell/MainCommands.h"
 #include "store/CoreTexts.h"

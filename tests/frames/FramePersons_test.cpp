@@ -414,8 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     const TScopedService<IMasterDataPages> installed(&pages);
                                     page.ShowItem(id);
                                     page.LinkFileToPerson1Click();
-                                    return pages.linked ==
-                                           std::vector<std::pair<int, std::int32_t>>{{kPersonKind, id}};
+                                    return pages.linked == std::vector<std::pair<int, std::int32_t>>{{kPersonKind, id}};
                                 }},
                     TRightsCase{"FinalDestruction",
                                 [](TFramePersons& page, std::int32_t id, TScriptedDialogHost& dialogs) {

@@ -3,7 +3,7 @@
 // the question before issuing a key that is out of stock.
 #include "FramesTestSupport.h"
 
-include "frames/KeyHoldersUnit.h"
+#include "frames/KeyHoldersUnit.h"
 #include "shell/Services.h"
 #include "store/HolderLists.h"
 
