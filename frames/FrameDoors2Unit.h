@@ -83,7 +83,7 @@ public:
     void CylLabelClick();
     // LockLabel: the stock overview for cylinders of the locking system.
     void LockLabelClick();
-    // FloorPlanBtn and ShowInFloorplan1 through the floor-plan view's entry point.
+    // FloorPlanBtn and ShowInFloorplan1 through the floor-plan service (IFloorplanView).
     void FloorPlanBtnClick();
     void ShowInFloorplan1Click();
 

@@ -84,8 +84,8 @@ private:
     QPointer<QWidget> m_secondTarget;
 };
 
-// The entry points. StartDemoTour loads the tour's language file (an error naming the path when there is none, and
-// no tour), then runs the tour from its first step.
+// What the main menu and the logout call (through IShellWindows). StartDemoTour loads the tour's language file (an
+// error naming the path when there is none, and no tour), then runs the tour from its first step.
 void StartDemoTour();
 void EndDemoTour();
 // The main window was laid out again.
@@ -93,8 +93,7 @@ void RelocateDemoTour();
 // The program's language changed: the step shown is shown again in the new language.
 void DemoTourLanguageChanged();
 
-// Binds the tour to the main window and registers its entry points; RemoveDemoTour frees the tour with its
-// language and unregisters them (the window goes).
+// Binds the tour to the main window; RemoveDemoTour frees the tour with its language (the window goes).
 void InstallDemoTour(TClavoraForm& form);
 void RemoveDemoTour();
 // The tour of this window (null before its first start).

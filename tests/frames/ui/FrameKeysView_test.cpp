@@ -1,5 +1,5 @@
 // The keys page driven through its widgets: the view and edit modes of keys, key rings and split copies, the
-// buttons without a key, the list views and the seek box, SelectKey, and the entry points the main window and the
+// buttons without a key, the list views and the seek box, SelectKey, and the functions the main window and the
 // doors page use.
 #include "frames/ui/FrameKeysView.h"
 
@@ -237,7 +237,7 @@ TEST_F(FrameKeysViewTest, OnlyKeyRingsAreListedOnRequest)
     EXPECT_EQ(listed().size(), 3u);
 }
 
-// ---- entry points ----
+// ---- what the main window and the other pages call ----
 
 TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
 {

@@ -1,6 +1,6 @@
 // The holding-properties window on the scenario database: the key stays locked against a second workstation while
 // the window is open, Cancel changes nothing and releases the lock, the edits reach the holding, an invalid
-// deadline keeps the window open, and the keys and key-holders pages reach it through their entry point.
+// deadline keeps the window open, and the keys and key-holders pages reach it through the handover windows service.
 #include "handover/TransferFixture.h"
 
 #include "handover/ui/FristEdUnit.h"
