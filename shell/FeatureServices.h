@@ -20,8 +20,8 @@ struct TKeyBoxPreset {
     std::uint8_t category = 6;  // 4 keys, 6 cylinders (the item kind whose stock is shown)
     std::int32_t keySystem = 0; // 2147483647: every locking system
     std::int32_t keyGroup = 0;
-    std::string lockCode;   // an exact phrase ("..."), empty for none
-    std::string lengthText; // an exact phrase, empty for none
+    std::string lockCode{};   // an exact phrase ("..."), empty for none
+    std::string lengthText{}; // an exact phrase, empty for none
 };
 
 // import/: reading plans, files and sheets into the client (not built yet).

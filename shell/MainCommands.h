@@ -3,6 +3,7 @@
 // rights, active input, special modes), the commands of the main menu and the state of the menu items. Work that
 // belongs to a view or tool window of another folder is reached through the typed services of
 // shell/FeatureServices.h; a command whose service nobody installed yet says that the function is not available.
+#include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
 
 #include <cstdint>
