@@ -1,7 +1,8 @@
 # One static library per source folder. Sources are found by globbing so that adding a file needs no edit here.
 # <folder>/*.cpp        -> clavora_<folder>     (logic: Qt Core, Qt Gui for images, Qt Network for the local socket;
 #                                                never Qt Widgets)
-# <folder>/ui/*.cpp     -> clavora_<folder>_ui  (widgets; links the logic library and Qt Widgets)
+# <folder>/ui/*.cpp     -> clavora_<folder>_ui  (widgets; links the logic library, the widget libraries of the
+#                                                folders in DEPS and Qt Widgets)
 # A folder without sources gets an INTERFACE target so that the dependency chain stays intact.
 # Reading old binary Excel workbooks (.xls); Debian ships only a pkg-config file for it.
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
@@ -17,7 +18,6 @@ set_target_properties(clavora_widgets_pch PROPERTIES AUTOMOC OFF)
 target_precompile_headers(clavora_widgets_pch PRIVATE <QtWidgets/QtWidgets>)
 
 set(CLAVORA_ALL_LIBS "" CACHE INTERNAL "")
-set(CLAVORA_UI_LIBS "" CACHE INTERNAL "")
 
 function(clavora_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})

@@ -4,7 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"

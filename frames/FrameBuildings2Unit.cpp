@@ -5,7 +5,8 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/MissingBuildingLinks.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -239,18 +240,20 @@ TBuildingsMenuLook TFrameBuildings2::BuildingsPopupLook()
 
 void TFrameBuildings2::ViewOnlyThisHouse1Click()
 {
-    (void)callEntryPoint(kShowOnlyThisHouse, entryArgs(pgBuildings, kBuilding, 0, true, CurrentId));
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ShowOnlyThisHouse(CurrentId, true);
 }
 
 // Restricting by double click happens only when the user chose not to be asked again; that choice belongs to the
 // one-building view, so nothing is said while it is missing.
 void TFrameBuildings2::ListingFrameListBoxDblClick()
 {
-    if (CurrentId != 0)
-        (void)tryEntryPoint(kShowOnlyThisHouse, entryArgs(pgBuildings, kBuilding, 0, false, CurrentId));
+    if (IAdminViews* admin = service<IAdminViews>(); admin && CurrentId != 0)
+        admin->ShowOnlyThisHouse(CurrentId, false);
 }
 
 void TFrameBuildings2::ResetOnLogout()
 {
-    (void)tryEntryPoint(kOnlyThisHouseDefaults);
+    if (IAdminViews* admin = service<IAdminViews>())
+        admin->OnlyThisHouseDefaults();
 }

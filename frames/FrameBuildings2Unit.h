@@ -24,8 +24,6 @@ inline constexpr const char* kBuildingKeySystem = "ks";
 inline constexpr const char* kBuildingRemark = "r";
 
 // Entry points of the one-building view, which the administration provides.
-inline constexpr const char* kShowOnlyThisHouse = "ShowOnlyThisHouse";         // id, flag: always ask
-inline constexpr const char* kOnlyThisHouseDefaults = "OnlyThisHouseDefaults"; // resets the question's defaults
 
 // The list menu of this page: the base's items and the export mark.
 struct TBuildingsMenuLook {

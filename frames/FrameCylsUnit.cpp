@@ -8,6 +8,7 @@
 #include "foundation/TextChars.h"
 #include "frames/PrintService.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -154,12 +155,6 @@ TPageSpec CylsPageSpec()
     spec.duplicateNameText = 2;
     spec.saveLogLine = "User clicked SAVE Cylinder";
     return spec;
-}
-
-TCylinderServices& cylinderServices()
-{
-    static TCylinderServices services;
-    return services;
 }
 
 bool CylinderWithoutKeysFilter(std::int32_t id)
@@ -540,8 +535,8 @@ void TFrameCyls::defectCyls1Click()
         (void)showInfo(CoreText(32));
         return;
     }
-    const std::int32_t id = CurrentId;
-    (void)callEntryPoint(entry::RetireCylinder, entryArgs(pgCylinders, kCylinderKind, 0, false, id));
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        handover->RetireCylinder();
 }
 
 bool TFrameCyls::PrintReceipt1Click()
@@ -582,11 +577,9 @@ void TFrameCyls::LockLabelClick(bool withLength)
     preset.lockCode = exactPhrase(trimmed(Values["k603"]));
     if (withLength)
         preset.lengthText = exactPhrase(trimmed(Values["len"]));
-    if (!cylinderServices().showKeyBox) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
-    cylinderServices().showKeyBox(preset);
+    // The stock overview tests its own rights.
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        (void)handover->ShowKeyBoxForm(preset);
 }
 
 void TFrameCyls::PinsLabelClick()
@@ -597,11 +590,10 @@ void TFrameCyls::PinsLabelClick()
     }
     if (EditState == esView && !BeginEdit())
         return;
-    if (!cylinderServices().editPinning) {
-        (void)showInfo(notAvailableText());
+    IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>();
+    if (!handover)
         return;
-    }
-    const std::string result = cylinderServices().editPinning(CurrentId, PinText);
+    const std::string result = handover->EditPinning(CurrentId, PinText);
     if (!result.empty()) {
         PinText = result;
         valuesChanged();

@@ -3,6 +3,7 @@
 // the locking groups and keys that lock them, and the grid of their holdings ("Verbleib") with its actions. The
 // pinning editor, the retire window and the stock overview belong to later folders; they are reached through
 // TCylinderServices and answer "not available yet" while unset. Receipts go through the print service.
+#include "shell/FeatureServices.h"
 #include "frames/FrameMotherUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "frames/ListingFilter.h"
@@ -26,24 +27,6 @@ TPageSpec CylsPageSpec();
 
 // The entries LockTypCombo always offers.
 extern const std::vector<std::string> kLockTypeEntries;
-
-// What the stock overview is preset with before it opens.
-struct TKeyBoxPreset {
-    std::uint8_t category = kCylinderKind;
-    std::int32_t keySystem = 0; // 2147483647: every locking system
-    std::int32_t keyGroup = 0;
-    std::string lockCode;   // an exact phrase ("..."), empty for none
-    std::string lengthText; // an exact phrase, empty for none
-};
-
-// The work of other folders the page calls; the handover folder's installer sets them.
-struct TCylinderServices {
-    // The pinning editor for the cylinder and its pin text: the new text, empty when cancelled.
-    std::function<std::string(std::int32_t cylinder, const std::string& pinText)> editPinning;
-    // Presets and shows the stock overview (which tests its own rights).
-    std::function<void(const TKeyBoxPreset& preset)> showKeyBox;
-};
-TCylinderServices& cylinderServices();
 
 // A cylinder passes when it has neither key links (kind 4) nor group links (kind 7).
 bool CylinderWithoutKeysFilter(std::int32_t id);

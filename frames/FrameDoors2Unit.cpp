@@ -4,7 +4,8 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
@@ -336,19 +337,21 @@ void TFrameDoors2::CylLabelClick()
 void TFrameDoors2::LockLabelClick()
 {
     const TCylinderInputs in = ReadCylinderInputs();
-    TEntryArgs args = entryArgs(pgDoors, kDoorCylinderKind, 0, false, in.keySystem);
-    args.text = in.lockNumber;
-    (void)callEntryPoint(entry::ShowKeyBoxForm, args);
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        (void)handover->ShowKeyBoxForm(
+            TKeyBoxPreset{.category = kDoorCylinderKind, .keySystem = in.keySystem, .lockCode = in.lockNumber});
 }
 
 void TFrameDoors2::FloorPlanBtnClick()
 {
-    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, true, CurrentId));
+    if (IFloorplanView* plan = serviceOrNotice<IFloorplanView>())
+        plan->ShowFloorplan(true, CurrentId);
 }
 
 void TFrameDoors2::ShowInFloorplan1Click()
 {
-    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, kDoorKind, 0, false, CurrentId));
+    if (IFloorplanView* plan = serviceOrNotice<IFloorplanView>())
+        plan->ShowFloorplan(false, CurrentId);
 }
 
 // A new door, or one renamed or moved to another building, must not take the name of a door of that building; the

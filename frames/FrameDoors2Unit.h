@@ -23,9 +23,6 @@ inline constexpr std::uint8_t kDoorSymbolKind = 62;
 // A building's own locking system: the combo entry, stored as the building's id + this.
 inline constexpr std::int32_t kBuildingOwnSystem = 1001;
 
-// The keys page's issue command for its current key ("Ausgeben"), which that page registers.
-inline constexpr const char* kKeysPageIssue = "KeysPageIssue";
-
 // Text n of the page's table ("FrameDoors"), translated, with CR line breaks.
 std::string FrameDoorsText(int n);
 TPageSpec DoorsPageSpec();
@@ -89,7 +86,7 @@ public:
     void CylLabelClick();
     // LockLabel: the stock overview for cylinders of the locking system.
     void LockLabelClick();
-    // FloorPlanBtn and ShowInFloorplan1 through the floor-plan view's entry point.
+    // FloorPlanBtn and ShowInFloorplan1 through the floor-plan service (IFloorplanView).
     void FloorPlanBtnClick();
     void ShowInFloorplan1Click();
 

@@ -5,7 +5,9 @@
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/PrintService.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
+#include "frames/KeysPageActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
@@ -163,7 +165,11 @@ bool TFrameDoors2::KeysGridIssueKey(int row)
     }
     if (!ShowItemInItsPage(KeyRowIds[row], false))
         return false;
-    return callEntryPoint(kKeysPageIssue, {}).has_value();
+    IKeysPageActions* keysPage = serviceOrNotice<IKeysPageActions>();
+    if (!keysPage)
+        return false;
+    (void)keysPage->IssueCurrentKey();
+    return true;
 }
 
 bool TFrameDoors2::Print(bool preselectSpreadsheet)

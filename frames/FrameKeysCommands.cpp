@@ -7,8 +7,9 @@
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -542,9 +543,8 @@ void TFrameKeys::Inventur1Click()
     if (startedHere && !BeginEdit())
         return;
     if (EditState == esEditing) {
-        if (!keyServices().showInventory)
-            (void)showInfo(notAvailableText());
-        else if (keyServices().showInventory(CurrentId)) {
+        IKeyPageServices* services = serviceOrNotice<IKeyPageServices>();
+        if (services && services->showInventory(CurrentId)) {
             if (TMiniDB* base = db())
                 Values["cnt"] = base->getField(CurrentId, "cnt");
             valuesChanged();
@@ -564,18 +564,16 @@ void TFrameKeys::EditBarcode1Click()
 {
     if (CurrentId == 0 || keysRightDenied(CurrentId))
         return;
-    (void)callEntryPoint(entry::ShowBarcodeForm, entryArgs(pgKeys, kKeyKind, 0, false, CurrentId));
+    if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+        (void)handover->ShowBarcodeForm(CurrentId);
 }
 
 void TFrameKeys::DoubleLock1Click()
 {
     if (CurrentId == 0)
         return;
-    if (!keyServices().showDoubleLock) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
-    keyServices().showDoubleLock(CurrentId);
+    if (IKeyPageServices* services = serviceOrNotice<IKeyPageServices>())
+        services->showDoubleLock(CurrentId);
 }
 
 bool TFrameKeys::createAsDoor1Click()
@@ -584,22 +582,16 @@ bool TFrameKeys::createAsDoor1Click()
         return false;
     const std::string name = trimmed(trimmed(Values["n"]) + " " + trimmed(Values["n2"]));
     const std::int32_t system = selectedKeySystem();
-    if (!keyServices().startNewDoor) {
-        (void)showInfo(notAvailableText());
-        return false;
-    }
-    return keyServices().startNewDoor(name, system == 0 ? kKeySystemNoneChosen : system, CurrentId);
+    IKeyPageServices* services = serviceOrNotice<IKeyPageServices>();
+    return services && services->startNewDoor(name, system == 0 ? kKeySystemNoneChosen : system, CurrentId);
 }
 
 void TFrameKeys::LockLabelClick()
 {
     const std::int32_t chosen = selectedKeySystem();
     const std::int32_t system = chosen != 0 ? chosen : (CurrentId == 0 ? std::numeric_limits<std::int32_t>::max() : 0);
-    if (!keyServices().showKeyBox) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
-    keyServices().showKeyBox(system, 0, exactPhrase(trimmed(Values["k603"])), "");
+    if (IKeyPageServices* services = serviceOrNotice<IKeyPageServices>())
+        services->showKeyBox(system, 0, exactPhrase(trimmed(Values["k603"])), "");
 }
 
 void TFrameKeys::CabLabelClick()
@@ -611,17 +603,12 @@ void TFrameKeys::CabLabelClick()
 
 void TFrameKeys::KeyStampBtnClick()
 {
-    if (!keyServices().showStampedCopies) {
-        (void)showInfo(notAvailableText());
-        return;
-    }
-    keyServices().showStampedCopies();
+    if (IKeyPageServices* services = serviceOrNotice<IKeyPageServices>())
+        services->showStampedCopies();
 }
 
 bool TFrameKeys::KeyTransferBtnClick()
 {
-    if (Hooks.issueKey)
-        return Hooks.issueKey();
     TMiniDB* base = db();
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
@@ -644,17 +631,17 @@ bool TFrameKeys::KeyTransferBtnClick()
 
 bool TFrameKeys::Print(bool exportList)
 {
-    if (!Hooks.printKeyList) {
+    if (!Parts) {
         (void)showInfo(notAvailableText());
         return false;
     }
-    return Hooks.printKeyList(exportList);
+    return Parts->printKeyList(exportList);
 }
 
 bool TFrameKeys::LinkEdBtnClick(TLinkingFrame& frame)
 {
-    if (Hooks.linkEditClicked) {
-        Hooks.linkEditClicked(frame);
+    if (Parts) {
+        Parts->linkEditClicked(frame);
         return frame.LinkEditMode;
     }
     if (!TestDatabaseLock())

@@ -5,7 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -149,12 +149,6 @@ void resetKeysHistory()
     keysHistory() = storeHistory();
 }
 
-TKeyServices& keyServices()
-{
-    static TKeyServices services;
-    return services;
-}
-
 std::int32_t KeysPageUser()
 {
     if (gUserAuth && gUserAuth->userId() > 0)
@@ -250,8 +244,8 @@ void TFrameKeys::ApplyLanguage()
     caption(LinkCylsFrame, TextCylinders().Text);
     caption(LinkGroupsFrame, ItemKindWord(7, true).Text);
     lookChanged();
-    if (Hooks.languageApplied)
-        Hooks.languageApplied();
+    if (Parts)
+        Parts->languageApplied();
 }
 
 void TFrameKeys::updateButtons()
@@ -290,8 +284,8 @@ void TFrameKeys::EnterViewMode()
     if (!KeysLook.isRing && ActiveSheet == kRingKeysSheet)
         ActiveSheet = kDoorsSheet;
     lookChanged();
-    if (Hooks.viewModeEntered)
-        Hooks.viewModeEntered();
+    if (Parts)
+        Parts->viewModeEntered();
 }
 
 void TFrameKeys::EnterEditMode()
@@ -318,8 +312,8 @@ void TFrameKeys::EnterEditMode(int mode)
     for (TLinkingFrame* frame : LinkFrames)
         frame->ShowViewMode(!KeysLook.isRing);
     lookChanged();
-    if (Hooks.editModeEntered)
-        Hooks.editModeEntered(mode);
+    if (Parts)
+        Parts->editModeEntered(mode);
 }
 
 void TFrameKeys::ClearItem()
@@ -340,8 +334,8 @@ void TFrameKeys::ClearItem()
         frame->ClearLinks();
     }
     valuesChanged();
-    if (Hooks.keyCleared)
-        Hooks.keyCleared();
+    if (Parts)
+        Parts->keyCleared();
 }
 
 void TFrameKeys::ReadValues(std::int32_t id)
@@ -395,8 +389,8 @@ void TFrameKeys::ShowItem(std::int32_t id)
     }
     LinkDoorsFrame.FillHouseFilter();
     valuesChanged();
-    if (Hooks.keyShown)
-        Hooks.keyShown(id);
+    if (Parts)
+        Parts->keyShown(id);
 }
 
 TListFilterFn TFrameKeys::ListFilterA() const
@@ -428,8 +422,8 @@ void TFrameKeys::Refresh()
         ShowItem(CurrentId);
     }
     DbChangeCount = base->changeCounter();
-    if (Hooks.refreshed)
-        Hooks.refreshed();
+    if (Parts)
+        Parts->refreshed();
 }
 
 bool TFrameKeys::SelectKey(std::int32_t id)

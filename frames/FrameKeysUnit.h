@@ -3,7 +3,7 @@
 // This unit holds the page's state, showing a key and the view and edit modes (FrameKeysUnit.cpp) and the editor's
 // commands: new, edit, save with the stock arithmetic, cancel, delete, duplicate, reactivate, the key-type guess and
 // the small commands of the list popup (FrameKeysCommands.cpp). The holders grid, the link editing and key rings and
-// the prints are added by their own units through the hooks below (TKeyPageHooks).
+// the prints are added by their own units through the interface below (IKeyPageParts).
 //
 // The page keeps the program-wide CurrentKeyId and KeyEditMode (frames/ViewState.h) in step with its own state.
 #include "frames/FrameMotherUnit.h"
@@ -28,9 +28,6 @@ inline constexpr int kKeyTypeGhs = 5;
 inline constexpr std::int32_t kKeySystemNoneChosen = 1001;
 // Entries of KeyTypeCombo: the empty one and the nine key types.
 inline constexpr int kKeyTypeEntries = 10;
-
-// Entry points the keys page registers for the other pages.
-inline constexpr const char* kKeysPageNewKey = "KeysPageNewKey"; // id: the door whose name the new key takes
 
 // Text n of the page's table ("FrameKeys"), translated, with CR line breaks; the second form replaces "%1".
 std::string FrameKeysText(int n);
@@ -69,56 +66,57 @@ struct TKeysHistory {
 TKeysHistory& keysHistory();
 void resetKeysHistory();
 
-// The work of later folders the page's small commands reach; each answers "not available yet" while unset. The
-// handover folder's installer sets them.
-struct TKeyServices {
+// The work of other pages and folders the page's small commands reach; app/ installs it (shell/Services.h), and
+// each command answers "not available yet" while nobody did.
+class IKeyPageServices
+{
+public:
+    virtual ~IKeyPageServices() = default;
     // The inventory dialog for the key; true when it saved a new available count.
-    std::function<bool(std::int32_t key)> showInventory;
+    virtual bool showInventory(std::int32_t key) = 0;
     // The double-lock window for the key.
-    std::function<void(std::int32_t key)> showDoubleLock;
+    virtual void showDoubleLock(std::int32_t key) = 0;
     // The stock overview of keys, preset with locking system, group, lock-number phrase and length phrase.
-    std::function<void(std::int32_t keySystem, std::int32_t group, const std::string& lockCode,
-                       const std::string& length)>
-        showKeyBox;
+    virtual void showKeyBox(std::int32_t keySystem, std::int32_t group, const std::string& lockCode,
+                            const std::string& length) = 0;
     // The doors page starts a new door with the name and locking system that is linked to the key when saved; false
     // when it refused.
-    std::function<bool(const std::string& name, std::int32_t keySystem, std::int32_t key)> startNewDoor;
+    virtual bool startNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key) = 0;
     // The stamped key copies of the current key ("Kennungen").
-    std::function<void()> showStampedCopies;
+    virtual void showStampedCopies() = 0;
 };
-TKeyServices& keyServices();
 
-// What the holders grid, the links and key rings and the prints add to the page (see frames/ui/KeyPageParts.h).
-// Every hook may stay empty.
-struct TKeyPageHooks {
+// What the holders grid, the links and key rings and the prints add to the page (bound by
+// frames/ui/KeyPageParts.cpp). A page without its parts (tests of the page alone) has none.
+class IKeyPageParts
+{
+public:
+    virtual ~IKeyPageParts() = default;
     // After ShowItem filled the fields and the three linking frames showed the key's own links (id != 0).
-    std::function<void(std::int32_t id)> keyShown;
+    virtual void keyShown(std::int32_t id) = 0;
     // After ClearItem emptied the page.
-    std::function<void()> keyCleared;
+    virtual void keyCleared() = 0;
     // After the page entered edit mode 1 (editing) or 2 (new record), and after it returned to view mode.
-    std::function<void(int mode)> editModeEntered;
-    std::function<void()> viewModeEntered;
+    virtual void editModeEntered(int mode) = 0;
+    virtual void viewModeEntered() = 0;
     // Refresh while the page edits or shows a key: the holders grid and link lists read the data again.
-    std::function<void()> refreshed;
+    virtual void refreshed() = 0;
     // "Drucken" and "Liste drucken": the print popup; the main window's print and export commands (exportList).
     // Answers whether the output was made.
-    std::function<void()> printButton;
-    std::function<bool(bool exportList)> printKeyList;
-    // A linking frame's "... verknüpfen" button; without it the page starts link editing plainly.
-    std::function<void(TLinkingFrame& frame)> linkEditClicked;
-    // The issue of the current key ("Ausgeben"), the handover page's work; answers whether it was started.
-    std::function<bool()> issueKey;
+    virtual void printButton() = 0;
+    virtual bool printKeyList(bool exportList) = 0;
+    // A linking frame's "... verknüpfen" button.
+    virtual void linkEditClicked(TLinkingFrame& frame) = 0;
     // The language was applied again.
-    std::function<void()> languageApplied;
+    virtual void languageApplied() = 0;
     // What other views ask of the holders grid through the page (IPageView, shell/ShellPages.h): select the holder's
     // rows of the key (0 none, 1 one, 2 several), select the holding with the GUID, whether the grid has the focus
     // and its selected holding (owned by the grid).
-    std::function<std::uint8_t(std::int32_t key, std::int32_t holder, const std::string& date,
-                               const std::string& documentNumber, int mode)>
-        selectKeyHolding;
-    std::function<bool(std::int32_t key, const std::string& guid, int mode)> selectHoldingByGuid;
-    std::function<bool()> holdingsGridFocused;
-    std::function<TOwnerInfo*()> selectedHolding;
+    virtual std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
+                                          const std::string& documentNumber, int mode) = 0;
+    virtual bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) = 0;
+    virtual bool holdingsGridFocused() const = 0;
+    virtual TOwnerInfo* selectedHolding() = 0;
 };
 
 // The logged-in user's record (0 without one).
@@ -169,7 +167,7 @@ public:
     TLinkingFrame LinkCylsFrame;
     TLinkingFrame LinkGroupsFrame;
     IKeyCabinetRows* CabRows = nullptr; // owned by the view
-    TKeyPageHooks Hooks;
+    IKeyPageParts* Parts = nullptr;     // owned by the view; null without the parts
     TKeysLook KeysLook;
 
     std::uint8_t NewKind = kKeyKind;

@@ -5,7 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

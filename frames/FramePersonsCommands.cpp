@@ -10,8 +10,9 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ProgramFiles.h"
@@ -284,8 +285,8 @@ void TFramePersons::NewBtnClick()
     EnterEditMode();
     EditState = esNew;
     lookChanged();
-    if (Hooks.editModeEntered)
-        Hooks.editModeEntered(esNew);
+    if (Parts)
+        Parts->editModeEntered(esNew);
     if (view())
         view()->focusFirstInput();
 }
@@ -387,7 +388,8 @@ TSaveResult TFramePersons::SaveBtnClick()
     if (PageFrame(pgPersons) == nullptr)
         Refresh();
     if (created)
-        (void)tryEntryPoint("RefreshNewOwnerCombo"); // the handover page refills its holder choices
+        if (IHandoverWindows* handover = service<IHandoverWindows>())
+            handover->RefreshNewOwnerCombo(); // the handover page refills its holder choices
 
     if (base.findByName(name, kPersonKind, id) != 0)
         (void)showWarning(FramePersonsText(12));
@@ -437,8 +439,8 @@ void TFramePersons::KillBtnClick()
     const std::string text = id != 0 && MainDB ? MainDB->formatItem(id, false, 40) : std::string();
     DeleteCurrent();
     if (id != 0 && CurrentId == 0) {
-        if (Hooks.deletePhoto)
-            (void)Hooks.deletePhoto(id);
+        if (Parts)
+            (void)Parts->deletePhoto(id);
         infoWindow(numbered1(160, text) + "\r" + numbered(161) + "\r" + numbered(162) + "\r" + numbered(163));
     }
     if (next != 0 && next != id)
@@ -473,8 +475,8 @@ bool TFramePersons::FinallyDeletePerson1Click()
         const TPersonPurgeSteps& steps = personPurgeSteps();
         done = steps.anonymize && steps.anonymize(id) && steps.purgeTimeTravel && steps.purgeTimeTravel(id) &&
                steps.deleteReceipts && steps.deleteReceipts(id) && steps.purgeRecord && steps.purgeRecord(id);
-        if (done && Hooks.deletePhoto)
-            (void)Hooks.deletePhoto(id);
+        if (done && Parts)
+            (void)Parts->deletePhoto(id);
         base->flushCacheAndSaveDB();
     }
     pump();
@@ -565,5 +567,5 @@ bool TFramePersons::SendEMail1Click()
 
 bool TFramePersons::Print(bool exportList)
 {
-    return Hooks.printList && Hooks.printList(exportList);
+    return Parts && Parts->printList(exportList);
 }

@@ -5,8 +5,9 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "frames/LinkedFilesUnit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DesktopServices.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -157,8 +158,8 @@ TFramePersons::~TFramePersons() = default;
 void TFramePersons::SetupPage()
 {
     CurrentId = 0;
-    if (Hooks.loadListView)
-        Hooks.loadListView();
+    if (Parts)
+        Parts->loadListView();
     ClearItem();
     ApplyLanguage();
 }
@@ -166,8 +167,8 @@ void TFramePersons::SetupPage()
 void TFramePersons::ApplyLanguage()
 {
     lookChanged();
-    if (Hooks.languageApplied)
-        Hooks.languageApplied();
+    if (Parts)
+        Parts->languageApplied();
 }
 
 void TFramePersons::updateButtons()
@@ -203,8 +204,8 @@ void TFramePersons::EnterViewMode()
     PersonsLook.datesEnabled = false;
     updateButtons();
     lookChanged();
-    if (Hooks.viewModeEntered)
-        Hooks.viewModeEntered();
+    if (Parts)
+        Parts->viewModeEntered();
 }
 
 void TFramePersons::EnterEditMode()
@@ -215,8 +216,8 @@ void TFramePersons::EnterEditMode()
     PersonsLook.datesEnabled = true;
     updateButtons();
     lookChanged();
-    if (Hooks.editModeEntered)
-        Hooks.editModeEntered(EditState);
+    if (Parts)
+        Parts->editModeEntered(EditState);
 }
 
 void TFramePersons::ClearItem()
@@ -231,8 +232,8 @@ void TFramePersons::ClearItem()
     FileHint.clear();
     EnterViewMode();
     valuesChanged();
-    if (Hooks.personCleared)
-        Hooks.personCleared();
+    if (Parts)
+        Parts->personCleared();
 }
 
 void TFramePersons::ReadValues(std::int32_t id)
@@ -267,8 +268,8 @@ void TFramePersons::ShowItem(std::int32_t id)
     ReadValues(id);
     ShowLinkedFilesInfo();
     valuesChanged();
-    if (Hooks.personShown)
-        Hooks.personShown(id);
+    if (Parts)
+        Parts->personShown(id);
 }
 
 void TFramePersons::Refresh()
@@ -279,8 +280,8 @@ void TFramePersons::Refresh()
     TFrameMother::Refresh();
     lookChanged(); // the list's filter boxes are filled again
     DbChangeCount = base->changeCounter();
-    if (Hooks.refreshed)
-        Hooks.refreshed();
+    if (Parts)
+        Parts->refreshed();
 }
 
 bool TFramePersons::SelectItem(std::int32_t id)
@@ -371,10 +372,8 @@ void TFramePersons::LinkFileToPerson1Click()
     // Linking changes the person's record: the page's rights area is required.
     if (!CheckLoggedInAndSaved() || RightDenied(gUserAuth, RightsArea))
         return;
-    TEntryArgs args;
-    args.kind = kPersonKind;
-    args.id = CurrentId;
-    (void)callEntryPoint(entry::AddLinkedFile, args);
+    if (IMasterDataPages* pages = serviceOrNotice<IMasterDataPages>())
+        (void)pages->AddLinkedFile(kPersonKind, CurrentId);
     ShowLinkedFilesInfo();
 }
 
@@ -386,9 +385,7 @@ void TFramePersons::ShowLinkedFiles2Click()
     }
     if (!CheckLoggedInAndSaved())
         return;
-    TEntryArgs args;
-    args.kind = kPersonKind;
-    args.id = CurrentId;
-    (void)callEntryPoint(entry::ShowLinkedFilesWindow, args);
+    if (ILinkedFilesWindow* window = serviceOrNotice<ILinkedFilesWindow>())
+        (void)window->ShowLinkedFilesWindow(kPersonKind, CurrentId);
     ShowLinkedFilesInfo();
 }

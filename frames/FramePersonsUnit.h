@@ -4,7 +4,7 @@
 // of the handover page (FramePersonsUnit.cpp), and the editor's commands: save, delete, final destruction,
 // department renaming, personnel numbers, the date fields and the e-mail (FramePersonsCommands.cpp). The held keys,
 // the photo, the doors and rooms and the list views and print are added by their own units through the hooks below
-// (TPersonPageHooks, see frames/ui/PersonPageParts.h).
+// (IPersonPageParts, see frames/ui/PersonPageParts.h).
 #include "foundation/DateUnit.h"
 #include "frames/FrameMotherUnit.h"
 
@@ -22,33 +22,38 @@ std::string FramePersonsText(int n);
 std::string FramePersonsText1(int n, const std::string& s);
 TPageSpec PersonsPageSpec();
 
-// What the held keys, photo, doors and rooms and list views add to the page. Every hook may stay empty.
-struct TPersonPageHooks {
+// What the held keys, photo, doors and rooms and list views add to the page (bound by frames/ui/PersonPageParts.cpp).
+// A part overrides what it serves; the rest does nothing or answers no. A page without parts has none.
+class IPersonPageParts
+{
+public:
+    virtual ~IPersonPageParts() = default;
     // After ShowItem filled the inputs (id != 0): the held-keys grid, doors and rooms and the photo are filled.
-    std::function<void(std::int32_t id)> personShown;
+    virtual void personShown(std::int32_t /*id*/) {}
     // After ClearItem emptied the inputs: the grid, both lists and the photo are emptied.
-    std::function<void()> personCleared;
+    virtual void personCleared() {}
     // After the page entered edit mode 1 (editing) or 2 (new person), and after it returned to view mode.
-    std::function<void(int mode)> editModeEntered;
-    std::function<void()> viewModeEntered;
+    virtual void editModeEntered(int /*mode*/) {}
+    virtual void viewModeEntered() {}
     // After Refresh (the page reloaded its list and shows its person again).
-    std::function<void()> refreshed;
+    virtual void refreshed() {}
     // After the language was applied again.
-    std::function<void()> languageApplied;
+    virtual void languageApplied() {}
     // "Liste drucken ..." and the main window's print and export commands; answers whether the output was made.
-    std::function<bool(bool exportList)> printList;
+    virtual bool canPrintList() const { return false; }
+    virtual bool printList(bool /*exportList*/) { return false; }
     // Removes the person's photo (after a delete and a final destruction); true when none is left.
-    std::function<bool(std::int32_t id)> deletePhoto;
+    virtual bool deletePhoto(std::int32_t /*id*/) { return true; }
     // Reads the stored list view ("PersonName") and installs it; the page calls it once at set-up.
-    std::function<void()> loadListView;
+    virtual void loadListView() {}
     // The client's terms for persons and departments changed.
-    std::function<void()> applyPersonsTerms;
+    virtual void applyPersonsTerms() {}
     // Closes the photo store (logout).
-    std::function<void()> closePhotoStore;
+    virtual void closePhotoStore() {}
     // The main window's command that adds the selected holding to the basket: whether the held-keys grid has the
     // focus, and the holding of its selected row (null for none).
-    std::function<bool()> holdingsGridFocused;
-    std::function<TOwnerInfo*()> selectedHolding;
+    virtual bool holdingsGridFocused() const { return false; }
+    virtual TOwnerInfo* selectedHolding() { return nullptr; }
 };
 
 // The steps of the final destruction, each answering success; the store's routines unless a test installs others.
@@ -112,7 +117,7 @@ public:
     TFramePersons();
     ~TFramePersons() override;
 
-    TPersonPageHooks Hooks;
+    IPersonPageParts* Parts = nullptr; // owned by the view; null without the parts
     TPersonsLook PersonsLook;
     // The department before the last save and the one typed then; RenameDept1 offers to rename the pair.
     std::string DeptOld;

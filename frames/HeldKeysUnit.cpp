@@ -7,10 +7,11 @@
 #include "frames/KeyHoldersUnit.h"
 #include "frames/LinkedFilesUnit.h"
 #include "frames/PrintService.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/GridHelpers.h"
 #include "shell/MainCommands.h"
+#include "shell/Services.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -357,14 +358,12 @@ bool THeldKeys::EdKeyDetails1Click()
     // The properties window saves under the key's record lock as well.
     if (KeyBeingEdited(holding->item))
         return false;
-    const auto& edit = keyHoldingServices().editDetails;
-    if (!edit) {
-        (void)showInfo(notAvailableText());
+    IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();
+    if (!services)
         return false;
-    }
     if (holding->guid.empty() && !repairGuid(holding))
         return false;
-    if (!edit(holding))
+    if (!services->editDetails(holding))
         return false;
     if (Page.showItem)
         Page.showItem(Person);
@@ -430,14 +429,12 @@ bool THeldKeys::ShowReceipt1Click()
 
 bool THeldKeys::LendControl1Click()
 {
-    const auto& print = keyHoldingServices().printLendControl;
     if (Person == 0)
         return false;
-    if (!print) {
-        (void)showInfo(notAvailableText());
+    IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();
+    if (!services)
         return false;
-    }
-    print(Person);
+    services->printLendControl(Person);
     return true;
 }
 

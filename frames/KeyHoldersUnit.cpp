@@ -8,8 +8,9 @@
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "frames/PrintService.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/MainCommands.h"
+#include "shell/Services.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -87,12 +88,6 @@ std::string KeyHoldersText(int n)
     std::string text = texts().text(n);
     replaceLngLineBreaks(text, "\r");
     return text;
-}
-
-TKeyHoldingServices& keyHoldingServices()
-{
-    static TKeyHoldingServices services;
-    return services;
 }
 
 TKeyHolders::TKeyHolders()
@@ -408,12 +403,10 @@ bool TKeyHolders::NotDamaged1Click()
         return false;
     if (askYesCancel(CoreText(146)) != mrYes)
         return false;
-    const auto& revoke = keyHoldingServices().notDamaged;
-    if (!revoke) {
-        (void)showInfo(notAvailableText());
+    IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();
+    if (!services)
         return false;
-    }
-    const bool done = revoke(*holding);
+    const bool done = services->notDamaged(*holding);
     if (Page.showKey)
         (void)Page.showKey(viewState().CurrentKeyId());
     return done;
@@ -460,12 +453,8 @@ bool TKeyHolders::Frist1Click()
         ShowFinishInputFirstMsg();
         return false;
     }
-    const auto& edit = keyHoldingServices().editDetails;
-    if (!edit) {
-        (void)showInfo(notAvailableText());
-        return false;
-    }
-    if (!edit(holding))
+    IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();
+    if (!services || !services->editDetails(holding))
         return false;
     FillHoldersGrid();
     if (IPageView* persons = PageFrame(pgPersons))
@@ -529,12 +518,10 @@ bool TKeyHolders::PrintLendControl1Click()
     TMiniDB* db = openDb();
     if (!holding || !db || db->getClass(static_cast<std::int32_t>(holding->holderId)) != kPersonKind)
         return false;
-    const auto& print = keyHoldingServices().printLendControl;
-    if (!print) {
-        (void)showInfo(notAvailableText());
+    IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();
+    if (!services)
         return false;
-    }
-    print(holding->holderId);
+    services->printLendControl(holding->holderId);
     return true;
 }
 

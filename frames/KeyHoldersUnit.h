@@ -68,16 +68,19 @@ struct TKeyHoldersPageHooks {
     std::function<void(std::int32_t id)> showPerson; // after holding edits: the key-holders page refreshes
 };
 
-// Work of later folders the actions call; the handover folder's installer sets them.
-struct TKeyHoldingServices {
+// The handover folder's work the holding actions call; app/ installs it (shell/Services.h), and each action answers
+// "not available yet" while nobody did.
+class IKeyHoldingServices
+{
+public:
+    virtual ~IKeyHoldingServices() = default;
     // Revokes the damage of a retired holding (without remark); false when nothing was written.
-    std::function<bool(const TOwnerInfo& holding)> notDamaged;
+    virtual bool notDamaged(const TOwnerInfo& holding) = 0;
     // The handover overview of the person's open holdings.
-    std::function<void(std::int64_t person)> printLendControl;
+    virtual void printLendControl(std::int64_t person) = 0;
     // The holding-properties window; true when the user confirmed it.
-    std::function<bool(const TOwnerInfo* holding)> editDetails;
+    virtual bool editDetails(const TOwnerInfo* holding) = 0;
 };
-TKeyHoldingServices& keyHoldingServices();
 
 class TKeyHolders
 {

@@ -6,7 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "frames/KeyHoldersUnit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/ListSearch.h"
 #include "shell/UserAuthUnit.h"

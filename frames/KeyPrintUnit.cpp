@@ -5,7 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"

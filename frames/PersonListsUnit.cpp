@@ -2,6 +2,7 @@
 
 #include "foundation/LngUnit.h"
 #include "frames/PrintService.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/UserAuthUnit.h"
@@ -132,8 +133,8 @@ bool EditPersonBarcode(std::int32_t currentId)
 {
     if (currentId == 0 || RightDenied(gUserAuth, UserCanEditPersons))
         return false;
-    const auto shown = callEntryPoint(entry::ShowBarcodeForm, entryArgs(0, kPersonKind, 0, false, currentId));
-    return shown && shown->ok;
+    IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>();
+    return handover && handover->ShowBarcodeForm(currentId) != 0;
 }
 
 bool PersonPrintBtnVisible(std::int32_t currentId, int lineCount)

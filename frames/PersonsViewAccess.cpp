@@ -1,6 +1,6 @@
 #include "frames/PersonsViewAccess.h"
 
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 
 namespace
 {

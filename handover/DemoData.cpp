@@ -5,10 +5,6 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
-#include "frames/FrameCylsUnit.h"
-#include "frames/FrameDoors2Unit.h"
-#include "frames/FrameKeysUnit.h"
-#include "frames/FramePersonsUnit.h"
 #include "handover/TransferExecution.h"
 #include "shell/TypesUnit.h"
 #include "shell/ShellPages.h"
@@ -28,7 +24,12 @@
 namespace
 {
 
+// The record kinds the demo data makes.
 constexpr std::uint8_t kDemoBuildingKind = 2;
+constexpr std::uint8_t kDoorKind = 3;
+constexpr std::uint8_t kKeyKind = 4;
+constexpr std::uint8_t kPersonKind = 5;
+constexpr std::uint8_t kCylinderKind = 6;
 constexpr int kDemoRemarkText = 99;
 constexpr int kRoomText = 87;
 constexpr int kDemoRecordCount = 15;

@@ -7,7 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "handover/FrameHistoryUnit.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"

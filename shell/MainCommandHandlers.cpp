@@ -1,4 +1,4 @@
-// The main menu's commands: each runs its guards, then hands the work to a page or an entry point.
+// The main menu's commands: each runs its guards, then hands the work to a page or a service.
 #include "shell/MainCommands.h"
 
 #include "shell/MainCommandHelpers.h"
@@ -10,6 +10,7 @@
 #include "foundation/ProgramModes.h"
 #include "shell/DeadlineAutostart.h"
 #include "shell/DeptNrSwap.h"
+#include "shell/PagePrints.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -26,7 +27,8 @@ void TMainCommands::SelDBFile1Click()
     if (!noPump() || CheckUnsavedChanges() || specialModeRefused())
         return;
     if (!ActiveInputPending())
-        (void)callEntryPoint(entry::ChooseDataFolder);
+        if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+            admin->ChooseDataFolder();
 }
 
 void TMainCommands::Sandbox1Click()
@@ -44,10 +46,10 @@ void TMainCommands::Sandbox1Click()
     }
     if (askYesCancel(MainFormText(33) + "\r\r" + MainFormText(34)) != mrYes || ActiveInputPending())
         return;
-    const auto made = callEntryPoint(entry::StartSandbox);
-    if (!made)
+    IShellWindows* windows = serviceOrNotice<IShellWindows>();
+    if (!windows)
         return;
-    if (made->ok)
+    if (windows->StartSandbox())
         m_host.logout(false);
     else
         showError(MainFormText(35));
@@ -58,7 +60,8 @@ void TMainCommands::ImportPlan1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditSystems, UserCanEditKeys}) || ActiveInputPending())
         return;
     m_host.hideMainWindow();
-    (void)callEntryPoint(entry::ImportLockingPlanSheet);
+    if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->ImportLockingPlanSheet();
     RefreshAllViews(false);
     m_host.showMainWindow();
 }
@@ -68,7 +71,8 @@ void TMainCommands::ImportKWD1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditSystems, UserCanEditKeys}) || ActiveInputPending())
         return;
     showMainContent(false);
-    (void)callEntryPoint(entry::ImportKwdFile);
+    if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->ImportKwdFile();
     RefreshAllViews(false);
     showMainContent(true);
 }
@@ -78,7 +82,8 @@ void TMainCommands::ImportXML1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditSystems, UserCanEditKeys}) || ActiveInputPending())
         return;
     showMainContent(false);
-    (void)callEntryPoint(entry::ImportXmlFile);
+    if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->ImportXmlFile();
     RefreshAllViews(false);
     showMainContent(true);
 }
@@ -124,7 +129,8 @@ void TMainCommands::ImportNew1Click()
 {
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditSystems}) || ActiveInputPending())
         return;
-    (void)callEntryPoint(entry::ExecuteImportForm, entryArgs(0));
+    if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->ExecuteImportForm(0, 0);
 }
 
 void TMainCommands::ImportInventoryTaking1Click()
@@ -132,7 +138,8 @@ void TMainCommands::ImportInventoryTaking1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditSystems}) || ActiveInputPending())
         return;
     showMainContent(false);
-    (void)callEntryPoint(entry::ImportInventorySheet);
+    if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->ImportInventorySheet();
     RefreshAllViews(false);
     showMainContent(true);
 }
@@ -141,10 +148,10 @@ void TMainCommands::ImportShowBooking1Click()
 {
     if (CheckUnsavedChanges())
         return;
-    if (shellSession().LoggedIn)
-        (void)callEntryPoint(entry::RunImportJournalDialog);
-    else
+    if (!shellSession().LoggedIn)
         ShowLoginFirstMsg();
+    else if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->RunImportJournalDialog();
 }
 
 void TMainCommands::RandomData1Click()
@@ -152,7 +159,8 @@ void TMainCommands::RandomData1Click()
     if (!CheckLoggedInAndSaved() ||
         !rightsGranted({UserCanEditSystems, UserCanEditPersons, UserCanEditKeys, UserCanEditDoors}))
         return;
-    (void)callEntryPoint(entry::ShowDemoDataForm);
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ShowDemoDataForm();
 }
 
 void TMainCommands::SpecialSwapDeptNr1Click()
@@ -173,7 +181,8 @@ void TMainCommands::DBExport1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanPrint}) || ActiveInputPending())
         return;
     showMainContent(false);
-    (void)callEntryPoint(entry::ShowDBExport);
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ShowDBExport();
     showMainContent(true);
 }
 
@@ -183,7 +192,7 @@ void TMainCommands::exportPage(int page)
         return;
     showPage(page, false);
     showInfo(languageText(4) + "\r" + gPgmSet.dataPath);
-    (void)callEntryPoint(entry::PrintPage, entryArgs(page, 0, 0, true));
+    (void)RunPagePrint(page, true);
 }
 
 void TMainCommands::ExportDoors1Click()
@@ -211,22 +220,20 @@ void TMainCommands::ExportKeysAndHoldersExcelClick()
     showMainContent(false);
     m_host.setSideImageVisible(false);
     m_host.detachMainMenu();
-    const auto picked = callEntryPoint(entry::ShowKeysAndHolders);
+    IAdminViews* admin = serviceOrNotice<IAdminViews>();
+    const TRecordJump picked = admin ? admin->ShowKeysAndHolders() : TRecordJump{};
     m_host.attachMainMenu();
     m_host.setSideImageVisible(true);
     showMainContent(true);
-    if (!picked)
-        return;
-    if (picked->id != 0)
-        ShowItemInItsPage(picked->id, true);
-    if (picked->secondId != 0)
-        ShowItemInItsPage(picked->secondId, true);
+    showRecord(picked.record);
+    showRecord(picked.holder);
 }
 
 void TMainCommands::Relations1Click()
 {
     if (CheckLoggedInAndSaved())
-        (void)callEntryPoint(entry::ShowRelationsForm);
+        if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+            admin->ShowRelationsForm();
 }
 
 void TMainCommands::ExportInventoryTemplate1Click()
@@ -235,8 +242,10 @@ void TMainCommands::ExportInventoryTemplate1Click()
         ShowLoginFirstMsg();
         return;
     }
-    if (rightsGranted({UserCanPrint}))
-        (void)callEntryPoint(entry::ExportInventorySheet);
+    if (!rightsGranted({UserCanPrint}))
+        return;
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ExportInventorySheet();
 }
 
 void TMainCommands::Print1Click()
@@ -254,7 +263,7 @@ void TMainCommands::Print1Click()
     case pgKeys:
     case pgLimits:
     case pgHistory:
-        (void)callEntryPoint(entry::PrintPage, entryArgs(page));
+        (void)RunPagePrint(page, false);
         break;
     default:
         showInfo(MainFormText(14));
@@ -271,8 +280,8 @@ void TMainCommands::InstallPgmMenuClick()
             return;
     }
     m_host.hideMainWindow();
-    const auto result = callEntryPoint(entry::ShowInstallForm);
-    if (result && result->ok)
+    IShellWindows* windows = serviceOrNotice<IShellWindows>();
+    if (windows && windows->ShowInstallForm())
         m_host.closeMainWindow();
     else
         m_host.showMainWindow();
@@ -311,10 +320,8 @@ void TMainCommands::SendEditKey(char key)
     case pgCabinets:
     case pgPersons:
     case pgUsers:
-        if (PageFrame(page)) {
-            const auto result = tryEntryPoint(entry::HandleShortcutKey, entryArgs(page, 0, key));
-            taken = result && result->ok;
-        }
+        if (IShellWindows* windows = service<IShellWindows>(); windows && PageFrame(page))
+            taken = windows->HandleShortcutKey(page, key);
         break;
     default:
         break;
@@ -330,8 +337,8 @@ bool TMainCommands::CanDuplicateOnCurrentPage() const
     case pgCylinders:
         return true;
     case pgKeys: {
-        const auto answer = tryEntryPoint(entry::KeysCanDuplicate);
-        return answer && answer->ok;
+        const IMasterDataPages* pages = service<IMasterDataPages>();
+        return pages && pages->KeysCanDuplicate();
     }
     default:
         return false;
@@ -372,39 +379,44 @@ void TMainCommands::NewBunch1Click()
     if (!CheckLoggedInAndSaved() || !visible || !visible(pgKeys))
         return;
     showPage(pgKeys, true);
-    (void)callEntryPoint(entry::NewKeyRing, entryArgs(pgKeys, 14));
+    if (IMasterDataPages* pages = serviceOrNotice<IMasterDataPages>())
+        pages->NewKeyRing();
 }
 
 void TMainCommands::defectCyl1Click()
 {
     if (CheckLoggedInAndSaved() && PageFrame(pgCylinders))
-        (void)callEntryPoint(entry::RetireCylinder);
+        if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+            handover->RetireCylinder();
 }
 
 void TMainCommands::LinkToExtraDB1Click()
 {
     if (CheckLoggedInAndSaved() && PageFrame(pgPersons))
-        (void)callEntryPoint(entry::LinkToExtraDB);
+        if (IMasterDataPages* pages = serviceOrNotice<IMasterDataPages>())
+            pages->LinkToExtraDB();
 }
 
 void TMainCommands::Seek1Click()
 {
     if (!CheckLoggedInAndSaved())
         return;
-    const auto found = callEntryPoint(entry::ShowFindForm);
-    if (!found || found->id == 0)
+    IMasterDataPages* pages = serviceOrNotice<IMasterDataPages>();
+    const TRecordJump found = pages ? pages->ShowFindForm() : TRecordJump{};
+    if (found.record == 0)
         return;
     ReloadDatabase();
-    if (found->keyHolding)
-        (void)callEntryPoint(entry::ShowKeyHolding, entryArgs(0, 0, 0, false, found->id));
+    if (found.keyHolding)
+        pages->ShowKeyHolding(found.record, found.holder);
     else
-        ShowItemInItsPage(found->id, true);
+        ShowItemInItsPage(found.record, true);
 }
 
 void TMainCommands::Mem1Click()
 {
     if (CheckLoggedInAndSaved())
-        (void)callEntryPoint(entry::RememberCurrentItem);
+        if (IBasketWindows* basket = serviceOrNotice<IBasketWindows>())
+            basket->RememberCurrentItem();
 }
 
 void TMainCommands::linkedFiles(bool add)
@@ -417,15 +429,21 @@ void TMainCommands::linkedFiles(bool add)
         return;
     }
     const int kind = CurrentPageItemClass();
+    IMasterDataPages* pages = service<IMasterDataPages>();
     if (add) {
-        const auto added = callEntryPoint(entry::AddLinkedFile, entryArgs(0, kind, 0, false, id));
-        if (!added || !added->ok)
+        if (!pages) {
+            showNotAvailable();
+            return;
+        }
+        if (!pages->AddLinkedFile(kind, id))
             return;
     }
-    if (!callEntryPoint(entry::ShowLinkedFilesWindow, entryArgs(0, kind, 0, false, id)))
+    ILinkedFilesWindow* window = serviceOrNotice<ILinkedFilesWindow>();
+    if (!window)
         return;
-    if (kind == 5)
-        (void)tryEntryPoint(entry::UpdateLinkedFilesLine, entryArgs(0, kind, 0, false, id));
+    (void)window->ShowLinkedFilesWindow(kind, id);
+    if (kind == 5 && pages)
+        pages->UpdateLinkedFilesLine(kind, id);
 }
 
 void TMainCommands::AddLinkedFile1Click()
@@ -451,7 +469,8 @@ void TMainCommands::Users1Click()
 void TMainCommands::Keysystems1Click()
 {
     if (CheckLoggedInAndSaved())
-        (void)callEntryPoint(entry::ShowKeySystemsForm);
+        if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+            admin->ShowKeySystemsForm();
 }
 
 void TMainCommands::EditCylinders1Click()
@@ -472,7 +491,8 @@ void TMainCommands::SpecialFunctions1Click()
         return;
     const TMiniDB* db = database();
     const std::int32_t before = db ? db->changeCounter() : 0;
-    (void)callEntryPoint(entry::ShowSpecialFunctions);
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ShowSpecialFunctions();
     db = database();
     if (db && db->changeCounter() != before)
         RefreshAllViews(false);
@@ -482,8 +502,8 @@ void TMainCommands::MassRename1Click()
 {
     if (!CheckLoggedInAndSaved() || ActiveInputPending())
         return;
-    const auto renamed = callEntryPoint(entry::ShowRenameForm);
-    if (renamed && renamed->ok)
+    IAdminViews* admin = serviceOrNotice<IAdminViews>();
+    if (admin && admin->ShowRenameForm())
         RefreshAllViews(false);
 }
 
@@ -500,7 +520,8 @@ void TMainCommands::settingsCommand(int settingsPage)
         return;
     showMainContent(false);
     m_host.detachMainMenu();
-    (void)callEntryPoint(entry::ShowSettingsFrame, entryArgs(settingsPage));
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ShowSettingsFrame(settingsPage);
     m_host.attachMainMenu();
     ProcessMessagesCounted();
     RefreshAllViews(false);

@@ -2,11 +2,11 @@
 // Small helpers shared by the files of the main menu's commands.
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 
-#include <optional>
 #include <string>
 
 namespace maincmd
@@ -54,14 +54,15 @@ inline void importForm(int page, int kind)
 {
     if (PageEditing(page))
         ShowFinishInputFirstMsg();
-    else
-        (void)callEntryPoint(entry::ExecuteImportForm, entryArgs(page, kind));
+    else if (IImportViews* import = serviceOrNotice<IImportViews>())
+        import->ExecuteImportForm(page, kind);
 }
 
-inline void showResult(const std::optional<TEntryResult>& result)
+// Shows the record a window was left for (0: none).
+inline void showRecord(std::int32_t record)
 {
-    if (result && result->id != 0)
-        ShowItemInItsPage(result->id, true);
+    if (record != 0)
+        ShowItemInItsPage(record, true);
 }
 
 } // namespace maincmd

@@ -36,7 +36,8 @@ void TMainCommands::Refresh1Click()
 void TMainCommands::ShowMem1Click()
 {
     if (CheckLoggedInAndSaved())
-        (void)callEntryPoint(entry::ToggleBasketForm);
+        if (IBasketWindows* basket = serviceOrNotice<IBasketWindows>())
+            basket->ToggleBasketForm();
 }
 
 void TMainCommands::ToggleViewTabCommand(int page)
@@ -75,8 +76,8 @@ void TMainCommands::SortLock1Click()
         }
         mode = 2;
         const int page = kind == 4 ? pgKeys : pgCylinders;
-        if (PageFrame(page))
-            (void)tryEntryPoint(entry::SetNameDisplay, entryArgs(page));
+        if (IMasterDataPages* pages = service<IMasterDataPages>(); pages && PageFrame(page))
+            pages->SetNameDisplay(page);
     });
 }
 
@@ -105,13 +106,15 @@ void TMainCommands::SortAdjust1Click()
 void TMainCommands::Barcode1Click()
 {
     if (CheckLoggedInAndSaved())
-        showResult(callEntryPoint(entry::ShowBarcodeForm));
+        if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+            showRecord(handover->ShowBarcodeForm(0));
 }
 
 void TMainCommands::KeyBox1Click()
 {
     if (CheckLoggedInAndSaved())
-        (void)callEntryPoint(entry::ShowKeyBoxForm);
+        if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
+            (void)handover->ShowKeyBoxForm(TKeyBoxPreset{.category = 0});
 }
 
 void TMainCommands::Plan1Click()
@@ -120,28 +123,33 @@ void TMainCommands::Plan1Click()
         return;
     auto wait = openWaitPanel({});
     ProcessMessagesCounted();
-    const auto answered = callEntryPoint(entry::ShowPlanForm);
+    IAdminViews* admin = serviceOrNotice<IAdminViews>();
+    const std::int32_t record = admin ? admin->ShowPlanForm() : 0;
     ProcessMessagesCounted();
     if (TMiniDB* db = database())
         db->reloadDB();
     wait.reset();
     RefreshIfReloaded();
-    showResult(answered);
+    showRecord(record);
 }
 
 void TMainCommands::Floorplan1Click()
 {
     if (!CheckLoggedInAndSaved())
         return;
-    if (currentPage() == pgDoors) {
-        const auto shown = tryEntryPoint(entry::FloorplanPanelVisible);
-        if (!(shown && shown->ok)) {
-            (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors, 0, 0, true));
-            return;
-        }
+    IFloorplanView* plan = service<IFloorplanView>();
+    if (currentPage() == pgDoors && !(plan && plan->FloorplanPanelVisible())) {
+        if (plan)
+            plan->ShowFloorplan(true, 0);
+        else
+            showNotAvailable();
+        return;
     }
     createPageFrame(pgDoors);
-    (void)callEntryPoint(entry::ShowFloorplan, entryArgs(pgDoors));
+    if (plan)
+        plan->ShowFloorplan(false, 0);
+    else
+        showNotAvailable();
 }
 
 void TMainCommands::ChangeLog1Click()
@@ -149,7 +157,8 @@ void TMainCommands::ChangeLog1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanPrint}))
         return;
     const auto wait = openWaitPanel({});
-    (void)callEntryPoint(entry::ShowChangeLogAll);
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ShowChangeLogAll();
 }
 
 // ---- Help and info ----
@@ -188,22 +197,26 @@ void TMainCommands::DemoTourStart1Click()
 {
     if (!noPump() || CheckUnsavedChanges())
         return;
-    if (shellSession().LoggedIn)
-        (void)callEntryPoint(entry::StartDemoTour);
-    else
+    if (!shellSession().LoggedIn)
         ShowLoginFirstMsg();
+    else if (IShellWindows* windows = serviceOrNotice<IShellWindows>())
+        windows->StartDemoTour();
 }
 
 void TMainCommands::DemoTour1Click()
 {
-    if (CheckLoggedInAndSaved())
-        (void)callEntryPoint(entry::StartDemoTour);
+    if (!CheckLoggedInAndSaved())
+        return;
+    if (IShellWindows* windows = serviceOrNotice<IShellWindows>())
+        windows->StartDemoTour();
 }
 
 void TMainCommands::Kontakt1Click()
 {
-    if (noPump())
-        (void)callEntryPoint(entry::ShowContactForm);
+    if (!noPump())
+        return;
+    if (IShellWindows* windows = serviceOrNotice<IShellWindows>())
+        windows->ShowContactForm();
 }
 
 void TMainCommands::DeadlineCheckToAutostart1Click()
@@ -226,8 +239,8 @@ bool TMainCommands::FormKeyDown(int key)
     if (m_host.backdropVisible())
         return true;
     if (currentPage() == pgDoors) {
-        const auto used = tryEntryPoint(entry::DoorsPageKey, entryArgs(pgDoors, 0, key, true));
-        return used && used->ok;
+        IMasterDataPages* pages = service<IMasterDataPages>();
+        return pages && pages->DoorsPageKey(key, true);
     }
     return false;
 }
@@ -246,8 +259,8 @@ bool TMainCommands::FormKeyPress(int key)
         return true;
     }
     if (page == pgDoors) {
-        const auto used = tryEntryPoint(entry::DoorsPageKey, entryArgs(pgDoors, 0, key));
-        return used && used->ok;
+        IMasterDataPages* pages = service<IMasterDataPages>();
+        return pages && pages->DoorsPageKey(key, false);
     }
     return false;
 }

@@ -1,5 +1,5 @@
 #include "shell/MainCommands.h"
-#include "shell/Services.h"
+#include "shell/FeatureServices.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
@@ -11,8 +11,6 @@
 #include "store/CoreTexts.h"
 #include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
-
-#include <map>
 
 bool InstallMenuAllowed = true;
 
@@ -98,12 +96,6 @@ std::string coreText(int n)
     return source ? source(n) : std::string();
 }
 
-std::map<std::string, TEntryPoint>& entryPoints()
-{
-    static std::map<std::string, TEntryPoint> points;
-    return points;
-}
-
 bool tabVisible(int page)
 {
     const auto& visible = pageCallbacks().tabVisible;
@@ -126,42 +118,6 @@ bool isMasterDataPage(int page)
 }
 
 } // namespace
-
-void registerEntryPoint(const std::string& name, TEntryPoint point)
-{
-    if (point)
-        entryPoints()[name] = std::move(point);
-    else
-        entryPoints().erase(name);
-}
-
-void unregisterEntryPoint(const std::string& name)
-{
-    entryPoints().erase(name);
-}
-
-bool hasEntryPoint(const std::string& name)
-{
-    return entryPoints().count(name) > 0;
-}
-
-std::optional<TEntryResult> tryEntryPoint(const std::string& name, const TEntryArgs& args)
-{
-    const auto it = entryPoints().find(name);
-    if (it == entryPoints().end())
-        return std::nullopt;
-    // A copy: the entry point may replace itself while it runs.
-    const TEntryPoint point = it->second;
-    return point(args);
-}
-
-std::optional<TEntryResult> callEntryPoint(const std::string& name, const TEntryArgs& args)
-{
-    auto result = tryEntryPoint(name, args);
-    if (!result)
-        showInfo(notAvailableText());
-    return result;
-}
 
 std::string notAvailableText()
 {
@@ -248,8 +204,8 @@ std::vector<TMenuItemState> TMainCommands::Edit1Click() const
 
 std::vector<TMenuItemState> TMainCommands::View1Click() const
 {
-    const auto basket = tryEntryPoint(entry::BasketVisible);
-    std::vector<TMenuItemState> states{menuItemState("ShowMem1", true, true, basket && basket->ok)};
+    const IBasketWindows* basket = service<IBasketWindows>();
+    std::vector<TMenuItemState> states{menuItemState("ShowMem1", true, true, basket && basket->BasketVisible())};
     const std::pair<const char*, int> pages[] = {
         {"ViewBuildings1", pgBuildings}, {"ViewDoors1", pgDoors},       {"ViewCylinders1", pgCylinders},
         {"ViewGroups1", pgGroups},       {"ViewCabinets1", pgCabinets}, {"ViewTransfer1", pgTransfer},
@@ -262,8 +218,8 @@ std::vector<TMenuItemState> TMainCommands::View1Click() const
 
 std::vector<TMenuItemState> TMainCommands::ExtraFenster1Click() const
 {
-    const auto basket = tryEntryPoint(entry::BasketVisible);
-    return {menuItemState("ShowMem2", true, true, basket && basket->ok)};
+    const IBasketWindows* basket = service<IBasketWindows>();
+    return {menuItemState("ShowMem2", true, true, basket && basket->BasketVisible())};
 }
 
 std::string TMainCommands::SortPosCaption(int kind)

@@ -3,7 +3,6 @@
 #include "frames/LinkedFilesUnit.h"
 #include "frames/ui/ExtraDbLinkForm.h"
 #include "frames/ui/FindForm.h"
-#include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
@@ -26,25 +25,29 @@ void InstallFindAndLinkedFiles()
         path = dialog->selectedFiles().front().toStdString();
         return true;
     });
-    registerEntryPoint(entry::ShowFindForm, [](const TEntryArgs&) {
-        const TFindResult found = ShowFindForm();
-        TEntryResult result{found.recordId != 0, found.recordId};
-        // A hit in a holding's marking or remark: the key, with the row of that holder and document number.
-        if (found.recordId != 0 && !found.documentNumber.empty()) {
-            ReloadDatabase();
-            if (ShowItemInItsPage(found.recordId, true))
-                (void)ShowKeyHolding(found.recordId, found.holderId, {}, found.documentNumber, 0);
-            result.id = 0;
-        }
-        return result;
-    });
-    registerEntryPoint(entry::LinkToExtraDB, [](const TEntryArgs&) {
-        IPageView* persons = PageFrame(pgPersons);
-        const std::int32_t holder = persons ? persons->currentId() : 0;
-        if (holder != 0)
-            ShowExtraDbLink(holder);
-        return TEntryResult{holder != 0};
-    });
-    registerEntryPoint(entry::AddLinkedFile,
-                       [](const TEntryArgs& args) { return TEntryResult{AddLinkedFile(args.id, {}, {}, false) != 0}; });
+}
+
+TRecordJump ShowFindWindow()
+{
+    const TFindResult found = ShowFindForm();
+    // A hit in a holding's marking or remark: the key, with the row of that holder and document number, shown here.
+    if (found.recordId != 0 && !found.documentNumber.empty()) {
+        ReloadDatabase();
+        if (ShowItemInItsPage(found.recordId, true))
+            (void)ShowKeyHolding(found.recordId, found.holderId, {}, found.documentNumber, 0);
+        return {};
+    }
+    return {.record = found.recordId};
+}
+
+void LinkPersonToExtraDB()
+{
+    IPageView* persons = PageFrame(pgPersons);
+    if (const std::int32_t holder = persons ? persons->currentId() : 0; holder != 0)
+        ShowExtraDbLink(holder);
+}
+
+bool LinkFileToRecord(std::int32_t record)
+{
+    return AddLinkedFile(record, {}, {}, false) != 0;
 }

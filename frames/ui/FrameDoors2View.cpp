@@ -7,6 +7,8 @@
 #include "frames/ui/DoorKeysGrid.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
+#include "frames/KeysPageActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
@@ -81,10 +83,12 @@ void InstallDoorsPage()
             page->refresh();
         return page;
     });
-    registerEntryPoint(entry::DoorsPageKey, [](const TEntryArgs& args) {
-        auto* page = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
-        return TEntryResult{page && args.flag && page->HandlePageKey(args.key)};
-    });
+}
+
+bool DoorsPageKey(int key, bool keyDown)
+{
+    auto* page = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+    return page && keyDown && page->HandlePageKey(key);
 }
 
 TFrameDoors2View::TFrameDoors2View(QWidget* owner) : TFrameDoors2View(owner, new TFrameDoors2) {}
@@ -253,7 +257,8 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
             return;
         collectValues();
         const std::int32_t system = Doors.ReadCylinderInputs().keySystem;
-        (void)callEntryPoint(kKeysPageNewKey, entryArgs(pgDoors, 0, system, false, Doors.CurrentId));
+        if (IKeysPageActions* keys = serviceOrNotice<IKeysPageActions>())
+            (void)keys->NewKeyForDoor(Doors.CurrentId, system);
     });
     connect(FloorPlanBtn, &QPushButton::clicked, this, [this] { Doors.FloorPlanBtnClick(); });
     CylLabel->installEventFilter(this);

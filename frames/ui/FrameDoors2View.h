@@ -83,3 +83,5 @@ private:
 
 // Registers the doors page with the main window, and its key handling.
 void InstallDoorsPage();
+// A key typed into the main window while the doors page is shown (only key-down events are used); true when used.
+bool DoorsPageKey(int key, bool keyDown);

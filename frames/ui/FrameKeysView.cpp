@@ -3,7 +3,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/FrameDoors2Unit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/KeyPageParts.h"
 #include "frames/ui/LinkingFrameView.h"
@@ -11,6 +11,7 @@
 #include "shell/KeySystemList.h"
 #include "shell/LoginLogic.h"
 #include "foundation/LngUnit.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/MainSettings.h"
 #include "shell/ShellPages.h"
@@ -133,46 +134,6 @@ void InstallKeysPage()
             page->refresh();
         return page;
     });
-    // The main menu's "neues Schlüsselbund" (the keys page is shown first).
-    registerEntryPoint(entry::NewKeyRing, [](const TEntryArgs&) {
-        TFrameKeysView* page = keysView();
-        return TEntryResult{page && page->keys().NewKey(kKeyRingKind)};
-    });
-    registerEntryPoint(entry::KeysCanDuplicate, [](const TEntryArgs&) {
-        TFrameKeysView* page = keysView();
-        TFrameKeys* keys = page ? &page->keys() : nullptr;
-        return TEntryResult{keys && keys->EditState == esView && keys->CurrentId != 0 && keys->MayDuplicate()};
-    });
-    registerEntryPoint(entry::SetNameDisplay, [](const TEntryArgs& args) {
-        if (args.page == pgKeys)
-            if (TFrameKeysView* page = keysView())
-                page->keys().SetKeyListView(1, true, true);
-        return TEntryResult{true};
-    });
-    // The doors page's "Ausgeben" of a key in its keys grid: the key is shown here already.
-    registerEntryPoint(kKeysPageIssue, [](const TEntryArgs&) {
-        TFrameKeysView* page = keysView();
-        return TEntryResult{page && page->keys().KeyTransferBtnClick()};
-    });
-    // The doors page's "gleichnamigen Schlüssel anlegen": a new key with the door's name and locking system.
-    registerEntryPoint(kKeysPageNewKey, [](const TEntryArgs& args) {
-        TMiniDB* base = MainDB;
-        if (!base || args.id == 0)
-            return TEntryResult{};
-        pageCallbacks().showPage(pgKeys, true);
-        TFrameKeysView* page = keysView();
-        if (!page)
-            return TEntryResult{};
-        // The key is made for the door's cylinder.
-        const std::string name = base->getField(args.id, "n");
-        const std::int32_t cylinder = base->firstLink(args.id, 6);
-        return TEntryResult{page->keys().NewKey(kKeyKind, name, static_cast<std::int32_t>(args.key), cylinder)};
-    });
-    keyServices().startNewDoor = [](const std::string& name, std::int32_t keySystem, std::int32_t key) {
-        pageCallbacks().showPage(pgDoors, true);
-        auto* doors = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
-        return doors && doors->page().StartNewDoor(name, keySystem, key);
-    };
     const std::function<void()> previousLanguage = settingsHooks().keysPageLanguage;
     settingsHooks().keysPageLanguage = [previousLanguage] {
         if (previousLanguage)
@@ -423,8 +384,8 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     connect(PrintBtn, &QToolButton::clicked, this, [this] {
         if (CheckUnsavedChanges())
             return;
-        if (Keys.Hooks.printButton)
-            Keys.Hooks.printButton();
+        if (Keys.Parts)
+            Keys.Parts->printButton();
         else
             (void)Keys.Print(false);
     });
@@ -469,8 +430,8 @@ bool TFrameKeysView::timeTravel() const
 std::uint8_t TFrameKeysView::selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
                                               const std::string& documentNumber, int mode)
 {
-    if (Keys.Hooks.selectKeyHolding)
-        return Keys.Hooks.selectKeyHolding(key, holder, date, documentNumber, mode);
+    if (Keys.Parts)
+        return Keys.Parts->selectKeyHolding(key, holder, date, documentNumber, mode);
     // Without the holders grid the key is shown at least.
     (void)Keys.SelectKey(key);
     return 0;
@@ -478,20 +439,20 @@ std::uint8_t TFrameKeysView::selectKeyHolding(std::int32_t key, std::int32_t hol
 
 bool TFrameKeysView::selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode)
 {
-    if (Keys.Hooks.selectHoldingByGuid)
-        return Keys.Hooks.selectHoldingByGuid(key, guid, mode);
+    if (Keys.Parts)
+        return Keys.Parts->selectHoldingByGuid(key, guid, mode);
     (void)Keys.SelectKey(key);
     return false;
 }
 
 bool TFrameKeysView::holdingsGridFocused() const
 {
-    return Keys.Hooks.holdingsGridFocused && Keys.Hooks.holdingsGridFocused();
+    return Keys.Parts && Keys.Parts->holdingsGridFocused();
 }
 
 TOwnerInfo* TFrameKeysView::selectedHolding() const
 {
-    return Keys.Hooks.selectedHolding ? Keys.Hooks.selectedHolding() : nullptr;
+    return Keys.Parts ? Keys.Parts->selectedHolding() : nullptr;
 }
 
 void TFrameKeysView::SetupFrame()
@@ -672,4 +633,52 @@ bool TFrameKeysView::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return TFrameMotherView::eventFilter(watched, event);
+}
+
+bool KeysPageNewKeyRing()
+{
+    TFrameKeysView* page = keysView();
+    return page && page->keys().NewKey(kKeyRingKind);
+}
+
+bool KeysPageCanDuplicate()
+{
+    TFrameKeysView* page = keysView();
+    TFrameKeys* keys = page ? &page->keys() : nullptr;
+    return keys && keys->EditState == esView && keys->CurrentId != 0 && keys->MayDuplicate();
+}
+
+void KeysPageNameDisplay(int page)
+{
+    if (page == pgKeys)
+        if (TFrameKeysView* view = keysView())
+            view->keys().SetKeyListView(1, true, true);
+}
+
+bool TKeysPageActions::IssueCurrentKey()
+{
+    TFrameKeysView* page = keysView();
+    return page && page->keys().KeyTransferBtnClick();
+}
+
+bool TKeysPageActions::NewKeyForDoor(std::int32_t door, std::int32_t keySystem)
+{
+    TMiniDB* base = MainDB;
+    if (!base || door == 0)
+        return false;
+    pageCallbacks().showPage(pgKeys, true);
+    TFrameKeysView* page = keysView();
+    if (!page)
+        return false;
+    // The key is made for the door's cylinder.
+    const std::string name = base->getField(door, "n");
+    const std::int32_t cylinder = base->firstLink(door, 6);
+    return page->keys().NewKey(kKeyKind, name, keySystem, cylinder);
+}
+
+bool DoorsPageStartNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key)
+{
+    pageCallbacks().showPage(pgDoors, true);
+    auto* doors = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+    return doors && doors->page().StartNewDoor(name, keySystem, key);
 }

@@ -4,6 +4,7 @@
 // sheets under the list. What it shows is decided by TFrameKeys (frames/FrameKeysUnit.h); the holders grid, the
 // link editing, the ring's key list and the prints are added by frames/ui/KeyPageParts.h into the places below.
 #include "frames/FrameKeysUnit.h"
+#include "frames/KeysPageActions.h"
 #include "frames/ui/FrameMotherView.h"
 
 #include <functional>
@@ -110,7 +111,7 @@ public:
     void applyLanguage() override;
     void cancelInput() override { Keys.KeyCancelBtnClick(); }
 
-    // ---- IPageView: the holders grid's answers through keys().Hooks ----
+    // ---- IPageView: the holders grid's answers through keys().Parts ----
     std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
                                   const std::string& documentNumber, int mode) override;
     bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override;
@@ -133,5 +134,25 @@ private:
     bool m_areasFilled = false;
 };
 
-// Registers the keys page and its entry points with the main window.
+// Registers the keys page with the main window.
 void InstallKeysPage();
+
+// What the keys page offers the main window's commands (frames/ui/FramesSetup.cpp wraps them into its services).
+bool KeysPageNewKeyRing();
+bool KeysPageCanDuplicate();
+// The sort by locking code: the keys page's list shows names with the locking code.
+void KeysPageNameDisplay(int page);
+
+// The keys page's "gleichnamige Tür anlegen": the doors page shows a new door with the name and locking system that
+// is linked to the key when saved.
+bool DoorsPageStartNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key);
+
+// The keys page's work for the doors and key-holders pages.
+class TKeysPageActions : public IKeysPageActions
+{
+public:
+    // The doors page's and the held-keys grid's "Ausgeben": the key is shown here already.
+    bool IssueCurrentKey() override;
+    // The doors page's "gleichnamigen Schlüssel anlegen".
+    bool NewKeyForDoor(std::int32_t door, std::int32_t keySystem) override;
+};

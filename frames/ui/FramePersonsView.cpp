@@ -1,12 +1,13 @@
 #include "frames/ui/FramePersonsView.h"
 
 #include "foundation/ui/FormTranslator.h"
-#include "frames/PagePrints.h"
-#include "frames/ViewState.h"
+#include "shell/PagePrints.h"
+#include "shell/ViewState.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"
 #include "shell/LoginLogic.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ComboHelpers.h"
@@ -121,11 +122,6 @@ void InstallPersonsPage()
         if (MainDB && MainDB->isOpen())
             page->refresh();
         return page;
-    });
-    registerEntryPoint(entry::UpdateLinkedFilesLine, [](const TEntryArgs& args) {
-        if (TFramePersonsView* page = personsView(); page && args.kind == kPersonKind)
-            page->persons().ShowLinkedFilesInfo();
-        return TEntryResult{true};
     });
     personsDesktop().copyToClipboard = [](const std::string& text) {
         if (QClipboard* clipboard = QApplication::clipboard())
@@ -394,7 +390,7 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
 
     InstallPersonPageParts(*this);
     // The main window's print and export reach the list print once a part provides it.
-    if (Persons.Hooks.printList) {
+    if (Persons.Parts && Persons.Parts->canPrintList()) {
         registerPagePrint(pgPersons, [](bool exportList) {
             TFramePersonsView* page = personsView();
             return page && page->persons().Print(exportList);
@@ -471,8 +467,8 @@ void TFramePersonsView::applyLanguage()
 
 void TFramePersonsView::applyPersonTerms()
 {
-    if (Persons.Hooks.applyPersonsTerms)
-        Persons.Hooks.applyPersonsTerms();
+    if (Persons.Parts)
+        Persons.Parts->applyPersonsTerms();
 }
 
 void TFramePersonsView::endPickMode()
@@ -482,12 +478,12 @@ void TFramePersonsView::endPickMode()
 
 bool TFramePersonsView::holdingsGridFocused() const
 {
-    return Persons.Hooks.holdingsGridFocused && Persons.Hooks.holdingsGridFocused();
+    return Persons.Parts && Persons.Parts->holdingsGridFocused();
 }
 
 TOwnerInfo* TFramePersonsView::selectedHolding() const
 {
-    return Persons.Hooks.selectedHolding ? Persons.Hooks.selectedHolding() : nullptr;
+    return Persons.Parts ? Persons.Parts->selectedHolding() : nullptr;
 }
 
 void TFramePersonsView::applyPageLook()
@@ -542,4 +538,10 @@ void TFramePersonsView::dateChanged(QLineEdit* edit)
     if (!edit->isEnabled() || edit->isReadOnly())
         return;
     setDateColour(edit, PersonDateTextValid(edit->text().toStdString()));
+}
+
+void PersonsPageLinkedFilesLine(int kind)
+{
+    if (TFramePersonsView* page = personsView(); page && kind == kPersonKind)
+        page->persons().ShowLinkedFilesInfo();
 }

@@ -129,5 +129,7 @@ private:
     bool m_printRegistered = false;
 };
 
-// Registers the key-holders page and its entry points with the main window.
+// Registers the key-holders page with the main window.
 void InstallPersonsPage();
+// After the linked files of a key holder (kind 5) changed: the page shows their count again.
+void PersonsPageLinkedFilesLine(int kind);

@@ -1,7 +1,7 @@
 #include "frames/ui/FramesSetup.h"
 
-#include "frames/PagePrints.h"
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/PagePrints.h"
+#include "shell/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -15,39 +15,85 @@
 #include "frames/ui/FrameMotherView.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "frames/ui/PersonSideParts.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 
+namespace
+{
+
+class TMasterDataPages : public IMasterDataPages
+{
+public:
+    bool KeysCanDuplicate() const override { return KeysPageCanDuplicate(); }
+    void NewKeyRing() override { (void)KeysPageNewKeyRing(); }
+    void SetNameDisplay(int page) override { KeysPageNameDisplay(page); }
+    bool DoorsPageKey(int key, bool keyDown) override { return ::DoorsPageKey(key, keyDown); }
+    TRecordJump ShowFindForm() override { return ShowFindWindow(); }
+    void ShowKeyHolding(std::int32_t key, std::int32_t holder) override { (void)KeysPageShowHolding(key, holder); }
+    void LinkToExtraDB() override { LinkPersonToExtraDB(); }
+    bool AddLinkedFile(int, std::int32_t record) override { return LinkFileToRecord(record); }
+    void UpdateLinkedFilesLine(int kind, std::int32_t) override { PersonsPageLinkedFilesLine(kind); }
+};
+
+} // namespace
+
+IMasterDataPages& masterDataPagesService()
+{
+    static TMasterDataPages pages;
+    return pages;
+}
+
+IKeysPageActions& keysPageActionsService()
+{
+    static TKeysPageActions actions;
+    return actions;
+}
+
+void FramesPagesLoggedOut()
+{
+    PersonsPageLogout();
+    if (auto* page = dynamic_cast<TFrameBuildings2View*>(PageFrame(pgBuildings)))
+        page->page().ResetOnLogout();
+}
+
+namespace
+{
+
+class TLinkedFilesWindow : public ILinkedFilesWindow
+{
+public:
+    bool ShowLinkedFilesWindow(int, std::int32_t record) override
+    {
+        ::ShowLinkedFilesWindow(ClavoraMainWindow(), record, {});
+        return record != 0;
+    }
+};
+
+} // namespace
+
+ILinkedFilesWindow& linkedFilesWindowService()
+{
+    static TLinkedFilesWindow window;
+    return window;
+}
+
 void InstallFramesViews()
 {
     InstallSearchLikeGoogle();
     InstallInfoFrame([]() -> QWidget* { return ClavoraMainWindow(); });
     registerPageFrameMaker(pgBuildings, &MakeBuildingsPage);
-    // The logout's step for the buildings page: the one-building question asks again.
-    registerEntryPoint("BuildingsLogout", [](const TEntryArgs&) {
-        if (auto* page = dynamic_cast<TFrameBuildings2View*>(PageFrame(pgBuildings)))
-            page->page().ResetOnLogout();
-        return TEntryResult{true};
-    });
-    // The logout's step for the key-holders page: the photo store is closed.
-    InstallPersonsLogout();
     InstallGroupsPage();
     InstallCabinetsPage();
     InstallDoorsPage();
     InstallCylindersPage();
     InstallKeysPage();
-    InstallKeyPageEntries();
     InstallPersonsPage();
     InstallFindAndLinkedFiles();
-    registerEntryPoint(entry::ShowLinkedFilesWindow, [](const TEntryArgs& args) {
-        ShowLinkedFilesWindow(ClavoraMainWindow(), args.id, {});
-        return TEntryResult{args.id != 0};
-    });
     // The main window's print and export of the page shown; the master-data pages print through their page logic.
-    InstallPagePrintEntry();
     for (int page : {pgBuildings, pgDoors, pgCylinders, pgKeys})
         registerPagePrint(page, [page](bool exportList) {
             auto* view = dynamic_cast<TFrameMotherView*>(PageFrame(page));

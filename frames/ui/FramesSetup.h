@@ -1,4 +1,15 @@
 #pragma once
 // The master-data frames' part of the program's start-up: the search phrase of every record list, the message
 // frame behind the shell's information frames, and the page views. app/Subsystems.cpp calls it once.
+#include "shell/FeatureServices.h"
+
+class IKeysPageActions;
+
 void InstallFramesViews();
+// The services the master-data pages offer the main window and each other; app/ installs them.
+IMasterDataPages& masterDataPagesService();
+IKeysPageActions& keysPageActionsService();
+ILinkedFilesWindow& linkedFilesWindowService();
+// The logout's step for the pages: the key-holders page closes its photo store, the buildings page's one-building
+// question asks again.
+void FramesPagesLoggedOut();

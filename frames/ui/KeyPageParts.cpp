@@ -33,6 +33,48 @@ void addTo(QWidget* place, QWidget* widget)
         place->layout()->addWidget(widget);
 }
 
+// The parts as the page sees them; a child of the parts, so that it lives as long as they do.
+class TKeyPartsBinding : public QObject, public IKeyPageParts
+{
+public:
+    TKeyPartsBinding(TKeyPageParts& parts, TFrameKeysView& page) : QObject(&parts), m_parts(parts), m_page(page) {}
+
+    void keyShown(std::int32_t) override { m_parts.keyShown(); }
+    void keyCleared() override { m_parts.keyCleared(); }
+    void editModeEntered(int) override { m_parts.modeChanged(); }
+    void viewModeEntered() override { m_parts.modeChanged(); }
+    // While the page edits only the holders grid reads its data again; the link frames keep their edit.
+    void refreshed() override
+    {
+        if (m_page.editMode() == 0)
+            m_parts.keyShown();
+        else
+            m_parts.Holders.FillHoldersGrid();
+    }
+    void printButton() override { m_parts.PrintPopup->popup(QCursor::pos()); }
+    bool printKeyList(bool exportList) override { return m_parts.Print.PrintKeyList(exportList); }
+    void linkEditClicked(TLinkingFrame& frame) override { (void)m_parts.linkEditClicked(frame); }
+    void languageApplied() override { m_parts.languageApplied(); }
+    std::uint8_t selectKeyHolding(std::int32_t key, std::int32_t holder, const std::string& date,
+                                  const std::string& documentNumber, int mode) override
+    {
+        return m_parts.Holders.SelectKeyHolding(key, holder, date, documentNumber, mode);
+    }
+    bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override
+    {
+        return m_parts.Holders.SelectHoldingByGuid(key, guid, mode);
+    }
+    bool holdingsGridFocused() const override
+    {
+        return m_parts.HoldersView && m_parts.HoldersView->OwnersGrid->hasFocus();
+    }
+    TOwnerInfo* selectedHolding() override { return m_parts.Holders.SelectedHolding(false); }
+
+private:
+    TKeyPageParts& m_parts;
+    TFrameKeysView& m_page;
+};
+
 } // namespace
 
 void InstallKeyPageParts(TFrameKeysView& page)
@@ -69,31 +111,7 @@ void InstallKeyPageParts(TFrameKeysView& page)
     if (page.LinkDoorsFrame)
         parts->RingView->placeGhsCheck(page.LinkDoorsFrame->TopPanel);
 
-    TKeyPageHooks& hooks = keys.Hooks;
-    hooks.keyShown = [parts](std::int32_t) { parts->keyShown(); };
-    hooks.keyCleared = [parts] { parts->keyCleared(); };
-    hooks.editModeEntered = [parts](int) { parts->modeChanged(); };
-    hooks.viewModeEntered = [parts] { parts->modeChanged(); };
-    // While the page edits only the holders grid reads its data again; the link frames keep their edit.
-    hooks.refreshed = [parts, &page] {
-        if (page.editMode() == 0)
-            parts->keyShown();
-        else
-            parts->Holders.FillHoldersGrid();
-    };
-    hooks.printButton = [parts] { parts->PrintPopup->popup(QCursor::pos()); };
-    hooks.printKeyList = [parts](bool exportList) { return parts->Print.PrintKeyList(exportList); };
-    hooks.linkEditClicked = [parts](TLinkingFrame& frame) { (void)parts->linkEditClicked(frame); };
-    hooks.languageApplied = [parts] { parts->languageApplied(); };
-    hooks.selectKeyHolding = [parts](std::int32_t key, std::int32_t holder, const std::string& date,
-                                     const std::string& documentNumber, int mode) {
-        return parts->Holders.SelectKeyHolding(key, holder, date, documentNumber, mode);
-    };
-    hooks.selectHoldingByGuid = [parts](std::int32_t key, const std::string& guid, int mode) {
-        return parts->Holders.SelectHoldingByGuid(key, guid, mode);
-    };
-    hooks.holdingsGridFocused = [parts] { return parts->HoldersView && parts->HoldersView->OwnersGrid->hasFocus(); };
-    hooks.selectedHolding = [parts] { return parts->Holders.SelectedHolding(false); };
+    keys.Parts = new TKeyPartsBinding(*parts, page);
 
     QObject::connect(page.CopyLinksMenu, &QAction::triggered, parts, [parts] { parts->CopyLinksMenuClick(); });
     QObject::connect(page.PasteLinksMenu, &QAction::triggered, parts, [parts] { parts->PasteLinksMenuClick(); });

@@ -14,7 +14,7 @@
 // - State: page.currentKey() (CurrentKeyId), page.editMode() (KeyEditMode: 0 view, 1 editing, 2 new),
 //   page.readOnly(), page.timeTravel(), page.keys().CurrentIsRing(), page.keys().CabRows (the cabinet rows:
 //   currentCabinet()), page.keys().LinkSource.
-// - Hooks the page calls (page.keys().Hooks, frames/FrameKeysUnit.h TKeyPageHooks):
+// - What the page calls (page.keys().Parts, frames/FrameKeysUnit.h IKeyPageParts):
 //   keyShown(id) after a key was shown (its fields and the linking frames' own links are filled: the parts fill the
 //   holders grid, the GHS doors line, the ring's cylinders, groups and keys); keyCleared() after the page was
 //   emptied; editModeEntered(mode) / viewModeEntered() after each mode change (the holders actions are off while

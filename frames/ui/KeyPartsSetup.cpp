@@ -1,8 +1,9 @@
 #include "frames/ui/KeyPartsSetup.h"
 
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "frames/ui/KeyHoldersView.h"
 #include "frames/ui/KeyRingListView.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "store/HolderLists.h"
@@ -142,19 +143,10 @@ void TKeyPageParts::PasteLinksMenuClick()
         Page.linkSourceChanged(Links.LinkSource);
 }
 
-void InstallKeyPageEntries()
+bool KeysPageShowHolding(std::int32_t key, std::int32_t holder)
 {
-    // The search window's holding hit: the key's holders grid selects the holder's row.
-    registerEntryPoint(entry::ShowKeyHolding, [](const TEntryArgs& args) {
-        if (const auto& create = pageCallbacks().createPageFrame)
-            create(pgKeys);
-        TKeyPageParts* parts = keyPageParts();
-        TEntryResult result;
-        if (parts) {
-            const std::uint8_t rows = parts->Holders.SelectKeyHolding(args.id, args.key, {}, {}, args.kind);
-            result.ok = rows != 0;
-            result.id = viewState().CurrentKeyId();
-        }
-        return result;
-    });
+    if (const auto& create = pageCallbacks().createPageFrame)
+        create(pgKeys);
+    TKeyPageParts* parts = keyPageParts();
+    return parts && parts->Holders.SelectKeyHolding(key, holder, {}, {}, 0) != 0;
 }

@@ -73,5 +73,5 @@ public:
 // The parts of the keys page that exists now; null before it was made and after it was freed.
 TKeyPageParts* keyPageParts();
 
-// The entry points the keys page's parts provide (ShowKeyHolding: id the key, key the holder, kind the mode).
-void InstallKeyPageEntries();
+// The search window's holding hit: the key's holders grid selects the holder's row; true when a row was found.
+bool KeysPageShowHolding(std::int32_t key, std::int32_t holder);

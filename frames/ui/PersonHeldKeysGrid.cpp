@@ -1,6 +1,6 @@
 #include "frames/ui/PersonHeldKeysGrid.h"
 
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 
 #include <QAction>

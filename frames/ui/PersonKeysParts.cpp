@@ -9,6 +9,8 @@
 #include "frames/ui/FramePersonsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonHeldKeysGrid.h"
+#include "frames/KeysPageActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
@@ -32,7 +34,7 @@ TFramePersonsView* personsPage()
 }
 
 // What the parts keep beside their widgets: the grid and the template of the last list print.
-class TPersonKeysParts : public QObject
+class TPersonKeysParts : public QObject, public IPersonPageParts
 {
 public:
     explicit TPersonKeysParts(TFramePersonsView& page) : QObject(&page), Page(page)
@@ -42,8 +44,8 @@ public:
         THeldKeysPageHooks& hooks = Grid->model().Page;
         hooks.refresh = [&page] { page.persons().Refresh(); };
         hooks.issueCurrentKey = [] {
-            const auto done = callEntryPoint(kKeysPageIssue);
-            return done && done->ok;
+            IKeysPageActions* keys = serviceOrNotice<IKeysPageActions>();
+            return keys && keys->IssueCurrentKey();
         };
         hooks.showKeysPage = [] {
             if (const auto& show = pageCallbacks().showPage)
@@ -103,46 +105,51 @@ public:
     TFramePersonsView& Page;
     TPersonHeldKeysGrid* Grid = nullptr;
     std::string ListTemplate;
+
+    // ---- what these parts serve of the page's parts ----
+    void personShown(std::int32_t id) override { Grid->model().FillKeyGrid(id); }
+    void personCleared() override { Grid->model().FillKeyGrid(0); }
+    // A new person holds nothing yet.
+    void editModeEntered(int mode) override
+    {
+        if (mode == esNew)
+            Grid->model().FillKeyGrid(0);
+    }
+    // While the page edits it does not show its person again: only the grid reads its data again.
+    void refreshed() override
+    {
+        if (Page.editMode() != esView)
+            Grid->model().FillKeyGrid(Page.editMode() == esNew ? 0 : Page.currentPerson());
+    }
+    void languageApplied() override
+    {
+        Grid->applyLanguage();
+        applyTerms();
+    }
+    bool canPrintList() const override { return true; }
+    bool printList(bool exportList) override
+    {
+        return PrintPersonList(Page.currentPerson(), Page.persons().ListedIds(), exportList, ListTemplate);
+    }
+    void loadListView() override
+    {
+        (void)LoadPersonListView();
+        checkInstalledView();
+    }
+    void applyPersonsTerms() override { applyTerms(); }
+    bool holdingsGridFocused() const override { return Grid->KeyGridTable->hasFocus(); }
+    TOwnerInfo* selectedHolding() override { return Grid->model().SelectedHolding(false); }
 };
 
 } // namespace
 
-TPersonPageHooks MakePersonKeysParts(TFramePersonsView& page)
+IPersonPageParts* MakePersonKeysParts(TFramePersonsView& page)
 {
     auto* parts = new TPersonKeysParts(page);
-    TPersonHeldKeysGrid* grid = parts->Grid;
     // The ids the list shows, for the batch protocols; read through the registered page, which outlives nothing.
     setPersonsListedIdsReader([] {
         TFramePersonsView* shown = personsPage();
         return shown ? shown->persons().ListedIds() : std::vector<std::int32_t>{};
     });
-
-    TPersonPageHooks hooks;
-    hooks.personShown = [grid](std::int32_t id) { grid->model().FillKeyGrid(id); };
-    hooks.personCleared = [grid] { grid->model().FillKeyGrid(0); };
-    // A new person holds nothing yet.
-    hooks.editModeEntered = [grid](int mode) {
-        if (mode == esNew)
-            grid->model().FillKeyGrid(0);
-    };
-    // While the page edits it does not show its person again: only the grid reads its data again.
-    hooks.refreshed = [grid, &page] {
-        if (page.editMode() != esView)
-            grid->model().FillKeyGrid(page.editMode() == esNew ? 0 : page.currentPerson());
-    };
-    hooks.languageApplied = [grid, parts] {
-        grid->applyLanguage();
-        parts->applyTerms();
-    };
-    hooks.printList = [parts, &page](bool exportList) {
-        return PrintPersonList(page.currentPerson(), page.persons().ListedIds(), exportList, parts->ListTemplate);
-    };
-    hooks.loadListView = [parts] {
-        (void)LoadPersonListView();
-        parts->checkInstalledView();
-    };
-    hooks.applyPersonsTerms = [parts] { parts->applyTerms(); };
-    hooks.holdingsGridFocused = [grid] { return grid->KeyGridTable->hasFocus(); };
-    hooks.selectedHolding = [grid] { return grid->model().SelectedHolding(false); };
-    return hooks;
+    return parts;
 }

@@ -2,50 +2,79 @@
 
 #include "frames/ui/FramePersonsView.h"
 
-#include <utility>
+#include <QObject>
 
 namespace
 {
 
-template <class... A> std::function<void(A...)> both(std::function<void(A...)> a, std::function<void(A...)> b)
+// The key-holders page's two halves as one: notices go to the held-keys half first, then to the photo half; the
+// list print and the held-keys grid are the first half's, the photo the second's.
+class TPersonPagePartsPair : public QObject, public IPersonPageParts
 {
-    if (!a)
-        return b;
-    if (!b)
-        return a;
-    return [a = std::move(a), b = std::move(b)](A... args) {
-        a(args...);
-        b(args...);
-    };
-}
+public:
+    TPersonPagePartsPair(QObject* owner, IPersonPageParts* keys, IPersonPageParts* side)
+        : QObject(owner), m_keys(keys), m_side(side)
+    {
+    }
+    void personShown(std::int32_t id) override
+    {
+        m_keys->personShown(id);
+        m_side->personShown(id);
+    }
+    void personCleared() override
+    {
+        m_keys->personCleared();
+        m_side->personCleared();
+    }
+    void editModeEntered(int mode) override
+    {
+        m_keys->editModeEntered(mode);
+        m_side->editModeEntered(mode);
+    }
+    void viewModeEntered() override
+    {
+        m_keys->viewModeEntered();
+        m_side->viewModeEntered();
+    }
+    void refreshed() override
+    {
+        m_keys->refreshed();
+        m_side->refreshed();
+    }
+    void languageApplied() override
+    {
+        m_keys->languageApplied();
+        m_side->languageApplied();
+    }
+    bool canPrintList() const override { return m_keys->canPrintList(); }
+    bool printList(bool exportList) override { return m_keys->printList(exportList); }
+    bool deletePhoto(std::int32_t id) override { return m_side->deletePhoto(id); }
+    void loadListView() override
+    {
+        m_keys->loadListView();
+        m_side->loadListView();
+    }
+    void applyPersonsTerms() override
+    {
+        m_keys->applyPersonsTerms();
+        m_side->applyPersonsTerms();
+    }
+    void closePhotoStore() override
+    {
+        m_keys->closePhotoStore();
+        m_side->closePhotoStore();
+    }
+    bool holdingsGridFocused() const override { return m_keys->holdingsGridFocused(); }
+    TOwnerInfo* selectedHolding() override { return m_keys->selectedHolding(); }
 
-template <class F> F firstOf(F a, F b)
-{
-    return a ? std::move(a) : std::move(b);
-}
+private:
+    IPersonPageParts* m_keys;
+    IPersonPageParts* m_side;
+};
 
 } // namespace
 
-TPersonPageHooks ChainPersonPageHooks(TPersonPageHooks first, TPersonPageHooks second)
-{
-    TPersonPageHooks h;
-    h.personShown = both(std::move(first.personShown), std::move(second.personShown));
-    h.personCleared = both(std::move(first.personCleared), std::move(second.personCleared));
-    h.editModeEntered = both(std::move(first.editModeEntered), std::move(second.editModeEntered));
-    h.viewModeEntered = both(std::move(first.viewModeEntered), std::move(second.viewModeEntered));
-    h.refreshed = both(std::move(first.refreshed), std::move(second.refreshed));
-    h.languageApplied = both(std::move(first.languageApplied), std::move(second.languageApplied));
-    h.printList = firstOf(std::move(first.printList), std::move(second.printList));
-    h.deletePhoto = firstOf(std::move(first.deletePhoto), std::move(second.deletePhoto));
-    h.loadListView = both(std::move(first.loadListView), std::move(second.loadListView));
-    h.applyPersonsTerms = both(std::move(first.applyPersonsTerms), std::move(second.applyPersonsTerms));
-    h.closePhotoStore = both(std::move(first.closePhotoStore), std::move(second.closePhotoStore));
-    h.holdingsGridFocused = firstOf(std::move(first.holdingsGridFocused), std::move(second.holdingsGridFocused));
-    h.selectedHolding = firstOf(std::move(first.selectedHolding), std::move(second.selectedHolding));
-    return h;
-}
-
 void InstallPersonPageParts(TFramePersonsView& page)
 {
-    page.persons().Hooks = ChainPersonPageHooks(MakePersonKeysParts(page), MakePersonSideParts(page));
+    page.persons().Parts = new TPersonPagePartsPair(&page, MakePersonKeysParts(page), MakePersonSideParts(page));
 }

@@ -13,7 +13,7 @@
 //   MaView_NameFirma (checkable, in one group), EditBarcode1, Count1. The page enables FinallyDeletePerson1 itself.
 // - State: page.currentPerson() (CurrentId), page.editMode() (0 view, 1 editing, 2 new), page.readOnly(),
 //   page.timeTravel(), viewState().PersonPickMode() and viewState().ListBunchContent.
-// - Hooks the page calls (page.persons().Hooks, frames/FramePersonsUnit.h TPersonPageHooks): personShown(id) after
+// - What the page calls (page.persons().Parts, frames/FramePersonsUnit.h IPersonPageParts): personShown(id) after
 //   a person was shown (fill the grid, doors and rooms, photo); personCleared() after the page was emptied;
 //   editModeEntered(mode) / viewModeEntered() after each mode change; refreshed() after Refresh; languageApplied();
 //   printList(exportList) for "Liste drucken ..." and the main window's print and export (the page registers it as
@@ -28,12 +28,8 @@ class TFramePersonsView;
 
 void InstallPersonPageParts(TFramePersonsView& page);
 
-// The two halves, each building its widgets into the page's places and answering the hooks it serves:
-// the held-keys grid with its handover actions, the list views and the list print (PersonKeysParts.cpp), and the
-// photo with the doors and rooms lists (PersonSideParts.cpp).
-TPersonPageHooks MakePersonKeysParts(TFramePersonsView& page);
-TPersonPageHooks MakePersonSideParts(TFramePersonsView& page);
-
-// One set of hooks that calls both: notices go to each in turn (first, then second); a hook that answers is taken
-// from the first that has it.
-TPersonPageHooks ChainPersonPageHooks(TPersonPageHooks first, TPersonPageHooks second);
+// The two halves, each building its widgets into the page's places and serving its part of IPersonPageParts (both
+// are children of the page): the held-keys grid with its handover actions, the list views and the list print
+// (PersonKeysParts.cpp), and the photo with the doors and rooms lists (PersonSideParts.cpp).
+IPersonPageParts* MakePersonKeysParts(TFramePersonsView& page);
+IPersonPageParts* MakePersonSideParts(TFramePersonsView& page);

@@ -6,6 +6,7 @@
 #include "frames/ui/FramePersonsView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -122,15 +123,11 @@ void setPhotoFileChooser(TPhotoFileChooser installed)
     chooser() = std::move(installed);
 }
 
-void InstallPersonsLogout()
+void PersonsPageLogout()
 {
-    registerEntryPoint("PersonsLogout", [](const TEntryArgs&) {
-        if (auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
-            page && page->persons().Hooks.closePhotoStore)
-            page->persons().Hooks.closePhotoStore();
-        ClosePhotoStore(); // also when the page was never made (nothing happens when it is closed already)
-        return TEntryResult{true};
-    });
+    if (auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons)); page && page->persons().Parts)
+        page->persons().Parts->closePhotoStore();
+    ClosePhotoStore(); // also when the page was never made (nothing happens when it is closed already)
 }
 
 TPersonSideParts* personSideParts(TFramePersonsView& page)
@@ -138,9 +135,9 @@ TPersonSideParts* personSideParts(TFramePersonsView& page)
     return page.findChild<TPersonSideParts*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-TPersonPageHooks MakePersonSideParts(TFramePersonsView& page)
+IPersonPageParts* MakePersonSideParts(TFramePersonsView& page)
 {
-    return (new TPersonSideParts(page))->hooks();
+    return new TPersonSideParts(page);
 }
 
 TPersonSideParts::TPersonSideParts(TFramePersonsView& page) : QObject(&page), m_page(page)
@@ -150,39 +147,36 @@ TPersonSideParts::TPersonSideParts(TFramePersonsView& page) : QObject(&page), m_
     buildDoorsAndRooms();
 }
 
-TPersonPageHooks TPersonSideParts::hooks()
+void TPersonSideParts::personShown(std::int32_t)
 {
-    QPointer<TPersonSideParts> self(this);
-    TPersonPageHooks h;
-    h.personShown = [self](std::int32_t) {
-        if (!self)
-            return;
-        (void)self->ShowPersonPhoto(!self->m_page.PhotoPanel->isHidden());
-        self->FillDoorsAndRooms();
-    };
-    h.personCleared = [self] {
-        if (!self)
-            return;
-        self->ShowNoPhoto(true);
-        self->FillDoorsAndRooms();
-    };
-    // The summary lines of grand master keys are in the program's language.
-    h.languageApplied = [self] {
-        if (self)
-            self->FillDoorsAndRooms();
-    };
-    h.deletePhoto = [self](std::int32_t id) {
-        if (self && id == self->m_page.currentPerson())
-            self->ShowNoPhoto(true);
-        // Without a store there is no photo to remove; the store is written at its next flush or when it closes.
-        return !OpenPhotoStore(false) || DeletePersonPhoto(id, false);
-    };
-    h.closePhotoStore = [self] {
-        if (self)
-            self->ShowNoPhoto(true);
-        ClosePhotoStore();
-    };
-    return h;
+    (void)ShowPersonPhoto(!m_page.PhotoPanel->isHidden());
+    FillDoorsAndRooms();
+}
+
+void TPersonSideParts::personCleared()
+{
+    ShowNoPhoto(true);
+    FillDoorsAndRooms();
+}
+
+// The summary lines of grand master keys are in the program's language.
+void TPersonSideParts::languageApplied()
+{
+    FillDoorsAndRooms();
+}
+
+bool TPersonSideParts::deletePhoto(std::int32_t id)
+{
+    if (id == m_page.currentPerson())
+        ShowNoPhoto(true);
+    // Without a store there is no photo to remove; the store is written at its next flush or when it closes.
+    return !OpenPhotoStore(false) || DeletePersonPhoto(id, false);
+}
+
+void TPersonSideParts::closePhotoStore()
+{
+    ShowNoPhoto(true);
+    ClosePhotoStore();
 }
 
 // ---- photo ----

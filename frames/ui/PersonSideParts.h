@@ -31,16 +31,20 @@ void setPhotoFileChooser(TPhotoFileChooser chooser);
 
 // The logout's step for the key-holders page: the page's photo store hook, or the store closed plainly when the
 // page was never made.
-void InstallPersonsLogout();
+void PersonsPageLogout();
 
-class TPersonSideParts : public QObject
+class TPersonSideParts : public QObject, public IPersonPageParts
 {
     Q_OBJECT
 public:
     explicit TPersonSideParts(TFramePersonsView& page);
 
-    // The hooks these parts serve, bound to this object.
-    TPersonPageHooks hooks();
+    // What these parts serve of the page's parts.
+    void personShown(std::int32_t id) override;
+    void personCleared() override;
+    void languageApplied() override;
+    bool deletePhoto(std::int32_t id) override;
+    void closePhotoStore() override;
 
     // ---- photo ----
     QLabel* Photo = nullptr; // inside page.PhotoPanel

@@ -14,7 +14,7 @@
 #include "handover/BasketPlacement.h"
 #include "handover/BasketTableUnit.h"
 #include "handover/ui/DoubleLockFormUnit.h"
-#include "shell/MainCommands.h"
+#include "shell/FeatureServices.h"
 #include "handover/ui/BasketGridUnit.h"
 #include "shell/ShellPages.h"
 #include "shell/WinHelpers.h"
@@ -718,25 +718,29 @@ void FreeBasketForm()
     FreeBasketTable();
 }
 
+namespace
+{
+
+class TBasketWindows : public IBasketWindows
+{
+public:
+    void ToggleBasketForm() override { ::ToggleBasketForm(); }
+    bool BasketVisible() const override { return BasketFormVisible(); }
+    void HideBasketForm() override { ::HideBasketForm(); }
+    void RememberCurrentItem() override { ::RememberCurrentItem(); }
+    void ShowDoubleLockForm(std::int32_t key) override { ::ShowDoubleLockForm(key); }
+};
+
+} // namespace
+
+IBasketWindows& basketWindowsService()
+{
+    static TBasketWindows windows;
+    return windows;
+}
+
 void InstallBasketWindow()
 {
-    registerEntryPoint(entry::ToggleBasketForm, [](const TEntryArgs&) {
-        ToggleBasketForm();
-        return TEntryResult{true};
-    });
-    registerEntryPoint(entry::BasketVisible, [](const TEntryArgs&) { return TEntryResult{BasketFormVisible()}; });
-    registerEntryPoint(entry::HideBasketForm, [](const TEntryArgs&) {
-        HideBasketForm();
-        return TEntryResult{true};
-    });
-    registerEntryPoint(entry::RememberCurrentItem, [](const TEntryArgs&) {
-        RememberCurrentItem();
-        return TEntryResult{true};
-    });
-    registerEntryPoint(entry::ShowDoubleLockForm, [](const TEntryArgs& args) {
-        ShowDoubleLockForm(args.id);
-        return TEntryResult{true};
-    });
     TPageCallbacks& callbacks = pageCallbacks();
     callbacks.addHoldingToBasket = [](const TOwnerInfo& holding, bool show) {
         return AddHoldingToBasket(holding, show) != nullptr;

@@ -424,10 +424,10 @@ bool TFrameLimits::eventFilter(QObject* watched, QEvent* event)
 void InstallDeadlinesPage()
 {
     registerPageFrameMaker(pgLimits, [](QWidget* owner) -> QWidget* { return new TFrameLimits(owner); });
-    registerEntryPoint("LimitsHideInfoPanel", [](const TEntryArgs&) {
-        auto* page = dynamic_cast<TFrameLimits*>(PageFrame(pgLimits));
-        if (page)
-            page->HideInfoPanel();
-        return TEntryResult{page != nullptr};
-    });
+}
+
+void HideDeadlinesInfoPanel()
+{
+    if (auto* page = dynamic_cast<TFrameLimits*>(PageFrame(pgLimits)))
+        page->HideInfoPanel();
 }

@@ -74,5 +74,7 @@ private:
     TDeadlinesResult m_result;
 };
 
-// Registers the deadlines page's maker and its entry points with the main window.
+// Registers the deadlines page's maker with the main window.
 void InstallDeadlinesPage();
+// The page's notice panel goes (the login found no due holding).
+void HideDeadlinesInfoPanel();

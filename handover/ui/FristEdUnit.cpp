@@ -267,13 +267,3 @@ bool ShowFristEdForm(const TOwnerInfo* holding)
     ProcessMessagesCounted();
     return saved;
 }
-
-void InstallHoldingPropertiesWindow()
-{
-    registerEntryPoint(entry::ShowFristEdForm, [](const TEntryArgs& args) {
-        const IPageView* page = PageFrame(args.page);
-        TEntryResult result;
-        result.ok = page && ShowFristEdForm(page->selectedHolding());
-        return result;
-    });
-}

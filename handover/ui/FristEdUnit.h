@@ -60,6 +60,3 @@ private:
 bool ShowFristEdForm(const TOwnerInfo* holding);
 // The window once made (null before its first use).
 TFristEdForm* fristEdForm();
-// Registers the entry point through which the keys and key-holders pages open the window for their selected
-// holding.
-void InstallHoldingPropertiesWindow();

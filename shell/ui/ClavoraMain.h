@@ -18,7 +18,7 @@ int ClavoraMain(int argc, char** argv, const TAdjustHooks& adjust = {});
 // through this, with its own message loop in the hooks.
 int RunClavora(const TPgmParams& params, const TAdjustHooks& adjust = {});
 
-// The page views, entry points and start modes of the feature folders (frames, handover, output, import,
+// The page views, services and start modes of the feature folders (frames, handover, output, import,
 // administration) lie above the shell; the program's entry installs them here and RunClavora calls them once its
 // own services and views are registered. Setting it again replaces the earlier one.
 void setSubsystemInstaller(std::function<void()> install);

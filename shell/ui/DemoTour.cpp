@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ui/WinColor.h"
+#include "shell/FeatureServices.h"
 #include "shell/LanguageFile.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
@@ -370,7 +371,8 @@ void TDemoTour::RunStep()
     case 1:
         if (const auto& create = pageCallbacks().createPageFrame)
             create(pgPersons);
-        (void)tryEntryPoint(kCreateDemoDataEntry);
+        if (IHandoverWindows* handover = service<IHandoverWindows>())
+            handover->CreateDemoData();
         selectFirstIfNone(pgPersons);
         break;
     case 3:
@@ -477,23 +479,11 @@ void InstallDemoTour(TClavoraForm& form)
 {
     RemoveDemoTour();
     state().form = &form;
-    registerEntryPoint(entry::StartDemoTour, [](const TEntryArgs&) {
-        StartDemoTour();
-        return TEntryResult{.ok = demoTour() != nullptr};
-    });
-    registerEntryPoint(kEndDemoTourEntry, [](const TEntryArgs&) {
-        EndDemoTour();
-        return TEntryResult{.ok = true};
-    });
 }
 
 void RemoveDemoTour()
 {
     TTourState& s = state();
-    if (s.form) {
-        unregisterEntryPoint(entry::StartDemoTour);
-        unregisterEntryPoint(kEndDemoTourEntry);
-    }
     s.tour.reset();
     s.language.reset();
     s.showAllDoors.reset();

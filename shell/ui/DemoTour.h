@@ -17,10 +17,6 @@ class QLabel;
 class QWidget;
 class TClavoraForm;
 
-// Names of the tour's entry points (the login chain ends a running tour on logout).
-inline constexpr const char* kEndDemoTourEntry = "EndDemoTour";
-// The demo-data generator's entry point that step 1 calls; without it the tour shows what the client holds.
-inline constexpr const char* kCreateDemoDataEntry = "CreateDemoData";
 // The tour's language file below the program folder.
 inline constexpr const char* kDemoTourLngRelative = "System/Languages/DemoTour.lng";
 
@@ -88,8 +84,8 @@ private:
     QPointer<QWidget> m_secondTarget;
 };
 
-// The entry points. StartDemoTour loads the tour's language file (an error naming the path when there is none, and
-// no tour), then runs the tour from its first step.
+// What the main menu and the logout call (through IShellWindows). StartDemoTour loads the tour's language file (an
+// error naming the path when there is none, and no tour), then runs the tour from its first step.
 void StartDemoTour();
 void EndDemoTour();
 // The main window was laid out again.
@@ -97,8 +93,7 @@ void RelocateDemoTour();
 // The program's language changed: the step shown is shown again in the new language.
 void DemoTourLanguageChanged();
 
-// Binds the tour to the main window and registers its entry points; RemoveDemoTour frees the tour with its
-// language and unregisters them (the window goes).
+// Binds the tour to the main window; RemoveDemoTour frees the tour with its language (the window goes).
 void InstallDemoTour(TClavoraForm& form);
 void RemoveDemoTour();
 // The tour of this window (null before its first start).

@@ -17,6 +17,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
+#include "shell/FeatureServices.h"
 #include "shell/KeySystemList.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainCommands.h"
@@ -100,12 +101,6 @@ bool defaultLocalDataOfNetworkProgram(const std::string& programFolder, const st
 TLoginChainServices defaultServices()
 {
     return {defaultEndApplication, defaultFolderWritable, defaultLocalDataOfNetworkProgram};
-}
-
-// Steps of the chain whose subsystems plug in through entry points; a missing one does nothing.
-void runEntry(const std::string& name, const TEntryArgs& args = {})
-{
-    (void)tryEntryPoint(name, args);
 }
 
 std::string joinCR(std::initializer_list<std::string> parts, const char* separator)
@@ -320,9 +315,6 @@ void showLoginScreen(TClavoraForm& form)
 {
     (void)form.ShowHelpPage("login.html");
     form.ShowPage(pgLogin, true);
-    runEntry("DoorsViewMode");
-    runEntry("KeysViewMode");
-    runEntry("UsersResetView");
 
     TFrameLogin* login = LoginFrameOf(form);
     if (!login)
@@ -414,7 +406,8 @@ void AfterLogin(TClavoraForm& form)
 
     // A demo client: filled after every login with demo records that are never saved.
     if (PgmParams().findParam("DemoData", nullptr) > 0)
-        runEntry(entry::CreateDemoData);
+        if (IHandoverWindows* handover = service<IHandoverWindows>())
+            handover->CreateDemoData();
 
     form.ShowPage(PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db))), true);
     form.setTabVisible(pgLogin, false);
@@ -422,20 +415,14 @@ void AfterLogin(TClavoraForm& form)
         login->ClearHints();
     RefreshAllViews(true);
 
-    runEntry("KeysViewMode");
-    runEntry("DoorsViewMode");
-    runEntry("PersonsViewMode");
-    runEntry("TransferResetInput");
-
     form.CreatePageFrame(pgLimits);
     IPageView* deadlines = PageFrame(pgLimits);
     if (deadlines && deadlines->fillGrid() > 0)
         form.ShowPage(pgLimits, true);
-    else if (deadlines)
-        runEntry("LimitsHideInfoPanel");
+    else if (ISessionSteps* steps = service<ISessionSteps>(); deadlines && steps)
+        steps->NoDueDeadlines();
 
     (void)form.ShowHelpPage("index.html");
-    runEntry("TransferHelpIndex");
     if (const auto& busy = pageCallbacks().busyCursor)
         busy(false);
     ProcessMessagesCounted();
@@ -453,7 +440,8 @@ void AfterLogin(TClavoraForm& form)
         // Runs once: the switch goes before the import starts.
         PgmParams().deleteParam("autoImport");
         shellSession().AutoImportFileName = importFile;
-        runEntry("RunAutoImport");
+        if (IImportViews* import = service<IImportViews>())
+            import->RunAutoImport();
         EndApplication(0);
     }
 }
@@ -461,7 +449,8 @@ void AfterLogin(TClavoraForm& form)
 bool Logout(TClavoraForm& form, bool force)
 {
     CloseTrackedModalForm();
-    runEntry("EndDemoTour");
+    if (IShellWindows* windows = service<IShellWindows>())
+        windows->EndDemoTour();
     if (force)
         CancelActiveInputs(kAllPages);
     else if (ActiveInputPending())
@@ -469,15 +458,16 @@ bool Logout(TClavoraForm& form, bool force)
 
     if (storeSession().RecentlySavedIds)
         storeSession().RecentlySavedIds->clear();
-    runEntry(entry::HideBasketForm);
+    if (IBasketWindows* basket = service<IBasketWindows>())
+        basket->HideBasketForm();
     (void)form.CloseModalFrames(force);
 
     TMiniDB* db = MainDB;
     const bool open = db && db->isOpen();
     if (open && storeSession().LoggedInUserId != 0 && (!force || db->isModified()))
         db->setFieldIfChanged(storeSession().LoggedInUserId, "LastItems", "");
-    runEntry("PersonsLogout");
-    runEntry("BuildingsLogout");
+    if (ISessionSteps* steps = service<ISessionSteps>())
+        steps->PagesLoggedOut();
     form.PageControl()->setEnabled(false);
 
     const bool endMode = (open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled());

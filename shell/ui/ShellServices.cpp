@@ -2,7 +2,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/MandantUnit.h"
-#include "shell/MainCommands.h"
+#include "shell/FeatureServices.h"
 #include "shell/KeySystemList.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
@@ -24,6 +24,8 @@
 #include "store/HistoryUnit.h"
 #include "store/SandboxUnit.h"
 #include "store/StockUnit.h"
+
+#include <memory>
 
 void InstallShellServices()
 {
@@ -52,26 +54,40 @@ void InstallShellServices()
     TRestrictionHooks& restrictions = restrictionHooks();
     restrictions.buildKeySystemList = [] { BuildKeySystemList(); };
     restrictions.refreshBuildingCombos = [] { RefreshBuildingFilters(); };
-    registerEntryPoint(entry::StartSandbox, [](const TEntryArgs&) { return TEntryResult{.ok = StartSandbox()}; });
-    registerEntryPoint(entry::ShowInstallForm,
-                       [](const TEntryArgs&) { return TEntryResult{.ok = showCVInstallWin()}; });
-    registerEntryPoint(entry::ShowContactForm, [](const TEntryArgs&) {
-        ShowContactWindow();
-        return TEntryResult{.ok = true};
-    });
 }
 
 namespace
 {
 
-// Ctrl+N / Ctrl+E / Ctrl+S and their Edit menu items reach the page shown; each page with an editor takes them here.
-TEntryResult pageShortcutKey(TClavoraForm& form, const TEntryArgs& args)
+// The main window's own windows for the commands; lives as long as the main window.
+class TShellWindows : public IShellWindows
 {
-    if (auto* users = qobject_cast<TFrameUsers*>(form.pageWidget(args.page)))
-        return {.ok = users->HandleKeyDown(static_cast<char>(args.key))};
-    if (IPageView* view = PageFrame(args.page))
-        return {.ok = view->handleShortcutKey(static_cast<char>(args.key))};
-    return {};
+public:
+    explicit TShellWindows(TClavoraForm& form) : m_form(form) {}
+    bool StartSandbox() override { return ::StartSandbox(); }
+    bool ShowInstallForm() override { return showCVInstallWin(); }
+    void ShowContactForm() override { ShowContactWindow(); }
+    // Ctrl+N / Ctrl+E / Ctrl+S and their Edit menu items reach the page shown; each page with an editor takes
+    // them here.
+    bool HandleShortcutKey(int page, char key) override
+    {
+        if (auto* users = qobject_cast<TFrameUsers*>(m_form.pageWidget(page)))
+            return users->HandleKeyDown(key);
+        if (IPageView* view = PageFrame(page))
+            return view->handleShortcutKey(key);
+        return false;
+    }
+    void StartDemoTour() override { ::StartDemoTour(); }
+    void EndDemoTour() override { ::EndDemoTour(); }
+
+private:
+    TClavoraForm& m_form;
+};
+
+std::unique_ptr<TShellWindows>& shellWindows()
+{
+    static std::unique_ptr<TShellWindows> windows;
+    return windows;
 }
 
 // The login page shows its client list while no client is open (the default while there is no login page yet).
@@ -91,8 +107,9 @@ void InstallFormServices(TClavoraForm& form)
     // F10 and "Logout" with a client chosen go back to the client list; only the list itself ends the program.
     form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
     form.menuHost().clientListShown = [&form] { return clientListShown(form); };
-    registerEntryPoint(entry::HandleShortcutKey,
-                       [&form](const TEntryArgs& args) { return pageShortcutKey(form, args); });
+    // The shell's own part of the services: its windows reached from the commands without widgets.
+    shellWindows() = std::make_unique<TShellWindows>(form);
+    installService<IShellWindows>(shellWindows().get());
     form.hooks().languageSwitched = [&form] {
         if (auto* login = qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin)))
             login->ApplyLanguage();
@@ -109,7 +126,9 @@ void InstallFormServices(TClavoraForm& form)
 void RemoveFormServices()
 {
     RemoveDemoTour();
-    unregisterEntryPoint(entry::HandleShortcutKey);
+    if (service<IShellWindows>() == shellWindows().get())
+        installService<IShellWindows>(nullptr);
+    shellWindows().reset();
     installShellWaitPanels(nullptr, nullptr);
     SetLayoutMainWindow(nullptr);
 }

@@ -13,9 +13,11 @@
 #include "store/LocksmithDB.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
+#include "support/FakeServices.h"
 #include "support/LanguageTables.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -62,9 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        cylinderServices() = TCylinderServices{};
         installService<IReceiptPrinting>(nullptr);
-        unregisterEntryPoint(entry::RetireCylinder);
         SetPageFrame(pgDoors, nullptr);
         FramesDbTest::TearDown();
     }
@@ -367,11 +367,12 @@ TEST_F(FrameCylsTest, ReceiptsFollowTheHolderTypesAction)
 
 TEST_F(FrameCylsTest, RetiringWhileEditingShowsTheFinishFirstText)
 {
-    int opened = 0;
-    registerEntryPoint(entry::RetireCylinder, [&](const TEntryArgs&) {
-        ++opened;
-        return TEntryResult{true};
-    });
+    struct TRetire : testsupport::TIdleHandoverWindows {
+        void RetireCylinder() override { ++opened; }
+        int opened = 0;
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
+    const int& opened = windows.opened;
     page.ShowItem(20);
     ASSERT_TRUE(page.BeginEdit());
     page.defectCyls1Click();
@@ -384,11 +385,16 @@ TEST_F(FrameCylsTest, RetiringWhileEditingShowsTheFinishFirstText)
 
 TEST_F(FrameCylsTest, PinningNeedsTheLocksmithDatabase)
 {
-    int edited = 0;
-    cylinderServices().editPinning = [&](std::int32_t, const std::string&) {
-        ++edited;
-        return std::string();
-    };
+    struct TPinning : testsupport::TIdleHandoverWindows {
+        std::string EditPinning(std::int32_t, const std::string&) override
+        {
+            ++edited;
+            return {};
+        }
+        int edited = 0;
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
+    const int& edited = windows.edited;
     page.ShowItem(20);
     page.PinsLabelClick();
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{FrameCylsText(9)});
@@ -407,13 +413,17 @@ TEST_F(FrameCylsTest, PinningInViewModeStartsEditingFirst)
     ASSERT_TRUE(locksmith.openDB(lmFolder, "Lm", "Clavora"));
     TMiniDB* previous = LocksmithDB;
     LocksmithDB = &locksmith;
-    std::vector<std::string> answers = {"", "1\t2"};
-    cylinderServices().editPinning = [&](std::int32_t cylinder, const std::string&) {
-        EXPECT_EQ(cylinder, 20);
-        const std::string answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    };
+    struct TPinning : testsupport::TIdleHandoverWindows {
+        std::string EditPinning(std::int32_t cylinder, const std::string&) override
+        {
+            EXPECT_EQ(cylinder, 20);
+            const std::string answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
+        std::vector<std::string> answers = {"", "1\t2"};
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
     page.ShowItem(20);
     page.PinsLabelClick();
     EXPECT_EQ(page.EditState, esEditing);
@@ -429,8 +439,16 @@ TEST_F(FrameCylsTest, PinningInViewModeStartsEditingFirst)
 
 TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
 {
-    std::vector<TKeyBoxPreset> shown;
-    cylinderServices().showKeyBox = [&](const TKeyBoxPreset& preset) { shown.push_back(preset); };
+    struct TStockOverview : testsupport::TIdleHandoverWindows {
+        TRecordJump ShowKeyBoxForm(const TKeyBoxPreset& preset) override
+        {
+            shown.push_back(preset);
+            return {};
+        }
+        std::vector<TKeyBoxPreset> shown;
+    } windows;
+    std::optional<TScopedService<IHandoverWindows>> installed(std::in_place, &windows);
+    const std::vector<TKeyBoxPreset>& shown = windows.shown;
     change([](TMiniDB& d) { d.setField(20, "len", "30/35"); });
     page.ShowItem(20);
     page.LockLabelClick(false);
@@ -446,7 +464,8 @@ TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
     page.LockLabelClick(false);
     EXPECT_EQ(shown.back().keySystem, 2147483647);
 
-    cylinderServices().showKeyBox = nullptr;
+    installed.reset();
+    const TScopedService<IHandoverWindows> none(nullptr);
     page.LockLabelClick(false);
     EXPECT_EQ(boxes(TMsgDlgType::Information), std::vector<std::string>{notAvailableText()});
 }

@@ -9,6 +9,7 @@
 #include "store/KindWords.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
+#include "support/FakeServices.h"
 
 #include <algorithm>
 
@@ -253,20 +254,24 @@ TEST_F(FrameDoorsTest, ADoorWaitsWhileTheCylindersPageEditsItsCylinder)
 // "Schließung:" opens the stock overview on the cylinders, preset with the locking system and the lock number.
 TEST_F(FrameDoorsTest, TheLockLabelPresetsTheStockOverview)
 {
-    std::vector<TEntryArgs> calls;
-    registerEntryPoint(entry::ShowKeyBoxForm, [&](const TEntryArgs& args) {
-        calls.push_back(args);
-        return TEntryResult{};
-    });
+    struct TStockOverview : testsupport::TIdleHandoverWindows {
+        TRecordJump ShowKeyBoxForm(const TKeyBoxPreset& preset) override
+        {
+            calls.push_back(preset);
+            return {};
+        }
+        std::vector<TKeyBoxPreset> calls;
+    } windows;
+    const TScopedService<IHandoverWindows> installed(&windows);
     linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
     page.ShowItem(50);
     page.LockLabelClick();
-    unregisterEntryPoint(entry::ShowKeyBoxForm);
+    const auto& calls = windows.calls;
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, kDoorCylinderKind);
-    EXPECT_EQ(calls[0].id, 1);
-    EXPECT_EQ(calls[0].text, "12");
-    EXPECT_EQ(calls[0].text2, "");
+    EXPECT_EQ(calls[0].category, kDoorCylinderKind);
+    EXPECT_EQ(calls[0].keySystem, 1);
+    EXPECT_EQ(calls[0].lockCode, "12");
+    EXPECT_EQ(calls[0].lengthText, "");
 }
 
 TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)

@@ -4,6 +4,7 @@
 
 #include "frames/FrameDoors2Unit.h"
 #include "frames/FrameKeysUnit.h"
+#include "shell/Services.h"
 #include "shell/MainCommands.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
@@ -71,7 +72,6 @@ protected:
     }
     void TearDown() override
     {
-        keyServices() = TKeyServices{};
         resetKeysHistory();
         FramesDbTest::TearDown();
     }
@@ -298,10 +298,19 @@ TEST_F(FrameKeysTest, ASavedKeyJoinsTheSessionItemsAndGetsItsTypeFromTheName)
 
 TEST_F(FrameKeysTest, TheSameNamedDoorIsStartedOnTheDoorsPageAndLinkedToTheKey)
 {
-    TFrameDoors2 doors;
-    keyServices().startNewDoor = [&](const std::string& name, std::int32_t system, std::int32_t key) {
-        return doors.StartNewDoor(name, system, key);
-    };
+    struct TDoorsPage : IKeyPageServices {
+        bool showInventory(std::int32_t) override { return false; }
+        void showDoubleLock(std::int32_t) override {}
+        void showKeyBox(std::int32_t, std::int32_t, const std::string&, const std::string&) override {}
+        bool startNewDoor(const std::string& name, std::int32_t system, std::int32_t key) override
+        {
+            return doors.StartNewDoor(name, system, key);
+        }
+        void showStampedCopies() override {}
+        TFrameDoors2 doors;
+    } pages;
+    const TScopedService<IKeyPageServices> installed(&pages);
+    TFrameDoors2& doors = pages.doors;
     change([](TMiniDB& d) { d.setField(30, "n2", " Nord "); });
     page.ShowItem(30);
     ASSERT_TRUE(page.createAsDoor1Click());

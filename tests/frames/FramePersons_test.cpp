@@ -12,6 +12,7 @@
 #include "store/ReceiptIndex.h"
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
+#include "support/FakeServices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -189,11 +190,16 @@ TEST_F(FramePersonsTest, DeleteIsRefusedForEveryHeldKeyButNotForLostOnes)
 
     setField(30, "own", "");
     EXPECT_EQ(PersonHoldingsCount(id), 0);
-    std::vector<std::int32_t> photos;
-    page.Hooks.deletePhoto = [&](std::int32_t p) {
-        photos.push_back(p);
-        return true;
-    };
+    struct TPhotos : IPersonPageParts {
+        bool deletePhoto(std::int32_t p) override
+        {
+            deleted.push_back(p);
+            return true;
+        }
+        std::vector<std::int32_t> deleted;
+    } parts;
+    page.Parts = &parts;
+    const std::vector<std::int32_t>& photos = parts.deleted;
     dialogs.answer(mrYes);
     page.KillBtnClick();
     EXPECT_FALSE(activeInFile(id));
@@ -204,8 +210,18 @@ TEST_F(FramePersonsTest, DeleteIsRefusedForEveryHeldKeyButNotForLostOnes)
 TEST_F(FramePersonsTest, FinalDestructionRunsItsStepsInOrderAndStopsAtTheFirstFailure)
 {
     const std::int32_t id = person("Weg");
+    struct TPhotoStep : IPersonPageParts {
+        bool deletePhoto(std::int32_t) override
+        {
+            steps->push_back("photo");
+            return true;
+        }
+        std::vector<std::string>* steps = nullptr;
+    } parts;
+    page.Parts = &parts;
     for (const int failing : {0, 2}) {
         std::vector<std::string> steps;
+        parts.steps = &steps;
         personPurgeSteps().anonymize = [&](std::int32_t) {
             steps.push_back("anonymize");
             return true;
@@ -220,10 +236,6 @@ TEST_F(FramePersonsTest, FinalDestructionRunsItsStepsInOrderAndStopsAtTheFirstFa
         };
         personPurgeSteps().purgeRecord = [&](std::int32_t) {
             steps.push_back("purge");
-            return true;
-        };
-        page.Hooks.deletePhoto = [&](std::int32_t) {
-            steps.push_back("photo");
             return true;
         };
         page.CurrentId = id;
@@ -251,8 +263,12 @@ TEST_F(FramePersonsTest, SelectItemIsRefusedWhileEditingAndShowItemZeroEmptiesTh
 {
     const std::int32_t a = person("A");
     const std::int32_t b = person("B");
-    int cleared = 0;
-    page.Hooks.personCleared = [&] { ++cleared; };
+    struct TCleared : IPersonPageParts {
+        void personCleared() override { ++cleared; }
+        int cleared = 0;
+    } parts;
+    page.Parts = &parts;
+    const int& cleared = parts.cleared;
     page.ShowItem(a);
     ASSERT_TRUE(page.BeginEdit());
     EXPECT_FALSE(page.SelectItem(b));
@@ -349,12 +365,6 @@ struct TRightsCase {
 
 class PersonsRightsTest : public FramePersonsTest, public testing::WithParamInterface<TRightsCase>
 {
-protected:
-    void TearDown() override
-    {
-        unregisterEntryPoint(entry::AddLinkedFile);
-        FramePersonsTest::TearDown();
-    }
 };
 
 TEST_P(PersonsRightsTest, IsRefusedWithoutTheRightToEditPersons)
@@ -393,15 +403,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                     TRightsCase{"LinkFile",
                                 [](TFramePersons& page, std::int32_t id, TScriptedDialogHost&) {
-                                    int linked = 0;
-                                    registerEntryPoint(entry::AddLinkedFile, [&linked, id](const TEntryArgs& args) {
-                                        linked += args.id == id && args.kind == kPersonKind ? 1 : 0;
-                                        return TEntryResult{true};
-                                    });
+                                    struct TLinking : testsupport::TIdleMasterDataPages {
+                                        bool AddLinkedFile(int kind, std::int32_t record) override
+                                        {
+                                            linked.push_back({kind, record});
+                                            return true;
+                                        }
+                                        std::vector<std::pair<int, std::int32_t>> linked;
+                                    } pages;
+                                    const TScopedService<IMasterDataPages> installed(&pages);
                                     page.ShowItem(id);
                                     page.LinkFileToPerson1Click();
-                                    unregisterEntryPoint(entry::AddLinkedFile);
-                                    return linked == 1;
+                                    return pages.linked == std::vector<std::pair<int, std::int32_t>>{{kPersonKind, id}};
                                 }},
                     TRightsCase{"FinalDestruction",
                                 [](TFramePersons& page, std::int32_t id, TScriptedDialogHost& dialogs) {

@@ -10,7 +10,7 @@
 #include "foundation/StatusMsgList.h"
 #include "frames/FrameMotherUnit.h"
 #include "frames/LinkingFrameUnit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"

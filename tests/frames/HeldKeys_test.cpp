@@ -10,6 +10,7 @@
 #include "frames/PersonListsUnit.h"
 #include "frames/PersonPhotoUnit.h"
 #include "shell/MainCommands.h"
+#include "shell/Services.h"
 #include "support/LanguageTables.h"
 #include "store/HolderLists.h"
 #include "store/KeySystems.h"
@@ -79,7 +80,6 @@ protected:
     {
         SetPageFrame(pgTransfer, nullptr);
         heldKeysServices() = {};
-        keyHoldingServices() = {};
         FramesDbTest::TearDown();
     }
     void change(const std::function<void(TMiniDB&)>& work)
@@ -178,8 +178,14 @@ TEST_F(HeldKeysTest, CommandsWaitWhileTheKeysPageEditsTheKey)
     hold(30, "1|2024-03-04");
     grid.FillKeyGrid(kim);
     grid.SelectRow(1);
-    int edited = 0;
-    keyHoldingServices().editDetails = [&](const TOwnerInfo*) { return ++edited > 0; };
+    struct TEdit : IKeyHoldingServices {
+        bool notDamaged(const TOwnerInfo&) override { return false; }
+        void printLendControl(std::int64_t) override {}
+        bool editDetails(const TOwnerInfo*) override { return ++edited > 0; }
+        int edited = 0;
+    } services;
+    const TScopedService<IKeyHoldingServices> installed(&services);
+    const int& edited = services.edited;
     viewState().setCurrentKeyId(30);
     viewState().setKeyEditMode(kKeyEditing);
     const std::string text100 = CoreText(100);

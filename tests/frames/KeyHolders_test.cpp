@@ -4,6 +4,7 @@
 #include "FramesTestSupport.h"
 
 #include "frames/KeyHoldersUnit.h"
+#include "shell/Services.h"
 #include "store/HolderLists.h"
 
 #include <algorithm>
@@ -67,7 +68,6 @@ protected:
     void TearDown() override
     {
         SetPageFrame(pgTransfer, nullptr);
-        keyHoldingServices() = {};
         FramesDbTest::TearDown();
     }
 
@@ -341,11 +341,18 @@ TEST_F(KeyHoldersTest, RevokingADamageAsksAndRunsTheRevocation)
     setHoldings(30, entry(6, 0, "1|2024-01-02||||||||{G-D}"));
     show(30);
     holders.SelectRow(0);
-    std::vector<std::string> revoked;
-    keyHoldingServices().notDamaged = [&](const TOwnerInfo& holding) {
-        revoked.push_back(holding.guid);
-        return true;
-    };
+    struct TRevoke : IKeyHoldingServices {
+        bool notDamaged(const TOwnerInfo& holding) override
+        {
+            revoked.push_back(holding.guid);
+            return true;
+        }
+        void printLendControl(std::int64_t) override {}
+        bool editDetails(const TOwnerInfo*) override { return false; }
+        std::vector<std::string> revoked;
+    } services;
+    const TScopedService<IKeyHoldingServices> installed(&services);
+    const std::vector<std::string>& revoked = services.revoked;
     dialogs.answer(mrCancel);
     EXPECT_FALSE(holders.NotDamaged1Click());
     dialogs.answer(mrYes);

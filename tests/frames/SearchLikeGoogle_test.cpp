@@ -1,4 +1,4 @@
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/SearchLikeGoogleUnit.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringList.h"

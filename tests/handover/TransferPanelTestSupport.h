@@ -6,7 +6,7 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 #include "handover/HandoverApply.h"
 #include "handover/TransferPanel.h"
 #include "shell/MainSettings.h"

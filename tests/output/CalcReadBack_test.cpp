@@ -1,10 +1,10 @@
 // The written spreadsheets read by a real reader: LibreOffice Calc (headless, with a private profile) turns the
 // program's .xlsx and .ods into CSV, and every cell must come back as written; and the program reads the .xlsx
 // and .ods files that Calc itself writes from them. Skipped where LibreOffice Calc is not installed.
-#include "output/ExcelUnit.h"
+#include "shell/ExcelUnit.h"
 
 #include "foundation/SpreadsheetRead.h"
-#include "output/TableUnit.h"
+#include "shell/TableUnit.h"
 
 #include "support/TestSupport.h"
 

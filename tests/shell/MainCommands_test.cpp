@@ -5,6 +5,8 @@
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "shell/DeadlineAutostart.h"
+#include "shell/FeatureServices.h"
+#include "shell/PagePrints.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "store/ListSorting.h"
@@ -71,8 +73,100 @@ public:
     bool backdrop = false;
 };
 
-// A logged-in user with every right over an open test database, the pages as fake views, and entry points that
-// record their calls.
+// The services the commands call, as one fake that records each call as "Name page/kind/key/flag" and answers
+// with `ok` (true: done, the page takes the key, a record was picked).
+class FakeServices : public IImportViews, public IAdminViews, public IShellWindows, public IMasterDataPages
+{
+public:
+    std::vector<std::string> calls;
+    bool ok = true;
+
+    void note(const char* name, int page = 0, int kind = 0, int key = 0, bool flag = false)
+    {
+        calls.push_back(std::string(name) + " " + std::to_string(page) + "/" + std::to_string(kind) + "/" +
+                        std::to_string(key) + "/" + (flag ? "1" : "0"));
+    }
+    std::int32_t record() const { return ok ? 1 : 0; }
+
+    void ImportLockingPlanSheet() override { note("ImportLockingPlanSheet"); }
+    void ImportKwdFile() override { note("ImportKwdFile"); }
+    void ImportXmlFile() override { note("ImportXmlFile"); }
+    void ExecuteImportForm(int page, int kind) override { note("ExecuteImportForm", page, kind); }
+    void ImportInventorySheet() override { note("ImportInventorySheet"); }
+    void RunImportJournalDialog() override { note("RunImportJournalDialog"); }
+    void RunAutoImport() override { note("RunAutoImport"); }
+
+    void ChooseDataFolder() override { note("ChooseDataFolder"); }
+    void ShowDBExport() override { note("ShowDBExport"); }
+    void ExportInventorySheet() override { note("ExportInventorySheet"); }
+    void ShowRelationsForm() override { note("ShowRelationsForm"); }
+    void ShowKeySystemsForm() override { note("ShowKeySystemsForm"); }
+    void ShowSettingsFrame(int settingsPage) override { note("ShowSettingsFrame", settingsPage); }
+    std::int32_t ShowPlanForm() override
+    {
+        note("ShowPlanForm");
+        return 0;
+    }
+    void ShowDemoDataForm() override { note("ShowDemoDataForm"); }
+    bool ShowRenameForm() override
+    {
+        note("ShowRenameForm");
+        return ok;
+    }
+    void ShowSpecialFunctions() override { note("ShowSpecialFunctions"); }
+    void ShowChangeLogAll() override { note("ShowChangeLogAll"); }
+    TRecordJump ShowKeysAndHolders() override
+    {
+        note("ShowKeysAndHolders");
+        return {};
+    }
+    void ShowOnlyThisHouse(std::int32_t, bool alwaysAsk) override { note("ShowOnlyThisHouse", 0, 0, 0, alwaysAsk); }
+    void OnlyThisHouseDefaults() override { note("OnlyThisHouseDefaults"); }
+
+    bool StartSandbox() override
+    {
+        note("StartSandbox");
+        return ok;
+    }
+    bool ShowInstallForm() override
+    {
+        note("ShowInstallForm");
+        return ok;
+    }
+    void ShowContactForm() override { note("ShowContactForm"); }
+    bool HandleShortcutKey(int page, char key) override
+    {
+        note("HandleShortcutKey", page, 0, key);
+        return ok;
+    }
+    void StartDemoTour() override { note("StartDemoTour"); }
+    void EndDemoTour() override { note("EndDemoTour"); }
+
+    bool KeysCanDuplicate() const override { return ok; }
+    void NewKeyRing() override { note("NewKeyRing"); }
+    void SetNameDisplay(int page) override { note("SetNameDisplay", page); }
+    bool DoorsPageKey(int key, bool keyDown) override
+    {
+        note("DoorsPageKey", 0, 0, key, keyDown);
+        return ok;
+    }
+    TRecordJump ShowFindForm() override
+    {
+        note("ShowFindForm");
+        return {};
+    }
+    void ShowKeyHolding(std::int32_t, std::int32_t) override { note("ShowKeyHolding"); }
+    void LinkToExtraDB() override { note("LinkToExtraDB"); }
+    bool AddLinkedFile(int kind, std::int32_t) override
+    {
+        note("AddLinkedFile", 0, kind);
+        return ok;
+    }
+    void UpdateLinkedFilesLine(int kind, std::int32_t) override { note("UpdateLinkedFilesLine", 0, kind); }
+};
+
+// A logged-in user with every right over an open test database, the pages as fake views, and services that record
+// their calls.
 class MainCommands : public ::testing::Test
 {
 protected:
@@ -104,17 +198,16 @@ protected:
         shellSession().LoggedIn = true;
         SandboxMode = false;
         TimeTravelActive = false;
-        for (const char* name : kEntries)
-            registerEntryPoint(name, [this, name](const TEntryArgs& a) {
-                m_entries.push_back(std::string(name) + " " + std::to_string(a.page) + "/" + std::to_string(a.kind) +
-                                    "/" + std::to_string(a.key) + "/" + (a.flag ? "1" : "0"));
-                return m_answer;
+        for (int page = 0; page < kPageCount; ++page)
+            registerPagePrint(page, [this, page](bool exportList) {
+                m_services.note("PrintPage", page, 0, 0, exportList);
+                return true;
             });
     }
     void TearDown() override
     {
-        for (const char* name : kEntries)
-            unregisterEntryPoint(name);
+        for (int page = 0; page < kPageCount; ++page)
+            registerPagePrint(page, nullptr);
         for (int page = 0; page < kPageCount; ++page)
             SetPageFrame(page, nullptr);
         pageCallbacks() = {};
@@ -147,14 +240,6 @@ protected:
         return false;
     }
 
-    static constexpr const char* kEntries[] = {
-        entry::ChooseDataFolder,   entry::StartSandbox,     entry::ImportLockingPlanSheet, entry::ExecuteImportForm,
-        entry::ShowDBExport,       entry::PrintPage,        entry::ShowInstallForm,        entry::HandleShortcutKey,
-        entry::KeysCanDuplicate,   entry::ShowFindForm,     entry::ShowSettingsFrame,      entry::ShowDemoDataForm,
-        entry::ShowRenameForm,     entry::ShowChangeLogAll, entry::SetNameDisplay,         entry::StartDemoTour,
-        entry::ShowKeysAndHolders,
-    };
-
     testsupport::TempDir m_dir;
     TMiniDB m_db;
     FakeHost m_host;
@@ -164,12 +249,13 @@ protected:
     int m_page = pgBuildings;
     std::array<bool, kPageCount> m_tabs{};
     std::array<std::unique_ptr<FakeView>, kPageCount> m_views;
-    std::vector<std::string> m_entries;
-    TEntryResult m_answer = [] {
-        TEntryResult r;
-        r.ok = true;
-        return r;
-    }();
+    FakeServices m_services;
+    std::vector<std::string>& m_entries = m_services.calls;
+    bool& m_answer = m_services.ok;
+    TScopedService<IImportViews> m_import{&m_services};
+    TScopedService<IAdminViews> m_admin{&m_services};
+    TScopedService<IShellWindows> m_shell{&m_services};
+    TScopedService<IMasterDataPages> m_pages{&m_services};
     TScriptedDialogHost m_dialogs;
     TScopedDialogHost m_scope{&m_dialogs};
 };
@@ -179,7 +265,7 @@ using Handler = void (TMainCommands::*)();
 struct GuardedCase {
     const char* name;
     Handler handler;
-    const char* entry;                  // the entry point the command reaches when allowed
+    const char* entry;                  // the service call the command makes when allowed
     std::vector<TUserAuthIndex> rights; // each of them alone refuses
     bool needsLogin;
 };
@@ -277,9 +363,9 @@ TEST_F(MainCommands, ActiveInputOrEditingPageStopsImports)
     EXPECT_EQ(boxTexts().size(), 3u);
 }
 
-TEST_F(MainCommands, MissingEntryPointSaysNotAvailable)
+TEST_F(MainCommands, MissingServiceSaysNotAvailable)
 {
-    unregisterEntryPoint(entry::ShowDBExport);
+    const TScopedService<IAdminViews> none(nullptr);
     m_commands.DBExport1Click();
     ASSERT_FALSE(boxTexts().empty());
     EXPECT_EQ(boxTexts().back(), notAvailableText());
@@ -323,7 +409,7 @@ TEST_F(MainCommands, SandboxStartsEndsOrReportsFailure)
 
     shellSession().LoggedIn = true;
     m_host.calls.clear();
-    m_answer.ok = false;
+    m_answer = false;
     m_dialogs.answer(mrYes);
     m_commands.Sandbox1Click();
     EXPECT_TRUE(m_host.calls.empty());
@@ -367,7 +453,7 @@ TEST_F(MainCommands, PrintAndEditKeysFollowThePage)
 {
     struct Case {
         int page;
-        const char* printed; // entry call, or nullptr for the "no print function" message
+        const char* printed; // the page's print, or nullptr for the "no print function" message
         bool duplicates;
     };
     const Case cases[] = {
@@ -396,7 +482,7 @@ TEST_F(MainCommands, PrintAndEditKeysFollowThePage)
     }
     // The keys page decides itself.
     m_page = pgKeys;
-    m_answer.ok = false;
+    m_answer = false;
     m_host.calls.clear();
     m_commands.Dup1Click();
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"beep"});

@@ -71,7 +71,6 @@ protected:
 
     void TearDown() override
     {
-        unregisterEntryPoint(entry::StartSandbox);
         for (int page = 0; page < kPageCount; ++page)
             registerPageFrameMaker(page, nullptr);
         resetLoginChainServices();

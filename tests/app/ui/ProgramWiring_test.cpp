@@ -1,5 +1,5 @@
 // The program as it starts: the main window built by the same start-up that app/main.cpp runs (services, login
-// chain, menus, entry points), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
+// chain, menus, services), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "handover/BasketTableUnit.h"
 #include "handover/ui/BasketWinUnit.h"
@@ -39,7 +39,9 @@
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
+#include "shell/PagePrints.h"
 #include "shell/ShellPages.h"
 #include "shell/StartModes.h"
 #include "shell/UnitCV100Win.h"
@@ -58,6 +60,7 @@
 #include "store/Passwords.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
+#include "support/FakeServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,7 +101,6 @@ protected:
 
     void TearDown() override
     {
-        unregisterEntryPoint(entry::StartSandbox);
         for (int page = 0; page < kPageCount; ++page)
             registerPageFrameMaker(page, nullptr);
         resetLoginChainServices();
@@ -318,15 +320,16 @@ TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
 
         // The logout lets the page reset the one-building question's defaults.
-        int defaultsReset = 0;
-        registerEntryPoint(kOnlyThisHouseDefaults, [&defaultsReset](const TEntryArgs&) {
-            ++defaultsReset;
-            return TEntryResult{true};
-        });
-        menu(form, "Logout1");
-        unregisterEntryPoint(kOnlyThisHouseDefaults);
+        struct TOneBuilding : testsupport::TIdleAdminViews {
+            void OnlyThisHouseDefaults() override { ++reset; }
+            int reset = 0;
+        } admin;
+        {
+            const TScopedService<IAdminViews> installed(&admin);
+            menu(form, "Logout1");
+        }
         EXPECT_FALSE(shellSession().LoggedIn);
-        EXPECT_EQ(defaultsReset, 1);
+        EXPECT_EQ(admin.reset, 1);
     });
 }
 
@@ -357,8 +360,8 @@ TEST_F(ProgramWiringTest, TheGroupsPageTakesTheEditKeysAndSavesAGroup)
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(PageFrame(pgGroups), static_cast<IPageView*>(page));
         const auto key = [](char letter) {
-            const auto taken = tryEntryPoint(entry::HandleShortcutKey, entryArgs(pgGroups, 0, letter));
-            return taken && taken->ok;
+            IShellWindows* windows = service<IShellWindows>();
+            return windows && windows->HandleShortcutKey(pgGroups, letter);
         };
         EXPECT_FALSE(key('S')) << "no save in view mode";
         EXPECT_TRUE(key('N'));
@@ -423,8 +426,8 @@ TEST_F(ProgramWiringTest, TheCabinetsPageSavesACabinet)
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(PageFrame(pgCabinets), static_cast<IPageView*>(page));
         const auto key = [](char letter) {
-            const auto taken = tryEntryPoint(entry::HandleShortcutKey, entryArgs(pgCabinets, 0, letter));
-            return taken && taken->ok;
+            IShellWindows* windows = service<IShellWindows>();
+            return windows && windows->HandleShortcutKey(pgCabinets, letter);
         };
         EXPECT_TRUE(key('N'));
         page->NameEd->setText("Schrank Flur");
@@ -504,52 +507,75 @@ TEST_P(LogoutKeyTest, ReturnsToTheClientListAndEndsOnlyFromIt)
 INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "F10" : "Menu"; });
 
-// The entry points the real wiring still answers with "not available yet". Each subsystem that provides one
-// removes its row; a registered entry point is never listed. One row per entry point, so that removing one
-// touches one line.
-// clang-format off
-const char* const kNotAvailableYet[] = {
-    entry::ChooseDataFolder,
-    entry::ImportLockingPlanSheet,
-    entry::ImportKwdFile,
-    entry::ImportXmlFile,
-    entry::ExecuteImportForm,
-    entry::ImportInventorySheet,
-    entry::RunImportJournalDialog,
-    entry::ShowDBExport,
-    entry::ExportInventorySheet,
-    entry::ShowRelationsForm,
-    entry::ShowKeySystemsForm,
-    entry::ShowSettingsFrame,
-    entry::ShowPlanForm,
-    entry::ShowDemoDataForm,
-    entry::ShowRenameForm,
-    entry::ShowSpecialFunctions,
-    entry::ShowChangeLogAll,
-    entry::ShowKeysAndHolders,
-    entry::ShowFloorplan,
-    kShowOnlyThisHouse,
-    kOnlyThisHouseDefaults,
+// One method of a service as the program calls it: through serviceOrNotice, so that a missing implementation shows
+// the not-available notice.
+struct TServiceCall {
+    const char* name;
+    std::function<bool()> installed;
+    std::function<void()> call;
 };
-// clang-format on
-// Entry points the program's start-up provides.
-const char* const kWired[] = {entry::StartSandbox,       entry::HandleShortcutKey,     entry::ShowFristEdForm,
-                              entry::RetireCylinder,     entry::ShowFindForm,          entry::LinkToExtraDB,
-                              entry::AddLinkedFile,      entry::ShowLinkedFilesWindow, entry::RememberCurrentItem,
-                              entry::ToggleBasketForm,   entry::BasketVisible,         entry::HideBasketForm,
-                              entry::ShowDoubleLockForm, entry::StartDemoTour,         entry::ShowContactForm};
+template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
+{
+    return {name, [] { return service<I>() != nullptr; },
+            [run] {
+                if (I* installed = serviceOrNotice<I>())
+                    run(*installed);
+            }};
+}
 
-TEST_F(ProgramWiringTest, EntryPointsNotAvailableYetAreExactlyTheTable)
+// The service methods the real wiring still answers with "not available yet": nobody installs their service. The
+// folder that provides a service removes its rows; an installed service is never listed. One row per method, so that
+// removing one touches one row.
+const TServiceCall kNotAvailableYet[] = {
+    serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
+    serviceCall<IImportViews>("IImportViews::ImportLockingPlanSheet",
+                              [](IImportViews& s) { s.ImportLockingPlanSheet(); }),
+    serviceCall<IImportViews>("IImportViews::ImportKwdFile", [](IImportViews& s) { s.ImportKwdFile(); }),
+    serviceCall<IImportViews>("IImportViews::ImportXmlFile", [](IImportViews& s) { s.ImportXmlFile(); }),
+    serviceCall<IImportViews>("IImportViews::ExecuteImportForm", [](IImportViews& s) { s.ExecuteImportForm(0, 0); }),
+    serviceCall<IImportViews>("IImportViews::ImportInventorySheet", [](IImportViews& s) { s.ImportInventorySheet(); }),
+    serviceCall<IImportViews>("IImportViews::RunImportJournalDialog",
+                              [](IImportViews& s) { s.RunImportJournalDialog(); }),
+    serviceCall<IImportViews>("IImportViews::RunAutoImport", [](IImportViews& s) { s.RunAutoImport(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
+    serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowRelationsForm", [](IAdminViews& s) { s.ShowRelationsForm(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowKeySystemsForm", [](IAdminViews& s) { s.ShowKeySystemsForm(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowSettingsFrame", [](IAdminViews& s) { s.ShowSettingsFrame(0); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowPlanForm", [](IAdminViews& s) { (void)s.ShowPlanForm(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowDemoDataForm", [](IAdminViews& s) { s.ShowDemoDataForm(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowRenameForm", [](IAdminViews& s) { (void)s.ShowRenameForm(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowSpecialFunctions", [](IAdminViews& s) { s.ShowSpecialFunctions(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowChangeLogAll", [](IAdminViews& s) { s.ShowChangeLogAll(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowKeysAndHolders", [](IAdminViews& s) { (void)s.ShowKeysAndHolders(); }),
+    serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
+    serviceCall<IAdminViews>("IAdminViews::OnlyThisHouseDefaults", [](IAdminViews& s) { s.OnlyThisHouseDefaults(); }),
+    serviceCall<IFloorplanView>("IFloorplanView::ShowFloorplan", [](IFloorplanView& s) { s.ShowFloorplan(true, 0); }),
+    serviceCall<IFloorplanView>("IFloorplanView::FloorplanPanelVisible",
+                                [](IFloorplanView& s) { (void)s.FloorplanPanelVisible(); }),
+};
+// The services the program's start-up installs.
+const std::pair<const char*, bool (*)()> kWired[] = {
+    {"IShellWindows", [] { return service<IShellWindows>() != nullptr; }},
+    {"IMasterDataPages", [] { return service<IMasterDataPages>() != nullptr; }},
+    {"IKeysPageActions", [] { return service<IKeysPageActions>() != nullptr; }},
+    {"IHandoverWindows", [] { return service<IHandoverWindows>() != nullptr; }},
+    {"IBasketWindows", [] { return service<IBasketWindows>() != nullptr; }},
+    {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
+    {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
+};
+
+TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm&) {
-        for (const char* name : kWired)
-            EXPECT_TRUE(hasEntryPoint(name)) << name;
-        for (const char* name : kNotAvailableYet) {
-            EXPECT_FALSE(hasEntryPoint(name)) << name << " is provided now: remove its row";
+        for (const auto& [name, installed] : kWired)
+            EXPECT_TRUE(installed()) << name;
+        for (const TServiceCall& row : kNotAvailableYet) {
+            EXPECT_FALSE(row.installed()) << row.name << " is provided now: remove its row";
             const std::size_t before = dialogs.requests().size();
-            EXPECT_FALSE(callEntryPoint(name).has_value()) << name;
-            ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
-            EXPECT_EQ(dialogs.last().text, notAvailableText()) << name;
+            row.call();
+            ASSERT_EQ(dialogs.requests().size(), before + 1) << row.name;
+            EXPECT_EQ(dialogs.last().text, notAvailableText()) << row.name;
         }
     });
 }
@@ -599,14 +625,16 @@ TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
 
         // The key-holders page's print: its person list.
         pageCallbacks().showPage(pgPersons, true);
-        EXPECT_TRUE(callEntryPoint(entry::PrintPage, entryArgs(pgPersons)).has_value());
+        EXPECT_TRUE(hasPagePrint(pgPersons));
+        (void)RunPagePrint(pgPersons, false);
         ASSERT_EQ(service.jobs.size(), 3u);
         EXPECT_EQ(service.jobs[2].recordKind, 5);
         EXPECT_FALSE(service.jobs[2].preselectSpreadsheet);
 
         // The keys page's export: its key list with the spreadsheet chosen.
         pageCallbacks().showPage(pgKeys, true);
-        EXPECT_TRUE(callEntryPoint(entry::PrintPage, entryArgs(pgKeys, 0, 0, true)).has_value());
+        EXPECT_TRUE(hasPagePrint(pgKeys));
+        (void)RunPagePrint(pgKeys, true);
         ASSERT_EQ(service.jobs.size(), 4u);
         EXPECT_EQ(service.jobs[3].recordKind, 4);
         EXPECT_TRUE(service.jobs[3].preselectSpreadsheet);
@@ -701,7 +729,7 @@ TEST_F(ProgramWiringTest, TheSearchWindowShowsTheChosenDoorInItsPage)
     });
 }
 
-// Linking a file to the shown door goes through the real entry points and ends in the linked-files window.
+// Linking a file to the shown door goes through the real services and ends in the linked-files window.
 TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindow)
 {
     write("docs/plan.pdf", "pdf");
@@ -947,7 +975,7 @@ TEST_F(ProgramWiringTest, TheHandoverPageShowsItsGuidanceAndStartsHandovers)
 TEST_F(ProgramWiringTest, TheDemoDataSwitchFillsTheClientAtTheLoginWithoutSavingIt)
 {
     runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
-        EXPECT_TRUE(hasEntryPoint(entry::CreateDemoData));
+        EXPECT_NE(service<IHandoverWindows>(), nullptr);
         logIn(form, "", "");
         ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_EQ(MainDB->loadState(), 5);

@@ -6,7 +6,7 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/ListingGridFrameUnit.h"
 #include "shell/GridHelpers.h"

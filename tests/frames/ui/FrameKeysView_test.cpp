@@ -1,5 +1,5 @@
 // The keys page driven through its widgets: the view and edit modes of keys, key rings and split copies, the
-// buttons without a key, the list views and the seek box, SelectKey, and the entry points the main window and the
+// buttons without a key, the list views and the seek box, SelectKey, and the functions the main window and the
 // doors page use.
 #include "frames/ui/FrameKeysView.h"
 
@@ -8,7 +8,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "frames/FrameDoors2Unit.h"
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "store/CoreTexts.h"
@@ -65,10 +65,6 @@ protected:
         SetPageFrame(pgKeys, nullptr);
         SetPageFrame(pgTransfer, nullptr);
         pageCallbacks().showPage = nullptr;
-        for (const char* name :
-             {entry::NewKeyRing, entry::KeysCanDuplicate, entry::SetNameDisplay, kKeysPageIssue, kKeysPageNewKey})
-            unregisterEntryPoint(name);
-        keyServices() = TKeyServices{};
         delete page;
         setMessagePump(nullptr);
         FramesDbTest::TearDown();
@@ -241,7 +237,7 @@ TEST_F(FrameKeysViewTest, OnlyKeyRingsAreListedOnRequest)
     EXPECT_EQ(listed().size(), 3u);
 }
 
-// ---- entry points ----
+// ---- what the main window and the other pages call ----
 
 TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
 {
@@ -250,16 +246,15 @@ TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
     int shownPage = -1;
     pageCallbacks().showPage = [&](int p, bool) { shownPage = p; };
 
-    const auto ring = callEntryPoint(entry::NewKeyRing, entryArgs(pgKeys, 14));
-    ASSERT_TRUE(ring && ring->ok);
+    ASSERT_TRUE(KeysPageNewKeyRing());
     EXPECT_EQ(page->keys().NewKind, kKeyRingKind);
-    EXPECT_FALSE(callEntryPoint(entry::KeysCanDuplicate)->ok) << "not while editing";
+    EXPECT_FALSE(KeysPageCanDuplicate()) << "not while editing";
     page->CancelBtn->click();
 
     // "gleichnamigen Schlüssel anlegen": the door's name, the locking system, the door's cylinder checked.
     change([](TMiniDB& d) { d.link(50, 20, 3, 6); });
-    const auto made = callEntryPoint(kKeysPageNewKey, entryArgs(pgDoors, 0, 1, false, 50));
-    ASSERT_TRUE(made && made->ok);
+    TKeysPageActions actions;
+    ASSERT_TRUE(actions.NewKeyForDoor(50, 1));
     EXPECT_EQ(shownPage, pgKeys);
     EXPECT_EQ(page->keys().NewKind, kKeyKind);
     EXPECT_EQ(page->KeyNameEd->text(), QString::fromUtf8("Tür 1"));
@@ -271,10 +266,10 @@ TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
     EXPECT_TRUE(db->isLinked(key, 6, 20));
 
     page->keys().ShowItem(30);
-    EXPECT_TRUE(callEntryPoint(entry::KeysCanDuplicate)->ok);
+    EXPECT_TRUE(KeysPageCanDuplicate());
     const std::int32_t ringId = newRecord(kKeyRingKind, "Bund");
     page->keys().ShowItem(ringId);
-    EXPECT_FALSE(callEntryPoint(entry::KeysCanDuplicate)->ok);
+    EXPECT_FALSE(KeysPageCanDuplicate());
 }
 
 TEST_F(FrameKeysViewTest, IssuingFromTheDoorsPageStartsTheIssueOfTheShownKey)
@@ -286,7 +281,8 @@ TEST_F(FrameKeysViewTest, IssuingFromTheDoorsPageStartsTheIssueOfTheShownKey)
     int shownPage = -1;
     pageCallbacks().showPage = [&](int p, bool) { shownPage = p; };
     page->keys().ShowItem(30);
-    ASSERT_TRUE(callEntryPoint(kKeysPageIssue)->ok);
+    TKeysPageActions actions;
+    ASSERT_TRUE(actions.IssueCurrentKey());
     EXPECT_EQ(shownPage, pgTransfer);
     ASSERT_EQ(transfer.calls.size(), 1u);
     EXPECT_EQ(transfer.calls[0], (std::array<std::int64_t, 5>{2, 0, 0, 0, 30})) << "quantity 1 up to 999";
@@ -296,7 +292,7 @@ TEST_F(FrameKeysViewTest, IssuingFromTheDoorsPageStartsTheIssueOfTheShownKey)
     change([](TMiniDB& d) { d.setField(30, "cnt", "0"); });
     page->keys().ShowItem(30);
     dialogs.answer(mrCancel);
-    EXPECT_FALSE(callEntryPoint(kKeysPageIssue)->ok);
+    EXPECT_FALSE(actions.IssueCurrentKey());
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{CoreText(111)});
     EXPECT_EQ(transfer.calls.size(), 1u);
 }

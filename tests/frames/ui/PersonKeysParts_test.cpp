@@ -13,7 +13,7 @@
 #include "frames/PersonListsUnit.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/PrintService.h"
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonHeldKeysGrid.h"
 #include "shell/MainCommands.h"
@@ -23,6 +23,7 @@
 #include "store/KindWords.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
+#include "support/FakeServices.h"
 #include "support/LanguageTables.h"
 
 #include <QAction>
@@ -139,8 +140,6 @@ protected:
         heldKeysServices() = {};
         pageCallbacks().showPage = nullptr;
         pageCallbacks().addHoldingToBasket = nullptr;
-        unregisterEntryPoint(kKeysPageIssue);
-        unregisterEntryPoint(entry::ShowBarcodeForm);
         PersonTerm = {};
         DepartmentTerm = {};
         setMessagePump(nullptr);
@@ -273,8 +272,8 @@ TEST_F(PersonKeysPartsTest, TheIssuePopupNamesTheKeysPagesKey)
     grid->prepareIssuePopup();
     EXPECT_FALSE(grid->IssueKey1->isEnabled());
 
-    int issued = 0;
-    registerEntryPoint(kKeysPageIssue, [&](const TEntryArgs&) { return TEntryResult{++issued > 0}; });
+    testsupport::TCountingKeysPage keysPage;
+    const TScopedService<IKeysPageActions> installed(&keysPage);
     std::vector<int> pagesShown;
     pageCallbacks().showPage = [&](int shown, bool) { pagesShown.push_back(shown); };
     viewState().setCurrentKeyId(30);
@@ -282,7 +281,7 @@ TEST_F(PersonKeysPartsTest, TheIssuePopupNamesTheKeysPagesKey)
     EXPECT_TRUE(grid->IssueKey1->isEnabled());
     EXPECT_EQ(grid->IssueKey1->text().toStdString(), "Ausgeben des Schlüssels: " + db->getDisplayName(30));
     grid->IssueKey1->trigger();
-    EXPECT_EQ(issued, 1);
+    EXPECT_EQ(keysPage.issued, 1);
     grid->SelectOtherKey1->trigger();
     EXPECT_EQ(pagesShown, std::vector<int>{pgKeys});
 }
@@ -321,13 +320,17 @@ TEST_F(PersonKeysPartsTest, ListViewsSwitchAndAreStored)
     page->persons().ShowItem(kim);
     emit page->ListPopup->aboutToShow();
     EXPECT_TRUE(page->EditBarcode1->isEnabled());
-    std::vector<std::int32_t> barcodes;
-    registerEntryPoint(entry::ShowBarcodeForm, [&](const TEntryArgs& args) {
-        barcodes.push_back(args.id);
-        return TEntryResult{true, args.id};
-    });
+    struct TBarcodes : testsupport::TIdleHandoverWindows {
+        std::int32_t ShowBarcodeForm(std::int32_t record) override
+        {
+            shown.push_back(record);
+            return record;
+        }
+        std::vector<std::int32_t> shown;
+    } barcodes;
+    const TScopedService<IHandoverWindows> installed(&barcodes);
     page->EditBarcode1->trigger();
-    EXPECT_EQ(barcodes, std::vector<std::int32_t>{kim});
+    EXPECT_EQ(barcodes.shown, std::vector<std::int32_t>{kim});
 
     DepartmentTerm.Text = "Bereich";
     PersonTerm.Text = "Mitarbeiter";

@@ -304,12 +304,12 @@ TEST_F(PersonSidePartsTest, TheThumbOpensTheMenuWithoutPhotoAndTogglesTheLargePh
     EXPECT_FALSE(page->ListingFrame->isHidden());
 }
 
-TEST_F(PersonSidePartsTest, TheDeletePhotoHookFreesTheBlockWhichTheStoreWritesWhenItCloses)
+TEST_F(PersonSidePartsTest, TheDeletePhotoPartFreesTheBlockWhichTheStoreWritesWhenItCloses)
 {
     ASSERT_TRUE(StorePersonPhoto(kim, picture(80, 80, Qt::red)));
     show(kim);
-    ASSERT_TRUE(page->persons().Hooks.deletePhoto);
-    EXPECT_TRUE(page->persons().Hooks.deletePhoto(kim));
+    ASSERT_NE(page->persons().Parts, nullptr);
+    EXPECT_TRUE(page->persons().Parts->deletePhoto(kim));
     EXPECT_FALSE(HasPersonPhoto(kim));
     EXPECT_FALSE(parts->thumbShowsPhoto());
     ClosePhotoStore();
@@ -317,24 +317,23 @@ TEST_F(PersonSidePartsTest, TheDeletePhotoHookFreesTheBlockWhichTheStoreWritesWh
 
     // Without a store file there is nothing to remove, and no store is made for it.
     std::filesystem::remove(PhotoStoreFileName());
-    EXPECT_TRUE(page->persons().Hooks.deletePhoto(kim));
+    EXPECT_TRUE(page->persons().Parts->deletePhoto(kim));
     EXPECT_FALSE(std::filesystem::exists(PhotoStoreFileName()));
 }
 
 TEST_F(PersonSidePartsTest, TheLogoutStepClosesThePhotoStoreWithAndWithoutThePage)
 {
-    InstallPersonsLogout();
     ASSERT_TRUE(StorePersonPhoto(kim, picture(80, 80, Qt::red)));
     SetPageFrame(pgPersons, page.get());
     show(kim);
     ASSERT_NE(PhotoStore(), nullptr);
-    ASSERT_TRUE(tryEntryPoint("PersonsLogout").has_value());
+    PersonsPageLogout();
     EXPECT_EQ(PhotoStore(), nullptr);
     EXPECT_FALSE(parts->thumbShowsPhoto());
 
     SetPageFrame(pgPersons, nullptr);
     ASSERT_TRUE(OpenPhotoStore(false));
-    ASSERT_TRUE(tryEntryPoint("PersonsLogout").has_value());
+    PersonsPageLogout();
     EXPECT_EQ(PhotoStore(), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "handover/BasketTableUnit.h"
 #include "handover/ui/BasketGridUnit.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
@@ -72,9 +73,6 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {entry::ToggleBasketForm, entry::BasketVisible, entry::HideBasketForm,
-                                 entry::RememberCurrentItem, entry::ShowDoubleLockForm})
-            unregisterEntryPoint(name);
         pageCallbacks().addHoldingToBasket = nullptr;
         pageCallbacks().addItemToBasket = nullptr;
         pageCallbacks().showBasket = nullptr;
@@ -224,12 +222,12 @@ TEST_F(BasketWindowTest, LosingTheFocusHidesOnlyAnEmptyBasketAndTheLogoutHidesIt
     deactivate();
     EXPECT_TRUE(form->isVisible()) << "a basket with items stays";
 
-    InstallBasketWindow();
-    ASSERT_TRUE(callEntryPoint(entry::BasketVisible)->ok);
-    (void)callEntryPoint(entry::HideBasketForm);
+    IBasketWindows& windows = basketWindowsService();
+    ASSERT_TRUE(windows.BasketVisible());
+    windows.HideBasketForm();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dataRows(), 1) << "hiding keeps the basket";
-    (void)callEntryPoint(entry::ToggleBasketForm);
+    windows.ToggleBasketForm();
     EXPECT_TRUE(form->isVisible());
 }
 

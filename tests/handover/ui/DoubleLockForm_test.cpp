@@ -7,6 +7,7 @@
 #include "handover/ui/BasketGridUnit.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/DoubleLockFormUnit.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "support/TestSupport.h"
@@ -34,7 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        unregisterEntryPoint(entry::ShowDoubleLockForm);
         FreeDoubleLockForm();
         FreeBasketForm();
         TransferFixture::TearDown();
@@ -72,15 +72,11 @@ TEST_F(DoubleLockFormTest, ShowsThePartnersAndEnablesTheRowButtonsOnlyForAPartne
     form->Grid->selectRow(0);
     EXPECT_FALSE(form->DelKeyBtn->isEnabled());
 
-    // The keys page opens it modally through its entry point.
-    InstallBasketWindow();
+    // The keys page opens it modally through the basket's service.
     QTimer::singleShot(0, [] { DoubleLockForm()->reject(); });
-    ASSERT_TRUE(callEntryPoint(entry::ShowDoubleLockForm, entryArgs(0, 0, 0, false, K3)).has_value());
+    basketWindowsService().ShowDoubleLockForm(K3);
     EXPECT_EQ(form->CurrentKey, K3);
     EXPECT_EQ(cell(0, 0), "K");
-    for (const char* name :
-         {entry::ToggleBasketForm, entry::BasketVisible, entry::HideBasketForm, entry::RememberCurrentItem})
-        unregisterEntryPoint(name);
     pageCallbacks().addHoldingToBasket = nullptr;
     pageCallbacks().addItemToBasket = nullptr;
     pageCallbacks().showBasket = nullptr;

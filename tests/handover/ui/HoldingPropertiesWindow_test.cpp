@@ -1,12 +1,13 @@
 // The holding-properties window on the scenario database: the key stays locked against a second workstation while
 // the window is open, Cancel changes nothing and releases the lock, the edits reach the holding, an invalid
-// deadline keeps the window open, and the keys and key-holders pages reach it through their entry point.
+// deadline keeps the window open, and the keys and key-holders pages reach it through the handover windows service.
 #include "handover/TransferFixture.h"
 
 #include "handover/ui/FristEdUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "support/TestSupport.h"
+#include "handover/ui/HandoverSetup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -243,9 +244,9 @@ TEST_F(HoldingWindowTest, TheDeadlineFieldMarksStepsAndDropsATime)
     EXPECT_EQ(shown(), gPackedDateToText(packDate(2025, 2, 19)));
 }
 
-TEST_F(HoldingWindowTest, TheKeysPageOpensItForItsSelectedHoldingThroughTheEntryPoint)
+TEST_F(HoldingWindowTest, TheKeysPageOpensItForItsSelectedHoldingThroughTheService)
 {
-    InstallHoldingPropertiesWindow();
+    IHandoverWindows& windows = handoverWindowsService();
     auto holding = stored();
     HoldingPage keys;
     keys.holding = holding.get();
@@ -254,19 +255,16 @@ TEST_F(HoldingWindowTest, TheKeysPageOpensItForItsSelectedHoldingThroughTheEntry
         form.RemEd->setText("per Eintrag");
         form.SaveBtn->click();
     });
-    const auto result = tryEntryPoint(entry::ShowFristEdForm, entryArgs(pgKeys));
+    const bool saved = windows.ShowFristEdForm(pgKeys);
     SetPageFrame(pgKeys, nullptr);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(result->ok);
+    EXPECT_TRUE(saved);
     EXPECT_EQ(stored()->remark, "per Eintrag");
 
     keys.holding = nullptr;
     SetPageFrame(pgPersons, &keys);
-    const auto none = tryEntryPoint(entry::ShowFristEdForm, entryArgs(pgPersons));
+    const bool none = windows.ShowFristEdForm(pgPersons);
     SetPageFrame(pgPersons, nullptr);
-    unregisterEntryPoint(entry::ShowFristEdForm);
-    ASSERT_TRUE(none.has_value());
-    EXPECT_FALSE(none->ok) << "no holding selected";
+    EXPECT_FALSE(none) << "no holding selected";
 }
 
 // The window's captions come from the shipped language file.

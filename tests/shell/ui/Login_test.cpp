@@ -28,6 +28,7 @@
 #include "store/TimeBackUnit.h"
 #include "shell/MainCommands.h"
 #include "support/LanguageTables.h"
+#include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -483,18 +484,21 @@ TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
     const std::string loginFile = path("login.token");
     ASSERT_TRUE(writeLoginTokenFile(loginFile, items));
     PgmParams() = TPgmParams({"timetravel=1", "autoLoginFile=" + loginFile, "autoImport=/imports/keys.csv"});
-    std::vector<std::string> imported;
-    registerEntryPoint("RunAutoImport", [&imported](const TEntryArgs&) {
-        const std::string again = PgmParams().findParam("autoImport") > 0 ? " again" : "";
-        imported.push_back(shellSession().AutoImportFileName + again);
-        return TEntryResult{true};
-    });
+    struct TAutoImport : testsupport::TIdleImportViews {
+        void RunAutoImport() override
+        {
+            const std::string again = PgmParams().findParam("autoImport") > 0 ? " again" : "";
+            imported.push_back(shellSession().AutoImportFileName + again);
+        }
+        std::vector<std::string> imported;
+    } import;
+    const TScopedService<IImportViews> installed(&import);
+    const std::vector<std::string>& imported = import.imported;
 
     form->hooks().gotoLogin(true);
     ASSERT_TRUE(db->isOpen());
     EXPECT_FALSE(exists("login.token"));
     QApplication::processEvents(); // the queued click of the OK button
-    unregisterEntryPoint("RunAutoImport");
     EXPECT_TRUE(shellSession().LoggedIn);
     EXPECT_EQ(storeSession().LoggedInUserId, 2);
     EXPECT_EQ(imported, std::vector<std::string>{"/imports/keys.csv"});

@@ -1,7 +1,7 @@
 #pragma once
-// The main window's "Drucken ..." and its export commands reach the page shown through one entry point; each page
-// that prints its list registers how here, from its folder's installer. A page without a registered print answers
-// as a missing entry point did: the user hears that the function is not available yet.
+// The main window's "Drucken ..." and its export commands reach the page shown through RunPagePrint; each page that
+// prints its list registers how here, from its folder's installer. A page without a registered print tells the
+// user that the function is not available yet.
 #include <functional>
 
 // Prints (exportList false) or exports (true, the spreadsheet output preselected) the page's list; true when the
@@ -13,5 +13,3 @@ void registerPagePrint(int page, TPagePrint print);
 bool hasPagePrint(int page);
 // The page's print, or the "not available yet" notice (false) when it has none.
 bool RunPagePrint(int page, bool exportList);
-// Registers entry::PrintPage (page, flag: export) on RunPagePrint; ok: a document was produced.
-void InstallPagePrintEntry();

@@ -1,4 +1,4 @@
-#include "frames/ViewState.h"
+#include "shell/ViewState.h"
 
 #include "foundation/ItemListUnit.h"
 #include "shell/ShellSession.h"

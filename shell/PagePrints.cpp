@@ -1,7 +1,7 @@
-#include "frames/PagePrints.h"
+#include "shell/PagePrints.h"
 
 #include "foundation/MsgDlgUnit.h"
-#include "shell/MainCommands.h"
+#include "shell/Services.h"
 
 #include <map>
 
@@ -33,16 +33,10 @@ bool RunPagePrint(int page, bool exportList)
 {
     const auto found = prints().find(page);
     if (found == prints().end()) {
-        (void)showInfo(notAvailableText());
+        showNotAvailable();
         return false;
     }
     // A copy: the print may run a modal loop during which a page registers again.
     const TPagePrint print = found->second;
     return print(exportList);
-}
-
-void InstallPagePrintEntry()
-{
-    registerEntryPoint(entry::PrintPage,
-                       [](const TEntryArgs& args) { return TEntryResult{RunPagePrint(args.page, args.flag)}; });
 }

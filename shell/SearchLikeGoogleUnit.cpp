@@ -1,4 +1,4 @@
-#include "frames/SearchLikeGoogleUnit.h"
+#include "shell/SearchLikeGoogleUnit.h"
 
 #include "foundation/Utf16.h"
 
