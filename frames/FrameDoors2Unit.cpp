@@ -12,7 +12,9 @@
 #include "store/KeySystems.h"
 #include "store/KindWords.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
 
 #include <algorithm>
@@ -451,10 +453,23 @@ TSaveResult TFrameDoors2::SaveBtnClick()
 
     if (!MultiCylsVisible) {
         std::int32_t cylinder = in.record;
+        // The cylinder linked so far is locked before a new one is made: a link refused after the new cylinder
+        // exists would leave it behind, unlinked, and the retry would make a second one.
+        TRecordLockSet oldCylinder(*base);
+        const std::int32_t old = base->firstLink(id, kDoorCylinderKind);
+        if (cylinder == 0 && !in.name.empty() && old != 0)
+            if (const std::string conflict = oldCylinder.lockRecords({old}); !conflict.empty()) {
+                access->end();
+                ShowDbAccessRefused(conflict, false);
+                lock.keep();
+                return TSaveResult::LinksRefused;
+            }
         if (cylinder == 0 && !in.name.empty()) {
             cylinder = base->newRecord(kDoorCylinderKind);
             if (cylinder != 0) {
                 base->setField(cylinder, "n", in.name);
+                // With its length at once: the cylinder is found by name and length from now on.
+                base->setField(cylinder, "len", trimmed(CylLenText));
                 if (system == 0)
                     (void)showInfo(FrameDoorsText(11));
                 else
