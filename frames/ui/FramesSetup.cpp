@@ -33,6 +33,7 @@ void InstallFramesViews()
     });
     // The logout's step for the key-holders page: the photo store is closed.
     InstallPersonsLogout();
+    InstallPersonsViewMode();
     InstallGroupsPage();
     InstallCabinetsPage();
     InstallDoorsPage();

@@ -133,6 +133,19 @@ void InstallPersonsLogout()
     });
 }
 
+void InstallPersonsViewMode()
+{
+    // The login's step for the key-holders page: the new user's list view. A page made later loads it itself.
+    registerEntryPoint("PersonsViewMode", [](const TEntryArgs&) {
+        auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
+        if (!page || !page->persons().Hooks.loadListView)
+            return TEntryResult{true};
+        page->persons().Hooks.loadListView();
+        page->persons().Refresh();
+        return TEntryResult{true};
+    });
+}
+
 TPersonSideParts* personSideParts(TFramePersonsView& page)
 {
     return page.findChild<TPersonSideParts*>(QString(), Qt::FindDirectChildrenOnly);

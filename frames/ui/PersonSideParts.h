@@ -32,6 +32,8 @@ void setPhotoFileChooser(TPhotoFileChooser chooser);
 // The logout's step for the key-holders page: the page's photo store hook, or the store closed plainly when the
 // page was never made.
 void InstallPersonsLogout();
+// The login's entry point "PersonsViewMode": a key-holders page made already takes the user's list view.
+void InstallPersonsViewMode();
 
 class TPersonSideParts : public QObject
 {
