@@ -29,8 +29,9 @@ void InstallFindAndLinkedFiles()
     registerEntryPoint(entry::ShowFindForm, [](const TEntryArgs&) {
         const TFindResult found = ShowFindForm();
         TEntryResult result{found.recordId != 0, found.recordId};
-        // A hit in a holding's marking or remark: the key, with the row of that holder and document number.
-        if (found.recordId != 0 && !found.documentNumber.empty()) {
+        // A hit in a holding's marking or remark: the key, with the row of that holder and document number (a
+        // holding may have none).
+        if (found.recordId != 0 && found.inHolding) {
             ReloadDatabase();
             if (ShowItemInItsPage(found.recordId, true))
                 (void)ShowKeyHolding(found.recordId, found.holderId, {}, found.documentNumber, 0);
