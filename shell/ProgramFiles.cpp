@@ -223,7 +223,8 @@ namespace
 constexpr std::array<std::string_view, 5> kReceiptDocumentTypes = {".pdf", ".docx", ".doc", ".odt", ".rtf"};
 
 // The file's real path when it is a receipt document (a regular file, not executable, of a document type, so
-// never a launcher) lying inside the client's documents folder (after resolving links and ".."), else "". The name and folder come from a holding's stored fields, so they are not trusted.
+// never a launcher) lying inside the client's documents folder (after resolving links and ".."), else "". The name and
+// folder come from a holding's stored fields, so they are not trusted.
 std::string receiptDocumentPath(const std::string& file)
 {
     const std::string documents = DocumentsFolder();

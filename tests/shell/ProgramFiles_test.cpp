@@ -237,16 +237,11 @@ TEST(ProgramFiles, OnlyAReceiptDocumentInsideTheDocumentsFolderIsOpened)
     DocPathSetting = docs;
     LinkRecorder links;
     const std::pair<std::string, bool> cases[] = {
-        {docs + "/2024/a.pdf", true},
-        {docs + "/2024/b.docx", true},
-        {docs + "/2024/c.sh", false},
-        {docs + "/2024/d.desktop", false},
-        {docs + "/2024/e.pdf", false},
-        {docs + "/2024/../../outside.pdf", false},
-        {docs + "/2024/link.pdf", false},
-        {docs + "/2024/missing.pdf", false},
-        {docs + "/2024", false},
-        {"https://example.org/a.pdf", false},
+        {docs + "/2024/a.pdf", true},     {docs + "/2024/b.docx", true},
+        {docs + "/2024/c.sh", false},     {docs + "/2024/d.desktop", false},
+        {docs + "/2024/e.pdf", false},    {docs + "/2024/../../outside.pdf", false},
+        {docs + "/2024/link.pdf", false}, {docs + "/2024/missing.pdf", false},
+        {docs + "/2024", false},          {"https://example.org/a.pdf", false},
     };
     for (const auto& [file, opens] : cases) {
         links.opened.clear();

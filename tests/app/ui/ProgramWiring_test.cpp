@@ -1105,9 +1105,9 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesAndReturnsAKeyAndOpensEveryWindow)
         EXPECT_EQ(std::atoi(MainDB->getField(demoKey, "cnt").c_str()), stock - 1);
         const std::vector<THoldingView> issued = holdingsOf(demoKey);
         ASSERT_EQ(issued.size(), holdingsBefore + 1);
-        EXPECT_EQ(std::count_if(issued.begin(), issued.end(),
-                                [person](const THoldingView& h) { return h.holder == person; }),
-                  1);
+        EXPECT_EQ(
+            std::count_if(issued.begin(), issued.end(), [person](const THoldingView& h) { return h.holder == person; }),
+            1);
         std::vector<std::string> receipts = documentFiles();
         ASSERT_EQ(receipts.size(), receiptsBefore.size() + 1) << "the issue's receipt is filed";
         ASSERT_FALSE(opened.empty()) << "the receipt is opened";
