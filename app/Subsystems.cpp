@@ -23,6 +23,7 @@ class TSessionSteps : public ISessionSteps
 {
 public:
     void NoDueDeadlines() override { HandoverNoDueDeadlines(); }
+    void PagesLoggedIn() override { FramesPagesLoggedIn(); }
     void PagesLoggedOut() override { FramesPagesLoggedOut(); }
 };
 

@@ -132,7 +132,7 @@ public:
             fill(id, text);
             std::string place;
             if (MatchSnippet(m_term, text.text(), m_options, place) && FindHitVisible(m_db, id))
-                add(type, name(id), place, TFindResult{id, 0, {}});
+                add(type, name(id), place, TFindResult{id, 0, {}, false});
         }
     }
 
@@ -145,7 +145,7 @@ public:
                 const auto holder = static_cast<std::int32_t>(holding->holderId);
                 if (FindHitVisible(m_db, holder))
                     add(type, m_db.formatItem(holder, false, kFormatMode), holding->documentNumber,
-                        TFindResult{holder, 0, {}});
+                        TFindResult{holder, 0, {}, false});
                 return;
             }
         });
@@ -163,7 +163,7 @@ public:
                     continue;
                 add(type, m_db.formatItem(key, true, kFormatMode), place,
                     TFindResult{key, static_cast<std::int32_t>(holding->holderId),
-                                holding->documentNumber.substr(0, kFindDocumentNumberMax)});
+                                holding->documentNumber.substr(0, kFindDocumentNumberMax), true});
                 return;
             }
         });

@@ -17,6 +17,7 @@ struct TFindResult {
     std::int32_t recordId = 0;
     std::int32_t holderId = 0;
     std::string documentNumber;
+    bool inHolding = false; // a hit in a holding's marking or remark: recordId is the key
 };
 
 struct TFindHit {

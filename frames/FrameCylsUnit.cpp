@@ -554,6 +554,11 @@ bool TFrameCyls::NotDamaged1Click()
     const TOwnerInfo* holding = SelectedHolding();
     if (!holding || CurrentId == 0 || RightDenied(gUserAuth, UserCanEditSystems))
         return false;
+    // Showing the cylinder again afterwards would throw away what the editor holds.
+    if (EditState != esView) {
+        ShowFinishInputFirstMsg();
+        return false;
+    }
     if (askYesCancel(FrameCylsText(8)) != mrYes)
         return false;
     const std::int32_t id = CurrentId;

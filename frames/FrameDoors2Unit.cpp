@@ -13,7 +13,9 @@
 #include "store/KeySystems.h"
 #include "store/KindWords.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
 
 #include <algorithm>
@@ -413,6 +415,8 @@ bool TFrameDoors2::linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::
         cylinder = base.newRecord(kDoorCylinderKind);
         if (cylinder != 0) {
             base.setField(cylinder, "n", in.name);
+            // With its length at once: the cylinder is found by name and length from now on.
+            base.setField(cylinder, "len", trimmed(CylLenText));
             if (system == 0)
                 (void)showInfo(FrameDoorsText(11));
             else
@@ -509,6 +513,17 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     const std::int32_t system = chooseDoorKeySystem(*base, in, ownSystem);
     // The fields first: a door stopped at a link below keeps its name.
     storeDoorFields(*base, id, name, system);
+    // The cylinder linked so far is locked before a new one is made: a link refused after the new cylinder exists
+    // would leave it behind, unlinked, and the retry would make a second one.
+    TRecordLockSet oldCylinder(*base);
+    if (!MultiCylsVisible && in.record == 0 && !in.name.empty())
+        if (const std::int32_t old = base->firstLink(id, kDoorCylinderKind); old != 0)
+            if (const std::string conflict = oldCylinder.lockRecords({old}); !conflict.empty()) {
+                access->end();
+                ShowDbAccessRefused(conflict, false);
+                lock.keep();
+                return TSaveResult::LinksRefused;
+            }
     // A refused link returns the ticket it was given (and shows the refusal): the save's access ends there, once.
     if (!base->setSingleLink(id, in.building, kDoorKind, kDoorBuildingKind, access->ticket()) ||
         (!MultiCylsVisible && !linkSingleCylinder(*base, *access, id, in, system))) {

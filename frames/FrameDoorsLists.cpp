@@ -146,11 +146,11 @@ bool TFrameDoors2::KeysGridGotoKey(int row)
     if (viewState().KeyEditMode() != kKeyViewMode || row < 0 || row >= static_cast<int>(KeyRowIds.size()) ||
         KeyRowIds[row] == 0)
         return false;
-    if (PageFrame(pgKeys) == nullptr) {
+    // Showing the key makes the keys page when it was never opened.
+    const bool shown = ShowItemInItsPage(KeyRowIds[row], true);
+    if (!shown && PageFrame(pgKeys) == nullptr)
         (void)showInfo(notAvailableText());
-        return false;
-    }
-    return ShowItemInItsPage(KeyRowIds[row], true);
+    return shown;
 }
 
 bool TFrameDoors2::KeysGridIssueKey(int row)
@@ -158,13 +158,12 @@ bool TFrameDoors2::KeysGridIssueKey(int row)
     if (viewState().KeyEditMode() != kKeyViewMode || row < 0 || row >= static_cast<int>(KeyRowIds.size()) ||
         KeyRowIds[row] == 0)
         return false;
-    IPageView* keys = PageFrame(pgKeys);
-    if (keys == nullptr) {
-        (void)showInfo(notAvailableText());
+    // Showing the key makes the keys page when it was never opened; the issue is that page's work.
+    if (!ShowItemInItsPage(KeyRowIds[row], false)) {
+        if (PageFrame(pgKeys) == nullptr)
+            (void)showInfo(notAvailableText());
         return false;
     }
-    if (!ShowItemInItsPage(KeyRowIds[row], false))
-        return false;
     IKeysPageActions* keysPage = serviceOrNotice<IKeysPageActions>();
     if (!keysPage)
         return false;

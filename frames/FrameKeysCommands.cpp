@@ -486,8 +486,10 @@ bool TFrameKeys::ReactivateKey()
     base->releaseCurrent();
     (void)base->reloadDB();
     const std::uint8_t kind = base->getClass(id);
-    if (base->isActive(id) || (kind != kKeyKind && kind != kKeyRingKind))
+    if (base->isActive(id) || (kind != kKeyKind && kind != kKeyRingKind)) {
+        ShowNotReactivatedMsg(base->isActive(id) && (kind == kKeyKind || kind == kKeyRingKind));
         return false;
+    }
     TRecordLock lock(*base, id, true, access);
     if (!lock.locked())
         return false;

@@ -27,7 +27,11 @@ namespace
 TLngUnitTexts& texts()
 {
     static TLngUnitTexts table("FrameMother",
-                               {{1, "Dieser Datensatz war bereits gelöscht."}, {2, "\"%1\" wirklich löschen?"}});
+                               {{1, "Dieser Datensatz war bereits gelöscht."},
+                                {2, "\"%1\" wirklich löschen?"},
+                                {3, "Dieser Datensatz wurde inzwischen an einem anderen Arbeitsplatz reaktiviert."},
+                                {4, "Dieser Datensatz besteht nicht mehr: er wurde inzwischen an einem anderen "
+                                    "Arbeitsplatz endgültig gelöscht."}});
     return table;
 }
 
@@ -76,6 +80,11 @@ bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidg
     db.releaseCurrent();
     (void)db.reloadDB();
     return true;
+}
+
+void ShowNotReactivatedMsg(bool activeMeanwhile)
+{
+    (void)showInfo(FrameMotherText(activeMeanwhile ? 3 : 4));
 }
 
 std::string FrameMotherText(int n)
@@ -310,6 +319,10 @@ void TFrameMother::EdBtnClick()
 
 void TFrameMother::CancelBtnClick()
 {
+    // A record made by a save that stopped at a link stays: its "New" line is written now.
+    if (m_newPendingHistory && m_spec.historyOnSave && CurrentId != 0)
+        if (TMiniDB* base = db(); base && framesHistory().logNew)
+            framesHistory().logNew(ItemKind, CurrentId, base->getDisplayName(CurrentId));
     if (CurrentId != 0) {
         EnterViewMode();
         if (TMiniDB* base = db())
@@ -551,9 +564,11 @@ bool TFrameMother::ReactivateEntry1Click()
     }
     base->releaseCurrent();
     (void)base->reloadDB();
-    // Purged, reactivated or reused elsewhere meanwhile: nothing to do.
-    if (base->isActive(CurrentId) || base->getClass(CurrentId) != ItemKind)
+    // Purged, reactivated or reused elsewhere meanwhile: nothing to do, and the user hears why.
+    if (base->isActive(CurrentId) || base->getClass(CurrentId) != ItemKind) {
+        ShowNotReactivatedMsg(base->isActive(CurrentId) && base->getClass(CurrentId) == ItemKind);
         return false;
+    }
     TRecordLock lock(*base, CurrentId, true, access);
     if (!lock.locked())
         return false;

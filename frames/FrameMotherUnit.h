@@ -23,8 +23,12 @@ class TLngUnitTexts;
 class TMiniDB;
 class TWriteAccess;
 
-// Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question.
+// Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question, 3 reactivated
+// meanwhile, 4 purged meanwhile.
 std::string FrameMotherText(int n);
+// Why a reactivation found nothing to do after its reload: another workstation reactivated the record, or purged it
+// (its id may even carry a record of another kind now).
+void ShowNotReactivatedMsg(bool activeMeanwhile);
 // Text n of a page's table, translated, with CR line breaks; the second form also replaces "%1".
 std::string PageTableText(TLngUnitTexts& table, int n);
 std::string PageTableText1(TLngUnitTexts& table, int n, std::string_view s);

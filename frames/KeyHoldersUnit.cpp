@@ -401,6 +401,11 @@ bool TKeyHolders::NotDamaged1Click()
     TOwnerInfo* holding = SelectedHolding(false);
     if (!holding || holding->holderType != kHolderRetired)
         return false;
+    // Showing the key again afterwards would throw away what the page's editor holds.
+    if (viewState().KeyEditMode() != kKeyViewMode) {
+        ShowFinishInputFirstMsg();
+        return false;
+    }
     if (askYesCancel(CoreText(146)) != mrYes)
         return false;
     IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();

@@ -564,7 +564,11 @@ TCopyToDataFolder CopyFileToDataFolder(std::int32_t file)
             db->releaseCurrent();
             (void)db->reloadDB();
             // Deleted or purged by another workstation meanwhile: there is nothing to point at the copy.
-            if (db->getClass(file) == kLinkFileKind) {
+            if (db->getClass(file) != kLinkFileKind || !db->isActive(file)) {
+                (void)showInfo(TranslateFromGerman("Der Dateieintrag wurde inzwischen an einem anderen Arbeitsplatz "
+                                                   "gelöscht; die Datei wird nicht kopiert.")
+                                   .Text);
+            } else {
                 TRecordLock lock(*db, file, true, access);
                 if (lock.locked()) {
                     TUpdateBracket update(*db);

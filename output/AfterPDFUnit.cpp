@@ -5,17 +5,23 @@
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ProgramModes.h"
 #include "foundation/StringCuts.h"
 #include "shell/DoneTransfers.h"
 #include "output/PrintSettingsUnit.h"
 #include "platform/Paths.h"
 #include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
 #include "store/DataFileUnit.h"
+#include "store/MiniDBUnit.h"
 
 #include <filesystem>
 
 namespace
 {
+
+// The load state the demo data leave the database in.
+constexpr int kDemoClientLoadState = 5;
 
 TPdfSaveChooser& saveChooser()
 {
@@ -80,7 +86,11 @@ std::string NameWithoutGuid(std::string_view fileName)
 
 TKeepResult KeepResultFile(TPrintOrder* order)
 {
-    if (!order || order->ResultFile.empty() || !CanSaveChanges())
+    // The demo client files its receipts as a real client does: only its data file is never saved.
+    const TMiniDB* db = MainDB;
+    const bool demo =
+        db && db->isOpen() && db->loadState() == kDemoClientLoadState && !SandboxMode && !TimeTravelActive;
+    if (!order || order->ResultFile.empty() || (!demo && !CanSaveChanges()))
         return TKeepResult::Nothing;
     if (!order->ResultIsTemporary)
         return TKeepResult::Closed;

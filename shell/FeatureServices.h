@@ -169,6 +169,8 @@ class ISessionSteps
 {
 public:
     virtual ~ISessionSteps() = default;
+    // After the login, before the start page is shown: pages made already take the new user's view settings.
+    virtual void PagesLoggedIn() {}
     // After the deadlines page found no due holding: its notice panel goes.
     virtual void NoDueDeadlines() {}
     // Logout, after the database was left: the pages forget what belongs to the client (photo store, the

@@ -222,8 +222,9 @@ namespace
 // The document types a filed receipt can have.
 constexpr std::array<std::string_view, 5> kReceiptDocumentTypes = {".pdf", ".docx", ".doc", ".odt", ".rtf"};
 
-// The file's real path when it is a receipt document lying inside the client's documents folder (after resolving
-// links and ".."), else "". The name and folder come from a holding's stored fields, so they are not trusted.
+// The file's real path when it is a receipt document (a regular file, not executable, of a document type, so
+// never a launcher) lying inside the client's documents folder (after resolving links and ".."), else "". The name and
+// folder come from a holding's stored fields, so they are not trusted.
 std::string receiptDocumentPath(const std::string& file)
 {
     const std::string documents = DocumentsFolder();
@@ -236,6 +237,10 @@ std::string receiptDocumentPath(const std::string& file)
         return {};
     const fs::path target = fs::canonical(fs::path(file), ec);
     if (ec || !fs::is_regular_file(target, ec))
+        return {};
+    // A file marked executable is started, not shown, by the desktop's handler.
+    constexpr fs::perms executable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if ((fs::status(target, ec).permissions() & executable) != fs::perms::none || ec)
         return {};
     const auto [rootEnd, targetAt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
     if (rootEnd != root.end() || targetAt == target.end())

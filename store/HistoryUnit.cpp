@@ -154,7 +154,8 @@ void FlushHistoryLogs()
 
 bool HistoryLinesBuffered()
 {
-    if (!gHistoryLog)
+    // A switched-off log (the demo state) keeps its lines in memory for good: nothing waits to be written.
+    if (!gHistoryLog || gHistoryLog->disabled())
         return false;
     for (int i = 0; i < gHistoryLog->count(); ++i)
         if (gHistoryLog->file(i)->bufferedBytes() > 0)

@@ -30,8 +30,9 @@ void InstallFindAndLinkedFiles()
 TRecordJump ShowFindWindow()
 {
     const TFindResult found = ShowFindForm();
-    // A hit in a holding's marking or remark: the key, with the row of that holder and document number, shown here.
-    if (found.recordId != 0 && !found.documentNumber.empty()) {
+    // A hit in a holding's marking or remark: the key, with the row of that holder and document number (a holding
+    // may have none), shown here.
+    if (found.recordId != 0 && found.inHolding) {
         ReloadDatabase();
         if (ShowItemInItsPage(found.recordId, true))
             (void)ShowKeyHolding(found.recordId, found.holderId, {}, found.documentNumber, 0);

@@ -53,6 +53,11 @@ IKeysPageActions& keysPageActionsService()
     return actions;
 }
 
+void FramesPagesLoggedIn()
+{
+    PersonsPageLoggedIn();
+}
+
 void FramesPagesLoggedOut()
 {
     PersonsPageLogout();

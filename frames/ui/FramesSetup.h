@@ -10,6 +10,8 @@ void InstallFramesViews();
 IMasterDataPages& masterDataPagesService();
 IKeysPageActions& keysPageActionsService();
 ILinkedFilesWindow& linkedFilesWindowService();
+// The login's step for the pages: a key-holders page made already takes the new user's list view.
+void FramesPagesLoggedIn();
 // The logout's step for the pages: the key-holders page closes its photo store, the buildings page's one-building
 // question asks again.
 void FramesPagesLoggedOut();

@@ -130,6 +130,16 @@ void PersonsPageLogout()
     ClosePhotoStore(); // also when the page was never made (nothing happens when it is closed already)
 }
 
+void PersonsPageLoggedIn()
+{
+    // A page made later loads the list view itself.
+    auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
+    if (!page || !page->persons().Parts)
+        return;
+    page->persons().Parts->loadListView();
+    page->persons().Refresh();
+}
+
 TPersonSideParts* personSideParts(TFramePersonsView& page)
 {
     return page.findChild<TPersonSideParts*>(QString(), Qt::FindDirectChildrenOnly);

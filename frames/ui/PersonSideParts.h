@@ -32,6 +32,8 @@ void setPhotoFileChooser(TPhotoFileChooser chooser);
 // The logout's step for the key-holders page: the page's photo store hook, or the store closed plainly when the
 // page was never made.
 void PersonsPageLogout();
+// The login's step for the key-holders page: a page made already takes the new user's list view.
+void PersonsPageLoggedIn();
 
 class TPersonSideParts : public QObject, public IPersonPageParts
 {

@@ -408,6 +408,8 @@ void AfterLogin(TClavoraForm& form)
     if (PgmParams().findParam("DemoData", nullptr) > 0)
         if (IHandoverWindows* handover = service<IHandoverWindows>())
             handover->CreateDemoData();
+    if (ISessionSteps* steps = service<ISessionSteps>())
+        steps->PagesLoggedIn();
 
     form.ShowPage(PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db))), true);
     form.setTabVisible(pgLogin, false);

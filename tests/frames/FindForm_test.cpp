@@ -90,14 +90,28 @@ TEST_F(FindFormTest, HoldingsGiveOneRowPerKeyAndDocumentNumbersTheHolder)
     EXPECT_EQ(hits[0].result.recordId, 30);
     EXPECT_EQ(hits[0].result.holderId, meier);
     EXPECT_EQ(hits[0].result.documentNumber, "A-100");
+    EXPECT_TRUE(hits[0].result.inHolding);
     EXPECT_EQ(hits[0].name, " " + db->formatItem(30, true, '('));
 
     hits = search("b-200");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].result.recordId, schulz);
     EXPECT_EQ(hits[0].result.documentNumber, "");
+    EXPECT_FALSE(hits[0].result.inHolding) << "a document number shows the holder";
     EXPECT_EQ(hits[0].name, " Schulz");
     EXPECT_EQ(hits[0].place, " B-200");
+}
+
+// A holding without document number is still a holding hit: the caller shows the key with the holder's row.
+TEST_F(FindFormTest, AHoldingWithoutDocumentNumberIsAHoldingHit)
+{
+    set(30, "own", "E" + std::to_string(meier) + "=1|2024-01-01||Ersatz rot||R1");
+    const auto hits = search("ersatz");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].result.recordId, 30);
+    EXPECT_EQ(hits[0].result.holderId, meier);
+    EXPECT_EQ(hits[0].result.documentNumber, "");
+    EXPECT_TRUE(hits[0].result.inHolding);
 }
 
 TEST_F(FindFormTest, HolderFieldsAreSearched)

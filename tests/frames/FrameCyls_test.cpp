@@ -323,6 +323,26 @@ TEST_F(FrameCylsTest, RevokingAHoldingRemovesItWithoutAHistoryLine)
     EXPECT_TRUE(history.empty());
 }
 
+// While the page edits, revoking is refused before anything is asked: showing the cylinder again would end the
+// edit and throw away the typed name.
+TEST_F(FrameCylsTest, RevokingIsRefusedWhileThePageEdits)
+{
+    addHolding(20, kHolderLost, "2", packDate(2023, 1, 9));
+    page.ShowItem(20);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["n"] = "Zyl 77";
+    const std::string locks = ownLocks();
+    ASSERT_NE(locks, "");
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(page.NotDamaged1Click());
+    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{CoreText(32)});
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(ownLocks(), locks) << "the edit lock is still held";
+    EXPECT_EQ(page.Values["n"], "Zyl 77");
+    EXPECT_NE(fieldInFile(20, "own"), "");
+}
+
 // Revoking a holding changes the stock: without the right to edit locking systems nothing is asked or written,
 // and neither is the no-keys rule toggled.
 TEST_F(FrameCylsTest, RevokingAndTheNoKeysRuleNeedRightsAreaThree)

@@ -215,6 +215,44 @@ TEST_F(FrameDoorsTest, AStoppedSaveKeepsTheLockAndTheRetrySavesIntoTheSameDoor)
     EXPECT_FALSE(db->hasWriteAccess());
 }
 
+// A new cylinder named in the editor while another workstation edits the door's old cylinder: the save stops
+// before the new cylinder is made, and the retry makes exactly one, with its length, linked to the door.
+TEST_F(FrameDoorsTest, ASaveStoppedAtTheCylinderLinkLeavesNoStrayCylinder)
+{
+    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    page.ShowItem(50);
+    ASSERT_TRUE(page.BeginEdit());
+    page.KeySystemChoice = 1;
+    page.CylText = "Zyl Neu";
+    page.CylLenText = "30/35";
+    const auto cylindersNamed = [this](const std::string& name) {
+        std::vector<std::int32_t> found;
+        readFile([&](TMiniDB& other) {
+            TItemList ids;
+            (void)other.listActiveIdsOfClass(kDoorCylinderKind, ids);
+            for (TItemValue id : ids)
+                if (other.getField(static_cast<std::int32_t>(id), "n") == name)
+                    found.push_back(static_cast<std::int32_t>(id));
+        });
+        return found;
+    };
+    auto bert = std::make_unique<TOtherWorkstation>(folder(), "Kunde");
+    ASSERT_TRUE(bert->lock(20));
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::LinksRefused);
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_TRUE(cylindersNamed("Zyl Neu").empty());
+    EXPECT_FALSE(db->hasWriteAccess());
+
+    bert->unlock(20);
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    const std::vector<std::int32_t> made = cylindersNamed("Zyl Neu");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, made.front()));
+    EXPECT_FALSE(linkedInFile(50, kDoorCylinderKind, 20));
+    EXPECT_EQ(fieldInFile(made.front(), "len"), "30/35");
+    EXPECT_EQ(ownLocks(), "");
+}
+
 class TFakeCylindersPage : public IPageView
 {
 public:

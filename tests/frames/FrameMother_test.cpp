@@ -192,9 +192,13 @@ TEST_F(FrameMotherTest, ReactivateRefusesARecordNoLongerInactiveOrOfAnotherKind)
             });
         }
         const std::string stored = fileBytes();
+        const std::size_t before = boxes(TMsgDlgType::Information).size();
         EXPECT_FALSE(page.ReactivateEntry1Click()) << purge;
         EXPECT_EQ(fileBytes(), stored) << purge;
         EXPECT_FALSE(db->hasWriteAccess());
+        // The user hears why nothing happened.
+        ASSERT_EQ(boxes(TMsgDlgType::Information).size(), before + 1) << purge;
+        EXPECT_EQ(boxes(TMsgDlgType::Information).back(), FrameMotherText(purge ? 4 : 3));
     }
 }
 
@@ -288,6 +292,44 @@ TEST_F(FrameMotherTest, RefreshLeavesAnEditAloneAndSelectItemIsRefusedWhileEditi
     EXPECT_EQ(page.CurrentId, 10);
     page.CancelBtnClick();
     EXPECT_TRUE(page.SelectItem(11));
+}
+
+// A new record whose save stopped at a refused link stays when the user cancels: its "New" line is written then,
+// once; a cancel of an existing record's edit writes none.
+TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)
+{
+    TPageSpec spec = GroupsPageSpec();
+    spec.historyOnSave = true;
+    TFrameMother logged{spec};
+    TLinkingFrame cylinders;
+    cylinders.LinkKind = 6;
+    logged.LinkFrames = {&cylinders};
+    logged.NewBtnClick();
+    logged.Values["n"] = "Gamma";
+    logged.Values["ks"] = "1";
+    cylinders.SetOwnerRecord(0, 1);
+    cylinders.EnterLinkEdit();
+    cylinders.StartLinkEdit(0);
+    int line = -1;
+    for (int i = 0; i < static_cast<int>(cylinders.CheckLines.size()); ++i)
+        if (cylinders.CheckLines[static_cast<std::size_t>(i)].id == 20)
+            line = i;
+    ASSERT_GE(line, 0);
+    cylinders.SetChecked(line, true);
+    TOtherWorkstation bert(folder(), "Kunde");
+    ASSERT_TRUE(bert.lock(20));
+    ASSERT_EQ(logged.SaveBtnClick(), TSaveResult::LinksRefused);
+    const std::int32_t id = logged.CurrentId;
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(history.empty());
+
+    logged.CancelBtnClick();
+    EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Gamma"});
+    EXPECT_EQ(logged.EditState, esView);
+
+    ASSERT_TRUE(logged.BeginEdit());
+    logged.CancelBtnClick();
+    EXPECT_EQ(history.size(), 1u);
 }
 
 TEST_F(FrameMotherTest, SavingWithoutANameWritesNothing)

@@ -361,4 +361,24 @@ TEST_F(KeyHoldersTest, RevokingADamageAsksAndRunsTheRevocation)
     EXPECT_EQ(boxes(TMsgDlgType::Confirmation).size(), 2u);
 }
 
+// While the keys page edits, revoking is refused before anything is asked: showing the key again afterwards
+// would throw away the editor's input.
+TEST_F(KeyHoldersTest, RevokingADamageIsRefusedWhileThePageEdits)
+{
+    setHoldings(30, entry(6, 0, "1|2024-01-02||||||||{G-D}"));
+    show(30);
+    holders.SelectRow(0);
+    int revoked = 0;
+    keyHoldingServices().notDamaged = [&](const TOwnerInfo&) { return ++revoked > 0; };
+    viewState().setKeyEditMode(kKeyEditing);
+    const int shownBefore = shownKeys;
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(holders.NotDamaged1Click());
+    EXPECT_EQ(revoked, 0);
+    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{CoreText(32)});
+    EXPECT_EQ(shownKeys, shownBefore) << "the key is not shown again";
+    EXPECT_EQ(viewState().KeyEditMode(), kKeyEditing);
+}
+
 } // namespace

@@ -275,6 +275,24 @@ TEST_F(LinkedFilesTest, LockedRecordRemovesTheCopyAndAsksNothing)
     EXPECT_FALSE(dialogs.requests().empty()) << "the refusal is shown";
 }
 
+// The file record was purged by another workstation while the file was copied: nothing points at the copy, so it
+// goes again, and the user hears why.
+TEST_F(LinkedFilesTest, AFileRecordPurgedMeanwhileIsNamedAndTheCopyRemoved)
+{
+    const std::string original = makeFile("outside/plan.pdf");
+    const std::int32_t file = FileOfReference(link(original));
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([file](TMiniDB& other) { EXPECT_TRUE(other.purgeRecord(file)); });
+    }
+    EXPECT_EQ(CopyFileToDataFolder(file), TCopyToDataFolder::RecordLocked);
+    EXPECT_TRUE(fs::exists(original));
+    EXPECT_FALSE(fs::exists(yearFolder() + "plan.pdf"));
+    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+    ASSERT_EQ(boxes(TMsgDlgType::Information).size(), 1u);
+    EXPECT_NE(boxes(TMsgDlgType::Information).front().find("gelöscht"), std::string::npos);
+}
+
 TEST_F(LinkedFilesTest, RefusalsChangeNothing)
 {
     const std::string original = makeFile("outside/plan.pdf");

@@ -226,23 +226,22 @@ TEST(ProgramFiles, OnlyAReceiptDocumentInsideTheDocumentsFolderIsOpened)
     testsupport::TempDir dir;
     const std::string docs = dir.file("data/Documents");
     std::filesystem::create_directories(docs + "/2024");
-    for (const char* name : {"/2024/a.pdf", "/2024/b.docx", "/2024/c.sh", "/2024/d.desktop"})
+    for (const char* name : {"/2024/a.pdf", "/2024/b.docx", "/2024/c.sh", "/2024/d.desktop", "/2024/e.pdf"})
         std::ofstream(docs + name) << "x";
+    // A document marked executable is a program to the desktop's handler.
+    std::filesystem::permissions(docs + "/2024/e.pdf", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     std::ofstream(dir.file("outside.pdf")) << "x";
     std::filesystem::create_symlink(dir.file("outside.pdf"), docs + "/2024/link.pdf");
     const std::string savedDocPath = DocPathSetting;
     DocPathSetting = docs;
     LinkRecorder links;
     const std::pair<std::string, bool> cases[] = {
-        {docs + "/2024/a.pdf", true},
-        {docs + "/2024/b.docx", true},
-        {docs + "/2024/c.sh", false},
-        {docs + "/2024/d.desktop", false},
-        {docs + "/2024/../../outside.pdf", false},
-        {docs + "/2024/link.pdf", false},
-        {docs + "/2024/missing.pdf", false},
-        {docs + "/2024", false},
-        {"https://example.org/a.pdf", false},
+        {docs + "/2024/a.pdf", true},     {docs + "/2024/b.docx", true},
+        {docs + "/2024/c.sh", false},     {docs + "/2024/d.desktop", false},
+        {docs + "/2024/e.pdf", false},    {docs + "/2024/../../outside.pdf", false},
+        {docs + "/2024/link.pdf", false}, {docs + "/2024/missing.pdf", false},
+        {docs + "/2024", false},          {"https://example.org/a.pdf", false},
     };
     for (const auto& [file, opens] : cases) {
         links.opened.clear();

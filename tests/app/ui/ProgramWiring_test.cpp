@@ -3,6 +3,7 @@
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "handover/BasketTableUnit.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/ProgramEnv.h"
 
@@ -16,6 +17,8 @@
 #include "shell/FieldCatalogue.h"
 #include "shell/ShellSession.h"
 #include "frames/FrameBuildings2Unit.h"
+#include "frames/FrameDoors2Unit.h"
+#include "frames/FrameKeysUnit.h"
 #include "frames/PersonPhotoUnit.h"
 #include "frames/PrintService.h"
 #include "frames/ui/FrameBuildings2View.h"
@@ -28,8 +31,14 @@
 #include "shell/TableUnit.h"
 #include "frames/ui/LinkedFilesFrameUnit.h"
 #include "shell/ui/TableGridUnit.h"
+#include "frames/ui/FrameKeysView.h"
+#include "frames/ui/KeyPartsSetup.h"
+#include "shell/DesktopServices.h"
+#include "shell/ui/DemoTour.h"
+#include "store/HolderLists.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "handover/DemoData.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/InstallForm.h"
@@ -56,6 +65,7 @@
 #include "shell/ui/StringGrid.h"
 #include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
 #include "shell/Services.h"
@@ -65,6 +75,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +87,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -184,6 +197,66 @@ protected:
         for (const TDialogRequest& r : dialogs.requests())
             if (r.kind == kind)
                 out.push_back(r.text);
+        return out;
+    }
+
+    // While apply runs: the receipt's print window is confirmed, and in the window after the PDF the document is
+    // opened and kept, as a user does. Answers the class names of the windows met.
+    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QPushButton* apply)
+    {
+        std::vector<std::string> met;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, &met] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning())
+                return;
+            TContentFrame* content = top->content();
+            const std::string name = content ? content->metaObject()->className() : "?";
+            if (met.empty() || met.back() != name)
+                met.push_back(name);
+            if (auto* after = qobject_cast<TAfterPDFFrame*>(content)) {
+                after->OpenFileBtn->click();
+                after->KeepBtn->click();
+                if (top->modalLoopRunning())
+                    top->CloseWithResult(kModalCancel);
+            } else {
+                top->CloseWithResult(kModalOk);
+            }
+        });
+        poll->start(5);
+        apply->click();
+        poll->stop();
+        delete poll;
+        return met;
+    }
+
+    // The receipt documents filed in the client's documents folder, in the order of their names.
+    std::vector<std::string> documentFiles() const
+    {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file() && (it->path().extension() == ".pdf" || it->path().extension() == ".docx"))
+                files.push_back(it->path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    struct THoldingView {
+        std::int32_t holderType = 0;
+        std::int64_t holder = 0;
+        std::string quantity;
+        std::string guid;
+    };
+    // The key's holdings as the database holds them now.
+    static std::vector<THoldingView> holdingsOf(std::int32_t key)
+    {
+        std::vector<THoldingView> out;
+        const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, true);
+        if (holdings)
+            for (const auto& h : *holdings)
+                out.push_back({h->holderType, h->holderId, h->quantity, h->guid});
         return out;
     }
 
@@ -996,6 +1069,151 @@ TEST_F(ProgramWiringTest, TheDemoDataSwitchFillsTheClientAtTheLoginWithoutSaving
     });
 }
 
+// The run script's demo client does the program's main job: a key issued on the keys page and returned again,
+// each through the real handover page, with its receipt made, filed and opened; then the demo tour from both menu
+// items, the basket, "merken", the search, bulk renaming and the settings open. None of them meets an "unsaved
+// work" refusal: the demo state's history lines are never written, so none of them is waiting.
+TEST_F(ProgramWiringTest, TheDemoClientIssuesAndReturnsAKeyAndOpensEveryWindow)
+{
+    SeedDemoRandom(7); // demo data that leave keys in stock
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ASSERT_EQ(MainDB->loadState(), 5);
+        std::vector<std::string> opened;
+        auto& open = desktopServices().openAddress;
+        const auto realOpen = open;
+        open = [&opened](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        };
+        const std::vector<std::string> receiptsBefore = documentFiles();
+
+        // A key with stock, and a person who holds nothing of it.
+        std::int32_t demoKey = 0;
+        TItemList keys;
+        (void)MainDB->listActiveIdsOfClass(kKeyKind, keys);
+        int most = 0;
+        for (const TItemValue id : keys)
+            if (const int count = std::atoi(MainDB->getField(static_cast<std::int32_t>(id), "cnt").c_str());
+                count > most) {
+                most = count;
+                demoKey = static_cast<std::int32_t>(id);
+            }
+        ASSERT_NE(demoKey, 0);
+        const int stock = std::atoi(MainDB->getField(demoKey, "cnt").c_str());
+
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keysPage, nullptr);
+        ASSERT_TRUE(keysPage->keys().SelectItem(demoKey));
+        const std::size_t holdingsBefore = holdingsOf(demoKey).size();
+        keysPage->TransferBtn->click();
+        EXPECT_EQ(pageCallbacks().currentPage(), pgTransfer);
+        auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+        ASSERT_NE(transfer, nullptr);
+        ASSERT_EQ(transfer->panel().Order->Kind, 2);
+        ASSERT_GT(transfer->TransferNewOwnerEd->count(), 1);
+        const int index = transfer->TransferNewOwnerEd->count() - 1;
+        transfer->TransferNewOwnerEd->setCurrentIndex(index);
+        emit transfer->TransferNewOwnerEd->activated(index);
+        const auto person = static_cast<std::int32_t>(transfer->panel().TransferNewOwnerEd.selectedId());
+        ASSERT_NE(person, 0);
+        transfer->PrintCheck->setChecked(true);
+        // Each change of the demo data ends with the demo state's notice that nothing is saved.
+        EXPECT_EQ(applyWithReceipt(form, transfer->TransferApplyBtn),
+                  (std::vector<std::string>{"TPrintSelectFrame", "TAfterPDFFrame", "TMsgDlgFrame"}));
+        EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
+        EXPECT_EQ(std::atoi(MainDB->getField(demoKey, "cnt").c_str()), stock - 1);
+        const std::vector<THoldingView> issued = holdingsOf(demoKey);
+        ASSERT_EQ(issued.size(), holdingsBefore + 1);
+        EXPECT_EQ(
+            std::count_if(issued.begin(), issued.end(), [person](const THoldingView& h) { return h.holder == person; }),
+            1);
+        std::vector<std::string> receipts = documentFiles();
+        ASSERT_EQ(receipts.size(), receiptsBefore.size() + 1) << "the issue's receipt is filed";
+        ASSERT_FALSE(opened.empty()) << "the receipt is opened";
+        for (const std::string& file : opened)
+            EXPECT_EQ(fs::path(file).extension(), ".pdf") << file;
+
+        // The return of that holding from the keys page's holders grid.
+        pageCallbacks().showPage(pgKeys, true);
+        ASSERT_TRUE(keysPage->keys().SelectItem(demoKey));
+        TKeyPageParts* parts = keyPageParts();
+        ASSERT_NE(parts, nullptr);
+        int row = -1;
+        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
+            if (parts->Holders.Rows[i].holding && parts->Holders.Rows[i].holding->holderId == person)
+                row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        parts->Holders.SelectRow(row);
+        ASSERT_TRUE(parts->Holders.TakeBackSelectedHolding());
+        EXPECT_EQ(transfer->panel().Order->Kind, 3);
+        transfer->PrintCheck->setChecked(true);
+        EXPECT_EQ(applyWithReceipt(form, transfer->TransferApplyBtn),
+                  (std::vector<std::string>{"TPrintSelectFrame", "TAfterPDFFrame", "TMsgDlgFrame"}));
+        EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
+        EXPECT_EQ(std::atoi(MainDB->getField(demoKey, "cnt").c_str()), stock);
+        EXPECT_EQ(holdingsOf(demoKey).size(), holdingsBefore);
+        receipts = documentFiles();
+        EXPECT_EQ(receipts.size(), receiptsBefore.size() + 2) << "the return's receipt is filed";
+
+        // The windows of the main menu.
+        const auto modalShown = [&form](const char* item) {
+            std::string shown;
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, &shown] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    shown = modal->metaObject()->className();
+                    poll->stop();
+                    if (auto* dialog = qobject_cast<QDialog*>(modal))
+                        dialog->reject();
+                    else
+                        modal->close();
+                    return;
+                }
+                TWindowFrame* top = form.TopModalFrame();
+                if (!top || !top->modalLoopRunning())
+                    return;
+                poll->stop();
+                shown = top->metaObject()->className();
+                top->CloseWithResult(kModalCancel);
+            });
+            poll->start(5);
+            menu(form, item);
+            poll->stop();
+            delete poll;
+            return shown;
+        };
+        for (const char* item : {"DemoTour1", "DemoTourStart1"}) {
+            menu(form, item);
+            ASSERT_NE(demoTour(), nullptr) << item;
+            EXPECT_TRUE(demoTour()->textPanel()->isVisible()) << item;
+            // Ending the tour tells the demo state once, in its message frame.
+            (void)applyWithReceipt(form, demoTour()->endButton());
+        }
+        menu(form, "ShowMem1");
+        ASSERT_NE(BasketForm(), nullptr);
+        EXPECT_TRUE(BasketForm()->isVisible());
+        ASSERT_TRUE(keysPage->keys().SelectItem(demoKey));
+        pageCallbacks().showPage(pgKeys, true);
+        ProgramWiringTest::key(form, Qt::Key_M, Qt::ControlModifier);
+        ASSERT_NE(BasketTableOfWindow(false), nullptr);
+        EXPECT_FALSE(BasketTableOfWindow(false)->isEmpty()) << "Ctrl+M put the key into the basket";
+        HideBasketForm();
+        EXPECT_FALSE(modalShown("Seek1").empty()) << "the search window";
+        // Bulk renaming and the settings are still refused by the rights of a database in the demo state.
+        (void)modalShown("MassRename1");
+        (void)modalShown("Settings1");
+
+        for (const std::string& text : texts(TMsgDlgType::Error))
+            EXPECT_EQ(text.find(lngNumberedText(183)), std::string::npos) << text;
+        open = realOpen;
+    });
+    releaseFindForm();
+    FreeBasketForm();
+}
+
 // The field catalogue is found where the running program looks for its system files.
 TEST_F(ProgramWiringTest, TheShippedFieldCatalogueLoads)
 {
@@ -1052,6 +1270,62 @@ TEST_F(ProgramWiringTest, TheDoorsPagePrintOpensThePrintDialog)
         EXPECT_TRUE(dialogShown);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
+}
+
+// The doors page as the start page: its keys grid goes to a key and issues it although the keys page was never
+// opened before; showing the key makes that page.
+TEST_F(ProgramWiringTest, TheDoorsPageAsStartPageGoesToAndIssuesAKeyBeforeTheKeysPageWasOpened)
+{
+    std::int32_t door = 0;
+    std::int32_t key = 0;
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openDB(base, "Data", "Clavora"));
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        TUpdateBracket update(db);
+        key = db.newRecord(kKeyKind);
+        db.setField(key, "n", "K 7");
+        db.setField(key, "cnt", "3");
+        db.setField(key, "total", "3");
+        door = db.newRecord(kDoorKind);
+        db.setField(door, "n", "Lager");
+        db.link(door, key, kDoorKind, kDoorKeyKind);
+        db.updateListText(key);
+        db.updateListText(door);
+        ASSERT_TRUE(db.setIniValue(0, "stic", "3"));
+        update.end();
+        access.end();
+        db.closeDB();
+    }
+    for (const bool issue : {false, true}) {
+        SCOPED_TRACE(issue ? "Ausgeben" : "go to key");
+        runProgram({"datapath=" + base}, [&](TClavoraForm& form) {
+            logIn(form, "", "");
+            ASSERT_TRUE(shellSession().LoggedIn);
+            EXPECT_EQ(pageCallbacks().currentPage(), pgDoors);
+            EXPECT_EQ(form.pageWidget(pgKeys), nullptr) << "the keys page was never opened";
+            auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(page->page().showItem(door));
+            ASSERT_EQ(page->page().KeyRowIds, std::vector<std::int32_t>{key});
+            if (issue) {
+                EXPECT_TRUE(page->page().KeysGridIssueKey(0));
+                EXPECT_EQ(pageCallbacks().currentPage(), pgTransfer);
+                auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+                ASSERT_NE(transfer, nullptr);
+                EXPECT_EQ(transfer->panel().Order->Kind, 2);
+                EXPECT_EQ(transfer->TransferKeyNameEd->text().toStdString(), "K 7");
+            } else {
+                EXPECT_TRUE(page->page().KeysGridGotoKey(0));
+                EXPECT_EQ(pageCallbacks().currentPage(), pgKeys);
+                EXPECT_EQ(CurrentPageItemId(), key);
+            }
+            EXPECT_NE(form.pageWidget(pgKeys), nullptr);
+            EXPECT_TRUE(texts(TMsgDlgType::Information).empty()) << texts(TMsgDlgType::Information).front();
+            EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+        });
+    }
 }
 
 // The basket: the main window's command shows and hides the window, "merken" puts the current record into it,

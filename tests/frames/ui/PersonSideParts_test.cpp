@@ -9,6 +9,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "frames/PersonListsUnit.h"
 #include "frames/PersonPhotoUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonSideParts.h"
@@ -335,6 +336,35 @@ TEST_F(PersonSidePartsTest, TheLogoutStepClosesThePhotoStoreWithAndWithoutThePag
     ASSERT_TRUE(OpenPhotoStore(false));
     PersonsPageLogout();
     EXPECT_EQ(PhotoStore(), nullptr);
+}
+
+// A re-login in the same run: the page made for the first user takes the next user's list view from the login's
+// step, and refreshes its list with it.
+TEST_F(PersonSidePartsTest, TheLoginStepGivesAMadePageTheUsersListView)
+{
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        first = db->newRecord(1);
+        db->setField(first, "n", "erster");
+        second = db->newRecord(1);
+        db->setField(second, "n", "zweiter");
+        ASSERT_TRUE(db->setIniValue(first, "PersonName", "1"));
+        ASSERT_TRUE(db->setIniValue(second, "PersonName", "4"));
+    }
+    SetPageFrame(pgPersons, page.get());
+    EXPECT_EQ(InstalledPersonListView(*db), kPersonViewDetail);
+    for (const auto& [user, view] : {std::pair{first, kPersonViewDeptFirst}, std::pair{second, kPersonViewWithFirm}}) {
+        storeSession().LoggedInUserId = user;
+        PersonsPageLoggedIn();
+        EXPECT_EQ(InstalledPersonListView(*db), view) << user;
+    }
+    SetPageFrame(pgPersons, nullptr);
+    storeSession().LoggedInUserId = first;
+    PersonsPageLoggedIn(); // without the page nothing is to do
+    EXPECT_EQ(InstalledPersonListView(*db), kPersonViewWithFirm);
 }
 
 // Key 31 is a grand master key of system 1 and key 30 a normal key of system 1 opening door 50; a key of system 2
