@@ -368,8 +368,14 @@ TEST_F(KeyHoldersTest, RevokingADamageIsRefusedWhileThePageEdits)
     setHoldings(30, entry(6, 0, "1|2024-01-02||||||||{G-D}"));
     show(30);
     holders.SelectRow(0);
-    int revoked = 0;
-    keyHoldingServices().notDamaged = [&](const TOwnerInfo&) { return ++revoked > 0; };
+    struct TCountRevokes : IKeyHoldingServices {
+        bool notDamaged(const TOwnerInfo&) override { return ++revoked > 0; }
+        void printLendControl(std::int64_t) override {}
+        bool editDetails(const TOwnerInfo*) override { return false; }
+        int revoked = 0;
+    } services;
+    const TScopedService<IKeyHoldingServices> installed(&services);
+    const int& revoked = services.revoked;
     viewState().setKeyEditMode(kKeyEditing);
     const int shownBefore = shownKeys;
     dialogs.answer(mrYes);
