@@ -2,6 +2,7 @@
 
 #include "frames/HeldKeysUnit.h"
 #include "shell/DoneTransfers.h"
+#include "shell/Services.h"
 #include "output/ItemTableOfAPerson.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "frames/ui/LinkedFilesFrameUnit.h"
@@ -35,19 +36,30 @@ THeldKeysTable heldKeysTable(std::int32_t person, bool ringContents, bool includ
     return result;
 }
 
+class THeldKeysSource : public IHeldKeysServices
+{
+public:
+    THeldKeysTable fillTable(std::int32_t person, bool ringContents, bool includeLost) override
+    {
+        return heldKeysTable(person, ringContents, includeLost);
+    }
+    void showLinkedFiles(std::int32_t person, const std::string& guid) override
+    {
+        ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
+    }
+    // Taking back everything: every holding of the person goes into the basket, which is shown.
+    bool takeBackAll(std::int32_t person) override
+    {
+        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
+        return transfers && AddTransfersToBasket(*transfers, true);
+    }
+    void chooseColumns() override { (void)ShowHandoverProtocolFields(ClavoraMainWindow()); }
+};
+
 } // namespace
 
 void installHeldKeysSource()
 {
-    THeldKeysServices& services = heldKeysServices();
-    services.fillTable = heldKeysTable;
-    services.showLinkedFiles = [](std::int32_t person, const std::string& guid) {
-        ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
-    };
-    // Taking back everything: every holding of the person goes into the basket, which is shown.
-    services.takeBackAll = [](std::int32_t person) {
-        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
-        return transfers && AddTransfersToBasket(*transfers, true);
-    };
-    services.chooseColumns = [] { (void)ShowHandoverProtocolFields(ClavoraMainWindow()); };
+    static THeldKeysSource source;
+    installService<IHeldKeysServices>(&source);
 }

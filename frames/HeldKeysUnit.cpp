@@ -72,12 +72,6 @@ constexpr int kLostKind = 5;
 
 } // namespace
 
-THeldKeysServices& heldKeysServices()
-{
-    static THeldKeysServices services;
-    return services;
-}
-
 void ShortenHeldKeysHeadings(std::vector<std::string>& heading)
 {
     static const std::array<std::pair<const char*, const char*>, 4> shortened{
@@ -138,8 +132,8 @@ void THeldKeys::FillKeyGrid(std::int32_t person)
     Person = person;
     Table = {};
     SelectedRow = -1;
-    if (const auto& fill = heldKeysServices().fillTable)
-        Table = fill(openDb() ? person : 0, viewState().ListBunchContent, ListLostKeys);
+    if (IHeldKeysServices* services = service<IHeldKeysServices>())
+        Table = services->fillTable(openDb() ? person : 0, viewState().ListBunchContent, ListLostKeys);
     Table.holdings.resize(Table.rows.size());
     if (!Table.rows.empty())
         ShortenHeldKeysHeadings(Table.rows.front());
@@ -266,12 +260,12 @@ bool THeldKeys::KeysView1Click()
 {
     if (RightDenied(gUserAuth, UserCanTextSettings))
         return false;
-    const auto& choose = heldKeysServices().chooseColumns;
-    if (!choose) {
+    IHeldKeysServices* services = service<IHeldKeysServices>();
+    if (!services) {
         (void)showInfo(notAvailableText());
         return false;
     }
-    choose();
+    services->chooseColumns();
     return true;
 }
 
@@ -382,8 +376,8 @@ bool THeldKeys::TakeBackAllMenu1Click()
         return false;
     }
     bool done = false;
-    if (const auto& takeBack = heldKeysServices().takeBackAll) {
-        done = takeBack(Person);
+    if (IHeldKeysServices* services = service<IHeldKeysServices>()) {
+        done = services->takeBackAll(Person);
     } else if (const auto& add = pageCallbacks().addHoldingToBasket) {
         for (const auto& holding : Table.holdings)
             if (holding && add(*holding, false))
@@ -411,8 +405,7 @@ bool THeldKeys::PrintReceipt1Click()
         (void)showError(getLoadErrorText(db));
         return false;
     }
-    const auto& print = heldKeysServices().printReceipt;
-    return print ? print(Person, *copy) : PrintHoldingReceipt(Person, *copy);
+    return PrintHoldingReceipt(Person, *copy);
 }
 
 bool THeldKeys::ShowReceipt1Click()
@@ -457,8 +450,8 @@ bool THeldKeys::AddLinkedFile1Click()
         description += "  " + holding->copyId;
     if (AddLinkedFileForHolding(Person, holding->date, holding->guid, description) == 0)
         return false;
-    if (const auto& show = heldKeysServices().showLinkedFiles)
-        show(Person, {});
+    if (IHeldKeysServices* services = service<IHeldKeysServices>())
+        services->showLinkedFiles(Person, {});
     return true;
 }
 
@@ -475,9 +468,9 @@ bool THeldKeys::ShowLinkedFiles1Click()
         (void)showInfo(ownTexts().text(2));
         return false;
     }
-    const auto& show = heldKeysServices().showLinkedFiles;
-    if (!show)
+    IHeldKeysServices* services = service<IHeldKeysServices>();
+    if (!services)
         return false;
-    show(Person, holding->guid);
+    services->showLinkedFiles(Person, holding->guid);
     return true;
 }

@@ -3,7 +3,7 @@
 // row per holding, the rows of the lending overview), the foot buttons and popup states, and the actions started
 // from a holding: going to the key, return and loss on the handover page, details, receipts, linked files and the
 // take-back of everything. The table itself is built by the document output (it is the lending overview's table);
-// this folder comes before it, so the output's installer hands the filling in through heldKeysServices().
+// this folder comes before it, so app/ hands the filling in as IHeldKeysServices.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,20 +19,21 @@ struct THeldKeysTable {
     std::vector<std::unique_ptr<TOwnerInfo>> holdings;
 };
 
-// Work of later folders the grid calls; the output folder's installer sets them.
-struct THeldKeysServices {
+// Work of later folders the grid calls; app/ installs it (shell/Services.h). While nobody did, the grid stays
+// empty, the column choice answers "not available yet" and the take-back falls back to the basket's page callbacks.
+class IHeldKeysServices
+{
+public:
+    virtual ~IHeldKeysServices() = default;
     // The lending overview's table of the person (person 0: the heading only).
-    std::function<THeldKeysTable(std::int32_t person, bool ringContents, bool includeLost)> fillTable;
+    virtual THeldKeysTable fillTable(std::int32_t person, bool ringContents, bool includeLost) = 0;
     // The person's linked files, the holding's row selected when guid is given.
-    std::function<void(std::int32_t person, const std::string& guid)> showLinkedFiles;
+    virtual void showLinkedFiles(std::int32_t person, const std::string& guid) = 0;
     // Every holding of the person into the basket for taking back, the basket shown; false when nothing went in.
-    std::function<bool(std::int32_t person)> takeBackAll;
-    // The single receipt of the holding (a copy); false when nothing was printed.
-    std::function<bool(std::int32_t person, const TOwnerInfo& holding)> printReceipt;
+    virtual bool takeBackAll(std::int32_t person) = 0;
     // The lending overview's column choice ("PrtFieldsLendCtrl"); the grid shows the columns at its next fill.
-    std::function<void()> chooseColumns;
+    virtual void chooseColumns() = 0;
 };
-THeldKeysServices& heldKeysServices();
 
 // What the key-holders page gives the grid.
 struct THeldKeysPageHooks {

@@ -43,6 +43,45 @@ public:
     std::vector<TStarted> started;
 };
 
+// The lending overview stand-in: the holdings of keys 30 and 31 held by the person, heading first; the linked files
+// and take-backs it was asked for.
+class THeldKeysStandIn : public IHeldKeysServices
+{
+public:
+    THeldKeysTable fillTable(std::int32_t person, bool ringContents, bool) override
+    {
+        THeldKeysTable table;
+        table.rows.push_back({"Schlüssel", "Kennung", "Schließanlage", "Anzahl", "Rückgabefrist"});
+        table.holdings.emplace_back();
+        for (std::int32_t key : {30, 31}) {
+            const auto list = person ? LoadHoldersOf(key, person, false) : nullptr;
+            for (int i = 0; list && i < list->count(); ++i) {
+                table.rows.push_back({MainDB->getDisplayName(key), list->at(i)->copyId, "", list->at(i)->quantity, ""});
+                table.holdings.push_back(list->at(i)->Clone());
+                if (ringContents) {
+                    table.rows.push_back({" > inside"});
+                    table.holdings.emplace_back();
+                }
+            }
+        }
+        return table;
+    }
+    void showLinkedFiles(std::int32_t person, const std::string& guid) override
+    {
+        linkedShown.push_back(std::to_string(person) + ":" + guid);
+    }
+    bool takeBackAll(std::int32_t person) override
+    {
+        takenBack.push_back(person);
+        return true;
+    }
+    void chooseColumns() override { ++chosen; }
+
+    std::vector<std::string> linkedShown;
+    std::vector<std::int32_t> takenBack;
+    int chosen = 0;
+};
+
 class HeldKeysTest : public FramesDbTest
 {
 protected:
@@ -54,32 +93,12 @@ protected:
             d.setField(kim, "n", "Kim");
         });
         SetPageFrame(pgTransfer, &transfer);
-        // The lending overview stand-in: the holdings of keys 30 and 31 held by the person, heading first.
-        heldKeysServices().fillTable = [this](std::int32_t person, bool ringContents, bool) {
-            THeldKeysTable table;
-            table.rows.push_back({"Schlüssel", "Kennung", "Schließanlage", "Anzahl", "Rückgabefrist"});
-            table.holdings.emplace_back();
-            for (std::int32_t key : {30, 31}) {
-                const auto list = person ? LoadHoldersOf(key, person, false) : nullptr;
-                for (int i = 0; list && i < list->count(); ++i) {
-                    table.rows.push_back({db->getDisplayName(key), list->at(i)->copyId, "", list->at(i)->quantity, ""});
-                    table.holdings.push_back(list->at(i)->Clone());
-                    if (ringContents) {
-                        table.rows.push_back({" > inside"});
-                        table.holdings.emplace_back();
-                    }
-                }
-            }
-            return table;
-        };
-        heldKeysServices().showLinkedFiles = [this](std::int32_t person, const std::string& guid) {
-            linkedShown.push_back(std::to_string(person) + ":" + guid);
-        };
+        installService<IHeldKeysServices>(&services);
     }
     void TearDown() override
     {
         SetPageFrame(pgTransfer, nullptr);
-        heldKeysServices() = {};
+        installService<IHeldKeysServices>(nullptr);
         FramesDbTest::TearDown();
     }
     void change(const std::function<void(TMiniDB&)>& work)
@@ -96,9 +115,9 @@ protected:
     std::string lastMessage() const { return dialogs.requests().empty() ? "" : dialogs.last().text; }
 
     TFakeTransferPage transfer;
+    THeldKeysStandIn services;
     THeldKeys grid;
     std::int32_t kim = 0;
-    std::vector<std::string> linkedShown;
 };
 
 TEST_F(HeldKeysTest, APersonWithoutHoldingsShowsTheShortenedHeadingOnly)
@@ -212,7 +231,7 @@ TEST_F(HeldKeysTest, GuidRepairSavesTheHolderListAndFindsTheHoldingAgain)
     grid.FillKeyGrid(kim);
     grid.SelectRow(1);
     EXPECT_FALSE(grid.ShowLinkedFiles1Click());
-    EXPECT_TRUE(linkedShown.empty());
+    EXPECT_TRUE(services.linkedShown.empty());
     EXPECT_NE(lastMessage().find("keine Einträge gefunden"), std::string::npos);
 
     TOwnerInfo* holding = grid.SelectedHolding(true);
@@ -222,7 +241,7 @@ TEST_F(HeldKeysTest, GuidRepairSavesTheHolderListAndFindsTheHoldingAgain)
     EXPECT_EQ(holding->guid, guid);
     EXPECT_EQ(grid.SelectedRow, 1);
     EXPECT_TRUE(grid.ShowLinkedFiles1Click());
-    EXPECT_EQ(linkedShown, std::vector<std::string>{std::to_string(kim) + ":" + guid});
+    EXPECT_EQ(services.linkedShown, std::vector<std::string>{std::to_string(kim) + ":" + guid});
 }
 
 TEST_F(HeldKeysTest, TheIssueMenuNamesTheKeysPagesKey)
@@ -311,6 +330,7 @@ TEST_F(HeldKeysTest, CommandsWithoutTheirServiceSayThatTheyAreNotAvailable)
     grid.FillKeyGrid(kim);
     grid.SelectRow(1);
     pageCallbacks().addHoldingToBasket = nullptr;
+    installService<IHeldKeysServices>(nullptr);
     const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
         {"take back all", [&] { return grid.TakeBackAllMenu1Click(); }},
         {"details", [&] { return grid.EdKeyDetails1Click(); }},
@@ -325,17 +345,11 @@ TEST_F(HeldKeysTest, CommandsWithoutTheirServiceSayThatTheyAreNotAvailable)
         EXPECT_EQ(lastMessage(), notAvailableText()) << name;
     }
 
-    std::vector<std::int32_t> takenBack;
-    heldKeysServices().takeBackAll = [&](std::int32_t person) {
-        takenBack.push_back(person);
-        return true;
-    };
-    int chosen = 0;
-    heldKeysServices().chooseColumns = [&] { ++chosen; };
+    installService<IHeldKeysServices>(&services);
     EXPECT_TRUE(grid.TakeBackAllMenu1Click());
-    EXPECT_EQ(takenBack, std::vector<std::int32_t>{kim});
+    EXPECT_EQ(services.takenBack, std::vector<std::int32_t>{kim});
     EXPECT_TRUE(grid.KeysView1Click());
-    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(services.chosen, 1);
 }
 
 // Key 31 is a grand master key of system 1; key 30 is a normal key of system 1; key 60 is of system 2.

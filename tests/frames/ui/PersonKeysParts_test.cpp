@@ -85,6 +85,29 @@ public:
     std::vector<std::optional<TPrintContent>> contents;
 };
 
+// The lending overview stand-in: a heading and one row per holding of keys 30 and 31; nothing else is asked for.
+class THeldKeysStandIn : public IHeldKeysServices
+{
+public:
+    THeldKeysTable fillTable(std::int32_t person, bool, bool) override
+    {
+        THeldKeysTable table;
+        table.rows.push_back({"Schlüssel", "Kennung", "Anzahl", "Rückgabefrist"});
+        table.holdings.emplace_back();
+        for (std::int32_t key : {30, 31}) {
+            const auto list = person ? LoadHoldersOf(key, person, false) : nullptr;
+            for (int i = 0; list && i < list->count(); ++i) {
+                table.rows.push_back({MainDB->getDisplayName(key), list->at(i)->copyId, list->at(i)->quantity, ""});
+                table.holdings.push_back(list->at(i)->Clone());
+            }
+        }
+        return table;
+    }
+    void showLinkedFiles(std::int32_t, const std::string&) override {}
+    bool takeBackAll(std::int32_t) override { return false; }
+    void chooseColumns() override {}
+};
+
 class PersonKeysPartsTest : public FramesDbTest
 {
 protected:
@@ -106,20 +129,7 @@ protected:
             d.setField(31, "own", HolderKeyOf(kHolderPerson, kim) + "=1|2024-01-02|||D-8|K2||||{G-31}");
         });
         db->rebuildListTexts();
-        // The lending overview stand-in: a heading and one row per holding of keys 30 and 31.
-        heldKeysServices().fillTable = [this](std::int32_t person, bool, bool) {
-            THeldKeysTable table;
-            table.rows.push_back({"Schlüssel", "Kennung", "Anzahl", "Rückgabefrist"});
-            table.holdings.emplace_back();
-            for (std::int32_t key : {30, 31}) {
-                const auto list = person ? LoadHoldersOf(key, person, false) : nullptr;
-                for (int i = 0; list && i < list->count(); ++i) {
-                    table.rows.push_back({db->getDisplayName(key), list->at(i)->copyId, list->at(i)->quantity, ""});
-                    table.holdings.push_back(list->at(i)->Clone());
-                }
-            }
-            return table;
-        };
+        installService<IHeldKeysServices>(&heldKeys);
         SetPageFrame(pgTransfer, &transfer);
         SetPageFrame(pgKeys, &keysPage);
         installService<IReceiptPrinting>(&printing);
@@ -137,7 +147,7 @@ protected:
         SetPageFrame(pgTransfer, nullptr);
         SetPageFrame(pgKeys, nullptr);
         installService<IReceiptPrinting>(nullptr);
-        heldKeysServices() = {};
+        installService<IHeldKeysServices>(nullptr);
         pageCallbacks().showPage = nullptr;
         pageCallbacks().addHoldingToBasket = nullptr;
         PersonTerm = {};
@@ -166,6 +176,7 @@ protected:
     std::string lastMessage() const { return dialogs.requests().empty() ? "" : dialogs.last().text; }
 
     TFakeTransferPage transfer;
+    THeldKeysStandIn heldKeys;
     TFakeKeysPage keysPage;
     TRecordingPrintService printing;
     std::unique_ptr<TFramePersonsView> page;
@@ -246,15 +257,19 @@ TEST_F(PersonKeysPartsTest, ThePopupFollowsTheRowAndTakesEverythingBack)
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_FALSE(grid->ShowReceipt1->isEnabled()) << "no receipt filed";
 
-    grid->TakeBackAllMenu1->trigger();
-    EXPECT_EQ(lastMessage(), notAvailableText());
-    std::vector<std::string> basket;
-    pageCallbacks().addHoldingToBasket = [&](const TOwnerInfo& holding, bool) {
-        basket.push_back(holding.guid);
-        return true;
-    };
-    grid->TakeBackAllMenu1->trigger();
-    EXPECT_EQ(basket, (std::vector<std::string>{"{G-30}", "{G-31}"}));
+    // Without the take-back service the holdings go into the basket one by one, when the basket is there.
+    {
+        TScopedService<IHeldKeysServices> withoutTakeBack(nullptr);
+        grid->TakeBackAllMenu1->trigger();
+        EXPECT_EQ(lastMessage(), notAvailableText());
+        std::vector<std::string> basket;
+        pageCallbacks().addHoldingToBasket = [&](const TOwnerInfo& holding, bool) {
+            basket.push_back(holding.guid);
+            return true;
+        };
+        grid->TakeBackAllMenu1->trigger();
+        EXPECT_EQ(basket, (std::vector<std::string>{"{G-30}", "{G-31}"}));
+    }
 
     grid->ListBunchContent1->trigger();
     EXPECT_TRUE(viewState().ListBunchContent);
