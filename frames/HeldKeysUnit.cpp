@@ -107,14 +107,14 @@ THeldKeys::~THeldKeys() = default;
 
 void THeldKeys::changed()
 {
-    if (Page.changed)
-        Page.changed();
+    if (Page)
+        Page->changed();
 }
 
 void THeldKeys::refresh()
 {
-    if (Page.refresh)
-        Page.refresh();
+    if (Page)
+        Page->refresh();
     else
         FillKeyGrid(Person);
 }
@@ -279,8 +279,7 @@ bool THeldKeys::startHandover(int kind)
 {
     if (!CheckLoggedInAndSaved())
         return false;
-    const std::int32_t count = Page.changeCount ? Page.changeCount() : FilledChangeCount;
-    if (!ReloadAndCheckCount(count))
+    if (!ReloadAndCheckCount(FilledChangeCount))
         return false;
     if (RightDenied(gUserAuth, kind == kReturnKind ? UserCanKeyReturn : UserCanKeyLost))
         return false;
@@ -325,13 +324,13 @@ TIssuePopupLook THeldKeys::IssuePopupPopup() const
 
 bool THeldKeys::IssueKey1Click()
 {
-    return viewState().CurrentKeyId() != 0 && Page.issueCurrentKey && Page.issueCurrentKey();
+    return viewState().CurrentKeyId() != 0 && Page && Page->issueCurrentKey();
 }
 
 void THeldKeys::SelectOtherKey1Click()
 {
-    if (Page.showKeysPage)
-        Page.showKeysPage();
+    if (Page)
+        Page->showKeysPage();
 }
 
 THeldKeysPopupLook THeldKeys::MaMatchingKeysPopupPopup()
@@ -359,8 +358,8 @@ bool THeldKeys::EdKeyDetails1Click()
         return false;
     if (!services->editDetails(holding))
         return false;
-    if (Page.showItem)
-        Page.showItem(Person);
+    if (Page)
+        Page->showItem(Person);
     else
         FillKeyGrid(Person);
     RefreshAllViews(true);

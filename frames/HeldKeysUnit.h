@@ -5,7 +5,6 @@
 // take-back of everything. The table itself is built by the document output (it is the lending overview's table);
 // this folder comes before it, so app/ hands the filling in as IHeldKeysServices.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,14 +34,22 @@ public:
     virtual void chooseColumns() = 0;
 };
 
-// What the key-holders page gives the grid.
-struct THeldKeysPageHooks {
-    std::function<void()> refresh;                 // the page's Refresh (the grid is filled again)
-    std::function<std::int32_t()> changeCount;     // the database's reload counter at the page's last refresh
-    std::function<void()> changed;                 // rows, selection or button states changed
-    std::function<bool()> issueCurrentKey;         // the keys page's issue of its current key
-    std::function<void()> showKeysPage;            // the keys page forward (to choose another key)
-    std::function<void(std::int32_t id)> showItem; // the page shows the person again
+// What the key-holders page gives the grid; without a page (null) the grid fills itself again where the page would
+// show the person again, and the keys page's commands do nothing.
+class IHeldKeysPage
+{
+public:
+    virtual ~IHeldKeysPage() = default;
+    // Rows, selection or button states changed.
+    virtual void changed() = 0;
+    // The page's Refresh (the grid is filled again).
+    virtual void refresh() = 0;
+    // The keys page's issue of its current key.
+    virtual bool issueCurrentKey() = 0;
+    // The keys page forward (to choose another key).
+    virtual void showKeysPage() = 0;
+    // The page shows the person again.
+    virtual void showItem(std::int32_t id) = 0;
 };
 
 struct THeldKeysFootLook {
@@ -85,13 +92,13 @@ public:
     THeldKeys(const THeldKeys&) = delete;
     THeldKeys& operator=(const THeldKeys&) = delete;
 
-    THeldKeysPageHooks Page;
+    IHeldKeysPage* Page = nullptr;
     std::int32_t Person = 0;
     bool ListLostKeys = false; // ListLostKeys1, hidden and unchecked
     THeldKeysTable Table;
     int SelectedRow = -1; // index into Table.rows, -1 none
     THeldKeysFootLook Foot;
-    // The change count of the last fill, used when the page gives none.
+    // The database's reload counter at the last fill; a handover is refused when the data changed since.
     std::int32_t FilledChangeCount = 0;
 
     void FillKeyGrid(std::int32_t person);

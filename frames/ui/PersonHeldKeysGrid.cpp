@@ -100,8 +100,6 @@ TPersonHeldKeysGrid::TPersonHeldKeysGrid(QObject* owner, QWidget* titlePlace, QW
     IssueKey1 = action(IssuePopup, "IssueKey1", "");
     SelectOtherKey1 = action(IssuePopup, "SelectOtherKey1", "anderen Schlüssel auswählen");
 
-    m_model.Page.changed = [this] { apply(); };
-
     connect(KeyGridTable, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!m_applying)
             m_model.SelectRow(row < 0 ? -1 : row + 1);
@@ -143,7 +141,8 @@ TPersonHeldKeysGrid::TPersonHeldKeysGrid(QObject* owner, QWidget* titlePlace, QW
 
 TPersonHeldKeysGrid::~TPersonHeldKeysGrid()
 {
-    m_model.Page = {};
+    // The page's parts outlive the grid by no more than this: nothing reaches them from here on.
+    m_model.Page = nullptr;
 }
 
 void TPersonHeldKeysGrid::applyLanguage()

@@ -1,7 +1,7 @@
 #pragma once
 // The held-keys block of the key-holders page: the title "besitzt folgende Schlüssel:", KeyGridTable with its popup
 // MaMatchingKeysPopup, the foot buttons GotoKeyBtn, ReturnBtn and LostBtn, and the popup of the page's issue button.
-// What it shows and does is decided by THeldKeys (frames/HeldKeysUnit.h); the page's hooks fill it.
+// What it shows and does is decided by THeldKeys (frames/HeldKeysUnit.h); the page's parts are its IHeldKeysPage.
 #include "frames/HeldKeysUnit.h"
 
 #include <QObject>
@@ -23,7 +23,7 @@ class TPersonHeldKeysGrid : public QObject
     Q_OBJECT
 public:
     // Builds the title into titlePlace, the grid into gridPlace and the buttons into footPlace (each has an empty
-    // box layout) and opens IssuePopup from issueBtn. The model's page hooks are the caller's to set.
+    // box layout) and opens IssuePopup from issueBtn. The model's page is the caller's to set.
     TPersonHeldKeysGrid(QObject* owner, QWidget* titlePlace, QWidget* gridPlace, QWidget* footPlace,
                         QToolButton* issueBtn);
     ~TPersonHeldKeysGrid() override;

@@ -34,24 +34,14 @@ TFramePersonsView* personsPage()
 }
 
 // What the parts keep beside their widgets: the grid and the template of the last list print.
-class TPersonKeysParts : public QObject, public IPersonPageParts
+class TPersonKeysParts : public QObject, public IPersonPageParts, public IHeldKeysPage
 {
 public:
     explicit TPersonKeysParts(TFramePersonsView& page) : QObject(&page), Page(page)
     {
         setObjectName(QStringLiteral("PersonKeysParts"));
         Grid = new TPersonHeldKeysGrid(this, page.KeysTitelPanel, page.KeyGrid, page.KeysFootPanel, page.IssueBtn);
-        THeldKeysPageHooks& hooks = Grid->model().Page;
-        hooks.refresh = [&page] { page.persons().Refresh(); };
-        hooks.issueCurrentKey = [] {
-            IKeysPageActions* keys = serviceOrNotice<IKeysPageActions>();
-            return keys && keys->IssueCurrentKey();
-        };
-        hooks.showKeysPage = [] {
-            if (const auto& show = pageCallbacks().showPage)
-                show(pgKeys, true);
-        };
-        hooks.showItem = [&page](std::int32_t id) { page.persons().ShowItem(id); };
+        Grid->model().Page = this;
         connectListViews();
     }
 
@@ -139,6 +129,21 @@ public:
     void applyPersonsTerms() override { applyTerms(); }
     bool holdingsGridFocused() const override { return Grid->KeyGridTable->hasFocus(); }
     TOwnerInfo* selectedHolding() override { return Grid->model().SelectedHolding(false); }
+
+    // ---- what the page gives its held-keys grid ----
+    void changed() override { Grid->apply(); }
+    void refresh() override { Page.persons().Refresh(); }
+    bool issueCurrentKey() override
+    {
+        IKeysPageActions* keys = serviceOrNotice<IKeysPageActions>();
+        return keys && keys->IssueCurrentKey();
+    }
+    void showKeysPage() override
+    {
+        if (const auto& show = pageCallbacks().showPage)
+            show(pgKeys, true);
+    }
+    void showItem(std::int32_t id) override { Page.persons().ShowItem(id); }
 };
 
 } // namespace

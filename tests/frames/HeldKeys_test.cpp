@@ -186,7 +186,7 @@ TEST_F(HeldKeysTest, ReturnIsRefusedAfterAChangeSinceTheRefresh)
     hold(30, "1|2024-03-04|||D-7|K1|{G-9}");
     grid.FillKeyGrid(kim);
     grid.SelectRow(1);
-    grid.Page.changeCount = [this] { return db->reloadCounter() - 1; };
+    grid.FilledChangeCount = db->reloadCounter() - 1;
     EXPECT_FALSE(grid.ReturnBtnClick());
     EXPECT_TRUE(transfer.started.empty());
 }
