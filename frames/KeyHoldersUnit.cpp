@@ -99,14 +99,14 @@ TKeyHolders::~TKeyHolders() = default;
 
 void TKeyHolders::changed()
 {
-    if (Page.changed)
-        Page.changed();
+    if (View.changed)
+        View.changed();
 }
 
 void TKeyHolders::showPage()
 {
-    if (Page.showPage)
-        Page.showPage();
+    if (Page)
+        Page->showPage();
 }
 
 bool TKeyHolders::ShowIssueTimes()
@@ -312,8 +312,8 @@ bool TKeyHolders::EnsureHoldingGuid(TOwnerInfo*& holding)
     std::string guid;
     if (!AssignGuidToHolding(holding, guid))
         return false;
-    if (Page.refresh)
-        Page.refresh();
+    if (Page)
+        Page->refresh();
     else
         FillHoldersGrid();
     for (std::size_t i = 0; !guid.empty() && i < Rows.size(); ++i)
@@ -412,8 +412,8 @@ bool TKeyHolders::NotDamaged1Click()
     if (!services)
         return false;
     const bool done = services->notDamaged(*holding);
-    if (Page.showKey)
-        (void)Page.showKey(viewState().CurrentKeyId());
+    if (Page)
+        (void)Page->showKey(viewState().CurrentKeyId());
     return done;
 }
 
@@ -423,11 +423,11 @@ bool TKeyHolders::KeyTransferBtnClick()
     TMiniDB* db = openDb();
     if (key == 0 || !db || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
-    const std::string available = Page.availableText ? Page.availableText() : std::string();
+    const std::string available = Page ? Page->availableText() : std::string();
     if (!trimBlanks(std::string_view(available)).empty() && integerOr0(available) < 1 && WarnNegativeStock(key) &&
         msgDlg(CoreText(111), TMsgDlgType::Error, mbYes | mbCancel) != mrYes)
         return false;
-    std::int32_t cabinet = Page.currentCabinet ? Page.currentCabinet() : 0;
+    std::int32_t cabinet = Page ? Page->currentCabinet() : 0;
     if (cabinet == 0) {
         TItemList cabinets;
         db->getLinks(key, 8, cabinets);
@@ -535,7 +535,7 @@ bool TKeyHolders::makeKeyCurrent(std::int32_t key)
     if (viewState().KeyEditMode() != kKeyViewMode || key == 0)
         return false;
     if (viewState().CurrentKeyId() != key) {
-        if (!Page.showKey || !Page.showKey(key))
+        if (!Page || !Page->showKey(key))
             return false;
         if (viewState().CurrentKeyId() != key)
             return false;
@@ -559,8 +559,8 @@ std::uint8_t TKeyHolders::SelectKeyHolding(std::int32_t key, std::int32_t holder
         for (std::size_t i = 0; i < Rows.size(); ++i)
             if (counts(Rows[i])) {
                 SelectRow(static_cast<int>(i));
-                if (Page.focusGrid)
-                    Page.focusGrid();
+                if (View.focusGrid)
+                    View.focusGrid();
                 return;
             }
     };
@@ -590,8 +590,8 @@ bool TKeyHolders::SelectHoldingByGuid(std::int32_t key, const std::string& guid,
     for (std::size_t i = 0; !guid.empty() && i < Rows.size(); ++i)
         if (Rows[i].holding && Rows[i].holding->guid == guid) {
             SelectRow(static_cast<int>(i));
-            if (Page.focusGrid)
-                Page.focusGrid();
+            if (View.focusGrid)
+                View.focusGrid();
             found = true;
             break;
         }

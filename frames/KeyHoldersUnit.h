@@ -56,16 +56,29 @@ struct TKeyOwnersPopupLook {
     bool showReceiptEnabled = false;
 };
 
-// What the grid needs of the keys page; the page sets these when it makes the grid.
-struct TKeyHoldersPageHooks {
-    std::function<bool(std::int32_t key)> showKey;   // ShowKey; true when the key is current afterwards
-    std::function<void()> refresh;                   // the page's Refresh (reload and show the key again)
-    std::function<void()> showPage;                  // brings the keys page forward
-    std::function<std::string()> availableText;      // the text of KeyInventoryEd
-    std::function<std::int32_t()> currentCabinet;    // the cabinet of the current cabinet row, 0 for none
-    std::function<void()> focusGrid;                 // the grid takes the focus
-    std::function<void()> changed;                   // the rows, selection or actions changed
-    std::function<void(std::int32_t id)> showPerson; // after holding edits: the key-holders page refreshes
+// What the grid needs of the keys page; the page's parts give it when they make the grid. Without a page (null) no
+// key is shown again, the grid reads its own data again and no cabinet or stock is preset.
+class IKeyHoldersPage
+{
+public:
+    virtual ~IKeyHoldersPage() = default;
+    // ShowKey; true when the key is current afterwards.
+    virtual bool showKey(std::int32_t key) = 0;
+    // The page's Refresh (reload and show the key again).
+    virtual void refresh() = 0;
+    // Brings the keys page forward.
+    virtual void showPage() = 0;
+    // The text of KeyInventoryEd.
+    virtual std::string availableText() = 0;
+    // The cabinet of the current cabinet row, 0 for none.
+    virtual std::int32_t currentCabinet() = 0;
+};
+
+// What the grid's widget takes from the model. Hooks, because they change at run time: the widget binds them while
+// it exists and goes before the model (the parts free their views first).
+struct TKeyHoldersViewHooks {
+    std::function<void()> focusGrid; // the grid takes the focus
+    std::function<void()> changed;   // the rows, selection or actions changed
 };
 
 // The handover folder's work the holding actions call; app/ installs it (shell/Services.h), and each action answers
@@ -90,7 +103,8 @@ public:
     TKeyHolders(const TKeyHolders&) = delete;
     TKeyHolders& operator=(const TKeyHolders&) = delete;
 
-    TKeyHoldersPageHooks Page;
+    IKeyHoldersPage* Page = nullptr;
+    TKeyHoldersViewHooks View;
 
     // The holdings of the current key as last loaded, and the rows the grid shows (at least one, possibly empty).
     std::unique_ptr<TOwnersInfoList> Holders;

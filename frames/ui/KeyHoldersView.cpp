@@ -102,8 +102,8 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
     KeyFoundBtn = button(Foot, row, "KeyFoundBtn", "Wiedergefunden");
     row->addStretch(1);
 
-    m_model.Page.changed = [this] { apply(); };
-    m_model.Page.focusGrid = [this] { OwnersGrid->setFocus(); };
+    m_model.View.changed = [this] { apply(); };
+    m_model.View.focusGrid = [this] { OwnersGrid->setFocus(); };
 
     connect(OwnerSeekEd, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_applying)
@@ -149,8 +149,8 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
 
 TKeyHoldersView::~TKeyHoldersView()
 {
-    m_model.Page.changed = nullptr;
-    m_model.Page.focusGrid = nullptr;
+    m_model.View.changed = nullptr;
+    m_model.View.focusGrid = nullptr;
 }
 
 void TKeyHoldersView::applyLanguage()

@@ -33,6 +33,42 @@ void addTo(QWidget* place, QWidget* widget)
         place->layout()->addWidget(widget);
 }
 
+// The page as the parts see it.
+class TKeyPartsAccess : public IKeyPartsPage
+{
+public:
+    explicit TKeyPartsAccess(TFrameKeysView& page) : m_page(page), m_keys(page.keys()) {}
+
+    bool showKey(std::int32_t id) override
+    {
+        m_keys.ShowItem(id);
+        return m_page.currentKey() == id;
+    }
+    void refresh() override { m_keys.Refresh(); }
+    void showPage() override
+    {
+        if (const auto& show = pageCallbacks().showPage)
+            show(pgKeys, true);
+    }
+    std::string availableText() override { return m_page.KeyInventoryEd->text().toStdString(); }
+    std::int32_t currentCabinet() override { return m_keys.CabRows ? m_keys.CabRows->currentCabinet() : 0; }
+    std::string keyNameText() override { return m_page.KeyNameEd->text().toStdString(); }
+    std::int32_t selectedKeySystem() override { return valueNumber(m_keys, "ks"); }
+    int selectedKeyType() override { return static_cast<int>(valueNumber(m_keys, "kt")); }
+    void setKeySystemEnabled(bool on) override
+    {
+        m_keys.KeysLook.systemEnabled = on;
+        m_page.KeyKeysystemCombo->setEnabled(on);
+    }
+    bool unsavedChangesRefused() override { return CheckUnsavedChanges(); }
+    std::vector<std::int32_t> listedKeys() override { return m_keys.ListedIds(); }
+    void linkSourceChanged(std::int32_t source) override { m_keys.LinkSource = source; }
+
+private:
+    TFrameKeysView& m_page;
+    TFrameKeys& m_keys;
+};
+
 // The parts as the page sees them; a child of the parts, so that it lives as long as they do.
 class TKeyPartsBinding : public QObject, public IKeyPageParts
 {
@@ -80,31 +116,8 @@ private:
 void InstallKeyPageParts(TFrameKeysView& page)
 {
     TFrameKeys& keys = page.keys();
-    TKeyPartsPage access;
-    access.page = &page;
-    access.showKey = [&page](std::int32_t id) {
-        page.keys().ShowItem(id);
-        return page.currentKey() == id;
-    };
-    access.refresh = [&keys] { keys.Refresh(); };
-    access.showPage = [] {
-        if (const auto& show = pageCallbacks().showPage)
-            show(pgKeys, true);
-    };
-    access.availableText = [&page] { return page.KeyInventoryEd->text().toStdString(); };
-    access.keyNameText = [&page] { return page.KeyNameEd->text().toStdString(); };
-    access.currentCabinet = [&keys] { return keys.CabRows ? keys.CabRows->currentCabinet() : 0; };
-    access.selectedKeySystem = [&keys] { return valueNumber(keys, "ks"); };
-    access.selectedKeyType = [&keys] { return static_cast<int>(valueNumber(keys, "kt")); };
-    access.setKeySystemEnabled = [&page, &keys](bool on) {
-        keys.KeysLook.systemEnabled = on;
-        page.KeyKeysystemCombo->setEnabled(on);
-    };
-    access.unsavedChangesRefused = [] { return CheckUnsavedChanges(); };
-    access.listedKeys = [&keys] { return keys.ListedIds(); };
-    access.linkSourceChanged = [&keys](std::int32_t source) { keys.LinkSource = source; };
-
-    auto* parts = new TKeyPageParts(std::move(access), keys.LinkDoorsFrame, keys.LinkCylsFrame, keys.LinkGroupsFrame);
+    auto* parts = new TKeyPageParts(&page, std::make_unique<TKeyPartsAccess>(page), keys.LinkDoorsFrame,
+                                    keys.LinkCylsFrame, keys.LinkGroupsFrame);
     addTo(page.HoldersPanel, parts->HoldersView);
     addTo(page.FootPanel, parts->HoldersView->Foot);
     addTo(page.LinkKeysSheet, parts->RingView);

@@ -24,27 +24,25 @@ TKeyPageParts* keyPageParts()
     return gParts;
 }
 
-TKeyPageParts::TKeyPageParts(TKeyPartsPage page, TLinkingFrame& doors, TLinkingFrame& cylinders, TLinkingFrame& groups)
-    : QObject(page.page), Page(std::move(page)), Links(doors, cylinders, groups)
+TKeyPageParts::TKeyPageParts(QWidget* page, std::unique_ptr<IKeyPartsPage> access, TLinkingFrame& doors,
+                             TLinkingFrame& cylinders, TLinkingFrame& groups)
+    : QObject(page), Page(std::move(access)), Links(doors, cylinders, groups)
 {
     setObjectName(QStringLiteral("KeyPageParts"));
     Links.InitFrames();
     Links.Holders = &Holders;
 
-    Holders.Page.showKey = Page.showKey;
-    Holders.Page.refresh = Page.refresh;
-    Holders.Page.showPage = Page.showPage;
-    Holders.Page.availableText = Page.availableText;
-    Holders.Page.currentCabinet = Page.currentCabinet;
+    Holders.Page = Page.get();
 
-    Links.Page.showKey = Page.showKey;
-    Links.Page.selectedKeySystem = Page.selectedKeySystem;
-    Links.Page.selectedKeyType = Page.selectedKeyType;
-    Links.Page.setKeySystemEnabled = Page.setKeySystemEnabled;
-    Links.Page.unsavedChangesRefused = Page.unsavedChangesRefused;
+    IKeyPartsPage& keysPage = *Page;
+    Links.Page.showKey = [&keysPage](std::int32_t key) { return keysPage.showKey(key); };
+    Links.Page.selectedKeySystem = [&keysPage] { return keysPage.selectedKeySystem(); };
+    Links.Page.selectedKeyType = [&keysPage] { return keysPage.selectedKeyType(); };
+    Links.Page.setKeySystemEnabled = [&keysPage](bool on) { keysPage.setKeySystemEnabled(on); };
+    Links.Page.unsavedChangesRefused = [&keysPage] { return keysPage.unsavedChangesRefused(); };
 
-    Print.Page.listedKeys = Page.listedKeys;
-    Print.Page.keyNameText = Page.keyNameText;
+    Print.Page.listedKeys = [&keysPage] { return keysPage.listedKeys(); };
+    Print.Page.keyNameText = [&keysPage] { return keysPage.keyNameText(); };
     Print.Page.ringKeys = [this] {
         std::vector<std::int32_t> keys;
         for (const TLinkLine& line : Links.RingKeys)
@@ -53,11 +51,11 @@ TKeyPageParts::TKeyPageParts(TKeyPartsPage page, TLinkingFrame& doors, TLinkingF
     };
     Print.Page.holderTable = [this] { return Holders.TableRows(); };
 
-    HoldersView = new TKeyHoldersView(Page.page, Holders);
-    RingView = new TKeyRingListView(Page.page, Links);
+    HoldersView = new TKeyHoldersView(page, Holders);
+    RingView = new TKeyRingListView(page, Links);
     connect(HoldersView, &TKeyHoldersView::printOwnersRequested, this, [this] { (void)Print.PrintHolderList(); });
 
-    PrintPopup = new QMenu(Page.page);
+    PrintPopup = new QMenu(page);
     PrintPopup->setObjectName(QStringLiteral("PrintPopup"));
     PrintKeyListsMenu = PrintPopup->addAction(QString::fromUtf8("Schlüssel-Liste ..."));
     PrintKeyListsMenu->setObjectName(QStringLiteral("PrintKeyListsMenu"));
@@ -119,7 +117,7 @@ void TKeyPageParts::PrintPopupPopup()
 
 void TKeyPageParts::KeyPrintBtnClick()
 {
-    if (Page.unsavedChangesRefused && Page.unsavedChangesRefused())
+    if (Page->unsavedChangesRefused())
         return;
     PrintPopup->popup(QCursor::pos());
 }
@@ -132,15 +130,13 @@ bool TKeyPageParts::linkEditClicked(TLinkingFrame& frame)
 void TKeyPageParts::CopyLinksMenuClick()
 {
     (void)Links.CopyLinksMenuClick();
-    if (Page.linkSourceChanged)
-        Page.linkSourceChanged(Links.LinkSource);
+    Page->linkSourceChanged(Links.LinkSource);
 }
 
 void TKeyPageParts::PasteLinksMenuClick()
 {
     (void)Links.PasteLinksMenuClick();
-    if (Page.linkSourceChanged)
-        Page.linkSourceChanged(Links.LinkSource);
+    Page->linkSourceChanged(Links.LinkSource);
 }
 
 bool KeysPageShowHolding(std::int32_t key, std::int32_t holder)

@@ -10,7 +10,7 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,32 +20,33 @@ class QWidget;
 class TKeyHoldersView;
 class TKeyRingListView;
 
-// What the parts need of the keys page.
-struct TKeyPartsPage {
-    QWidget* page = nullptr;
-    std::function<bool(std::int32_t key)> showKey;
-    std::function<void()> refresh;
-    std::function<void()> showPage;
-    std::function<std::string()> availableText;
-    std::function<std::string()> keyNameText;
-    std::function<std::int32_t()> currentCabinet;
-    std::function<std::int32_t()> selectedKeySystem;
-    std::function<int()> selectedKeyType;
-    std::function<void(bool)> setKeySystemEnabled;
-    std::function<bool()> unsavedChangesRefused;
-    std::function<std::vector<std::int32_t>()> listedKeys;
+// What the parts need of the keys page: what the holders grid needs, and more for the link tabs and the prints.
+class IKeyPartsPage : public IKeyHoldersPage
+{
+public:
+    // The text of KeyNameEd.
+    virtual std::string keyNameText() = 0;
+    // The key system and key type chosen in the page's combo boxes.
+    virtual std::int32_t selectedKeySystem() = 0;
+    virtual int selectedKeyType() = 0;
+    virtual void setKeySystemEnabled(bool on) = 0;
+    // True when the user keeps unsaved changes and the command must not run.
+    virtual bool unsavedChangesRefused() = 0;
+    virtual std::vector<std::int32_t> listedKeys() = 0;
     // The copied key changed (0: none); the page enables its paste command by it.
-    std::function<void(std::int32_t)> linkSourceChanged;
+    virtual void linkSourceChanged(std::int32_t source) = 0;
 };
 
 class TKeyPageParts : public QObject
 {
     Q_OBJECT
 public:
-    TKeyPageParts(TKeyPartsPage page, TLinkingFrame& doors, TLinkingFrame& cylinders, TLinkingFrame& groups);
+    // The parts are children of page and own access.
+    TKeyPageParts(QWidget* page, std::unique_ptr<IKeyPartsPage> access, TLinkingFrame& doors, TLinkingFrame& cylinders,
+                  TLinkingFrame& groups);
     ~TKeyPageParts() override;
 
-    TKeyPartsPage Page;
+    std::unique_ptr<IKeyPartsPage> Page;
     TKeyHolders Holders;
     TKeyLinks Links;
     TKeyPrint Print;

@@ -9,6 +9,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "frames/FrameMotherUnit.h"
+#include "frames/KeyHoldersUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +89,51 @@ private:
         setWorkstationNames("anna", "pc1");
     }
     TMiniDB m_db;
+};
+
+// The keys page as the holders grid sees it: showing a key makes it current, runs the test's shown() (what the
+// page's showing does besides) and resets the grid's seek; a refresh reads the grid again, or shows the current key
+// again when refreshShowsKey; the stock text is the test's, and the page's coming forward is counted.
+class TKeyHoldersPageStandIn : public IKeyHoldersPage
+{
+public:
+    TKeyHoldersPageStandIn(TKeyHolders& holders, std::function<void()> shown = {})
+        : m_holders(holders), m_shown(std::move(shown))
+    {
+        m_holders.Page = this;
+    }
+    ~TKeyHoldersPageStandIn() override { m_holders.Page = nullptr; }
+    TKeyHoldersPageStandIn(const TKeyHoldersPageStandIn&) = delete;
+    TKeyHoldersPageStandIn& operator=(const TKeyHoldersPageStandIn&) = delete;
+
+    bool showKey(std::int32_t key) override
+    {
+        ++shownKeys;
+        viewState().setCurrentKeyId(key);
+        if (m_shown)
+            m_shown();
+        m_holders.ResetHolderSeek(true);
+        return true;
+    }
+    void refresh() override
+    {
+        if (refreshShowsKey)
+            (void)showKey(viewState().CurrentKeyId());
+        else
+            m_holders.FillHoldersGrid();
+    }
+    void showPage() override { ++pageShown; }
+    std::string availableText() override { return available; }
+    std::int32_t currentCabinet() override { return 0; }
+
+    bool refreshShowsKey = false;
+    int shownKeys = 0;
+    int pageShown = 0;
+    std::string available;
+
+private:
+    TKeyHolders& m_holders;
+    std::function<void()> m_shown;
 };
 
 class FramesDbTest : public ::testing::Test

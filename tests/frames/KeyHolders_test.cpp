@@ -55,15 +55,7 @@ protected:
         });
         db->rebuildListTexts();
         SetPageFrame(pgTransfer, &transfer);
-        holders.Page.showKey = [this](std::int32_t id) {
-            ++shownKeys;
-            viewState().setCurrentKeyId(id);
-            holders.ResetHolderSeek(true);
-            return true;
-        };
-        holders.Page.refresh = [this] { holders.Page.showKey(viewState().CurrentKeyId()); };
-        holders.Page.showPage = [this] { ++pageShown; };
-        holders.Page.availableText = [this] { return available; };
+        page.refreshShowsKey = true;
     }
     void TearDown() override
     {
@@ -93,7 +85,7 @@ protected:
     {
         return HolderKeyOf(type, holder) + "=" + fields;
     }
-    void show(std::int32_t key) { holders.Page.showKey(key); }
+    void show(std::int32_t key) { page.showKey(key); }
     std::vector<std::string> shownHolders() const
     {
         std::vector<std::string> names;
@@ -113,10 +105,8 @@ protected:
 
     TFakeTransferPage transfer;
     TKeyHolders holders;
+    TKeyHoldersPageStandIn page{holders};
     std::int32_t kim = 0, berta = 0, carl = 0, ring = 0;
-    int shownKeys = 0;
-    int pageShown = 0;
-    std::string available;
 };
 
 TEST_F(KeyHoldersTest, TheSeekTextFindsHolderOrMarkingInAnyCase)
@@ -290,7 +280,7 @@ TEST_F(KeyHoldersTest, SelectHoldingByGuidWithAVanishedGuidOnlyShowsThePage)
     setHoldings(30, entry(4, kim, "1|2024-01-02|||D1|||||{G-K}"));
     EXPECT_FALSE(holders.SelectHoldingByGuid(30, "{G-GONE}", 3));
     EXPECT_TRUE(transfer.started.empty());
-    EXPECT_EQ(pageShown, 1);
+    EXPECT_EQ(page.pageShown, 1);
     EXPECT_EQ(holders.SelectedHolding(false), nullptr);
 
     EXPECT_TRUE(holders.SelectHoldingByGuid(30, "{G-K}", 3));
@@ -316,7 +306,7 @@ TEST_P(KeyIssueTest, AsksBeforeStockGoesNegative)
         d.link(30, cabinet, 4, 8);
     });
     show(30);
-    available = c.available;
+    page.available = c.available;
     dialogs.answer(mrCancel);
     const bool started = holders.KeyTransferBtnClick();
     EXPECT_EQ(boxes(TMsgDlgType::Error), c.asks ? std::vector<std::string>{CoreText(111)} : std::vector<std::string>{});
@@ -377,13 +367,13 @@ TEST_F(KeyHoldersTest, RevokingADamageIsRefusedWhileThePageEdits)
     const TScopedService<IKeyHoldingServices> installed(&services);
     const int& revoked = services.revoked;
     viewState().setKeyEditMode(kKeyEditing);
-    const int shownBefore = shownKeys;
+    const int shownBefore = page.shownKeys;
     dialogs.answer(mrYes);
     EXPECT_FALSE(holders.NotDamaged1Click());
     EXPECT_EQ(revoked, 0);
     EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{CoreText(32)});
-    EXPECT_EQ(shownKeys, shownBefore) << "the key is not shown again";
+    EXPECT_EQ(page.shownKeys, shownBefore) << "the key is not shown again";
     EXPECT_EQ(viewState().KeyEditMode(), kKeyEditing);
 }
 

@@ -47,16 +47,10 @@ protected:
         groups.TabCaption = "Schließgruppen";
         links.InitFrames();
         links.Holders = &holders;
-        links.Page.showKey = [this](std::int32_t id) {
-            viewState().setCurrentKeyId(id);
-            links.ShowLinksOfCurrent();
-            holders.ResetHolderSeek(true);
-            return true;
-        };
+        links.Page.showKey = [this](std::int32_t id) { return page.showKey(id); };
         links.Page.selectedKeySystem = [this] { return keySystem; };
         links.Page.selectedKeyType = [this] { return keyType; };
         links.Page.setKeySystemEnabled = [this](bool on) { keySystemEnabled = on; };
-        holders.Page.showKey = links.Page.showKey;
         SetPageFrame(pgTransfer, &transfer);
     }
     void TearDown() override
@@ -84,6 +78,7 @@ protected:
     TLinkingFrame doors, cylinders, groups;
     TKeyLinks links{doors, cylinders, groups};
     TKeyHolders holders;
+    TKeyHoldersPageStandIn page{holders, [this] { links.ShowLinksOfCurrent(); }};
     TCountingTransferPage transfer;
     std::int32_t door52 = 0, ring = 0;
     std::int32_t keySystem = 1;

@@ -47,11 +47,6 @@ protected:
         }
         db->rebuildListTexts();
         installService<IReceiptPrinting>(&service);
-        holders.Page.showKey = [this](std::int32_t id) {
-            viewState().setCurrentKeyId(id);
-            holders.ResetHolderSeek(true);
-            return true;
-        };
         print.Page.listedKeys = [] { return std::vector<std::int32_t>{30, 31}; };
         print.Page.ringKeys = [] { return std::vector<std::int32_t>{31}; };
         print.Page.keyNameText = [this] { return keyName; };
@@ -72,6 +67,7 @@ protected:
 
     TFakePrintService service;
     TKeyHolders holders;
+    TKeyHoldersPageStandIn page{holders};
     TKeyPrint print;
     std::int32_t ring = 0;
     std::string keyName;
@@ -92,7 +88,7 @@ TEST_F(KeyPrintTest, WithoutACurrentKeyOnlyTheListedKeysCanBeChosen)
 
 TEST_F(KeyPrintTest, AKeyRingPrintsTheKeysOnIt)
 {
-    holders.Page.showKey(ring);
+    page.showKey(ring);
     service.pick.choiceTag = kPrintRingKeys;
     service.pick.templateName = "Liste A";
     EXPECT_TRUE(print.PrintKeyList(false));
@@ -113,14 +109,14 @@ TEST_F(KeyPrintTest, TheExportCommandPresetsTheSpreadsheet)
 
 TEST_F(KeyPrintTest, TheHolderListOfAKeyWithoutHoldingsOffersItsChoiceDisabled)
 {
-    holders.Page.showKey(31);
+    page.showKey(31);
     service.pick.choiceTag = kPrintHolders;
     (void)print.PrintHolderList();
     ASSERT_EQ(service.choices.size(), 1u);
     EXPECT_FALSE(service.choices[0].enabled);
     EXPECT_EQ(service.choices[0].caption, KeyPrintText(13));
 
-    holders.Page.showKey(30);
+    page.showKey(30);
     keyName = "Schlüssel A";
     (void)print.PrintHolderList();
     EXPECT_TRUE(service.choices[0].enabled);
@@ -129,7 +125,7 @@ TEST_F(KeyPrintTest, TheHolderListOfAKeyWithoutHoldingsOffersItsChoiceDisabled)
 
 TEST_F(KeyPrintTest, TheHolderListHoldsOnlyTheRowsTheSeekLetsThrough)
 {
-    holders.Page.showKey(30);
+    page.showKey(30);
     holders.SetSeekText("m1");
     service.pick.choiceTag = kPrintHolders;
     EXPECT_TRUE(print.PrintHolderList());
@@ -143,7 +139,7 @@ TEST_F(KeyPrintTest, TheHolderListHoldsOnlyTheRowsTheSeekLetsThrough)
 // The output's own result counts: a failed holder table is reported and the print is not done.
 TEST_F(KeyPrintTest, AFailedHolderTableOutputIsAFailure)
 {
-    holders.Page.showKey(30);
+    page.showKey(30);
     service.pick.choiceTag = kPrintHolders;
     service.outcome = TPrintOutcome::Failed;
     EXPECT_FALSE(print.PrintHolderList());

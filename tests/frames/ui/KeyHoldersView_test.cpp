@@ -36,26 +36,21 @@ protected:
                              "=1|2024-01-03;E2=1|2024-01-04|||D3|K9");
         }
         db->rebuildListTexts();
-        holders.Page.showKey = [this](std::int32_t id) {
-            viewState().setCurrentKeyId(id);
-            links.ShowLinksOfCurrent();
-            holders.ResetHolderSeek(true);
-            return true;
-        };
         links.Holders = &holders;
-        links.Page.showKey = holders.Page.showKey;
+        links.Page.showKey = [this](std::int32_t id) { return page.showKey(id); };
     }
 
     TLinkingFrame doors, cylinders, groups;
     TKeyLinks links{doors, cylinders, groups};
     TKeyHolders holders;
+    TKeyHoldersPageStandIn page{holders, [this] { links.ShowLinksOfCurrent(); }};
     std::int32_t ring = 0;
 };
 
 TEST_F(KeyHoldersViewTest, TheGridShowsTheRowsAndTheButtonsFollowTheSelection)
 {
     TKeyHoldersView view(nullptr, holders);
-    holders.Page.showKey(30);
+    page.showKey(30);
     ASSERT_EQ(view.OwnersGrid->rowCount(), 3);
     EXPECT_EQ(view.OwnersGrid->columnCount(), 6);
     EXPECT_FALSE(view.KeyReturnBtn->isEnabled());
@@ -83,7 +78,7 @@ TEST_F(KeyHoldersViewTest, TheGridShowsTheRowsAndTheButtonsFollowTheSelection)
 TEST_F(KeyHoldersViewTest, TheRingListShowsTheKeysWithTheirMarkings)
 {
     TKeyRingListView view(nullptr, links);
-    holders.Page.showKey(ring);
+    page.showKey(ring);
     ASSERT_EQ(view.LinkKeysListBox->count(), 1);
     EXPECT_TRUE(view.LinkKeysListBox->item(0)->text().contains(QStringLiteral("(M1)")));
     view.LinkKeysListBox->setCurrentRow(0);
