@@ -14,7 +14,6 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLooks.h"
 #include "shell/ui/PageCombos.h"
-#include "shell/ui/PageFrames.h"
 #include "shell/ui/RecordCombos.h"
 #include "shell/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
@@ -76,13 +75,7 @@ constexpr int kF11 = Qt::Key_F11;
 
 void InstallDoorsPage()
 {
-    registerPageFrameMaker(pgDoors, [](QWidget* owner) -> QWidget* {
-        auto* page = new TFrameDoors2View(owner);
-        page->SetupDoorsFrame();
-        if (MainDB && MainDB->isOpen())
-            page->refresh();
-        return page;
-    });
+    registerMotherPage(pgDoors, &TFrameDoors2View::SetupDoorsFrame);
 }
 
 bool DoorsPageKey(int key, bool keyDown)

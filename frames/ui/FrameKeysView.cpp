@@ -19,7 +19,6 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLooks.h"
 #include "shell/ui/PageCombos.h"
-#include "shell/ui/PageFrames.h"
 #include "shell/ui/RecordCombos.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -127,13 +126,7 @@ void setKeyCabinetRowsMaker(TKeyCabinetRowsMaker maker)
 
 void InstallKeysPage()
 {
-    registerPageFrameMaker(pgKeys, [](QWidget* owner) -> QWidget* {
-        auto* page = new TFrameKeysView(owner);
-        page->SetupFrame();
-        if (MainDB && MainDB->isOpen())
-            page->refresh();
-        return page;
-    });
+    registerMotherPage(pgKeys, &TFrameKeysView::SetupFrame);
     const std::function<void()> previousLanguage = settingsHooks().keysPageLanguage;
     settingsHooks().keysPageLanguage = [previousLanguage] {
         if (previousLanguage)

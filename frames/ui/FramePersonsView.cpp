@@ -13,7 +13,6 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/ControlLooks.h"
-#include "shell/ui/PageFrames.h"
 #include "shell/ui/RecordCombos.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -116,13 +115,7 @@ void setDateColour(QLineEdit* edit, bool valid)
 
 void InstallPersonsPage()
 {
-    registerPageFrameMaker(pgPersons, [](QWidget* owner) -> QWidget* {
-        auto* page = new TFramePersonsView(owner);
-        page->SetupPage();
-        if (MainDB && MainDB->isOpen())
-            page->refresh();
-        return page;
-    });
+    registerMotherPage(pgPersons, &TFramePersonsView::SetupPage);
     personsDesktop().copyToClipboard = [](const std::string& text) {
         if (QClipboard* clipboard = QApplication::clipboard())
             clipboard->setText(QString::fromStdString(text));
