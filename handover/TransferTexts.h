@@ -2,6 +2,7 @@
 // The handover engine's own messages and small helpers shared by its sources; not for other units.
 #include "foundation/ListUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
 
@@ -60,22 +61,6 @@ template <class T> T* addOwned(TObjectOwnerList& list, std::unique_ptr<T> object
 // The whole text as a decimal number (optional "-"), else 0.
 std::int64_t numberOrZero(std::string_view text);
 
-// The history log's update bracket: lines written inside are appended together when the outermost one ends.
-class THistoryBracket
-{
-public:
-    THistoryBracket()
-    {
-        if (gHistoryLog)
-            gHistoryLog->beginUpdate();
-    }
-    ~THistoryBracket()
-    {
-        if (gHistoryLog)
-            gHistoryLog->endUpdate();
-    }
-    THistoryBracket(const THistoryBracket&) = delete;
-    THistoryBracket& operator=(const THistoryBracket&) = delete;
-};
+using ::THistoryBracket;
 
 } // namespace transfer

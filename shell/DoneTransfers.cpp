@@ -7,6 +7,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/DoubleLocks.h"
+#include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemLockUnit.h"
@@ -25,24 +26,6 @@ TMiniDB* openDatabase()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
-
-// The history log's update bracket: the lines of one filing are appended together.
-class THistoryBracket
-{
-public:
-    THistoryBracket()
-    {
-        if (gHistoryLog)
-            gHistoryLog->beginUpdate();
-    }
-    ~THistoryBracket()
-    {
-        if (gHistoryLog)
-            gHistoryLog->endUpdate();
-    }
-    THistoryBracket(const THistoryBracket&) = delete;
-    THistoryBracket& operator=(const THistoryBracket&) = delete;
-};
 
 } // namespace
 
