@@ -92,8 +92,8 @@ TKeyLinks::TKeyLinks(TLinkingFrame& doors, TLinkingFrame& cylinders, TLinkingFra
 
 void TKeyLinks::changed()
 {
-    if (Page.changed)
-        Page.changed();
+    if (OnChanged)
+        OnChanged();
 }
 
 void TKeyLinks::frameChanged(TLinkingFrame& frame)
@@ -258,11 +258,11 @@ bool TKeyLinks::LinkEdBtnClick(TLinkingFrame& frame)
 {
     if (!TestDatabaseLock())
         return false;
-    if (Page.setKeySystemEnabled)
-        Page.setKeySystemEnabled(false);
-    const std::int32_t system = Page.selectedKeySystem ? Page.selectedKeySystem() : 0;
+    if (Page)
+        Page->setKeySystemEnabled(false);
+    const std::int32_t system = Page ? Page->selectedKeySystem() : 0;
     SetLinkFramesKeySystem(system != 0 ? system : kAnyKeySystem);
-    if (Page.selectedKeyType && Page.selectedKeyType() == kGeneralMasterKeyType) {
+    if (Page && Page->selectedKeyType() == kGeneralMasterKeyType) {
         (void)showInfo(KeyLinksText(16));
         return false;
     }
@@ -298,7 +298,7 @@ bool TKeyLinks::CopyLinksMenuClick()
 // its record lock, so that no other workstation edits it meanwhile.
 bool TKeyLinks::PasteLinksMenuClick()
 {
-    if (Page.unsavedChangesRefused && Page.unsavedChangesRefused())
+    if (Page && Page->unsavedChangesRefused())
         return false;
     const std::int32_t key = viewState().CurrentKeyId();
     if (LinkSource == 0 || LinkSource == key || key == 0)
@@ -323,8 +323,8 @@ bool TKeyLinks::PasteLinksMenuClick()
             return false;
         done = db->takeOverLinks(LinkSource, key);
     }
-    if (Page.showKey)
-        (void)Page.showKey(key);
+    if (Page)
+        (void)Page->showKey(key);
     if (done)
         LinkSource = 0;
     else

@@ -19,13 +19,18 @@ std::string KeyLinksText(int n);
 std::string HolderHoldingsText(std::int32_t key, std::int32_t ring);
 
 // What the link tabs need of the keys page.
-struct TKeyLinksPageHooks {
-    std::function<bool(std::int32_t key)> showKey;   // ShowKey; true when the key is current afterwards
-    std::function<std::int32_t()> selectedKeySystem; // KeyKeysystemCombo's locking system, 0 for none
-    std::function<int()> selectedKeyType;            // KeyTypeCombo's key type
-    std::function<void(bool)> setKeySystemEnabled;   // KeyKeysystemCombo
-    std::function<bool()> unsavedChangesRefused;     // CheckUnsavedChanges refused (true: stop)
-    std::function<void()> changed;                   // check box, ring list or copy state changed
+class IKeyLinksPage
+{
+public:
+    virtual ~IKeyLinksPage() = default;
+    // ShowKey; true when the key is current afterwards.
+    virtual bool showKey(std::int32_t key) = 0;
+    // KeyKeysystemCombo's locking system (0 for none) and KeyTypeCombo's key type.
+    virtual std::int32_t selectedKeySystem() = 0;
+    virtual int selectedKeyType() = 0;
+    virtual void setKeySystemEnabled(bool on) = 0;
+    // CheckUnsavedChanges refused (true: stop).
+    virtual bool unsavedChangesRefused() = 0;
 };
 
 struct TLinkKeysPopupLook {
@@ -41,7 +46,10 @@ public:
     TLinkingFrame& LinkDoorsFrame;
     TLinkingFrame& LinkCylsFrame;
     TLinkingFrame& LinkGroupsFrame;
-    TKeyLinksPageHooks Page;
+    IKeyLinksPage* Page = nullptr; // null: no page (nothing shown, nothing refused)
+    // Check box, ring list or copy state changed. A hook, because it changes at run time: the ring list's widget
+    // binds it while it exists and goes before the model.
+    std::function<void()> OnChanged;
     TKeyHolders* Holders = nullptr; // the page's holders grid (selecting a ring's holding)
 
     // "GHS ausführlich".

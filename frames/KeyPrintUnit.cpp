@@ -85,7 +85,7 @@ TPrintJob TKeyPrint::HolderListJob()
     TPrintJob job;
     job.recordKind = kPersonKind;
     job.documentKind = 10;
-    const std::string name = Page.keyNameText ? Page.keyNameText() : std::string();
+    const std::string name = Page ? Page->keyNameText() : std::string();
     const std::string caption = name.empty() ? KeyPrintText(13) : KeyPrintText(14) + " " + name;
     job.choices = {{caption, kPrintHolders, currentHasHoldings(), true}};
     job.lastTemplate = HolderPrintTemplate;
@@ -108,15 +108,15 @@ std::optional<TPrintContent> TKeyPrint::KeyListContent(const TPrintPick& pick)
         break;
     case kPrintListedKeys:
         content.title = datedTitle(ItemKindWord(kKeyKind, true).Text);
-        if (Page.listedKeys)
-            content.records = Page.listedKeys();
+        if (Page)
+            content.records = Page->listedKeys();
         break;
     case kPrintRingKeys:
         content.title = datedTitle(ItemKindWord(kKeyKind, true).Text);
         if (TMiniDB* db = openDb(); db && current != 0)
             content.placeholderTitle = KeyPrintText(26) + " " + db->getDisplayName(current);
-        if (Page.ringKeys)
-            content.records = Page.ringKeys();
+        if (Page)
+            content.records = Page->ringKeys();
         break;
     default:
         return std::nullopt;
@@ -138,10 +138,10 @@ std::optional<TPrintContent> TKeyPrint::HolderListContent(const TPrintPick& pick
     }
     TPrintContent content;
     content.title = datedTitle(TranslateFromGerman("Besitzer-Liste").Text);
-    content.placeholderTitle = texts().text1(9, Page.keyNameText ? Page.keyNameText() : std::string());
+    content.placeholderTitle = texts().text1(9, Page ? Page->keyNameText() : std::string());
     content.record = key;
-    if (Page.holderTable)
-        content.tableRows = Page.holderTable();
+    if (Page)
+        content.tableRows = Page->holderTable();
     if (content.tableRows.empty())
         return std::nullopt;
     return content;

@@ -5,7 +5,6 @@
 #include "frames/PrintService.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,18 +20,23 @@ inline constexpr int kPrintDone = 9;
 inline constexpr int kPrintFailed = 10;
 
 // What the prints need of the keys page.
-struct TKeyPrintHooks {
-    std::function<std::vector<std::int32_t>()> listedKeys; // the lines of the key list, in list order
-    std::function<std::vector<std::int32_t>()> ringKeys;   // the lines of the ring's key list
-    std::function<std::string()> keyNameText;              // the text of KeyNameEd
+class IKeyPrintPage
+{
+public:
+    virtual ~IKeyPrintPage() = default;
+    // The lines of the key list, in list order, and of the ring's key list.
+    virtual std::vector<std::int32_t> listedKeys() = 0;
+    virtual std::vector<std::int32_t> ringKeys() = 0;
+    // The text of KeyNameEd.
+    virtual std::string keyNameText() = 0;
     // The holders grid as a table: heading row, then the rows it shows (seek filter applied), in its order.
-    std::function<std::vector<std::vector<std::string>>()> holderTable;
+    virtual std::vector<std::vector<std::string>> holderTable() = 0;
 };
 
 class TKeyPrint
 {
 public:
-    TKeyPrintHooks Page;
+    IKeyPrintPage* Page = nullptr; // null: nothing listed
     std::string KeyPrintTemplate;
     std::string HolderPrintTemplate;
 

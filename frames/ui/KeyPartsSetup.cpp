@@ -34,22 +34,8 @@ TKeyPageParts::TKeyPageParts(QWidget* page, std::unique_ptr<IKeyPartsPage> acces
 
     Holders.Page = Page.get();
 
-    IKeyPartsPage& keysPage = *Page;
-    Links.Page.showKey = [&keysPage](std::int32_t key) { return keysPage.showKey(key); };
-    Links.Page.selectedKeySystem = [&keysPage] { return keysPage.selectedKeySystem(); };
-    Links.Page.selectedKeyType = [&keysPage] { return keysPage.selectedKeyType(); };
-    Links.Page.setKeySystemEnabled = [&keysPage](bool on) { keysPage.setKeySystemEnabled(on); };
-    Links.Page.unsavedChangesRefused = [&keysPage] { return keysPage.unsavedChangesRefused(); };
-
-    Print.Page.listedKeys = [&keysPage] { return keysPage.listedKeys(); };
-    Print.Page.keyNameText = [&keysPage] { return keysPage.keyNameText(); };
-    Print.Page.ringKeys = [this] {
-        std::vector<std::int32_t> keys;
-        for (const TLinkLine& line : Links.RingKeys)
-            keys.push_back(line.id);
-        return keys;
-    };
-    Print.Page.holderTable = [this] { return Holders.TableRows(); };
+    Links.Page = Page.get();
+    Print.Page = this;
 
     HoldersView = new TKeyHoldersView(page, Holders);
     RingView = new TKeyRingListView(page, Links);
@@ -80,6 +66,29 @@ TKeyPageParts::~TKeyPageParts()
     delete RingView.data();
 }
 
+std::vector<std::int32_t> TKeyPageParts::listedKeys()
+{
+    return Page->listedKeys();
+}
+
+std::vector<std::int32_t> TKeyPageParts::ringKeys()
+{
+    std::vector<std::int32_t> keys;
+    for (const TLinkLine& line : Links.RingKeys)
+        keys.push_back(line.id);
+    return keys;
+}
+
+std::string TKeyPageParts::keyNameText()
+{
+    return Page->keyNameText();
+}
+
+std::vector<std::vector<std::string>> TKeyPageParts::holderTable()
+{
+    return Holders.TableRows();
+}
+
 void TKeyPageParts::keyShown()
 {
     Links.ShowLinksOfCurrent();
@@ -91,8 +100,8 @@ void TKeyPageParts::keyCleared()
     Links.RingKeys.clear();
     Links.SelectedRingKey = -1;
     Links.GhsCheckVisible = false;
-    if (Links.Page.changed)
-        Links.Page.changed();
+    if (Links.OnChanged)
+        Links.OnChanged();
     Holders.ResetHolderSeek(true);
 }
 

@@ -21,23 +21,17 @@ class TKeyHoldersView;
 class TKeyRingListView;
 
 // What the parts need of the keys page: what the holders grid needs, and more for the link tabs and the prints.
-class IKeyPartsPage : public IKeyHoldersPage
+class IKeyPartsPage : public IKeyHoldersPage, public IKeyLinksPage
 {
 public:
     // The text of KeyNameEd.
     virtual std::string keyNameText() = 0;
-    // The key system and key type chosen in the page's combo boxes.
-    virtual std::int32_t selectedKeySystem() = 0;
-    virtual int selectedKeyType() = 0;
-    virtual void setKeySystemEnabled(bool on) = 0;
-    // True when the user keeps unsaved changes and the command must not run.
-    virtual bool unsavedChangesRefused() = 0;
     virtual std::vector<std::int32_t> listedKeys() = 0;
     // The copied key changed (0: none); the page enables its paste command by it.
     virtual void linkSourceChanged(std::int32_t source) = 0;
 };
 
-class TKeyPageParts : public QObject
+class TKeyPageParts : public QObject, private IKeyPrintPage
 {
     Q_OBJECT
 public:
@@ -69,6 +63,13 @@ public:
     bool linkEditClicked(TLinkingFrame& frame);
     void CopyLinksMenuClick();
     void PasteLinksMenuClick();
+
+private:
+    // What the prints take of the page and of the parts.
+    std::vector<std::int32_t> listedKeys() override;
+    std::vector<std::int32_t> ringKeys() override;
+    std::string keyNameText() override;
+    std::vector<std::vector<std::string>> holderTable() override;
 };
 
 // The parts of the keys page that exists now; null before it was made and after it was freed.

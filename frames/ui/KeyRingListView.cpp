@@ -29,7 +29,7 @@ TKeyRingListView::TKeyRingListView(QWidget* owner, TKeyLinks& model) : QWidget(o
     GhsDoorsDetailedCheck->setObjectName(QStringLiteral("GhsDoorsDetailedCheck"));
     GhsDoorsDetailedCheck->hide();
 
-    m_model.Page.changed = [this] { apply(); };
+    m_model.OnChanged = [this] { apply(); };
     connect(LinkKeysListBox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_applying)
             m_model.SelectRingKey(row);
@@ -50,7 +50,7 @@ TKeyRingListView::TKeyRingListView(QWidget* owner, TKeyLinks& model) : QWidget(o
 
 TKeyRingListView::~TKeyRingListView()
 {
-    m_model.Page.changed = nullptr;
+    m_model.OnChanged = nullptr;
 }
 
 void TKeyRingListView::placeGhsCheck(QWidget* topPanel)

@@ -10,6 +10,8 @@
 #include "foundation/StatusMsgList.h"
 #include "frames/FrameMotherUnit.h"
 #include "frames/KeyHoldersUnit.h"
+#include "frames/KeyLinksUnit.h"
+#include "frames/KeyPrintUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
@@ -89,6 +91,40 @@ private:
         setWorkstationNames("anna", "pc1");
     }
     TMiniDB m_db;
+};
+
+// The link tabs' and the prints' view of the keys page in tests: each answer comes from a callable the test sets.
+class TKeyLinksPageStandIn : public IKeyLinksPage
+{
+public:
+    bool showKey(std::int32_t key) override { return show ? show(key) : false; }
+    std::int32_t selectedKeySystem() override { return keySystem ? keySystem() : 0; }
+    int selectedKeyType() override { return keyType ? keyType() : 0; }
+    void setKeySystemEnabled(bool on) override
+    {
+        if (keySystemEnabled)
+            keySystemEnabled(on);
+    }
+    bool unsavedChangesRefused() override { return false; }
+
+    std::function<bool(std::int32_t)> show;
+    std::function<std::int32_t()> keySystem;
+    std::function<int()> keyType;
+    std::function<void(bool)> keySystemEnabled;
+};
+
+class TKeyPrintPageStandIn : public IKeyPrintPage
+{
+public:
+    std::vector<std::int32_t> listedKeys() override { return listed; }
+    std::vector<std::int32_t> ringKeys() override { return ring; }
+    std::string keyNameText() override { return keyName ? keyName() : std::string(); }
+    std::vector<std::vector<std::string>> holderTable() override { return holders ? holders() : decltype(holders())(); }
+
+    std::vector<std::int32_t> listed;
+    std::vector<std::int32_t> ring;
+    std::function<std::string()> keyName;
+    std::function<std::vector<std::vector<std::string>>()> holders;
 };
 
 // The keys page as the holders grid sees it: showing a key makes it current, runs the test's shown() (what the

@@ -47,10 +47,11 @@ protected:
         groups.TabCaption = "Schließgruppen";
         links.InitFrames();
         links.Holders = &holders;
-        links.Page.showKey = [this](std::int32_t id) { return page.showKey(id); };
-        links.Page.selectedKeySystem = [this] { return keySystem; };
-        links.Page.selectedKeyType = [this] { return keyType; };
-        links.Page.setKeySystemEnabled = [this](bool on) { keySystemEnabled = on; };
+        linksPage.show = [this](std::int32_t id) { return page.showKey(id); };
+        linksPage.keySystem = [this] { return keySystem; };
+        linksPage.keyType = [this] { return keyType; };
+        linksPage.keySystemEnabled = [this](bool on) { keySystemEnabled = on; };
+        links.Page = &linksPage;
         SetPageFrame(pgTransfer, &transfer);
     }
     void TearDown() override
@@ -73,9 +74,10 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    void show(std::int32_t id) { links.Page.showKey(id); }
+    void show(std::int32_t id) { links.Page->showKey(id); }
 
     TLinkingFrame doors, cylinders, groups;
+    TKeyLinksPageStandIn linksPage;
     TKeyLinks links{doors, cylinders, groups};
     TKeyHolders holders;
     TKeyHoldersPageStandIn page{holders, [this] { links.ShowLinksOfCurrent(); }};

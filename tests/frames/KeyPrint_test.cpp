@@ -47,10 +47,11 @@ protected:
         }
         db->rebuildListTexts();
         installService<IReceiptPrinting>(&service);
-        print.Page.listedKeys = [] { return std::vector<std::int32_t>{30, 31}; };
-        print.Page.ringKeys = [] { return std::vector<std::int32_t>{31}; };
-        print.Page.keyNameText = [this] { return keyName; };
-        print.Page.holderTable = [this] { return holders.TableRows(); };
+        printPage.listed = {30, 31};
+        printPage.ring = {31};
+        printPage.keyName = [this] { return keyName; };
+        printPage.holders = [this] { return holders.TableRows(); };
+        print.Page = &printPage;
     }
     void TearDown() override
     {
@@ -68,6 +69,7 @@ protected:
     TFakePrintService service;
     TKeyHolders holders;
     TKeyHoldersPageStandIn page{holders};
+    TKeyPrintPageStandIn printPage;
     TKeyPrint print;
     std::int32_t ring = 0;
     std::string keyName;

@@ -37,10 +37,12 @@ protected:
         }
         db->rebuildListTexts();
         links.Holders = &holders;
-        links.Page.showKey = [this](std::int32_t id) { return page.showKey(id); };
+        linksPage.show = [this](std::int32_t id) { return page.showKey(id); };
+        links.Page = &linksPage;
     }
 
     TLinkingFrame doors, cylinders, groups;
+    TKeyLinksPageStandIn linksPage;
     TKeyLinks links{doors, cylinders, groups};
     TKeyHolders holders;
     TKeyHoldersPageStandIn page{holders, [this] { links.ShowLinksOfCurrent(); }};
