@@ -7,9 +7,11 @@
 #include "render/HtmlUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
+#include "shell/ShellSession.h"
 #include "shell/TableUnit.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/StoreSession.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +376,30 @@ TEST_P(ShippedTemplates, PassTheEditorsCheckAndExpandCleanly)
     EXPECT_EQ(result.find("<img src=\"/etc"), std::string::npos);
     THtml html;
     EXPECT_TRUE(html.parseHtml(result)) << "the own engine takes the expanded receipt";
+}
+
+// The "handled by" line names the clerk before the date; without a named clerk (no user management) only the
+// date follows, with no dangling ", ".
+TEST_P(ShippedTemplates, HandledByLineNamesTheClerkOrOnlyTheDate)
+{
+    const ShippedTemplate& c = GetParam();
+    LanguageScope scope(std::string_view(c.language) == "de" ? lngGerman : lngEnglish);
+    std::string text;
+    LoadDefaultTemplateText(text, 4, c.transferKind);
+    TTable table;
+    sampler.ListObject = &table;
+    sampler.ZeroDocNumber = true;
+    const std::string label = std::string_view(c.language) == "de" ? "Bearbeitet von: " : "Handled by: ";
+    const std::string today = gPackedDateToText(todayPacked());
+    for (const auto& [clerk, expected] :
+         {std::pair<std::string, std::string>{"", label + today}, {"A. Schmidt", label + "A. Schmidt, " + today}}) {
+        storeSession().LoggedInUserName = clerk;
+        const std::string result = expand(text);
+        EXPECT_NE(result.find(expected + "<"), std::string::npos) << "clerk \"" << clerk << "\"";
+        EXPECT_EQ(result.find(": , "), std::string::npos) << "clerk \"" << clerk << "\"";
+    }
+    sampler.ListObject = nullptr;
+    resetSession();
 }
 
 INSTANTIATE_TEST_SUITE_P(Placeholders, ShippedTemplates,

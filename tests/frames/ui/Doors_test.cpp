@@ -10,12 +10,16 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
+#include "store/KeySystems.h"
 #include "store/StoreSession.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace
@@ -63,6 +67,44 @@ TEST_F(DoorsPageTest, ANewDoorIsSavedThroughTheWidgets)
     EXPECT_TRUE(db->isLinked(id, kDoorBuildingKind, 42));
     EXPECT_EQ(view->ListingFrame->ListBox->count(), 3);
     EXPECT_EQ(view->KeysGrid->cells().rowCount(), 2) << "heading and one empty data row";
+    EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
+}
+
+// A door with a cylinder of locking system 1: typing the name of another cylinder of that system shows its lock
+// number in "Schließung:" (the field only shows it), and saving links the door to that cylinder, which keeps its
+// lock number.
+TEST_F(DoorsPageTest, TypingACylinderOfTheSystemShowsItsLockNumberAndSavingLinksIt)
+{
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->link(50, 20, kDoorKind, kDoorCylinderKind);
+    }
+    LoadKeySystemNames();
+    view->SetupDoorsFrame();
+    view->show();
+    page().ShowItem(50);
+    EXPECT_EQ(view->CylLockEd->text(), QStringLiteral("12"));
+    view->EdBtn->click();
+    ASSERT_NE(page().EditState, esView);
+    EXPECT_TRUE(view->CylLockEd->isReadOnly());
+    view->CylCombo->setFocus();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(view->CylCombo, &focusIn);
+    QLineEdit* typed = view->CylCombo->lineEdit();
+    typed->selectAll();
+    QTest::keyClick(typed, Qt::Key_Backspace);
+    EXPECT_EQ(view->CylLockEd->text(), QString()) << "no cylinder named: nothing to show";
+    QTest::keyClicks(typed, QStringLiteral("Zyl 12a"));
+    EXPECT_EQ(view->CylCombo->currentText(), QStringLiteral("Zyl 12a"));
+    EXPECT_EQ(view->CylLockEd->text(), QStringLiteral("12a"));
+    view->SaveBtn->click();
+    EXPECT_EQ(page().EditState, esView);
+    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, 21));
+    EXPECT_FALSE(linkedInFile(50, kDoorCylinderKind, 20));
+    EXPECT_EQ(fieldInFile(21, "k603"), "12a");
+    EXPECT_EQ(fieldInFile(20, "k603"), "12");
+    EXPECT_EQ(view->CylLockEd->text(), QStringLiteral("12a"));
     EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
 }
 

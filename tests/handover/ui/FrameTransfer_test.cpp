@@ -182,6 +182,28 @@ TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
     EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
 }
 
+// "Sachbearbeiter" shows the logged-in user and takes no typing; without user management it stays empty.
+TEST_F(FrameTransferTest, TheClerkFieldShowsTheLoggedInUserReadOnly)
+{
+    struct Case {
+        std::int32_t id;
+        const char* name;
+    };
+    for (const Case& c : {Case{U, "anna"}, Case{0, ""}}) {
+        storeSession().LoggedInUserId = c.id;
+        storeSession().LoggedInUserName = c.name;
+        startAndTypeIssue();
+        EXPECT_EQ(view->TransferUserEd->text(), QString::fromUtf8(c.name));
+        EXPECT_TRUE(view->TransferUserEd->isReadOnly());
+        type(view->TransferUserEd, QStringLiteral("Bert"));
+        EXPECT_EQ(view->TransferUserEd->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(view->panel().Order->Clerk, c.id);
+        dialogs.answer(mrYes); // give the handover up
+        view->TransferCancelBtn->click();
+        ASSERT_EQ(view->panel().Order->Kind, tmNone) << c.name;
+    }
+}
+
 TEST_F(FrameTransferTest, AnInvalidDateBlocksTheApplyWithTheHint)
 {
     startAndTypeIssue();
