@@ -1,6 +1,7 @@
 // Making, removing and renaming double-lock pairs on the scenario database: the answers, what a refusal leaves
 // (the file byte for byte), the key-edit right every change needs, and the rule the pairs take part in.
 #include "TransferFixture.h"
+#include "StationTestSupport.h"
 
 #include "foundation/ItemListUnit.h"
 #include "handover/DoubleLockEdit.h"
@@ -15,24 +16,6 @@ namespace
 using namespace handovertest;
 
 // The second workstation: a helper process on the same data file under its own identity.
-class Station : public testsupport::LineChild
-{
-public:
-    Station(const std::string& dataFile, const std::string& user, const std::string& host)
-        : LineChild(std::string(TEST_PROGS_DIR) + "/handover_station", {dataFile, user, host})
-    {
-    }
-    std::string send(const std::string& command)
-    {
-        post(command);
-        for (;;) {
-            std::string line = readLine();
-            if (line.rfind("message ", 0) != 0)
-                return line;
-        }
-    }
-};
-
 class DoubleLockEditTest : public TransferFixture
 {
 protected:

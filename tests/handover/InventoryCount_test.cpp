@@ -1,6 +1,7 @@
 // Saving a stock-taking count: the stock count and the inventory history line, and the counts that write nothing
 // (negative ones ignored; one that is no whole number refused with a message instead of wiping the count).
 #include "TransferFixture.h"
+#include "StationTestSupport.h"
 
 #include "foundation/TextChars.h"
 #include "handover/InventoryCount.h"
@@ -14,24 +15,6 @@ namespace
 {
 
 using namespace handovertest;
-
-class Station : public testsupport::LineChild
-{
-public:
-    Station(const std::string& dataFile, const std::string& user, const std::string& host)
-        : LineChild(std::string(TEST_PROGS_DIR) + "/handover_station", {dataFile, user, host})
-    {
-    }
-    std::string send(const std::string& command)
-    {
-        post(command);
-        for (;;) {
-            std::string line = readLine();
-            if (line.rfind("message ", 0) != 0)
-                return line;
-        }
-    }
-};
 
 class InventoryTest : public TransferFixture
 {
