@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "admin/ui/AdminSetup.h"
 #include "app/HeldKeysSource.h"
 #include "app/PageServices.h"
 #include "frames/KeysPageActions.h"
@@ -7,6 +8,7 @@
 #include "frames/ui/FramesSetup.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
+#include "import/ui/ImportSetup.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputSetup.h"
 #include "shell/FeatureServices.h"
@@ -28,13 +30,14 @@ public:
 };
 
 // Runs once the shell's own services and views exist. Each feature folder builds its views and implementations;
-// installing them into the services other folders call happens only here. The services of import/ and admin/
-// (IImportViews, IAdminViews) and the doors page's floor plan (IFloorplanView) have no implementation yet.
+// installing them into the services other folders call happens only here.
 void installFeatureFolders()
 {
     InstallFramesViews();
     InstallHandoverViews();
     InstallOutputViews();
+    InstallImportViews();
+    InstallAdminViews();
     InstallPageServices();
 
     // The services the feature folders offer each other.

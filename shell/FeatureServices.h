@@ -1,8 +1,7 @@
 #pragma once
 // The typed services the main window's commands and the feature folders call across folders, grouped by the folder
-// that provides them (see shell/Services.h). app/ installs every implementation at start-up. The services of
-// import/ and admin/ are declared before those folders exist: nobody installs them yet, so their commands answer
-// through serviceOrNotice() that the function is not available yet.
+// that provides them (see shell/Services.h). app/ installs every implementation at start-up. A method of import/ or
+// admin/ whose window is not there answers that the function is not available yet.
 #include "shell/Services.h"
 
 #include <cstdint>
@@ -24,7 +23,7 @@ struct TKeyBoxPreset {
     std::string lengthText{}; // an exact phrase, empty for none
 };
 
-// import/: reading plans, files and sheets into the client (not built yet).
+// import/: reading plans, files and tables into the client.
 class IImportViews
 {
 public:
@@ -34,13 +33,12 @@ public:
     virtual void ImportXmlFile() = 0;
     // The import window: page 0 lets the user choose, otherwise the page and item kind to import.
     virtual void ExecuteImportForm(int page, int kind) = 0;
-    virtual void ImportInventorySheet() = 0;
     virtual void RunImportJournalDialog() = 0;
     // The "autoImport" switch: imports shellSession().AutoImportFileName after the login.
     virtual void RunAutoImport() = 0;
 };
 
-// admin/: the administration tools and the windows of the main menu not built yet.
+// admin/: the administration tools, views and settings windows of the main menu.
 class IAdminViews
 {
 public:
@@ -48,6 +46,8 @@ public:
     virtual void ChooseDataFolder() = 0;
     virtual void ShowDBExport() = 0;
     virtual void ExportInventorySheet() = 0;
+    // Reads a counted inventory sheet back and applies its counts.
+    virtual void ImportInventorySheet() = 0;
     virtual void ShowRelationsForm() = 0;
     virtual void ShowKeySystemsForm() = 0;
     // settingsPage 0: general settings, 1: print templates.
@@ -68,7 +68,7 @@ public:
     virtual void OnlyThisHouseDefaults() = 0;
 };
 
-// The doors page's floor plan (not built yet).
+// The doors page's floor plan (admin/).
 class IFloorplanView
 {
 public:
@@ -76,6 +76,17 @@ public:
     // insidePage: the plan panel inside the doors page is switched on or off; otherwise its own window.
     virtual void ShowFloorplan(bool insidePage, std::int32_t door) = 0;
     virtual bool FloorplanPanelVisible() const = 0;
+};
+
+// handover/ui: the object selection window, for the feature folders that let the user pick one record.
+class IObjectSelection
+{
+public:
+    virtual ~IObjectSelection() = default;
+    // The doors of one floor of a building; the door chosen, 0 when none.
+    virtual std::int32_t ChooseDoorOnFloor(std::int32_t building, const std::string& floor) = 0;
+    // All buildings; the building chosen, 0 when none.
+    virtual std::int32_t ChooseBuilding() = 0;
 };
 
 // handover/: its windows and the work the pages and the main menu hand to it.

@@ -138,8 +138,8 @@ void TMainCommands::ImportInventoryTaking1Click()
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanEditSystems}) || ActiveInputPending())
         return;
     showMainContent(false);
-    if (IImportViews* import = serviceOrNotice<IImportViews>())
-        import->ImportInventorySheet();
+    if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
+        admin->ImportInventorySheet();
     RefreshAllViews(false);
     showMainContent(true);
 }

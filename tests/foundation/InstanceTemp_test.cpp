@@ -1,4 +1,5 @@
 #include "foundation/InstanceTemp.h"
+#include "support/TestPaths.h"
 
 #include "foundation/DateClock.h"
 #include "support/TestSupport.h"
@@ -157,7 +158,7 @@ TEST_F(InstanceTemp, AnotherProcessAndItsCrash)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", QString::fromStdString(m_dir.path().string()));
     other.setProcessEnvironment(env);
-    other.start(QString::fromUtf8(TEST_PROGS_DIR "/foundation_instancetemp"), {});
+    other.start(QString::fromUtf8(TEST_PROGS_DIR) + "/foundation_instancetemp", {});
     ASSERT_TRUE(other.waitForStarted(10000) && other.waitForReadyRead(10000));
     const std::string line = other.readLine().trimmed().toStdString();
     ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;

@@ -1,4 +1,5 @@
 #include "foundation/ProcessStart.h"
+#include "support/TestPaths.h"
 
 #include "foundation/StatusMsgList.h"
 #include "platform/ProcessLauncher.h"

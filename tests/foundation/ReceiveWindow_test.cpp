@@ -1,4 +1,5 @@
 #include "foundation/wmCopyDataUnit.h"
+#include "support/TestPaths.h"
 
 #include "platform/LocalChannel.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,7 @@
 // The demo records of a client without keys or key holders: what is made, the hand-outs, the demo state that keeps
 // everything off the disk, and the language of the invented names.
 #include "store/CoreModelTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/LogFilesUnit.h"

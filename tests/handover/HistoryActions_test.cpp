@@ -2,6 +2,7 @@
 // pages with the take-back, the receipt found from the holding or the receipt index and opened only when it is a
 // plain document, the receipt number, and deleting lines from one year's log.
 #include "HistoryFixture.h"
+#include "support/TestPaths.h"
 
 #include "handover/DoneTransferOrders.h"
 #include "shell/DoneTransfers.h"

@@ -2,6 +2,7 @@
 // The second workstation of the handover tests: the helper process handover_station on the same data file under its
 // own identity, driven line by line; the messages it shows are collected apart from the answers.
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // Handover protocols: their file names, and the batch that prints the protocol of every listed holder into a folder.
 #include "output/HandoverProtocols.h"
+#include "support/TestPaths.h"
 
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"

@@ -1,4 +1,5 @@
 #include "shell/FieldTestDatabase.h"
+#include "support/TestPaths.h"
 #include "foundation/DateClock.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"

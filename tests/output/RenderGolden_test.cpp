@@ -3,6 +3,7 @@
 // position on the real PDF device with the installed fonts. The written PDFs must also read back without a
 // complaint from the poppler tools.
 #include "foundation/MsgDlgUnit.h"
+#include "support/TestPaths.h"
 #include "output/ConverterProcess.h"
 #include "render/HtmlRenderingUnit.h"
 #include "render/HtmlUnit.h"

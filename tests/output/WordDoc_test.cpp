@@ -2,6 +2,7 @@
 // PDF step through LibreOffice (a fake program here; the real one when it is installed). Results are read back
 // from the written document.xml with Qt's XML stream reader, independent of the filling code's own scanner.
 #include "shell/FieldTestDatabase.h"
+#include "support/TestPaths.h"
 
 #include "foundation/FileCtrl2.h"
 #include "foundation/InstanceTemp.h"

@@ -1,4 +1,5 @@
 #include "platform/FileLock.h"
+#include "support/TestPaths.h"
 
 #include "support/TestSupport.h"
 
@@ -13,7 +14,8 @@ namespace
 class LockHolder : public testsupport::LineChild
 {
 public:
-    LockHolder(const std::string& path, const char* kind) : LineChild(TEST_PROGS_DIR "/platform_holdlock", {path, kind})
+    LockHolder(const std::string& path, const char* kind)
+        : LineChild(std::string(TEST_PROGS_DIR) + "/platform_holdlock", {path, kind})
     {
     }
     void letGo()

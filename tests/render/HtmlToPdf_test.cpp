@@ -2,6 +2,7 @@
 // tests/data/htmltopdf/<case>/, found by listing the folder), the status codes of documents the engine refuses,
 // and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
+#include "support/TestPaths.h"
 #include "render/HtmlToPdf.h"
 #include "support/TestSupport.h"
 

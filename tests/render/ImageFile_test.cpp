@@ -1,5 +1,6 @@
 // Pictures of img elements: PNG and JPEG sizes from the file itself, other formats through the image source.
 #include "render/ImageFile.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace
 {
 
-const std::string kData = TEST_DATA_DIR "/output/";
+const std::string kData = std::string(TEST_DATA_DIR) + "/output/";
 
 // Decodes any file into a 2 x 1 picture and remembers what it was asked for.
 class FakeImageSource : public TImageSource

@@ -1,6 +1,7 @@
 // Golden display lists: every folder of tests/data/layout holds input.html and expected.txt; the HTML is laid out
 // with the fixed font metrics and drawn through an adapter that writes every call as one line.
 #include "render/HtmlRenderingUnit.h"
+#include "support/TestPaths.h"
 
 #include "foundation/MsgDlgUnit.h"
 #include "render/FontCache.h"

@@ -1,6 +1,7 @@
 // The PDF device on libharu: page geometry, pages on demand, settings set once, where text, images, lines and
 // rectangles land, and the written file read back with the poppler tools.
 #include "FontTestFonts.h"
+#include "support/TestPaths.h"
 #include "foundation/MsgDlgUnit.h"
 #include "render/ImageFile.h"
 #include "render/OutputAdapterForPdfUnit.h"
@@ -16,7 +17,7 @@
 namespace
 {
 
-const std::string kData = TEST_DATA_DIR "/output/";
+const std::string kData = std::string(TEST_DATA_DIR) + "/output/";
 const std::string kText = "Schlüsselübergabe – Größe: ÄÖÜ äöü ß € „Zitat“";
 
 TCssColor colour(std::uint32_t rgb)

@@ -3,6 +3,7 @@
 // that opens it, a person holding the key, and a key cabinet with the key. The shipped field catalogue is the
 // program's one catalogue, found where the program finds its system files.
 #include "foundation/PgmSet.h"
+#include "support/TestPaths.h"
 #include "shell/FieldCatalogue.h"
 #include "store/CoreModelTestSupport.h"
 #include "store/DsRepresentativesUnit.h"

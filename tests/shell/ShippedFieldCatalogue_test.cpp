@@ -1,6 +1,7 @@
 // The shipped "System/Fields.csv": found where the program looks for it, IDs that import profiles and print
 // columns store keep their meaning, and every field the program names by full name gives its value.
 #include "foundation/LngEnvironment.h"
+#include "support/TestPaths.h"
 #include "shell/FieldPaths.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"

@@ -2,6 +2,7 @@
 // modes that end at once. Each test runs in its own private runtime folder, so the instances of parallel tests
 // never meet.
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "store/RecordTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"

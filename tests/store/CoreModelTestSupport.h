@@ -2,6 +2,7 @@
 // The core model over a private database: MainDB points at the test's database with the program's name builders
 // and list formatters, and the UI language is fixed (German unless a test switches).
 #include "RecordTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "foundation/LngUnit.h"
 #include "store/UnitCV100.h"

@@ -1,5 +1,6 @@
 // Opening a client's data file with its history log, the documents folder, receipt file names and receipt numbers.
 #include "CoreModelTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "foundation/MandantUnit.h"
 #include "foundation/PgmSet.h"

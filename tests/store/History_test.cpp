@@ -1,6 +1,7 @@
 // History lines and the yearly history logs: the line format of the writers, enciphering, references, listing,
 // searching, deleting, backing up and anonymising, and the lock they take.
 #include "CoreModelTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/LogLineCodec.h"

@@ -1,6 +1,7 @@
 // Two processes appending to one log file under the write-access lock. The helper answers one line per command,
 // so the test decides the order of every step; nothing sleeps.
 #include "foundation/LogFilesUnit.h"
+#include "support/TestPaths.h"
 #include "store/AccessProtectUnit.h"
 #include "store/LogFilesLock.h"
 #include "support/TestSupport.h"

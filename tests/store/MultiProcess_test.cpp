@@ -1,6 +1,7 @@
 // Several workstations as real processes on one data folder. Each helper answers one line per command, so the
 // test decides every step's order; nothing sleeps.
 #include "MiniDBTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "store/MiniDBTexts.h"
 

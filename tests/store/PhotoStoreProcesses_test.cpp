@@ -1,6 +1,7 @@
 // Two workstations as real processes storing photos in one store. Each helper answers one line per command, so
 // the test orders every step; nothing sleeps.
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include "store/AccessProtectUnit.h"
 #include "store/BinDatabaseUnit.h"

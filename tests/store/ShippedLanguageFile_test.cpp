@@ -1,6 +1,7 @@
 // The shipped English language file must translate every German text of the unit tables, so that an English
 // user never meets a German message.
 #include "foundation/LngUnit.h"
+#include "support/TestPaths.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBTexts.h"

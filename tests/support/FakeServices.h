@@ -40,7 +40,6 @@ public:
     void ImportKwdFile() override {}
     void ImportXmlFile() override {}
     void ExecuteImportForm(int, int) override {}
-    void ImportInventorySheet() override {}
     void RunImportJournalDialog() override {}
     void RunAutoImport() override {}
 };
@@ -51,6 +50,7 @@ public:
     void ChooseDataFolder() override {}
     void ShowDBExport() override {}
     void ExportInventorySheet() override {}
+    void ImportInventorySheet() override {}
     void ShowRelationsForm() override {}
     void ShowKeySystemsForm() override {}
     void ShowSettingsFrame(int) override {}

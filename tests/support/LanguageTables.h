@@ -1,6 +1,7 @@
 #pragma once
 // Checks that the shipped language file translates every text of a unit's text table.
 #include "foundation/LngEnvironment.h"
+#include "support/TestPaths.h"
 #include "foundation/LngUnit.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // and the framed control of every step, the language switch, a second start, the panel's placement and a missing
 // tour language file.
 #include "tests/app/ui/ProgramEnv.h"
+#include "support/TestPaths.h"
 
 #include "app/Subsystems.h"
 #include "foundation/CacheUnit.h"

@@ -1,6 +1,7 @@
 // The built program as the elevated installer run starts it: a copy of the program with its setup bundle, the
 // order on the command line, no display. The outcome is on standard output and in the exit code, no box is shown.
 #include "foundation/CacheUnit.h"
+#include "support/TestPaths.h"
 #include "foundation/CommandStrUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "shell/FileSections.h"

@@ -3,6 +3,7 @@
 // beside the program, a German locale, an empty data folder "data" (base), and the languages, locale and program
 // globals put back afterwards.
 #include "tests/foundation/SettingsEnv.h"
+#include "support/TestPaths.h"
 
 #include "app/Subsystems.h"
 #include "foundation/LngEnvironment.h"

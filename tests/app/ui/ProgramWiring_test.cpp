@@ -2,6 +2,7 @@
 // chain, menus, services), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "handover/BasketTableUnit.h"
+#include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
@@ -580,25 +581,22 @@ TEST_P(LogoutKeyTest, ReturnsToTheClientListAndEndsOnlyFromIt)
 INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "F10" : "Menu"; });
 
-// One method of a service as the program calls it: through serviceOrNotice, so that a missing implementation shows
-// the not-available notice.
+// One method of a service as the program calls it: through serviceOrNotice, so that a missing implementation (or a
+// window of import/ or admin/ not built yet) shows the not-available notice.
 struct TServiceCall {
     const char* name;
-    std::function<bool()> installed;
     std::function<void()> call;
 };
 template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
 {
-    return {name, [] { return service<I>() != nullptr; },
-            [run] {
+    return {name, [run] {
                 if (I* installed = serviceOrNotice<I>())
                     run(*installed);
             }};
 }
 
-// The service methods the real wiring still answers with "not available yet": nobody installs their service. The
-// folder that provides a service removes its rows; an installed service is never listed. One row per method, so that
-// removing one touches one row.
+// The service methods the real wiring still answers with "not available yet". The window that provides one removes
+// its row. One row per method, so that removing one touches one row.
 const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
     serviceCall<IImportViews>("IImportViews::ImportLockingPlanSheet",
@@ -606,12 +604,12 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IImportViews>("IImportViews::ImportKwdFile", [](IImportViews& s) { s.ImportKwdFile(); }),
     serviceCall<IImportViews>("IImportViews::ImportXmlFile", [](IImportViews& s) { s.ImportXmlFile(); }),
     serviceCall<IImportViews>("IImportViews::ExecuteImportForm", [](IImportViews& s) { s.ExecuteImportForm(0, 0); }),
-    serviceCall<IImportViews>("IImportViews::ImportInventorySheet", [](IImportViews& s) { s.ImportInventorySheet(); }),
     serviceCall<IImportViews>("IImportViews::RunImportJournalDialog",
                               [](IImportViews& s) { s.RunImportJournalDialog(); }),
     serviceCall<IImportViews>("IImportViews::RunAutoImport", [](IImportViews& s) { s.RunAutoImport(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
     serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
+    serviceCall<IAdminViews>("IAdminViews::ImportInventorySheet", [](IAdminViews& s) { s.ImportInventorySheet(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowRelationsForm", [](IAdminViews& s) { s.ShowRelationsForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowKeySystemsForm", [](IAdminViews& s) { s.ShowKeySystemsForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowSettingsFrame", [](IAdminViews& s) { s.ShowSettingsFrame(0); }),
@@ -622,7 +620,6 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ShowChangeLogAll", [](IAdminViews& s) { s.ShowChangeLogAll(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowKeysAndHolders", [](IAdminViews& s) { (void)s.ShowKeysAndHolders(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
-    serviceCall<IAdminViews>("IAdminViews::OnlyThisHouseDefaults", [](IAdminViews& s) { s.OnlyThisHouseDefaults(); }),
     serviceCall<IFloorplanView>("IFloorplanView::ShowFloorplan", [](IFloorplanView& s) { s.ShowFloorplan(true, 0); }),
     serviceCall<IFloorplanView>("IFloorplanView::FloorplanPanelVisible",
                                 [](IFloorplanView& s) { (void)s.FloorplanPanelVisible(); }),
@@ -636,6 +633,8 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IBasketWindows", [] { return service<IBasketWindows>() != nullptr; }},
     {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
+    {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
+    {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
 };
 
 TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)
@@ -644,11 +643,10 @@ TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)
         for (const auto& [name, installed] : kWired)
             EXPECT_TRUE(installed()) << name;
         for (const TServiceCall& row : kNotAvailableYet) {
-            EXPECT_FALSE(row.installed()) << row.name << " is provided now: remove its row";
             const std::size_t before = dialogs.requests().size();
             row.call();
             ASSERT_EQ(dialogs.requests().size(), before + 1) << row.name;
-            EXPECT_EQ(dialogs.last().text, notAvailableText()) << row.name;
+            EXPECT_EQ(dialogs.last().text, notAvailableText()) << row.name << " is provided now: remove its row";
         }
     });
 }

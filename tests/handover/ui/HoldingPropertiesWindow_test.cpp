@@ -2,6 +2,7 @@
 // the window is open, Cancel changes nothing and releases the lock, the edits reach the holding, an invalid
 // deadline keeps the window open, and the keys and key-holders pages reach it through the handover windows service.
 #include "handover/TransferFixture.h"
+#include "support/TestPaths.h"
 
 #include "handover/ui/FristEdUnit.h"
 #include "shell/MainCommands.h"

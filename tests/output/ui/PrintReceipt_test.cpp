@@ -1,6 +1,7 @@
 // The receipt of one holding as the handover page prints it: the dialog with its one option, the missing Word
 // template, the print right, and the whole road to the filed PDF.
 #include "output/ui/PrintSelectEinzelquittungUnit.h"
+#include "support/TestPaths.h"
 
 #include "foundation/PgmSet.h"
 #include "foundation/ui/QtMessagePump.h"

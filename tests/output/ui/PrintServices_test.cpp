@@ -1,6 +1,7 @@
 // The output's services as the pages and the handover page use them: the protocol dialog and its options, and a
 // page's record list printed through the print service to a PDF.
 #include "output/ui/OutputPrintService.h"
+#include "support/TestPaths.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"

@@ -1,6 +1,7 @@
 // The users page, the rights editor and the restrictions window, offscreen on a client file in a temporary folder.
 // Modal dialogs are driven from a zero timer that runs inside their loop.
 #include "shell/UsersTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"

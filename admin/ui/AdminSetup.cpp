@@ -1,0 +1,55 @@
+#include "admin/ui/AdminSetup.h"
+
+#include "admin/ui/AdminViewSlots.h"
+#include "shell/FeatureServices.h"
+
+namespace
+{
+
+// An empty slot shows the not-available notice and answers the result type's empty value.
+template <class R, class... A> R callOrNotice(const std::function<R(A...)>& slot, A... args)
+{
+    if (slot)
+        return slot(args...);
+    showNotAvailable();
+    return R{};
+}
+
+class TAdminViews : public IAdminViews
+{
+public:
+    TAdminViewSlots windows;
+
+    void ChooseDataFolder() override { callOrNotice(windows.ChooseDataFolder); }
+    void ShowDBExport() override { callOrNotice(windows.ShowDBExport); }
+    void ExportInventorySheet() override { callOrNotice(windows.ExportInventorySheet); }
+    void ImportInventorySheet() override { callOrNotice(windows.ImportInventorySheet); }
+    void ShowRelationsForm() override { callOrNotice(windows.ShowRelationsForm); }
+    void ShowKeySystemsForm() override { callOrNotice(windows.ShowKeySystemsForm); }
+    void ShowSettingsFrame(int settingsPage) override { callOrNotice(windows.ShowSettingsFrame, settingsPage); }
+    std::int32_t ShowPlanForm() override { return callOrNotice(windows.ShowPlanForm); }
+    void ShowDemoDataForm() override { callOrNotice(windows.ShowDemoDataForm); }
+    bool ShowRenameForm() override { return callOrNotice(windows.ShowRenameForm); }
+    void ShowSpecialFunctions() override { callOrNotice(windows.ShowSpecialFunctions); }
+    void ShowChangeLogAll() override { callOrNotice(windows.ShowChangeLogAll); }
+    TRecordJump ShowKeysAndHolders() override { return callOrNotice(windows.ShowKeysAndHolders); }
+    // The buildings page's double click (not asking) and the logout say nothing while the view is missing.
+    void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk) override
+    {
+        if (windows.ShowOnlyThisHouse || alwaysAsk)
+            callOrNotice(windows.ShowOnlyThisHouse, building, alwaysAsk);
+    }
+    void OnlyThisHouseDefaults() override
+    {
+        if (windows.OnlyThisHouseDefaults)
+            windows.OnlyThisHouseDefaults();
+    }
+};
+
+} // namespace
+
+void InstallAdminViews()
+{
+    static TAdminViews views;
+    installService<IAdminViews>(&views);
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Builds admin/'s windows into the program's administration service (IAdminViews, shell/FeatureServices.h) and
+// installs it, with the floor-plan view (IFloorplanView) once that exists.
+void InstallAdminViews();

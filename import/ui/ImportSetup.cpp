@@ -1,0 +1,36 @@
+#include "import/ui/ImportSetup.h"
+
+#include "import/ui/ImportViewSlots.h"
+#include "shell/FeatureServices.h"
+
+namespace
+{
+
+template <class... A> void callOrNotice(const std::function<void(A...)>& slot, A... args)
+{
+    if (slot)
+        slot(args...);
+    else
+        showNotAvailable();
+}
+
+class TImportViews : public IImportViews
+{
+public:
+    TImportViewSlots windows;
+
+    void ImportLockingPlanSheet() override { callOrNotice(windows.ImportLockingPlanSheet); }
+    void ImportKwdFile() override { callOrNotice(windows.ImportKwdFile); }
+    void ImportXmlFile() override { callOrNotice(windows.ImportXmlFile); }
+    void ExecuteImportForm(int page, int kind) override { callOrNotice(windows.ExecuteImportForm, page, kind); }
+    void RunImportJournalDialog() override { callOrNotice(windows.RunImportJournalDialog); }
+    void RunAutoImport() override { callOrNotice(windows.RunAutoImport); }
+};
+
+} // namespace
+
+void InstallImportViews()
+{
+    static TImportViews views;
+    installService<IImportViews>(&views);
+}
