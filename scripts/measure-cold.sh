@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Measures what a cold build and test run costs: clones the checkout's HEAD into a temporary folder and runs the
+# README's test command there with the compiler cache off, under /usr/bin/time. Prints the CPU seconds (user + sys),
+# the wall time, the core count and the load, and the slowest build steps and tests.
+# usage: scripts/measure-cold.sh [jobs]    (packages must be installed already: run scripts/deps.sh first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${1:-$(nproc)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+git clone -q --no-checkout . "$work/src"
+git -C "$work/src" checkout -q "$(git rev-parse HEAD)"
+echo "cores: $(nproc), jobs: $jobs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+status=0
+CCACHE_DISABLE=1 CLAVORA_JOBS=$jobs CLAVORA_WERROR=ON /usr/bin/time -f "%U %S %e" -o "$work/time" \
+    bash "$work/src/scripts/test.sh" > "$work/log" 2>&1 || status=$?
+read -r user sys wall < "$work/time"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+tail -n 3 "$work/log"
+echo "cpu: $(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}') s (user $user, sys $sys), wall: $wall s, exit: $status"
+echo "slowest build steps (s):"
+awk '!/^#/ {printf "%8.1f %s\n", ($2 - $1) / 1000, $4}' "$work/src/build/.ninja_log" | sort -rn | head -n 15
+echo "slowest tests (s):"
+grep -hoE "Test +#[0-9]+: [^ ]+ \.+ +Passed +[0-9.]+ sec" "$work/log" | awk '{print $(NF-1), $3}' | sort -rn | head -n 15
+exit $status
