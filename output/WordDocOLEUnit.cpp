@@ -1038,6 +1038,10 @@ void FillWordPlaceholders(const TPlaceholderList& list, TWordOLE& document, TVal
                     break;
                 value = unescapeHtmlValue(value);
             }
+            // An empty value takes the ", " that joins it to the next one along ("Bearbeitet von: #User#, #Today#"),
+            // as the HTML templates' suffix does.
+            if (value.empty())
+                pairs.emplace_back(search + ", ", "");
             pairs.emplace_back(search, value);
         }
     }

@@ -642,6 +642,8 @@ TEST_P(ShippedWordTemplates, FillWithoutLeftoverPlaceholders)
     EXPECT_NE(all.find("Müller, Anna"), std::string::npos);
     EXPECT_NE(all.find("0000"), std::string::npos);
     EXPECT_NE(all.find(c.overview ? "S1 <&>" : "<b>& mehr</b>"), std::string::npos) << all;
+    // No clerk: the date follows the caption without a dangling ", ".
+    EXPECT_EQ(all.find(": , "), std::string::npos) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(WordDoc, ShippedWordTemplates,
