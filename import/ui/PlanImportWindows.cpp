@@ -21,14 +21,19 @@ std::string translated(const std::string& german)
     return gLngEnv ? gLngEnv->translate(german, lngGerman).Text : german;
 }
 
-// "Text|*.a|all files|*.*" -> "Text (*.a);;all files (*.*)".
+// "KWD  (*.kwd)|*.kwd|all files|*.*" -> "KWD (*.kwd);;all files (*.*)".
 QString qtNameFilter(const std::string& filter)
 {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i].trimmed() + QStringLiteral(" (") +
-                       QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // A caption that shows its pattern already ("KWD  (*.kwd)") is one Qt reads as it stands.
+        const QString caption = parts[i].simplified();
+        filters << (caption.contains(QLatin1Char('('))
+                        ? caption
+                        : caption + QStringLiteral(" (") +
+                              QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')'));
+    }
     return filters.join(QStringLiteral(";;"));
 }
 
