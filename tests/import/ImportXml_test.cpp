@@ -354,6 +354,16 @@ TEST_F(XmlImportTest, DocumentTypesAndEntitiesAreNeverProcessed)
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(XmlImportTest, CancelInTheCheckPassImportsNothing)
+{
+    cancelCheckPass = true;
+    EXPECT_FALSE(ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir)));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Die XML-Datei wurde nicht importiert."});
+    for (std::uint8_t kind : {kDoor, kKey, kCylinder})
+        EXPECT_TRUE(all(kind).empty()) << int(kind);
+    EXPECT_TRUE(infos().empty());
+}
+
 TEST_F(XmlImportTest, TheMenuEntryAsksForTheFile)
 {
     const std::string path = testsupport::copyFixture("import/plan.xml", dir);
