@@ -247,6 +247,31 @@ TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)
     EXPECT_EQ(countNamed(kCylinder, "Z1"), 2);
     EXPECT_EQ(countNamed(kCylinder, "Z2"), 2);
     EXPECT_EQ(countNamed(kKey, "1"), 2);
+    // The door of the position is found again, not made twice.
+    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
+    EXPECT_EQ(all(kDoor).size(), 1u);
+}
+
+// The doors an import made are found by the next one: a cylinder made anew for a position whose door exists gets
+// no second door.
+TEST_F(KwdImportTest, ACylinderMadeAnewFindsTheDoorOfItsPosition)
+{
+    ASSERT_TRUE(importText(f2()));
+    const std::int32_t door = named_(kDoor, "Tür Z1");
+    ASSERT_NE(door, 0);
+    ASSERT_TRUE(db.purgeRecord(named_(kCylinder, "Z1")));
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(named_(kCylinder, "Z1"), 0);
+
+    clock.set(clock.now() + std::chrono::seconds(10));
+    ASSERT_TRUE(importText(f2()));
+    const std::int32_t z1 = named_(kCylinder, "Z1");
+    ASSERT_NE(z1, 0);
+    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
+    EXPECT_EQ(all(kDoor).size(), 2u);
+    EXPECT_TRUE(links(z1, kDoor).empty());
+    ASSERT_EQ(journalsShown.size(), 2u);
+    EXPECT_EQ(journalsShown[1], (std::vector<std::string>{kF2Journal[0], kF2Journal[1]}));
 }
 
 TEST_F(KwdImportTest, ADeletedCylinderIsReactivatedAndAnExistingDoorIsNotLinked)
