@@ -1,6 +1,7 @@
 #include "import/ui/ImportSetup.h"
 
 #include "import/ui/ImportViewSlots.h"
+#include "import/ui/PlanImportWindows.h"
 #include "shell/FeatureServices.h"
 
 namespace
@@ -32,5 +33,6 @@ public:
 void InstallImportViews()
 {
     static TImportViews views;
+    InstallPlanImportWindows(views.windows);
     installService<IImportViews>(&views);
 }

@@ -1,0 +1,656 @@
+#include "import/ImportKwd2015Unit.h"
+
+#include "foundation/EncodingDetect.h"
+#include "foundation/FileCtrl2.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/SLUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
+#include "foundation/WaitPanelUnit.h"
+#include "import/ImportJournalUnit.h"
+#include "import/KwdRecords.h"
+#include "import/KwdTexts.h"
+#include "import/PlanFileSeams.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/HistoryBracket.h"
+#include "store/KeySystems.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
+#include "store/RecordLookups.h"
+#include "store/RecordNames.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint8_t kBuilding = 2;
+constexpr std::uint8_t kDoor = 3;
+constexpr std::uint8_t kKey = 4;
+constexpr std::uint8_t kCylinder = 6;
+constexpr std::uint8_t kKeyGroup = 7;
+constexpr std::uint16_t kCodePageUtf8 = 65001;
+// The status value of a line that is not imported.
+constexpr std::string_view kSkippedStatus = "30";
+// Messages run after every 8th record and every 4th key of the link step.
+constexpr int kPumpRecords = 8;
+constexpr int kPumpKeys = 4;
+
+std::vector<std::int32_t> idsOf(const TItemList& list)
+{
+    std::vector<std::int32_t> out;
+    for (TItemValue v : list)
+        out.push_back(static_cast<std::int32_t>(v));
+    return out;
+}
+
+bool isBlank(std::string_view text)
+{
+    return trimBlanks(text).empty();
+}
+
+// A whole number as the file gives it; 0 for anything else.
+std::int32_t wholeNumber(std::string_view text)
+{
+    text = trimBlanks(text);
+    if (text.empty())
+        return 0;
+    std::int64_t n = 0;
+    bool negative = false;
+    std::size_t i = 0;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || n > 2147483647)
+            return 0;
+        n = n * 10 + (text[i] - '0');
+    }
+    if (n > 2147483647)
+        return 0;
+    return static_cast<std::int32_t>(negative ? -n : n);
+}
+
+// The lines of the file: by byte-order mark, else UTF-8 when the bytes are well-formed UTF-8, else the ANSI code
+// page.
+Status readKwdLines(const std::string& fileName, std::vector<std::string>& lines)
+{
+    lines.clear();
+    std::string bytes;
+    if (const Status st = loadFileToString(bytes, fileName); st != Status::Ok)
+        return st;
+    int markLength = 0;
+    const BOMType type = detectTextEncoding(bytes, true, markLength);
+    const std::uint16_t codePage = type == BOMType::bomNoBOM_useUtf8 ? kCodePageUtf8 : 0;
+    TStringList list;
+    const Status st = loadFileToStringlist(fileName, &list, true, true, codePage, LineEnds::CrOrLf);
+    if (st != Status::Ok)
+        return st;
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(list.strings(i));
+    return Status::Ok;
+}
+
+const std::string& field(const TKwdRecord& r, int index)
+{
+    return r.Fields[static_cast<std::size_t>(index)];
+}
+
+// The state of one KWD import: the file's lines, and what each pass parses from them anew.
+class TKwdImport
+{
+public:
+    explicit TKwdImport(std::vector<std::string> lines) : m_lines(std::move(lines)), m_db(*MainDB) {}
+
+    // One pass over the file; true when it ran to its end.
+    bool RunKwdPasses(bool checkPass, IWaitPanel& panel);
+
+private:
+    bool ResolveKwdLockingSystem(const TKwdRecord& r);
+    void MapKwdBuilding(const TKwdRecord& r);
+    bool ImportKwdCylinder(const TKwdRecord& r);
+    bool ImportKwdKey(std::size_t index);
+    bool ImportKwdGroupRecord(const TKwdRecord& r);
+    void ImportKwdCGroup(const TKwdRecord& r);
+    void ImportKwdGroup(const std::string& code, const std::string& name, const std::string& k603,
+                        const std::string& k605);
+    void ReportUnknownKwdKind(char kind);
+    void LinkKwdGroupsToCylinders(IWaitPanel& panel);
+    void LinkKwdKeys(IWaitPanel& panel);
+    void CreateDoorForCylinder(std::int32_t cylinder, const std::string& fullName, const std::string& prefix,
+                               const std::string& position, const std::string& buildingCode);
+
+    std::int32_t FindKwdCylinder(const std::string& position, const std::string& name);
+    std::int32_t FindKwdDoor(const std::string& position, const std::string& name);
+    std::int32_t FindKwdKey(const std::string& number, const std::string& code);
+    std::int32_t FindKwdGroup(const std::string& code, bool alsoByName);
+    std::int32_t findByPositionOrName(std::uint8_t kind, const std::string& position, const std::string& name);
+    std::vector<std::int32_t> inSystem(std::uint8_t kind);
+    std::vector<std::int32_t> cylindersWithCode(const std::string& code);
+    void writeLockingKind(std::int32_t id, const std::string& k605);
+
+    std::vector<std::string> m_lines;
+    TMiniDB& m_db;
+    TKwdRecords m_records;
+    // Building code -> building record; made anew for every import, so that no id of an earlier import or of
+    // another client is linked.
+    std::vector<std::pair<std::string, std::int32_t>> m_buildingMap;
+    // The target locking system; 0 (records without one) while the file names none.
+    std::int32_t m_keySystem = 0;
+    bool m_check = true;
+    bool m_positionsUnique = true;
+    char m_lastReportedKind = 0;
+    int m_unnamedCounter = 0;
+};
+
+bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
+{
+    m_check = checkPass;
+    m_unnamedCounter = 0;
+    BeginImportJournalLines();
+    if (!ParseKwdLines(m_lines, m_records))
+        return false;
+    m_positionsUnique = KwdPositionsUnique(m_records, false);
+
+    // Write access, the lock of the whole database and the reload come before the locking system and the
+    // buildings are resolved: a record made before the reload would be lost with it.
+    TWriteAccess access(m_db);
+    if (!access.held()) {
+        m_records.clear();
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    TRecordLockSet locks(m_db);
+    if (const std::string conflict = locks.lockAll(); !conflict.empty()) {
+        access.end();
+        m_records.clear();
+        ShowExclusiveAccessRefused(conflict);
+        return false;
+    }
+    (void)m_db.reloadDB();
+    TUpdateBracket update(m_db);
+    THistoryBracket history;
+
+    bool failed = false;
+    for (const TKwdRecord& r : m_records)
+        if (r.Kind == 'L') {
+            failed = !ResolveKwdLockingSystem(r);
+            break;
+        }
+    if (!failed)
+        for (const TKwdRecord& r : m_records)
+            if (r.Kind == 'B')
+                MapKwdBuilding(r);
+
+    panel.setProgressMax(static_cast<int>(m_records.size()) - 1);
+    for (std::size_t i = 0; !failed && i < m_records.size(); ++i) {
+        const TKwdRecord& r = m_records[i];
+        if (!r.Consumed) {
+            switch (r.Kind) {
+            case 'A':
+            case 'E':
+            case 'F':
+                failed = !ImportKwdGroupRecord(r);
+                break;
+            case 'D':
+                failed = !ImportKwdCylinder(r);
+                break;
+            case 'K':
+                failed = !ImportKwdKey(i);
+                break;
+            case 'B':
+            case 'C':
+            case 'L':
+            case 'O':
+                break;
+            default:
+                ReportUnknownKwdKind(r.Kind);
+                break;
+            }
+        }
+        if (!failed && i % kPumpRecords == 0) {
+            panel.setProgressPos(static_cast<int>(i));
+            ProcessMessagesCounted();
+            if (panel.cancelled())
+                failed = true;
+        }
+    }
+    if (!failed) {
+        bool haveA = false;
+        for (const TKwdRecord& r : m_records)
+            haveA = haveA || r.Kind == 'A';
+        if (!haveA)
+            for (const TKwdRecord& r : m_records)
+                if (r.Kind == 'C')
+                    ImportKwdCGroup(r);
+        if (!m_check) {
+            LinkKwdGroupsToCylinders(panel);
+            LinkKwdKeys(panel);
+        }
+    }
+    m_records.clear();
+    update.end();
+    locks.unlock();
+    access.end();
+    return !failed;
+}
+
+bool TKwdImport::ResolveKwdLockingSystem(const TKwdRecord& r)
+{
+    const std::string& name = field(r, 3);
+    if (name.empty()) {
+        showError(KwdText(11));
+        return false;
+    }
+    const std::int32_t record = KeySystemRecordByName(name);
+    m_keySystem = record > 0 ? m_db.getKeySystem(record) : 0;
+    if (m_keySystem == 0) {
+        showError(CoreText(149));
+        return false;
+    }
+    return true;
+}
+
+void TKwdImport::MapKwdBuilding(const TKwdRecord& r)
+{
+    const std::string& name = field(r, 2);
+    const std::string& code = field(r, 3);
+    if (name.empty() || code.empty())
+        return;
+    std::int32_t building = BuildingIdByName(name);
+    if (building != 0)
+        for (const auto& [mappedCode, mapped] : m_buildingMap)
+            if (mapped == building)
+                return;
+    if (building == 0)
+        building = m_db.newNamedRecord(kBuilding, name, "");
+    if (building > 0)
+        m_buildingMap.emplace_back(code, building);
+}
+
+std::vector<std::int32_t> TKwdImport::inSystem(std::uint8_t kind)
+{
+    TItemList ids;
+    IdsInKeySystem(kind, m_keySystem, ids);
+    return idsOf(ids);
+}
+
+std::vector<std::int32_t> TKwdImport::cylindersWithCode(const std::string& code)
+{
+    std::vector<std::int32_t> out;
+    for (std::int32_t id : inSystem(kCylinder))
+        if (m_db.getField(id, "k217") == code)
+            out.push_back(id);
+    return out;
+}
+
+std::int32_t TKwdImport::findByPositionOrName(std::uint8_t kind, const std::string& position, const std::string& name)
+{
+    const std::vector<std::int32_t> ids = inSystem(kind);
+    if (!position.empty())
+        for (std::int32_t id : ids)
+            if (m_db.getField(id, "k205") == position)
+                return id;
+    if (name.empty())
+        return 0;
+    for (std::int32_t id : ids) {
+        const std::string stored = m_db.getField(id, "k205");
+        if (!stored.empty() && stored != position)
+            continue;
+        if (m_db.isActive(id) && m_db.getField(id, "n") == name)
+            return id;
+    }
+    return 0;
+}
+
+std::int32_t TKwdImport::FindKwdCylinder(const std::string& position, const std::string& name)
+{
+    return findByPositionOrName(kCylinder, position, name);
+}
+
+std::int32_t TKwdImport::FindKwdDoor(const std::string& position, const std::string& name)
+{
+    return findByPositionOrName(kDoor, position, name);
+}
+
+std::int32_t TKwdImport::FindKwdKey(const std::string& number, const std::string& code)
+{
+    for (std::int32_t id : inSystem(kKey))
+        if (m_db.getField(id, "k301") == number && m_db.getField(id, "k317") == code)
+            return id;
+    return 0;
+}
+
+std::int32_t TKwdImport::FindKwdGroup(const std::string& code, bool alsoByName)
+{
+    const std::vector<std::int32_t> ids = inSystem(kKeyGroup);
+    for (std::int32_t id : ids)
+        if (m_db.getField(id, "k701") == code)
+            return id;
+    if (!alsoByName)
+        return 0;
+    for (std::int32_t id : ids)
+        if (m_db.getField(id, "k701").empty() && m_db.isActive(id) && m_db.getField(id, "n") == code)
+            return id;
+    return 0;
+}
+
+void TKwdImport::writeLockingKind(std::int32_t id, const std::string& k605)
+{
+    if (isBlank(k605))
+        m_db.deleteField(id, "k605");
+    else
+        m_db.setField(id, "k605", k605);
+}
+
+bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
+{
+    if (field(r, 15) == kSkippedStatus)
+        return true;
+    const std::string& count = field(r, 12);
+    const std::string& part1 = field(r, 1);
+    const std::string& part2 = field(r, 2);
+    const std::string& prefix = field(r, 3);
+    if (part1.empty() && part2.empty() && wholeNumber(count) == 0)
+        return true;
+    const std::string& position = field(r, 5);
+    const std::string& spec = field(r, 6).empty() ? field(r, 58) : field(r, 6);
+    const std::int32_t existing = m_positionsUnique ? FindKwdCylinder(position, part1) : 0;
+    std::string k603;
+    std::string k605;
+    if (!ResolveLockingCode(m_records, field(r, 17), k603, k605))
+        return true;
+
+    std::string name = part1;
+    std::string second = part2 == part1 ? std::string() : part2;
+    if (name.empty() && !second.empty())
+        name = std::exchange(second, std::string());
+    if (name.empty()) {
+        name = KwdText(14) + std::to_string(++m_unnamedCounter);
+        if (!k603.empty())
+            name += " " + k603;
+    }
+    const std::string fullName = second.empty() ? name : AppendBracketSuffix(name, second);
+    if (m_check)
+        return true;
+
+    std::int32_t cylinder = existing;
+    if (cylinder == 0) {
+        cylinder = m_db.newNamedRecord(kCylinder, name, second);
+        if (cylinder <= 0)
+            return false;
+        m_db.setKeySystem(cylinder, m_keySystem);
+        if (!(part1 + part2).empty())
+            CreateDoorForCylinder(cylinder, fullName, prefix, position, field(r, 18));
+    }
+    NewChangeRecord(CurrentChangeRecord(), kCylinder, fullName, position);
+    if (existing == 0)
+        MarkChangeRecordNew(CurrentChangeRecord().get(), count);
+    m_db.deleteField(cylinder, "v");
+    m_db.setField(cylinder, "k201", part1);
+    m_db.setField(cylinder, "k202", part2);
+    m_db.setField(cylinder, "k205", position);
+    m_db.setField(cylinder, "k217", field(r, 17));
+    m_db.setField(cylinder, "k603", k603);
+    writeLockingKind(cylinder, k605);
+    std::string length;
+    std::string finish;
+    std::string type;
+    SplitCylinderSpec(spec, length, finish, type);
+    m_db.setField(cylinder, "pos", DigitsOfPosition(position));
+    m_db.setField(cylinder, "len", length);
+    m_db.setField(cylinder, "ofl", finish);
+    m_db.setField(cylinder, "ctyp", type);
+    if (!count.empty())
+        changeCount(cylinder, count, "ccnt", "", CurrentChangeRecord().get());
+    CommitChangeRecord(CurrentChangeRecord());
+    return true;
+}
+
+void TKwdImport::CreateDoorForCylinder(std::int32_t cylinder, const std::string& fullName, const std::string& prefix,
+                                       const std::string& position, const std::string& buildingCode)
+{
+    const std::string doorName = trimStr(prefix + " " + fullName);
+    if (FindKwdDoor(position, doorName) != 0)
+        return;
+    const std::int32_t door = m_db.newNamedRecord(kDoor, doorName, "");
+    if (door <= 0)
+        return;
+    m_db.setField(door, "k205", position);
+    // The door belongs to the import's locking system, where the next import of the file looks for it.
+    m_db.setKeySystem(door, m_keySystem);
+    m_db.link(door, cylinder, kDoor, kCylinder);
+    if (buildingCode.empty())
+        return;
+    for (const auto& [code, building] : m_buildingMap)
+        if (equalsIgnoringAsciiCase(code, buildingCode)) {
+            m_db.link(door, building, kDoor, kBuilding);
+            break;
+        }
+}
+
+bool TKwdImport::ImportKwdKey(std::size_t index)
+{
+    const TKwdRecord& r = m_records[index];
+    const std::string number = isBlank(field(r, 1)) ? field(r, 7) : field(r, 1);
+    if (field(r, 14) == kSkippedStatus || isBlank(number))
+        return true;
+    const std::string code = field(r, 17);
+    std::int64_t total = 0;
+    std::string names;
+    for (TKwdRecord& other : m_records) {
+        if (other.Kind != 'K' || other.Consumed || field(other, 14) == kSkippedStatus)
+            continue;
+        const std::string otherNumber = isBlank(field(other, 1)) ? field(other, 7) : field(other, 1);
+        if (otherNumber != number || field(other, 17) != code)
+            continue;
+        total += wholeNumber(field(other, 12));
+        const std::string name = field(other, 4) + ";";
+        if (names.find(name) == std::string::npos)
+            names += name;
+        other.Consumed = true;
+    }
+    std::string k603;
+    std::string k605;
+    if (!ResolveLockingCode(m_records, code, k603, k605)) {
+        showInfo("Key \"" + number + "\" ohne bekannte SPos: " + code);
+        return true;
+    }
+    const std::int32_t existing = m_positionsUnique ? FindKwdKey(number, code) : 0;
+    if (m_check)
+        return true;
+    std::int32_t key = existing;
+    if (key == 0) {
+        key = m_db.newNamedRecord(kKey, number, "");
+        if (key <= 0)
+            return false;
+        m_db.setKeySystem(key, m_keySystem);
+    }
+    m_db.deleteField(key, "v");
+    m_db.setField(key, "k301", number);
+    m_db.setField(key, "k304", names);
+    m_db.setField(key, "k317", code);
+    m_db.setField(key, "k603", k603);
+    writeLockingKind(key, k605);
+    if (const int keyType = KeyTypeOfLockingKind(k605); keyType > 0)
+        m_db.setIntField(key, "kt", keyType);
+    const std::string totalText = std::to_string(total);
+    NewChangeRecord(CurrentChangeRecord(), kKey, number, names);
+    if (existing == 0)
+        MarkChangeRecordNew(CurrentChangeRecord().get(), totalText);
+    changeCount(key, totalText, "total", "cnt", CurrentChangeRecord().get());
+    CommitChangeRecord(CurrentChangeRecord());
+    return true;
+}
+
+bool TKwdImport::ImportKwdGroupRecord(const TKwdRecord& r)
+{
+    std::string code = field(r, 1);
+    std::string name;
+    std::string k603;
+    std::string k605;
+    if (r.Kind == 'A') {
+        name = field(r, 2);
+        if (!code.empty())
+            name = trimStr(code + " " + name);
+        if (trimStr(name).empty()) {
+            showError(KwdText(12));
+            return false;
+        }
+        k603 = field(r, 3);
+        k605 = field(r, 5);
+    } else {
+        if (!ResolveLockingCode(m_records, code, k603, k605) || k605 != "M")
+            return true;
+        name = code;
+    }
+    if (!m_check)
+        ImportKwdGroup(code, name, k603, k605);
+    return true;
+}
+
+void TKwdImport::ImportKwdCGroup(const TKwdRecord& r)
+{
+    if (field(r, 10) != "6")
+        return;
+    const std::string& code = field(r, 3);
+    if (!m_check)
+        ImportKwdGroup(code, code, code, code == "GHS" ? "GHS" : "GS");
+}
+
+void TKwdImport::ImportKwdGroup(const std::string& code, const std::string& name, const std::string& k603,
+                                const std::string& k605)
+{
+    std::int32_t group = FindKwdGroup(code, true);
+    if (group == 0) {
+        group = m_db.newNamedRecord(kKeyGroup, name, "");
+        if (group <= 0)
+            return;
+        m_db.setKeySystem(group, m_keySystem);
+    }
+    m_db.deleteField(group, "v");
+    m_db.setField(group, "k701", code);
+    m_db.setField(group, "k702", name);
+    m_db.setField(group, "k603", k603);
+    writeLockingKind(group, k605);
+}
+
+void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
+{
+    const std::vector<std::int32_t> groups = inSystem(kKeyGroup);
+    panel.setProgressMax(static_cast<int>(groups.size()) - 1);
+    int done = 0;
+    std::vector<std::string> codes;
+    for (std::int32_t group : groups) {
+        const std::string code = m_db.getField(group, "k701");
+        if (code.empty())
+            continue;
+        CollectGroupCodes(m_records, code, codes);
+        for (const std::string& member : codes)
+            for (std::int32_t cylinder : cylindersWithCode(member))
+                m_db.link(group, cylinder, kKeyGroup, kCylinder);
+        panel.setProgressPos(done++);
+        ProcessMessagesCounted();
+    }
+}
+
+void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
+{
+    const std::vector<std::int32_t> keys = inSystem(kKey);
+    panel.setProgressMax(static_cast<int>(keys.size()) - 1);
+    int done = 0;
+    for (std::int32_t key : keys) {
+        const std::string code = m_db.getField(key, "k317");
+        if (code.empty())
+            continue;
+        std::int32_t group = FindKwdGroup(code, false);
+        if (group == 0)
+            if (const std::string parent = ParentGroupCode(m_records, code); !parent.empty())
+                group = FindKwdGroup(parent, false);
+        if (group != 0)
+            m_db.link(key, group, kKey, kKeyGroup);
+        else
+            for (std::int32_t cylinder : cylindersWithCode(code))
+                m_db.link(key, cylinder, kKey, kCylinder);
+        if (++done % kPumpKeys == 0) {
+            panel.setProgressPos(done);
+            ProcessMessagesCounted();
+        }
+    }
+}
+
+void TKwdImport::ReportUnknownKwdKind(char kind)
+{
+    if (kind == 'G' || kind == 'R' || !m_check || kind == m_lastReportedKind)
+        return;
+    m_lastReportedKind = kind;
+    if (kind == 'S')
+        showInfo(KwdText(16));
+    else
+        showInfo(KwdTextParam(1, kind ? std::string(1, kind) : std::string()) + "\r" + KwdText(2) + "\r" + KwdText(3));
+    ProcessMessagesCounted();
+}
+
+} // namespace
+
+bool ImportKwdPlanFile(const std::string& fileName)
+{
+    std::unique_ptr<IWaitPanel> panel = openWaitPanel(KwdText(5), CoreText(148));
+    ProcessMessagesCounted();
+    std::vector<std::string> lines;
+    if (readKwdLines(fileName, lines) != Status::Ok) {
+        panel.reset();
+        showError(KwdText(7));
+        return false;
+    }
+    if (!MainDB || !MainDB->isOpen()) {
+        panel.reset();
+        ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
+        return false;
+    }
+    TKwdImport import(std::move(lines));
+    const bool checked = import.RunKwdPasses(true, *panel);
+    std::vector<std::string> journal;
+    if (!checked) {
+        panel.reset();
+        showError(KwdText(10));
+    } else {
+        panel = openWaitPanel(KwdText(8));
+        if (!import.RunKwdPasses(false, *panel)) {
+            panel.reset();
+            showError(KwdText(9));
+        }
+        MainDB->rebuildListTexts();
+        journal = WriteImportJournal();
+        panel.reset();
+        ShowImportDoneInfo();
+    }
+    FreeImportJournalLines();
+    if (!journal.empty()) {
+        std::string path;
+        (void)SaveImportJournal(journal, gCurrentClientEntry, path);
+        ShowImportJournal(journal);
+    }
+    return checked;
+}
+
+bool ImportKwdFile()
+{
+    std::string fileName;
+    if (!choosePlanFile({"KWD importieren", "KWD  (*.kwd)|*.kwd|all files|*.*", ".kwd", {}}, fileName))
+        return false;
+    return ImportKwdPlanFile(fileName);
+}

@@ -1,0 +1,628 @@
+#include "import/ImportXmlUnit.h"
+
+#include "foundation/FileCtrl2.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
+#include "foundation/TextEncoding.h"
+#include "foundation/Utf16.h"
+#include "foundation/WaitPanelUnit.h"
+#include "import/ImportJournalUnit.h"
+#include "import/PlanFileSeams.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/DataFileUnit.h"
+#include "store/HistoryBracket.h"
+#include "store/KeySystems.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
+#include "store/RecordLookups.h"
+#include "store/TextHelpers.h"
+#include "store/XmlUnit.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint8_t kBuilding = 2;
+constexpr std::uint8_t kDoor = 3;
+constexpr std::uint8_t kKey = 4;
+constexpr std::uint8_t kCylinder = 6;
+// Messages run at the first element and every 64th after it.
+constexpr int kPumpEvery = 64;
+// "<?xml" must begin within this many characters.
+constexpr std::size_t kDeclarationWindow = 8;
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("ImportXmlUnit",
+                               {
+                                   {1, "Unbekannte Satzart \"%1\" gefunden."},
+                                   {2, "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
+                                   {3, "Der Import wird trotzdem fortgesetzt."},
+                                   {4, "Keine neue Schließanlage erzeugbar."},
+                                   {5, "Die XML-Datei wird geprüft."},
+                                   {7, "Ladefehler!#13#Der Importvorgang konnte nicht gestartet werden."},
+                                   {8, "Die XML-Datei wird importiert."},
+                                   {9, "Die XML-Datei wurde unvollständig importiert."},
+                                   {10, "Die XML-Datei wurde nicht importiert."},
+                                   {11, "Anlage ohne ID"},
+                                   {12, "Schließgruppe ohne Namen"},
+                                   {13, "Datensatzlänge übersteigt Feldanzahl"},
+                                   {14, "Unbenannt"},
+                               });
+    return table;
+}
+
+std::size_t skipQuoted(std::u16string_view s, std::size_t pos, char16_t end)
+{
+    char16_t quote = 0;
+    for (; pos < s.size(); ++pos) {
+        const char16_t c = s[pos];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == end) {
+            return pos;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+// The element structure is complete: every start tag closed by its own end tag, one root, nothing cut off. The
+// store's reader is tolerant and builds a tree from a truncated file, which must not be imported.
+bool elementsBalanced(std::u16string_view s)
+{
+    std::vector<std::u16string_view> open;
+    bool rootSeen = false;
+    std::size_t pos = 0;
+    while ((pos = s.find(u'<', pos)) != std::u16string_view::npos) {
+        const std::u16string_view rest = s.substr(pos);
+        std::size_t end = std::u16string_view::npos;
+        if (rest.substr(0, 4) == u"<!--") {
+            end = s.find(u"-->", pos + 4);
+            if (end == std::u16string_view::npos)
+                return false;
+            pos = end + 3;
+            continue;
+        }
+        if (rest.substr(0, 9) == u"<![CDATA[") {
+            end = s.find(u"]]>", pos + 9);
+            if (end == std::u16string_view::npos)
+                return false;
+            pos = end + 3;
+            continue;
+        }
+        if (rest.substr(0, 2) == u"<?") {
+            end = s.find(u"?>", pos + 2);
+            if (end == std::u16string_view::npos)
+                return false;
+            pos = end + 2;
+            continue;
+        }
+        if (rest.substr(0, 2) == u"<!") {
+            // A document type, possibly with an internal subset in brackets: skipped, never read.
+            int depth = 0;
+            for (end = pos + 2; end < s.size(); ++end) {
+                if (s[end] == u'[')
+                    ++depth;
+                else if (s[end] == u']')
+                    --depth;
+                else if (s[end] == u'>' && depth <= 0)
+                    break;
+            }
+            if (end >= s.size())
+                return false;
+            pos = end + 1;
+            continue;
+        }
+        end = skipQuoted(s, pos + 1, u'>');
+        if (end == std::u16string_view::npos)
+            return false;
+        std::u16string_view tag = trimBlanks(s.substr(pos + 1, end - pos - 1));
+        pos = end + 1;
+        if (tag.empty())
+            return false;
+        if (tag.front() == u'/') {
+            const std::u16string_view name = trimBlanks(tag.substr(1));
+            if (open.empty() || open.back() != name)
+                return false;
+            open.pop_back();
+            continue;
+        }
+        const bool emptyElement = tag.back() == u'/';
+        if (emptyElement)
+            tag.remove_suffix(1);
+        std::size_t nameEnd = 0;
+        while (nameEnd < tag.size() && !isBlankChar(tag[nameEnd]))
+            ++nameEnd;
+        if (open.empty()) {
+            if (rootSeen)
+                return false;
+            rootSeen = true;
+        }
+        if (!emptyElement)
+            open.push_back(tag.substr(0, nameEnd));
+    }
+    return rootSeen && open.empty();
+}
+
+std::string trimmed(std::string text)
+{
+    trimInPlace(text);
+    return text;
+}
+
+// The child's text, empty for an element the dialect lacks.
+std::string childText(const TOlvarXmlNode* node, const std::string& name)
+{
+    if (!node || name.empty())
+        return {};
+    return trimmed(node->childText(name));
+}
+
+std::vector<TOlvarXmlNode*> elementsOf(const TOlvarXmlNode* root, const std::string& list, const std::string& item)
+{
+    std::vector<TOlvarXmlNode*> out;
+    if (!root || list.empty() || item.empty())
+        return out;
+    for (TOlvarXmlNode* listNode : root->childrenNamed(list))
+        for (TOlvarXmlNode* element : listNode->childrenNamed(item))
+            out.push_back(element);
+    return out;
+}
+
+std::vector<std::int32_t> idsOf(const TItemList& list)
+{
+    std::vector<std::int32_t> out;
+    for (TItemValue v : list)
+        out.push_back(static_cast<std::int32_t>(v));
+    return out;
+}
+
+// One pass over the plan; the check pass finds but writes no element.
+class TXmlPass
+{
+public:
+    TXmlPass(const TOlvarXmlNode* root, const TNodeNamesRec& names, bool checkPass, IWaitPanel& panel)
+        : m_root(root), m_names(names), m_check(checkPass), m_panel(panel), m_db(*MainDB)
+    {
+    }
+
+    bool run();
+
+private:
+    bool processElements();
+    bool pump(int index);
+    void importCylinder(const TOlvarXmlNode& element);
+    void importKey(const TOlvarXmlNode& element, int keyType);
+    void importLock(const TOlvarXmlNode& element);
+    std::int32_t findCylinder(const std::string& name, const std::string& length);
+    std::int32_t findKey(const std::string& name);
+    std::int32_t findOrMakeKey(const std::string& name);
+    std::int32_t findDoor(const std::string& name);
+    void addPending(std::int32_t id, std::int32_t count);
+
+    const TOlvarXmlNode* m_root;
+    const TNodeNamesRec& m_names;
+    bool m_check;
+    IWaitPanel& m_panel;
+    TMiniDB& m_db;
+    std::int32_t m_keySystem = 1;
+    std::int32_t m_building = 0;
+};
+
+bool TXmlPass::run()
+{
+    const TOlvarXmlNode* house = m_root->firstChildNamed("Gebaeude");
+    const TOlvarXmlNode* plant = m_root->firstChildNamed("Anlage");
+    std::string buildingName = childText(house, "Bezeichnung");
+    if (buildingName.empty())
+        buildingName = childText(plant, "Bezeichnung");
+    const std::string systemName = childText(plant, "Schliessanlage");
+    m_building = BuildingIdByName(buildingName);
+    bool createBuilding = false;
+    if (!buildingName.empty() && m_building == 0) {
+        switch (msgDlg(CoreTextParam(13, buildingName) + "\r" + CoreText(118), TMsgDlgType::Confirmation,
+                       mbYes | mbNo | mbCancel)) {
+        case mrYes:
+            createBuilding = true;
+            break;
+        case mrNo:
+            break;
+        default:
+            return false;
+        }
+    }
+    BeginImportJournalLines();
+
+    TWriteAccess access(m_db);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    TRecordLockSet locks(m_db);
+    if (const std::string conflict = locks.lockAll(); !conflict.empty()) {
+        access.end();
+        ShowExclusiveAccessRefused(conflict);
+        return false;
+    }
+    (void)m_db.reloadDB();
+    TUpdateBracket update(m_db);
+    THistoryBracket history;
+    m_panel.setProgressPos(0);
+
+    if (createBuilding) {
+        // Another workstation may have made it meanwhile: the reload shows it.
+        m_building = BuildingIdByName(buildingName);
+        if (m_building == 0)
+            m_building = m_db.newNamedRecord(kBuilding, buildingName, "");
+    }
+    bool ok = true;
+    std::string error;
+    if (!systemName.empty()) {
+        const std::int32_t record = KeySystemRecordByName(systemName);
+        m_keySystem = record > 0 ? m_db.getKeySystem(record) : 0;
+    }
+    if (m_keySystem == 0) {
+        ok = false;
+        error = CoreText(149);
+    } else if (!processElements()) {
+        ok = false;
+    } else {
+        ApplyImportedKeyTotals(false);
+        ApplyImportedCylinderTotals(false);
+    }
+    update.end();
+    locks.unlock();
+    access.end();
+    if (!error.empty())
+        showError(error);
+    return ok;
+}
+
+// False when the user cancelled the check pass.
+bool TXmlPass::pump(int index)
+{
+    if (index % kPumpEvery != 0)
+        return true;
+    ProcessMessagesCounted();
+    return !(m_check && m_panel.cancelled());
+}
+
+bool TXmlPass::processElements()
+{
+    int index = 0;
+    for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.cylinders, m_names.cylinder)) {
+        if (!pump(index++))
+            return false;
+        importCylinder(*element);
+    }
+    index = 0;
+    for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.keys, m_names.key)) {
+        if (!pump(index++))
+            return false;
+        importKey(*element, m_names.keyType);
+    }
+    for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.keys, m_names.singleKey))
+        importKey(*element, m_names.singleKeyType);
+    index = 0;
+    for (const TOlvarXmlNode* element : elementsOf(m_root, m_names.locks, m_names.lock)) {
+        if (!pump(index++))
+            return false;
+        importLock(*element);
+    }
+    return true;
+}
+
+void TXmlPass::addPending(std::int32_t id, std::int32_t count)
+{
+    const std::int64_t total = static_cast<std::int64_t>(importNumber(m_db.getField(id, "imptotal"))) + count;
+    m_db.setField(id, "imptotal", std::to_string(total));
+}
+
+void TXmlPass::importCylinder(const TOlvarXmlNode& element)
+{
+    const std::string name = childText(&element, m_names.cylinderName);
+    const std::int32_t count = importNumber(childText(&element, m_names.cylinderCount));
+    if (name.empty() || count == 0)
+        return;
+    const std::string type = childText(&element, m_names.cylinderType);
+    const std::string outer = childText(&element, m_names.outerLength);
+    const std::string inner = childText(&element, m_names.innerLength);
+    const std::string length = !outer.empty() && !inner.empty() ? outer + "/" + inner : outer.empty() ? inner : outer;
+    std::int32_t cylinder = findCylinder(name, length);
+    if (m_check)
+        return;
+    if (cylinder == 0) {
+        cylinder = m_db.newNamedRecord(kCylinder, length.empty() ? name : name + "  " + length, "");
+        if (cylinder <= 0)
+            return;
+        m_db.setKeySystem(cylinder, m_keySystem);
+        m_db.setField(cylinder, "k603", name);
+        m_db.setField(cylinder, "len", length);
+    }
+    if (!type.empty())
+        m_db.setField(cylinder, "ctyp", type);
+    addPending(cylinder, count);
+
+    const std::string keyName = childText(&element, m_names.cylinderKey);
+    if (!keyName.empty())
+        if (const std::int32_t key = findOrMakeKey(keyName))
+            m_db.link(key, cylinder, kKey, kCylinder);
+
+    const std::string room = childText(&element, m_names.room);
+    std::string doorName = childText(&element, m_names.door);
+    if (doorName.empty())
+        doorName = room;
+    if (doorName.empty())
+        return;
+    const std::int32_t position = importNumber(childText(&element, m_names.position));
+    std::int32_t door = findDoor(doorName);
+    if (door == 0) {
+        door = m_db.newNamedRecord(kDoor, doorName, "");
+        if (door <= 0)
+            return;
+        m_db.setField(door, "rom", room);
+        if (position > 0)
+            m_db.setField(door, "pos", std::to_string(position));
+        if (m_building)
+            m_db.link(door, m_building, kDoor, kBuilding);
+    }
+    m_db.link(door, cylinder, kDoor, kCylinder);
+}
+
+void TXmlPass::importKey(const TOlvarXmlNode& element, int keyType)
+{
+    const std::string name = childText(&element, m_names.keyName);
+    const std::int32_t count = importNumber(childText(&element, m_names.keyCount));
+    if (name.empty() || count == 0)
+        return;
+    std::int32_t key = findKey(name);
+    if (m_check)
+        return;
+    if (key == 0) {
+        key = m_db.newNamedRecord(kKey, name, "");
+        if (key <= 0)
+            return;
+        m_db.setKeySystem(key, m_keySystem);
+    }
+    if (keyType > 0)
+        m_db.setIntField(key, "kt", keyType);
+    addPending(key, count);
+}
+
+void TXmlPass::importLock(const TOlvarXmlNode& element)
+{
+    const std::string keyRef = childText(&element, m_names.lockKey);
+    const std::string cylinderRef = childText(&element, m_names.lockCylinder);
+    if (keyRef.empty() || cylinderRef.empty())
+        return;
+    std::vector<std::int32_t> cylinders;
+    if (m_names.cylindersThroughKey) {
+        if (const std::int32_t through = findKey(cylinderRef)) {
+            TItemList linked;
+            m_db.getLinks(through, kCylinder, linked);
+            cylinders = idsOf(linked);
+        }
+    } else {
+        TItemList inSystem;
+        IdsInKeySystem2(kCylinder, m_keySystem, inSystem);
+        for (std::int32_t id : idsOf(inSystem))
+            if (m_db.getField(id, "k603") == cylinderRef)
+                cylinders.push_back(id);
+    }
+    if (cylinders.empty() || m_check)
+        return;
+    const std::int32_t key = findOrMakeKey(keyRef);
+    if (key == 0)
+        return;
+    for (std::int32_t cylinder : cylinders)
+        m_db.link(key, cylinder, kKey, kCylinder);
+}
+
+std::int32_t TXmlPass::findCylinder(const std::string& name, const std::string& length)
+{
+    const std::u16string wantedLength = SanitizedName(utf8ToUtf16(length));
+    TItemList inSystem;
+    IdsInKeySystem2(kCylinder, m_keySystem, inSystem);
+    for (std::int32_t id : idsOf(inSystem))
+        if (m_db.getField(id, "k603") == name && SanitizedName(m_db.getFieldW(id, "len")) == wantedLength)
+            return id;
+    return 0;
+}
+
+std::int32_t TXmlPass::findKey(const std::string& name)
+{
+    const std::string wanted = upperCaseQuick(name);
+    TItemList inSystem;
+    IdsInKeySystem2(kKey, m_keySystem, inSystem);
+    for (std::int32_t id : idsOf(inSystem))
+        if (upperCaseQuick(m_db.getField(id, "n")) == wanted)
+            return id;
+    return 0;
+}
+
+std::int32_t TXmlPass::findOrMakeKey(const std::string& name)
+{
+    if (const std::int32_t key = findKey(name))
+        return key;
+    const std::int32_t key = m_db.newNamedRecord(kKey, name, "");
+    if (key <= 0)
+        return 0;
+    m_db.setKeySystem(key, m_keySystem);
+    return key;
+}
+
+std::int32_t TXmlPass::findDoor(const std::string& name)
+{
+    const std::string wanted = upperCaseQuick(name);
+    TItemList doors;
+    (void)m_db.listActiveIdsOfClass(kDoor, doors);
+    std::int32_t lastWithoutBuilding = 0;
+    for (std::int32_t id : idsOf(doors)) {
+        if (upperCaseQuick(m_db.getField(id, "n")) != wanted)
+            continue;
+        const std::int32_t building = m_db.firstLink(id, kBuilding);
+        if (building == m_building)
+            return id;
+        if (building == 0)
+            lastWithoutBuilding = id;
+    }
+    return m_building ? lastWithoutBuilding : 0;
+}
+
+} // namespace
+
+std::string XmlText(int n)
+{
+    std::string text = texts().text(n);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+int DetectXmlDialect(const TOlvarXmlNode* root)
+{
+    if (!root)
+        return kXmlDialectUnknown;
+    const std::string name = root->nodeName();
+    if (name == "portier")
+        return kXmlDialectPortierLower;
+    if (name == "Portier")
+        return kXmlDialectPortier;
+    if (name == "ExportByKeyPlanner")
+        return kXmlDialectKeyPlanner;
+    return kXmlDialectUnknown;
+}
+
+bool SetNodeNames(TNodeNamesRec& names, int dialect)
+{
+    names = {};
+    switch (dialect) {
+    case kXmlDialectKeyPlanner:
+        names.root = "ExportByKeyPlanner";
+        names.cylinders = "Cylinders";
+        names.cylinder = "Cylinder";
+        names.position = "PositionNumber";
+        names.cylinderName = "ShortDescription";
+        names.cylinderCount = "Pieces";
+        names.door = "DoorDescription";
+        names.room = "RoomDescription";
+        names.keys = "Keys";
+        names.key = "Key";
+        names.keyName = "ShortDescription";
+        names.keyCount = "Pieces";
+        names.locks = "Locks";
+        names.lock = "Lock";
+        names.lockKey = "KeyPositionNumber";
+        names.lockCylinder = "CylinderPositionNumber";
+        names.keyType = 1;
+        names.singleKeyType = 0;
+        names.cylindersThroughKey = false;
+        return true;
+    case kXmlDialectPortierLower:
+    case kXmlDialectPortier: {
+        const bool lower = dialect == kXmlDialectPortierLower;
+        names.root = lower ? "portier" : "Portier";
+        names.cylinders = "Zylinder";
+        names.cylinder = "Schliessung";
+        names.position = "Sortierung";
+        names.cylinderName = lower ? "SchluesselNummer" : "Schluesselnummer";
+        names.cylinderCount = "Zylinderanzahl";
+        names.cylinderType = lower ? "ArtikelNummer" : "Artikelnummer";
+        names.outerLength = "aAussen";
+        names.innerLength = "bInnen";
+        names.cylinderKey = names.cylinderName;
+        names.door = lower ? "TuerNr" : "Tuernr";
+        names.room = "Raumbezeichnung";
+        names.keys = "Schluessel";
+        names.key = "Gruppenschluessel";
+        names.singleKey = "Einzelschluessel";
+        names.keyName = names.cylinderName;
+        names.keyCount = "Anzahl";
+        names.locks = "Funktion";
+        names.lock = "Funktion";
+        names.lockKey = lower ? "SchluesselNummer_Aus" : "Schluesselnummer_Aus";
+        names.lockCylinder = lower ? "SchluesselNummer_In" : "Schluesselnummer_In";
+        // The key element holds the group keys and the single-key element the single keys, as the key-type table
+        // numbers them: 2 the group key, 1 the single key.
+        names.keyType = 2;
+        names.singleKeyType = 1;
+        names.cylindersThroughKey = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document)
+{
+    std::string bytes;
+    if (loadFileToString(bytes, fileName) != Status::Ok)
+        return false;
+    const std::u16string text = decodeTextByCharset(bytes);
+    const std::size_t declaration = text.find(u"<?xml");
+    if (declaration == std::u16string::npos || declaration >= kDeclarationWindow)
+        return false;
+    document.parseText(text);
+    return !document.parseError && elementsBalanced(text) && document.topElement() != nullptr;
+}
+
+bool ImportXmlPlanFile(const std::string& fileName)
+{
+    std::unique_ptr<IWaitPanel> panel = openWaitPanel(XmlText(5), CoreText(148));
+    ProcessMessagesCounted();
+    TOlvarXmlFile document;
+    if (!ReadXmlPlan(fileName, document)) {
+        panel.reset();
+        showError(XmlText(7));
+        return false;
+    }
+    const TOlvarXmlNode* root = document.topElement();
+    TNodeNamesRec names;
+    if (!SetNodeNames(names, DetectXmlDialect(root))) {
+        panel.reset();
+        showError(XmlText(2));
+        return false;
+    }
+    if (!MainDB || !OpenDataFile()) {
+        panel.reset();
+        ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
+        return false;
+    }
+    const bool checked = TXmlPass(root, names, true, *panel).run();
+    if (!checked) {
+        panel.reset();
+        showError(XmlText(10));
+    } else {
+        panel = openWaitPanel(XmlText(8));
+        const bool imported = TXmlPass(root, names, false, *panel).run();
+        panel.reset();
+        if (!imported)
+            showError(XmlText(9));
+        MainDB->rebuildListTexts();
+        ShowImportDoneInfo();
+    }
+    FreeImportJournalLines();
+    return checked;
+}
+
+bool ImportXmlFile()
+{
+    std::string fileName;
+    if (!choosePlanFile({"Importieren", "XML  (*.xml)|*.xml|all files|*.*", ".xml", {}}, fileName))
+        return false;
+    return ImportXmlPlanFile(fileName);
+}

@@ -1,0 +1,260 @@
+#include "import/KwdRecords.h"
+
+#include "foundation/CsvFields.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
+#include "import/KwdTexts.h"
+
+#include <map>
+
+namespace
+{
+
+bool isKind(const TKwdRecord& r, char a, char b = 0)
+{
+    return r.Kind != 0 && (r.Kind == a || (b != 0 && r.Kind == b));
+}
+
+// The header: "O", the separator, "KWD" at characters 3 to 5.
+bool headerSeparator(std::string_view trimmed, char& separator)
+{
+    if (trimmed.size() < 5 || trimmed[0] != 'O' || trimmed.substr(2, 3) != "KWD")
+        return false;
+    separator = trimmed[1];
+    return true;
+}
+
+void splitLine(std::string_view trimmed, char separator, TKwdRecord& record)
+{
+    std::string line(trimmed);
+    std::string field;
+    nextCsvField(field, line, separator); // the kind value: only its first character counts
+    for (int index = 1; index < kKwdFieldCount && !line.empty(); ++index) {
+        nextCsvField(field, line, separator);
+        record.Fields[static_cast<std::size_t>(index)] = std::move(field);
+    }
+}
+
+const std::string& field(const TKwdRecord& r, int index)
+{
+    return r.Fields[static_cast<std::size_t>(index)];
+}
+
+int wholeNumber(std::string_view text)
+{
+    text = trimBlanks(text);
+    if (text.empty() || text.size() > 9)
+        return -1;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::int32_t KwdBase(char kind)
+{
+    switch (kind) {
+    case 'L':
+        return 100;
+    case 'D':
+        return 200;
+    case 'K':
+        return 300;
+    case 'C':
+        return 600;
+    case 'A':
+        return 700;
+    case 'F':
+        return 1200;
+    case 'E':
+        return 140000;
+    default:
+        return 0;
+    }
+}
+
+bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records)
+{
+    records.clear();
+    char separator = 0;
+    bool haveHeader = false;
+    for (const std::string& line : lines)
+        if (headerSeparator(trimBlanks(std::string_view(line)), separator)) {
+            haveHeader = true;
+            break;
+        }
+    if (!haveHeader)
+        return false;
+    records.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TKwdRecord& record = records[i];
+        const std::string_view trimmed = trimBlanks(std::string_view(lines[i]));
+        record.LineIndex = static_cast<std::int32_t>(i);
+        record.Kind = trimmed.empty() ? 0 : trimmed.front();
+        record.Base = KwdBase(record.Kind);
+        if (trimmed.empty())
+            continue;
+        record.Fields[0] = std::string(1, record.Kind);
+        splitLine(trimmed, separator, record);
+    }
+    return true;
+}
+
+std::string GetKwdField(const TKwdRecord& record, std::int32_t number)
+{
+    const std::int64_t index = static_cast<std::int64_t>(number) - record.Base;
+    if (index < 0 || index >= kKwdFieldCount) {
+        showError("internal Error in GetKwdField-Method");
+        return {};
+    }
+    return record.Fields[static_cast<std::size_t>(index)];
+}
+
+bool ResolveLockingCode(const TKwdRecords& records, std::string_view code, std::string& k603, std::string& k605)
+{
+    k603.clear();
+    k605.clear();
+    if (code.empty())
+        return false;
+    for (const TKwdRecord& r : records)
+        if (isKind(r, 'A', 'C') && field(r, 1) == code) {
+            k603 = field(r, 3);
+            k605 = field(r, 5);
+            return true;
+        }
+    for (const TKwdRecord& r : records) {
+        if (!isKind(r, 'C') || field(r, 3) != code || !(field(r, 1).empty() || field(r, 10) == "6"))
+            continue;
+        k603 = field(r, 3);
+        k605 = field(r, 5);
+        if (k605.empty()) {
+            switch (wholeNumber(field(r, 10))) {
+            case 1:
+                k605 = "E";
+                break;
+            case 2:
+                k605 = "I";
+                break;
+            case 6:
+                k605 = code == "GHS" ? "GHS" : "GS";
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string ParentGroupCode(const TKwdRecords& records, std::string_view code)
+{
+    std::string k603;
+    std::string k605;
+    if (!ResolveLockingCode(records, code, k603, k605) || k605 != "I")
+        return {};
+    for (const TKwdRecord& r : records) {
+        if (!isKind(r, 'E', 'F') || field(r, 1) != code)
+            continue;
+        std::string parent603;
+        std::string parent605;
+        if (ResolveLockingCode(records, field(r, 2), parent603, parent605) && parent605 == "M")
+            return field(r, 2);
+    }
+    return {};
+}
+
+void CollectGroupCodes(const TKwdRecords& records, std::string_view code, std::vector<std::string>& codes)
+{
+    codes.clear();
+    for (const TKwdRecord& r : records) {
+        if (!isKind(r, 'E', 'F') || field(r, 1) != code || field(r, 2).empty())
+            continue;
+        const std::string& parent = field(r, 2);
+        if (parent != code) {
+            codes.push_back(parent);
+            continue;
+        }
+        for (const TKwdRecord& child : records)
+            if (isKind(child, 'F') && field(child, 2) == code && !field(child, 1).empty())
+                codes.push_back(field(child, 1));
+    }
+}
+
+int KeyTypeOfLockingKind(std::string_view k605)
+{
+    if (k605 == "E")
+        return 1;
+    if (k605 == "GS")
+        return 2;
+    if (k605 == "GHS")
+        return 5;
+    if (k605 == "I")
+        return 8;
+    if (k605 == "M")
+        return 9;
+    return 0;
+}
+
+std::string DigitsOfPosition(std::string_view text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    std::size_t zeros = 0;
+    while (zeros + 1 < digits.size() && digits[zeros] == '0')
+        ++zeros;
+    return digits.substr(zeros);
+}
+
+void SplitCylinderSpec(std::string_view text, std::string& length, std::string& finish, std::string& type)
+{
+    length.clear();
+    finish.clear();
+    type.clear();
+    std::vector<std::string> rest;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item =
+            trimBlanks(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (!item.empty()) {
+            const std::size_t eq = item.find('=');
+            const std::string_view name = eq == std::string_view::npos ? item : trimBlanks(item.substr(0, eq));
+            const std::string_view value = eq == std::string_view::npos ? item : trimBlanks(item.substr(eq + 1));
+            if (eq != std::string_view::npos && equalsIgnoringAsciiCase(name, "L"))
+                length = value;
+            else if (eq != std::string_view::npos && equalsIgnoringAsciiCase(name, "OF"))
+                finish = value;
+            else
+                rest.emplace_back(item);
+        }
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        type += (i ? "," : "") + rest[i];
+}
+
+bool KwdPositionsUnique(const TKwdRecords& records, bool report)
+{
+    std::map<std::string, int> counts;
+    for (const TKwdRecord& r : records)
+        if (isKind(r, 'D'))
+            ++counts[upperCaseQuick(field(r, 5))];
+    std::string duplicates;
+    for (const auto& [position, n] : counts)
+        if (n > 1)
+            duplicates += "\r" + position;
+    if (report && !duplicates.empty())
+        showInfo(KwdText(15) + duplicates);
+    return duplicates.empty();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// KWD files: the text export of a lock maker's locking plan. Every line is one record of a kind letter and up to 59
+// separated values; a value's global field number is the base of its kind plus its index. Imported records keep
+// these numbers as field codes "k" + number ("k205" position, "k603" locking number, "k605" locking kind), which the
+// plan matrix and the maintenance tools read. The lookups here interpret the locking codes that tie doors, keys
+// and groups together.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int kKwdFieldCount = 60;
+
+struct TKwdRecord {
+    char Kind = 0;         // first character of the trimmed line; 0 for an empty line
+    bool Consumed = false; // a K record merged into another key line
+    std::int32_t LineIndex = 0;
+    std::int32_t Base = 0;
+    // [0] the kind letter, [1..59] the values after the first one.
+    std::array<std::string, kKwdFieldCount> Fields;
+};
+
+using TKwdRecords = std::vector<TKwdRecord>;
+
+// The field-number base of a kind: L 100, D 200, K 300, C 600, A 700, F 1200, E 140000, anything else 0.
+std::int32_t KwdBase(char kind);
+
+// One record per line, in file order (empty lines and lines before the header included). False, with the records
+// emptied, when no line is a header ("O", the separator, "KWD").
+[[nodiscard]] bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records);
+
+// The field with that global number; outside the record's 60 fields the error box "internal Error in
+// GetKwdField-Method" and an empty text.
+std::string GetKwdField(const TKwdRecord& record, std::int32_t number);
+
+// The locking number and kind of a code: an A or C record of that code, else a C record whose locking number is the
+// code (without own code, or a group code), its kind derived from field 610 when empty.
+bool ResolveLockingCode(const TKwdRecords& records, std::string_view code, std::string& k603, std::string& k605);
+// The "M" parent of a co-locking ("I") code through the E and F relations; empty when none.
+std::string ParentGroupCode(const TKwdRecords& records, std::string_view code);
+// The codes a group code stands for through the E and F relations.
+void CollectGroupCodes(const TKwdRecords& records, std::string_view code, std::vector<std::string>& codes);
+
+// Key type of a locking kind: E 1, GS 2, GHS 5, I 8, M 9, anything else 0.
+int KeyTypeOfLockingKind(std::string_view k605);
+
+// The digits of a position without leading zeros ("Z-0012a" gives "12", "000" gives "0", no digits empty).
+std::string DigitsOfPosition(std::string_view text);
+// "L=30/35, OF=MS, Profil, N": length "30/35", finish "MS", type "Profil,N".
+void SplitCylinderSpec(std::string_view text, std::string& length, std::string& finish, std::string& type);
+
+// No two D records share a position (letter case ignored; empty counts as a value). With report, duplicates are
+// named in an information box.
+bool KwdPositionsUnique(const TKwdRecords& records, bool report);

@@ -1,0 +1,211 @@
+#include "import/ui/BookingUnit.h"
+
+#include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/SLUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/ui/FormTranslator.h"
+#include "import/ImportJournalUnit.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/StringGrid.h"
+#include "store/CoreTexts.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+
+// The grid: the row number and seven fields; lines with more fields widen it.
+constexpr int kGridColumns = 8;
+constexpr int kMaxColumnWidth = 300;
+constexpr int kEscBtnRightMargin = 16;
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("BookingUnit", {{1, "Keine Dateien gefunden."}});
+    return table;
+}
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The fields of a line split at TAB; a trailing empty field makes no cell.
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string::npos) {
+            fields.push_back(line.substr(start));
+            break;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    return fields;
+}
+
+} // namespace
+
+std::string BookingText(int n)
+{
+    return texts().text(n);
+}
+
+TBookingForm::TBookingForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("BookingForm");
+    setWindowTitle(QStringLiteral("Buchungen"));
+    resize(900, 600);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QFrame(this);
+    TopPanel->setObjectName("TopPanel");
+    TopPanel->setFixedHeight(44);
+    TitleLabel = new QLabel(QStringLiteral("Änderungsprotokoll"), TopPanel);
+    TitleLabel->setObjectName("Label1");
+    QFont bold = TitleLabel->font();
+    bold.setBold(true);
+    TitleLabel->setFont(bold);
+    TitleLabel->move(12, 12);
+    EscBtn = new QPushButton(QStringLiteral("Fenster schließen"), TopPanel);
+    EscBtn->setObjectName("EscBtn");
+    EscBtn->setShortcut(QKeySequence(Qt::Key_Escape));
+    EscBtn->setAutoDefault(false);
+    layout->addWidget(TopPanel);
+
+    Grid = new TStringGrid(this, kGridColumns, 2);
+    Grid->setObjectName("Grid");
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setShowGrid(true);
+    layout->addWidget(Grid, 1);
+
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setObjectName("OpenDialog");
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setNameFilter(QStringLiteral("ChangeLog (*.csv)"));
+
+    connect(EscBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    (void)lngRegisterForm(this);
+}
+
+void TBookingForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    TopPanelResize();
+}
+
+void TBookingForm::TopPanelResize()
+{
+    EscBtn->adjustSize();
+    EscBtn->move(TopPanel->width() - EscBtn->width() - kEscBtnRightMargin, (TopPanel->height() - EscBtn->height()) / 2);
+}
+
+// Minimising the window minimises the whole program.
+void TBookingForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
+        return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != this && top->isVisible() && !top->parentWidget())
+            top->showMinimized();
+}
+
+void TBookingForm::setLines(const std::vector<std::string>* lines)
+{
+    m_lines = lines;
+    FillGrid();
+}
+
+void TBookingForm::FillGrid()
+{
+    TGridCells& cells = Grid->cells();
+    {
+        TGridUpdate update(cells);
+        cells.setRowCount(0);
+        cells.setColCount(kGridColumns);
+        if (m_lines) {
+            cells.setRowCount(std::max<int>(static_cast<int>(m_lines->size()), 2));
+            for (std::size_t i = 0; i < m_lines->size(); ++i) {
+                const int row = static_cast<int>(i);
+                if (i > 0)
+                    cells.setCell(0, row, blankPlusTrimRight(std::to_string(i)));
+                const std::vector<std::string> fields = fieldsOf((*m_lines)[i]);
+                if (static_cast<int>(fields.size()) + 1 > cells.colCount())
+                    cells.setColCount(static_cast<int>(fields.size()) + 1);
+                for (std::size_t f = 0; f < fields.size(); ++f)
+                    cells.setCell(static_cast<int>(f) + 1, row, blankPlusTrimRight(fields[f]));
+            }
+        }
+    }
+    Grid->resizeColumnsToContents();
+    for (int c = 0; c < Grid->model()->columnCount(); ++c)
+        if (Grid->columnWidth(c) > kMaxColumnWidth)
+            Grid->setColumnWidth(c, kMaxColumnWidth);
+}
+
+TBookingForm* BookingForm()
+{
+    static QPointer<TBookingForm> form;
+    if (!form)
+        form = new TBookingForm(QApplication::activeWindow());
+    return form;
+}
+
+void ShowImportJournalWindow(const std::vector<std::string>& lines)
+{
+    TBookingForm* form = BookingForm();
+    form->setLines(&lines);
+    form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    (void)ShowModalTracked(form);
+    form->setLines(nullptr);
+}
+
+void RunImportJournalDialog(const std::string& name)
+{
+    TBookingForm* form = BookingForm();
+    std::string fileName = name;
+    if (fileName.empty()) {
+        const std::string folder = importJournalFolder(gCurrentClientEntry);
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+            showInfo(BookingText(1));
+            return;
+        }
+        form->OpenDialog->setDirectory(q(folder));
+        if (ShowModalTracked(form->OpenDialog) != QDialog::Accepted || form->OpenDialog->selectedFiles().isEmpty())
+            return;
+        fileName = form->OpenDialog->selectedFiles().front().toStdString();
+    }
+    TStringList list;
+    std::vector<std::string> lines;
+    if (loadFileToStringlist(fileName, &list, true, true, 0, LineEnds::CrOrLf) != Status::Ok) {
+        showError(CoreText(91) + "\r" + fileName);
+        return;
+    }
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(list.strings(i));
+    if (!lines.empty())
+        ShowImportJournalWindow(lines);
+}

@@ -1,0 +1,220 @@
+// The locking-plan imports from XML and KWD files and the journal viewer in the program as it starts: the File
+// menu's import items run the real import service; only the file dialogs and the message boxes are answered here.
+#include "tests/app/ui/ProgramEnv.h"
+#include "support/TestPaths.h"
+
+#include "foundation/DateClock.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "import/ImportJournalUnit.h"
+#include "import/ui/BookingUnit.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
+#include "shell/ui/ModalHelpers.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/StringGrid.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class XmlKwdImportWiringTest : public ProgramEnv
+{
+protected:
+    void SetUp() override
+    {
+        ProgramEnv::SetUp();
+        DataReadOnly = false;
+        loginChainServices().endApplication = [](int) {};
+        setDateClock(&clock);
+    }
+    void TearDown() override
+    {
+        setDateClock(nullptr);
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        ClientChosenCallback = nullptr;
+        if (gUserAuth)
+            gUserAuth->Reset();
+        DataReadOnly = false;
+        resetSession();
+        ProgramEnv::TearDown();
+    }
+
+    // Starts the program on a new client, logs in without users and runs body where the message loop would run.
+    void runLoggedIn(const std::function<void(TClavoraForm&)>& body)
+    {
+        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
+        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (!form)
+                    return 0;
+                form->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                auto* login = LoginFrameOf(*form);
+                login->LoginNameCombo->setEditText(QString());
+                login->LoginPWEd->setText(QString());
+                login->LoginOkBtn->click();
+                EXPECT_TRUE(shellSession().LoggedIn);
+                body(*form);
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+    }
+
+    struct Seen {
+        std::string dialogFolder;         // the folder the open dialog showed
+        std::vector<std::string> journal; // the rows of the journal window, cells joined by "|"
+        int journalWindows = 0;
+    };
+
+    // Triggers the menu item; while it runs, the open dialog gets the file and the journal window is read and closed.
+    Seen menuWithFile(TClavoraForm& form, const char* item, const std::string& file)
+    {
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QDialog* top = trackedModalForm();
+            if (!top || !top->isVisible())
+                return;
+            if (auto* open = qobject_cast<QFileDialog*>(top)) {
+                seen.dialogFolder = open->directory().absolutePath().toStdString() + "/";
+                // Typed into the name field, as a user does: the dialog's own list may still be loading.
+                if (auto* name = open->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(QString::fromStdString(file));
+                QMetaObject::invokeMethod(open, "accept");
+            } else if (auto* booking = qobject_cast<TBookingForm*>(top)) {
+                ++seen.journalWindows;
+                const TGridCells& cells = booking->Grid->cells();
+                for (int r = 0; r < cells.rowCount(); ++r) {
+                    std::string row;
+                    for (int c = 0; c < 7; ++c)
+                        row += (c ? "|" : "") + cells.cell(c, r);
+                    seen.journal.push_back(row);
+                }
+                booking->EscBtn->click();
+            }
+        });
+        poll.start(5);
+        QAction* action = form.menus()->item(item);
+        EXPECT_NE(action, nullptr) << item;
+        if (action)
+            action->trigger();
+        poll.stop();
+        return seen;
+    }
+
+    std::int32_t named(std::uint8_t kind, const std::string& name)
+    {
+        TItemList ids;
+        (void)MainDB->listIdsOfClass(kind, ids);
+        for (TItemValue id : ids)
+            if (MainDB->getField(static_cast<std::int32_t>(id), "n") == name)
+                return static_cast<std::int32_t>(id);
+        return 0;
+    }
+
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if (r.kind == TMsgDlgType::Error)
+                out.push_back(r.text);
+        return out;
+    }
+
+    TScriptedDialogHost dialogs;
+    // 1 June 2026, 10:00:00 local (bias 0).
+    TFixedDateClock clock{std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} + std::chrono::hours{10}};
+};
+
+TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJournals)
+{
+    testsupport::TempDir files;
+    const std::string kwd = testsupport::copyFixture("import/plan.kwd", files);
+    const std::string xml = testsupport::copyFixture("import/plan.xml", files);
+
+    runLoggedIn([&](TClavoraForm& form) {
+        ASSERT_TRUE(MainDB && MainDB->isOpen());
+        const std::string journals = importJournalFolder(gCurrentClientEntry);
+        ASSERT_FALSE(journals.empty());
+
+        const Seen first = menuWithFile(form, "ImportKWD1", kwd);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(first.journalWindows, 1);
+        EXPECT_EQ(first.journal, (std::vector<std::string>{"| Typ| Position| Bezeichnung| Neu| Buchung| Gesamt",
+                                                           " 1| Cyl| 001| Z1| 2| +2| 2", " 2| Cyl| 002| Z2| 1| +1| 1",
+                                                           " 3| Key| Büro;Büro Nord;| 100| 3| +3| 3",
+                                                           " 4| Key| Haupt;| 200| 1| +1| 1"}));
+        const std::int32_t z1 = named(6, "Z1");
+        ASSERT_NE(z1, 0);
+        EXPECT_EQ(MainDB->getField(z1, "k603"), "101");
+        EXPECT_NE(named(3, "Tür Z1"), 0);
+
+        // The XML plan names a building the client lacks: made when the user says yes.
+        dialogs.answer(mrYes);
+        const Seen second = menuWithFile(form, "ImportXML1", xml);
+        EXPECT_EQ(second.journalWindows, 0);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        const std::int32_t z10 = named(6, "Z10");
+        ASSERT_NE(z10, 0);
+        EXPECT_EQ(MainDB->getField(z10, "ccnt"), "2");
+        EXPECT_NE(named(2, "Haus A"), 0);
+        EXPECT_EQ(MainDB->getField(named(4, "S1"), "total"), "5");
+
+        // A second KWD import a minute later changes nothing: its journal holds the header alone.
+        clock.set(clock.now() + std::chrono::minutes(1));
+        const Seen third = menuWithFile(form, "ImportKWD1", kwd);
+        EXPECT_EQ(third.journal.size(), 2u);
+
+        // The journal viewer of the menu opens in the client's journal folder, which holds both journals.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(journals))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"2026-06-01 10.00.00.csv", "2026-06-01 10.01.00.csv"}));
+        const Seen viewer = menuWithFile(form, "ImportShowBooking1", journals + "2026-06-01 10.00.00.csv");
+        EXPECT_EQ(fs::path(viewer.dialogFolder), fs::path(journals));
+        EXPECT_EQ(viewer.journalWindows, 1);
+        EXPECT_EQ(viewer.journal, first.journal);
+        EXPECT_TRUE(errors().empty());
+    });
+}
+
+} // namespace

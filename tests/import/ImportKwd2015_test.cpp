@@ -1,0 +1,406 @@
+// The KWD import on a private client: the records of fixture F2 with their field codes and links, the journal file
+// and window, a second import that books only the changes, the edge cases of the passes, and bad input that writes
+// nothing.
+#include "PlanImportFixture.h"
+
+#include "import/ImportKwd2015Unit.h"
+#include "import/KwdTexts.h"
+#include "store/MiniDBTexts.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace
+{
+
+using namespace plantest;
+
+const std::vector<std::string> kF2Journal = {
+    "Typ\tPosition\tBezeichnung\tNeu\tBuchung\tGesamt",
+    "Cyl\t001\tZ1\t2\t+2\t2",
+    "Cyl\t002\tZ2\t1\t+1\t1",
+    "Key\tBüro;Büro Nord;\t100\t3\t+3\t3",
+    "Key\tHaupt;\t200\t1\t+1\t1",
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+class KwdImportTest : public PlanImportTest
+{
+protected:
+    std::string f2() const { return testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")); }
+
+    bool importText(const std::string& bytes, const std::string& name = "plan.kwd")
+    {
+        return ImportKwdPlanFile(file(name, bytes));
+    }
+    // The KWD lines joined with CR LF after the header.
+    static std::string kwd(std::initializer_list<const char*> lines)
+    {
+        std::string text = "O;KWD;2015\r\n";
+        for (const char* line : lines)
+            text += std::string(line) + "\r\n";
+        return text;
+    }
+    std::map<std::string, std::string> fieldsOf(std::int32_t id, std::initializer_list<const char*> names)
+    {
+        std::map<std::string, std::string> out;
+        for (const char* name : names)
+            out[name] = db.getField(id, name);
+        return out;
+    }
+    std::int32_t keySystemOf(const std::string& name)
+    {
+        for (std::int32_t id : all(kKeySystem))
+            if (db.getField(id, "k103") == name)
+                return db.getKeySystem(id);
+        return 0;
+    }
+};
+
+TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
+{
+    ASSERT_TRUE(importText(f2()));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+
+    const std::int32_t system = keySystemOf("Anlage Nord");
+    ASSERT_GT(system, 0);
+    const std::int32_t house = named_(kBuilding, "Hauptgebäude");
+    ASSERT_NE(house, 0);
+
+    const std::int32_t z1 = named_(kCylinder, "Z1");
+    const std::int32_t z2 = named_(kCylinder, "Z2");
+    ASSERT_NE(z1, 0);
+    ASSERT_NE(z2, 0);
+    const std::map<std::string, std::string> z1Fields = {
+        {"k201", "Z1"}, {"k205", "001"},  {"k217", "C1"}, {"k603", "101"},    {"k605", "E"},
+        {"pos", "1"},   {"len", "30/35"}, {"ofl", "MS"},  {"ctyp", "Profil"}, {"ccnt", "2"},
+    };
+    for (const auto& [name, value] : z1Fields)
+        EXPECT_EQ(db.getField(z1, name), value) << name;
+    EXPECT_EQ(db.getKeySystem(z1), system);
+    EXPECT_EQ(db.getField(z2, "k603"), "102");
+    EXPECT_EQ(db.getField(z2, "pos"), "2");
+    EXPECT_EQ(db.getField(z2, "len"), "30/30");
+    EXPECT_EQ(db.getField(z2, "ccnt"), "1");
+    EXPECT_EQ(db.getField(z1, "imptotal"), "");
+
+    const std::int32_t door1 = named_(kDoor, "Tür Z1");
+    const std::int32_t door2 = named_(kDoor, "Tür Z2");
+    ASSERT_NE(door1, 0);
+    ASSERT_NE(door2, 0);
+    EXPECT_EQ(db.getField(door1, "k205"), "001");
+    EXPECT_EQ(links(door1, kCylinder), std::vector<std::int32_t>{z1});
+    EXPECT_EQ(links(door1, kBuilding), std::vector<std::int32_t>{house});
+    EXPECT_EQ(links(door2, kCylinder), std::vector<std::int32_t>{z2});
+    EXPECT_EQ(links(door2, kBuilding), std::vector<std::int32_t>{house});
+
+    const std::int32_t k100 = named_(kKey, "100");
+    const std::int32_t k200 = named_(kKey, "200");
+    ASSERT_NE(k100, 0);
+    ASSERT_NE(k200, 0);
+    EXPECT_EQ(fieldsOf(k100, {"k301", "k304", "k317", "k603", "k605", "kt", "total", "cnt"}),
+              (std::map<std::string, std::string>{{"k301", "100"},
+                                                  {"k304", "Büro;Büro Nord;"},
+                                                  {"k317", "C1"},
+                                                  {"k603", "101"},
+                                                  {"k605", "E"},
+                                                  {"kt", "1"},
+                                                  {"total", "3"},
+                                                  {"cnt", "3"}}));
+    EXPECT_EQ(links(k100, kCylinder), std::vector<std::int32_t>{z1});
+    EXPECT_EQ(fieldsOf(k200, {"k317", "k603", "k605", "kt", "total", "cnt"}),
+              (std::map<std::string, std::string>{
+                  {"k317", "A1"}, {"k603", "900"}, {"k605", "GS"}, {"kt", "2"}, {"total", "1"}, {"cnt", "1"}}));
+    EXPECT_TRUE(links(k200, kCylinder).empty());
+
+    const std::int32_t group = named_(kKeyGroup, "A1 Gruppe A");
+    ASSERT_NE(group, 0);
+    EXPECT_EQ(
+        fieldsOf(group, {"k701", "k702", "k603", "k605"}),
+        (std::map<std::string, std::string>{{"k701", "A1"}, {"k702", "A1 Gruppe A"}, {"k603", "900"}, {"k605", "GS"}}));
+    EXPECT_EQ(links(group, kCylinder), sorted({z1, z2}));
+    EXPECT_EQ(links(group, kKey), std::vector<std::int32_t>{k200});
+
+    // The journal: saved under the clock's time, shown in the window, and the closing notice before it.
+    EXPECT_EQ(journalFiles(), std::vector<std::string>{"2024-03-05 14.07.09.csv"});
+    ASSERT_EQ(journalsShown.size(), 1u);
+    EXPECT_EQ(journalsShown[0], kF2Journal);
+    const std::string written = testsupport::readFileBytes(journalFolder() + "2024-03-05 14.07.09.csv");
+    EXPECT_NE(written.find("Cyl\t001\tZ1\t2\t+2\t2\r\n"), std::string::npos);
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_EQ(infos().back().rfind("Die Datei wurde verarbeitet.", 0), 0u);
+    EXPECT_EQ(panels,
+              (std::vector<std::string>{"Die KWD-Datei wird geprüft. [Abbrechen]", "Die KWD-Datei wird importiert."}));
+
+    // Everything is on disk for the next workstation.
+    TMiniDB other;
+    ASSERT_TRUE(other.openFile(db.fileName(), "Clavora"));
+    EXPECT_EQ(other.getField(z1, "k603"), "101");
+    EXPECT_EQ(other.getField(k100, "total"), "3");
+}
+
+// The text encodings a KWD file comes in: UTF-8 with and without mark, and the ANSI code page.
+TEST_F(KwdImportTest, TheFileIsReadInEachOfItsEncodings)
+{
+    const std::string utf8 = f2();
+    const std::pair<const char*, std::string> variants[] = {
+        {"utf8-bom", "\xEF\xBB\xBF" + utf8},
+        {"ansi", replaced(replaced(utf8, "ä", "\xE4"), "ü", "\xFC")},
+        {"lf-only", replaced(utf8, "\r\n", "\n")},
+    };
+    for (const auto& [name, bytes] : variants) {
+        ASSERT_TRUE(importText(bytes, std::string(name) + ".kwd")) << name;
+        EXPECT_NE(named_(kBuilding, "Hauptgebäude"), 0) << name;
+        EXPECT_EQ(countNamed(kBuilding, "Hauptgebäude"), 1) << name;
+        const std::int32_t k100 = named_(kKey, "100");
+        EXPECT_EQ(db.getField(k100, "k304"), "Büro;Büro Nord;") << name;
+        EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1) << name;
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+// A second import of the plan finds what the first made (the doors too) and books only the changed quantities.
+TEST_F(KwdImportTest, ASecondImportBooksOnlyTheChanges)
+{
+    ASSERT_TRUE(importText(f2()));
+    const std::size_t records = db.recordList()->count();
+    const std::int32_t z1 = named_(kCylinder, "Z1");
+    const std::int32_t k100 = named_(kKey, "100");
+
+    // Unchanged: nothing new, a journal of the header alone.
+    clock.set(clock.now() + std::chrono::seconds(10));
+    ASSERT_TRUE(importText(f2()));
+    EXPECT_EQ(db.recordList()->count(), records);
+    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
+    EXPECT_EQ(countNamed(kCylinder, "Z1"), 1);
+    ASSERT_EQ(journalsShown.size(), 2u);
+    EXPECT_EQ(journalsShown[1], std::vector<std::string>{kF2Journal[0]});
+
+    // Z1 now counts 5, the second K100 line 1 piece.
+    std::string changed = replaced(f2(), ";;;;;;2;;;;;C1;HG", ";;;;;;5;;;;;C1;HG");
+    changed = replaced(changed, "Büro Nord;;;;;;;;2;", "Büro Nord;;;;;;;;1;");
+    clock.set(clock.now() + std::chrono::seconds(10));
+    ASSERT_TRUE(importText(changed));
+    EXPECT_EQ(db.recordList()->count(), records);
+    ASSERT_EQ(journalsShown.size(), 3u);
+    EXPECT_EQ(journalsShown[2],
+              (std::vector<std::string>{kF2Journal[0], "Cyl\t001\tZ1\t\t+3\t5", "Key\tBüro;Büro Nord;\t100\t\t-1\t2"}));
+    EXPECT_EQ(db.getField(z1, "ccnt"), "5");
+    EXPECT_EQ(db.getField(k100, "total"), "2");
+    EXPECT_EQ(db.getField(k100, "cnt"), "2");
+    EXPECT_EQ(journalFiles().size(), 3u);
+}
+
+// The building codes and the locking system of one import are not carried into the next.
+TEST_F(KwdImportTest, AnImportWithoutLockingSystemOrBuildingsUsesNoneOfThePreviousImport)
+{
+    ASSERT_TRUE(importText(f2()));
+    const std::int32_t house = named_(kBuilding, "Hauptgebäude");
+    ASSERT_TRUE(importText(kwd({"D;Z9;;Tür;;009;L=30/30;;;;;;1;;;;;C9;HG", "C;C9;;109;;E;;;;;1"}), "second.kwd"));
+    const std::int32_t z9 = named_(kCylinder, "Z9");
+    ASSERT_NE(z9, 0);
+    EXPECT_EQ(db.getKeySystem(z9), 0) << "no L record: no locking system";
+    const std::int32_t door = named_(kDoor, "Tür Z9");
+    ASSERT_NE(door, 0);
+    EXPECT_TRUE(links(door, kBuilding).empty()) << "HG was mapped by the previous import only";
+    EXPECT_NE(house, 0);
+}
+
+TEST_F(KwdImportTest, EdgeCasesOfThePasses)
+{
+    // Three lines of one key: one key with their sum and names, repeats dropped.
+    ASSERT_TRUE(importText(kwd({"L;1;;Anlage K", "K;7;;;Flur;;;;;;;;1;;;;;C1", "K;7;;;Keller;;;;;;;;2;;;;;C1",
+                                "K;7;;;Flur;;;;;;;;3;;;;;C1", "K;8;;;Lager;;;;;;;;1;;;;;C1;;;;;;;;;;;;;",
+                                "K;9;;;Skip;;;;;;;;1;;30;;;C1", "C;C1;;101;;E;;;;;1"}),
+                           "keys.kwd"));
+    const std::int32_t k7 = named_(kKey, "7");
+    ASSERT_NE(k7, 0);
+    EXPECT_EQ(countNamed(kKey, "7"), 1);
+    EXPECT_EQ(db.getField(k7, "total"), "6");
+    EXPECT_EQ(db.getField(k7, "k304"), "Flur;Keller;");
+    EXPECT_EQ(named_(kKey, "9"), 0) << "status 30 is skipped";
+
+    // Unnamed cylinders are numbered in the pass, with their locking number.
+    ASSERT_TRUE(importText(kwd({"L;1;;Anlage U", "D;;;Tür;;021;;;;;;;2;;;;;C1", "D;;;Tür;;022;;;;;;;1;;;;;C2",
+                                "C;C1;;101;;E;;;;;1", "C;C2;;;;E;;;;;1"}),
+                           "unnamed.kwd"));
+    EXPECT_NE(named_(kCylinder, "Unbenannt1 101"), 0);
+    EXPECT_NE(named_(kCylinder, "Unbenannt2"), 0);
+    EXPECT_EQ(named_(kDoor, "Tür Unbenannt1 101"), 0) << "unnamed cylinders get no door";
+}
+
+TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)
+{
+    const std::string plan = kwd({"L;1;;Anlage D", "D;Z1;;Tür;;005;;;;;;;1;;;;;C1", "D;Z2;;Tür;;005;;;;;;;1;;;;;C1",
+                                  "K;1;;;Flur;;;;;;;;1;;;;;C1", "C;C1;;101;;E;;;;;1"});
+    ASSERT_TRUE(importText(plan));
+    ASSERT_TRUE(importText(plan));
+    EXPECT_EQ(countNamed(kCylinder, "Z1"), 2);
+    EXPECT_EQ(countNamed(kCylinder, "Z2"), 2);
+    EXPECT_EQ(countNamed(kKey, "1"), 2);
+    // The door of the position is found again, not made twice.
+    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
+    EXPECT_EQ(all(kDoor).size(), 1u);
+}
+
+// The doors an import made are found by the next one: a cylinder made anew for a position whose door exists gets
+// no second door.
+TEST_F(KwdImportTest, ACylinderMadeAnewFindsTheDoorOfItsPosition)
+{
+    ASSERT_TRUE(importText(f2()));
+    const std::int32_t door = named_(kDoor, "Tür Z1");
+    ASSERT_NE(door, 0);
+    ASSERT_TRUE(db.purgeRecord(named_(kCylinder, "Z1")));
+    db.flushCacheAndSaveDB();
+    ASSERT_EQ(named_(kCylinder, "Z1"), 0);
+
+    clock.set(clock.now() + std::chrono::seconds(10));
+    ASSERT_TRUE(importText(f2()));
+    const std::int32_t z1 = named_(kCylinder, "Z1");
+    ASSERT_NE(z1, 0);
+    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
+    EXPECT_EQ(all(kDoor).size(), 2u);
+    EXPECT_TRUE(links(z1, kDoor).empty());
+    ASSERT_EQ(journalsShown.size(), 2u);
+    EXPECT_EQ(journalsShown[1], (std::vector<std::string>{kF2Journal[0], kF2Journal[1]}));
+}
+
+TEST_F(KwdImportTest, ADeletedCylinderIsReactivatedAndAnExistingDoorIsNotLinked)
+{
+    const std::int32_t system = db.getKeySystem(KeySystemRecordByName("Anlage Nord"));
+    ASSERT_GT(system, 0);
+    const std::int32_t oldDoor = named(kDoor, "Alte Tür");
+    db.setKeySystem(oldDoor, system);
+    db.setField(oldDoor, "k205", "001");
+    const std::int32_t oldZ2 = named(kCylinder, "Z2 alt");
+    db.setKeySystem(oldZ2, system);
+    db.setField(oldZ2, "k205", "002");
+    ASSERT_TRUE(db.deleteRecord(oldZ2));
+    ASSERT_FALSE(db.isActive(oldZ2));
+    db.flushCacheAndSaveDB();
+
+    ASSERT_TRUE(importText(f2()));
+    const std::int32_t z1 = named_(kCylinder, "Z1");
+    ASSERT_NE(z1, 0);
+    EXPECT_EQ(named_(kDoor, "Tür Z1"), 0);
+    EXPECT_TRUE(links(oldDoor, kCylinder).empty());
+    EXPECT_TRUE(links(z1, kDoor).empty());
+
+    EXPECT_TRUE(db.isActive(oldZ2));
+    EXPECT_EQ(db.getField(oldZ2, "k603"), "102");
+    EXPECT_EQ(db.getField(oldZ2, "ccnt"), "1");
+    EXPECT_EQ(named_(kCylinder, "Z2"), 0) << "found by its position, not made anew";
+}
+
+TEST_F(KwdImportTest, WithoutARecordsTheGroupCodesOfCRecordsBecomeGroups)
+{
+    ASSERT_TRUE(importText(
+        kwd({"L;1;;Anlage C", "D;Z1;;Tür;;001;;;;;;;1;;;;;C1", "K;5;;;Chef;;;;;;;;1;;;;;G1",
+             "K;6;;;Haus;;;;;;;;1;;;;;GHS", "C;C1;;101;;E;;;;;1", "C;;;G1;;;;;;;6", "C;;;GHS;;;;;;;6", "F;G1;C1"})));
+    const std::int32_t g1 = named_(kKeyGroup, "G1");
+    const std::int32_t ghs = named_(kKeyGroup, "GHS");
+    ASSERT_NE(g1, 0);
+    ASSERT_NE(ghs, 0);
+    EXPECT_EQ(db.getField(g1, "k605"), "GS");
+    EXPECT_EQ(db.getField(ghs, "k605"), "GHS");
+    EXPECT_EQ(db.getField(g1, "k701"), "G1");
+    const std::int32_t k5 = named_(kKey, "5");
+    EXPECT_EQ(db.getField(k5, "kt"), "2");
+    EXPECT_EQ(links(k5, kKeyGroup), std::vector<std::int32_t>{g1});
+    EXPECT_EQ(db.getField(named_(kKey, "6"), "kt"), "5");
+    EXPECT_EQ(links(g1, kCylinder), std::vector<std::int32_t>{named_(kCylinder, "Z1")});
+}
+
+TEST_F(KwdImportTest, UnknownKindsAndUnknownCodesAreReported)
+{
+    ASSERT_TRUE(importText(kwd({"L;1;;Anlage R", "S;1;Auftrag", "S;2;Auftrag", "G;x", "R;y", "X;1", "X;2",
+                                "K;5;;;Flur;;;;;;;;1;;;;;NOPE", "K;6;;;Flur;;;;;;;;1;;;;;C1", "C;C1;;101;;E;;;;;1"})));
+    const std::vector<std::string> shown = infos();
+    const std::string unknownKey = "Key \"5\" ohne bekannte SPos: NOPE";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), unknownKey), 2) << "in both passes";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Aufträge werden nicht importiert"), 1);
+    const std::string unknownX = "Unbekannte Satzart \"X\" gefunden.\rBitte senden Sie Ihre KWD-Datei zur Prüfung "
+                                 "an Olvar.\rDer Import wird trotzdem fortgesetzt.";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), unknownX), 1);
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.find("\"G\""), std::string::npos) << text;
+    EXPECT_EQ(named_(kKey, "5"), 0);
+    EXPECT_NE(named_(kKey, "6"), 0);
+}
+
+TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
+{
+    cancelCheckPass = true;
+    EXPECT_FALSE(importText(f2()));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Die KWD-Datei wurde nicht importiert."});
+    for (std::uint8_t kind : {kDoor, kKey, kCylinder, kKeyGroup})
+        EXPECT_TRUE(all(kind).empty()) << int(kind);
+    EXPECT_TRUE(journalFiles().empty());
+    EXPECT_TRUE(journalsShown.empty());
+}
+
+TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
+{
+    const std::string xml = testsupport::readFileBytes(testsupport::fixturePath("import/plan.xml"));
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes; // none: the file does not exist
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"no header", "L;1;;Anlage\r\nD;Z1;;;;1;;;;;;;1\r\n", {"Die KWD-Datei wurde nicht importiert."}},
+        {"an XML file", xml, {"Die KWD-Datei wurde nicht importiert."}},
+        {"L without name", "O;KWD\r\nL;1;;\r\n", {"Anlage ohne ID", "Die KWD-Datei wurde nicht importiert."}},
+        {"A without code and name",
+         "O;KWD\r\nL;1;;Anlage A\r\nA;;;900\r\n",
+         {"Schließgruppe ohne Namen", "Die KWD-Datei wurde nicht importiert."}},
+        {"missing file", std::nullopt, {"Ladefehler!\rDer Importvorgang konnte nicht gestartet werden."}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = errors().size();
+        const std::size_t cylindersBefore = all(kCylinder).size();
+        const std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
+        EXPECT_FALSE(ImportKwdPlanFile(path)) << c.name;
+        const std::vector<std::string> allErrors = errors();
+        const std::vector<std::string> shown(allErrors.begin() + static_cast<long>(before), allErrors.end());
+        EXPECT_EQ(shown, c.errors) << c.name;
+        EXPECT_EQ(all(kCylinder).size(), cylindersBefore) << c.name;
+        EXPECT_TRUE(journalFiles().empty()) << c.name;
+    }
+    EXPECT_TRUE(all(kDoor).empty());
+    EXPECT_TRUE(all(kKey).empty());
+}
+
+TEST_F(KwdImportTest, TheMenuEntryImportsTheChosenFileAndACancelEndsSilently)
+{
+    const std::string path = file("plan.kwd", f2());
+    std::vector<TPlanOpenDialog> asked;
+    setPlanFileChooser([&](const TPlanOpenDialog& dialog, std::string& chosen) {
+        asked.push_back(dialog);
+        if (asked.size() > 1)
+            return false;
+        chosen = path;
+        return true;
+    });
+    EXPECT_TRUE(ImportKwdFile());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "KWD importieren");
+    EXPECT_EQ(asked[0].filter, "KWD  (*.kwd)|*.kwd|all files|*.*");
+    EXPECT_EQ(asked[0].defaultExtension, ".kwd");
+    EXPECT_NE(named_(kCylinder, "Z1"), 0);
+
+    const std::size_t boxesBefore = dialogs.requests().size();
+    EXPECT_FALSE(ImportKwdFile());
+    EXPECT_EQ(dialogs.requests().size(), boxesBefore);
+}
+
+} // namespace

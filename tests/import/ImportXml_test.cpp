@@ -1,0 +1,388 @@
+// The XML locking-plan import on a private client: fixture F4, the two Portier spellings, lengths, counts, the
+// declaration window, the building question, and files that must not be imported (malformed, truncated, too deep,
+// not XML), with document types and entities never processed.
+#include "PlanImportFixture.h"
+
+#include "import/ImportXmlUnit.h"
+#include "store/XmlUnit.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+
+using namespace plantest;
+
+const std::string kLoadError = "Ladefehler!\rDer Importvorgang konnte nicht gestartet werden.";
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+// A "Portier" plan; "@OTHER@" stands for the name spelling of the other dialect.
+const std::string kPortier =
+    kDeclaration +
+    "<Portier><Gebaeude><Bezeichnung>Haus A</Bezeichnung></Gebaeude><Anlage><Schliessanlage>Anlage P"
+    "</Schliessanlage></Anlage><Zylinder>"
+    "<Schliessung><Sortierung>3</Sortierung><Schluesselnummer>P1</Schluesselnummer><Zylinderanzahl>2"
+    "</Zylinderanzahl><Artikelnummer>DZ</Artikelnummer><aAussen>30</aAussen><bInnen>35</bInnen><Tuernr>T1</Tuernr>"
+    "<Raumbezeichnung>Raum 1</Raumbezeichnung></Schliessung>"
+    "<Schliessung><Sortierung>4</Sortierung><Schluesselnummer>P2</Schluesselnummer><Zylinderanzahl>1"
+    "</Zylinderanzahl><aAussen>40</aAussen><Tuernr>T2</Tuernr></Schliessung>"
+    "<Schliessung><@OTHER@>Wrong</@OTHER@><Zylinderanzahl>1</Zylinderanzahl></Schliessung>"
+    "</Zylinder><Schluessel>"
+    "<Gruppenschluessel><Schluesselnummer>G1</Schluesselnummer><Anzahl>2</Anzahl></Gruppenschluessel>"
+    "<Einzelschluessel><Schluesselnummer>P1</Schluesselnummer><Anzahl>3</Anzahl></Einzelschluessel>"
+    "</Schluessel><Funktion>"
+    "<Funktion><Schluesselnummer_Aus>G1</Schluesselnummer_Aus><Schluesselnummer_In>P1</Schluesselnummer_In>"
+    "</Funktion>"
+    "<Funktion><Schluesselnummer_Aus>G1</Schluesselnummer_Aus><Schluesselnummer_In>P2</Schluesselnummer_In>"
+    "</Funktion></Funktion></Portier>";
+
+std::string portierUpper()
+{
+    return replaced(kPortier, "@OTHER@", "SchluesselNummer");
+}
+
+std::string portierLower()
+{
+    std::string text = replaced(kPortier, "Schluesselnummer", "SchluesselNummer");
+    text = replaced(text, "Artikelnummer", "ArtikelNummer");
+    text = replaced(text, "Tuernr", "TuerNr");
+    text = replaced(text, "<Portier>", "<portier>");
+    text = replaced(text, "</Portier>", "</portier>");
+    return replaced(text, "@OTHER@", "Schluesselnummer");
+}
+
+// An ExportByKeyPlanner plan of the building with these cylinder and key elements.
+std::string keyPlanner(const std::string& building, const std::string& cylinders, const std::string& keys,
+                       const std::string& locks = {})
+{
+    return kDeclaration + "<ExportByKeyPlanner><Gebaeude><Bezeichnung>" + building +
+           "</Bezeichnung></Gebaeude><Anlage><Schliessanlage>Anlage T</Schliessanlage></Anlage><Cylinders>" +
+           cylinders + "</Cylinders><Keys>" + keys + "</Keys><Locks>" + locks + "</Locks></ExportByKeyPlanner>";
+}
+
+std::string cylinderElement(const std::string& name, int pieces, const std::string& door)
+{
+    return "<Cylinder><PositionNumber>1</PositionNumber><ShortDescription>" + name + "</ShortDescription><Pieces>" +
+           std::to_string(pieces) + "</Pieces><DoorDescription>" + door + "</DoorDescription></Cylinder>";
+}
+
+std::string keyElement(const std::string& name, int pieces)
+{
+    return "<Key><ShortDescription>" + name + "</ShortDescription><Pieces>" + std::to_string(pieces) +
+           "</Pieces></Key>";
+}
+
+class XmlImportTest : public PlanImportTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanImportTest::SetUp();
+        houseA = named(kBuilding, "Haus A");
+        db.flushCacheAndSaveDB();
+    }
+    bool importText(const std::string& bytes, const std::string& name = "plan.xml")
+    {
+        return ImportXmlPlanFile(file(name, bytes));
+    }
+    std::int32_t keySystemRecord(const std::string& name)
+    {
+        for (std::int32_t id : all(kKeySystem))
+            if (db.getField(id, "k103") == name)
+                return id;
+        return 0;
+    }
+
+    std::int32_t houseA = 0;
+};
+
+TEST_F(XmlImportTest, FixtureF4WritesItsRecordsAndLinks)
+{
+    ASSERT_TRUE(ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir)));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+
+    const std::int32_t systemRecord = keySystemRecord("Anlage Süd");
+    ASSERT_NE(systemRecord, 0);
+    const std::int32_t system = db.getKeySystem(systemRecord);
+    ASSERT_GT(system, 0);
+
+    const std::int32_t z10 = named_(kCylinder, "Z10");
+    const std::int32_t z11 = named_(kCylinder, "Z11");
+    ASSERT_NE(z10, 0);
+    ASSERT_NE(z11, 0);
+    EXPECT_EQ(db.getField(z10, "k603"), "Z10");
+    EXPECT_EQ(db.getField(z10, "ccnt"), "2");
+    EXPECT_EQ(db.getField(z11, "ccnt"), "1");
+    EXPECT_EQ(db.getField(z10, "imptotal"), "");
+    EXPECT_EQ(db.getKeySystem(z10), system);
+
+    const std::int32_t office = named_(kDoor, "Büro 1");
+    const std::int32_t store = named_(kDoor, "Lager");
+    ASSERT_NE(office, 0);
+    ASSERT_NE(store, 0);
+    EXPECT_EQ(db.getField(office, "rom"), "R101");
+    EXPECT_EQ(db.getField(office, "pos"), "1");
+    EXPECT_EQ(db.getField(store, "rom"), "Lager");
+    EXPECT_EQ(db.getField(store, "pos"), "2");
+    EXPECT_EQ(links(office, kBuilding), std::vector<std::int32_t>{houseA});
+    EXPECT_EQ(links(store, kBuilding), std::vector<std::int32_t>{houseA});
+    EXPECT_EQ(links(office, kCylinder), std::vector<std::int32_t>{z10});
+    EXPECT_EQ(links(store, kCylinder), std::vector<std::int32_t>{z11});
+
+    const std::int32_t s1 = named_(kKey, "S1");
+    const std::int32_t gs = named_(kKey, "GS");
+    ASSERT_NE(s1, 0);
+    ASSERT_NE(gs, 0);
+    EXPECT_EQ(countNamed(kKey, "S1"), 1);
+    EXPECT_EQ(db.getField(s1, "kt"), "1");
+    EXPECT_EQ(db.getField(s1, "total"), "5");
+    EXPECT_EQ(db.getField(s1, "cnt"), "5");
+    EXPECT_EQ(db.getField(gs, "kt"), "1");
+    EXPECT_EQ(db.getField(gs, "total"), "1");
+    EXPECT_EQ(links(s1, kCylinder), std::vector<std::int32_t>{z10});
+    EXPECT_EQ(links(gs, kCylinder), sorted({z10, z11}));
+
+    EXPECT_TRUE(journalFiles().empty());
+    EXPECT_TRUE(journalsShown.empty());
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_EQ(infos()[0].rfind("Die Datei wurde verarbeitet.", 0), 0u);
+    EXPECT_EQ(panels,
+              (std::vector<std::string>{"Die XML-Datei wird geprüft. [Abbrechen]", "Die XML-Datei wird importiert."}));
+}
+
+// Each Portier dialect reads its own spelling of the names only; lengths, key types and the locks through keys.
+class PortierTest : public XmlImportTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PortierTest, EachDialectReadsItsOwnSpelling)
+{
+    ASSERT_TRUE(importText(GetParam() ? portierUpper() : portierLower()));
+    const std::int32_t p1 = named_(kCylinder, "P1  30/35");
+    const std::int32_t p2 = named_(kCylinder, "P2  40");
+    ASSERT_NE(p1, 0);
+    ASSERT_NE(p2, 0);
+    EXPECT_EQ(db.getField(p1, "len"), "30/35");
+    EXPECT_EQ(db.getField(p1, "k603"), "P1");
+    EXPECT_EQ(db.getField(p1, "ctyp"), "DZ");
+    EXPECT_EQ(db.getField(p1, "ccnt"), "2");
+    EXPECT_EQ(db.getField(p2, "len"), "40");
+    EXPECT_EQ(named_(kCylinder, "Wrong"), 0);
+    EXPECT_EQ(all(kCylinder).size(), 2u);
+
+    const std::int32_t door = named_(kDoor, "T1");
+    ASSERT_NE(door, 0);
+    EXPECT_EQ(db.getField(door, "rom"), "Raum 1");
+    EXPECT_EQ(db.getField(door, "pos"), "3");
+    EXPECT_EQ(links(door, kCylinder), std::vector<std::int32_t>{p1});
+    EXPECT_EQ(links(door, kBuilding), std::vector<std::int32_t>{houseA});
+
+    // The cylinders' keys, the group key and the single key.
+    const std::int32_t keyP1 = named_(kKey, "P1");
+    const std::int32_t keyP2 = named_(kKey, "P2");
+    const std::int32_t g1 = named_(kKey, "G1");
+    ASSERT_NE(keyP1, 0);
+    ASSERT_NE(keyP2, 0);
+    ASSERT_NE(g1, 0);
+    EXPECT_EQ(links(keyP1, kCylinder), std::vector<std::int32_t>{p1});
+    EXPECT_EQ(links(keyP2, kCylinder), std::vector<std::int32_t>{p2});
+    EXPECT_EQ(db.getField(g1, "kt"), "2");
+    EXPECT_EQ(db.getField(g1, "total"), "2");
+    EXPECT_EQ(db.getField(keyP1, "kt"), "1");
+    EXPECT_EQ(db.getField(keyP1, "total"), "3");
+    // A Portier lock finds its cylinders through the key named by its "In" element.
+    EXPECT_EQ(links(g1, kCylinder), sorted({p1, p2}));
+    EXPECT_TRUE(errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, PortierTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Portier" : "portier"; });
+
+TEST_F(XmlImportTest, CountsOfKeysAndCylinders)
+{
+    ASSERT_TRUE(importText(keyPlanner("Haus A", cylinderElement("Z1", 2, "D1") + cylinderElement("Z1", 3, "D1"),
+                                      keyElement("A", 1) + keyElement("B", 1) + keyElement("C", 1) +
+                                          keyElement("D", 1) + keyElement("E", 0) + keyElement("", 4))));
+    for (const char* key : {"A", "B", "C", "D"}) {
+        EXPECT_EQ(db.getField(named_(kKey, key), "total"), "1") << key;
+        EXPECT_EQ(db.getField(named_(kKey, key), "kt"), "1") << key;
+    }
+    EXPECT_EQ(named_(kKey, "E"), 0) << "no pieces: skipped";
+    EXPECT_EQ(all(kKey).size(), 4u);
+    EXPECT_EQ(countNamed(kCylinder, "Z1"), 1);
+    EXPECT_EQ(db.getField(named_(kCylinder, "Z1"), "ccnt"), "5");
+    EXPECT_EQ(countNamed(kDoor, "D1"), 1);
+}
+
+TEST_F(XmlImportTest, TheDeclarationMustBeginWithinEightCharacters)
+{
+    const std::string plan = keyPlanner("Haus A", cylinderElement("Z1", 1, "D1"), "");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool imported;
+    };
+    const Case cases[] = {
+        {"mark and blanks", "\xEF\xBB\xBF   \r\n " + plan, true},    {"seven blanks", std::string(7, ' ') + plan, true},
+        {"eight blanks", std::string(8, ' ') + plan, false},         {"text before", "Der Plan: " + plan, false},
+        {"no declaration", replaced(plan, kDeclaration, ""), false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t errorsBefore = errors().size();
+        EXPECT_EQ(importText(c.bytes, std::string(c.name) + ".xml"), c.imported) << c.name;
+        if (c.imported) {
+            EXPECT_EQ(errors().size(), errorsBefore) << c.name;
+        } else {
+            ASSERT_EQ(errors().size(), errorsBefore + 1) << c.name;
+            EXPECT_EQ(errors().back(), kLoadError) << c.name;
+        }
+    }
+}
+
+TEST_F(XmlImportTest, AnUnknownBuildingIsAskedFor)
+{
+    const std::string question =
+        "Die Angabe \"Haus B\" ist kein bekanntes Gebäude.\rSoll das Gebäude jetzt angelegt werden?";
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        bool imported;
+        std::size_t questions;
+        bool buildingMade;
+    };
+    const Case cases[] = {
+        {"no", {mrNo, mrNo}, true, 2, false},
+        {"cancel", {mrCancel}, false, 1, false},
+        {"yes", {mrYes}, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plan = keyPlanner("Haus B", cylinderElement("Z1", 1, c.name), keyElement("S", 1));
+        for (int answer : c.answers)
+            dialogs.answer(answer);
+        const std::size_t asked = boxes(TMsgDlgType::Confirmation).size();
+        const std::size_t failed = errors().size();
+        EXPECT_EQ(importText(plan), c.imported);
+        const std::vector<std::string> questions = boxes(TMsgDlgType::Confirmation);
+        ASSERT_EQ(questions.size(), asked + c.questions);
+        EXPECT_EQ(questions.back(), question);
+        EXPECT_EQ(named_(kBuilding, "Haus B") != 0, c.buildingMade);
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        if (!c.imported) {
+            ASSERT_EQ(errors().size(), failed + 1);
+            EXPECT_EQ(errors().back(), "Die XML-Datei wurde nicht importiert.");
+            continue;
+        }
+        const std::int32_t door = named_(kDoor, c.name);
+        ASSERT_NE(door, 0);
+        if (c.buildingMade)
+            EXPECT_EQ(links(door, kBuilding), std::vector<std::int32_t>{named_(kBuilding, "Haus B")});
+        else
+            EXPECT_TRUE(links(door, kBuilding).empty());
+    }
+    EXPECT_EQ(countNamed(kBuilding, "Haus B"), 1);
+}
+
+// Files that are no locking plan of a known dialect are refused with a message, and nothing is written.
+TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
+{
+    const std::string plan = keyPlanner("Haus A", cylinderElement("Z1", 1, "D1"), keyElement("S", 1));
+    std::string deep = kDeclaration + "<ExportByKeyPlanner>";
+    for (int i = 0; i < kXmlMaxDepth + 4; ++i)
+        deep += "<a>";
+    for (int i = 0; i < kXmlMaxDepth + 4; ++i)
+        deep += "</a>";
+    deep += "</ExportByKeyPlanner>";
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"truncated", plan.substr(0, plan.size() - 30), kLoadError},
+        {"cut after the root", plan.substr(0, plan.find("<Cylinders>")), kLoadError},
+        {"crossed end tags", replaced(plan, "</ShortDescription><Pieces>", "<Pieces></ShortDescription>"), kLoadError},
+        {"two roots", plan + "<Other/>", kLoadError},
+        {"too deep", deep, kLoadError},
+        {"a KWD file", testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")), kLoadError},
+        {"missing file", std::nullopt, kLoadError},
+        {"unknown root", replaced(plan, "ExportByKeyPlanner", "KeyPlan"),
+         "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
+        {"root in other case", replaced(plan, "ExportByKeyPlanner", "exportbykeyplanner"),
+         "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
+    };
+    const std::string before = dataBytes();
+    for (const Case& c : cases) {
+        const std::size_t shown = errors().size();
+        const std::string path = c.bytes ? file(std::string(c.name) + ".xml", *c.bytes) : folder() + "none.xml";
+        EXPECT_FALSE(ImportXmlPlanFile(path)) << c.name;
+        ASSERT_EQ(errors().size(), shown + 1) << c.name;
+        EXPECT_EQ(errors().back(), c.error) << c.name;
+        EXPECT_EQ(dataBytes(), before) << c.name;
+    }
+    EXPECT_TRUE(infos().empty());
+}
+
+// A document type is skipped unread: its entities expand nowhere, an external one is never fetched.
+TEST_F(XmlImportTest, DocumentTypesAndEntitiesAreNeverProcessed)
+{
+    const std::string secret = file("secret.txt", "geheim");
+    const std::string internal = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY inner \"Z99\">]>";
+    const std::string external = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY outer SYSTEM \"file://" + secret + "\">]>";
+    const std::pair<std::string, std::string> cases[] = {{internal, "&inner;"}, {external, "&outer;"}};
+    for (const auto& [doctype, reference] : cases) {
+        const std::string plan = keyPlanner("Haus A", cylinderElement("X" + reference + "&amp;&#65;", 1, "D1"), "");
+        ASSERT_TRUE(importText(replaced(plan, kDeclaration, kDeclaration + doctype))) << doctype;
+        const std::int32_t cylinder = named_(kCylinder, "X" + reference + "&A");
+        ASSERT_NE(cylinder, 0) << reference;
+        EXPECT_EQ(db.getField(cylinder, "k603"), "X" + reference + "&A");
+    }
+    for (std::int32_t id : all(kCylinder))
+        EXPECT_EQ(db.getField(id, "n").find("geheim"), std::string::npos);
+    EXPECT_EQ(named_(kCylinder, "XZ99&A"), 0);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(XmlImportTest, CancelInTheCheckPassImportsNothing)
+{
+    cancelCheckPass = true;
+    EXPECT_FALSE(ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir)));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Die XML-Datei wurde nicht importiert."});
+    for (std::uint8_t kind : {kDoor, kKey, kCylinder})
+        EXPECT_TRUE(all(kind).empty()) << int(kind);
+    EXPECT_TRUE(infos().empty());
+}
+
+TEST_F(XmlImportTest, TheMenuEntryAsksForTheFile)
+{
+    const std::string path = testsupport::copyFixture("import/plan.xml", dir);
+    std::vector<TPlanOpenDialog> asked;
+    setPlanFileChooser([&](const TPlanOpenDialog& dialog, std::string& chosen) {
+        asked.push_back(dialog);
+        chosen = path;
+        return asked.size() == 1;
+    });
+    EXPECT_TRUE(ImportXmlFile());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Importieren");
+    EXPECT_EQ(asked[0].filter, "XML  (*.xml)|*.xml|all files|*.*");
+    EXPECT_EQ(asked[0].defaultExtension, ".xml");
+    EXPECT_NE(named_(kCylinder, "Z10"), 0);
+
+    const std::size_t boxesBefore = dialogs.requests().size();
+    EXPECT_FALSE(ImportXmlFile());
+    EXPECT_EQ(dialogs.requests().size(), boxesBefore);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#pragma once
+// A client database in a private folder for the XML and KWD import tests: this process is workstation anna@pc1,
+// the clock stands at 2024-03-05 14:07:09 (UTC, the local time here), the base data folder is the test's folder
+// (so the journal folder is "ImportJournal/" in it), boxes are answered by a script, the wait panels record their
+// texts and can be made to report a press of their cancel button, and journal windows record the lines shown.
+#include "store/CoreModelTestSupport.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/LogFilesUnit.h"
+#include "foundation/MandantUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/WaitPanelUnit.h"
+#include "import/ImportJournalUnit.h"
+#include "import/PlanFileSeams.h"
+#include "shell/ShellSession.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreTexts.h"
+#include "store/HistoryUnit.h"
+#include "store/KeySystems.h"
+#include "store/LogFilesLock.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plantest
+{
+
+class PlanImportTest : public CoreModelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreModelTest::SetUp();
+        setLogFileErrorReport([](const std::string&) {});
+        installLogFilesAccessLock();
+        HistoryUnitStartup();
+        OpenHistoryLog(folder());
+        shellContext().database = [this] { return &db; };
+        shellContext().coreText = [](int n) { return CoreText(n); };
+        gBaseDataFolder = folder();
+        gCurrentClientEntry = nullptr;
+        LoadKeySystemNames();
+        setWaitPanelFactory([this](const std::string& text, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
+            panels.push_back(text + (cancel.empty() ? "" : " [" + cancel + "]"));
+            return std::make_unique<Panel>(*this);
+        });
+        setImportJournalWindow([this](const std::vector<std::string>& lines) { journalsShown.push_back(lines); });
+        db.flushCacheAndSaveDB();
+    }
+    void TearDown() override
+    {
+        setImportJournalWindow({});
+        setPlanFileChooser({});
+        FreeImportJournalLines();
+        shellContext().database = nullptr;
+        shellContext().coreText = nullptr;
+        HistoryUnitShutdown();
+        uninstallLogFilesAccessLock();
+        setLogFileErrorReport(nullptr);
+        resetClientRegister();
+        resetSession();
+        CoreModelTest::TearDown();
+    }
+
+    std::string folder() const { return dir.path().string() + "/"; }
+    std::string journalFolder() const { return folder() + "ImportJournal/"; }
+
+    // A file of the test's folder with these bytes.
+    std::string file(const std::string& name, const std::string& bytes)
+    {
+        testsupport::writeFileBytes(folder() + name, bytes);
+        return folder() + name;
+    }
+
+    // Active and deleted records of a kind, in id order.
+    std::vector<std::int32_t> all(std::uint8_t kind)
+    {
+        TItemList ids;
+        (void)db.listIdsOfClass(kind, ids);
+        return ids_(ids);
+    }
+    // The first record of the kind whose "n" is name; 0 when none.
+    std::int32_t named_(std::uint8_t kind, const std::string& name)
+    {
+        for (std::int32_t id : all(kind))
+            if (db.getField(id, "n") == name)
+                return id;
+        return 0;
+    }
+    int countNamed(std::uint8_t kind, const std::string& name)
+    {
+        int n = 0;
+        for (std::int32_t id : all(kind))
+            n += db.getField(id, "n") == name ? 1 : 0;
+        return n;
+    }
+    std::vector<std::int32_t> links(std::int32_t id, std::uint8_t kind)
+    {
+        TItemList ids;
+        db.getLinks(id, kind, ids);
+        std::vector<std::int32_t> out = ids_(ids);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<std::int32_t> sorted(std::vector<std::int32_t> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    static std::vector<std::int32_t> ids_(const TItemList& list)
+    {
+        std::vector<std::int32_t> out;
+        for (TItemValue v : list)
+            out.push_back(static_cast<std::int32_t>(v));
+        return out;
+    }
+
+    std::vector<std::string> journalFiles() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(journalFolder(), ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::vector<std::string> boxes(TMsgDlgType kind) const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if (r.kind == kind)
+                out.push_back(r.text);
+        return out;
+    }
+    std::vector<std::string> errors() const { return boxes(TMsgDlgType::Error); }
+    std::vector<std::string> infos() const { return boxes(TMsgDlgType::Information); }
+
+    // The data file's bytes, to show that nothing was written.
+    std::string dataBytes() { return testsupport::readFileBytes(db.fileName()); }
+
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost scopedHost{&dialogs};
+    std::vector<std::string> panels;
+    std::vector<std::vector<std::string>> journalsShown;
+    // The panel of the check pass reports a press of its cancel button.
+    bool cancelCheckPass = false;
+
+private:
+    class Panel : public IWaitPanel
+    {
+    public:
+        explicit Panel(PlanImportTest& test)
+            : m_test(test), m_withCancel(!test.panels.back().empty() && test.panels.back().back() == ']')
+        {
+        }
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return m_withCancel && m_test.cancelCheckPass; }
+
+    private:
+        PlanImportTest& m_test;
+        bool m_withCancel;
+    };
+};
+
+constexpr std::uint8_t kBuilding = 2;
+constexpr std::uint8_t kDoor = 3;
+constexpr std::uint8_t kKey = 4;
+constexpr std::uint8_t kCylinder = 6;
+constexpr std::uint8_t kKeyGroup = 7;
+constexpr std::uint8_t kKeySystem = 9;
+
+} // namespace plantest

@@ -1,0 +1,120 @@
+// The XML and KWD imports against a second workstation: held write access or record locks refuse the import
+// without writing, and records another workstation saved before the import are kept next to the import's own
+// locking system and building.
+#include "PlanImportFixture.h"
+
+#include "import/ImportKwd2015Unit.h"
+#include "import/ImportXmlUnit.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+using namespace plantest;
+
+class Station : public testsupport::LineChild
+{
+public:
+    Station(const std::string& dataFile, const std::string& user, const std::string& host)
+        : LineChild(std::string(TEST_PROGS_DIR) + "/import_plan_station", {dataFile, user, host})
+    {
+    }
+};
+
+struct Importer {
+    const char* name;
+    const char* fixture;
+    bool (*run)(const std::string&);
+    const char* notImported;
+};
+
+const Importer kImporters[] = {
+    {"kwd", "import/plan.kwd", ImportKwdPlanFile, "Die KWD-Datei wurde nicht importiert."},
+    {"xml", "import/plan.xml", ImportXmlPlanFile, "Die XML-Datei wurde nicht importiert."},
+};
+
+class PlanImportLocksTest : public PlanImportTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanImportTest::SetUp();
+        house = named(kBuilding, "Haus A"); // the XML plan's building exists
+        db.flushCacheAndSaveDB();
+    }
+    std::string fixtureCopy(const Importer& importer) { return testsupport::copyFixture(importer.fixture, dir); }
+    std::int32_t house = 0;
+};
+
+TEST_F(PlanImportLocksTest, AnotherWorkstationsLocksRefuseTheImportAndNothingIsWritten)
+{
+    for (const Importer& importer : kImporters) {
+        for (const bool recordLock : {true, false}) {
+            SCOPED_TRACE(std::string(importer.name) + (recordLock ? " record lock" : " write access"));
+            Station bert(db.fileName(), "bert", "pc2");
+            ASSERT_EQ(bert.send("open"), "open 1");
+            ASSERT_EQ(bert.send("begin"), "begin 1");
+            if (recordLock) {
+                ASSERT_EQ(bert.send("lock " + std::to_string(house)), "lock 1");
+                ASSERT_EQ(bert.send("end"), "end");
+            }
+            const std::string path = fixtureCopy(importer);
+            const std::string before = dataBytes();
+            const std::size_t shown = errors().size();
+
+            EXPECT_FALSE(importer.run(path));
+            EXPECT_EQ(dataBytes(), before);
+            EXPECT_FALSE(db.hasWriteAccess());
+            const std::vector<std::string> allErrors = errors();
+            const std::vector<std::string> now(allErrors.begin() + static_cast<long>(shown), allErrors.end());
+            ASSERT_EQ(now.size(), 2u);
+            if (recordLock)
+                EXPECT_NE(now[0].find("bert@pc2"), std::string::npos) << now[0];
+            else
+                EXPECT_NE(now[0].find("blockiert"), std::string::npos) << now[0];
+            EXPECT_EQ(now[1], importer.notImported);
+            EXPECT_EQ(bert.send("quit"), "bye");
+        }
+    }
+    EXPECT_TRUE(all(kCylinder).empty());
+    EXPECT_TRUE(journalFiles().empty());
+}
+
+// The import takes the write access and reloads before it makes its locking system and buildings, so a record
+// another workstation saved just before is kept and none of the import's records is lost in the reload.
+TEST_F(PlanImportLocksTest, RecordsSavedElsewhereBeforeTheImportAreKeptWithTheImportsOwn)
+{
+    for (const Importer& importer : kImporters) {
+        SCOPED_TRACE(importer.name);
+        Station bert(db.fileName(), "bert", "pc2");
+        ASSERT_EQ(bert.send("open"), "open 1");
+        const std::string made = bert.send(std::string("add 5 Person-") + importer.name);
+        ASSERT_EQ(made.rfind("add ", 0), 0u);
+        const std::int32_t person = std::stoi(made.substr(4));
+        ASSERT_GT(person, 0);
+        EXPECT_EQ(bert.send("quit"), "bye");
+
+        EXPECT_TRUE(importer.run(fixtureCopy(importer)));
+        TMiniDB other;
+        ASSERT_TRUE(other.openFile(db.fileName(), "Clavora"));
+        EXPECT_EQ(other.getField(person, "n"), std::string("Person-") + importer.name);
+        const std::string system = importer.name == std::string("kwd") ? "Anlage Nord" : "Anlage Süd";
+        bool systemKept = false;
+        TItemList systems;
+        (void)other.listIdsOfClass(kKeySystem, systems);
+        for (TItemValue id : systems)
+            systemKept = systemKept || other.getField(static_cast<std::int32_t>(id), "k103") == system;
+        EXPECT_TRUE(systemKept);
+        const std::int32_t cylinder = named_(kCylinder, importer.name == std::string("kwd") ? "Z1" : "Z10");
+        ASSERT_NE(cylinder, 0);
+        EXPECT_EQ(other.getKeySystem(cylinder), db.getKeySystem(cylinder));
+        EXPECT_GT(other.getKeySystem(cylinder), 0);
+    }
+    EXPECT_NE(named_(kBuilding, "Hauptgebäude"), 0);
+}
+
+} // namespace
