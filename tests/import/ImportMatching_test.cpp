@@ -1,6 +1,8 @@
 // Record matching and the writing of mapped values, each through a whole import pass over a small table.
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
+#include "shell/UserAuthUnit.h"
+#include "store/KindWords.h"
 
 #include "ImportPassTestSupport.h"
 
@@ -38,6 +40,8 @@ protected:
                "65\tUmbenennung\t0\tName\tn\t\t\t\t220\r\n"
                "65\tUmbenennung\t0\tNeuer Name\tnewName\t\t\tvirtual\t221\r\n"
                "65\tUmbenennung\t0\tNeue externe ID\tnewExtID\t\t\t\t222\r\n"
+               "1\tBenutzer\t0\tName\tn\t\t\t\t240\r\n"
+               "1\tBenutzer\t0\tVorlage\ttemplate\t\t\tvirtual\t241\r\n"
                "68\tSchließfunktion\t0\tSchließanlage\t(ks)\t\t\t\t230\r\n"
                "68\tSchließfunktion\t0\tSchlüssel\tKeyLocking\t\t\tvirtual\t231\r\n"
                "68\tSchließfunktion\t0\tZylinder\tCylLocking\t\t\tvirtual\t232\r\n";
@@ -181,6 +185,36 @@ TEST_F(ImportMatchingTest, BlankRowsAreSkippedAndAFieldOfAnotherKindIsRefused)
     EXPECT_EQ(count(5), 2);
     EXPECT_TRUE(run(5, "166;169;", "Name;Abt\r\n   ;  \r\n;\r\n"));
     EXPECT_EQ(count(5), 2);
+}
+
+TEST_F(ImportMatchingTest, RightsOfTheWrittenKindsAreChecked)
+{
+    // Users need the user-administration right; the right for locking systems is not enough.
+    auth.Levels[UserCanEditUsers] = UaNo;
+    const std::string before = fileBytes();
+    EXPECT_FALSE(run(1, "240;241;", "Name;Vorlage\r\nanna;anna\r\n"));
+    EXPECT_EQ(fileBytes(), before);
+
+    // A referenced kind the user may not edit is not created.
+    auth.Levels[UserCanEditUsers] = UaYesAll;
+    auth.Levels[UserCanEditDoors] = UaNo;
+    EXPECT_FALSE(run(4, "147;155;", "Name;Tür\r\nK9;Tür 9\r\n"));
+    EXPECT_EQ(dialogs.last().text, importText1(22, "2") + "\r" + importText1(23, ItemKindWord(3, false).Text));
+    EXPECT_TRUE(run(4, "147;155;", "Name;Tür\r\nK9;Tür 1\r\n")) << "an existing door is found";
+    EXPECT_TRUE(db->isLinked(61, 3, 80));
+}
+
+TEST_F(ImportMatchingTest, TemplateUserGivesItsRightsToTheRowsUser)
+{
+    db->setField(2, "n", "vorlage");
+    db->setField(2, "rg", "R1");
+    db->setField(2, "cnvks", "3");
+    const std::int32_t bert = db->newNamedRecord(1, "bert", "");
+    save();
+    EXPECT_TRUE(run(1, "240;241;", "Name;Vorlage\r\nbert;VORLAGE\r\n"));
+    EXPECT_EQ(db->getField(bert, "rg"), "R1");
+    EXPECT_EQ(db->getField(bert, "cnvks"), "3");
+    EXPECT_EQ(db->countActive(1), 2) << "users are never created";
 }
 
 } // namespace
