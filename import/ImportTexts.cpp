@@ -41,7 +41,9 @@ TLngUnitTexts& texts()
          {29, "In %1 Zeilen ist kein Datum angegeben."},
          {30, "Die Angabe des Schlüsselschranks fehlt"},
          {31, "Zu viele Angaben"},
-         {32, "Schließfunktionen"}});
+         {32, "Schließfunktionen"},
+         {33, "Zeilen der Tabelle waren fehlerhaft: gespeicherte Personen, die nicht in der Import-Liste "
+              "enthalten sind, wurden nicht gelöscht."}});
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "import/ui/ImportSetup.h"
 
+#include "import/ui/ImportForm.h"
 #include "import/ui/ImportViewSlots.h"
 #include "import/ui/PlanImportWindows.h"
 #include "shell/FeatureServices.h"
@@ -34,5 +35,6 @@ void InstallImportViews()
 {
     static TImportViews views;
     InstallPlanImportWindows(views.windows);
+    InstallTableImportWindow(views.windows);
     installService<IImportViews>(&views);
 }

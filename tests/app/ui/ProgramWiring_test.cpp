@@ -4,6 +4,7 @@
 #include "handover/BasketTableUnit.h"
 #include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "import/ui/ImportForm.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/ProgramEnv.h"
@@ -601,7 +602,6 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
     serviceCall<IImportViews>("IImportViews::ImportLockingPlanSheet",
                               [](IImportViews& s) { s.ImportLockingPlanSheet(); }),
-    serviceCall<IImportViews>("IImportViews::ExecuteImportForm", [](IImportViews& s) { s.ExecuteImportForm(0, 0); }),
     serviceCall<IImportViews>("IImportViews::RunAutoImport", [](IImportViews& s) { s.RunAutoImport(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
     serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
@@ -630,6 +630,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
+    {"IImportViews::ExecuteImportForm", [] { return TableImportWindowInstalled(); }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
 };
 
