@@ -24,7 +24,13 @@ public:
     void ImportXmlFile() override { callOrNotice(windows.ImportXmlFile); }
     void ExecuteImportForm(int page, int kind) override { callOrNotice(windows.ExecuteImportForm, page, kind); }
     void RunImportJournalDialog() override { callOrNotice(windows.RunImportJournalDialog); }
-    void RunAutoImport() override { callOrNotice(windows.RunAutoImport); }
+    bool RunAutoImport() override
+    {
+        if (windows.RunAutoImport)
+            return windows.RunAutoImport();
+        showNotAvailable();
+        return false;
+    }
 };
 
 } // namespace
