@@ -263,8 +263,16 @@ void registerEntryFilePath(std::string& folder, const TMandantInfoRec* entry, st
     while (!part.empty() && isStoredPathDelimiter(part.back()))
         part.remove_suffix(1);
     folder += part;
-    if (entry && !entry->shortName.empty())
-        folder += "-" + entry->shortName;
+    if (entry && !entry->shortName.empty()) {
+        // The short name comes from the register file: it stays one name inside the data folder, whatever it holds.
+        std::string shortName = entry->shortName;
+        for (char& c : shortName)
+            if (isStoredPathDelimiter(c) || c == '\0')
+                c = '_';
+        if (shortName.find_first_not_of('.') == std::string::npos)
+            shortName.assign(shortName.size(), '_');
+        folder += "-" + shortName;
+    }
     folder += '/';
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+// The check pass and the import pass of the table import, row by row over the model's grid: each row finds or
+// creates the records it names (record matching) and writes the mapped values into them. The check pass is the
+// same code with writing off. Both run on MainDB under its write access, all record locks and one update bracket,
+// so the file is saved once per pass.
+#include "import/ImportUnit.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+class TField;
+
+// One record a row names, per record kind.
+struct TSeekItem {
+    std::uint8_t kind = 0;
+    std::int32_t keySystem = 0;
+    std::int32_t building = 0;
+    std::string name;  // up to 127 characters
+    std::string name2; // up to 127 characters
+    std::int32_t dbId = 0;
+    std::string extId; // up to 63 characters
+    std::int32_t found = 0;
+};
+using TSeekItemsArray = std::array<TSeekItem, 256>;
+
+bool SeekItemHasData(const TSeekItem& item);
+
+struct TImportPassContext;
+
+// A row kind's own step after the records of the row are found (kind 15, handovers, plugs in here). It answers
+// false when the row fails; it shows its own messages (none when quiet).
+using TImportRowKindStep = std::function<bool(TImportPassContext& context, TSeekItemsArray& items)>;
+// Installs (or with an empty function removes) the step of a row kind.
+void setImportRowKindStep(int kind, TImportRowKindStep step);
+
+struct TImportPassContext {
+    explicit TImportPassContext(TImportModel& passModel) : model(passModel) {}
+
+    TImportModel& model;
+    int row = 0;
+    int kind = 0;
+    int recordKind = 0;
+    bool checkOnly = true;
+    bool quiet = false;
+    bool removeUnlistedPersons = false;
+    bool fictitiousDate = false;
+    bool overwriteDoors = false;
+    std::int32_t keySystem = 0;
+    std::int32_t building = 0;
+    std::int32_t ticket = 0; // the write access's ticket
+    // Values of virtual fields per record kind, under their field codes.
+    std::array<std::map<std::string, std::string>, 256> values;
+    // The columns of the current row or repeat group: the columns before the marker and the group's own.
+    int repeatStart = -1;
+    int groupFirst = -1;
+    int groupLast = -1;
+    std::array<bool, 256> canCreate{};
+    int rowsWithoutPerson = 0;
+    int rowsWithoutDate = 0;
+    std::string globalMessage;
+    // The current row's error, set by a step; the row fails with it.
+    std::string rowError;
+
+    // The columns this row or group covers.
+    std::vector<int> columns() const;
+    // The record kind a field's value refers to (class-65 fields refer to the chosen record kind).
+    int refClassOf(const TField& field) const;
+};
+
+// The pass. Answers true when no row failed (and, for handovers, no date was missing without the fictitious date).
+bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet);
+
+// One row or one repeat group of a row; false when it failed.
+bool ImportRow(TImportPassContext& context);
+// The record of the item's kind it names, or 0.
+std::int32_t FindSeekItem(TImportPassContext& context, TSeekItem& item);
+// Creates the item's record (kind and name needed); its id or 0.
+std::int32_t CreateSeekItem(TImportPassContext& context, TSeekItem& item);
+// Writes a mapped value into the record; false when nothing was written.
+bool WriteMappedValue(TImportPassContext& context, std::int32_t id, const TField& field, std::string_view value,
+                      TSeekItemsArray& items);
+
+// Whether two person names name the same person ("Meier, Hans" and "HANS  MEIER").
+bool PersonNamesMatch(std::string_view a, std::string_view b);

@@ -1,0 +1,60 @@
+#include "import/ImportTexts.h"
+
+#include "foundation/LngUnit.h"
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "ImportUnit",
+        {{1, "Gesamtanzahl"},
+         {2, "Die Datei wurde verarbeitet."},
+         {3, "Bitte vergleichen Sie den Import mit Ihren Unterlagen#13#auf Vollständigkeit und Richtigkeit."},
+         {4, "Falls Ihnen Abweichungen auffallen, senden Sie Ihre Datei bitte#13#an Olvar, um den Import angleichen zu "
+             "können."},
+         {5, "Es wurde bereits eine Datei geladen (siehe Tabelle).#13#Möchten Sie eine andere Datei laden?"},
+         {6, "(ignorieren)"},
+         {7, "(undefiniert)"},
+         {8, "(ab hier wiederholen bis Ende)"},
+         {9, "Import-Konfiguration"},
+         {10, "Kein oder fehlerhaftes Datum."},
+         {11, "Bitte halten Sie nur 1 Office-Fenster geöffnet."},
+         {12, "Office wird während des Imports aus technischen Gründen geschlossen."},
+         {13, "Bitte speichern Sie deshalb vorher alle Änderungen."},
+         {14, "Fortsetzen?"},
+         {15, "Es wurde kein geöffnetes Tabellen-Fenster gefunden."},
+         {16, "Schlüssel nicht gefunden."},
+         {17, "Person nicht gefunden."},
+         {18, "Das Rücknahmedatum liegt vor dem Ausgabedatum."},
+         {19, "Schließanlage \"%1\" unbekannt.#13#Aktivieren Sie im Menü Optionen: Schließanlagen erzeugen"},
+         {20, "Gebäude \"%1\" unbekannt"},
+         {21, "eingelesen"},
+         {22, "Fehler in Zeile %1"},
+         {23, "%1 kann nicht angelegt werden."},
+         {24, "Es wurden noch keine Felder spezifiziert."},
+         {25, "Umbenennung"},
+         {26, "Daten laden?"},
+         {27, "Bitte wählen Sie eine Datensatzart."},
+         {28, "In %1 Zeilen ist keine Person angegeben."},
+         {29, "In %1 Zeilen ist kein Datum angegeben."},
+         {30, "Die Angabe des Schlüsselschranks fehlt"},
+         {31, "Zu viele Angaben"},
+         {32, "Schließfunktionen"},
+         {33, "Zeilen der Tabelle waren fehlerhaft: gespeicherte Personen, die nicht in der Import-Liste "
+              "enthalten sind, wurden nicht gelöscht."}});
+    return table;
+}
+
+} // namespace
+
+std::string importText(int n)
+{
+    return texts().text(n);
+}
+
+std::string importText1(int n, std::string_view s)
+{
+    return texts().text1(n, s);
+}

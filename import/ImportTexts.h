@@ -1,0 +1,9 @@
+#pragma once
+// The numbered texts of the table import ("ImportUnit"), shared by the import passes, the window and the closing
+// notice of the file importers. "#13#" comes back as CR.
+#include <string>
+#include <string_view>
+
+std::string importText(int n);
+// Text n with "%1" replaced by s.
+std::string importText1(int n, std::string_view s);

@@ -1,0 +1,123 @@
+#include "import/ImportPass.h"
+#include "import/ImportTexts.h"
+#include "store/ItemLockUnit.h"
+
+#include "ImportPassTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+TEST_F(ImportPassTest, KeysCheckPassWritesNothingAndNamesTheUnknownSystem)
+{
+    write("keys.csv", kKeysCsv);
+    ASSERT_TRUE(model->loadProfile(write("keys.ipo", kKeysIpo), true, false));
+    const std::string before = fileBytes();
+
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{importText1(19, "Anlage9")});
+    EXPECT_EQ(find(4, "K1"), 0);
+}
+
+TEST_F(ImportPassTest, KeysImportPassCreatesKnownSystemRowsAndFailsTheUnknown)
+{
+    write("keys.csv", kKeysCsv);
+    ASSERT_TRUE(model->loadProfile(write("keys.ipo", kKeysIpo), true, false));
+
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    const std::int32_t k1 = find(4, "K1");
+    ASSERT_NE(k1, 0);
+    EXPECT_EQ(db->getField(k1, "ks"), "1");
+    EXPECT_EQ(db->getField(k1, "total"), "3");
+    EXPECT_EQ(db->getField(k1, "cnt"), "3");
+    EXPECT_EQ(find(4, "K2"), 0);
+    EXPECT_EQ(boxes(TMsgDlgType::Error),
+              std::vector<std::string>{importText1(22, "3") + "\r" + importText1(19, "Anlage9")});
+    // Saved: a fresh reader sees the key.
+    TMiniDB other;
+    setWorkstationNames("leser", "pc9");
+    ASSERT_TRUE(other.openDB(folder(), "Kunde", "Clavora"));
+    EXPECT_NE(other.findByName("K1", 4, 0), 0);
+    other.closeDB();
+    setWorkstationNames("anna", "pc1");
+}
+
+TEST_F(ImportPassTest, PersonsImportMatchesCreatesLinksAndRemovesUnlisted)
+{
+    write("persons.csv", kPersonsCsv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    ASSERT_TRUE(model->options.removeUnlistedPersons);
+
+    EXPECT_TRUE(RunImportPass(*model, false, false)) << testing::PrintToString(dialogs.requests().size());
+    EXPECT_EQ(find(5, "Meier, Hans"), 0) << "the stored name stays";
+    EXPECT_EQ(db->getField(50, "n"), "Hans Meier");
+    EXPECT_EQ(db->getField(50, "Abt"), "Verwaltung");
+    EXPECT_EQ(db->getField(50, "Nr"), "1001");
+    EXPECT_EQ(db->getField(50, "r"), "neu\r\nZeile 2");
+    EXPECT_EQ(db->countLinks(50, 2), 1);
+    EXPECT_TRUE(db->isLinked(50, 2, 40));
+
+    const std::int32_t eva = find(5, "Schulz, Eva");
+    ASSERT_NE(eva, 0);
+    EXPECT_TRUE(db->isLinked(eva, 2, 40));
+    const std::int32_t hausB = find(2, "Haus B");
+    ASSERT_NE(hausB, 0);
+    const std::int32_t otto = find(5, "Kurz, Otto");
+    ASSERT_NE(otto, 0);
+    EXPECT_TRUE(db->isLinked(otto, 2, hausB));
+    EXPECT_EQ(db->getField(otto, "Abt"), "");
+
+    EXPECT_FALSE(db->isActive(51)) << "Alt, Anna was not listed";
+    for (std::int32_t id : {50, eva, otto})
+        EXPECT_EQ(db->getField(id, "fromImport"), "");
+    EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
+}
+
+TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
+{
+    write("persons.csv", kPersonsCsv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    model->options.createBuildings = false;
+
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_EQ(find(5, "Kurz, Otto"), 0);
+    EXPECT_TRUE(db->isActive(51)) << "a failing row keeps the unlisted persons";
+    const auto errors = boxes(TMsgDlgType::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], importText1(22, "4") + "\r" + importText1(20, "Haus B"));
+    EXPECT_EQ(boxes(TMsgDlgType::Warning), std::vector<std::string>{importText(33)});
+}
+
+TEST_F(ImportPassTest, PersonNamesMatchInEitherOrder)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool match;
+    };
+    for (const Case& c : {Case{"Meier, Hans", "Hans Meier", true}, Case{"HANS  MEIER", "Hans Meier", true},
+                          Case{"Hans Meier", "Meier, Hans", true}, Case{"Meier Hans", "Hans Meier", true},
+                          Case{"Meier, Hans", "Hans Meyer", false}, Case{"Hans", "Hans Meier", false}})
+        EXPECT_EQ(PersonNamesMatch(c.a, c.b), c.match) << c.a << " / " << c.b;
+}
+
+TEST_F(ImportPassTest, AnotherWorkstationsRecordLockStopsThePassBeforeWriting)
+{
+    write("persons.csv", kPersonsCsv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    // A fake lock line of a living workstation.
+    testsupport::writeFileBytes(dataFile() + ".wpi", "bert@pc2=50\r\n");
+    TPresenceMark bert(dataFile() + ".wpi", "bert@pc2");
+    const std::string before = fileBytes();
+
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_EQ(fileBytes(), before);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_NE(dialogs.last().text.find("bert@pc2"), std::string::npos) << dialogs.last().text;
+}
+
+} // namespace
