@@ -2,11 +2,16 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
+#include "import/ImportPass.h"
+#include "import/ImportTexts.h"
+#include "shell/FieldCatalogue.h"
 #include "shell/Services.h"
 #include "shell/TypesUnit.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
 #include "store/MiniDBUnit.h"
@@ -21,6 +26,13 @@ namespace
 {
 
 constexpr std::uint8_t kCabinetLinks = 8;
+constexpr std::uint8_t kKeyKind = 4;
+constexpr std::uint8_t kPersonKind = 5;
+constexpr std::uint8_t kCabinetKind = 8;
+constexpr std::uint8_t kKeyRingKind = 14;
+constexpr std::uint8_t kHandoverKind = 15;
+// "Fehler in Zeile %1".
+constexpr int kTextErrorInRow = 22;
 // Core text: the quantity is below 1.
 constexpr int kTextQuantityBelowOne = 138;
 // Texts of the row's own table.
@@ -35,13 +47,11 @@ constexpr const char* kUnknownTransferType = "unknown Transfer Type";
 // The issue date the fictitious-date option puts in.
 constexpr TPackedDate kFictitiousIssueDate = packDate(2020, 1, 1);
 
+// The handover rows' own text beside those of the table import.
 TLngUnitTexts& texts()
 {
     static TLngUnitTexts table("ImportHandoverRows",
-                               {{kTextNoDate, "Kein oder fehlerhaftes Datum."},
-                                {kTextKeyNotFound, "Schlüssel nicht gefunden."},
-                                {kTextTooManyDetails, "Zu viele Angaben"},
-                                {kTextNotCarriedOut, "Die Übergabe konnte nicht ausgeführt werden."}});
+                               {{kTextNotCarriedOut, "Die Übergabe konnte nicht ausgeführt werden."}});
     return table;
 }
 
@@ -98,7 +108,7 @@ TImportTransfer order(std::int32_t kind, std::int32_t item, std::pair<std::int32
 
 std::string HandoverRowText(int n)
 {
-    return texts().text(n);
+    return n == kTextNotCarriedOut ? texts().text(n) : importText(n);
 }
 
 bool THandoverValues::set(std::string_view code, std::string_view value)
@@ -345,4 +355,57 @@ void ImportHandoverRow(std::string& error, const THandoverValues& values, const 
                 error = HandoverRowText(kTextNotCarriedOut);
             return;
         }
+}
+
+bool IsFieldMapped(const TImportModel& model, int fieldId)
+{
+    for (const TImportMapEntry& entry : model.mapping())
+        if (entry.type == TImportMapEntry::Type::Field && entry.field && entry.field->ID == fieldId)
+            return true;
+    return false;
+}
+
+bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
+{
+    THandoverValues values;
+    for (const auto& [code, value] : context.values[kHandoverKind])
+        (void)values.set(code, value);
+    // The check pass creates nothing, so what a row names is looked up here; the import pass found or made it.
+    const auto party = [&](std::uint8_t kind, std::int32_t& found, bool* named) {
+        TSeekItem& item = items[kind];
+        if (named)
+            *named = SeekItemHasData(item);
+        found = SeekItemHasData(item) ? FindSeekItem(context, item) : item.found;
+    };
+    THandoverParties parties;
+    party(kKeyKind, parties.key, &parties.keyNamed);
+    party(kPersonKind, parties.person, &parties.personNamed);
+    party(kKeyRingKind, parties.keyRing, &parties.keyRingNamed);
+    party(kCabinetKind, parties.cabinet, nullptr);
+
+    THandoverRowContext row;
+    row.checkOnly = context.checkOnly;
+    row.quiet = context.quiet;
+    row.fictitiousDate = context.fictitiousDate;
+    row.returnDateMapped = IsFieldMapped(context.model, kReturnDateFieldId);
+    std::string error;
+    ImportHandoverRow(error, values, parties, row);
+    context.rowsWithoutPerson += row.rowsWithoutPerson;
+    context.rowsWithoutDate += row.rowsWithoutDate;
+    if (error.empty())
+        return true;
+
+    context.model.grid().setRow(context.row);
+    const std::string text = importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" + error;
+    if (context.quiet) {
+        LogError(text, "");
+        return false;
+    }
+    // The check pass may go on past the row; the import pass never carries a failing row out.
+    return askOkCancel(text) == mrOk && context.checkOnly;
+}
+
+void InstallHandoverRows()
+{
+    setImportRowKindStep(kHandoverKind, ImportHandoverStep);
 }

@@ -4,6 +4,7 @@
 // transfer orders (issue, return or loss, defect) and has each carried out by the handover engine
 // (IImportTransfers, shell/ImportTransfers.h), which is the only place where a handover changes data.
 #include "foundation/DateUnit.h"
+#include "import/ImportPass.h"
 #include "shell/ImportTransfers.h"
 
 #include <cstdint>
@@ -104,3 +105,12 @@ void ImportHandoverRow(std::string& error, const THandoverValues& values, const 
 
 // The row's texts of the table import (translated).
 std::string HandoverRowText(int n);
+
+// Whether a catalogue field is part of the column mapping.
+bool IsFieldMapped(const TImportModel& model, int fieldId);
+// The pass's step for rows of kind 15: the row's key, person, key ring and cabinet, its handover values, then
+// ImportHandoverRow. A row error is shown with OK and Cancel (Cancel fails the row; OK goes on in the check pass and
+// fails the row in the import pass); a quiet pass logs it instead and fails the row.
+bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items);
+// Plugs the step into the table import's passes.
+void InstallHandoverRows();

@@ -1,5 +1,6 @@
 #include "import/ui/ImportSetup.h"
 
+#include "import/ui/AutoImportSetup.h"
 #include "import/ui/ImportViewSlots.h"
 #include "shell/FeatureServices.h"
 
@@ -38,5 +39,6 @@ public:
 void InstallImportViews()
 {
     static TImportViews views;
+    InstallAutoImport(views.windows);
     installService<IImportViews>(&views);
 }

@@ -606,7 +606,6 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IImportViews>("IImportViews::ExecuteImportForm", [](IImportViews& s) { s.ExecuteImportForm(0, 0); }),
     serviceCall<IImportViews>("IImportViews::RunImportJournalDialog",
                               [](IImportViews& s) { s.RunImportJournalDialog(); }),
-    serviceCall<IImportViews>("IImportViews::RunAutoImport", [](IImportViews& s) { s.RunAutoImport(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
     serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
     serviceCall<IAdminViews>("IAdminViews::ImportInventorySheet", [](IAdminViews& s) { s.ImportInventorySheet(); }),
