@@ -1,6 +1,7 @@
 #include "import/ui/ImportSetup.h"
 
 #include "import/ui/AutoImportSetup.h"
+#include "import/ui/ImportForm.h"
 #include "import/ui/ImportViewSlots.h"
 #include "shell/FeatureServices.h"
 
@@ -39,6 +40,7 @@ public:
 void InstallImportViews()
 {
     static TImportViews views;
+    InstallTableImportWindow(views.windows);
     InstallAutoImport(views.windows);
     installService<IImportViews>(&views);
 }

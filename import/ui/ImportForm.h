@@ -1,0 +1,136 @@
+#pragma once
+// The table import window: loads a table into its grid, edits the column mapping, loads and saves ".ipo"
+// profiles and runs the check and import passes. The window shows and edits a TImportModel; the passes run in
+// import/ over that model.
+#include "import/ImportUnit.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class QToolButton;
+struct TImportViewSlots;
+
+// The file dialogs of the window; tests replace them. A filter is "caption|mask|caption|mask".
+struct TImportFileDialogs {
+    std::function<std::optional<std::string>(const std::string& title, const std::string& filter,
+                                             const std::string& folder)>
+        open;
+    std::function<std::optional<std::string>(const std::string& title, const std::string& filter,
+                                             const std::string& proposed)>
+        save;
+};
+TImportFileDialogs& importFileDialogs();
+void resetImportFileDialogs();
+
+// The grid's cells as the table view shows them: heading rows grey, processed cells light green.
+class TImportGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TImportGridModel(TImportModel& model, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void reset();
+
+private:
+    TImportModel& m_model;
+};
+
+class TImportForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TImportForm(QWidget* parent = nullptr);
+    ~TImportForm() override;
+
+    TImportModel& model() { return *m_model; }
+
+    // PrepareImportForm: the catalogue loaded and the choices filled; false without catalogue.
+    bool PrepareImportForm(bool quiet);
+    // Sets the kind with its default mapping (kinds 3, 4, 5, 15); 0 keeps what the last use left.
+    void ApplyKind(int kind);
+    // Shows the model's state in the controls.
+    void ShowModelState();
+
+    void OpenBtnClick();
+    void CheckBtnClick();
+    void ImportBtnClick();
+    void AddBtnClick();
+    void DelBtnClick();
+    void UpDownClick(int delta);
+    void TableContentComboSelect();
+    void KeysystemComboChange();
+    void HeadlinesCheckClick();
+    void SaveProfile1Click();
+    void LoadProfile1Click();
+    void ConcatCells1Click();
+    void Close1Click();
+
+    QPushButton* OpenBtn = nullptr;
+    QLineEdit* FnEd = nullptr;
+    QComboBox* TableContentCombo = nullptr;
+    QListWidget* StockBox = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* DelBtn = nullptr;
+    QListWidget* GoodBox = nullptr;
+    QToolButton* UpBtn = nullptr;
+    QToolButton* DownBtn = nullptr;
+    QCheckBox* HeadlinesCheck = nullptr;
+    QComboBox* KeysystemCombo = nullptr;
+    QComboBox* HouseCombo = nullptr;
+    QComboBox* DateFormatCombo = nullptr;
+    QLabel* RecordTypeLabel = nullptr;
+    QComboBox* RecordTypeCombo = nullptr;
+    QPushButton* CheckBtn = nullptr;
+    QPushButton* ImportBtn = nullptr;
+    QPushButton* EscBtn = nullptr;
+    QTableView* DataGrid = nullptr;
+    QAction* CreateKeys1 = nullptr;
+    QAction* CreatePersons1 = nullptr;
+    QAction* CreateDoors1 = nullptr;
+    QAction* CreateCylinders1 = nullptr;
+    QAction* CreateBuildings1 = nullptr;
+    QAction* CreateKeySystems1 = nullptr;
+    QAction* RemoveUnlistedPersons1 = nullptr;
+    QAction* FictitiousDate2000 = nullptr;
+    QAction* overwriteDoors1 = nullptr;
+    QAction* LoadTable1 = nullptr;
+    QAction* LoadProfile1 = nullptr;
+    QAction* SaveProfile1 = nullptr;
+    QAction* ConcatCells1 = nullptr;
+
+private:
+    void buildControls();
+    void fillCombos();
+    void showMapping();
+    void showButtons();
+    void takeOptions();
+    void runPass(bool checkOnly);
+
+    std::unique_ptr<TImportModel> m_model;
+    TImportGridModel* m_gridModel = nullptr;
+    bool m_filling = false;
+};
+
+// The window, made on first use.
+TImportForm* importForm();
+// Opens the window for a kind (0: the user chooses); true when it closed after a successful import pass.
+bool ExecuteImportForm(int kind);
+// Puts the window into the import service's slots (kinds 0, 3, 4, 5; handovers are not available yet).
+void InstallTableImportWindow(TImportViewSlots& windows);
+// True once InstallTableImportWindow ran.
+bool TableImportWindowInstalled();
