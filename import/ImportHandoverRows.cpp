@@ -203,7 +203,8 @@ THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverP
             return plan;
         if (parties.person == 0 && !parties.personNamed && parties.keyRing == 0 && !parties.keyRingNamed)
             ++context.rowsWithoutPerson;
-        if (parties.key == 0 && !parties.keyNamed && parties.keyRing == 0 && !parties.keyRingNamed) {
+        // A key must exist; a key ring may still be made by the import pass.
+        if (parties.key == 0 && parties.keyRing == 0 && !parties.keyRingNamed) {
             plan.error = HandoverRowText(kTextKeyNotFound);
             return plan;
         }
@@ -280,8 +281,8 @@ THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverP
     if (returnDate != 0) {
         const bool lost = kind == HandoverWordLost;
         TImportTransfer back = lost
-                                   ? order(tmLost, item, holder, {kHolderLost, parties.person}, returnDate, quantity,
-                                           -1, values.rem2, values)
+                                   ? order(tmLost, item, holder, {kHolderLost, holder.second}, returnDate, quantity, -1,
+                                           values.rem2, values)
                                    : order(tmReturn, item, holder, stock, returnDate, quantity, 1, values.rem2, values);
         back.PrevDateText = issueDate != 0 ? packedDateToIsoText(issueDate) : std::string();
         plan.orders.push_back(std::move(back));
@@ -378,7 +379,7 @@ bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
         found = SeekItemHasData(item) ? FindSeekItem(context, item) : item.found;
     };
     THandoverParties parties;
-    party(kKeyKind, parties.key, &parties.keyNamed);
+    party(kKeyKind, parties.key, nullptr);
     party(kPersonKind, parties.person, &parties.personNamed);
     party(kKeyRingKind, parties.keyRing, &parties.keyRingNamed);
     party(kCabinetKind, parties.cabinet, nullptr);

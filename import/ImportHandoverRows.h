@@ -32,13 +32,13 @@ struct THandoverValues {
     bool empty() const;
 };
 
-// The records the row's seek items found (0: none), and whether the row named one at all.
+// The records the row's seek items found (0: none), and whether the row named a person or key ring at all (the
+// import pass makes those; a key must exist).
 struct THandoverParties {
     std::int32_t key = 0;
     std::int32_t person = 0;
     std::int32_t keyRing = 0;
     std::int32_t cabinet = 0;
-    bool keyNamed = false;
     bool personNamed = false;
     bool keyRingNamed = false;
 };

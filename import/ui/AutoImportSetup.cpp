@@ -4,52 +4,77 @@
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
+#include "import/ui/ImportForm.h"
 #include "shell/FieldCatalogue.h"
+#include "shell/Services.h"
 #include "shell/ShellSession.h"
-
-#include <memory>
 
 namespace
 {
 
-// The table import's model as the unattended import uses it: prepared like the window, freed afterwards.
-class TAutoImportForm : public IAutoImportForm
+constexpr int kHandoverKind = 15;
+
+// The table-import window as the unattended import uses it: shown for the time of the import, its table freed
+// afterwards.
+class TWindowAutoImportForm : public IAutoImportForm
 {
 public:
     bool prepare(bool quiet) override
     {
-        if (!LoadFieldCatalogue(FieldCatalogue, quiet) || !FieldCatalogue.loaded())
-            return false;
-        m_model = std::make_unique<TImportModel>(FieldCatalogue);
-        m_model->prepare();
-        return true;
+        m_form = importForm();
+        return m_form->PrepareImportForm(quiet) && FieldCatalogue.loaded();
     }
-    bool visible() const override { return m_visible; }
-    void setVisible(bool visible) override { m_visible = visible; }
+    bool visible() const override { return m_form && m_form->isVisible(); }
+    void setVisible(bool visible) override
+    {
+        if (m_form)
+            m_form->setVisible(visible);
+    }
     bool loadProfile(const std::string& profileFile, bool quiet) override
     {
-        return m_model && m_model->loadProfile(profileFile, true, quiet);
+        const bool loaded = m_form->model().loadProfile(profileFile, true, quiet);
+        m_form->ShowModelState();
+        return loaded;
     }
-    int profileKind() const override { return m_model ? m_model->kind() : 0; }
-    bool removesUnlistedPersons() const override { return m_model && m_model->options.removeUnlistedPersons; }
-    bool runImportPass(bool quiet) override { return m_model && RunImportPass(*m_model, false, quiet); }
-    void clearData() override { m_model.reset(); }
+    int profileKind() const override { return m_form->model().kind(); }
+    bool removesUnlistedPersons() const override { return m_form->model().options.removeUnlistedPersons; }
+    bool runImportPass(bool quiet) override
+    {
+        m_form->setEnabled(false);
+        const bool ok = RunImportPass(m_form->model(), false, quiet);
+        m_form->setEnabled(true);
+        return ok;
+    }
+    void clearData() override
+    {
+        m_form->model().clearTable();
+        m_form->model().setImportEnabled(false);
+        m_form->ShowModelState();
+    }
 
 private:
-    std::unique_ptr<TImportModel> m_model;
-    bool m_visible = false;
+    TImportForm* m_form = nullptr;
 };
 
 } // namespace
 
 bool RunAutoImportOfSession()
 {
-    TAutoImportForm form;
+    TWindowAutoImportForm form;
     return AutoImport(form, shellSession().AutoImportFileName, true);
 }
 
-void InstallAutoImport(TImportViewSlots& slots)
+void InstallAutoImport(TImportViewSlots& windows)
 {
     InstallHandoverRows();
-    slots.RunAutoImport = RunAutoImportOfSession;
+    windows.RunAutoImport = RunAutoImportOfSession;
+    // The window's handovers: the table window opens for kind 15 now that its rows are carried out.
+    windows.ExecuteImportForm = [others = windows.ExecuteImportForm](int page, int kind) {
+        if (kind == kHandoverKind)
+            (void)ExecuteImportForm(kHandoverKind);
+        else if (others)
+            others(page, kind);
+        else
+            showNotAvailable();
+    };
 }

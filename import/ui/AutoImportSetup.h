@@ -3,8 +3,9 @@
 // service.
 #include "import/ui/ImportViewSlots.h"
 
-// Plugs the handover rows into the passes and fills the slot RunAutoImport.
-void InstallAutoImport(TImportViewSlots& slots);
+// Plugs the handover rows into the passes, fills the slot RunAutoImport and opens the table-import window for
+// handovers (kind 15); call it after the window filled its slots.
+void InstallAutoImport(TImportViewSlots& windows);
 
 // The unattended import of the file named by the "autoImport" switch (shellSession().AutoImportFileName), quiet;
 // true when it succeeded.

@@ -126,6 +126,7 @@ TEST_F(HandoverPassRecorded, RowsWithoutADate)
                                                       order(2, 2, 0, 4, schulz, "2020-01-01", 1)}));
 }
 
+// The check pass looks up what a row names: a key must be stored, a key ring and a person may be new.
 TEST_F(HandoverPassRecorded, TheCheckPassFindsWhatTheRowNames)
 {
     (void)db->newNamedRecord(14, "Bund 1", "");
@@ -133,14 +134,33 @@ TEST_F(HandoverPassRecorded, TheCheckPassFindsWhatTheRowNames)
     loadHandovers("Schlüssel;Person;Bund;Ausgabe\r\n"
                   "K1;Meier, Hans;Bund 1;03.05.2021\r\n"
                   "K9;Meier, Hans;;03.05.2021\r\n"
-                  ";Meier, Hans;;03.05.2021\r\n",
+                  ";Meier, Hans;;03.05.2021\r\n"
+                  ";Meier, Hans;Bund 2;03.05.2021\r\n"
+                  "K1;Neu, Nora;;03.05.2021\r\n",
                   "191;195;186;181;");
+    for (int i = 0; i < 3; ++i)
+        dialogs.answer(mrOk);
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
+              (std::vector<std::string>{importText1(22, "2") + "\r" + importText(31),
+                                        importText1(22, "3") + "\r" + importText(16),
+                                        importText1(22, "4") + "\r" + importText(16)}));
+}
+
+// Bad input: a column of persons mapped to the key field names no stored key on any row; the check pass says so
+// for every row and writes nothing.
+TEST_F(HandoverPassRecorded, PersonsInTheKeyColumnAreNoKeys)
+{
+    loadHandovers("Name;Ausgabe\r\nMeier, Hans;03.05.2021\r\nSchulz, Eva;04.05.2021\r\n", "191;181;");
+    const std::string before = fileBytes();
     dialogs.answer(mrOk);
     dialogs.answer(mrOk);
     EXPECT_TRUE(RunImportPass(*model, true, false));
     EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
-              (std::vector<std::string>{importText1(22, "2") + "\r" + importText(31),
-                                        importText1(22, "4") + "\r" + importText(16)}));
+              (std::vector<std::string>{importText1(22, "2") + "\r" + importText(16),
+                                        importText1(22, "3") + "\r" + importText(16)}));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(engine.lines.empty());
 }
 
 } // namespace

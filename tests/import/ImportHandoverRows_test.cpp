@@ -93,7 +93,7 @@ protected:
         return error;
     }
 
-    THandoverParties keyToPerson(std::int32_t person) const { return {K1, person, 0, 0, true, true, false}; }
+    THandoverParties keyToPerson(std::int32_t person) const { return {K1, person, 0, 0, true, false}; }
 
     // One order in a line: kind item source>dest date xquantity sign [cabinet] prev remark marking.
     std::string describe(const TImportTransfer& o) const
@@ -242,20 +242,28 @@ TEST_F(HandoverRowsTest, CheckPassErrorsAndCounts)
         {"return without return date", values("03.05.2021", "", "Rückgabe"), keyToPerson(meier), false, noDate, 0, 0},
         {"key, person and key ring",
          values("03.05.2021", ""),
-         {K1, meier, ring, 0, true, true, true},
+         {K1, meier, ring, 0, true, true},
          false,
          "Zu viele Angaben",
          0,
          0},
         {"no key and no key ring",
          values("03.05.2021", ""),
-         {0, meier, 0, 0, false, true, false},
+         {0, meier, 0, 0, true, false},
          false,
          "Schlüssel nicht gefunden.",
          0,
          0},
-        {"a key alone", values("03.05.2021", ""), {K1, 0, 0, 0, true, false, false}, false, "", 1, 0},
-        {"a new person, named only", values("03.05.2021", ""), {K1, 0, 0, 0, true, true, false}, false, "", 0, 0},
+        {"a key alone", values("03.05.2021", ""), {K1, 0, 0, 0, false, false}, false, "", 1, 0},
+        {"a new person, named only", values("03.05.2021", ""), {K1, 0, 0, 0, true, false}, false, "", 0, 0},
+        {"a key named but not stored",
+         values("03.05.2021", ""),
+         {0, meier, 0, 0, true, false},
+         false,
+         "Schlüssel nicht gefunden.",
+         0,
+         0},
+        {"a new key ring to a person", values("03.05.2021", ""), {0, meier, 0, 0, true, true}, false, "", 0, 0},
         {"nothing named", values("03.05.2021", ""), {}, false, "Schlüssel nicht gefunden.", 1, 0},
     };
     for (const auto& c : cases) {
@@ -339,12 +347,12 @@ TEST_F(HandoverRowsTest, ImportPassOrders)
          {"3 K1 4:Meier, Hans>2:0 2021-05-04 x1 +", "4 K1 2:0>6:0 2021-05-04 x1 -"}},
         {"a key ring to a person",
          values("03.05.2021", ""),
-         {0, meier, ring, 0, false, true, true},
+         {0, meier, ring, 0, true, true},
          true,
          {"2 Bund 1 2:0>4:Meier, Hans 2021-05-03 x1 -"}},
         {"a key onto a key ring",
          values("03.05.2021", "04.05.2021"),
-         {K1, 0, ring, 0, true, false, true},
+         {K1, 0, ring, 0, false, true},
          true,
          {"2 K1 2:0>7:Bund 1 2021-05-03 x1 -", "3 K1 7:Bund 1>2:0 2021-05-04 x1 + prev 2021-05-03"}},
         {"remarks, marking and deadline",
@@ -353,8 +361,8 @@ TEST_F(HandoverRowsTest, ImportPassOrders)
          true,
          {"2 K1 2:0>4:Meier, Hans 2021-05-03 x1 - r=neu emb=7 due 2021-06-01",
           "3 K1 4:Meier, Hans>2:0 2021-05-04 x1 + prev 2021-05-03 r=zurück emb=7"}},
-        {"no key and no key ring", values("03.05.2021", ""), {0, meier, 0, 0, false, true, false}, true, {}},
-        {"key, person and key ring", values("03.05.2021", ""), {K1, meier, ring, 0, true, true, true}, true, {}},
+        {"no key and no key ring", values("03.05.2021", ""), {0, meier, 0, 0, true, false}, true, {}},
+        {"key, person and key ring", values("03.05.2021", ""), {K1, meier, ring, 0, true, true}, true, {}},
         {"no dates", values("", "", "Ausgabe"), keyToPerson(meier), true, {}},
     };
     for (const auto& c : cases) {
@@ -391,7 +399,7 @@ TEST_F(HandoverRowsTest, TheCabinetOfAnOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         transfers.done.clear();
-        EXPECT_EQ(importRow(values("03.05.2021", ""), {c.key, meier, 0, c.rowCabinet, true, true, false}), "");
+        EXPECT_EQ(importRow(values("03.05.2021", ""), {c.key, meier, 0, c.rowCabinet, true, false}), "");
         EXPECT_EQ(described(transfers.done), std::vector<std::string>{c.expected});
     }
 
@@ -441,7 +449,7 @@ TEST_F(HandoverRowsTest, ARefusalOfTheEngineFailsTheRowWithItsText)
 {
     transfers.refuseKey = K1;
     EXPECT_EQ(importRow(values("03.05.2021", ""), keyToPerson(meier)), "Der Datensatz wird bearbeitet von anna@pc2");
-    EXPECT_EQ(importRow(values("03.05.2021", ""), {K2, meier, 0, 0, true, true, false}), "");
+    EXPECT_EQ(importRow(values("03.05.2021", ""), {K2, meier, 0, 0, true, false}), "");
     EXPECT_EQ(transfers.done.size(), 1U);
 }
 

@@ -5,12 +5,17 @@
 #include "tests/app/ui/ProgramEnv.h"
 
 #include "foundation/MsgDlgUnit.h"
+#include "frames/KeyHoldersUnit.h"
+#include "frames/ui/FrameKeysView.h"
+#include "frames/ui/KeyPartsSetup.h"
+#include "import/ui/ImportForm.h"
 #include "foundation/PgmParams.h"
 #include "foundation/ProtectedString.h"
 #include "shell/FeatureServices.h"
 #include "shell/ImportTransfers.h"
 #include "shell/LoginLogic.h"
 #include "shell/MainSettings.h"
+#include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/UsersLogic.h"
@@ -18,6 +23,7 @@
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/LoginChain.h"
 #include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
 #include "shell/ui/PageFrames.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
@@ -25,10 +31,13 @@
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +81,7 @@ protected:
     }
     void TearDown() override
     {
+        resetImportFileDialogs();
         for (int page = 0; page < kPageCount; ++page)
             registerPageFrameMaker(page, nullptr);
         resetLoginChainServices();
@@ -162,6 +172,60 @@ protected:
 private:
     std::string m_errorLog, m_successLog, m_importPath;
 };
+
+// File > "Übergaben importieren ...": the window opens for handovers, a profile is loaded, checked and imported,
+// and the keys page shows who holds K1 now.
+TEST_F(HandoverImportWiringTest, HandoversImportedFromTheFileMenuShowInTheKeysHoldersGrid)
+{
+    makeClient(false);
+    writeImport("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                "K1;Meier, Hans;03.05.2021;;Ausgabe;1\r\n"
+                "K1;Schulz, Eva;10.05.2021;01.05.2021;;2\r\n");
+    const std::string profile = dir("imports") + "/handovers.ipo";
+    importFileDialogs().open = [profile](const std::string&, const std::string&, const std::string&) {
+        return std::optional<std::string>(profile);
+    };
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        TFrameLogin* login = LoginFrameOf(form);
+        login->LoginOkBtn->click();
+        ASSERT_TRUE(shellSession().LoggedIn);
+
+        std::vector<std::string> steps;
+        QTimer::singleShot(0, qApp, [this, &steps] {
+            TImportForm* window = importForm();
+            steps.push_back(window->isVisible() ? "shown" : "hidden");
+            steps.push_back(std::to_string(window->TableContentCombo->currentData().toInt()));
+            dialogs.answer(mrYes); // "Daten laden?"
+            window->OpenBtn->click();
+            window->CheckBtn->click();
+            steps.push_back(window->ImportBtn->isEnabled() ? "checked" : "check failed");
+            window->ImportBtn->click();
+            if (window->isVisible()) {
+                steps.push_back("still open");
+                window->reject();
+            }
+        });
+        QAction* item = form.menus()->item("ImportTransfer1");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_EQ(steps, (std::vector<std::string>{"shown", "15", "checked"}));
+        for (const TDialogRequest& r : dialogs.requests())
+            EXPECT_NE(r.kind, TMsgDlgType::Error) << r.text;
+
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keysPage, nullptr);
+        ASSERT_TRUE(keysPage->keys().SelectItem(K1));
+        TKeyPageParts* parts = keyPageParts();
+        ASSERT_NE(parts, nullptr);
+        std::vector<std::string> holders;
+        for (const TKeyHolderRow& row : parts->Holders.Rows)
+            if (row.holding)
+                holders.push_back(std::to_string(row.holding->holderId) + " x" + row.holding->quantity);
+        EXPECT_EQ(holders, std::vector<std::string>{std::to_string(meier) + " x1"});
+        EXPECT_EQ(MainDB->getField(K1, "cnt"), "2");
+    });
+}
 
 TEST_F(HandoverImportWiringTest, TheEngineOfTheImportIsWired)
 {

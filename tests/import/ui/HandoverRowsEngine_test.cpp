@@ -53,7 +53,6 @@ protected:
             (void)values.set(codes[i], cells[i]);
         THandoverParties parties;
         parties.key = key;
-        parties.keyNamed = key != 0;
         parties.person = person;
         parties.personNamed = person != 0;
         THandoverRowContext context;
@@ -68,7 +67,7 @@ protected:
     {
         std::vector<std::string> actions;
         for (const std::string& line : historyLines(year)) {
-            const auto items = itemsOf(line);
+            auto items = itemsOf(line);
             const auto action = items.find("a");
             if (action != items.end() && action->second.rfind("Trans", 0) == 0)
                 actions.push_back(action->second + " " + items["d"].substr(0, 10) + " " + items["cnt"]);
