@@ -6,6 +6,7 @@
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FramesSetup.h"
+#include "handover/ImportTransferExecution.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
 #include "import/ui/ImportSetup.h"
@@ -51,6 +52,7 @@ void installFeatureFolders()
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
+    installService<IImportTransfers>(&importTransfersService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }

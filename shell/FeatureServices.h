@@ -34,8 +34,8 @@ public:
     // The import window: page 0 lets the user choose, otherwise the page and item kind to import.
     virtual void ExecuteImportForm(int page, int kind) = 0;
     virtual void RunImportJournalDialog() = 0;
-    // The "autoImport" switch: imports shellSession().AutoImportFileName after the login.
-    virtual void RunAutoImport() = 0;
+    // The "autoImport" switch: imports shellSession().AutoImportFileName after the login; true when it succeeded.
+    virtual bool RunAutoImport() = 0;
 };
 
 // admin/: the administration tools, views and settings windows of the main menu.

@@ -1,5 +1,6 @@
 #include "import/ui/ImportSetup.h"
 
+#include "import/ui/AutoImportSetup.h"
 #include "import/ui/ImportForm.h"
 #include "import/ui/ImportViewSlots.h"
 #include "import/ui/PlanImportWindows.h"
@@ -26,7 +27,13 @@ public:
     void ImportXmlFile() override { callOrNotice(windows.ImportXmlFile); }
     void ExecuteImportForm(int page, int kind) override { callOrNotice(windows.ExecuteImportForm, page, kind); }
     void RunImportJournalDialog() override { callOrNotice(windows.RunImportJournalDialog); }
-    void RunAutoImport() override { callOrNotice(windows.RunAutoImport); }
+    bool RunAutoImport() override
+    {
+        if (windows.RunAutoImport)
+            return windows.RunAutoImport();
+        showNotAvailable();
+        return false;
+    }
 };
 
 } // namespace
@@ -36,5 +43,6 @@ void InstallImportViews()
     static TImportViews views;
     InstallPlanImportWindows(views.windows);
     InstallTableImportWindow(views.windows);
+    InstallAutoImport(views.windows);
     installService<IImportViews>(&views);
 }

@@ -10,5 +10,5 @@ struct TImportViewSlots {
     std::function<void()> ImportXmlFile;
     std::function<void(int page, int kind)> ExecuteImportForm;
     std::function<void()> RunImportJournalDialog;
-    std::function<void()> RunAutoImport;
+    std::function<bool()> RunAutoImport; // true when the import succeeded
 };

@@ -56,6 +56,7 @@
 
 #include <sys/vfs.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -442,9 +443,12 @@ void AfterLogin(TClavoraForm& form)
         // Runs once: the switch goes before the import starts.
         PgmParams().deleteParam("autoImport");
         shellSession().AutoImportFileName = importFile;
-        if (IImportViews* import = service<IImportViews>())
-            import->RunAutoImport();
-        EndApplication(0);
+        // The program ends after the import; only a successful import ends it with 0.
+        IImportViews* import = service<IImportViews>();
+        const bool imported = import && import->RunAutoImport();
+        if (!imported)
+            std::fprintf(stderr, "The unattended import of %s failed; see the error log.\n", importFile.c_str());
+        EndApplication(imported ? 0 : 1);
     }
 }
 

@@ -41,7 +41,7 @@ public:
     void ImportXmlFile() override {}
     void ExecuteImportForm(int, int) override {}
     void RunImportJournalDialog() override {}
-    void RunAutoImport() override {}
+    bool RunAutoImport() override { return true; }
 };
 
 class TIdleAdminViews : public IAdminViews

@@ -485,10 +485,11 @@ TEST_F(LoginChainTest, UnattendedLoginThroughALoginFileImportsOnceAndEnds)
     ASSERT_TRUE(writeLoginTokenFile(loginFile, items));
     PgmParams() = TPgmParams({"timetravel=1", "autoLoginFile=" + loginFile, "autoImport=/imports/keys.csv"});
     struct TAutoImport : testsupport::TIdleImportViews {
-        void RunAutoImport() override
+        bool RunAutoImport() override
         {
             const std::string again = PgmParams().findParam("autoImport") > 0 ? " again" : "";
             imported.push_back(shellSession().AutoImportFileName + again);
+            return true;
         }
         std::vector<std::string> imported;
     } import;

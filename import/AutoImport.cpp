@@ -1,0 +1,119 @@
+#include "import/AutoImport.h"
+
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "shell/MainSettings.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreLogs.h"
+#include "store/StoreSession.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <vector>
+
+namespace
+{
+
+constexpr int kUserKind = 1;
+constexpr int kDoorKind = 3;
+constexpr int kKeyKind = 4;
+constexpr int kPersonKind = 5;
+constexpr int kHandoverKind = 15;
+// "Sie haben keine Befugnis Änderungen durchzuführen."
+constexpr int kTextNoAuthority = 42;
+
+// Every box of a quiet run becomes an error-log line; nobody is there to answer.
+class TErrorLogDialogHost : public IDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        LogError(request.text, "");
+        return {};
+    }
+};
+
+// What the menu entry of the kind requires.
+std::vector<TUserAuthIndex> rightsOfKind(int kind)
+{
+    switch (kind) {
+    case kKeyKind:
+        return {UserCanEditKeys};
+    case kPersonKind:
+        return {UserCanEditPersons};
+    case kDoorKind:
+        return {UserCanEditDoors};
+    case kHandoverKind:
+        return {UserCanEditPersons, UserCanEditKeys};
+    case kUserKind:
+        return {UserCanEditUsers};
+    default:
+        return {UserCanEditSystems};
+    }
+}
+
+void failed(const std::string& reason, const std::string& profile)
+{
+    LogError("Import failed", reason.empty() ? profile : reason + ": " + profile);
+    std::fprintf(stderr, "Import failed: %s%s%s\n", reason.c_str(), reason.empty() ? "" : ": ", profile.c_str());
+}
+
+} // namespace
+
+std::string AutoImportProfilePath(const std::string& profileName)
+{
+    const std::filesystem::path name(profileName);
+    if (name.is_absolute())
+        return name.lexically_normal().string();
+    std::error_code ec;
+    const std::filesystem::path base =
+        ImportPathSetting.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(ImportPathSetting);
+    return (base / name).lexically_normal().string();
+}
+
+std::string AutoImportRightRefusal(int kind, bool removesUnlistedPersons)
+{
+    std::vector<TUserAuthIndex> rights = rightsOfKind(kind);
+    if (removesUnlistedPersons)
+        rights.push_back(UserCanEditPersons);
+    for (TUserAuthIndex right : rights)
+        if (!gUserAuth || gUserAuth->RightDeniedFor(right, 0, true))
+            return UserAuthText(kTextNoAuthority) + " (" + UserAuthCaption(right) + ")";
+    return {};
+}
+
+bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quiet)
+{
+    TErrorLogDialogHost logHost;
+    const TScopedDialogHost boxes(quiet ? &logHost : dialogHost());
+    if (!form.prepare(quiet))
+        return false;
+    if (storeSession().LoggedInUserId == 0) {
+        LogError("Login missing", "");
+        std::fprintf(stderr, "Login missing\n");
+        return false;
+    }
+    const bool wasVisible = form.visible();
+    if (!wasVisible) {
+        form.setVisible(true);
+        ProcessMessagesCounted();
+    }
+
+    const std::string profile = AutoImportProfilePath(profileFile);
+    bool ok = false;
+    std::string reason;
+    if (form.loadProfile(profile, quiet)) {
+        reason = AutoImportRightRefusal(form.profileKind(), form.removesUnlistedPersons());
+        ok = reason.empty() && form.runImportPass(quiet);
+    }
+    if (ok)
+        LogOk("Import successful", profile);
+    else
+        failed(reason, profile);
+
+    if (!wasVisible)
+        form.setVisible(false);
+    form.clearData();
+    return ok;
+}

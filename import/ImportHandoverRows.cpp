@@ -1,0 +1,412 @@
+#include "import/ImportHandoverRows.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/TextChars.h"
+#include "import/ImportPass.h"
+#include "import/ImportTexts.h"
+#include "shell/FieldCatalogue.h"
+#include "shell/Services.h"
+#include "shell/TypesUnit.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
+#include "store/CoreTexts.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBUnit.h"
+
+#include <QString>
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace
+{
+
+constexpr std::uint8_t kCabinetLinks = 8;
+constexpr std::uint8_t kKeyKind = 4;
+constexpr std::uint8_t kPersonKind = 5;
+constexpr std::uint8_t kCabinetKind = 8;
+constexpr std::uint8_t kKeyRingKind = 14;
+constexpr std::uint8_t kHandoverKind = 15;
+// "Fehler in Zeile %1".
+constexpr int kTextErrorInRow = 22;
+// Core text: the quantity is below 1.
+constexpr int kTextQuantityBelowOne = 138;
+// Texts of the row's own table.
+constexpr int kTextNoDate = 10;
+constexpr int kTextKeyNotFound = 16;
+constexpr int kTextTooManyDetails = 31;
+constexpr int kTextNotCarriedOut = 101;
+// The refusal of the handover rights (shell/UserAuthUnit.h).
+constexpr int kTextTransferRefused = 65;
+
+constexpr const char* kUnknownTransferType = "unknown Transfer Type";
+// The issue date the fictitious-date option puts in.
+constexpr TPackedDate kFictitiousIssueDate = packDate(2020, 1, 1);
+
+// The handover rows' own text beside those of the table import.
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("ImportHandoverRows",
+                               {{kTextNotCarriedOut, "Die Übergabe konnte nicht ausgeführt werden."}});
+    return table;
+}
+
+// "Kein oder fehlerhaftes Datum. (text)".
+std::string noDateError(std::string_view text)
+{
+    return HandoverRowText(kTextNoDate) + " (" + std::string(text) + ")";
+}
+
+// The quantity of the row: empty means 1; 0 when it is no number of 1 or more.
+int quantityOf(std::string_view text)
+{
+    text = trimBlanks(text);
+    if (text.empty())
+        return 1;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1)
+        return 0;
+    return value;
+}
+
+// A date field of the row: 0 for an empty text; false when a non-empty text gives no date.
+bool readDate(std::string_view text, TPackedDate& date)
+{
+    date = 0;
+    if (trimBlanks(text).empty())
+        return true;
+    date = ParseImportDate(text);
+    return date != 0;
+}
+
+TImportTransfer order(std::int32_t kind, std::int32_t item, std::pair<std::int32_t, std::int32_t> from,
+                      std::pair<std::int32_t, std::int32_t> to, TPackedDate date, int quantity, std::int32_t sign,
+                      const std::string& remark, const THandoverValues& values)
+{
+    TImportTransfer o;
+    o.Kind = kind;
+    o.Key = item;
+    o.SourceStatus = from.first;
+    o.SourceId = from.second;
+    o.DestStatus = to.first;
+    o.DestId = to.second;
+    o.Date = date;
+    o.DateText = packedDateToIsoText(date);
+    o.Quantity = quantity;
+    o.Sign = sign;
+    o.Remark = remark;
+    o.Marking = values.keyemboss;
+    return o;
+}
+
+} // namespace
+
+std::string HandoverRowText(int n)
+{
+    return n == kTextNotCarriedOut ? texts().text(n) : importText(n);
+}
+
+bool THandoverValues::set(std::string_view code, std::string_view value)
+{
+    const std::array<std::pair<std::string_view, std::string*>, 9> fields{{{"transdate", &transdate},
+                                                                           {"backdate", &backdate},
+                                                                           {"deadline", &deadline},
+                                                                           {"transcnt", &transcnt},
+                                                                           {"transtype", &transtype},
+                                                                           {"BigKeyFlag", &bigKeyFlag},
+                                                                           {"rem", &rem},
+                                                                           {"rem2", &rem2},
+                                                                           {"keyemboss", &keyemboss}}};
+    for (const auto& [name, field] : fields)
+        if (name == code) {
+            *field = std::string(value);
+            return true;
+        }
+    return false;
+}
+
+bool THandoverValues::empty() const
+{
+    return transdate.empty() && backdate.empty() && deadline.empty() && transcnt.empty() && transtype.empty() &&
+           bigKeyFlag.empty() && rem.empty() && rem2.empty() && keyemboss.empty();
+}
+
+THandoverConstellation HandoverConstellation(const THandoverParties& parties)
+{
+    const bool key = parties.key != 0, person = parties.person != 0, ring = parties.keyRing != 0;
+    if (key && person && ring)
+        return THandoverConstellation::TooManyDetails;
+    if (key && person)
+        return THandoverConstellation::KeyToPerson;
+    if (key && ring)
+        return THandoverConstellation::KeyOntoKeyRing;
+    if (!key && person && ring)
+        return THandoverConstellation::KeyRingToPerson;
+    return THandoverConstellation::KeyAlone;
+}
+
+THandoverWordKind HandoverKindOfText(std::string_view text)
+{
+    if (trimBlanks(text).empty())
+        return HandoverWordOpen;
+    const QString upper = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper();
+    struct TGroup {
+        std::initializer_list<const char*> words;
+        THandoverWordKind kind;
+    };
+    static const TGroup groups[] = {{{"AUSG", "ISSU", "DISTRIB"}, HandoverWordIssue},
+                                    {{"RÜCK", "RETURN", "RESTITU", "RETO"}, HandoverWordReturn},
+                                    {{"DEFE", "BROKE"}, HandoverWordDefect},
+                                    {{"VERL", "LOST"}, HandoverWordLost}};
+    THandoverWordKind kind = HandoverWordUnknown;
+    for (const TGroup& group : groups)
+        for (const char* word : group.words)
+            if (upper.contains(QString::fromUtf8(word)))
+                kind = group.kind;
+    return kind;
+}
+
+TPackedDate ParseImportDate(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] < '0' || text[start] > '9'))
+        ++start;
+    std::size_t end = start;
+    while (end < text.size() && text[end] >= '-' && text[end] <= '9')
+        ++end;
+    if (start == end)
+        return 0;
+    const TPackedDate date = textToPackedDate(text.substr(start, end - start), true);
+    return date != 0 && packedDay(date) <= daysInMonthOfPacked(date) ? date : 0;
+}
+
+THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverParties& parties,
+                                 THandoverRowContext& context)
+{
+    THandoverRowPlan plan;
+    if (values.empty())
+        return plan;
+    const int quantity = quantityOf(values.transcnt);
+    if (quantity < 1) {
+        plan.error = CoreText(kTextQuantityBelowOne);
+        return plan;
+    }
+
+    const THandoverConstellation constellation = HandoverConstellation(parties);
+    if (constellation == THandoverConstellation::KeyAlone || constellation == THandoverConstellation::TooManyDetails) {
+        if (!context.checkOnly)
+            return plan;
+        if (parties.person == 0 && !parties.personNamed && parties.keyRing == 0 && !parties.keyRingNamed)
+            ++context.rowsWithoutPerson;
+        // A key must exist; a key ring may still be made by the import pass.
+        if (parties.key == 0 && parties.keyRing == 0 && !parties.keyRingNamed) {
+            plan.error = HandoverRowText(kTextKeyNotFound);
+            return plan;
+        }
+        if (constellation == THandoverConstellation::TooManyDetails) {
+            plan.error = HandoverRowText(kTextTooManyDetails);
+            return plan;
+        }
+    }
+
+    TPackedDate returnDate = 0, deadline = 0, issueDate = 0;
+    if (!readDate(values.backdate, returnDate)) {
+        plan.error = noDateError(values.backdate);
+        return plan;
+    }
+    if (!readDate(values.deadline, deadline)) {
+        plan.error = noDateError(values.deadline);
+        return plan;
+    }
+    if (trimBlanks(values.transdate).empty() && context.fictitiousDate) {
+        // Kept as the table import always did: a row with only a return date fails under this option.
+        if (returnDate != 0) {
+            plan.error = noDateError("");
+            return plan;
+        }
+        issueDate = kFictitiousIssueDate;
+    } else if (!readDate(values.transdate, issueDate)) {
+        plan.error = noDateError(values.transdate);
+        return plan;
+    }
+    if (issueDate == 0 && returnDate == 0) {
+        if (context.checkOnly)
+            ++context.rowsWithoutDate;
+        return plan;
+    }
+    fixCenturyOfPackedDate(issueDate);
+    fixCenturyOfPackedDate(returnDate);
+
+    THandoverWordKind kind = HandoverKindOfText(values.transtype);
+    if (kind == HandoverWordUnknown) {
+        plan.error = kUnknownTransferType;
+        return plan;
+    }
+    if ((kind == HandoverWordReturn || kind == HandoverWordDefect || kind == HandoverWordLost) && returnDate == 0) {
+        if (context.returnDateMapped) {
+            plan.error = HandoverRowText(kTextNoDate);
+            return plan;
+        }
+        returnDate = issueDate;
+        issueDate = 0;
+    }
+    if (issueDate != 0 && returnDate != 0 && returnDate < issueDate)
+        std::swap(issueDate, returnDate);
+    const std::string_view flag = trimBlanks(values.bigKeyFlag);
+    if (flag == "4")
+        kind = HandoverWordDefect;
+    else if (flag == "8")
+        kind = HandoverWordLost;
+    if (context.checkOnly)
+        return plan;
+
+    // The import pass: who gives and who takes.
+    const bool ringToPerson = constellation == THandoverConstellation::KeyRingToPerson;
+    const bool ontoRing = constellation == THandoverConstellation::KeyOntoKeyRing;
+    const std::int32_t item = ringToPerson ? parties.keyRing : parties.key;
+    const std::pair<std::int32_t, std::int32_t> holder =
+        ontoRing ? std::pair{kHolderKeyRing, parties.keyRing} : std::pair{kHolderPerson, parties.person};
+    const std::pair<std::int32_t, std::int32_t> stock{kHolderStock, 0};
+
+    if (issueDate != 0) {
+        TImportTransfer issue = order(tmIssue, item, stock, holder, issueDate, quantity, -1, values.rem, values);
+        issue.Deadline = deadline;
+        plan.orders.push_back(std::move(issue));
+    }
+    if (returnDate != 0) {
+        const bool lost = kind == HandoverWordLost;
+        TImportTransfer back = lost
+                                   ? order(tmLost, item, holder, {kHolderLost, holder.second}, returnDate, quantity, -1,
+                                           values.rem2, values)
+                                   : order(tmReturn, item, holder, stock, returnDate, quantity, 1, values.rem2, values);
+        back.PrevDateText = issueDate != 0 ? packedDateToIsoText(issueDate) : std::string();
+        plan.orders.push_back(std::move(back));
+        if (kind == HandoverWordDefect) {
+            // The defect piece is the key; a key ring handed as a whole stands for its key.
+            const std::int32_t defective = parties.key != 0 ? parties.key : item;
+            plan.orders.push_back(
+                order(tmDamaged, defective, stock, {kHolderRetired, 0}, returnDate, quantity, -1, values.rem, values));
+        }
+    }
+    for (TImportTransfer& o : plan.orders)
+        SetOrderCabinet(o, parties.cabinet);
+    return plan;
+}
+
+void SetOrderCabinet(TImportTransfer& order, std::int32_t cabinet)
+{
+    TMiniDB* db = MainDB;
+    if (!db || order.Key == 0)
+        return;
+    TItemList cabinets;
+    db->getLinks(order.Key, kCabinetLinks, cabinets);
+    if (cabinet != 0) {
+        if (cabinets.indexOf(cabinet) < 0)
+            return;
+    } else if (cabinets.count() == 1) {
+        cabinet = static_cast<std::int32_t>(cabinets.get(0));
+    } else {
+        return;
+    }
+    if (order.SourceStatus == kHolderStock) {
+        order.SourceStatus = kHolderCabinet;
+        order.SourceId = cabinet;
+    }
+    if (order.DestStatus == kHolderStock) {
+        order.DestStatus = kHolderCabinet;
+        order.DestId = cabinet;
+    }
+    order.Cabinet = cabinet;
+}
+
+std::string ImportTransferRefusal(const TImportTransfer& order)
+{
+    const TUserAuthIndex right = TUserAuth::RightForTransferKind(order.Kind);
+    if (gUserAuth && !gUserAuth->RightDeniedFor(right, order.Key, true))
+        return {};
+    return UserAuthText(kTextTransferRefused);
+}
+
+void ImportHandoverRow(std::string& error, const THandoverValues& values, const THandoverParties& parties,
+                       THandoverRowContext& context)
+{
+    THandoverRowPlan plan = PlanHandoverRow(values, parties, context);
+    error = std::move(plan.error);
+    if (!error.empty() || context.checkOnly || plan.orders.empty())
+        return;
+    IImportTransfers* transfers = service<IImportTransfers>();
+    if (!transfers) {
+        error = notAvailableText();
+        return;
+    }
+    // A row runs whole or not at all as far as rights go.
+    for (const TImportTransfer& o : plan.orders) {
+        error = ImportTransferRefusal(o);
+        if (!error.empty())
+            return;
+    }
+    for (const TImportTransfer& o : plan.orders)
+        if (!transfers->ExecuteImportTransfer(o, error)) {
+            if (error.empty())
+                error = HandoverRowText(kTextNotCarriedOut);
+            return;
+        }
+}
+
+bool IsFieldMapped(const TImportModel& model, int fieldId)
+{
+    for (const TImportMapEntry& entry : model.mapping())
+        if (entry.type == TImportMapEntry::Type::Field && entry.field && entry.field->ID == fieldId)
+            return true;
+    return false;
+}
+
+bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
+{
+    THandoverValues values;
+    for (const auto& [code, value] : context.values[kHandoverKind])
+        (void)values.set(code, value);
+    // The check pass creates nothing, so what a row names is looked up here; the import pass found or made it.
+    const auto party = [&](std::uint8_t kind, std::int32_t& found, bool* named) {
+        TSeekItem& item = items[kind];
+        if (named)
+            *named = SeekItemHasData(item);
+        found = SeekItemHasData(item) ? FindSeekItem(context, item) : item.found;
+    };
+    THandoverParties parties;
+    party(kKeyKind, parties.key, nullptr);
+    party(kPersonKind, parties.person, &parties.personNamed);
+    party(kKeyRingKind, parties.keyRing, &parties.keyRingNamed);
+    party(kCabinetKind, parties.cabinet, nullptr);
+
+    THandoverRowContext row;
+    row.checkOnly = context.checkOnly;
+    row.quiet = context.quiet;
+    row.fictitiousDate = context.fictitiousDate;
+    row.returnDateMapped = IsFieldMapped(context.model, kReturnDateFieldId);
+    std::string error;
+    ImportHandoverRow(error, values, parties, row);
+    context.rowsWithoutPerson += row.rowsWithoutPerson;
+    context.rowsWithoutDate += row.rowsWithoutDate;
+    if (error.empty())
+        return true;
+
+    context.model.grid().setRow(context.row);
+    const std::string text = importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" + error;
+    if (context.quiet) {
+        LogError(text, "");
+        return false;
+    }
+    // The check pass may go on past the row; the import pass never carries a failing row out.
+    return askOkCancel(text) == mrOk && context.checkOnly;
+}
+
+void InstallHandoverRows()
+{
+    setImportRowKindStep(kHandoverKind, ImportHandoverStep);
+}

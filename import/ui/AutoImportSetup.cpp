@@ -1,0 +1,80 @@
+#include "import/ui/AutoImportSetup.h"
+
+#include "import/AutoImport.h"
+#include "import/ImportHandoverRows.h"
+#include "import/ImportPass.h"
+#include "import/ImportUnit.h"
+#include "import/ui/ImportForm.h"
+#include "shell/FieldCatalogue.h"
+#include "shell/Services.h"
+#include "shell/ShellSession.h"
+
+namespace
+{
+
+constexpr int kHandoverKind = 15;
+
+// The table-import window as the unattended import uses it: shown for the time of the import, its table freed
+// afterwards.
+class TWindowAutoImportForm : public IAutoImportForm
+{
+public:
+    bool prepare(bool quiet) override
+    {
+        m_form = importForm();
+        return m_form->PrepareImportForm(quiet) && FieldCatalogue.loaded();
+    }
+    bool visible() const override { return m_form && m_form->isVisible(); }
+    void setVisible(bool visible) override
+    {
+        if (m_form)
+            m_form->setVisible(visible);
+    }
+    bool loadProfile(const std::string& profileFile, bool quiet) override
+    {
+        const bool loaded = m_form->model().loadProfile(profileFile, true, quiet);
+        m_form->ShowModelState();
+        return loaded;
+    }
+    int profileKind() const override { return m_form->model().kind(); }
+    bool removesUnlistedPersons() const override { return m_form->model().options.removeUnlistedPersons; }
+    bool runImportPass(bool quiet) override
+    {
+        m_form->setEnabled(false);
+        const bool ok = RunImportPass(m_form->model(), false, quiet);
+        m_form->setEnabled(true);
+        return ok;
+    }
+    void clearData() override
+    {
+        m_form->model().clearTable();
+        m_form->model().setImportEnabled(false);
+        m_form->ShowModelState();
+    }
+
+private:
+    TImportForm* m_form = nullptr;
+};
+
+} // namespace
+
+bool RunAutoImportOfSession()
+{
+    TWindowAutoImportForm form;
+    return AutoImport(form, shellSession().AutoImportFileName, true);
+}
+
+void InstallAutoImport(TImportViewSlots& windows)
+{
+    InstallHandoverRows();
+    windows.RunAutoImport = RunAutoImportOfSession;
+    // The window's handovers: the table window opens for kind 15 now that its rows are carried out.
+    windows.ExecuteImportForm = [others = windows.ExecuteImportForm](int page, int kind) {
+        if (kind == kHandoverKind)
+            (void)ExecuteImportForm(kHandoverKind);
+        else if (others)
+            others(page, kind);
+        else
+            showNotAvailable();
+    };
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Carrying out the handovers an imported table describes. import/ describes each handover as plain data; the
+// handover engine (handover/) carries it out as a transfer order and app/ installs it (shell/Services.h).
+#include <cstdint>
+#include <string>
+
+// One handover of an imported row. Statuses are the holder types of store/HolderLists.h (2 stock, 3 cabinet,
+// 4 person, 5 lost, 6 retired, 7 key ring); kinds those of shell/TypesUnit.h (2 issue, 3 return, 4 defect, 5 lost).
+struct TImportTransfer {
+    std::int32_t Kind = 0;
+    std::int32_t Key = 0; // key or key ring
+    std::int32_t SourceStatus = 0;
+    std::int32_t SourceId = 0;
+    std::int32_t DestStatus = 0;
+    std::int32_t DestId = 0;
+    std::int32_t Cabinet = 0;  // the cabinet the piece leaves from or returns to, 0 for none
+    std::int32_t Date = 0;     // packed date
+    std::string DateText;      // "yyyy-mm-dd"
+    std::int32_t Deadline = 0; // packed date, 0 for none
+    std::string PrevDateText;  // of a return or loss: the issue date "yyyy-mm-dd", empty when the row had none
+    std::int32_t Quantity = 1;
+    std::int32_t Sign = 0; // +1 stock rises, -1 falls
+    std::string Marking;   // "keyemboss"
+    std::string Remark;
+
+    bool operator==(const TImportTransfer&) const = default;
+};
+
+class IImportTransfers
+{
+public:
+    virtual ~IImportTransfers() = default;
+    // Carries the handover out under its own write access and record locks (both nest inside a caller's). False
+    // when it was refused; failure then holds the text the engine gave, and no box was shown.
+    virtual bool ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) = 0;
+};

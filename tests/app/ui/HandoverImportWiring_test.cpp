@@ -1,0 +1,321 @@
+// The handover import in the program as it starts (the real start-up of app/main.cpp, offscreen): the unattended
+// import named by "autoImport" after a one-time login file, its log lines and the exit code the login chain ends
+// the program with; a failed one ends it with a non-zero code. Only message boxes are scripted, and the end of the
+// application is recorded instead of leaving a message loop the test does not run.
+#include "tests/app/ui/ProgramEnv.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "frames/KeyHoldersUnit.h"
+#include "frames/ui/FrameKeysView.h"
+#include "frames/ui/KeyPartsSetup.h"
+#include "import/ui/ImportForm.h"
+#include "foundation/PgmParams.h"
+#include "foundation/ProtectedString.h"
+#include "shell/FeatureServices.h"
+#include "shell/ImportTransfers.h"
+#include "shell/LoginLogic.h"
+#include "shell/MainSettings.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/UsersLogic.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
+#include "shell/ui/PageFrames.h"
+#include "store/CoreGlobals.h"
+#include "store/HolderLists.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* kPassword = "Wald-Weg-2026!";
+constexpr std::int32_t kAnna = 2;
+
+constexpr const char* kHandoversCsv = "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                                      "K1;Meier, Hans;03.05.2021;;Ausgabe;1\r\n"
+                                      "K1;Schulz, Eva;10.05.2021;01.05.2021;;2\r\n"
+                                      "K1;Meier, Hans;;am 3.5.2022 zurück;Rückgabe;1\r\n";
+
+std::string handoversIpo(const std::string& dataFile)
+{
+    return "DataFileName=" + dataFile +
+           "\r\nContainsColumnHeader=1\r\nDateFormat=DD.MM.YYYY\r\nPrimaryContentClass=15\r\n"
+           "KeySystemID=1\r\nBuildingID=0\r\nFields=191;195;181;182;184;188;\r\n";
+}
+
+class HandoverImportWiringTest : public ProgramEnv
+{
+protected:
+    void SetUp() override
+    {
+        ProgramEnv::SetUp();
+        DataReadOnly = false;
+        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
+        m_errorLog = ErrorLogFile;
+        m_successLog = SuccessLogFile;
+        m_importPath = ImportPathSetting;
+    }
+    void TearDown() override
+    {
+        resetImportFileDialogs();
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        if (gUserAuth)
+            gUserAuth->Reset();
+        DataReadOnly = false;
+        ErrorLogFile = m_errorLog;
+        SuccessLogFile = m_successLog;
+        ImportPathSetting = m_importPath;
+        resetSession();
+        ProgramEnv::TearDown();
+    }
+
+    // The client: user anna with every right, key K1 in locking system 1 with 3 in stock, and the two persons.
+    void makeClient(bool withUser)
+    {
+        TMiniDB db;
+        ASSERT_TRUE(db.openDB(base, "Data", "Clavora"));
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        {
+            TUpdateBracket update(db);
+            if (withUser) {
+                ASSERT_EQ(db.newRecord(1), kAnna);
+                db.setField(kAnna, "n", "anna");
+                db.setField(kAnna, "rg", BuildRightsString(kAnna, RightsLevelsFilled(UaYesAll)));
+                ASSERT_TRUE(SetUserPassword(db, kAnna, kPassword));
+            }
+            K1 = db.newNamedRecord(4, "K1", "");
+            db.setKeySystem(K1, 1);
+            db.setField(K1, "total", "3");
+            db.setField(K1, "cnt", "3");
+            meier = db.newNamedRecord(5, "Hans Meier", "");
+            schulz = db.newNamedRecord(5, "Schulz, Eva", "");
+        }
+        access.end();
+        db.closeDB();
+    }
+    // The one-time login file of anna, readable by this user alone.
+    std::string loginFile()
+    {
+        const std::string file = dir("secret") + "/login.token";
+        write("secret/login.token", std::to_string(kAnna) + ";" + protectString(kAnna, kPassword, true) + ";");
+        ::chmod(file.c_str(), 0600);
+        return file;
+    }
+    void writeImport(const std::string& csv)
+    {
+        write("imports/handovers.csv", csv);
+        write("imports/handovers.ipo", handoversIpo("handovers.csv"));
+    }
+
+    // Starts the program with these switches and runs body where the message loop would run.
+    void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
+    {
+        switches.push_back("multistart");
+        PgmParams() = TPgmParams(switches);
+        // What the program settings "ErrorLogFile", "SuccessLogFile" and "ImportPath" give; the end of each run
+        // clears the logs' names.
+        ErrorLogFile = path("logs/errors.log");
+        SuccessLogFile = path("logs/success.log");
+        ImportPathSetting = dir("imports");
+        const int code = RunClavora(PgmParams(), [&body, this](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (form)
+                    body(*form);
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+    }
+
+    std::string errorLog() const { return logText("logs/errors.log"); }
+    std::string successLog() const { return logText("logs/success.log"); }
+    std::string logText(const std::string& name) const { return exists(name) ? read(name) : std::string(); }
+
+    std::vector<int> endCodes;
+    TScriptedDialogHost dialogs;
+    std::int32_t K1 = 0, meier = 0, schulz = 0;
+
+private:
+    std::string m_errorLog, m_successLog, m_importPath;
+};
+
+// File > "Übergaben importieren ...": the window opens for handovers, a profile is loaded, checked and imported,
+// and the keys page shows who holds K1 now.
+TEST_F(HandoverImportWiringTest, HandoversImportedFromTheFileMenuShowInTheKeysHoldersGrid)
+{
+    makeClient(false);
+    writeImport("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                "K1;Meier, Hans;03.05.2021;;Ausgabe;1\r\n"
+                "K1;Schulz, Eva;10.05.2021;01.05.2021;;2\r\n");
+    const std::string profile = dir("imports") + "/handovers.ipo";
+    importFileDialogs().open = [profile](const std::string&, const std::string&, const std::string&) {
+        return std::optional<std::string>(profile);
+    };
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        TFrameLogin* login = LoginFrameOf(form);
+        login->LoginOkBtn->click();
+        ASSERT_TRUE(shellSession().LoggedIn);
+
+        std::vector<std::string> steps;
+        QTimer::singleShot(0, qApp, [this, &steps] {
+            TImportForm* window = importForm();
+            steps.push_back(window->isVisible() ? "shown" : "hidden");
+            steps.push_back(std::to_string(window->TableContentCombo->currentData().toInt()));
+            dialogs.answer(mrYes); // "Daten laden?"
+            window->OpenBtn->click();
+            window->CheckBtn->click();
+            steps.push_back(window->ImportBtn->isEnabled() ? "checked" : "check failed");
+            window->ImportBtn->click();
+            if (window->isVisible()) {
+                steps.push_back("still open");
+                window->reject();
+            }
+        });
+        QAction* item = form.menus()->item("ImportTransfer1");
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_EQ(steps, (std::vector<std::string>{"shown", "15", "checked"}));
+        for (const TDialogRequest& r : dialogs.requests())
+            EXPECT_NE(r.kind, TMsgDlgType::Error) << r.text;
+
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keysPage, nullptr);
+        ASSERT_TRUE(keysPage->keys().SelectItem(K1));
+        TKeyPageParts* parts = keyPageParts();
+        ASSERT_NE(parts, nullptr);
+        std::vector<std::string> holders;
+        for (const TKeyHolderRow& row : parts->Holders.Rows)
+            if (row.holding)
+                holders.push_back(std::to_string(row.holding->holderId) + " x" + row.holding->quantity);
+        EXPECT_EQ(holders, std::vector<std::string>{std::to_string(meier) + " x1"});
+        EXPECT_EQ(MainDB->getField(K1, "cnt"), "2");
+    });
+}
+
+TEST_F(HandoverImportWiringTest, TheEngineOfTheImportIsWired)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm&) {
+        EXPECT_NE(service<IImportTransfers>(), nullptr);
+        EXPECT_NE(service<IImportViews>(), nullptr);
+    });
+}
+
+// A one-time login file and "autoImport=handovers.ipo": the profile is found in the import folder, the table beside
+// it, the rows are carried out without a box, the success log says so, and the program ends with 0.
+TEST_F(HandoverImportWiringTest, TheUnattendedImportRunsAfterTheLoginAndEndsTheProgramWithZero)
+{
+    makeClient(true);
+    writeImport(kHandoversCsv);
+    runProgram({"datapath=" + base, "autoLoginFile=" + loginFile(), "autoImport=handovers.ipo"}, [this](TClavoraForm&) {
+        QApplication::processEvents(); // the queued click of the login
+        EXPECT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(endCodes, std::vector<int>{0}) << errorLog();
+        EXPECT_TRUE(dialogs.requests().empty()) << dialogs.last().text;
+        EXPECT_NE(successLog().find("Import successful\t" + dir("imports") + "/handovers.ipo"), std::string::npos)
+            << successLog();
+        EXPECT_EQ(errorLog(), "");
+        EXPECT_EQ(MainDB->getField(K1, "cnt"), "3");
+        EXPECT_EQ(MainDB->getField(K1, "own"), "");
+        EXPECT_EQ(PgmParams().findParam("autoImport"), 0) << "the switch is spent";
+
+        // A second login of the same run does not import again.
+        ASSERT_TRUE(Logout(*ClavoraMainWindow(), true));
+        TFrameLogin* login = LoginFrameOf(*ClavoraMainWindow());
+        login->LoginNameCombo->setEditText("anna");
+        login->LoginPWEd->setText(kPassword);
+        login->LoginOkBtn->click();
+        EXPECT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(endCodes, std::vector<int>{0});
+        const std::string lines = successLog();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1);
+    });
+}
+
+// Failures end the program with a non-zero code and a line in the error log.
+TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZero)
+{
+    const struct {
+        const char* what;
+        bool withUser;
+        const char* csv;
+        std::vector<std::string> errorLines;
+    } cases[] = {
+        {"not logged in", false, kHandoversCsv, {"Login missing"}},
+        {"an unreadable table", true, nullptr, {"File could not be loaded:", "Import failed"}},
+        {"failing rows",
+         true,
+         "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;verschenkt;1\r\n",
+         {"Import failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(base);
+        std::filesystem::remove_all(dir("logs"));
+        std::filesystem::remove_all(dir("imports"));
+        dir("data");
+        makeClient(c.withUser);
+        if (c.csv)
+            writeImport(c.csv);
+        else
+            write("imports/handovers.ipo", handoversIpo("missing.csv"));
+        endCodes.clear();
+        std::vector<std::string> switches{"datapath=" + base, "autoImport=handovers.ipo"};
+        if (c.withUser)
+            switches.push_back("autoLoginFile=" + loginFile());
+        runProgram(switches, [&](TClavoraForm& form) {
+            QApplication::processEvents();
+            if (!c.withUser) {
+                // A client without users: the login without a name, nobody whose import it could be.
+                TFrameLogin* login = LoginFrameOf(form);
+                login->LoginOkBtn->click();
+            }
+            ASSERT_EQ(endCodes.size(), 1U);
+            EXPECT_NE(endCodes[0], 0);
+            const std::string log = errorLog();
+            std::size_t at = 0;
+            for (const std::string& line : c.errorLines) {
+                at = log.find(line, at);
+                EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+            }
+            EXPECT_EQ(successLog(), "");
+            EXPECT_EQ(MainDB->getField(K1, "cnt"), "3");
+        });
+    }
+}
+
+} // namespace

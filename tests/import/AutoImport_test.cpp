@@ -1,0 +1,177 @@
+// The unattended import over a scripted form: where the profile is looked for, the rights it needs, its log lines,
+// the window it leaves as it was, and that no box reaches the dialog host.
+#include "support/TestSupport.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "import/AutoImport.h"
+#include "shell/MainSettings.h"
+#include "shell/ShellSession.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/StoreSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class TScriptedForm : public IAutoImportForm
+{
+public:
+    bool prepare(bool quiet) override
+    {
+        calls.push_back(std::string("prepare") + (quiet ? " quiet" : ""));
+        return catalogue;
+    }
+    bool visible() const override { return shown; }
+    void setVisible(bool visible) override
+    {
+        shown = visible;
+        calls.push_back(visible ? "show" : "hide");
+    }
+    bool loadProfile(const std::string& profileFile, bool quiet) override
+    {
+        calls.push_back("load " + profileFile + (quiet ? " quiet" : ""));
+        return loads;
+    }
+    int profileKind() const override { return kind; }
+    bool removesUnlistedPersons() const override { return removeUnlisted; }
+    bool runImportPass(bool quiet) override
+    {
+        calls.push_back(std::string("pass") + (quiet ? " quiet" : "") + (shown ? " shown" : ""));
+        if (boxDuringPass)
+            (void)showError("Zeile 3: Schlüssel nicht gefunden.");
+        return passes;
+    }
+    void clearData() override { calls.push_back("clear"); }
+
+    bool catalogue = true, loads = true, passes = true, shown = false, removeUnlisted = false, boxDuringPass = false;
+    int kind = 15;
+    std::vector<std::string> calls;
+};
+
+class AutoImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSession();
+        storeSession().LoggedInUserId = 7;
+        gUserAuth->SetAllLevels(UaYesAll);
+        ErrorLogFile = dir.file("logs/errors.log");
+        SuccessLogFile = dir.file("logs/success.log");
+        ImportPathSetting = dir.file("imports");
+    }
+    void TearDown() override
+    {
+        ErrorLogFile.clear();
+        SuccessLogFile.clear();
+        ImportPathSetting.clear();
+        resetSession();
+    }
+    std::string errorLog() const { return testsupport::readFileBytes(ErrorLogFile); }
+    std::string successLog() const { return testsupport::readFileBytes(SuccessLogFile); }
+    bool run() { return AutoImport(form, "handovers.ipo", true); }
+
+    testsupport::TempDir dir;
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost host{&dialogs};
+    TScriptedForm form;
+};
+
+TEST_F(AutoImportTest, TheProfileIsFoundInTheImportPathAndImportedQuietly)
+{
+    form.boxDuringPass = true;
+    EXPECT_TRUE(run());
+    const std::string profile = dir.file("imports/handovers.ipo");
+    EXPECT_EQ(form.calls, (std::vector<std::string>{"prepare quiet", "show", "load " + profile + " quiet",
+                                                    "pass quiet shown", "hide", "clear"}));
+    EXPECT_NE(successLog().find("Import successful\t" + profile), std::string::npos);
+    EXPECT_TRUE(dialogs.requests().empty()); // the row's box went to the error log
+    EXPECT_NE(errorLog().find("Zeile 3: Schlüssel nicht gefunden."), std::string::npos);
+    EXPECT_FALSE(form.shown);
+}
+
+TEST_F(AutoImportTest, ProfileNames)
+{
+    EXPECT_EQ(AutoImportProfilePath("handovers.ipo"), dir.file("imports/handovers.ipo"));
+    EXPECT_EQ(AutoImportProfilePath("sub/../a.ipo"), dir.file("imports/a.ipo"));
+    EXPECT_EQ(AutoImportProfilePath("/srv/feed/a.ipo"), "/srv/feed/a.ipo");
+}
+
+TEST_F(AutoImportTest, AWindowShownBeforeStaysShown)
+{
+    form.shown = true;
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(form.shown);
+    EXPECT_EQ(form.calls.back(), "clear");
+}
+
+TEST_F(AutoImportTest, FailuresAndTheirLogLines)
+{
+    const struct {
+        const char* what;
+        void (*arrange)(TScriptedForm&);
+        const char* errorLine; // empty: nothing in the error log
+        bool passRuns;
+    } cases[] = {
+        {"no field catalogue", [](TScriptedForm& f) { f.catalogue = false; }, "", false},
+        {"not logged in", [](TScriptedForm&) { storeSession().LoggedInUserId = 0; }, "Login missing", false},
+        {"profile or table unreadable", [](TScriptedForm& f) { f.loads = false; }, "Import failed", false},
+        {"rows failed", [](TScriptedForm& f) { f.passes = false; }, "Import failed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form = TScriptedForm();
+        storeSession().LoggedInUserId = 7;
+        testsupport::writeFileBytes(ErrorLogFile, "");
+        c.arrange(form);
+        EXPECT_FALSE(run());
+        EXPECT_EQ(errorLog().empty(), std::string(c.errorLine).empty());
+        EXPECT_NE(errorLog().find(c.errorLine), std::string::npos);
+        EXPECT_EQ(std::find(form.calls.begin(), form.calls.end(), "pass quiet shown") != form.calls.end(), c.passRuns);
+        EXPECT_FALSE(form.shown);
+        EXPECT_TRUE(successLog().empty());
+    }
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// What the menu entry of the profile's kind requires; removing unlisted persons needs the persons right.
+TEST_F(AutoImportTest, TheRightsOfTheProfilesKind)
+{
+    const struct {
+        int kind;
+        bool removeUnlisted;
+        TUserAuthIndex denied;
+        bool imports;
+    } cases[] = {
+        {4, false, UserCanEditKeys, false},    {4, false, UserCanEditPersons, true},
+        {5, false, UserCanEditPersons, false}, {5, false, UserCanEditKeys, true},
+        {3, false, UserCanEditDoors, false},   {15, false, UserCanEditPersons, false},
+        {15, false, UserCanEditKeys, false},   {15, false, UserCanKeyIssue, true}, // each order asks its own right
+        {1, false, UserCanEditUsers, false},   {1, false, UserCanEditSystems, true},
+        {2, false, UserCanEditSystems, false}, {65, false, UserCanEditSystems, false},
+        {4, true, UserCanEditPersons, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " without right " + std::to_string(c.denied));
+        form = TScriptedForm();
+        form.kind = c.kind;
+        form.removeUnlisted = c.removeUnlisted;
+        gUserAuth->SetAllLevels(UaYesAll);
+        gUserAuth->Levels[static_cast<std::size_t>(c.denied)] = UaNo;
+        testsupport::writeFileBytes(ErrorLogFile, "");
+        EXPECT_EQ(run(), c.imports);
+        EXPECT_EQ(std::find(form.calls.begin(), form.calls.end(), "pass quiet shown") != form.calls.end(), c.imports);
+        if (!c.imports) {
+            EXPECT_NE(errorLog().find("Import failed\tSie haben keine Befugnis"), std::string::npos) << errorLog();
+        }
+    }
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Handover rows inside the table import's passes (fixture F1, step 3), with the handover engine recording what it
+// is asked to carry out: the orders of the import pass in their order, the row boxes with OK and Cancel, the quiet
+// pass, rows without dates, and a column of persons mapped to the key field.
+#include "import/ImportTexts.h"
+#include "store/CoreGlobals.h"
+
+#include "HandoverImportPassTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class TRecordedTransfers : public IImportTransfers
+{
+public:
+    bool ExecuteImportTransfer(const TImportTransfer& t, std::string&) override
+    {
+        lines.push_back(std::to_string(t.Kind) + " " + std::to_string(t.Key) + " " + std::to_string(t.SourceStatus) +
+                        ":" + std::to_string(t.SourceId) + ">" + std::to_string(t.DestStatus) + ":" +
+                        std::to_string(t.DestId) + " " + t.DateText + " x" + std::to_string(t.Quantity));
+        return true;
+    }
+    std::vector<std::string> lines;
+};
+
+class HandoverPassRecorded : public HandoverPassTest
+{
+protected:
+    std::string order(int kind, int source, std::int32_t sourceId, int dest, std::int32_t destId, const char* date,
+                      int quantity) const
+    {
+        return std::to_string(kind) + " " + std::to_string(K1) + " " + std::to_string(source) + ":" +
+               std::to_string(sourceId) + ">" + std::to_string(dest) + ":" + std::to_string(destId) + " " + date +
+               " x" + std::to_string(quantity);
+    }
+
+    TRecordedTransfers engine;
+    TScopedService<IImportTransfers> installed{&engine};
+};
+
+TEST_F(HandoverPassRecorded, TheImportPassCarriesTheRowsOutInTheirOrder)
+{
+    loadHandovers(kHandoversCsv);
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_TRUE(engine.lines.empty()) << "the check pass carries nothing out";
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{
+                                order(2, 2, 0, 4, meier, "2021-05-03", 1),
+                                order(2, 2, 0, 4, schulz, "2021-05-01", 2),
+                                order(3, 4, schulz, 2, 0, "2021-05-10", 2),
+                                order(3, 4, meier, 2, 0, "2022-05-03", 1),
+                            }));
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// A failing row asks OK or Cancel: Cancel fails the row, OK goes on in the check pass and fails the row in the
+// import pass; later rows still run.
+TEST_F(HandoverPassRecorded, TheRowBoxesOkAndCancel)
+{
+    const std::string csv = "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                            "K1;Meier, Hans;03.05.2021;;verschenkt;1\r\n"
+                            "K1;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n";
+    const struct {
+        bool checkOnly;
+        int answer;
+        bool result;
+    } cases[] = {
+        {true, mrOk, true},
+        {true, mrCancel, false},
+        {false, mrOk, false},
+        {false, mrCancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.checkOnly ? "check" : "import") + (c.answer == mrOk ? " OK" : " Cancel"));
+        loadHandovers(csv);
+        engine.lines.clear();
+        const std::size_t before = dialogs.requests().size();
+        dialogs.answer(c.answer);
+        EXPECT_EQ(RunImportPass(*model, c.checkOnly, false), c.result);
+        ASSERT_EQ(dialogs.requests().size(), before + 1);
+        const TDialogRequest& box = dialogs.requests().back();
+        EXPECT_EQ(box.text, importText1(22, "2") + "\runknown Transfer Type");
+        ASSERT_EQ(box.buttons.size(), 2U);
+        EXPECT_EQ(engine.lines, c.checkOnly ? std::vector<std::string>{}
+                                            : std::vector<std::string>{order(2, 2, 0, 4, schulz, "2021-05-03", 1)});
+    }
+}
+
+TEST_F(HandoverPassRecorded, AQuietPassShowsNoBoxAndLogsTheRow)
+{
+    ErrorLogFile = dir.file("errors.log");
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                  "K1;Meier, Hans;03.05.2021;;verschenkt;1\r\n"
+                  "K1;Schulz, Eva;03.05.2021;;;0\r\n"
+                  "K1;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n");
+    EXPECT_FALSE(RunImportPass(*model, false, true));
+    EXPECT_TRUE(dialogs.requests().empty());
+    const std::string log = testsupport::readFileBytes(ErrorLogFile);
+    ErrorLogFile.clear();
+    EXPECT_NE(log.find(importText1(22, "2") + "\runknown Transfer Type"), std::string::npos) << log;
+    EXPECT_NE(log.find("Der Zahlenwert muss 1 oder höher sein."), std::string::npos) << log;
+    EXPECT_EQ(engine.lines, std::vector<std::string>{order(2, 2, 0, 4, schulz, "2021-05-03", 1)});
+}
+
+// Rows with key and person but no date: counted for text 29, no row error; the pass fails unless the fictitious
+// date is on, which issues on 1 January 2020.
+TEST_F(HandoverPassRecorded, RowsWithoutADate)
+{
+    const std::string csv = "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                            "K1;Meier, Hans;;;;1\r\n"
+                            "K1;Schulz, Eva;;;;1\r\n";
+    loadHandovers(csv);
+    EXPECT_FALSE(RunImportPass(*model, true, false));
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{importText1(29, "2")});
+
+    loadHandovers(csv);
+    model->options.fictitiousDate = true;
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(engine.lines, (std::vector<std::string>{order(2, 2, 0, 4, meier, "2020-01-01", 1),
+                                                      order(2, 2, 0, 4, schulz, "2020-01-01", 1)}));
+}
+
+// The check pass looks up what a row names: a key must be stored, a key ring and a person may be new.
+TEST_F(HandoverPassRecorded, TheCheckPassFindsWhatTheRowNames)
+{
+    (void)db->newNamedRecord(14, "Bund 1", "");
+    save();
+    loadHandovers("Schlüssel;Person;Bund;Ausgabe\r\n"
+                  "K1;Meier, Hans;Bund 1;03.05.2021\r\n"
+                  "K9;Meier, Hans;;03.05.2021\r\n"
+                  ";Meier, Hans;;03.05.2021\r\n"
+                  ";Meier, Hans;Bund 2;03.05.2021\r\n"
+                  "K1;Neu, Nora;;03.05.2021\r\n",
+                  "191;195;186;181;");
+    for (int i = 0; i < 3; ++i)
+        dialogs.answer(mrOk);
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
+              (std::vector<std::string>{importText1(22, "2") + "\r" + importText(31),
+                                        importText1(22, "3") + "\r" + importText(16),
+                                        importText1(22, "4") + "\r" + importText(16)}));
+}
+
+// Bad input: a column of persons mapped to the key field names no stored key on any row; the check pass says so
+// for every row and writes nothing.
+TEST_F(HandoverPassRecorded, PersonsInTheKeyColumnAreNoKeys)
+{
+    loadHandovers("Name;Ausgabe\r\nMeier, Hans;03.05.2021\r\nSchulz, Eva;04.05.2021\r\n", "191;181;");
+    const std::string before = fileBytes();
+    dialogs.answer(mrOk);
+    dialogs.answer(mrOk);
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
+              (std::vector<std::string>{importText1(22, "2") + "\r" + importText(16),
+                                        importText1(22, "3") + "\r" + importText(16)}));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(engine.lines.empty());
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// Handover rows carried out by the real handover engine on a client in a temporary folder: the rows of
+// "handovers.csv" (issue, swapped dates, a return without issue date) leave the key's stock as it was with four
+// history lines; another workstation's record lock fails only its row; write access held elsewhere writes nothing.
+#include "handover/StationTestSupport.h"
+#include "handover/TransferFixture.h"
+
+#include "handover/ImportTransferExecution.h"
+#include "import/ImportHandoverRows.h"
+#include "shell/Services.h"
+#include "store/CoreTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace handovertest;
+
+class HandoverImportTest : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        savedOrder = gDateOrder;
+        savedSep = gDateSep;
+        savedText = gPackedDateToText;
+        setDateFormatFromSample("DD.MM.YYYY");
+        K1 = inSystem(4, "K1", 1);
+        db.setField(K1, "total", "3");
+        db.setField(K1, "cnt", "3");
+        meier = named(5, "Hans Meier");
+        schulz = named(5, "Schulz, Eva");
+        db.flushCacheAndSaveDB();
+    }
+    void TearDown() override
+    {
+        gDateOrder = savedOrder;
+        gDateSep = savedSep;
+        gPackedDateToText = savedText;
+        TransferFixture::TearDown();
+    }
+
+    // One row of the import pass; the answer is the row's error.
+    std::string importRow(const std::vector<std::string>& cells, std::int32_t key, std::int32_t person)
+    {
+        static const char* const codes[] = {"transdate", "backdate", "transtype", "transcnt"};
+        THandoverValues values;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            (void)values.set(codes[i], cells[i]);
+        THandoverParties parties;
+        parties.key = key;
+        parties.person = person;
+        parties.personNamed = person != 0;
+        THandoverRowContext context;
+        context.checkOnly = false;
+        context.returnDateMapped = true;
+        std::string error;
+        const TScopedService<IImportTransfers> engine(&importTransfersService());
+        ImportHandoverRow(error, values, parties, context);
+        return error;
+    }
+    std::vector<std::string> transLines(int year)
+    {
+        std::vector<std::string> actions;
+        for (const std::string& line : historyLines(year)) {
+            auto items = itemsOf(line);
+            const auto action = items.find("a");
+            if (action != items.end() && action->second.rfind("Trans", 0) == 0)
+                actions.push_back(action->second + " " + items["d"].substr(0, 10) + " " + items["cnt"]);
+        }
+        return actions;
+    }
+
+    std::int32_t K1 = 0, meier = 0, schulz = 0;
+    char savedOrder = 0, savedSep = 0;
+    PackedDateFormatter savedText = nullptr;
+};
+
+TEST_F(HandoverImportTest, TheRowsOfHandoversCsvLeaveTheStockAsItWasWithFourHistoryLines)
+{
+    EXPECT_EQ(importRow({"03.05.2021", "", "Ausgabe", "1"}, K1, meier), "");
+    EXPECT_EQ(importRow({"10.05.2021", "01.05.2021", "", "2"}, K1, schulz), "");
+    EXPECT_EQ(importRow({"", "am 3.5.2022 zurück", "Rückgabe", "1"}, K1, meier), "");
+
+    const auto file = reopened();
+    EXPECT_EQ(file->getField(K1, "total"), "3");
+    EXPECT_EQ(file->getField(K1, "cnt"), "3");
+    EXPECT_EQ(file->getField(K1, "own"), "") << "no open holding";
+    EXPECT_EQ(transLines(2021),
+              (std::vector<std::string>{"Trans2 2021-05-03 1", "Trans2 2021-05-01 2", "Trans3 2021-05-10 2"}));
+    EXPECT_EQ(transLines(2022), std::vector<std::string>{"Trans3 2022-05-03 1"});
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(HandoverImportTest, ALossMovesTheHoldingToTheLostEntry)
+{
+    EXPECT_EQ(importRow({"03.05.2021", "04.05.2021", "verloren", "1"}, K1, meier), "");
+    const auto holdings = LoadHoldersOf(K1, 0, true);
+    ASSERT_EQ(holdings->count(), 1);
+    EXPECT_EQ(holdings->at(0)->holderType, kHolderLost);
+    EXPECT_EQ(holdings->at(0)->holderId, meier);
+    EXPECT_EQ(reopened()->getField(K1, "cnt"), "2");
+}
+
+TEST_F(HandoverImportTest, AReturnOfWhatThePersonDoesNotHoldFailsItsRow)
+{
+    const std::string error = importRow({"", "04.05.2021", "Rückgabe", "1"}, K1, meier);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(reopened()->getField(K1, "cnt"), "3");
+    EXPECT_TRUE(errors().empty()) << "the engine's text is the row's, no box of its own";
+}
+
+TEST_F(HandoverImportTest, AKeyLockedByAnotherWorkstationFailsOnlyItsRow)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    ASSERT_EQ(bert.send("lock " + std::to_string(K1)), "lock 1");
+    ASSERT_EQ(bert.send("end"), "end");
+
+    const std::string error = importRow({"03.05.2021", "", "Ausgabe", "1"}, K1, meier);
+    EXPECT_NE(error.find("bert@pc2"), std::string::npos) << error;
+    EXPECT_EQ(importRow({"03.05.2021", "", "Ausgabe", "1"}, K, meier), "") << "later rows go on";
+    const auto file = reopened();
+    EXPECT_EQ(file->getField(K1, "cnt"), "3");
+    EXPECT_EQ(file->getField(K, "cnt"), "2");
+    EXPECT_EQ(file->getLinkAttr(K, C, "ct"), "2") << "taken from the key's only cabinet";
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+TEST_F(HandoverImportTest, WriteAccessHeldElsewhereWritesNothing)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin"), "begin 1");
+    const std::string before = testsupport::readFileBytes(dataFile());
+
+    EXPECT_EQ(importRow({"03.05.2021", "", "Ausgabe", "1"}, K1, meier), CoreText(27));
+    EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
+    EXPECT_TRUE(transLines(2021).empty());
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+} // namespace
