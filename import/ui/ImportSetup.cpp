@@ -1,5 +1,6 @@
 #include "import/ui/ImportSetup.h"
 
+#include "import/ui/ImportPlanForm.h"
 #include "import/ui/ImportViewSlots.h"
 #include "shell/FeatureServices.h"
 
@@ -32,5 +33,6 @@ public:
 void InstallImportViews()
 {
     static TImportViews views;
+    InstallImportPlanForm(views.windows);
     installService<IImportViews>(&views);
 }

@@ -599,8 +599,6 @@ template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
 // its row. One row per method, so that removing one touches one row.
 const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
-    serviceCall<IImportViews>("IImportViews::ImportLockingPlanSheet",
-                              [](IImportViews& s) { s.ImportLockingPlanSheet(); }),
     serviceCall<IImportViews>("IImportViews::ImportKwdFile", [](IImportViews& s) { s.ImportKwdFile(); }),
     serviceCall<IImportViews>("IImportViews::ImportXmlFile", [](IImportViews& s) { s.ImportXmlFile(); }),
     serviceCall<IImportViews>("IImportViews::ExecuteImportForm", [](IImportViews& s) { s.ExecuteImportForm(0, 0); }),
