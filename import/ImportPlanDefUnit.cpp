@@ -67,6 +67,11 @@ bool IndiDefsExist()
     return globalDefs() != nullptr;
 }
 
+void FreeIndiDefs()
+{
+    globalDefs().reset();
+}
+
 std::string PlanSettingsFile()
 {
     return gPgmSet.dataPath.empty() ? std::string() : gPgmSet.dataPath + kPlanSettingsFileName;

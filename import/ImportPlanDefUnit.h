@@ -105,6 +105,7 @@ private:
 // The definitions of this program run: made on first use, kept until the program ends.
 TIndiDefList& IndiDefs();
 bool IndiDefsExist();
+void FreeIndiDefs();
 
 // "PlanImportSettings.pis" of the data folder: read when the definitions are made (a missing file leaves them
 // empty), written back after each use of the import window. Nothing without a data folder.
