@@ -65,13 +65,19 @@ TRemembered& remembered()
     return r;
 }
 
-// "caption|mask|caption|mask" as a Qt file-dialog filter.
+// "caption|mask|caption|mask" as a Qt file-dialog filter: the caption without its own bracketed part, the masks
+// as blank-separated patterns.
 QString qtFilter(const std::string& filter)
 {
-    QStringList parts = QString::fromStdString(filter).split('|');
+    const QStringList parts = QString::fromStdString(filter).split('|');
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString caption = parts[i];
+        if (const qsizetype bracket = caption.indexOf(" ("); bracket > 0)
+            caption.truncate(bracket);
+        const QStringList masks = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        out << caption + " (" + masks.join(' ') + ")";
+    }
     return out.join(";;");
 }
 
@@ -111,7 +117,10 @@ public:
     {
         const QColor colour = m_form->cellColor(index.column(), index.row());
         if (!colour.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            // Only the current cell shows as selected; the view's row selection does not.
+            QStyleOptionViewItem plain(option);
+            plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+            QStyledItemDelegate::paint(painter, plain, index);
             return;
         }
         painter->save();
@@ -381,6 +390,7 @@ void TImportPlanForm::KeysystemChanged()
 void TImportPlanForm::showSheet()
 {
     CopyGrid(m_sheet.Grid, Grid->cells());
+    Grid->clearSelection();
     Grid->viewport()->update();
 }
 
