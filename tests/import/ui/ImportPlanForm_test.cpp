@@ -174,3 +174,83 @@ TEST_F(PlanFormTest, AMissingNamingColumnKeepsTheWindowOpen)
 }
 
 } // namespace
+
+namespace
+{
+
+// The file commands of the window, with its file dialogs answered by the test.
+class PlanFormFiles : public PlanFormTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanFormTest::SetUp();
+        setPlanFileChooser([this](TPlanFileDialog kind, const std::string& preset) {
+            asked.emplace_back(kind, preset);
+            return answer;
+        });
+        form.PrepareImportPlanForm();
+    }
+    void TearDown() override
+    {
+        setPlanFileChooser({});
+        PlanFormTest::TearDown();
+    }
+    std::string answer;
+    std::vector<std::pair<TPlanFileDialog, std::string>> asked;
+    TImportPlanForm form;
+};
+
+TEST_F(PlanFormFiles, DefinitionFilesLoadAndSaveThroughTheirDialogs)
+{
+    answer = lockingplanfixture::defsPis();
+    form.LoadDefs1Click();
+    EXPECT_EQ(IndiDefs().count(), 7);
+    EXPECT_EQ(IndiDefs().LastDefFile, answer);
+    EXPECT_EQ(form.PISSaveDialogFile, answer);
+
+    answer = folder() + "/mine.pis";
+    form.SaveDefsAs1Click();
+    EXPECT_EQ(form.PISOpenDialogFile, answer);
+    EXPECT_EQ(testsupport::readFileBytes(answer), testsupport::readFileBytes(lockingplanfixture::defsPis()));
+
+    testsupport::writeFileBytes(folder() + "/other.pis", "A\tXPIS\r\n");
+    answer = folder() + "/other.pis";
+    form.LoadDefs1Click();
+    EXPECT_EQ(boxes(TMsgDlgType::Error), (std::vector<std::string>{CoreText(91)}));
+    EXPECT_EQ(IndiDefs().count(), 0);
+
+    answer = folder() + "/no-folder/x.pis";
+    form.SaveDefsAs1Click();
+    EXPECT_EQ(boxes(TMsgDlgType::Error).back(), CoreText(134));
+}
+
+TEST_F(PlanFormFiles, SheetIsTiltedAndSaved)
+{
+    answer = lockingplanfixture::planCsv();
+    form.OpenBtnClick();
+    EXPECT_EQ(form.OpenDialogFile, answer);
+    EXPECT_EQ(form.SaveDialogFile, lockingplanfixture::planCsv()); // the same name with ".csv"
+    form.Grid->setCurrentIndex(form.Grid->model()->index(1, 1));
+    form.TiltTable1Click();
+    EXPECT_EQ(form.sheet().cellText(3, 2), "Tür");
+    EXPECT_EQ(form.sheet().cellText(1, 6), "GS1");
+    EXPECT_EQ(form.sheet().AutoTitles.count(), 0);
+
+    answer = folder() + "/tilted.csv";
+    form.SaveSheetAs1Click();
+    TPlanSheet back(nullptr);
+    ASSERT_TRUE(back.LoadSheetFile(answer));
+    EXPECT_EQ(back.cellText(3, 2), "Tür");
+}
+
+TEST_F(PlanFormFiles, EmptySheetIsNotRecognised)
+{
+    testsupport::writeFileBytes(folder() + "/empty.csv", "");
+    answer = folder() + "/empty.csv";
+    form.OpenBtnClick();
+    EXPECT_FALSE(form.ImportBtn->isEnabled());
+    EXPECT_FALSE(form.sheet().Recognised);
+}
+
+} // namespace
