@@ -39,5 +39,5 @@ bool NamingColumnsPresent(const TPlanTerms& terms, int naming);
 // The length text of a data row from the two length columns.
 std::string CylinderLengthText(const TPlanSheet& sheet, int row);
 
-// The whole run. busy is told true while the database is being written (the window disables itself).
+// The whole run on MainDB. Messages go through the dialog host, the wait panel through its factory.
 TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptions& options);
