@@ -2,6 +2,7 @@
 
 #include "import/ui/AutoImportSetup.h"
 #include "import/ui/ImportForm.h"
+#include "import/ui/ImportPlanForm.h"
 #include "import/ui/ImportViewSlots.h"
 #include "import/ui/PlanImportWindows.h"
 #include "shell/FeatureServices.h"
@@ -44,5 +45,6 @@ void InstallImportViews()
     InstallPlanImportWindows(views.windows);
     InstallTableImportWindow(views.windows);
     InstallAutoImport(views.windows);
+    InstallImportPlanForm(views.windows);
     installService<IImportViews>(&views);
 }

@@ -600,8 +600,6 @@ template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
 // its row. One row per method, so that removing one touches one row.
 const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
-    serviceCall<IImportViews>("IImportViews::ImportLockingPlanSheet",
-                              [](IImportViews& s) { s.ImportLockingPlanSheet(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
     serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
     serviceCall<IAdminViews>("IAdminViews::ImportInventorySheet", [](IAdminViews& s) { s.ImportInventorySheet(); }),

@@ -1,0 +1,489 @@
+// The import run of a locking-plan sheet into the client database: fixture F3 whole, and the rules of doors,
+// cylinders, keys, group keys and co-locking columns on small sheets.
+#include "import/ImportPlanRun.h"
+
+#include "ImportTestSupport.h"
+#include "LockingPlanFixture.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "import/ImportTexts.h"
+#include "store/RecordLookups.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+using Rows = std::vector<std::vector<std::string>>;
+
+constexpr std::uint8_t kBuilding = 2;
+constexpr std::uint8_t kDoor = 3;
+constexpr std::uint8_t kKey = 4;
+constexpr std::uint8_t kCylinder = 6;
+constexpr std::uint8_t kKeyGroup = 7;
+
+class PlanImportTest : public ImportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportDbTest::SetUp();
+        ASSERT_TRUE(LoadPlanLanguage(lockingplanfixture::shippedKeywords()));
+    }
+    void TearDown() override
+    {
+        FreePlanLanguage();
+        ImportDbTest::TearDown();
+    }
+
+    // A sheet recognised by the shipped keywords alone.
+    TPlanSheet& sheetOf(const Rows& rows)
+    {
+        sheet.SetSheetRows(rows);
+        sheet.AnalyseLoadedSheet();
+        return sheet;
+    }
+    TPlanImportOutcome run(const Rows& rows, const TPlanImportOptions& options = {})
+    {
+        return RunPlanImport(sheetOf(rows), options);
+    }
+
+    std::vector<std::int32_t> active(std::uint8_t kind)
+    {
+        TItemList ids;
+        db->listActiveIdsOfClass(kind, ids);
+        std::vector<std::int32_t> out;
+        for (int i = 0; i < ids.count(); ++i)
+            out.push_back(static_cast<std::int32_t>(ids.get(i)));
+        return out;
+    }
+    std::vector<std::string> names(std::uint8_t kind)
+    {
+        std::vector<std::string> out;
+        for (std::int32_t id : active(kind))
+            out.push_back(db->getField(id, "n"));
+        return out;
+    }
+    // The active record of the kind with that name; 0 when there is none.
+    std::int32_t named(std::uint8_t kind, const std::string& name)
+    {
+        for (std::int32_t id : active(kind))
+            if (db->getField(id, "n") == name)
+                return id;
+        return 0;
+    }
+    std::string field(std::uint8_t kind, const std::string& name, const std::string& code)
+    {
+        const std::int32_t id = named(kind, name);
+        EXPECT_NE(id, 0) << name;
+        return id ? db->getField(id, code) : std::string();
+    }
+    // Whether a fresh reader of the data file finds an active record of that kind and name.
+    bool savedInFile(std::uint8_t kind, const std::string& name)
+    {
+        setWorkstationNames("leser", "pc9");
+        bool found = false;
+        {
+            TMiniDB other;
+            EXPECT_TRUE(other.openDB(folder(), "Kunde", "Clavora"));
+            TItemList ids;
+            other.listActiveIdsOfClass(kind, ids);
+            for (int i = 0; i < ids.count(); ++i)
+                found = found || other.getField(static_cast<std::int32_t>(ids.get(i)), "n") == name;
+            other.closeDB();
+        }
+        setWorkstationNames("anna", "pc1");
+        return found;
+    }
+    int infoBoxesWith(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& box : boxes(TMsgDlgType::Information))
+            n += box.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    TIndiDefList none;
+    TPlanSheet sheet{&none};
+};
+
+class PlanImportF3 : public PlanImportTest
+{
+protected:
+    // What F3 must give, whichever way its areas were found.
+    void expectRecords()
+    {
+        EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Büro", "Lager", "Flur"}));
+        EXPECT_TRUE(active(kBuilding).empty());
+        const std::map<std::string, std::string> doorPos = {{"Büro", "1"}, {"Lager", "2"}, {"Flur", "3"}};
+        for (const auto& [door, pos] : doorPos) {
+            EXPECT_EQ(field(kDoor, door, "pos"), pos);
+            EXPECT_EQ(field(kDoor, door, "rom"), door);
+            EXPECT_EQ(BuildingOfItem(named(kDoor, door)), 0);
+        }
+        struct Cyl {
+            const char* name;
+            const char* door;
+            const char* k603;
+            const char* len;
+            const char* pos;
+            const char* ccnt;
+        };
+        const Cyl cyls[] = {{"101  30/30", "Büro", "101", "30/30", "1", "1"},
+                            {"102  30/35", "Lager", "102", "30/35", "2", "2"},
+                            {"103  30/30", "Flur", "103", "30/30", "3", "1"}};
+        EXPECT_EQ(active(kCylinder).size(), 3u);
+        for (const Cyl& c : cyls) {
+            const std::int32_t id = named(kCylinder, c.name);
+            ASSERT_NE(id, 0) << c.name;
+            EXPECT_EQ(db->getField(id, "k603"), c.k603);
+            EXPECT_EQ(db->getField(id, "len"), c.len);
+            EXPECT_EQ(db->getField(id, "pos"), c.pos);
+            EXPECT_EQ(db->getField(id, "ccnt"), c.ccnt);
+            EXPECT_EQ(db->getKeySystem(id), 1);
+            const std::int32_t door = named(kDoor, c.door);
+            EXPECT_EQ(db->countLinks(door, kCylinder), 1) << c.door;
+            EXPECT_TRUE(db->isLinked(door, kCylinder, id)) << c.door;
+        }
+        EXPECT_EQ(names(kKey), (std::vector<std::string>{"GS1", "GS2"}));
+        EXPECT_EQ(field(kKey, "GS1", "kt"), "2");
+        EXPECT_EQ(field(kKey, "GS1", "total"), "2");
+        EXPECT_EQ(field(kKey, "GS1", "cnt"), "2");
+        EXPECT_EQ(field(kKey, "GS2", "kt"), "2");
+        EXPECT_EQ(field(kKey, "GS2", "total"), "1");
+        EXPECT_EQ(field(kKey, "GS2", "cnt"), "1");
+
+        EXPECT_EQ(names(kKeyGroup), (std::vector<std::string>{"GS1", "GS2"}));
+        const std::int32_t gs1 = named(kKeyGroup, "GS1");
+        const std::int32_t gs2 = named(kKeyGroup, "GS2");
+        EXPECT_EQ(db->getField(gs1, "k702"), "GS1");
+        EXPECT_TRUE(db->isLinked(gs1, kKey, named(kKey, "GS1")));
+        EXPECT_TRUE(db->isLinked(gs2, kKey, named(kKey, "GS2")));
+        EXPECT_TRUE(db->isLinked(gs1, kCylinder, named(kCylinder, "101  30/30")));
+        EXPECT_TRUE(db->isLinked(gs1, kCylinder, named(kCylinder, "103  30/30")));
+        EXPECT_EQ(db->countLinks(gs1, kCylinder), 2);
+        EXPECT_TRUE(db->isLinked(gs2, kCylinder, named(kCylinder, "101  30/30")));
+        EXPECT_TRUE(db->isLinked(gs2, kCylinder, named(kCylinder, "102  30/35")));
+        EXPECT_EQ(db->countLinks(gs2, kCylinder), 2);
+        EXPECT_EQ(fileBytes().find("imptotal"), std::string::npos);
+        EXPECT_EQ(infoBoxesWith(importText(2)), 1);
+    }
+};
+
+TEST_F(PlanImportF3, WithDefinitionFileAndUnknownKeywords)
+{
+    FreePlanLanguage();
+    ASSERT_TRUE(LoadPlanLanguage(lockingplanfixture::keywordsMatchingNothing()));
+    TIndiDefList defs;
+    ASSERT_TRUE(defs.LoadFromFile(lockingplanfixture::defsPis()));
+    TPlanSheet f3(&defs);
+    ASSERT_TRUE(f3.LoadSheetFile(lockingplanfixture::planCsv()));
+    TPlanImportOptions options;
+    options.KeySystemID = 1;
+    ASSERT_EQ(RunPlanImport(f3, options), TPlanImportOutcome::Imported);
+    expectRecords();
+}
+
+TEST_F(PlanImportF3, ByTheShippedKeywordsAlone)
+{
+    TPlanSheet f3(&none);
+    ASSERT_TRUE(f3.LoadSheetFile(lockingplanfixture::planCsv()));
+    ASSERT_EQ(RunPlanImport(f3, {}), TPlanImportOutcome::Imported);
+    expectRecords();
+}
+
+TEST(PlanLengths, CylinderLengthText)
+{
+    struct Case {
+        bool colA;
+        bool colB;
+        const char* a;
+        const char* b;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, true, "30", "35", "30 / 35"}, {true, false, "30", "", "30"}, {true, true, "30", "", "30 / -"},
+        {true, true, "", "35", "- / 35"},    {true, true, "", "", ""},      {true, true, "-", "-", ""},
+        {true, true, "0", "0", ""},          {false, true, "", "35", "35"}, {false, false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        TPlanSheet sheet(nullptr);
+        sheet.SetSheetRows({{"x", c.a, c.b}});
+        sheet.Terms.ColIndex[pcLengthA] = c.colA ? 2 : -1;
+        sheet.Terms.ColIndex[pcLengthB] = c.colB ? 3 : -1;
+        EXPECT_EQ(CylinderLengthText(sheet, 1), c.expected) << c.a << "|" << c.b;
+    }
+}
+
+TEST_F(PlanImportTest, BuildingHeadingsAndCarriedOverBuildings)
+{
+    ASSERT_EQ(run({{"Pos", "Tür", "Gebäude", "Schließung", "Zyl.-Länge", "ZYA"},
+                   {"", "Haus Nord", "Haus Nord", "", "", ""},
+                   {"1", "Büro", "", "101", "30", "1"},
+                   {"2", "Lager", "-", "102", "30", "1"},
+                   {"3", "Flur", "", "103", "30", "1"}}),
+              TPlanImportOutcome::Imported);
+    EXPECT_EQ(names(kBuilding), (std::vector<std::string>{"Haus Nord"}));
+    EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Büro", "Lager", "Flur"}));
+    EXPECT_EQ(BuildingOfItem(named(kDoor, "Büro")), named(kBuilding, "Haus Nord"));
+    EXPECT_EQ(BuildingOfItem(named(kDoor, "Lager")), 0);
+    EXPECT_EQ(BuildingOfItem(named(kDoor, "Flur")), 0);
+}
+
+TEST_F(PlanImportTest, TwoCylindersWithoutPositionEndTheRowPassButKeepTheRowsSoFar)
+{
+    for (const char* name : {"alt 1", "alt 2"}) {
+        const std::int32_t id = db->newRecord(kCylinder);
+        db->setField(id, "n", name);
+        db->setKeySystem(id, 1);
+    }
+    save();
+    TPlanImportOptions options;
+    options.SeekByPos = true;
+    ASSERT_EQ(run({{"", "", "", "Gruppenschlüssel", "GS1"},
+                   {"Pos", "Tür", "Schließung", "Zyl.-Länge", ""},
+                   {"1", "Büro", "101", "30", "X"},
+                   {"", "Lager", "102", "30", "X"},
+                   {"3", "Flur", "103", "30", "X"}},
+                  options),
+              TPlanImportOutcome::Imported);
+    std::string text = PlanUnitText(1);
+    lngReplacePlaceholder(text, "%1", "");
+    ASSERT_EQ(boxes(TMsgDlgType::Error).size(), 1u);
+    EXPECT_EQ(boxes(TMsgDlgType::Error)[0], text + "\ralt 1\ralt 2");
+    EXPECT_NE(named(kCylinder, "101  30"), 0);
+    EXPECT_EQ(named(kDoor, "Flur"), 0);
+    EXPECT_EQ(named(kKey, "GS1"), 0) << "the group-key pass is skipped";
+    EXPECT_TRUE(savedInFile(kCylinder, "101  30")) << "the rows so far are saved";
+    EXPECT_EQ(infoBoxesWith(importText(2)), 1);
+}
+
+TEST_F(PlanImportTest, CylinderNamesOfUnknownClosings)
+{
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"},
+                   {"1", "Büro", "", "30", "1"},
+                   {"2", "Lager", "", "35", "0"}}),
+              TPlanImportOutcome::Imported);
+    EXPECT_EQ(names(kCylinder), (std::vector<std::string>{"unbekannt  30"}));
+
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"5", "Keller", "", "40"}}),
+              TPlanImportOutcome::Imported);
+    EXPECT_NE(named(kCylinder, "unbekannt  40"), 0) << "without a count column it is made";
+
+    TPlanImportOptions byDoor;
+    byDoor.CylinderNaming = cnDoorName;
+    const std::size_t before = active(kCylinder).size();
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"6", "", "106", "40"}}, byDoor),
+              TPlanImportOutcome::Imported);
+    EXPECT_EQ(active(kCylinder).size(), before);
+}
+
+TEST_F(PlanImportTest, KeyCountsOfEqualKeysAddUpOnlyWhenAsked)
+{
+    const Rows rows = {{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Einzelschlüssel", "Schlüssel-Anzahl"},
+                       {"1", "A", "1", "30", "K1", "2"},
+                       {"2", "B", "2", "30", "K1", "3"},
+                       {"3", "C", "3", "30", "K1", "1"}};
+    ASSERT_EQ(run(rows), TPlanImportOutcome::Imported);
+    EXPECT_EQ(field(kKey, "K1", "total"), "6");
+    EXPECT_EQ(field(kKey, "K1", "kt"), "1");
+    for (const char* door : {"A", "B", "C"})
+        EXPECT_TRUE(db->isLinked(db->firstLink(named(kDoor, door), kCylinder), kKey, named(kKey, "K1"))) << door;
+
+    TPlanImportOptions notAdded;
+    notAdded.AddCounts = false;
+    ASSERT_EQ(run(rows, notAdded), TPlanImportOutcome::Imported);
+    EXPECT_EQ(field(kKey, "K1", "total"), "1");
+}
+
+TEST_F(PlanImportTest, GroupKeyColumnNamedDotWithoutQuantityIsSkipped)
+{
+    ASSERT_EQ(run({{"", "", "", "Gruppenschlüssel", "GS1", "."},
+                   {"", "", "", "Anzahl Gruppenschlüssel", "1", ""},
+                   {"Pos", "Tür", "Schließung", "Zyl.-Länge", "", ""},
+                   {"1", "A", "1", "30", "X", "X"},
+                   {"2", "B", "2", "30", "X", ""}}),
+              TPlanImportOutcome::Imported);
+    EXPECT_EQ(names(kKey), (std::vector<std::string>{"GS1"}));
+}
+
+TEST_F(PlanImportTest, CoLockingColumns)
+{
+    ASSERT_EQ(run({{"", "", "", "", "Gruppenschlüssel", "c6", "c7", "c8"},
+                   {"Pos", "Tür", "Schließung", "Zyl.-Länge", "Einzelschlüssel", "", "", ""},
+                   {"1", "A", "1", "30", "E1", "I", "M", "I"},
+                   {"2", "B", "2", "30", "E2", "I", "", "X"},
+                   {"3", "C", "3", "30", "E3", "M", "M", "M"},
+                   {"4", "D", "4", "30", "E4", "", "", ""}}),
+              TPlanImportOutcome::Imported);
+    auto cylOf = [this](const char* door) { return db->firstLink(named(kDoor, door), kCylinder); };
+    // c6: the single keys of the "I" rows open the central cylinder of the "M" row.
+    EXPECT_EQ(db->getField(cylOf("C"), "k605"), "M");
+    EXPECT_TRUE(db->isLinked(cylOf("C"), kKey, named(kKey, "E1")));
+    EXPECT_TRUE(db->isLinked(cylOf("C"), kKey, named(kKey, "E2")));
+    EXPECT_FALSE(db->isLinked(cylOf("B"), kKey, named(kKey, "E1")));
+    EXPECT_EQ(named(kKey, "c6"), 0);
+    // c7: "M" without "I" makes nothing.
+    EXPECT_EQ(db->getField(cylOf("A"), "k605"), "");
+    EXPECT_EQ(named(kKey, "c7"), 0);
+    // c8: one cross makes it a group-key column, and every letter in it is a mark.
+    const std::int32_t group = named(kKeyGroup, "c8");
+    ASSERT_NE(group, 0);
+    EXPECT_TRUE(db->isLinked(group, kKey, named(kKey, "c8")));
+    for (const char* door : {"A", "B", "C"})
+        EXPECT_TRUE(db->isLinked(group, kCylinder, cylOf(door))) << door;
+    EXPECT_FALSE(db->isLinked(group, kCylinder, cylOf("D")));
+}
+
+TEST_F(PlanImportTest, GeneralMasterKeyWithoutGroupGetsNoLinks)
+{
+    ASSERT_EQ(run({{"", "", "", "Gruppenschlüssel", "G5"},
+                   {"", "", "", "Schlüssel-Typ", "GHS"},
+                   {"Pos", "Tür", "Schließung", "Zyl.-Länge", ""},
+                   {"1", "A", "1", "30", "X"},
+                   {"2", "B", "2", "30", "X"}}),
+              TPlanImportOutcome::Imported);
+    const std::int32_t key = named(kKey, "G5");
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(db->getField(key, "kt"), "5");
+    EXPECT_FALSE(db->hasLinks(key, kCylinder));
+    EXPECT_FALSE(db->hasLinks(key, kDoor));
+    EXPECT_TRUE(active(kKeyGroup).empty());
+}
+
+TEST_F(PlanImportTest, WithoutCylindersTheMarksLinkDoorsAndDoorsKeepTheLength)
+{
+    TPlanImportOptions options;
+    options.CylinderNaming = cnNoCylinders;
+    ASSERT_EQ(run({{"", "", "", "Gruppenschlüssel", "GS1"},
+                   {"Pos", "Tür", "Schließung", "Zyl.-Länge", ""},
+                   {"1", "A", "1", "30", "X"},
+                   {"2", "B", "2", "35", ""}},
+                  options),
+              TPlanImportOutcome::Imported);
+    EXPECT_TRUE(active(kCylinder).empty());
+    EXPECT_TRUE(active(kKeyGroup).empty());
+    EXPECT_EQ(field(kDoor, "A", "len"), "30");
+    EXPECT_TRUE(db->isLinked(named(kDoor, "A"), kKey, named(kKey, "GS1")));
+    EXPECT_FALSE(db->isLinked(named(kDoor, "B"), kKey, named(kKey, "GS1")));
+}
+
+TEST_F(PlanImportTest, ADoorFoundAgainWithAnotherPositionIsMadeTwiceAndToldOnce)
+{
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"},
+                   {"1", "Büro", "1", "30"},
+                   {"2", "Büro", "2", "30"},
+                   {"3", "Büro", "3", "30"}}),
+              TPlanImportOutcome::Imported);
+    EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Büro", "Büro", "Büro"}));
+    int told = 0;
+    for (const std::string& box : boxes(TMsgDlgType::Information))
+        told += box == lngNumberedText1(26, "Büro") ? 1 : 0;
+    EXPECT_EQ(told, 1);
+
+    TPlanImportOptions once;
+    once.WantDoubleDoors = false;
+    ASSERT_EQ(
+        run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"7", "Lager", "1", "30"}, {"8", "Lager", "2", "30"}}, once),
+        TPlanImportOutcome::Imported);
+    EXPECT_EQ(active(kDoor).size(), 4u);
+}
+
+// By position, a door in another building that could never be chosen does not make the position ambiguous.
+TEST_F(PlanImportTest, DoorsOfOtherBuildingsDoNotMakeAPositionAmbiguous)
+{
+    auto make = [this](std::uint8_t kind, const char* name) {
+        const std::int32_t id = db->newRecord(kind);
+        db->setField(id, "n", name);
+        return id;
+    };
+    const std::int32_t north = make(kBuilding, "Nord");
+    const std::int32_t south = make(kBuilding, "Süd");
+    // The door of the chosen building comes first in the list, the other building's door after it.
+    const std::int32_t doorSouth = make(kDoor, "Tür S");
+    const std::int32_t doorNorth = make(kDoor, "Tür N");
+    db->setField(doorNorth, "pos", "7");
+    db->setField(doorSouth, "pos", "7");
+    db->link(doorNorth, north, kDoor, kBuilding);
+    db->link(doorSouth, south, kDoor, kBuilding);
+    save();
+    TPlanImportOptions options;
+    options.SeekByPos = true;
+    options.DefaultBuilding = south;
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Bemerkung zur Tür"}, {"7", "Süd 7", "1", "30", "neu"}},
+                  options),
+              TPlanImportOutcome::Imported);
+    EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
+    EXPECT_EQ(active(kDoor).size(), 2u);
+    EXPECT_EQ(db->getRemarks(doorSouth).find("neu") != std::string::npos, true);
+    EXPECT_EQ(db->getRemarks(doorNorth).find("neu"), std::string::npos);
+
+    // Two doors of the chosen building with that position are ambiguous.
+    const std::int32_t second = make(kDoor, "Tür S2");
+    db->setField(second, "pos", "7");
+    db->link(second, south, kDoor, kBuilding);
+    save();
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"7", "Süd 7", "1", "30"}}, options),
+              TPlanImportOutcome::Imported);
+    ASSERT_EQ(boxes(TMsgDlgType::Error).size(), 1u);
+    EXPECT_NE(boxes(TMsgDlgType::Error)[0].find("Tür S\rTür S2"), std::string::npos);
+}
+
+TEST_F(PlanImportTest, MissingNamingColumnWritesNothing)
+{
+    save();
+    const std::string before = fileBytes();
+    EXPECT_EQ(run({{"Pos", "Tür", "Zyl.-Länge"}, {"1", "A", "30"}}), TPlanImportOutcome::NotStarted);
+    EXPECT_EQ(boxes(TMsgDlgType::Error), (std::vector<std::string>{PlanUnitText(17)}));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(active(kDoor).empty());
+}
+
+class PlanImportOtherStation : public PlanImportTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanImportTest::SetUp();
+        save();
+        station = std::make_unique<testsupport::LineChild>(std::string(TEST_PROGS_DIR) + "/import_sheet_station",
+                                                           std::vector<std::string>{dataFile(), "bert", "pc2"});
+        ASSERT_TRUE(station->ready());
+        ASSERT_EQ(station->send("opened"), "opened 1");
+    }
+    void TearDown() override
+    {
+        station->finish();
+        PlanImportTest::TearDown();
+    }
+    const Rows plan = {{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"1", "A", "1", "30"}};
+    std::unique_ptr<testsupport::LineChild> station;
+};
+
+TEST_F(PlanImportOtherStation, RecordsLockedElsewhereRefuseTheRun)
+{
+    ASSERT_EQ(station->send("lock 2"), "lock 1");
+    const std::string before = fileBytes();
+    EXPECT_EQ(run(plan), TPlanImportOutcome::NotStarted);
+    ASSERT_EQ(boxes(TMsgDlgType::Error).size(), 1u);
+    EXPECT_NE(boxes(TMsgDlgType::Error)[0].find("bert"), std::string::npos);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(station->send("unlock 2"), "unlock");
+    EXPECT_EQ(run(plan), TPlanImportOutcome::Imported);
+    EXPECT_TRUE(savedInFile(kDoor, "A"));
+}
+
+TEST_F(PlanImportOtherStation, WriteAccessHeldElsewhereRefusesTheRun)
+{
+    ASSERT_EQ(station->send("begin"), "begin 1");
+    const std::string before = fileBytes();
+    EXPECT_EQ(run(plan), TPlanImportOutcome::NotStarted);
+    EXPECT_EQ(boxes(TMsgDlgType::Error).size() + boxes(TMsgDlgType::Warning).size(), 1u);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(station->send("end"), "end");
+}
+
+} // namespace
