@@ -8,6 +8,7 @@
 #include "frames/ui/FramesSetup.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
+#include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputSetup.h"
@@ -51,6 +52,7 @@ void installFeatureFolders()
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
+    installService<IObjectSelection>(&objectSelectionService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }
