@@ -42,6 +42,8 @@ namespace
 constexpr int kCoreTextExportFailed = 74;
 constexpr int kCoreTextAllDepartments = 144;
 constexpr int kResultGoto = 1;
+constexpr int kFrameWidth = 1000;
+constexpr int kFrameHeight = 600;
 
 TTableExportChooser& exportChooser()
 {
@@ -67,7 +69,7 @@ std::string chooseExportFile(const std::string& proposed)
 
 } // namespace
 
-TKeysAndHoldersFrame::TKeysAndHoldersFrame(QWidget* owner) : TContentFrame(owner, QSize(1000, 640))
+TKeysAndHoldersFrame::TKeysAndHoldersFrame(QWidget* owner) : TContentFrame(owner, QSize(kFrameWidth, kFrameHeight))
 {
     setObjectName("KeysAndHoldersFrame");
     auto* layout = new QVBoxLayout(this);
@@ -264,6 +266,9 @@ void setKeysAndHoldersRunner(TKeysAndHoldersRunner r)
 TRecordJump ShowKeysAndHolders(QWidget* ownerForm)
 {
     auto* frame = new TKeysAndHoldersFrame(ownerForm);
+    // The grid scrolls inside the frame's size; the window does not grow with the list.
+    frame->SetDesiredSize(kFrameWidth, kFrameHeight);
+    frame->resize(kFrameWidth, kFrameHeight);
     TWindowFrame* window = ShowInWindowFrame(frame, ownerForm, 2, false);
     if (!window) {
         delete frame;

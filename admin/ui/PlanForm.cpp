@@ -74,7 +74,7 @@ public:
         const std::string& text = cells.cell(col, row);
         const bool info = col < m.infoCount;
         const bool label = col == m.infoCount;
-        const bool selRow = row == cells.row() && row >= kFirstDataRow;
+        const bool selRow = row == cells.row() && m.planRow(row) != nullptr;
         const bool selCol = col == cells.col() && m.isKeyColumn(col);
         painter->save();
         auto plainText = [&] {

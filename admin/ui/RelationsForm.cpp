@@ -85,6 +85,7 @@ TRelationsForm::TRelationsForm(QWidget* parent) : QDialog(parent)
     Grid = new TStringGrid(this, 1, 1);
     Grid->setObjectName("Grid");
     Grid->cells().setFixedCols(0);
+    Grid->setWordWrap(false);
     Grid->onMouseDown = [this](Qt::MouseButton button, int x, int y) { GridMouseDown(button, x, y); };
     layout->addWidget(Grid, 1);
 

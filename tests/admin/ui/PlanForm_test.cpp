@@ -5,7 +5,11 @@
 
 #include "admin/ui/PlanForm.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "shell/ExcelUnit.h"
+#include "shell/GridExport.h"
 #include "shell/KeySystemList.h"
+#include "shell/ui/GridExportDialog.h"
 #include "shell/MainSettings.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/StringGrid.h"
@@ -136,6 +140,37 @@ TEST_F(PlanFormTest, SearchesTellWhatTheyDidNotFindAndUnusedColumnsGo)
     ASSERT_EQ(dialogs.requests().size(), 2u);
     EXPECT_EQ(dialogs.requests()[0].text, PlanText(kTextNoCoLocking));
     EXPECT_EQ(dialogs.requests()[1].text, PlanText(kTextNoCentralCylinder));
+}
+
+TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
+{
+    gUserAuth->SetAllLevels(UaYesAll);
+    setGridSpreadsheetWriter([](const TGridCells& cells, int col, int row, const std::string& file, int format) {
+        return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
+    });
+    run([&](TPlanForm& form) {
+        for (const char* name : {"plan.xlsx", "plan.csv"}) {
+            const std::string file = dir.path().string() + "/" + name;
+            setExportFileChooser([file](const std::string&) { return file; });
+            form.ExportBtnClick();
+            TReadExcel reader;
+            if (!reader.OpenFile(file)) {
+                ADD_FAILURE() << name;
+                continue;
+            }
+            const TGridCells& cells = form.Grid->cells();
+            for (int row = 0; row < cells.rowCount(); ++row)
+                for (int col = 0; col < cells.colCount(); ++col)
+                    EXPECT_EQ(reader.cellText(col, row), trimStr(cells.cell(col, row)))
+                        << name << " " << col << "/" << row;
+            EXPECT_EQ(reader.cellText(4, 1), "GS1");
+            EXPECT_EQ(reader.cellText(5, 3), "X");
+        }
+        return TPlanForm::kResultClose;
+    });
+    setExportFileChooser({});
+    setGridSpreadsheetWriter(nullptr);
+    gUserAuth->SetAllLevels(UaNo);
 }
 
 TEST_F(PlanFormTest, ASystemWithoutRecordsShowsTheNoticeAndNoError)
