@@ -9,6 +9,7 @@
 #include "handover/ImportTransferExecution.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
+#include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputSetup.h"
@@ -53,6 +54,7 @@ void installFeatureFolders()
     installService<IBasketWindows>(&basketWindowsService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
+    installService<IObjectSelection>(&objectSelectionService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -131,19 +130,19 @@ TEST_F(FrameHistoryTest, SearchingByTypeAndName)
     // Several keys: the selection window lists them and the second is chosen.
     std::vector<std::string> listed;
     setObjectSelRunner([&](TObjectSelWin& window) {
-        for (int i = 0; i < window.ObjectList->count(); ++i)
-            listed.push_back(window.ObjectList->item(i)->text().toStdString());
-        window.ObjectList->setCurrentRow(1);
-        return static_cast<int>(QDialog::Accepted);
+        for (int row = 1; row < window.Grid->cells().rowCount(); ++row)
+            listed.push_back(window.Grid->cells().cell(1, row));
+        window.Grid->cells().setRow(2);
+        return TObjectSelWin::kResultOk;
     });
     frame.ClassCombo->setCurrentIndex(0);
     frame.HistNameCombo->setEditText("K");
     frame.SeekBtnClick();
-    EXPECT_EQ(listed, (std::vector<std::string>{"K", "K3"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{" K", " K3"}));
     EXPECT_EQ(frame.currentId(), K3);
     EXPECT_EQ(cells().cell(1, 1), "L\xC3\xB6schung");
     // Cancelled: the search stops with the record shown before.
-    setObjectSelRunner([](TObjectSelWin&) { return static_cast<int>(QDialog::Rejected); });
+    setObjectSelRunner([](TObjectSelWin&) { return TObjectSelWin::kResultCancel; });
     frame.SeekBtnClick();
     EXPECT_EQ(frame.currentId(), K3);
     // An unknown name.
@@ -189,11 +188,11 @@ TEST_F(FrameHistoryTest, TheSelectionWindowAnswersTheChosenIdOrNone)
 {
     const std::vector<history::THistoryName> names = {{"Erster", 11}, {"Zweiter", 12}};
     setObjectSelRunner([](TObjectSelWin& window) {
-        window.ObjectList->setCurrentRow(1);
-        return static_cast<int>(QDialog::Accepted);
+        window.Grid->cells().setRow(2);
+        return TObjectSelWin::kResultOk;
     });
     EXPECT_EQ(ChooseObjectOf(names, &frame), 12);
-    setObjectSelRunner([](TObjectSelWin&) { return static_cast<int>(QDialog::Rejected); });
+    setObjectSelRunner([](TObjectSelWin&) { return TObjectSelWin::kResultCancel; });
     EXPECT_EQ(ChooseObjectOf(names, &frame), 0);
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+// The detailed change log of one month: the month's snapshot opened as a second database that is never saved, the
+// month's change log replayed onto it, and each reported change laid out as grid rows (date and time, user, kind,
+// record, then a label and a value per changed field). Widget-free: the change-log window shows the cells.
+#include "foundation/DateClock.h"
+#include "foundation/StringList.h"
+#include "shell/GridCells.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace changelog
+{
+
+constexpr int kTextType = 1;
+constexpr int kTextNoResults = 3;
+constexpr int kTextDateTime = 6;
+constexpr int kTextName = 7;
+constexpr int kTextFieldOrAction = 8;
+constexpr int kTextContent = 14;
+constexpr int kTextMonth = 15;
+constexpr int kTextDeleted = 16;
+constexpr int kTextHandover = 17;
+constexpr int kTextLink = 18;
+constexpr int kTextEmpty = 19;
+constexpr int kTextBefore = 20;
+// Ours: the message for a month whose files cannot be read.
+constexpr int kTextDamaged = 21;
+std::string ChangeLogText(int n);
+
+// The last moment (23:59:59.999) of the month.
+TDateTime LastMomentOfMonth(int year, int month);
+// One month forward (delta 1) or back (-1) from the month of the moment; the new month's last moment.
+TDateTime MonthStep(TDateTime moment, int delta);
+// "Monat 3/2024".
+std::string MonthLabel(TDateTime moment);
+// Year and month of a moment.
+void YearAndMonth(TDateTime moment, int& year, int& month);
+
+struct TFieldLabel {
+    std::string label;
+    bool hidden = false;
+    bool showValue = true;
+};
+// The label of a field code of a record of that kind: the deletion and handover actions, hidden password and
+// settings fields, the catalogue's caption, a link list's kind, else the code itself.
+TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code);
+// The remark's non-empty lines joined by blanks; "(leer)" for an empty result.
+std::string ValueText(const std::string& code, const std::string& value);
+
+enum class TLoadResult { Loaded, NoSnapshot, Damaged };
+
+// Row colours as the grid stores them (BGR).
+constexpr std::uint32_t kRowColour = 0xE0FFE0;
+
+class TChangeLogModel
+{
+public:
+    TChangeLogModel();
+    ~TChangeLogModel();
+    TChangeLogModel(const TChangeLogModel&) = delete;
+    TChangeLogModel& operator=(const TChangeLogModel&) = delete;
+
+    // The changes of the month loaded last, in the order of the log; each line's object a TChangeEntry.
+    TStringList entries;
+    TDateTime monthDate = 0;
+    std::int32_t userFilter = 0;
+    std::int32_t recordFilter = 0;
+    // The second of the day the main database was reloaded last; the clock is replaceable for tests.
+    std::function<int()> secondsOfDay;
+    int lastReload = -1000;
+    // Counts the reloads of the main database (for the view's "at most once in 10 seconds").
+    int reloads = 0;
+
+    // Loads the month of monthDate from the client's time-travel folder (with trailing "/").
+    TLoadResult loadMonth(const std::string& timeTravelFolder);
+    void clearEntries();
+    // Lays the entries that pass the filters out into the cells (heading row, 6 columns at least); answers the
+    // number of rows used. Reloads the main database when the last reload lies more than 10 seconds back.
+    int fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord);
+};
+
+} // namespace changelog

@@ -1,0 +1,250 @@
+// The change-log browser without widgets on a hand-made month: a snapshot and its ".tbl" written through the
+// time-travel code, then loaded, replayed and laid out; labels, hidden fields, actions, two-line mode, filters,
+// month steps, local times, the reload limit, and months without or with damaged files.
+#include "PlanFixture.h"
+
+#include "admin/ChangeLogUnit.h"
+#include "shell/FieldCatalogue.h"
+#include "store/TimeBackUnit.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+
+namespace
+{
+
+using namespace plantest;
+using namespace changelog;
+
+constexpr std::uint8_t kUser = 1;
+
+class ChangeLogTest : public PlanFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlanFixture::SetUp();
+        ASSERT_TRUE(
+            FieldCatalogue.loaded() ||
+            LoadFieldCatalogueFile(FieldCatalogue, std::string(CLAVORA_SOURCE_DIR) + "/data/System/Fields.csv", true));
+        travel = dir.path().string() + "/TimeTravel/";
+        // The month's state before the changes: its snapshot.
+        U = named(kUser, "Ulla");
+        V = named(kUser, "Vera");
+        K = key("K", 0, "2");
+        db.setField(K, "area", "Nord");
+        db.setField(K, "r", "alt");
+        D = door("Tor");
+        db.flushCacheAndSaveDB();
+        auto owned = makeTimebackLog(travel);
+        TTimebackLog* log = owned.get();
+        db.attachChangeLog(std::move(owned));
+        ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+        // The month's changes, by Ulla and then Vera.
+        storeSession().LoggedInUserId = U;
+        db.setField(K, "n", "K neu");
+        db.deleteField(K, "area");
+        db.flushCache();
+        db.setField(U, "pw", "geheim");
+        db.setField(U, "ini", "PlanView=ACI");
+        db.flushCache();
+        storeSession().LoggedInUserId = V;
+        db.setField(K, "r", " ");
+        db.flushCache();
+        db.link(K, D, kKey, kDoor);
+        db.flushCache();
+        db.setField(K, "own", "E1=xyz");
+        db.flushCache();
+        ASSERT_TRUE(db.deleteRecord(D));
+        db.flushCacheAndSaveDB();
+        model.monthDate = LastMomentOfMonth(2024, 3);
+        model.secondsOfDay = [this] { return second; };
+    }
+
+    // Each shown entry as its label and value pairs (values after the label, "" when none), by first row.
+    std::vector<std::vector<std::string>> shown(bool twoLines)
+    {
+        (void)model.fillGrid(cells, twoLines, 0);
+        std::vector<std::vector<std::string>> out;
+        for (int row = 1; row < cells.rowCount(); ++row) {
+            if (cells.cell(0, row).empty())
+                continue;
+            std::vector<std::string> entry{cells.cell(3, row)};
+            for (int col = 4; col < cells.colCount(); ++col)
+                entry.push_back(cells.cell(col, row));
+            while (!entry.empty() && entry.back().empty())
+                entry.pop_back();
+            out.push_back(entry);
+        }
+        return out;
+    }
+
+    std::string travel;
+    TChangeLogModel model;
+    TGridCells cells;
+    int second = 100;
+    std::int32_t U = 0, V = 0, K = 0, D = 0;
+};
+
+TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const auto entries = shown(false);
+    ASSERT_EQ(entries.size(), 8u) << "the user's password and settings give no row";
+    EXPECT_EQ(entries[0],
+              (std::vector<std::string>{" K neu", " Bezeichnung ohne Zusatz", " K neu", " Bereich", " (entfernt)"}));
+    EXPECT_EQ(entries[1], (std::vector<std::string>{" K neu", " Bemerkung", " (leer)"}));
+    EXPECT_EQ(entries[2], (std::vector<std::string>{" K neu", " Verkn\xC3\xBCpfung T\xC3\xBCr"}));
+    EXPECT_EQ(entries[3], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel"}));
+    EXPECT_EQ(entries[4], (std::vector<std::string>{" K neu", " Ausgabe/R\xC3\xBC"
+                                                              "cknahme"}));
+    // The deletion takes the door's links first.
+    EXPECT_EQ(entries[5], entries[2]);
+    EXPECT_EQ(entries[6], entries[3]);
+    EXPECT_EQ(entries[7], (std::vector<std::string>{" Tor", " Datensatz gel\xC3\xB6scht"}));
+    EXPECT_EQ(cells.cell(0, 0), " Datum und Zeit");
+    EXPECT_EQ(cells.cell(4, 0), " Feld oder Aktion");
+    EXPECT_EQ(cells.cell(5, 0), " Inhalt");
+    EXPECT_EQ(cells.cell(1, 1), " Ulla");
+    EXPECT_EQ(cells.cell(2, 1), " Schl\xC3\xBCssel");
+    EXPECT_EQ(cells.cell(0, 1), "2024-03-05  14:07");
+    EXPECT_EQ(cells.object(0, 1), K);
+    EXPECT_EQ(cells.object(1, 1), static_cast<TGridObject>(kRowColour));
+    EXPECT_EQ(cells.object(1, 2), 0) << "the row colour alternates";
+    EXPECT_EQ(cells.object(2, 1), U);
+
+    // Two-line mode: the previous values below.
+    (void)model.fillGrid(cells, true, 0);
+    EXPECT_EQ(cells.cell(6, 1), " Bereich");
+    EXPECT_EQ(cells.cell(7, 1), " (entfernt)");
+    EXPECT_EQ(cells.cell(6, 2), " bisher");
+    EXPECT_EQ(cells.cell(7, 2), " Nord");
+    EXPECT_EQ(cells.cell(4, 2), " bisher");
+    EXPECT_EQ(cells.cell(5, 2), " K");
+}
+
+TEST_F(ChangeLogTest, FiltersRefillWithoutReloadingTheMonth)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const int loaded = model.entries.count();
+    model.userFilter = U;
+    EXPECT_EQ(shown(false).size(), 1u);
+    model.userFilter = 0;
+    model.recordFilter = D;
+    EXPECT_EQ(shown(false).size(), 3u);
+    model.recordFilter = 0;
+    EXPECT_EQ(model.entries.count(), loaded);
+    EXPECT_EQ(shown(false).size(), 8u);
+}
+
+TEST_F(ChangeLogTest, TheMainDatabaseIsReloadedAtMostOnceInTenSeconds)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    (void)shown(false);
+    (void)shown(false);
+    second += 10;
+    (void)shown(false);
+    EXPECT_EQ(model.reloads, 1);
+    second += 1;
+    (void)shown(false);
+    EXPECT_EQ(model.reloads, 2);
+}
+
+TEST_F(ChangeLogTest, MonthStepsEndOnTheLastMoment)
+{
+    int y = 0;
+    int m = 0;
+    YearAndMonth(MonthStep(LastMomentOfMonth(2024, 1), -1), y, m);
+    EXPECT_EQ(y, 2023);
+    EXPECT_EQ(m, 12);
+    const TDateTime february = MonthStep(*encodeDate(2024, 1, 3), 1);
+    EXPECT_NEAR(february, *encodeDate(2024, 2, 29) + 86399.999 / 86400.0, 1e-9);
+    YearAndMonth(MonthStep(*encodeDate(2024, 12, 31), 1), y, m);
+    EXPECT_EQ(y, 2025);
+    EXPECT_EQ(m, 1);
+    EXPECT_EQ(MonthLabel(*encodeDate(2024, 3, 5)), "Monat 3/2024");
+}
+
+TEST_F(ChangeLogTest, TimesAreShownInLocalTime)
+{
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    setDateClock(nullptr);
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    (void)model.fillGrid(cells, false, 0);
+    const std::string text = cells.cell(0, 1);
+    setDateClock(&clock);
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(text, "2024-03-05  15:07");
+}
+
+TEST_F(ChangeLogTest, MonthsWithoutOrWithDamagedFiles)
+{
+    const std::string mainBytes = testsupport::readFileBytes(db.fileName());
+    model.monthDate = LastMomentOfMonth(2020, 5);
+    EXPECT_EQ(model.loadMonth(travel), TLoadResult::NoSnapshot);
+    EXPECT_EQ(model.fillGrid(cells, false, 0), 0);
+    EXPECT_EQ(cells.object(0, 1), 0);
+
+    std::filesystem::create_directories(travel + "2024");
+    testsupport::writeFileBytes(travel + "2024/2024-01.cvd", "\x01\r\nLastID=2000000000\r\ni=1,c=4\r\n");
+    model.monthDate = LastMomentOfMonth(2024, 1);
+    EXPECT_EQ(model.loadMonth(travel), TLoadResult::Damaged);
+    EXPECT_EQ(model.entries.count(), 0);
+
+    std::filesystem::copy_file(travel + "2024/2024-03.cvd", travel + "2024/2024-02.cvd");
+    std::filesystem::create_directory(travel + "2024/2024-02.tbl");
+    model.monthDate = LastMomentOfMonth(2024, 2);
+    EXPECT_EQ(model.loadMonth(travel), TLoadResult::Damaged);
+    EXPECT_EQ(model.entries.count(), 0);
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName()), mainBytes);
+    EXPECT_FALSE(std::filesystem::exists(travel + "2024/2024-02.cvd.tmp"));
+}
+
+TEST_F(ChangeLogTest, LabelsOfFieldCodes)
+{
+    struct Case {
+        std::uint8_t kind;
+        const char* code;
+        const char* label;
+        bool hidden;
+        bool value;
+    };
+    const Case cases[] = {
+        {kKey, "v", "Datensatz gel\xC3\xB6scht", false, false},
+        {kUser, "pw", "", true, false},
+        {kUser, "pw2", "", true, false},
+        {kUser, "ini", "", true, false},
+        {kKey, "GUID", "", true, false},
+        {kKey, "own",
+         "Ausgabe/R\xC3\xBC"
+         "cknahme",
+         false, false},
+        {kKey, "l3", "Verkn\xC3\xBCpfung T\xC3\xBCr", false, false},
+        {kKey, "area", "Bereich", false, true},
+        {kKey, "xyz", "xyz", false, true},
+    };
+    for (const Case& c : cases) {
+        const TFieldLabel label = FieldLabel(c.kind, c.code);
+        EXPECT_EQ(label.hidden, c.hidden) << c.code;
+        if (!c.hidden) {
+            EXPECT_EQ(label.label, c.label) << c.code;
+        }
+        EXPECT_EQ(label.showValue, c.value) << c.code;
+    }
+    EXPECT_EQ(ValueText("r", "eins\r\n\r\n zwei "), "eins zwei");
+    EXPECT_EQ(ValueText("n", ""), "(leer)");
+}
+
+} // namespace

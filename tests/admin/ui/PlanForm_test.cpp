@@ -1,0 +1,226 @@
+// The locking-plan window on the offscreen platform over the imported plan F3: the system box, the matrix shown,
+// the stored "PlanView" letters, the go-to buttons, the selection kept between openings, the searches' notices and
+// the painted marks and rotated key names.
+#include "admin/PlanFixture.h"
+
+#include "admin/ui/PlanForm.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "shell/ExcelUnit.h"
+#include "shell/GridExport.h"
+#include "shell/KeySystemList.h"
+#include "shell/ui/GridExportDialog.h"
+#include "shell/MainSettings.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/StringGrid.h"
+#include "store/StoreSession.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace plantest;
+using namespace plan;
+
+class PlanFormTest : public PlanFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlanFixture::SetUp();
+        setDialogHost(&dialogs);
+        user = named(1, "U");
+        storeSession().LoggedInUserId = user;
+        system = importedF3();
+        (void)BuildKeySystemLists();
+        PlanViewSettings.clear();
+    }
+    void TearDown() override
+    {
+        setPlanFormRunner({});
+        setDialogHost(nullptr);
+        PlanViewSettings.clear();
+        delete planForm();
+        PlanFixture::TearDown();
+    }
+    // Runs the window with the body and answers the record it leads to.
+    std::int32_t run(const std::function<int(TPlanForm&)>& body)
+    {
+        setPlanFormRunner(body);
+        return ShowPlanForm();
+    }
+
+    TScriptedDialogHost dialogs;
+    std::int32_t user = 0;
+    std::int32_t system = 0;
+};
+
+TEST_F(PlanFormTest, TheImportedPlanWithItsDefaultColumnsAndTheStoredView)
+{
+    run([&](TPlanForm& form) {
+        EXPECT_EQ(form.KeysystemCombo->currentText().toStdString(), "Anlage West");
+        EXPECT_EQ(form.HouseCombo->currentText().toStdString(), "-");
+        EXPECT_FALSE(form.ESKeysCheck->isChecked());
+        EXPECT_TRUE(form.UnusedKeysCheck->isChecked());
+        const TGridCells& cells = form.Grid->cells();
+        EXPECT_EQ(cells.cell(1, 3), " 101  30/30");
+        EXPECT_EQ(cells.cell(4, 1), " GS1");
+        EXPECT_EQ(marks(form.matrix, 3) + marks(form.matrix, 4) + marks(form.matrix, 5), "XX-XX-");
+        EXPECT_TRUE(form.noResultsPanel->isHidden());
+        return TPlanForm::kResultClose;
+    });
+    EXPECT_EQ(PlanViewSettings, "ACI");
+    EXPECT_EQ(db.getIniValue(user, "PlanView"), "ACI");
+
+    run([&](TPlanForm& form) {
+        form.SortClick(TPlanSort::DoorName);
+        EXPECT_GE(form.matrix.column[pcDoor], 0) << "the door-name sort shows the door column";
+        return TPlanForm::kResultClose;
+    });
+    EXPECT_EQ(db.getIniValue(user, "PlanView"), "ABCIK");
+    run([&](TPlanForm& form) {
+        EXPECT_TRUE(form.SortDoor1->isChecked()) << "the stored view brings the sort back";
+        form.SortClick(TPlanSort::RoomNr);
+        return TPlanForm::kResultClose;
+    });
+    EXPECT_EQ(db.getIniValue(user, "PlanView"), "ABCIM") << "the room-number sort is not stored";
+}
+
+TEST_F(PlanFormTest, GoToButtonsLeadToTheClickedKeyDoorOrCylinderAndTheSelectionStays)
+{
+    const std::int32_t key = run([&](TPlanForm& form) {
+        form.show();
+        // A click on the second key's name in the fixed rows selects its column; the first data row stays.
+        const QRect head = form.Grid->visualRect(form.Grid->model()->index(1, 5));
+        form.GridMouseDown(Qt::LeftButton, head.center().x(), head.center().y());
+        EXPECT_TRUE(form.GotoKeyBtn->isEnabled());
+        EXPECT_TRUE(form.GotoDoorBtn->isEnabled());
+        // A click on an info cell of the third row selects that row.
+        const QRect info = form.Grid->visualRect(form.Grid->model()->index(5, 0));
+        form.GridMouseDown(Qt::LeftButton, info.center().x(), info.center().y());
+        form.GotoKeyBtn->click();
+        return form.result();
+    });
+    EXPECT_EQ(key, gs2);
+    const std::int32_t door = run([&](TPlanForm& form) {
+        EXPECT_EQ(form.matrix.keyOfColumn(form.matrix.cells.col()), gs2) << "reopening restores the key column";
+        EXPECT_EQ(form.matrix.planRow(form.matrix.cells.row())->DoorId, f3Doors[2]) << "and the door row";
+        form.GotoDoorBtn->click();
+        return form.result();
+    });
+    EXPECT_EQ(door, f3Doors[2]);
+    EXPECT_EQ(run([](TPlanForm& form) {
+                  form.GotoCylBtn->click();
+                  return form.result();
+              }),
+              f3Cylinders[2]);
+}
+
+TEST_F(PlanFormTest, SearchesTellWhatTheyDidNotFindAndUnusedColumnsGo)
+{
+    run([&](TPlanForm& form) {
+        form.Mitschliessung1Click();
+        form.Zentralzylinder1Click();
+        EXPECT_EQ(form.matrix.keyColumnCount(), 2);
+        form.UnusedKeysCheck->click();
+        EXPECT_FALSE(form.UnusedKeysCheck->isChecked());
+        EXPECT_EQ(form.matrix.keyColumnCount(), 2) << "both keys have marks";
+        form.UnusedKeysCheck->click();
+        return TPlanForm::kResultClose;
+    });
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].text, PlanText(kTextNoCoLocking));
+    EXPECT_EQ(dialogs.requests()[1].text, PlanText(kTextNoCentralCylinder));
+}
+
+TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
+{
+    gUserAuth->SetAllLevels(UaYesAll);
+    setGridSpreadsheetWriter([](const TGridCells& cells, int col, int row, const std::string& file, int format) {
+        return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
+    });
+    run([&](TPlanForm& form) {
+        for (const char* name : {"plan.xlsx", "plan.csv"}) {
+            const std::string file = dir.path().string() + "/" + name;
+            setExportFileChooser([file](const std::string&) { return file; });
+            form.ExportBtnClick();
+            TReadExcel reader;
+            if (!reader.OpenFile(file)) {
+                ADD_FAILURE() << name;
+                continue;
+            }
+            const TGridCells& cells = form.Grid->cells();
+            for (int row = 0; row < cells.rowCount(); ++row)
+                for (int col = 0; col < cells.colCount(); ++col)
+                    EXPECT_EQ(reader.cellText(col, row), trimStr(cells.cell(col, row)))
+                        << name << " " << col << "/" << row;
+            EXPECT_EQ(reader.cellText(4, 1), "GS1");
+            EXPECT_EQ(reader.cellText(5, 3), "X");
+        }
+        return TPlanForm::kResultClose;
+    });
+    setExportFileChooser({});
+    setGridSpreadsheetWriter(nullptr);
+    gUserAuth->SetAllLevels(UaNo);
+}
+
+TEST_F(PlanFormTest, ASystemWithoutRecordsShowsTheNoticeAndNoError)
+{
+    const std::int32_t empty = KeySystemNumberOfName("Leer");
+    (void)BuildKeySystemLists();
+    run([&](TPlanForm& form) {
+        form.KeysystemCombo->setCurrentIndex(form.KeysystemCombo->findText("Leer"));
+        form.KeysystemComboChange();
+        EXPECT_FALSE(form.noResultsPanel->isHidden());
+        EXPECT_EQ(form.noResultsPanel->text().toStdString(), PlanText(kTextNoAssignments));
+        EXPECT_FALSE(form.GotoKeyBtn->isEnabled());
+        return TPlanForm::kResultClose;
+    });
+    EXPECT_GT(empty, 0);
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+TEST_F(PlanFormTest, MarksAreDarkGreenBlocksUnderRotatedKeyNames)
+{
+    QImage shot;
+    int markX = 0, markY = 0, emptyX = 0, emptyY = 0, headX = 0, headTop = 0, headBottom = 0;
+    run([&](TPlanForm& form) {
+        form.resize(700, 500);
+        form.show();
+        const QRect mark = form.Grid->visualRect(form.Grid->model()->index(3, 4));
+        const QRect empty = form.Grid->visualRect(form.Grid->model()->index(4, 4));
+        const QRect head = form.Grid->visualRect(form.Grid->model()->index(1, 4));
+        EXPECT_GT(head.height(), head.width()) << "the key-name row is as high as the rotated names";
+        shot = form.Grid->viewport()->grab().toImage();
+        markX = mark.center().x();
+        markY = mark.center().y();
+        emptyX = empty.center().x() + 3;
+        emptyY = empty.center().y();
+        headX = head.left();
+        headTop = head.top();
+        headBottom = head.bottom();
+        return TPlanForm::kResultClose;
+    });
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(markX, markY), QColor(0x00, 0x40, 0x00));
+    EXPECT_NE(shot.pixelColor(emptyX, emptyY), QColor(0x00, 0x40, 0x00));
+    // Some ink of the rotated name in the head cell (drawn in the text colour on the yellow or grey ground).
+    bool ink = false;
+    for (int y = headTop; y <= headBottom && !ink; ++y)
+        for (int x = headX; x < headX + 22 && !ink; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ink = c.lightness() < 100;
+        }
+    EXPECT_TRUE(ink);
+}
+
+} // namespace

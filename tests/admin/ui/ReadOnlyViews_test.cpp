@@ -1,0 +1,227 @@
+// The keys-and-holders frame, the relations window and the change-log window on the offscreen platform: the
+// go-to buttons, the export and its right, the relations collected once per opening, the header click, the
+// change log's month, filters, notices and the record it leads to.
+#include "admin/PlanFixture.h"
+
+#include "admin/KeysAndHoldersTableUnit.h"
+#include "admin/ui/ChangeLogForm.h"
+#include "admin/ui/KeysAndHoldersFrameUnit.h"
+#include "admin/ui/RelationsForm.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "shell/DesktopServices.h"
+#include "shell/ExcelUnit.h"
+#include "shell/FieldCatalogue.h"
+#include "shell/GridExport.h"
+#include "shell/TableUnit.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/GridExportDialog.h"
+#include "shell/ui/StringGrid.h"
+#include "shell/ui/TableGridUnit.h"
+#include "store/HolderLists.h"
+#include "store/StoreSession.h"
+#include "store/TimeBackUnit.h"
+#include "support/TestPaths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+using namespace plantest;
+
+class ReadOnlyViewsTest : public PlanFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlanFixture::SetUp();
+        setDialogHost(&dialogs);
+        gUserAuth->SetAllLevels(UaYesAll);
+        ASSERT_TRUE(
+            FieldCatalogue.loaded() ||
+            LoadFieldCatalogueFile(FieldCatalogue, std::string(CLAVORA_SOURCE_DIR) + "/data/System/Fields.csv", true));
+        setGridSpreadsheetWriter([](const TGridCells& cells, int col, int row, const std::string& file, int format) {
+            return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
+        });
+    }
+    void TearDown() override
+    {
+        setGridSpreadsheetWriter(nullptr);
+        setExportFileChooser({});
+        setKeysAndHoldersExportChooser({});
+        setRelationsFormRunner({});
+        setChangeLogRunner({});
+        setDialogHost(nullptr);
+        gUserAuth->SetAllLevels(UaNo);
+        delete relationsForm();
+        delete changeLogForm();
+        PlanFixture::TearDown();
+    }
+    void hold(std::int32_t k, std::int32_t holder)
+    {
+        auto list = LoadHoldersOf(k, 0, true);
+        auto h = std::make_unique<TOwnerInfo>();
+        h->item = k;
+        h->holderType = kHolderPerson;
+        h->holderId = holder;
+        h->quantity = "1";
+        h->date = "2024-01-01";
+        (void)list->add(std::move(h));
+        db.setField(k, "own", list->toText());
+    }
+    // The grid's texts as an export writes them: trimmed at both ends.
+    static void expectReadBack(const TGridCells& cells, int firstCol, int firstRow, const std::string& file)
+    {
+        TReadExcel reader;
+        ASSERT_TRUE(reader.OpenFile(file)) << file;
+        for (int row = firstRow; row < cells.rowCount(); ++row)
+            for (int col = firstCol; col < cells.colCount(); ++col)
+                EXPECT_EQ(reader.cellText(col - firstCol, row - firstRow), trimStr(cells.cell(col, row)))
+                    << file << " " << col << "/" << row;
+    }
+
+    TScriptedDialogHost dialogs;
+};
+
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersGoesToTheKeyOrPersonOfADataRowOnly)
+{
+    const std::int32_t k = key("K", 0, "2");
+    const std::int32_t p = named(kPerson, "Paula");
+    hold(k, p);
+    TKeysAndHoldersFrame frame(nullptr);
+    frame.RefreshKeysAndHolders();
+    ASSERT_NE(frame.Grid, nullptr);
+    EXPECT_EQ(frame.SysCombo->itemData(0).toLongLong(), keysandholders::kAllKeySystems);
+    EXPECT_EQ(frame.SysCombo->itemData(1).toLongLong(), 0) << "then the keys without locking system";
+    EXPECT_EQ(frame.DeptCombo->itemText(0).toStdString(), "alle Abteilungen");
+    frame.Grid->setRow(0);
+    frame.GotoPersonBtnClick();
+    EXPECT_EQ(frame.SelectedPersonId, 0) << "the heading row leads nowhere";
+    frame.Grid->setRow(1);
+    frame.GotoPersonBtnClick();
+    EXPECT_EQ(frame.SelectedPersonId, p);
+    frame.GotoKeyBtnClick();
+    EXPECT_EQ(frame.SelectedKeyId, k);
+
+    frame.HoldersOrder->setChecked(true);
+    EXPECT_EQ(frame.Grid->table()->row(1)->GetCellText(0), "Paula");
+}
+
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
+{
+    hold(key("K 1", 0, "2"), named(kPerson, "Paula"));
+    TKeysAndHoldersFrame frame(nullptr);
+    frame.RefreshKeysAndHolders();
+    std::vector<std::string> asked;
+    setKeysAndHoldersExportChooser([&](const std::string& proposed) {
+        asked.push_back(proposed);
+        return dir.path().string() + "/kh.xlsx";
+    });
+    gUserAuth->Levels[UserCanPrint] = UaNo;
+    frame.ExportBtnClick();
+    EXPECT_TRUE(asked.empty()) << "refused without the print right";
+    EXPECT_FALSE(dialogs.requests().empty());
+    gUserAuth->SetAllLevels(UaYesAll);
+    frame.ExportBtnClick();
+    ASSERT_EQ(asked.size(), 1u);
+    TReadExcel reader;
+    ASSERT_TRUE(reader.OpenFile(dir.path().string() + "/kh.xlsx"));
+    EXPECT_EQ(reader.cellText(0, 1), "K 1");
+    EXPECT_EQ(reader.cellText(9, 1), "Paula");
+}
+
+TEST_F(ReadOnlyViewsTest, RelationsAreCollectedOncePerOpeningAndExported)
+{
+    const std::int32_t k = key("K", 0, "2");
+    hold(k, named(kPerson, "Paula"));
+    db.link(k, door("Tor"), kKey, kDoor);
+    int runs = 0;
+    setRelationsFormRunner([&](TRelationsForm& form) {
+        ++runs;
+        form.StartBtnClick();
+        const int rows = form.Grid->cells().rowCount();
+        if (runs == 1) {
+            EXPECT_EQ(rows, 2);
+            key("Neu", 0, "2");
+            form.LeaderCombo->setCurrentIndex(relations::LeadDoors);
+            form.StartBtnClick();
+            EXPECT_EQ(form.Grid->cells().rowCount(), 2) << "a new lead lays out the relations collected before";
+            EXPECT_EQ(form.Grid->cells().cell(0, 0), " T\xC3\xBCr");
+            // A left click on the first column's header keeps the order.
+            const std::vector<std::string> before = form.Grid->cells().rowTexts(1);
+            form.GridMouseDown(Qt::LeftButton, 2, 2);
+            EXPECT_EQ(form.Grid->cells().rowTexts(1), before);
+            for (const char* name : {"r.xlsx", "r.csv"}) {
+                const std::string file = dir.path().string() + "/" + name;
+                setExportFileChooser([file](const std::string&) { return file; });
+                form.ExportBtnClick();
+                expectReadBack(form.Grid->cells(), 0, 0, file);
+            }
+        } else {
+            EXPECT_EQ(rows, 3) << "reopening reads the database again";
+        }
+        return 2;
+    });
+    ShowRelationsForm();
+    ShowRelationsForm();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
+{
+    const std::string travel = dir.path().string() + "/TimeTravel/";
+    const std::int32_t k = key("K", 0, "2");
+    db.flushCacheAndSaveDB();
+    auto owned = makeTimebackLog(travel);
+    TTimebackLog* log = owned.get();
+    db.attachChangeLog(std::move(owned));
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    db.setField(k, "n", "K2");
+    db.flushCacheAndSaveDB();
+
+    ShowChangeLogAll();
+    TChangeLogForm* form = changeLogForm();
+    form->timeTravelFolder = travel;
+    form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
+    setChangeLogRunner([&](TChangeLogForm& f) {
+        EXPECT_EQ(f.MonthLabel->text().toStdString(), "Monat 3/2024");
+        EXPECT_TRUE(f.noResultsPanel->isHidden());
+        EXPECT_TRUE(f.GotoBtn->isEnabled()) << "the one data row is selected";
+        EXPECT_TRUE(f.PrintBtn->isEnabled());
+        const std::string file = dir.path().string() + "/log.csv";
+        setExportFileChooser([file](const std::string&) { return file; });
+        f.ExportBtnClick();
+        expectReadBack(f.Grid->cells(), 1, 1, file);
+        return TChangeLogForm::kResultGoto;
+    });
+    EXPECT_EQ(RunChangeLogForm(), k);
+
+    // Another month: no snapshot gives the notice; a damaged one names the month.
+    setChangeLogRunner([&](TChangeLogForm& f) {
+        f.MonthUpDownClick(-1);
+        EXPECT_EQ(f.MonthLabel->text().toStdString(), "Monat 2/2024");
+        f.SeekBtnClick();
+        EXPECT_FALSE(f.noResultsPanel->isHidden());
+        EXPECT_EQ(f.noResultsPanel->text().toStdString(), changelog::ChangeLogText(changelog::kTextNoResults));
+        std::filesystem::create_directories(travel + "2024");
+        testsupport::writeFileBytes(travel + "2024/2024-02.cvd", "\x01\r\nLastID=2000000000\r\ni=1,c=4\r\n");
+        f.SeekBtnClick();
+        return TChangeLogForm::kResultClose;
+    });
+    EXPECT_EQ(RunChangeLogForm(), 0);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_NE(dialogs.last().text.find("2/2024"), std::string::npos) << dialogs.last().text;
+    EXPECT_EQ(form->model.monthDate, changelog::LastMomentOfMonth(2024, 2)) << "the month survives the closing";
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// The read-only views of the administration menu in the real program: started through its real start-up on the
+// demo client, driven by menu items and keys; the views' own windows are operated through their controls while
+// their modal loops run, only message boxes are scripted.
+#include "tests/app/ui/ProgramEnv.h"
+
+#include "admin/ui/ChangeLogForm.h"
+#include "admin/ui/KeysAndHoldersFrameUnit.h"
+#include "admin/ui/PlanForm.h"
+#include "admin/ui/RelationsForm.h"
+#include "foundation/MsgDlgUnit.h"
+#include "frames/ui/FrameKeysView.h"
+#include "frames/ui/FramePersonsView.h"
+#include "shell/LoginLogic.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
+#include "shell/ui/PageFrames.h"
+#include "shell/ui/StringGrid.h"
+#include "shell/ui/TableGridUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "shell/TableUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+class AdminViewsWiringTest : public ProgramEnv
+{
+protected:
+    void SetUp() override
+    {
+        ProgramEnv::SetUp();
+        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
+    }
+    void TearDown() override
+    {
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        if (gUserAuth)
+            gUserAuth->Reset();
+        resetSession();
+        ProgramEnv::TearDown();
+    }
+
+    void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
+    {
+        switches.push_back("multistart");
+        PgmParams() = TPgmParams(switches);
+        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (form) {
+                    form->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                    body(*form);
+                }
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+    }
+    static void menu(TClavoraForm& form, const char* item)
+    {
+        QAction* action = form.menus()->item(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+    static void logIn(TClavoraForm& form)
+    {
+        TFrameLogin& login = *LoginFrameOf(form);
+        login.LoginNameCombo->setEditText(QString());
+        login.LoginPWEd->setText(QString());
+        login.LoginOkBtn->click();
+    }
+    // Runs step once the modal window of that class is up (polled from the loop it runs).
+    template <class Window> static void whenShown(const std::function<void(Window&)>& step)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+            if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                step(*window);
+            }
+        });
+        poll->start(5);
+    }
+
+    TScriptedDialogHost dialogs;
+    std::vector<int> endCodes;
+};
+
+TEST_F(AdminViewsWiringTest, ThePlanLeadsToAKeyAndTheOtherViewsOpenFromTheMenus)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+
+        // F7: the plan of the first locking system; a click on a key's name, then "Schlüssel aufrufen".
+        std::int32_t picked = 0;
+        whenShown<TPlanForm>([&picked](TPlanForm& plan) {
+            // The demo keys open their doors directly: key columns, no cylinder rows.
+            EXPECT_GT(plan.matrix.keyColumnCount(), 0);
+            const int col = plan.matrix.infoCount + 1;
+            const QRect head = plan.Grid->visualRect(plan.Grid->model()->index(1, col));
+            plan.GridMouseDown(Qt::LeftButton, head.center().x(), head.center().y());
+            picked = plan.matrix.rememberedKey;
+            plan.GotoKeyBtn->click();
+        });
+        QTest::keyClick(&form, Qt::Key_F7);
+        ASSERT_NE(picked, 0);
+        EXPECT_EQ(pageCallbacks().currentPage(), pgKeys);
+        auto* keys = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(keys->currentKey(), picked);
+
+        // "Beziehungen ...": the relations listed.
+        int listed = 0;
+        whenShown<TRelationsForm>([&listed](TRelationsForm& relations) {
+            relations.StartBtn->click();
+            listed = relations.Grid->cells().rowCount() - 1;
+            relations.CloseBtn->click();
+        });
+        menu(form, "Relations1");
+        EXPECT_GT(listed, 0);
+
+        // "Schlüssel und Besitzer ..." of "Extrafenster": the holder of the first line is shown.
+        std::int32_t holder = 0;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, &holder, poll] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* frame =
+                top && top->modalLoopRunning() ? qobject_cast<TKeysAndHoldersFrame*>(top->content()) : nullptr;
+            if (!frame)
+                return;
+            poll->stop();
+            ASSERT_NE(frame->Grid, nullptr);
+            ASSERT_GT(frame->Grid->table()->count(), 1);
+            frame->Grid->setRow(1);
+            holder = static_cast<std::int32_t>(frame->Grid->table()->row(1)->Tag2);
+            frame->GotoPersonBtn->click();
+        });
+        poll->start(5);
+        menu(form, "ExportKeysAndHoldersExcel2");
+        delete poll;
+        ASSERT_NE(holder, 0);
+        EXPECT_EQ(pageCallbacks().currentPage(), pgPersons);
+
+        // "Detailliertes Bearbeitungsprotokoll ...": this month's changes, or the notice that there are none.
+        bool shown = false;
+        whenShown<TChangeLogForm>([&shown](TChangeLogForm& log) {
+            const bool rows = log.Grid->cells().object(0, 1) != 0;
+            shown = rows != !log.noResultsPanel->isHidden();
+            log.CloseBtn->click();
+        });
+        menu(form, "ChangeLog1");
+        EXPECT_TRUE(shown);
+        for (const TDialogRequest& request : dialogs.requests())
+            EXPECT_NE(request.kind, TMsgDlgType::Error) << request.text;
+    });
+}
+
+} // namespace
