@@ -81,6 +81,8 @@ void InstallDoorsPage()
 bool DoorsPageKey(int key, bool keyDown)
 {
     auto* page = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+    if (page && doorsPageHooks().floorPlanKey && doorsPageHooks().floorPlanKey(key, keyDown))
+        return true;
     return page && keyDown && page->HandlePageKey(key);
 }
 

@@ -620,9 +620,6 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ShowChangeLogAll", [](IAdminViews& s) { s.ShowChangeLogAll(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowKeysAndHolders", [](IAdminViews& s) { (void)s.ShowKeysAndHolders(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
-    serviceCall<IFloorplanView>("IFloorplanView::ShowFloorplan", [](IFloorplanView& s) { s.ShowFloorplan(true, 0); }),
-    serviceCall<IFloorplanView>("IFloorplanView::FloorplanPanelVisible",
-                                [](IFloorplanView& s) { (void)s.FloorplanPanelVisible(); }),
 };
 // The services the program's start-up installs.
 const std::pair<const char*, bool (*)()> kWired[] = {
@@ -635,6 +632,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
+    {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
 };
 
 TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)
