@@ -35,6 +35,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
@@ -520,7 +521,6 @@ bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor,
     EdPanel->setVisible(false);
     const std::string file = FloorplanPictureFileName(building, floor);
     bool result = true;
-    bool reached = false;
     if (file != Visual->Views.FileName() || Visual->Views.Count() == 0) {
         ResetPictureCache();
         CurrentBuilding = building;
@@ -545,13 +545,12 @@ bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor,
                 Image->setVisible(true);
                 Visual->Angle = 0;
                 Visual->Zoom = Visual->Props.StartZoom == 1 ? 50 : Visual->Props.StartZoom == 2 ? 25 : 100;
-                if (door == 0 || !SelectDoor(door))
-                    redraw();
+                // A new picture starts at its top; the door's symbol is then scrolled into view.
+                redraw();
                 ScrollBox->horizontalScrollBar()->setValue(0);
                 ScrollBox->verticalScrollBar()->setValue(0);
                 if (door != 0)
                     (void)SelectDoor(door);
-                reached = true;
             }
         }
     } else {
@@ -559,9 +558,7 @@ bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor,
         CurrentFloor = floor;
         if (door == 0 || !SelectDoor(door))
             redraw();
-        reached = true;
     }
-    (void)reached;
     openLinkedFile();
     return result;
 }
@@ -1340,6 +1337,9 @@ void ShowFloorplanForm(TFloorPlanFrame* frame)
     frame->ScreenPanel->setVisible(true);
     if (frame->HouseCombo->count() == 0)
         frame->fillHouseCombo();
+    // Maximised; the screen's size as well, for a desktop without a window manager to maximise it.
+    if (QScreen* screen = form->screen())
+        form->setGeometry(screen->availableGeometry());
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
     frame->setFocus();
     (void)form->exec();
