@@ -189,7 +189,8 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     FloorPlanFrame = new QFrame(this);
     FloorPlanFrame->setObjectName(QStringLiteral("FloorPlanFrame"));
     FloorPlanFrame->setVisible(false);
-    leftColumn()->addWidget(FloorPlanFrame);
+    // In the list's own row, so that the view takes the list's bounds while the list is hidden.
+    leftColumn()->insertWidget(leftColumn()->indexOf(ListingFrame) + 1, FloorPlanFrame, 1);
 
     DoorMatchingKeysPopup = new QMenu(this);
     DoorMatchingKeysPopup->setObjectName(QStringLiteral("DoorMatchingKeysPopup"));
