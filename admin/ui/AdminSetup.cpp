@@ -2,6 +2,7 @@
 
 #include "admin/ui/AdminViewSlots.h"
 #include "admin/ui/ReadOnlyViews.h"
+#include "admin/ui/FloorplanFrameUnit.h"
 #include "shell/FeatureServices.h"
 
 namespace
@@ -53,5 +54,6 @@ void InstallAdminViews()
 {
     static TAdminViews views;
     InstallReadOnlyViews(views.windows);
+    InstallFloorplanView();
     installService<IAdminViews>(&views);
 }

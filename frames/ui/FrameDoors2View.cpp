@@ -81,6 +81,8 @@ void InstallDoorsPage()
 bool DoorsPageKey(int key, bool keyDown)
 {
     auto* page = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+    if (page && doorsPageHooks().floorPlanKey && doorsPageHooks().floorPlanKey(key, keyDown))
+        return true;
     return page && keyDown && page->HandlePageKey(key);
 }
 
@@ -187,7 +189,8 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     FloorPlanFrame = new QFrame(this);
     FloorPlanFrame->setObjectName(QStringLiteral("FloorPlanFrame"));
     FloorPlanFrame->setVisible(false);
-    leftColumn()->addWidget(FloorPlanFrame);
+    // In the list's own row, so that the view takes the list's bounds while the list is hidden.
+    leftColumn()->insertWidget(leftColumn()->indexOf(ListingFrame) + 1, FloorPlanFrame, 1);
 
     DoorMatchingKeysPopup = new QMenu(this);
     DoorMatchingKeysPopup->setObjectName(QStringLiteral("DoorMatchingKeysPopup"));

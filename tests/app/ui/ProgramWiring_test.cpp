@@ -609,9 +609,6 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ShowRenameForm", [](IAdminViews& s) { (void)s.ShowRenameForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowSpecialFunctions", [](IAdminViews& s) { s.ShowSpecialFunctions(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
-    serviceCall<IFloorplanView>("IFloorplanView::ShowFloorplan", [](IFloorplanView& s) { s.ShowFloorplan(true, 0); }),
-    serviceCall<IFloorplanView>("IFloorplanView::FloorplanPanelVisible",
-                                [](IFloorplanView& s) { (void)s.FloorplanPanelVisible(); }),
 };
 // The services the program's start-up installs.
 const std::pair<const char*, bool (*)()> kWired[] = {
@@ -625,6 +622,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
     {"IImportViews::ExecuteImportForm", [] { return TableImportWindowInstalled(); }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
+    {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
 };
 
 TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)

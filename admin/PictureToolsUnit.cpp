@@ -1,0 +1,117 @@
+#include "admin/PictureToolsUnit.h"
+
+#include "foundation/InstanceTemp.h"
+#include "shell/PictureHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
+
+QImage NewFilledBitmap(int width, int height, std::uint32_t colour)
+{
+    QImage bitmap(std::max(0, width), std::max(0, height), QImage::Format_RGB888);
+    bitmap.fill(QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                       static_cast<int>((colour >> 16) & 0xFF)));
+    return bitmap;
+}
+
+QImage LoadPictureFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return {};
+    // The reader refuses a picture beyond its allocation limit instead of taking the memory.
+    QImageReader reader(QString::fromStdString(fileName));
+    reader.setAutoTransform(false);
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
+        return {};
+    return picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage ResizePercent(const QImage& picture, int percent)
+{
+    if (picture.isNull())
+        return {};
+    percent = std::clamp(percent, 1, 1000);
+    const int width = std::max(4, static_cast<int>(static_cast<std::int64_t>(picture.width()) * percent / 100));
+    const int height = std::max(4, static_cast<int>(static_cast<std::int64_t>(picture.height()) * percent / 100));
+    return picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage PictureToBitmap(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage bitmap(picture.size(), QImage::Format_RGB888);
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, picture);
+    return bitmap;
+}
+
+std::string MakeJpegFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return {};
+    const std::string extension =
+        QFileInfo(QString::fromStdString(fileName)).suffix().toLower().left(6).prepend('.').toStdString();
+    if (extension.starts_with(".jp")) {
+        QImage checked;
+        if (LoadJpegFileChecked(fileName, checked))
+            return fileName;
+    }
+    if (extension == ".wmf" || extension == ".emf")
+        return {};
+    const QImage picture = LoadPictureFile(fileName);
+    if (picture.isNull())
+        return {};
+    const std::string target = getTempFileName(".jpg");
+    if (target.empty())
+        return {};
+    QImageWriter writer(QString::fromStdString(target), "jpeg");
+    writer.setQuality(kFloorplanJpegQuality);
+    if (!writer.write(PictureToBitmap(picture))) {
+        QFile::remove(QString::fromStdString(target));
+        return {};
+    }
+    return target;
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& target)
+{
+    const QString to = QString::fromStdString(target);
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return false;
+    QFile from(QString::fromStdString(source));
+    if (!from.open(QIODevice::ReadOnly))
+        return false;
+    // QSaveFile writes beside the target and renames on commit; a failed write leaves the target untouched.
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    qint64 total = 0;
+    while (!from.atEnd()) {
+        const QByteArray block = from.read(1 << 20);
+        if (block.isEmpty() && from.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            return false;
+        }
+        total += block.size();
+    }
+    // A short write (a full disk, a size limit) is not always reported by the flush: the size on disk tells.
+    if (!out.flush() || out.size() != total) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}

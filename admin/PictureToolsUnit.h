@@ -1,0 +1,27 @@
+#pragma once
+// Small stateless routines on pictures for the floor plans: a filled bitmap, loading a picture file within the
+// reader's allocation limit, scaling by percent, flattening onto white, and turning any readable picture file into
+// a JPEG file. Metafiles (".wmf", ".emf") have no decoder here: they give no picture.
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+// A 24-bit picture of the size, filled with the Windows colour value ($00BBGGRR).
+QImage NewFilledBitmap(int width, int height, std::uint32_t colour);
+// The picture as 32 bits; null for an empty name, an unreadable file or one beyond the reader's allocation limit.
+QImage LoadPictureFile(const std::string& fileName);
+// A new picture of percent (1..1000) of the size, each side at least 4 pixels, smoothly resampled; null for none.
+QImage ResizePercent(const QImage& picture, int percent);
+// A copy with transparency flattened onto white (24-bit); null for none.
+QImage PictureToBitmap(const QImage& picture);
+// The file itself when it is a JPEG that passes the JFIF check; otherwise the picture converted into a new JPEG of
+// quality 95 in the instance's temporary folder (deleted with that folder at program end). Empty when the file
+// cannot be read or the JPEG cannot be written.
+std::string MakeJpegFile(const std::string& fileName);
+
+// Copies source over target through a temporary file beside the target and a rename, making the target's folder
+// when missing. On failure the target is as it was and no temporary file is left.
+bool CopyFileReplacing(const std::string& source, const std::string& target);
+
+inline constexpr int kFloorplanJpegQuality = 95;

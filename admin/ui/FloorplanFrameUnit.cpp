@@ -1,0 +1,1476 @@
+#include "admin/ui/FloorplanFrameUnit.h"
+
+#include "admin/PictureToolsUnit.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/WaitPanelUnit.h"
+#include "foundation/ui/FormTranslator.h"
+#include "shell/FeatureServices.h"
+#include "shell/ProgramFiles.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/KeyTypes.h"
+#include "store/KindWords.h"
+#include "store/MiniDBUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("FloorPlanFrame",
+                               {{1, "Kein gültiges JPG-Bild."},
+                                {2, "Eine externe Datei ist verknüpft."},
+                                {3, "Bitte wählen Sie ein Stockwerk."},
+                                {4, "Bitte wählen Sie ein Gebäude."},
+                                {5, "Möchten Sie diesen Grundriss und alle Türsymbole endgültig löschen?"},
+                                {6, "Möchten Sie das aktive Türsymbol löschen?"},
+                                {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."}});
+    return table;
+}
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString german(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+TFloorplanFileChooser& fileChooser()
+{
+    static TFloorplanFileChooser chooser;
+    return chooser;
+}
+
+TFloorplanPropsEditor& propsEditor()
+{
+    static TFloorplanPropsEditor editor;
+    return editor;
+}
+
+QPointer<TFloorPlanFrame>& theFrame()
+{
+    static QPointer<TFloorPlanFrame> frame;
+    return frame;
+}
+
+// "word|patterns|word|patterns" as the toolkit's filter.
+QString toolkitFilter(const std::string& filter)
+{
+    const QStringList parts = q(filter).split('|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return entries.join(";;");
+}
+
+bool chooseFile(const std::string& title, const std::string& filter, std::string& chosen)
+{
+    if (fileChooser())
+        return fileChooser()(title, filter, chosen);
+    const QString file = QFileDialog::getOpenFileName(ClavoraMainWindow(), q(title), {}, toolkitFilter(filter));
+    if (file.isEmpty())
+        return false;
+    chosen = file.toStdString();
+    return true;
+}
+
+QToolButton* arrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setFixedSize(20, 20);
+    return button;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text)
+{
+    auto* made = new QLabel(german(text), parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text)
+{
+    auto* made = new QPushButton(german(text), parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+QAction* action(QMenu* menu, const char* name, const char* text)
+{
+    QAction* made = menu->addAction(german(text));
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+TMiniDB* database()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+bool doorsRightDenied()
+{
+    return RightDenied(gUserAuth, UserCanEditDoors);
+}
+
+std::unique_ptr<IWaitPanel> waitOver(QWidget* parent)
+{
+    (void)parent;
+    return openWaitPanel({});
+}
+
+QString colourName(std::uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF))
+        .name();
+}
+
+} // namespace
+
+std::string FloorPlanFrameText(int n)
+{
+    std::string text = texts().text(n);
+    for (std::size_t at = text.find("#13#"); at != std::string::npos; at = text.find("#13#", at))
+        text.replace(at, 4, "\r");
+    return text;
+}
+
+TFloorplanDoorsPage& floorplanDoorsPage()
+{
+    static TFloorplanDoorsPage page;
+    return page;
+}
+
+void setFloorplanFileChooser(TFloorplanFileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+void setFloorplanPropsEditor(TFloorplanPropsEditor editor)
+{
+    propsEditor() = std::move(editor);
+}
+
+// ---- the frame ----
+
+TFloorPlanFrame::TFloorPlanFrame(QWidget* owner) : QFrame(owner), Visual(std::make_unique<TVisualFloorplan>())
+{
+    setObjectName(QStringLiteral("FloorPlanFrame1"));
+    setFocusPolicy(Qt::StrongFocus);
+    NewSymbol.Size = 40;
+    NewSymbol.Rotation = 2;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QFrame(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto* top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(4, 2, 4, 2);
+    TitleLabel = label(TopPanel, "TitleLabel", "Grundriss");
+    QFont bold = TitleLabel->font();
+    bold.setBold(true);
+    TitleLabel->setFont(bold);
+    FullScreenBtn = button(TopPanel, "FullScreenBtn", "Vollbild");
+    FullScreenBtn->setToolTip(QStringLiteral("[F8]"));
+    FileBtn = button(TopPanel, "FileBtn", "Datei");
+    CloseBtn = button(TopPanel, "CloseBtn", "Schließen");
+    CloseBtn->setToolTip(QStringLiteral("[ESC]"));
+    FileMenu = new QMenu(this);
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    AddPlan1 = action(FileMenu, "AddPlan1", "Grundriss hinzufügen/ändern ...");
+    DelPlan1 = action(FileMenu, "DelPlan1", "Grundriss entfernen");
+    FileMenu->addSeparator();
+    AddLink1 = action(FileMenu, "AddLink1", "Verknüpfung zu externer Datei einrichten ...");
+    DelLink1 = action(FileMenu, "DelLink1", "Verknüpfung entfernen");
+    FileBtn->setMenu(FileMenu);
+    top->addWidget(TitleLabel);
+    top->addStretch(1);
+    top->addWidget(FullScreenBtn);
+    top->addWidget(FileBtn);
+    top->addWidget(CloseBtn);
+    layout->addWidget(TopPanel);
+
+    ScreenPanel = new QFrame(this);
+    ScreenPanel->setObjectName(QStringLiteral("ScreenPanel"));
+    auto* screen = new QHBoxLayout(ScreenPanel);
+    screen->setContentsMargins(4, 2, 4, 2);
+    HouseCombo = new QComboBox(ScreenPanel);
+    HouseCombo->setObjectName(QStringLiteral("HouseCombo"));
+    HouseCombo->setMinimumWidth(180);
+    FloorCombo = new QComboBox(ScreenPanel);
+    FloorCombo->setObjectName(QStringLiteral("FloorCombo"));
+    FloorCombo->setMinimumWidth(100);
+    ZoomLabel = label(ScreenPanel, "ZoomLabel", "100%");
+    ScreenZoomUp = arrowButton(ScreenPanel, "ScreenZoomUp", Qt::UpArrow);
+    ScreenZoomDown = arrowButton(ScreenPanel, "ScreenZoomDown", Qt::DownArrow);
+    AngleLabel = label(ScreenPanel, "AngleLabel", "0°");
+    ScreenRotateUp = arrowButton(ScreenPanel, "ScreenRotateUp", Qt::UpArrow);
+    ScreenRotateDown = arrowButton(ScreenPanel, "ScreenRotateDown", Qt::DownArrow);
+    screen->addWidget(HouseCombo);
+    screen->addWidget(FloorCombo);
+    screen->addSpacing(12);
+    screen->addWidget(label(ScreenPanel, "ZoomCaption", "Zoom:"));
+    screen->addWidget(ZoomLabel);
+    screen->addWidget(ScreenZoomUp);
+    screen->addWidget(ScreenZoomDown);
+    screen->addSpacing(12);
+    screen->addWidget(label(ScreenPanel, "AngleCaption", "Drehung:"));
+    screen->addWidget(AngleLabel);
+    screen->addWidget(ScreenRotateUp);
+    screen->addWidget(ScreenRotateDown);
+    screen->addStretch(1);
+    ScreenPanel->setVisible(false);
+    layout->addWidget(ScreenPanel);
+
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setAlignment(Qt::AlignCenter); // a picture smaller than the view is centred
+    ScrollBox->setWidgetResizable(false);
+    Image = new QLabel;
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setCursor(Qt::OpenHandCursor);
+    Image->setMouseTracking(true);
+    Image->installEventFilter(this);
+    Image->setContextMenuPolicy(Qt::CustomContextMenu);
+    ScrollBox->setWidget(Image);
+    Image->setVisible(false);
+    layout->addWidget(ScrollBox, 1);
+
+    ImagePopup = new QMenu(this);
+    ImagePopup->setObjectName(QStringLiteral("ImagePopup"));
+    ZoomIn1 = action(ImagePopup, "ZoomIn1", "Zoom +");
+    ZoomOut1 = action(ImagePopup, "ZoomOut1", "Zoom -");
+    Rotate90r1 = action(ImagePopup, "Rotate90r1", "Drehung 90° rechts");
+    Rotate90ccw1 = action(ImagePopup, "Rotate90ccw1", "Drehung 90° links");
+    ImagePopup->addSeparator();
+    InsertDoorSymbol1 = action(ImagePopup, "InsertDoorSymbol1", "Tür-Symbol einfügen ...");
+    EditDoorSymbol1 = action(ImagePopup, "EditDoorSymbol1", "Tür-Symbol bearbeiten ...");
+    DeleteDoorSymbol1 = action(ImagePopup, "DeleteDoorSymbol1", "Tür-Symbol entfernen");
+    ImagePopup->addSeparator();
+    FloorplanProps1 = action(ImagePopup, "FloorplanProps1", "Grundriss Eigenschaften ...");
+
+    InfoPanel = new QFrame(ScrollBox);
+    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    InfoPanel->setFrameShape(QFrame::StyledPanel);
+    auto* info = new QVBoxLayout(InfoPanel);
+    for (std::size_t i = 0; i < InfoLabels.size(); ++i) {
+        InfoLabels[i] = new QLabel(InfoPanel);
+        InfoLabels[i]->setObjectName(QStringLiteral("Info%1").arg(i + 1));
+        InfoLabels[i]->setAlignment(Qt::AlignCenter);
+        info->addWidget(InfoLabels[i]);
+    }
+
+    EdPanel = new QFrame(Image);
+    EdPanel->setObjectName(QStringLiteral("EdPanel"));
+    EdPanel->setFrameShape(QFrame::Panel);
+    EdPanel->setFrameShadow(QFrame::Raised);
+    EdPanel->setAutoFillBackground(true);
+    auto* ed = new QVBoxLayout(EdPanel);
+    ed->setContentsMargins(6, 6, 6, 6);
+    const auto row = [&](const char* name, const char* caption) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(label(EdPanel, name, caption));
+        line->addStretch(1);
+        ed->addLayout(line);
+        return line;
+    };
+    SizeUp = arrowButton(EdPanel, "SizeUp", Qt::UpArrow);
+    SizeDown = arrowButton(EdPanel, "SizeDown", Qt::DownArrow);
+    row("SizeLabel", "Größe")->addWidget(SizeDown), ed->itemAt(ed->count() - 1)->layout()->addWidget(SizeUp);
+    PosLeft = arrowButton(EdPanel, "PosLeft", Qt::LeftArrow);
+    PosRight = arrowButton(EdPanel, "PosRight", Qt::RightArrow);
+    PosUp = arrowButton(EdPanel, "PosUp", Qt::UpArrow);
+    PosDown = arrowButton(EdPanel, "PosDown", Qt::DownArrow);
+    QHBoxLayout* posRow = row("PosLabel", "Position");
+    for (QToolButton* b : {PosLeft, PosRight, PosUp, PosDown})
+        posRow->addWidget(b);
+    RotateLeft = arrowButton(EdPanel, "RotateLeft", Qt::LeftArrow);
+    RotateRight = arrowButton(EdPanel, "RotateRight", Qt::RightArrow);
+    QHBoxLayout* rotRow = row("RotLabel", "Drehung");
+    rotRow->addWidget(RotateLeft);
+    rotRow->addWidget(RotateRight);
+    QHBoxLayout* doorRow = row("DoorLabel", "Tür:");
+    DoorEd = new QLineEdit(EdPanel);
+    DoorEd->setObjectName(QStringLiteral("DoorEd"));
+    DoorEd->setReadOnly(true);
+    SelectDoorBtn = button(EdPanel, "SelectDoorBtn", "...");
+    SelectDoorBtn->setToolTip(german("Tür auswählen"));
+    SelectDoorBtn->setFixedWidth(28);
+    doorRow->addWidget(DoorEd);
+    doorRow->addWidget(SelectDoorBtn);
+    QHBoxLayout* hintRow = row("HintLabel", "Hinweis:");
+    HintEd = new QLineEdit(EdPanel);
+    HintEd->setObjectName(QStringLiteral("HintEd"));
+    hintRow->addWidget(HintEd);
+    auto* buttons = new QHBoxLayout;
+    EdSaveBtn = button(EdPanel, "EdSaveBtn", "Übernehmen");
+    EdCancelBtn = button(EdPanel, "EdCancelBtn", "Abbrechen");
+    buttons->addWidget(EdSaveBtn);
+    buttons->addWidget(EdCancelBtn);
+    ed->addLayout(buttons);
+    EdPanel->setVisible(false);
+
+    HintPanel = new QFrame(Image);
+    HintPanel->setObjectName(QStringLiteral("HintPanel"));
+    HintPanel->setFrameShape(QFrame::Box);
+    HintPanel->setAutoFillBackground(true);
+    QPalette hintLook = HintPanel->palette();
+    hintLook.setColor(QPalette::Window, QColor(255, 255, 225));
+    HintPanel->setPalette(hintLook);
+    for (std::size_t i = 0; i < HintLabels.size(); ++i) {
+        HintLabels[i] = new QLabel(HintPanel);
+        HintLabels[i]->setObjectName(QStringLiteral("HintLabel%1").arg(i + 1));
+        HintLabels[i]->setGeometry(10, 4 + static_cast<int>(i) * 16, 300, 16);
+    }
+    HintPanel->installEventFilter(this);
+    HintPanel->setVisible(false);
+
+    connect(FullScreenBtn, &QPushButton::clicked, this, [this] { FullScreenBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    connect(AddPlan1, &QAction::triggered, this, [this] { AddPlan1Click(); });
+    connect(DelPlan1, &QAction::triggered, this, [this] { DelPlan1Click(); });
+    connect(AddLink1, &QAction::triggered, this, [this] { AddLink1Click(); });
+    connect(DelLink1, &QAction::triggered, this, [this] { DelLink1Click(); });
+    connect(ZoomIn1, &QAction::triggered, this, [this] { ZoomIn1Click(); });
+    connect(ZoomOut1, &QAction::triggered, this, [this] { ZoomOut1Click(); });
+    connect(Rotate90r1, &QAction::triggered, this, [this] { Rotate90r1Click(); });
+    connect(Rotate90ccw1, &QAction::triggered, this, [this] { Rotate90ccw1Click(); });
+    connect(InsertDoorSymbol1, &QAction::triggered, this, [this] { InsertDoorSymbol1Click(); });
+    connect(EditDoorSymbol1, &QAction::triggered, this, [this] { EditDoorSymbol1Click(); });
+    connect(DeleteDoorSymbol1, &QAction::triggered, this, [this] { DeleteDoorSymbol1Click(); });
+    connect(FloorplanProps1, &QAction::triggered, this, [this] { FloorplanProps1Click(); });
+    connect(Image, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ImagePopupPopup(at);
+        ImagePopup->popup(Image->mapToGlobal(at));
+    });
+    connect(SizeUp, &QToolButton::clicked, this, [this] { SizeUpDownClick(true); });
+    connect(SizeDown, &QToolButton::clicked, this, [this] { SizeUpDownClick(false); });
+    connect(PosLeft, &QToolButton::clicked, this, [this] { PosLeftRightClick(false); });
+    connect(PosRight, &QToolButton::clicked, this, [this] { PosLeftRightClick(true); });
+    connect(PosUp, &QToolButton::clicked, this, [this] { PosUpDownClick(true); });
+    connect(PosDown, &QToolButton::clicked, this, [this] { PosUpDownClick(false); });
+    connect(RotateLeft, &QToolButton::clicked, this, [this] { RotateUpDownClick(false); });
+    connect(RotateRight, &QToolButton::clicked, this, [this] { RotateUpDownClick(true); });
+    connect(SelectDoorBtn, &QPushButton::clicked, this, [this] { SelectDoorBtnClick(); });
+    connect(EdSaveBtn, &QPushButton::clicked, this, [this] { EdSaveBtnClick(); });
+    connect(EdCancelBtn, &QPushButton::clicked, this, [this] { EdCancelBtnClick(); });
+    connect(ScreenZoomUp, &QToolButton::clicked, this, [this] { ZoomIn1Click(); });
+    connect(ScreenZoomDown, &QToolButton::clicked, this, [this] { ZoomOut1Click(); });
+    connect(ScreenRotateUp, &QToolButton::clicked, this, [this] { Rotate90r1Click(); });
+    connect(ScreenRotateDown, &QToolButton::clicked, this, [this] { Rotate90ccw1Click(); });
+    connect(HouseCombo, &QComboBox::activated, this, [this] { HouseComboSelect(); });
+    connect(FloorCombo, &QComboBox::activated, this, [this] { FloorComboSelect(); });
+
+    lngRegisterForm(this);
+    showNoPlan(FloorPlanFrameText(4));
+}
+
+TFloorPlanFrame::~TFloorPlanFrame()
+{
+    lngUnregisterForm(this);
+}
+
+bool TFloorPlanFrame::Embedded() const
+{
+    return Form.isNull();
+}
+
+bool TFloorPlanFrame::PlanShown() const
+{
+    return Image->isVisible() || !Image->isHidden();
+}
+
+int TFloorPlanFrame::zoom() const
+{
+    return Visual->Zoom;
+}
+
+int TFloorPlanFrame::angle() const
+{
+    return Visual->Angle;
+}
+
+QString TFloorPlanFrame::infoText(int line) const
+{
+    return InfoLabels[static_cast<std::size_t>(line)]->text();
+}
+
+QPoint TFloorPlanFrame::editorShownAt() const
+{
+    return EdPanel->pos();
+}
+
+void TFloorPlanFrame::ResetPictureCache()
+{
+    Visual = std::make_unique<TVisualFloorplan>();
+}
+
+void TFloorPlanFrame::showNoPlan(const std::string& text)
+{
+    hideHint();
+    EdPanel->setVisible(false);
+    Image->setVisible(false);
+    std::string first = text.empty() ? lngNumberedText(3) : text;
+    for (std::size_t at = first.find("#13#"); at != std::string::npos; at = first.find("#13#", at))
+        first.replace(at, 4, "\r");
+    std::string second;
+    for (const char breakChar : {'\r', '\n'})
+        if (const std::size_t at = first.find(breakChar); at != std::string::npos) {
+            second = first.substr(at + 1);
+            first.resize(at);
+            if (!second.empty() && second.front() == '\n')
+                second.erase(0, 1);
+        }
+    InfoLabels[0]->setText(q(first));
+    InfoLabels[1]->setText(q(second));
+    InfoLabels[2]->clear();
+    InfoPanel->adjustSize();
+    InfoPanel->setVisible(true);
+    InfoPanel->raise();
+    InfoPanel->move(std::max(0, (ScrollBox->width() - InfoPanel->width()) / 2),
+                    std::max(0, (ScrollBox->height() - InfoPanel->height()) / 2));
+}
+
+void TFloorPlanFrame::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    InfoPanel->move(std::max(0, (ScrollBox->width() - InfoPanel->width()) / 2),
+                    std::max(0, (ScrollBox->height() - InfoPanel->height()) / 2));
+}
+
+void TFloorPlanFrame::fillHouseCombo()
+{
+    HouseCombo->clear();
+    TMiniDB* db = database();
+    if (!db)
+        return;
+    TItemList ids;
+    (void)db->listActiveIdsOfClass(kPlanBuildingKind, ids);
+    std::vector<std::pair<std::string, std::int32_t>> buildings;
+    for (const TItemValue id : ids)
+        buildings.emplace_back(db->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
+    std::sort(buildings.begin(), buildings.end());
+    for (const auto& [name, id] : buildings)
+        HouseCombo->addItem(q(name), id);
+    HouseCombo->setCurrentIndex(HouseCombo->findData(CurrentBuilding));
+}
+
+void TFloorPlanFrame::fillFloorCombo(std::int32_t building, const std::string& keep)
+{
+    FloorCombo->clear();
+    TMiniDB* db = database();
+    if (!db || building == 0)
+        return;
+    TItemList doors;
+    db->getLinks(building, kPlanDoorKind, doors);
+    std::set<std::string> floors;
+    for (const TItemValue door : doors)
+        if (db->isActive(static_cast<std::int32_t>(door)))
+            if (std::string floor = db->getField(static_cast<std::int32_t>(door), "flr"); !floor.empty())
+                floors.insert(floor);
+    for (const std::string& floor : floors)
+        FloorCombo->addItem(q(floor));
+    FloorCombo->setCurrentIndex(FloorCombo->findText(q(keep)));
+}
+
+bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor, std::int32_t door, QWidget* waitParent)
+{
+    hideHint();
+    EdPanel->setVisible(false);
+    const std::string file = FloorplanPictureFileName(building, floor);
+    bool result = true;
+    if (file != Visual->Views.FileName() || Visual->Views.Count() == 0) {
+        ResetPictureCache();
+        CurrentBuilding = building;
+        CurrentFloor = floor;
+        fillHouseCombo();
+        fillFloorCombo(building, floor);
+        Visual->FloorplanId = FindFloorplanRecord(building, floor);
+        if (building == 0) {
+            showNoPlan(FloorPlanFrameText(4));
+        } else if (!QFileInfo(q(file)).isFile()) {
+            showNoPlan({});
+        } else {
+            Image->setVisible(false);
+            auto wait = waitOver(waitParent);
+            applyProps(false);
+            if (!Visual->Views.LoadSource(file)) {
+                wait.reset();
+                showNoPlan(FloorPlanFrameText(1));
+                result = false;
+            } else {
+                InfoPanel->setVisible(false);
+                Image->setVisible(true);
+                Visual->Angle = 0;
+                Visual->Zoom = Visual->Props.StartZoom == 1 ? 50 : Visual->Props.StartZoom == 2 ? 25 : 100;
+                // A new picture starts at its top; the door's symbol is then scrolled into view.
+                redraw();
+                ScrollBox->horizontalScrollBar()->setValue(0);
+                ScrollBox->verticalScrollBar()->setValue(0);
+                if (door != 0)
+                    (void)SelectDoor(door);
+            }
+        }
+    } else {
+        CurrentBuilding = building;
+        CurrentFloor = floor;
+        if (door == 0 || !SelectDoor(door))
+            redraw();
+    }
+    openLinkedFile();
+    return result;
+}
+
+void TFloorPlanFrame::openLinkedFile()
+{
+    const std::string linked = FloorplanLinkedFile(CurrentBuilding, CurrentFloor);
+    if (linked.empty() || !QFileInfo(q(linked)).isFile())
+        return;
+    // The path comes from the shared database: it is opened only as a document, never run.
+    if (OpenFloorplanDocument(linked))
+        InfoLabels[2]->setText(q(FloorPlanFrameText(2)));
+    else
+        InfoLabels[2]->setText(q(FloorPlanFrameText(7)));
+}
+
+bool TFloorPlanFrame::SelectDoor(std::int32_t door)
+{
+    TMiniDB* db = database();
+    if (!db || door == 0 || Visual->FloorplanId == 0)
+        return false;
+    for (const std::int32_t symbol : DoorSymbolsOf(Visual->FloorplanId)) {
+        if (db->firstLink(symbol, kPlanDoorKind) != door)
+            continue;
+        TDoorCoord coord;
+        if (!ReadDoorCoord(symbol, coord))
+            continue;
+        Visual->SelectedSymbol = symbol;
+        Visual->SelectedCoord = coord;
+        redraw();
+        QPoint shown(coord.X, coord.Y);
+        Visual->PictureToScreen(0, shown);
+        scrollToDisplayed(shown);
+        return true;
+    }
+    return false;
+}
+
+void TFloorPlanFrame::scrollToDisplayed(QPoint displayed)
+{
+    ScrollBox->ensureVisible(displayed.x(), displayed.y(), ScrollBox->viewport()->width() / 3,
+                             ScrollBox->viewport()->height() / 3);
+}
+
+void TFloorPlanFrame::redraw(bool withWait)
+{
+    std::unique_ptr<IWaitPanel> wait;
+    if (withWait)
+        wait = waitOver(this);
+    TPictureView* view = Visual->Render();
+    if (!view) {
+        Image->clear();
+        return;
+    }
+    Image->setPixmap(QPixmap::fromImage(view->Bitmap));
+    Image->resize(view->Bitmap.size());
+    ZoomLabel->setText(QString::number(Visual->Zoom) + "%");
+    AngleLabel->setText(QString::number(Visual->Angle) + QString::fromUtf8("°"));
+}
+
+QSize TFloorPlanFrame::shownSize() const
+{
+    return Image->size();
+}
+
+QPoint TFloorPlanFrame::toSource(QPoint displayed) const
+{
+    Visual->ScreenToPicture(shownSize().width(), shownSize().height(), -1, displayed);
+    return displayed;
+}
+
+QPoint TFloorPlanFrame::centreInSource() const
+{
+    // The picture moves inside the viewport as it scrolls; its point under the viewport's centre.
+    const QPoint centre(ScrollBox->viewport()->width() / 2, ScrollBox->viewport()->height() / 2);
+    return toSource(centre - Image->pos());
+}
+
+void TFloorPlanFrame::centreOn(QPoint source)
+{
+    Visual->PictureToScreen(0, source);
+    ScrollBox->horizontalScrollBar()->setValue(source.x() - ScrollBox->viewport()->width() / 2);
+    ScrollBox->verticalScrollBar()->setValue(source.y() - ScrollBox->viewport()->height() / 2);
+}
+
+void TFloorPlanFrame::applyZoom(int zoom, bool grew)
+{
+    Visual->Zoom = static_cast<std::uint16_t>(zoom);
+    redraw(true);
+    if (EdPanel->isVisible()) {
+        placeEditor();
+        if (grew)
+            ScrollBox->ensureWidgetVisible(EdPanel);
+    }
+    placeHint();
+}
+
+void TFloorPlanFrame::ZoomIn1Click()
+{
+    if (Visual->Zoom >= 200 || !PlanShown())
+        return;
+    const QPoint centre = centreInSource();
+    const int zoom = Visual->Zoom < 25 ? 25 : Visual->Zoom < 50 ? 50 : Visual->Zoom + 50;
+    applyZoom(zoom, true);
+    centreOn(centre);
+}
+
+void TFloorPlanFrame::ZoomOut1Click()
+{
+    if (Visual->Zoom <= 12 || !PlanShown())
+        return;
+    const QPoint centre = centreInSource();
+    const int zoom = Visual->Zoom <= 25 ? 12 : Visual->Zoom <= 50 ? 25 : Visual->Zoom - 50;
+    applyZoom(zoom, false);
+    centreOn(centre);
+}
+
+void TFloorPlanFrame::Rotate90r1Click()
+{
+    if (!PlanShown())
+        return;
+    const int angle = Visual->Angle == 90 || Visual->Angle == 180 || Visual->Angle == 270 ? Visual->Angle : 0;
+    const int zoom = std::max<int>(1, Visual->Zoom);
+    const int h = shownSize().height() * 100 / zoom;
+    EditorPos = QPoint(h - EditorPos.y(), EditorPos.x());
+    HintCoord = QPoint(h - HintCoord.y(), HintCoord.x());
+    Visual->Angle = static_cast<std::uint16_t>((angle + 90) % 360);
+    redraw(true);
+    placeEditor();
+    placeHint();
+    if (EdPanel->isVisible())
+        ScrollBox->ensureWidgetVisible(EdPanel);
+    else if (HintPanel->isVisible())
+        ScrollBox->ensureWidgetVisible(HintPanel);
+}
+
+void TFloorPlanFrame::Rotate90ccw1Click()
+{
+    if (!PlanShown())
+        return;
+    const int angle = Visual->Angle == 90 || Visual->Angle == 180 || Visual->Angle == 270 ? Visual->Angle : 0;
+    const int zoom = std::max<int>(1, Visual->Zoom);
+    const int w = shownSize().width() * 100 / zoom;
+    EditorPos = QPoint(EditorPos.y(), w - EditorPos.x());
+    HintCoord = QPoint(HintCoord.y(), w - HintCoord.x());
+    Visual->Angle = static_cast<std::uint16_t>(angle == 0 ? 270 : angle - 90);
+    redraw(true);
+    placeEditor();
+    placeHint();
+    if (EdPanel->isVisible())
+        ScrollBox->ensureWidgetVisible(EdPanel);
+    else if (HintPanel->isVisible())
+        ScrollBox->ensureWidgetVisible(HintPanel);
+}
+
+void TFloorPlanFrame::placeEditor()
+{
+    // The panel is a child of the picture, so the scroll positions need no subtracting.
+    EdPanel->adjustSize();
+    EdPanel->move(EditorPos.x() * Visual->Zoom / 100, EditorPos.y() * Visual->Zoom / 100);
+}
+
+void TFloorPlanFrame::placeHint()
+{
+    HintPanel->move(HintCoord.x() * Visual->Zoom / 100, HintCoord.y() * Visual->Zoom / 100);
+}
+
+void TFloorPlanFrame::hideHint()
+{
+    HintPanel->setVisible(false);
+}
+
+void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
+{
+    const QPoint source = toSource(displayed);
+    const std::int32_t symbol = DoorSymbolAt(Visual->FloorplanId, source.x(), source.y());
+    if (symbol == 0 || symbol == HintSymbol)
+        return;
+    TMiniDB* db = database();
+    TDoorCoord coord;
+    if (!db || !ReadDoorCoord(symbol, coord))
+        return;
+    QPoint at(coord.X, coord.Y);
+    Visual->PictureToScreen(100, at);
+    HintCoord = at;
+    HintSymbol = symbol;
+    std::vector<std::string> lines;
+    if (!coord.Hint.empty())
+        lines.push_back(coord.Hint);
+    if (coord.DoorId != 0) {
+        lines.push_back(db->getDisplayName(coord.DoorId));
+        if (const std::int32_t cylinder = db->firstLink(coord.DoorId, 6); cylinder != 0)
+            lines.push_back(ItemKindWord(6, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
+                            db->getDisplayName(db->getKeySystemInt(cylinder)) + ")");
+        if (const auto keys = KeysOpeningItem(coord.DoorId, true, false); keys && keys->count() > 0) {
+            std::string names;
+            for (const TItemValue key : *keys) {
+                if (!names.empty())
+                    names += ", ";
+                names += db->getDisplayName(static_cast<std::int32_t>(key));
+            }
+            lines.push_back(ItemKindWord(4, true).Text + ": " + names);
+        }
+    }
+    if (lines.empty()) {
+        hideHint();
+        return;
+    }
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (std::size_t i = 0; i < HintLabels.size(); ++i) {
+        const QString text = i < lines.size() ? q(lines[i]) : QString();
+        HintLabels[i]->setText(text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    const int shown = static_cast<int>(std::min<std::size_t>(lines.size(), 4));
+    HintPanel->resize(std::min(widest, 300) + 20, 25 + (shown - 1) * 16);
+    HintCoord += QPoint(10, 10);
+    placeHint();
+    HintPanel->setVisible(true);
+    HintPanel->raise();
+}
+
+void TFloorPlanFrame::selectSymbol(std::int32_t symbol)
+{
+    TDoorCoord coord;
+    if (!ReadDoorCoord(symbol, coord))
+        return;
+    if (coord.DoorId == 0) {
+        IPageView* doors = PageFrame(pgDoors);
+        if (Embedded() && doors && doors->editing())
+            return;
+        if (doors && !doors->editing())
+            doors->clear();
+    } else if (!ShowItemInItsPage(coord.DoorId, false) && Embedded()) {
+        return;
+    }
+    Visual->SelectedSymbol = symbol;
+    Visual->SelectedCoord = coord;
+    redraw();
+}
+
+void TFloorPlanFrame::ImageClick(QPoint displayed)
+{
+    if (EdPanel->isVisible())
+        return;
+    setFocus();
+    const QPoint source = toSource(displayed);
+    const std::int32_t symbol = DoorSymbolAt(Visual->FloorplanId, source.x(), source.y());
+    if (symbol != 0)
+        selectSymbol(symbol);
+}
+
+void TFloorPlanFrame::ImagePopupPopup(QPoint displayed)
+{
+    hideHint();
+    m_popupPoint = displayed;
+    const QPoint source = toSource(displayed);
+    NewSymbol.X = source.x();
+    NewSymbol.Y = source.y();
+    const std::int32_t under = DoorSymbolAt(Visual->FloorplanId, source.x(), source.y());
+    if (under != 0 && under != Visual->SelectedSymbol)
+        selectSymbol(under);
+    const bool free = under == 0;
+    Rotate90r1->setEnabled(free);
+    Rotate90ccw1->setEnabled(free);
+    FloorplanProps1->setEnabled(free);
+    InsertDoorSymbol1->setEnabled(free && !EdPanel->isVisible());
+    const bool selected = under != 0 && under == Visual->SelectedSymbol && !EdPanel->isVisible();
+    EditDoorSymbol1->setEnabled(selected);
+    DeleteDoorSymbol1->setEnabled(selected);
+}
+
+void TFloorPlanFrame::InsertDoorSymbol1Click()
+{
+    if (!PlanShown() || RightDenied(gUserAuth, UserCanEditDoors))
+        return;
+    if (Visual->FloorplanId == 0) {
+        Visual->FloorplanId = NewFloorplanRecord(CurrentBuilding, CurrentFloor, Visual->Views.FileName());
+        if (Visual->FloorplanId == 0)
+            return;
+    }
+    NewSymbol.DoorId = 0;
+    NewSymbol.Hint.clear();
+    const std::int32_t symbol = NewDoorSymbol(Visual->FloorplanId, NewSymbol, kDoorSymbolTyp);
+    if (symbol == 0)
+        return;
+    Visual->SelectedSymbol = symbol;
+    Visual->SelectedCoord = NewSymbol;
+    redraw();
+    showEditor();
+}
+
+void TFloorPlanFrame::EditDoorSymbol1Click()
+{
+    if (Visual->SelectedSymbol == 0 || RightDenied(gUserAuth, UserCanEditDoors))
+        return;
+    showEditor();
+}
+
+void TFloorPlanFrame::showEditor()
+{
+    hideHint();
+    const TDoorCoord& c = Visual->SelectedCoord;
+    EditorPos = QPoint(c.X + 14, c.Y + 14);
+    HintEd->setText(q(c.Hint));
+    TMiniDB* db = database();
+    DoorEd->setText(c.DoorId != 0 && db ? q(db->getDisplayName(c.DoorId)) : QStringLiteral("---"));
+    EdPanel->setVisible(true);
+    EdPanel->raise();
+    placeEditor();
+    EdPanel->setFocus();
+}
+
+void TFloorPlanFrame::SizeUpDownClick(bool up)
+{
+    TDoorCoord& c = Visual->SelectedCoord;
+    if (up && c.Size < 200)
+        c.Size += 10;
+    else if (!up && c.Size > 30)
+        c.Size -= 10;
+    redraw();
+}
+
+void TFloorPlanFrame::PosLeftRightClick(bool right)
+{
+    TDoorCoord& c = Visual->SelectedCoord;
+    if (right && c.X < shownSize().width())
+        c.X += 5;
+    else if (!right && c.X > 0)
+        c.X -= 5;
+    redraw();
+}
+
+void TFloorPlanFrame::PosUpDownClick(bool up)
+{
+    TDoorCoord& c = Visual->SelectedCoord;
+    if (up && c.Y > 0)
+        c.Y -= 5;
+    else if (!up && c.Y < shownSize().height())
+        c.Y += 5;
+    redraw();
+}
+
+void TFloorPlanFrame::RotateUpDownClick(bool right)
+{
+    TDoorCoord& c = Visual->SelectedCoord;
+    c.Rotation = static_cast<std::uint8_t>((right ? c.Rotation + 1 : c.Rotation - 1) & 7);
+    redraw();
+}
+
+void TFloorPlanFrame::SelectDoorBtnClick()
+{
+    IObjectSelection* selection = serviceOrNotice<IObjectSelection>();
+    if (!selection)
+        return;
+    const std::int32_t door = selection->ChooseDoorOnFloor(CurrentBuilding, CurrentFloor);
+    if (door == 0)
+        return;
+    Visual->SelectedCoord.DoorId = door;
+    if (TMiniDB* db = database())
+        DoorEd->setText(q(db->getDisplayName(door)));
+}
+
+void TFloorPlanFrame::EdSaveBtnClick()
+{
+    EdPanel->setVisible(false);
+    hideHint();
+    HintSymbol = 0;
+    Visual->SelectedCoord.Hint = HintEd->text().trimmed().toStdString();
+    NewSymbol = Visual->SelectedCoord;
+    NewSymbol.Selected = false;
+    (void)WriteDoorCoord(Visual->SelectedSymbol, Visual->SelectedCoord);
+    redraw();
+}
+
+void TFloorPlanFrame::EdCancelBtnClick()
+{
+    EdPanel->setVisible(false);
+    TDoorCoord stored;
+    if (ReadDoorCoord(Visual->SelectedSymbol, stored))
+        Visual->SelectedCoord = stored;
+    redraw();
+}
+
+void TFloorPlanFrame::DeleteDoorSymbol1Click()
+{
+    if (Visual->SelectedSymbol == 0 || doorsRightDenied())
+        return;
+    if (msgDlg(FloorPlanFrameText(6), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+        return;
+    if (!DeleteDoorSymbol(Visual->SelectedSymbol))
+        return;
+    Visual->SelectedSymbol = 0;
+    Visual->SelectedCoord = TDoorCoord{};
+    HintSymbol = 0;
+    redraw();
+}
+
+void TFloorPlanFrame::applyProps(bool withRedraw)
+{
+    const bool wasGray = Visual->Props.Gray;
+    const TFloorplanPropsRec before = Visual->Props;
+    if (Visual->FloorplanId != 0)
+        (void)ReadFloorplanProps(Visual->FloorplanId, Visual->Props);
+    doorColours().door = Visual->Props.DoorColor;
+    doorColours().selected = Visual->Props.SelectedColor;
+    const bool changed = before.DoorColor != Visual->Props.DoorColor ||
+                         before.SelectedColor != Visual->Props.SelectedColor || wasGray != Visual->Props.Gray;
+    if (withRedraw && changed)
+        redraw(true);
+}
+
+void TFloorPlanFrame::FloorplanProps1Click()
+{
+    if (Visual->FloorplanId == 0 || doorsRightDenied())
+        return;
+    TFloorplanPropsRec props;
+    if (!ReadFloorplanProps(Visual->FloorplanId, props))
+        return;
+    bool accepted = false;
+    if (propsEditor()) {
+        accepted = propsEditor()(props);
+    } else {
+        TFloorplanPropsForm form(window());
+        form.setProps(props);
+        accepted = form.exec() == QDialog::Accepted;
+        if (accepted)
+            props = form.props();
+    }
+    if (!accepted || !WriteFloorplanProps(Visual->FloorplanId, props))
+        return;
+    applyProps(true);
+}
+
+void TFloorPlanFrame::AddPlan1Click()
+{
+    if (CurrentBuilding == 0 || doorsRightDenied())
+        return;
+    std::string chosen;
+    const std::string filter = PictureFileFilter(CoreText(95), ";*.?mf", "|WMF/EMF|*.?mf");
+    if (!chooseFile(CoreText(135), filter, chosen))
+        return;
+    const bool planWasShown = PlanShown();
+    InfoPanel->setVisible(false);
+    std::string jpeg;
+    {
+        auto wait = waitOver(ScrollBox);
+        jpeg = MakeJpegFile(chosen);
+    }
+    if (jpeg.empty()) {
+        if (!planWasShown)
+            InfoPanel->setVisible(true);
+        (void)showError(CoreText(104));
+        return;
+    }
+    if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(CurrentBuilding, CurrentFloor))) {
+        if (!planWasShown)
+            InfoPanel->setVisible(true);
+        return;
+    }
+    ResetPictureCache();
+    (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+}
+
+void TFloorPlanFrame::DelPlan1Click()
+{
+    if (CurrentBuilding == 0 || doorsRightDenied())
+        return;
+    if (msgDlg(FloorPlanFrameText(5), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+        return;
+    const std::string file = FloorplanPictureFileName(CurrentBuilding, CurrentFloor);
+    const std::int32_t plan =
+        Visual->FloorplanId != 0 ? Visual->FloorplanId : FindFloorplanRecord(CurrentBuilding, CurrentFloor);
+    if (!DeleteFloorplanSymbols(plan))
+        return;
+    QFile::remove(q(file));
+    ResetPictureCache();
+    (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+}
+
+void TFloorPlanFrame::AddLink1Click()
+{
+    if (CurrentBuilding == 0 || doorsRightDenied())
+        return;
+    std::string chosen;
+    if (!chooseFile(CoreText(135), CoreText(53) + "|*.*", chosen))
+        return;
+    if (!SetFloorplanLink(CurrentBuilding, CurrentFloor, chosen))
+        return;
+    InfoLabels[2]->setText(q(FloorPlanFrameText(2)));
+    openLinkedFile();
+}
+
+void TFloorPlanFrame::DelLink1Click()
+{
+    if (CurrentBuilding == 0 || doorsRightDenied())
+        return;
+    (void)SetFloorplanLink(CurrentBuilding, CurrentFloor, "");
+}
+
+void TFloorPlanFrame::HouseComboSelect()
+{
+    const std::int32_t building = HouseCombo->currentData().toInt();
+    ResetPictureCache();
+    CurrentBuilding = building;
+    showNoPlan(FloorPlanFrameText(3));
+    fillFloorCombo(building, CurrentFloor);
+    FloorCombo->showPopup();
+}
+
+void TFloorPlanFrame::FloorComboSelect()
+{
+    InfoPanel->setVisible(false);
+    (void)LoadFloor(HouseCombo->currentData().toInt(), FloorCombo->currentText().toStdString(),
+                    Visual->SelectedSymbol != 0 && database() ? database()->firstLink(Visual->SelectedSymbol, 3) : 0,
+                    this);
+}
+
+void TFloorPlanFrame::FullScreenBtnClick()
+{
+    if (!Embedded()) {
+        Form->close();
+        return;
+    }
+    ShowFloorplanForm(this);
+}
+
+void TFloorPlanFrame::CloseBtnClick()
+{
+    if (!Embedded()) {
+        Form->close();
+        return;
+    }
+    if (OnEmbeddedClose)
+        OnEmbeddedClose();
+}
+
+bool TFloorPlanFrame::HandleKeyPress(int character)
+{
+    if (character != '+' && character != '-')
+        return false;
+    if (HintEd->hasFocus())
+        return false;
+    if (character == '+')
+        ZoomIn1Click();
+    else
+        ZoomOut1Click();
+    return true;
+}
+
+bool TFloorPlanFrame::HandleKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_PageUp:
+        ZoomIn1Click();
+        return true;
+    case Qt::Key_PageDown:
+        ZoomOut1Click();
+        return true;
+    case Qt::Key_F8:
+    case Qt::Key_F11:
+        // After the key handling has returned: the switch moves this frame to another parent.
+        QTimer::singleShot(0, FullScreenBtn, [button = QPointer<QPushButton>(FullScreenBtn)] {
+            if (button && button->isEnabled())
+                button->click();
+        });
+        return true;
+    case Qt::Key_Escape:
+        CloseBtn->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFloorPlanFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                DragStart = mouse->globalPosition().toPoint();
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() & Qt::LeftButton) {
+                const QPoint now = mouse->globalPosition().toPoint();
+                if (DragStart.x() >= 0) {
+                    const QPoint moved = now - DragStart;
+                    ScrollBox->horizontalScrollBar()->setValue(ScrollBox->horizontalScrollBar()->value() - moved.x());
+                    ScrollBox->verticalScrollBar()->setValue(ScrollBox->verticalScrollBar()->value() - moved.y());
+                }
+                DragStart = now;
+            } else {
+                ImageMouseMove(mouse->position().toPoint());
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const bool dragged =
+                    DragStart.x() >= 0 && (mouse->globalPosition().toPoint() - DragStart).manhattanLength() > 3;
+                DragStart = QPoint(-1, 0);
+                if (!dragged)
+                    ImageClick(mouse->position().toPoint());
+                setFocus();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == HintPanel && event->type() == QEvent::MouseButtonRelease) {
+        hideHint();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---- the full-screen window ----
+
+TFloorplanForm::TFloorplanForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FloorplanForm"));
+    setWindowTitle(german(" Grundriss"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lngRegisterForm(this);
+}
+
+void TFloorplanForm::keyPressEvent(QKeyEvent* event)
+{
+    if (Frame) {
+        if (event->key() == Qt::Key_F1) {
+            (void)OpenWebLink(lngNumberedText(18));
+            return;
+        }
+        if (Frame->HandleKeyDown(event->key()))
+            return;
+        const QString text = event->text();
+        if (text.size() == 1 && Frame->HandleKeyPress(text.at(0).unicode()))
+            return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFloorplanForm::changeEvent(QEvent* event)
+{
+    // Minimising the window minimises the whole program.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        if (QWidget* main = ClavoraMainWindow())
+            main->showMinimized();
+    QDialog::changeEvent(event);
+}
+
+// ---- the display settings ----
+
+TFloorplanPropsForm::TFloorplanPropsForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FloorplanPropsForm"));
+    setWindowTitle(german("Grundriss Eigenschaften"));
+    auto* layout = new QVBoxLayout(this);
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(label(this, "ZoomLabel", "Anzeige beginnt mit Größe"));
+    ZoomCombo = new QComboBox(this);
+    ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    ZoomCombo->addItems({QStringLiteral("100%"), QStringLiteral("50%"), QStringLiteral("25%")});
+    zoomRow->addWidget(ZoomCombo);
+    layout->addLayout(zoomRow);
+    GrayCheck = new QCheckBox(german("Grundriss in s/w zeigen"), this);
+    GrayCheck->setObjectName(QStringLiteral("GrayCheck"));
+    layout->addWidget(GrayCheck);
+    auto* colours = new QHBoxLayout;
+    colours->addWidget(label(this, "DoorColorLabel", "Farbe für Türen"));
+    DoorColorBtn = button(this, "DoorColorBtn", "");
+    colours->addWidget(DoorColorBtn);
+    colours->addWidget(label(this, "SelectedColorLabel", "Farbe für ausgewählte Tür"));
+    SelectedColorBtn = button(this, "SelectedColorBtn", "");
+    colours->addWidget(SelectedColorBtn);
+    ResetBtn = button(this, "ResetBtn", "Reset");
+    colours->addWidget(ResetBtn);
+    layout->addLayout(colours);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    OkBtn = button(this, "OkBtn", "Übernehmen");
+    CancelBtn = button(this, "CancelBtn", "Abbrechen");
+    OkBtn->setDefault(true);
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+    const auto pick = [this](std::uint32_t& colour) {
+        const QColor chosen = QColorDialog::getColor(QColor(colourName(colour)), this);
+        if (chosen.isValid())
+            colour = static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+                     (static_cast<std::uint32_t>(chosen.blue()) << 16);
+        showColours();
+    };
+    connect(DoorColorBtn, &QPushButton::clicked, this, [this, pick] { pick(DoorColor); });
+    connect(SelectedColorBtn, &QPushButton::clicked, this, [this, pick] { pick(SelectedColor); });
+    connect(ResetBtn, &QPushButton::clicked, this, [this] {
+        DoorColor = kDefaultDoorColor;
+        SelectedColor = kDefaultSelectedColor;
+        showColours();
+    });
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint());
+    lngRegisterForm(this);
+}
+
+void TFloorplanPropsForm::setProps(const TFloorplanPropsRec& props)
+{
+    ZoomCombo->setCurrentIndex(std::min<int>(props.StartZoom, 2));
+    GrayCheck->setChecked(props.Gray);
+    DoorColor = props.DoorColor;
+    SelectedColor = props.SelectedColor;
+    showColours();
+}
+
+TFloorplanPropsRec TFloorplanPropsForm::props() const
+{
+    TFloorplanPropsRec props;
+    props.StartZoom = static_cast<std::uint8_t>(std::max(0, ZoomCombo->currentIndex()));
+    props.Gray = GrayCheck->isChecked();
+    props.DoorColor = DoorColor;
+    props.SelectedColor = SelectedColor;
+    return props;
+}
+
+void TFloorplanPropsForm::showColours()
+{
+    DoorColorBtn->setStyleSheet("background-color: " + colourName(DoorColor));
+    SelectedColorBtn->setStyleSheet("background-color: " + colourName(SelectedColor));
+}
+
+// ---- the program's one view ----
+
+TFloorPlanFrame* floorPlanFrame()
+{
+    if (theFrame())
+        return theFrame();
+    const auto& page = floorplanDoorsPage();
+    QWidget* place = page.place ? page.place() : nullptr;
+    if (!place)
+        return nullptr;
+    auto* frame = new TFloorPlanFrame(place);
+    if (!place->layout()) {
+        auto* layout = new QVBoxLayout(place);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    place->layout()->addWidget(frame);
+    frame->OnEmbeddedClose = [] { CloseFloorplanView(); };
+    theFrame() = frame;
+    return frame;
+}
+
+void ShowFloorplanForm(TFloorPlanFrame* frame)
+{
+    if (!frame)
+        return;
+    static QPointer<TFloorplanForm> form;
+    if (!form)
+        form = new TFloorplanForm(ClavoraMainWindow());
+    QWidget* oldParent = frame->parentWidget();
+    const QRect oldGeometry = frame->geometry();
+    const bool wasVisible = oldParent && oldParent->isVisible() && !frame->isHidden();
+    form->Frame = frame;
+    frame->Form = form;
+    form->layout()->addWidget(frame);
+    frame->setVisible(true);
+    frame->FullScreenBtn->setEnabled(wasVisible);
+    frame->ScreenPanel->setVisible(true);
+    if (frame->HouseCombo->count() == 0)
+        frame->fillHouseCombo();
+    // Maximised; the screen's size as well, for a desktop without a window manager to maximise it.
+    if (QScreen* screen = form->screen())
+        form->setGeometry(screen->availableGeometry());
+    form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    frame->setFocus();
+    (void)form->exec();
+    if (!form)
+        return;
+    form->Frame = nullptr;
+    frame->Form = nullptr;
+    frame->ScreenPanel->setVisible(false);
+    if (oldParent) {
+        frame->setParent(oldParent);
+        if (oldParent->layout())
+            oldParent->layout()->addWidget(frame);
+        else
+            frame->setGeometry(oldGeometry);
+    }
+    frame->setVisible(true);
+    frame->FullScreenBtn->setEnabled(true);
+    if (wasVisible)
+        if (IPageView* doors = PageFrame(pgDoors); doors && doors->currentId() != 0)
+            (void)frame->SelectDoor(doors->currentId());
+}
+
+void ShowDoorInFloorplan(std::int32_t door, bool fallBack)
+{
+    TMiniDB* db = database();
+    if (!db || door == 0)
+        return;
+    std::int32_t building = 0;
+    std::string floor;
+    if (const std::int32_t plan = FloorplanOfDoor(door); plan != 0) {
+        building = db->firstLink(plan, kPlanBuildingKind);
+        floor = db->getField(plan, "flr");
+    } else if (fallBack) {
+        building = db->firstLink(door, kPlanBuildingKind);
+        floor = db->getField(door, "flr");
+        if (building == 0 || floor.empty())
+            return;
+    } else {
+        return;
+    }
+    if (!QFileInfo(q(FloorplanPictureFileName(building, floor))).isFile())
+        return;
+    TFloorPlanFrame* frame = floorPlanFrame();
+    if (!frame)
+        return;
+    (void)frame->LoadFloor(building, floor, door, ClavoraMainWindow());
+    ShowFloorplanForm(frame);
+}
+
+bool FloorplanPanelShown()
+{
+    TFloorPlanFrame* frame = theFrame();
+    return frame && frame->Embedded() && frame->parentWidget() && frame->parentWidget()->isVisible();
+}
+
+void CloseFloorplanView()
+{
+    TFloorPlanFrame* frame = theFrame();
+    if (!frame)
+        return;
+    if (!frame->Embedded()) {
+        frame->Form->close();
+        return;
+    }
+    if (floorplanDoorsPage().showPlace)
+        floorplanDoorsPage().showPlace(false);
+    frame->ResetPictureCache();
+}
+
+void ToggleFloorplanInPage(std::int32_t door)
+{
+    if (FloorplanPanelShown()) {
+        CloseFloorplanView();
+        return;
+    }
+    TFloorPlanFrame* frame = floorPlanFrame();
+    if (!frame)
+        return;
+    ReloadDatabase();
+    RefreshAllViews(false);
+    const auto selected = floorplanDoorsPage().selectedFloor ? floorplanDoorsPage().selectedFloor()
+                                                             : std::pair<std::int32_t, std::string>{};
+    if (floorplanDoorsPage().showPlace)
+        floorplanDoorsPage().showPlace(true);
+    (void)frame->LoadFloor(selected.first, selected.second, door, frame);
+    frame->setFocus();
+}
+
+bool FloorplanPageKey(int key, bool keyDown)
+{
+    TFloorPlanFrame* frame = theFrame();
+    if (!frame || !FloorplanPanelShown())
+        return false;
+    if (keyDown && (key == Qt::Key_F8 || key == Qt::Key_F11))
+        return frame->HandleKeyDown(key);
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == frame || frame->isAncestorOf(focus));
+    if (!focused)
+        return false;
+    if (keyDown)
+        return (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && frame->HandleKeyDown(key);
+    if (key == 27)
+        return frame->HandleKeyDown(Qt::Key_Escape);
+    return frame->HandleKeyPress(key);
+}
+
+namespace
+{
+
+class TFloorplanViewService : public IFloorplanView
+{
+public:
+    void ShowFloorplan(bool insidePage, std::int32_t door) override
+    {
+        if (insidePage) {
+            ToggleFloorplanInPage(door);
+            return;
+        }
+        if (door != 0) {
+            ShowDoorInFloorplan(door, true);
+            return;
+        }
+        ShowFloorplanForm(floorPlanFrame());
+    }
+    bool FloorplanPanelVisible() const override { return FloorplanPanelShown(); }
+};
+
+} // namespace
+
+void InstallFloorplanView()
+{
+    static TFloorplanViewService view;
+    installService<IFloorplanView>(&view);
+}

@@ -1,0 +1,275 @@
+// Picture tools and the cached floor-plan views: scaling, turning, point conversion, the cache, and turning picture
+// files into JPEG files.
+#include "admin/PictureToolsUnit.h"
+#include "admin/VisualFloorplan.h"
+#include "foundation/InstanceTemp.h"
+#include "support/FileSizeLimit.h"
+#include "tests/admin/FloorplanTestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
+namespace
+{
+
+std::string jpegBytes(const QImage& picture, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    EXPECT_TRUE(writer.write(picture));
+    return bytes.toStdString();
+}
+
+// A noisy picture, so that its JPEG is well above the 600 bytes of the JFIF check.
+QImage noisyPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 53) % 256));
+    return picture;
+}
+
+// The JPEG with its JFIF header (APP0) replaced by a minimal Exif header (APP1).
+std::string exifOnly(const std::string& jfif)
+{
+    const std::size_t app0Length = (static_cast<unsigned char>(jfif[4]) << 8) | static_cast<unsigned char>(jfif[5]);
+    const std::string tiff("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20);
+    std::string app1 = "\xFF\xE1";
+    app1 += static_cast<char>((tiff.size() + 2) >> 8);
+    app1 += static_cast<char>((tiff.size() + 2) & 0xFF);
+    app1 += tiff;
+    return jfif.substr(0, 2) + app1 + jfif.substr(4 + app0Length);
+}
+
+struct ResizeCase {
+    int width, height, percent;
+    int newWidth, newHeight;
+};
+
+TEST(PictureTools, ResizePercentTable)
+{
+    const ResizeCase cases[] = {
+        {200, 100, 0, 4, 4},      // 0 % counts as 1 %: 2 x 1, raised to 4 x 4
+        {100, 300, 1, 4, 4},      //
+        {200, 100, 50, 100, 50},  //
+        {20, 10, 5000, 200, 100}, // 5000 % is lowered to 1000 %
+        {1000, 600, 100, 1000, 600},
+    };
+    for (const ResizeCase& c : cases) {
+        const QImage resized = ResizePercent(filledPicture(c.width, c.height, Qt::red), c.percent);
+        EXPECT_EQ(resized.size(), QSize(c.newWidth, c.newHeight)) << c.width << "x" << c.height << " " << c.percent;
+    }
+    EXPECT_TRUE(ResizePercent(QImage(), 50).isNull());
+    const QImage filled = NewFilledBitmap(3, 2, 0x00E0FF);
+    EXPECT_EQ(filled.size(), QSize(3, 2));
+    EXPECT_EQ(filled.pixel(2, 1), qRgb(255, 224, 0));
+}
+
+TEST(PictureViews, TurnsAndConvertsPoints)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("plan.png");
+    ASSERT_TRUE(filledPicture(400, 200, Qt::white).save(QString::fromStdString(file)));
+    TVisualFloorplan visual;
+    ASSERT_TRUE(visual.Views.LoadSource(file));
+    visual.Angle = 90;
+    QPoint p(0, 0);
+    visual.PictureToScreen(100, p);
+    EXPECT_EQ(p, QPoint(200, 0));
+    p = QPoint(400, 200);
+    visual.PictureToScreen(100, p);
+    EXPECT_EQ(p, QPoint(0, 400));
+    // Back again in the displayed 200 x 400 picture.
+    p = QPoint(200, 0);
+    visual.ScreenToPicture(200, 400, -1, p);
+    EXPECT_EQ(p, QPoint(0, 0));
+    p = QPoint(30, 70);
+    visual.PictureToScreen(100, p);
+    visual.ScreenToPicture(200, 400, -1, p);
+    EXPECT_EQ(p, QPoint(30, 70));
+    // 270 degrees and back.
+    visual.Angle = 270;
+    p = QPoint(30, 70);
+    visual.PictureToScreen(100, p);
+    EXPECT_EQ(p, QPoint(70, 370));
+    visual.ScreenToPicture(200, 400, -1, p);
+    EXPECT_EQ(p, QPoint(30, 70));
+    // Zoom 50, not turned: the displayed (51, 51) is the source's (102, 102).
+    visual.Angle = 0;
+    visual.Zoom = 50;
+    p = QPoint(51, 51);
+    visual.ScreenToPicture(200, 100, -1, p);
+    EXPECT_EQ(p, QPoint(102, 102));
+    p = QPoint(101, 101);
+    visual.PictureToScreen(0, p);
+    EXPECT_EQ(p, QPoint(50, 50));
+
+    // The turned picture: the top row becomes the right-hand column.
+    QImage marked = filledPicture(4, 2, Qt::white);
+    marked.setPixel(0, 0, qRgb(255, 0, 0));
+    const QImage turned = TurnPicture(marked, 90);
+    EXPECT_EQ(turned.size(), QSize(2, 4));
+    EXPECT_EQ(turned.pixel(1, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(TurnPicture(marked, 270).pixel(0, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(TurnPicture(marked, 180).pixel(3, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(TurnPicture(marked, 45).size(), marked.size());
+}
+
+TEST(PictureViews, CacheReusesTheScaledPictureAndAFailedLoadKeepsTheViews)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("plan.png");
+    ASSERT_TRUE(filledPicture(400, 200, Qt::white).save(QString::fromStdString(file)));
+    TVisualFloorplan visual;
+    EXPECT_EQ(visual.Render(), nullptr);
+    ASSERT_TRUE(visual.Views.LoadSource(file));
+    visual.Zoom = 50;
+    TPictureView* first = visual.Render();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Bitmap.size(), QSize(200, 100));
+    EXPECT_EQ(visual.Views.ResampleCount(), 1);
+    visual.Angle = 90;
+    TPictureView* turned = visual.Render();
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->Bitmap.size(), QSize(100, 200));
+    EXPECT_EQ(visual.Views.ResampleCount(), 1) << "the scaled picture is reused";
+    const int views = visual.Views.Count();
+    visual.Angle = 0;
+    (void)visual.Render();
+    EXPECT_EQ(visual.Views.Count(), views) << "a render at a known key replaces its picture";
+    // The source view stays the picture as loaded, never the drawn one.
+    EXPECT_EQ(visual.Views.Source()->Bitmap.size(), QSize(400, 200));
+    EXPECT_NE(visual.Views.Source()->Bitmap.constBits(), first->Bitmap.constBits());
+
+    EXPECT_FALSE(visual.Views.LoadSource(dir.file("missing.png")));
+    testsupport::writeFileBytes(dir.file("broken.png"), "\x89PNG\r\n\x1a\nbroken");
+    EXPECT_FALSE(visual.Views.LoadSource(dir.file("broken.png")));
+    EXPECT_FALSE(visual.Views.LoadSource(""));
+    EXPECT_EQ(visual.Views.Count(), views);
+    EXPECT_EQ(visual.Views.FileName(), file);
+}
+
+TEST(PictureViews, GreyModeGreysThePlanButNotTheSymbolsKey)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("plan.png");
+    ASSERT_TRUE(filledPicture(40, 20, QColor(200, 50, 50)).save(QString::fromStdString(file)));
+    TVisualFloorplan visual;
+    ASSERT_TRUE(visual.Views.LoadSource(file));
+    visual.Props.Gray = true;
+    TPictureView* grey = visual.Render();
+    ASSERT_NE(grey, nullptr);
+    const QRgb pixel = grey->Bitmap.pixel(5, 5);
+    EXPECT_EQ(qRed(pixel), qGreen(pixel));
+    EXPECT_EQ(qGreen(pixel), qBlue(pixel));
+    EXPECT_EQ(grey->Key.Gray, 1);
+    visual.Props.Gray = false;
+    EXPECT_EQ(visual.Render()->Bitmap.pixel(5, 5), qRgb(200, 50, 50));
+}
+
+TEST(MakeJpegFile, KeepsJfifConvertsTheRestAndRefusesMetafiles)
+{
+    testsupport::TempDir dir;
+    const QImage picture = noisyPicture(64, 48);
+    const std::string jfif = jpegBytes(picture, 90);
+    ASSERT_GE(jfif.size(), 600U);
+    ASSERT_EQ(jfif.substr(6, 4), "JFIF");
+    const std::string jpg = dir.file("plan.JPG");
+    testsupport::writeFileBytes(jpg, jfif);
+    EXPECT_EQ(MakeJpegFile(jpg), jpg);
+
+    const std::string tempFolder = getInstanceTempFolder(true);
+    const std::string exif = dir.file("camera.jpg");
+    testsupport::writeFileBytes(exif, exifOnly(jfif));
+    const std::string converted = MakeJpegFile(exif);
+    ASSERT_FALSE(converted.empty());
+    EXPECT_NE(converted, exif);
+    EXPECT_TRUE(converted.starts_with(tempFolder)) << converted;
+    EXPECT_EQ(testsupport::readFileBytes(converted).substr(6, 4), "JFIF");
+
+    const std::string png = dir.file("plan.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+    const std::string fromPng = MakeJpegFile(png);
+    ASSERT_FALSE(fromPng.empty());
+    EXPECT_TRUE(fromPng.starts_with(tempFolder)) << fromPng;
+    EXPECT_EQ(testsupport::readFileBytes(fromPng),
+              jpegBytes(PictureToBitmap(picture.convertToFormat(QImage::Format_ARGB32)), 95));
+
+    // A small JFIF below 600 bytes is converted, not used as it is.
+    const std::string tiny = dir.file("tiny.jpg");
+    testsupport::writeFileBytes(
+        tiny, jpegBytes(filledPicture(8, 8, Qt::white).convertToFormat(QImage::Format_Grayscale8), 50));
+    ASSERT_LT(testsupport::readFileBytes(tiny).size(), 600U);
+    const std::string fromTiny = MakeJpegFile(tiny);
+    EXPECT_FALSE(fromTiny.empty());
+    EXPECT_NE(fromTiny, tiny);
+
+    for (const char* name : {"plan.wmf", "plan.emf", "plan.EMF"}) {
+        testsupport::writeFileBytes(dir.file(name), std::string(200, '\x01'));
+        EXPECT_EQ(MakeJpegFile(dir.file(name)), "") << name;
+    }
+    // Damaged pictures and a file that is no picture.
+    testsupport::writeFileBytes(dir.file("broken.jpg"), jfif.substr(0, 20) + std::string(700, '\x55'));
+    testsupport::writeFileBytes(dir.file("broken.png"), "\x89PNG\r\n\x1a\n" + std::string(50, 'x'));
+    testsupport::writeFileBytes(dir.file("notes.txt"), "no picture here");
+    for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "missing.png"})
+        EXPECT_EQ(MakeJpegFile(dir.file(name)), "") << name;
+    EXPECT_EQ(MakeJpegFile(""), "");
+}
+
+TEST(CopyFileReplacing, ReplacesWholeOrLeavesTheTargetAsItWas)
+{
+    testsupport::TempDir dir;
+    const std::string source = dir.file("new.jpg");
+    testsupport::writeFileBytes(source, std::string(5000, 'n'));
+    const std::string target = dir.file("Images/Floorplan/0001-4547.jpg");
+    ASSERT_TRUE(CopyFileReplacing(source, target)) << "the folder is made";
+    EXPECT_EQ(testsupport::readFileBytes(target), std::string(5000, 'n'));
+    testsupport::writeFileBytes(source, std::string(3000, 'm'));
+    {
+        const testsupport::FileSizeLimit limit(1000);
+        EXPECT_FALSE(CopyFileReplacing(source, target));
+    }
+    EXPECT_EQ(testsupport::readFileBytes(target), std::string(5000, 'n'));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("Images/Floorplan")))
+        ++files;
+    EXPECT_EQ(files, 1) << "no temporary file is left";
+    EXPECT_FALSE(CopyFileReplacing(dir.file("missing.jpg"), target));
+    // A folder that cannot be made.
+    testsupport::writeFileBytes(dir.file("Blocked"), "x");
+    EXPECT_FALSE(CopyFileReplacing(source, dir.file("Blocked/Floorplan/a.jpg")));
+}
+
+class RenderWithSymbolsTest : public FloorplanDbTest
+{
+};
+
+// The symbols are drawn on the unturned picture and turn with it; the cached plan stays without them.
+TEST_F(RenderWithSymbolsTest, SymbolsTurnWithThePlan)
+{
+    doorColours() = TDoorColours{};
+    const std::string file = dir.file("plan.png");
+    ASSERT_TRUE(filledPicture(400, 200, Qt::white).save(QString::fromStdString(file)));
+    const std::int32_t plan = rawPlan(40, "EG");
+    (void)rawSymbol(plan, {{"xy", "50;30"}, {"dim", "40"}, {"rot", "0"}});
+    TVisualFloorplan visual;
+    visual.FloorplanId = plan;
+    ASSERT_TRUE(visual.Views.LoadSource(file));
+    TPictureView* shown = visual.Render();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Bitmap.pixel(50, 30), qRgb(255, 224, 0));
+    visual.Angle = 90;
+    shown = visual.Render();
+    QPoint p(50, 30);
+    visual.PictureToScreen(100, p);
+    EXPECT_EQ(shown->Bitmap.pixel(p), qRgb(255, 224, 0));
+    EXPECT_EQ(visual.Views.Source()->Bitmap.pixel(50, 30), qRgb(255, 255, 255));
+}
+
+} // namespace

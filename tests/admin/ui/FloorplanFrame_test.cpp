@@ -1,0 +1,613 @@
+// The floor-plan view offscreen: loading floors, zooming and turning, placing and editing door symbols, importing
+// and removing pictures, the external link, the hint, the full-screen window and opening a door's plan.
+#include "admin/PictureToolsUnit.h"
+#include "admin/ui/FloorplanFrameUnit.h"
+#include "shell/DesktopServices.h"
+#include "shell/FeatureServices.h"
+#include "shell/Services.h"
+#include "support/FileSizeLimit.h"
+#include "tests/admin/FloorplanTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace
+{
+
+// A plan: white with black wall lines every 20 pixels.
+QImage planPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    for (int x = 0; x < width; x += 20)
+        painter.drawLine(x, 0, x, height - 1);
+    return picture;
+}
+
+class TDoorChoice : public IObjectSelection
+{
+public:
+    std::int32_t ChooseDoorOnFloor(std::int32_t building, const std::string& floor) override
+    {
+        asked.emplace_back(building, floor);
+        return door;
+    }
+    std::int32_t ChooseBuilding() override { return 0; }
+    std::int32_t door = 0;
+    std::vector<std::pair<std::int32_t, std::string>> asked;
+};
+
+class FloorplanFrameTest : public FloorplanDbTest
+{
+protected:
+    void SetUp() override
+    {
+        FloorplanDbTest::SetUp();
+        doorColours() = TDoorColours{};
+        host = std::make_unique<QWidget>();
+        host->resize(800, 600);
+        auto* layout = new QVBoxLayout(host.get());
+        frame = new TFloorPlanFrame(host.get());
+        layout->addWidget(frame);
+        host->show();
+        m_savedOpen = desktopServices().openAddress;
+        desktopServices().openAddress = [this](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        };
+        setFloorplanFileChooser([this](const std::string&, const std::string& filter, std::string& chosen) {
+            filters.push_back(filter);
+            if (nextFile.empty())
+                return false;
+            chosen = nextFile;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        setFloorplanFileChooser({});
+        setFloorplanPropsEditor({});
+        desktopServices().openAddress = m_savedOpen;
+        host.reset();
+        FloorplanDbTest::TearDown();
+    }
+
+    std::string pictureFile(const std::string& floor = "EG") { return FloorplanPictureFileName(40, floor); }
+    void writePlan(int width = 400, int height = 300, const std::string& floor = "EG")
+    {
+        std::filesystem::create_directories(FloorplanFolder());
+        ASSERT_TRUE(planPicture(width, height).save(QString::fromStdString(pictureFile(floor)), "JPEG", 95));
+    }
+    QImage shown() const { return frame->Image->pixmap().toImage(); }
+
+    std::unique_ptr<QWidget> host;
+    TFloorPlanFrame* frame = nullptr;
+    std::vector<std::string> opened;
+    std::vector<std::string> filters;
+    std::string nextFile;
+
+private:
+    std::function<bool(const std::string&)> m_savedOpen;
+};
+
+TEST_F(FloorplanFrameTest, NoBuildingNoPictureAndBrokenPicture)
+{
+    EXPECT_EQ(frame->infoText(0).toStdString(), "Bitte wählen Sie ein Gebäude.");
+    EXPECT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    EXPECT_FALSE(frame->PlanShown());
+    EXPECT_TRUE(frame->InfoPanel->isVisible());
+    std::filesystem::create_directories(FloorplanFolder());
+    testsupport::writeFileBytes(pictureFile(), "\xFF\xD8\xFF\xE0 broken");
+    frame->ResetPictureCache();
+    EXPECT_FALSE(frame->LoadFloor(40, "EG", 0, frame));
+    EXPECT_EQ(frame->infoText(0).toStdString(), "Kein gültiges JPG-Bild.");
+    EXPECT_TRUE(std::filesystem::exists(pictureFile())) << "the file stays";
+}
+
+TEST_F(FloorplanFrameTest, ZoomStepsAndTurns)
+{
+    writePlan();
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    ASSERT_TRUE(frame->PlanShown());
+    EXPECT_EQ(frame->zoom(), 100);
+    std::vector<int> steps;
+    for (int i = 0; i < 3; ++i) {
+        frame->ZoomIn1Click();
+        steps.push_back(frame->zoom());
+    }
+    EXPECT_EQ(steps, (std::vector<int>{150, 200, 200}));
+    EXPECT_EQ(shown().size(), QSize(800, 600));
+    frame->Visual->Zoom = 100;
+    steps.clear();
+    for (int i = 0; i < 4; ++i) {
+        frame->ZoomOut1Click();
+        steps.push_back(frame->zoom());
+    }
+    EXPECT_EQ(steps, (std::vector<int>{50, 25, 12, 12}));
+    frame->ZoomIn1Click();
+    EXPECT_EQ(frame->zoom(), 25);
+    EXPECT_EQ(frame->ZoomLabel->text(), "25%");
+
+    // Keys: "+", "-", Page Up, Page Down.
+    EXPECT_TRUE(frame->HandleKeyPress('+'));
+    EXPECT_EQ(frame->zoom(), 50);
+    EXPECT_TRUE(frame->HandleKeyDown(Qt::Key_PageUp));
+    EXPECT_EQ(frame->zoom(), 100);
+    EXPECT_TRUE(frame->HandleKeyDown(Qt::Key_PageDown));
+    EXPECT_EQ(frame->zoom(), 50);
+    EXPECT_TRUE(frame->HandleKeyPress('-'));
+    EXPECT_EQ(frame->zoom(), 25);
+    EXPECT_FALSE(frame->HandleKeyPress('x'));
+
+    frame->Visual->Zoom = 100;
+    frame->Rotate90ccw1Click();
+    EXPECT_EQ(frame->angle(), 270);
+    EXPECT_EQ(shown().size(), QSize(300, 400));
+    frame->Rotate90r1Click();
+    EXPECT_EQ(frame->angle(), 0);
+    frame->Rotate90r1Click();
+    frame->Rotate90r1Click();
+    frame->Rotate90r1Click();
+    EXPECT_EQ(frame->angle(), 270);
+    frame->Rotate90r1Click();
+    EXPECT_EQ(frame->angle(), 0);
+}
+
+TEST_F(FloorplanFrameTest, TheCentrePointStaysCentredWhenZooming)
+{
+    writePlan(2400, 1800);
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    QScrollArea* box = frame->ScrollBox;
+    box->horizontalScrollBar()->setValue(900);
+    box->verticalScrollBar()->setValue(700);
+    const auto centre = [&] {
+        return QPoint(box->horizontalScrollBar()->value() + box->viewport()->width() / 2,
+                      box->verticalScrollBar()->value() + box->viewport()->height() / 2) *
+               100 / frame->zoom();
+    };
+    const QPoint before = centre();
+    frame->ZoomIn1Click();
+    EXPECT_LE((centre() - before).manhattanLength(), 4) << centre().x() << "," << centre().y();
+    frame->ZoomOut1Click();
+    frame->ZoomOut1Click();
+    EXPECT_LE((centre() - before).manhattanLength(), 6) << centre().x() << "," << centre().y();
+}
+
+TEST_F(FloorplanFrameTest, EditorAndHintTurnWithThePicture)
+{
+    writePlan(400, 200);
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    frame->EditorPos = QPoint(10, 20);
+    frame->HintCoord = QPoint(30, 40);
+    frame->Rotate90r1Click();
+    EXPECT_EQ(frame->EditorPos, QPoint(180, 10));
+    EXPECT_EQ(frame->HintCoord, QPoint(160, 30));
+    frame->Rotate90ccw1Click();
+    EXPECT_EQ(frame->EditorPos, QPoint(10, 20));
+    EXPECT_EQ(frame->HintCoord, QPoint(30, 40));
+}
+
+TEST_F(FloorplanFrameTest, PlacingEditingAndCancellingASymbol)
+{
+    writePlan();
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    // No floor-plan record yet: the display settings do nothing.
+    int edited = 0;
+    setFloorplanPropsEditor([&](TFloorplanPropsRec&) { return ++edited, true; });
+    frame->FloorplanProps1Click();
+    EXPECT_EQ(edited, 0);
+    EXPECT_EQ(recordsOfKindInFile(61), 0);
+
+    frame->ImagePopupPopup(QPoint(100, 100));
+    EXPECT_TRUE(frame->InsertDoorSymbol1->isEnabled());
+    EXPECT_FALSE(frame->EditDoorSymbol1->isEnabled());
+    frame->InsertDoorSymbol1Click();
+    const std::int32_t plan = FindFloorplanRecord(40, "EG");
+    ASSERT_NE(plan, 0);
+    EXPECT_EQ(fieldInFile(plan, "n"), "Floorplan");
+    const std::int32_t symbol = frame->Visual->SelectedSymbol;
+    ASSERT_NE(symbol, 0);
+    EXPECT_EQ(fieldInFile(symbol, "xy"), "100;100");
+    EXPECT_EQ(fieldInFile(symbol, "dim"), "40");
+    EXPECT_EQ(fieldInFile(symbol, "rot"), "2");
+    EXPECT_TRUE(frame->EdPanel->isVisible());
+    EXPECT_EQ(frame->DoorEd->text(), "---");
+    EXPECT_EQ(frame->EditorPos, QPoint(114, 114));
+    // The selected symbol shows in the selected colour.
+    EXPECT_EQ(shown().pixel(101, 100), qRgb(0, 230, 255));
+    EXPECT_EQ(shown().pixel(100, 100), qRgb(0, 0, 0)) << "the wall line stays";
+
+    // Size 30 to 200 in steps of 10, rotation modulo 8, position in steps of 5 within the picture.
+    for (int i = 0; i < 20; ++i)
+        frame->SizeUpDownClick(true);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Size, 200);
+    for (int i = 0; i < 20; ++i)
+        frame->SizeUpDownClick(false);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Size, 30);
+    frame->SizeUpDownClick(true);
+    for (int i = 0; i < 7; ++i)
+        frame->RotateUpDownClick(true);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Rotation, 1);
+    frame->PosLeftRightClick(true);
+    frame->PosUpDownClick(true);
+    EXPECT_EQ(frame->Visual->SelectedCoord.X, 105);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Y, 95);
+    for (int i = 0; i < 100; ++i)
+        frame->PosLeftRightClick(true);
+    EXPECT_EQ(frame->Visual->SelectedCoord.X, 400);
+    for (int i = 0; i < 100; ++i)
+        frame->PosUpDownClick(true);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Y, 0);
+
+    // The door choice of the object selection window.
+    TDoorChoice choice;
+    choice.door = 51;
+    const TScopedService<IObjectSelection> scoped(&choice);
+    frame->SelectDoorBtnClick();
+    ASSERT_EQ(choice.asked.size(), 1U);
+    EXPECT_EQ(choice.asked[0], (std::pair<std::int32_t, std::string>{40, "EG"}));
+    EXPECT_EQ(frame->DoorEd->text().toStdString(), "Tür 2");
+    frame->HintEd->setText("  Notausgang  ");
+    frame->EdSaveBtnClick();
+    EXPECT_FALSE(frame->EdPanel->isVisible());
+    EXPECT_EQ(fieldInFile(symbol, "xy"), "400;0");
+    EXPECT_EQ(fieldInFile(symbol, "dim"), "40");
+    EXPECT_EQ(fieldInFile(symbol, "rot"), "1");
+    EXPECT_EQ(fieldInFile(symbol, "r"), "Notausgang");
+    EXPECT_TRUE(linkedInFile(51, 62, symbol));
+    // The next symbol starts with the last size and rotation.
+    EXPECT_EQ(frame->NewSymbol.Size, 40);
+    EXPECT_EQ(frame->NewSymbol.Rotation, 1);
+
+    // Cancel drops the edits.
+    frame->EditDoorSymbol1Click();
+    frame->SizeUpDownClick(true);
+    frame->PosUpDownClick(false);
+    frame->EdCancelBtnClick();
+    EXPECT_EQ(frame->Visual->SelectedCoord.Size, 40);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Y, 0);
+    EXPECT_EQ(fieldInFile(symbol, "dim"), "40");
+
+    // A second symbol elsewhere takes the template's size and rotation.
+    frame->ImagePopupPopup(QPoint(200, 200));
+    frame->InsertDoorSymbol1Click();
+    const std::int32_t second = frame->Visual->SelectedSymbol;
+    EXPECT_NE(second, symbol);
+    EXPECT_EQ(fieldInFile(second, "dim"), "40");
+    EXPECT_EQ(fieldInFile(second, "rot"), "1");
+    EXPECT_EQ(fieldInFile(second, "r"), "");
+    EXPECT_EQ(fieldInFile(second, "xy"), "200;200");
+    frame->EdCancelBtnClick();
+
+    // Now the floor has its record: the display settings are edited and applied.
+    setFloorplanPropsEditor([&](TFloorplanPropsRec& props) {
+        ++edited;
+        props.DoorColor = 0x0000FF; // red
+        props.StartZoom = 1;
+        return true;
+    });
+    frame->FloorplanProps1Click();
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(fieldInFile(plan, "zoom"), "50");
+    EXPECT_EQ(doorColours().door, 0x0000FFU);
+    EXPECT_EQ(frame->zoom(), 100) << "the current zoom stays";
+}
+
+TEST_F(FloorplanFrameTest, TheHintShowsAtMostFourLines)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    (void)rawSymbol(plan, {{"xy", "100;100"}, {"dim", "40"}, {"r", "Eingang"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    frame->ImageMouseMove(QPoint(100, 100));
+    ASSERT_TRUE(frame->HintPanel->isVisible());
+    EXPECT_EQ(frame->HintLabels[0]->text(), "Eingang");
+    EXPECT_EQ(frame->HintPanel->height(), 25);
+    EXPECT_EQ(frame->HintCoord, QPoint(110, 110));
+    EXPECT_LE(frame->HintPanel->width(), 320);
+    // Hint, door, cylinder and keys: four lines of five possible are shown (the hint text is the first).
+    const std::int32_t linked =
+        rawSymbol(plan, {{"xy", "300;100"}, {"dim", "40"}, {"r", std::string(200, 'W').c_str()}});
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        const std::int32_t cylinder = db->newRecord(6);
+        db->setField(cylinder, "n", "Zyl 1");
+        db->link(50, cylinder, 3, 6);
+        const std::int32_t key = db->newRecord(4);
+        db->setField(key, "n", "Schlüssel 1");
+        db->link(50, key, 3, 4);
+        db->link(50, linked, 3, 62);
+    }
+    frame->ImageMouseMove(QPoint(300, 100));
+    ASSERT_TRUE(frame->HintPanel->isVisible());
+    EXPECT_EQ(frame->HintPanel->height(), 73);
+    EXPECT_EQ(frame->HintPanel->width(), 320);
+    EXPECT_EQ(frame->HintLabels[1]->text(), "Tür 1");
+    // A click on the panel hides it.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(frame->HintPanel, &release);
+    EXPECT_FALSE(frame->HintPanel->isVisible());
+}
+
+TEST_F(FloorplanFrameTest, TheShownPlanHasTheColouredBarOverItsLines)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    (void)rawSymbol(plan, {{"xy", "100;150"}, {"dim", "60"}, {"rot", "4"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    QApplication::processEvents();
+    const QImage screenshot = frame->Image->grab().toImage();
+    ASSERT_FALSE(screenshot.isNull());
+    // The bar lies flat across the wall line at x = 100: the line stays dark, the background beside it is coloured.
+    const QColor line = screenshot.pixelColor(100, 150);
+    EXPECT_LT(line.red() + line.green() + line.blue(), 256);
+    const QColor bar = screenshot.pixelColor(110, 150);
+    EXPECT_GT(bar.red(), 230);
+    EXPECT_GT(bar.green(), 200);
+    EXPECT_LT(bar.blue(), 40);
+    const QColor outside = screenshot.pixelColor(110, 100);
+    EXPECT_GT(outside.blue(), 220);
+}
+
+TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
+{
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    const std::string png = dir.file("plan.png");
+    ASSERT_TRUE(planPicture(320, 240).save(QString::fromStdString(png)));
+    nextFile = png;
+    frame->AddPlan1Click();
+    ASSERT_EQ(filters.size(), 1U);
+    EXPECT_NE(filters[0].find(";*.?mf|"), std::string::npos) << filters[0];
+    EXPECT_TRUE(filters[0].ends_with("|WMF/EMF|*.?mf")) << filters[0];
+    ASSERT_TRUE(std::filesystem::exists(pictureFile()));
+    EXPECT_TRUE(pictureFile().ends_with("Images/Floorplan/0028-4547.jpg"));
+    EXPECT_EQ(testsupport::readFileBytes(pictureFile()).substr(6, 4), "JFIF");
+    ASSERT_TRUE(frame->PlanShown());
+    EXPECT_EQ(shown().size(), QSize(320, 240));
+    const std::string kept = testsupport::readFileBytes(pictureFile());
+
+    // A damaged picture and a file that is no picture: the message, the old picture kept.
+    testsupport::writeFileBytes(dir.file("broken.jpg"), "\xFF\xD8\xFF\xE0\x00\x10JFIF" + std::string(700, 'x'));
+    testsupport::writeFileBytes(dir.file("broken.png"), "\x89PNG\r\n\x1a\n" + std::string(50, 'x'));
+    testsupport::writeFileBytes(dir.file("notes.txt"), "text");
+    for (const char* name : {"broken.jpg", "broken.png", "notes.txt"}) {
+        nextFile = dir.file(name);
+        const std::size_t before = dialogs.requests().size();
+        frame->AddPlan1Click();
+        ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
+        EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht geöffnet werden.") << name;
+        EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept) << name;
+        EXPECT_TRUE(frame->PlanShown()) << name;
+    }
+
+    // A picture folder that takes no more bytes: the old picture kept and no temporary file left. (A JFIF JPEG is
+    // used as it is, so the only write is the copy.)
+    const std::string other = dir.file("other.jpg");
+    ASSERT_TRUE(planPicture(300, 200).save(QString::fromStdString(other), "JPEG", 95));
+    ASSERT_GT(testsupport::readFileBytes(other).size(), 1200U);
+    nextFile = other;
+    const std::size_t before = dialogs.requests().size();
+    {
+        const testsupport::FileSizeLimit limit(1000);
+        frame->AddPlan1Click();
+    }
+    EXPECT_EQ(dialogs.requests().size(), before);
+    EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FloorplanFolder()))
+        ++files;
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(shown().size(), QSize(320, 240));
+}
+
+TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    const std::int32_t a = rawSymbol(plan, {{"xy", "10;10"}, {"dim", "40"}});
+    const std::int32_t b = rawSymbol(plan, {{"xy", "50;50"}, {"dim", "40"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    dialogs.answer(mrNo);
+    frame->DelPlan1Click();
+    EXPECT_TRUE(std::filesystem::exists(pictureFile()));
+    dialogs.answer(mrYes);
+    frame->DelPlan1Click();
+    EXPECT_EQ(dialogs.requests().back().text, "Möchten Sie diesen Grundriss und alle Türsymbole endgültig löschen?");
+    EXPECT_FALSE(std::filesystem::exists(pictureFile()));
+    readFile([&](TMiniDB& other) {
+        EXPECT_FALSE(other.isActive(a));
+        EXPECT_FALSE(other.isActive(b));
+        EXPECT_FALSE(other.hasLinks(plan, 62));
+    });
+    EXPECT_FALSE(frame->PlanShown());
+}
+
+TEST_F(FloorplanFrameTest, TheExternalLinkIsStoredOpenedAsADocumentAndRemoved)
+{
+    writePlan();
+    const std::string document = dir.file("plan.pdf");
+    testsupport::writeFileBytes(document, "%PDF-1.4");
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    nextFile = document;
+    frame->AddLink1Click();
+    EXPECT_EQ(fieldInFile(40, "FpLnk4547"), document);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0], "file://" + document);
+    // Every load opens it again.
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    EXPECT_EQ(opened.size(), 2U);
+    frame->DelLink1Click();
+    EXPECT_EQ(fieldInFile(40, "FpLnk4547"), "");
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    EXPECT_EQ(opened.size(), 2U);
+
+    // A script or a launcher is never opened; the third info line says so.
+    const std::string script = dir.file("run.sh");
+    testsupport::writeFileBytes(script, "#!/bin/sh\necho hi\n");
+    const std::string launcher = dir.file("start.desktop");
+    testsupport::writeFileBytes(launcher, "[Desktop Entry]\nExec=xterm\n");
+    const std::string hidden = dir.file("notes.txt");
+    testsupport::writeFileBytes(hidden, "#!/usr/bin/python3\nprint(1)\n");
+    const std::string executable = dir.file("tool.pdf");
+    testsupport::writeFileBytes(executable, "%PDF");
+    ::chmod(executable.c_str(), 0755);
+    for (const std::string& refused : {script, launcher, hidden, executable}) {
+        EXPECT_FALSE(IsOpenableDocument(refused)) << refused;
+        {
+            TWriteAccess access(*db);
+            TUpdateBracket update(*db);
+            db->setField(40, "FpLnk4547", refused);
+        }
+        frame->ResetPictureCache();
+        ASSERT_TRUE(frame->LoadFloor(40, "OG", 0, frame));
+        ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+        EXPECT_EQ(opened.size(), 2U) << refused;
+    }
+    frame->ResetPictureCache();
+    (void)frame->LoadFloor(40, "UG", 0, frame); // no picture: the info panel shows
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->setField(40, FloorplanLinkField("UG").c_str(), script);
+    }
+    frame->ResetPictureCache();
+    (void)frame->LoadFloor(40, "UG", 0, frame);
+    EXPECT_FALSE(frame->infoText(2).isEmpty());
+    EXPECT_EQ(opened.size(), 2U);
+}
+
+TEST_F(FloorplanFrameTest, RightsAndRefusedWritesStoreNothing)
+{
+    writePlan();
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    TPlanOtherWorkstation bert(dataFile());
+    ASSERT_TRUE(bert.holdWriteAccess());
+    frame->ImagePopupPopup(QPoint(100, 100));
+    frame->InsertDoorSymbol1Click();
+    bert.release();
+    EXPECT_EQ(recordsOfKindInFile(61), 0);
+    EXPECT_EQ(recordsOfKindInFile(62), 0);
+    EXPECT_FALSE(frame->EdPanel->isVisible());
+    EXPECT_EQ(dialogs.requests().size(), 1U);
+}
+
+TEST_F(FloorplanFrameTest, FullScreenWindowTakesTheFrameAndGivesItBack)
+{
+    writePlan();
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    QWidget* parent = frame->parentWidget();
+    const QRect geometry = frame->geometry();
+    bool inWindow = false;
+    bool screenBar = false;
+    QTimer::singleShot(0, [&] {
+        inWindow = !frame->Embedded() && frame->window() != host.get();
+        screenBar = frame->ScreenPanel->isVisible();
+        EXPECT_EQ(frame->HouseCombo->currentText().toStdString(), "Haus");
+        EXPECT_EQ(frame->FloorCombo->currentText().toStdString(), "EG");
+        EXPECT_TRUE(frame->HandleKeyDown(Qt::Key_Escape));
+    });
+    frame->FullScreenBtnClick();
+    EXPECT_TRUE(inWindow);
+    EXPECT_TRUE(screenBar);
+    EXPECT_TRUE(frame->Embedded());
+    EXPECT_EQ(frame->parentWidget(), parent);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->geometry(), geometry);
+    EXPECT_FALSE(frame->ScreenPanel->isVisible());
+    EXPECT_TRUE(frame->FullScreenBtn->isEnabled());
+}
+
+// The program's one view in a stand-in for the doors page's place: opening a door's plan in the full-screen window.
+class ShowDoorTest : public FloorplanDbTest
+{
+protected:
+    void SetUp() override
+    {
+        FloorplanDbTest::SetUp();
+        place = std::make_unique<QWidget>();
+        place->resize(600, 400);
+        floorplanDoorsPage().place = [this] { return place.get(); };
+    }
+    void TearDown() override
+    {
+        floorplanDoorsPage() = TFloorplanDoorsPage{};
+        delete floorPlanFrame();
+        place.reset();
+        FloorplanDbTest::TearDown();
+    }
+    // Opens the door's plan; answers the building and floor the window showed, or nothing when none opened.
+    std::optional<std::pair<std::int32_t, std::string>> shownFor(std::int32_t door, bool fallBack)
+    {
+        std::optional<std::pair<std::int32_t, std::string>> shown;
+        QTimer::singleShot(0, [&] {
+            TFloorPlanFrame* frame = floorPlanFrame();
+            if (frame && !frame->Embedded()) {
+                shown = std::make_pair(frame->CurrentBuilding, frame->CurrentFloor);
+                selected = frame->Visual->SelectedSymbol;
+                fullScreenEnabled = frame->FullScreenBtn->isEnabled();
+                frame->CloseBtnClick();
+            }
+        });
+        ShowDoorInFloorplan(door, fallBack);
+        QApplication::processEvents();
+        return shown;
+    }
+    void writePlan(std::int32_t building, const std::string& floor)
+    {
+        std::filesystem::create_directories(FloorplanFolder());
+        ASSERT_TRUE(
+            planPicture(200, 100).save(QString::fromStdString(FloorplanPictureFileName(building, floor)), "JPEG"));
+    }
+    std::unique_ptr<QWidget> place;
+    std::int32_t selected = 0;
+    bool fullScreenEnabled = true;
+};
+
+TEST_F(ShowDoorTest, TheSymbolsFloorElseTheDoorsOwnFloorAndNothingWithoutPicture)
+{
+    EXPECT_EQ(shownFor(50, true), std::nullopt) << "no picture";
+    writePlan(40, "EG");
+    // Door 52 lies on "UG" but its symbol is on the plan of "EG".
+    const std::int32_t plan = rawPlan(40, "EG");
+    const std::int32_t symbol = rawSymbol(plan, {{"xy", "50;50"}, {"dim", "40"}});
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->link(52, symbol, 3, 62);
+    }
+    EXPECT_EQ(shownFor(52, false), std::make_optional(std::make_pair(std::int32_t{40}, std::string("EG"))));
+    EXPECT_EQ(selected, symbol);
+    EXPECT_FALSE(fullScreenEnabled) << "a frame opened in the window cannot go back to a hidden place";
+    // Door 51 has no symbol: only with falling back its own floor is opened.
+    EXPECT_EQ(shownFor(51, false), std::nullopt);
+    EXPECT_EQ(shownFor(51, true), std::make_optional(std::make_pair(std::int32_t{40}, std::string("EG"))));
+    // A door whose own floor has no picture.
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        db->unlink(52, symbol, 3, 62);
+    }
+    EXPECT_EQ(shownFor(52, true), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The floor-plan view in the program as it starts: the doors page's plan panel, a picture imported through the
+// view, a door symbol placed for the page's door, and the keys that show, hide and move the view. Only the file
+// dialog, the message boxes and the door choice of the object selection window are scripted.
+#include "admin/FloorplanUnit.h"
+#include "admin/ui/FloorplanFrameUnit.h"
+#include "tests/app/ui/ProgramEnv.h"
+
+#include "foundation/MsgDlgUnit.h"
+#include "frames/FrameDoors2Unit.h"
+#include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoginLogic.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/StartModes.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/PageFrames.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "shell/Services.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class TOneDoorChoice : public IObjectSelection
+{
+public:
+    std::int32_t ChooseDoorOnFloor(std::int32_t, const std::string&) override { return door; }
+    std::int32_t ChooseBuilding() override { return 0; }
+    std::int32_t door = 0;
+};
+
+class FloorplanWiringTest : public ProgramEnv
+{
+protected:
+    void SetUp() override
+    {
+        ProgramEnv::SetUp();
+        DataReadOnly = false;
+        loginChainServices().endApplication = [](int) {};
+    }
+    void TearDown() override
+    {
+        setFloorplanFileChooser({});
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        ClientChosenCallback = nullptr;
+        if (gUserAuth)
+            gUserAuth->Reset();
+        resetSession();
+        ProgramEnv::TearDown();
+    }
+
+    void runProgram(const std::function<void(TClavoraForm&)>& body)
+    {
+        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
+        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (form) {
+                    form->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                    body(*form);
+                }
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+    }
+
+    static void key(TClavoraForm& form, Qt::Key k)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        QTest::keyClick(target, k);
+    }
+
+    TScriptedDialogHost dialogs;
+};
+
+TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
+{
+    // The plan picture the user imports: white with wall lines.
+    QImage plan(400, 300, QImage::Format_RGB32);
+    plan.fill(Qt::white);
+    {
+        QPainter painter(&plan);
+        for (int x = 0; x < 400; x += 25)
+            painter.drawLine(x, 0, x, 299);
+    }
+    const std::string jpeg = dir("pictures") + "/plan.jpg";
+    ASSERT_TRUE(plan.save(QString::fromStdString(jpeg), "JPEG", 95));
+    std::vector<std::string> asked;
+    setFloorplanFileChooser([&](const std::string& title, const std::string&, std::string& chosen) {
+        asked.push_back(title);
+        chosen = jpeg;
+        return true;
+    });
+    TOneDoorChoice choice;
+    const TScopedService<IObjectSelection> doors(&choice);
+
+    runProgram([&](TClavoraForm& form) {
+        LoginFrameOf(form)->LoginOkBtn->click();
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_NE(service<IFloorplanView>(), nullptr);
+        std::int32_t building = 0;
+        std::int32_t door = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            TUpdateBracket update(*MainDB);
+            building = MainDB->newRecord(2);
+            MainDB->setField(building, "n", "Haus Nord");
+            door = MainDB->newRecord(3);
+            MainDB->setField(door, "n", "Eingang");
+            MainDB->setField(door, "flr", "EG");
+            MainDB->link(building, door, 2, 3);
+        }
+        choice.door = door;
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->showItem(door));
+        EXPECT_EQ(page->FloorPlanBtn->text().toStdString(), "Grundriss");
+
+        // F8 shows the plan panel in the list's place.
+        key(form, Qt::Key_F8);
+        IFloorplanView* view = service<IFloorplanView>();
+        ASSERT_TRUE(view->FloorplanPanelVisible());
+        EXPECT_FALSE(page->FloorPlanFrame->isHidden());
+        EXPECT_TRUE(page->ListingFrame->isHidden());
+        TFloorPlanFrame* frame = floorPlanFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->parentWidget(), page->FloorPlanFrame);
+        EXPECT_FALSE(frame->PlanShown());
+
+        // The picture is imported through the view's file menu.
+        frame->AddPlan1->trigger();
+        ASSERT_EQ(asked.size(), 1U);
+        EXPECT_TRUE(std::filesystem::exists(FloorplanPictureFileName(building, "EG")));
+        ASSERT_TRUE(frame->PlanShown());
+
+        // A symbol for the page's door.
+        frame->ImagePopupPopup(QPoint(120, 80));
+        ASSERT_TRUE(frame->InsertDoorSymbol1->isEnabled());
+        frame->InsertDoorSymbol1->trigger();
+        ASSERT_TRUE(frame->EdPanel->isVisible());
+        frame->SelectDoorBtn->click();
+        EXPECT_EQ(frame->DoorEd->text().toStdString(), "Eingang");
+        frame->EdSaveBtn->click();
+        EXPECT_NE(FloorplanOfDoor(door), 0);
+        ASSERT_TRUE(page->showItem(door));
+        EXPECT_EQ(page->FloorPlanBtn->text().toStdString(), "Grundriss \u2022\u2022");
+
+        // F11 moves the view into the full-screen window, Esc brings it back.
+        bool inWindow = false;
+        QTimer::singleShot(100, [&] {
+            inWindow = !frame->Embedded();
+            if (QWidget* window = frame->window(); window && inWindow)
+                QTest::keyClick(window, Qt::Key_Escape);
+        });
+        frame->setFocus();
+        key(form, Qt::Key_F11);
+        QTest::qWait(300);
+        EXPECT_TRUE(inWindow);
+        EXPECT_TRUE(frame->Embedded());
+        EXPECT_EQ(frame->parentWidget(), page->FloorPlanFrame);
+        EXPECT_TRUE(view->FloorplanPanelVisible());
+
+        // The close button hides the panel, F8 shows it again with the door's symbol selected.
+        frame->CloseBtn->click();
+        EXPECT_FALSE(view->FloorplanPanelVisible());
+        EXPECT_FALSE(page->ListingFrame->isHidden());
+        key(form, Qt::Key_F8);
+        EXPECT_TRUE(view->FloorplanPanelVisible());
+        page->FloorPlanBtn->click();
+        EXPECT_FALSE(view->FloorplanPanelVisible());
+        page->FloorPlanBtn->click();
+        EXPECT_TRUE(view->FloorplanPanelVisible());
+        EXPECT_NE(frame->Visual->SelectedSymbol, 0);
+        frame->CloseBtn->click();
+        EXPECT_TRUE(dialogs.requests().empty()) << dialogs.last().text;
+    });
+}
+
+} // namespace
