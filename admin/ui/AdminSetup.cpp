@@ -1,6 +1,11 @@
 #include "admin/ui/AdminSetup.h"
 
 #include "admin/ui/AdminViewSlots.h"
+#include "admin/ui/DBExportUnit.h"
+#include "admin/ui/InventoryTakingView.h"
+#include "admin/ui/KeySystemsFormUnit.h"
+#include "admin/ui/OnlyThisHouseUnit.h"
+#include "admin/ui/SettingsUnit.h"
 #include "shell/FeatureServices.h"
 
 namespace
@@ -44,6 +49,7 @@ public:
         if (windows.OnlyThisHouseDefaults)
             windows.OnlyThisHouseDefaults();
     }
+    bool EditTabWording(std::uint8_t kind) override { return callOrNotice(windows.EditTabWording, kind); }
 };
 
 } // namespace
@@ -51,5 +57,10 @@ public:
 void InstallAdminViews()
 {
     static TAdminViews views;
+    InstallInventoryTaking(views.windows);
+    InstallKeySystemsForm(views.windows);
+    InstallOnlyThisHouse(views.windows);
+    InstallSettingsFrame(views.windows);
+    InstallDBExport(views.windows);
     installService<IAdminViews>(&views);
 }

@@ -8,6 +8,7 @@
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/ProgramEnv.h"
 
+#include "admin/ui/SettingsUnit.h"
 #include "app/Subsystems.h"
 #include "foundation/CacheUnit.h"
 #include "foundation/LngEnvironment.h"
@@ -287,10 +288,19 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
             EXPECT_EQ(gUserAuth->Levels[static_cast<std::size_t>(right)], UaYesAll) << right;
         EXPECT_EQ(gUserAuth->Levels[UserCan_Last_AllesVerboten], UaNo);
 
-        // Edit > Settings passes the right test and only its own window is still missing.
+        // Edit > Settings passes the right test and opens the settings window.
+        bool settingsShown = false;
+        QTimer::singleShot(0, [&settingsShown] {
+            if (TSettingsFrame* settings = settingsFrame()) {
+                settingsShown = true;
+                settings->CloseBtn->click();
+            }
+        });
         menu(form, "Settings1");
-        ASSERT_FALSE(dialogs.requests().empty());
-        EXPECT_EQ(dialogs.last().text, notAvailableText());
+        EXPECT_TRUE(settingsShown);
+        // The offscreen platform does not hand the activation back to the main window as a desktop does.
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
 
         menu(form, "Users1");
         ASSERT_EQ(form.currentPage(), pgUsers);
@@ -598,7 +608,6 @@ template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
 // The service methods the real wiring still answers with "not available yet". The window that provides one removes
 // its row. One row per method, so that removing one touches one row.
 const TServiceCall kNotAvailableYet[] = {
-    serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
     serviceCall<IImportViews>("IImportViews::ImportLockingPlanSheet",
                               [](IImportViews& s) { s.ImportLockingPlanSheet(); }),
     serviceCall<IImportViews>("IImportViews::ImportKwdFile", [](IImportViews& s) { s.ImportKwdFile(); }),
@@ -607,19 +616,13 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IImportViews>("IImportViews::RunImportJournalDialog",
                               [](IImportViews& s) { s.RunImportJournalDialog(); }),
     serviceCall<IImportViews>("IImportViews::RunAutoImport", [](IImportViews& s) { s.RunAutoImport(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
-    serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
-    serviceCall<IAdminViews>("IAdminViews::ImportInventorySheet", [](IAdminViews& s) { s.ImportInventorySheet(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowRelationsForm", [](IAdminViews& s) { s.ShowRelationsForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowKeySystemsForm", [](IAdminViews& s) { s.ShowKeySystemsForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowSettingsFrame", [](IAdminViews& s) { s.ShowSettingsFrame(0); }),
     serviceCall<IAdminViews>("IAdminViews::ShowPlanForm", [](IAdminViews& s) { (void)s.ShowPlanForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDemoDataForm", [](IAdminViews& s) { s.ShowDemoDataForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowRenameForm", [](IAdminViews& s) { (void)s.ShowRenameForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowSpecialFunctions", [](IAdminViews& s) { s.ShowSpecialFunctions(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowChangeLogAll", [](IAdminViews& s) { s.ShowChangeLogAll(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowKeysAndHolders", [](IAdminViews& s) { (void)s.ShowKeysAndHolders(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
     serviceCall<IFloorplanView>("IFloorplanView::ShowFloorplan", [](IFloorplanView& s) { s.ShowFloorplan(true, 0); }),
     serviceCall<IFloorplanView>("IFloorplanView::FloorplanPanelVisible",
                                 [](IFloorplanView& s) { (void)s.FloorplanPanelVisible(); }),
