@@ -66,6 +66,8 @@ public:
     virtual void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk) = 0;
     // The one-building question asks again (logout).
     virtual void OnlyThisHouseDefaults() = 0;
+    // The client's words for the kind of a main-window tab; true when they were stored.
+    virtual bool EditTabWording(std::uint8_t /*kind*/) { return false; }
 };
 
 // The doors page's floor plan (admin/).

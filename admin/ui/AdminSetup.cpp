@@ -3,6 +3,11 @@
 #include "admin/ui/AdminViewSlots.h"
 #include "admin/ui/ReadOnlyViews.h"
 #include "admin/ui/FloorplanFrameUnit.h"
+#include "admin/ui/DBExportUnit.h"
+#include "admin/ui/InventoryTakingView.h"
+#include "admin/ui/KeySystemsFormUnit.h"
+#include "admin/ui/OnlyThisHouseUnit.h"
+#include "admin/ui/SettingsUnit.h"
 #include "shell/FeatureServices.h"
 
 namespace
@@ -46,6 +51,7 @@ public:
         if (windows.OnlyThisHouseDefaults)
             windows.OnlyThisHouseDefaults();
     }
+    bool EditTabWording(std::uint8_t kind) override { return callOrNotice(windows.EditTabWording, kind); }
 };
 
 } // namespace
@@ -55,5 +61,10 @@ void InstallAdminViews()
     static TAdminViews views;
     InstallReadOnlyViews(views.windows);
     InstallFloorplanView();
+    InstallInventoryTaking(views.windows);
+    InstallKeySystemsForm(views.windows);
+    InstallOnlyThisHouse(views.windows);
+    InstallSettingsFrame(views.windows);
+    InstallDBExport(views.windows);
     installService<IAdminViews>(&views);
 }

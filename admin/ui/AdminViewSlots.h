@@ -23,4 +23,5 @@ struct TAdminViewSlots {
     std::function<TRecordJump()> ShowKeysAndHolders;
     std::function<void(std::int32_t building, bool alwaysAsk)> ShowOnlyThisHouse;
     std::function<void()> OnlyThisHouseDefaults;
+    std::function<bool(std::uint8_t kind)> EditTabWording;
 };

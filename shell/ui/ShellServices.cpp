@@ -104,6 +104,10 @@ void InstallFormServices(TClavoraForm& form)
     installShellWaitPanels(&form, form.PageControl());
     SetLayoutMainWindow(&form);
     form.hooks().flushHistoryLogs = [] { FlushHistoryLogs(); };
+    form.hooks().renameKindWords = [](std::uint8_t kind) {
+        IAdminViews* admin = serviceOrNotice<IAdminViews>();
+        return admin && admin->EditTabWording(kind);
+    };
     // F10 and "Logout" with a client chosen go back to the client list; only the list itself ends the program.
     form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
     form.menuHost().clientListShown = [&form] { return clientListShown(form); };

@@ -9,6 +9,7 @@
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/ProgramEnv.h"
 
+#include "admin/ui/SettingsUnit.h"
 #include "app/Subsystems.h"
 #include "foundation/CacheUnit.h"
 #include "foundation/LngEnvironment.h"
@@ -288,10 +289,19 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
             EXPECT_EQ(gUserAuth->Levels[static_cast<std::size_t>(right)], UaYesAll) << right;
         EXPECT_EQ(gUserAuth->Levels[UserCan_Last_AllesVerboten], UaNo);
 
-        // Edit > Settings passes the right test and only its own window is still missing.
+        // Edit > Settings passes the right test and opens the settings window.
+        bool settingsShown = false;
+        QTimer::singleShot(0, [&settingsShown] {
+            if (TSettingsFrame* settings = settingsFrame()) {
+                settingsShown = true;
+                settings->CloseBtn->click();
+            }
+        });
         menu(form, "Settings1");
-        ASSERT_FALSE(dialogs.requests().empty());
-        EXPECT_EQ(dialogs.last().text, notAvailableText());
+        EXPECT_TRUE(settingsShown);
+        // The offscreen platform does not hand the activation back to the main window as a desktop does.
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
 
         menu(form, "Users1");
         ASSERT_EQ(form.currentPage(), pgUsers);
@@ -599,16 +609,9 @@ template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
 // The service methods the real wiring still answers with "not available yet". The window that provides one removes
 // its row. One row per method, so that removing one touches one row.
 const TServiceCall kNotAvailableYet[] = {
-    serviceCall<IAdminViews>("IAdminViews::ChooseDataFolder", [](IAdminViews& s) { s.ChooseDataFolder(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
-    serviceCall<IAdminViews>("IAdminViews::ExportInventorySheet", [](IAdminViews& s) { s.ExportInventorySheet(); }),
-    serviceCall<IAdminViews>("IAdminViews::ImportInventorySheet", [](IAdminViews& s) { s.ImportInventorySheet(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowKeySystemsForm", [](IAdminViews& s) { s.ShowKeySystemsForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowSettingsFrame", [](IAdminViews& s) { s.ShowSettingsFrame(0); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDemoDataForm", [](IAdminViews& s) { s.ShowDemoDataForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowRenameForm", [](IAdminViews& s) { (void)s.ShowRenameForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowSpecialFunctions", [](IAdminViews& s) { s.ShowSpecialFunctions(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
 };
 // The services the program's start-up installs.
 const std::pair<const char*, bool (*)()> kWired[] = {

@@ -1,0 +1,241 @@
+#include "admin/DBExportUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/TextChars.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ViewState.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "store/LinkQueries.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+#include "store/Passwords.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kKindUser = 1;
+constexpr std::uint8_t kKindBuilding = 2;
+constexpr std::uint8_t kKindDoor = 3;
+constexpr std::uint8_t kKindKey = 4;
+constexpr std::uint8_t kKindPerson = 5;
+constexpr std::uint8_t kKindCylinder = 6;
+constexpr int kTextFileExists = 111;
+constexpr int kCoreTextExportFailed = 74;
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table("DBExport", {
+                                               {2, "Bitte wählen Sie einen anderen Namen."},
+                                               {4, "Fotos, Grundrisse und das Protokoll sind in der exportierten "
+                                                   "Datenbank nicht enthalten."},
+                                           });
+    return table;
+}
+
+std::vector<std::int32_t> idsOf(TMiniDB& db, std::uint8_t kind, bool onlyActive)
+{
+    TItemList list;
+    if (onlyActive)
+        (void)db.listActiveIdsOfClass(kind, list);
+    else
+        (void)db.listIdsOfClass(kind, list);
+    std::vector<std::int32_t> ids;
+    for (TItemValue v : list)
+        ids.push_back(static_cast<std::int32_t>(v));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void removeFile(const std::string& path)
+{
+    std::error_code error;
+    fs::remove(path, error);
+}
+
+// The lock files and the backup the copy's own opening made beside it.
+void removeCompanions(const std::string& file)
+{
+    for (const char* extension : {".bak", ".wpf", ".wpi"}) {
+        removeFile(file + extension);
+        removeFile(fs::path(file).replace_extension(extension).string());
+    }
+}
+
+// The copy's lock files would be the live database's: the copy must not lie beside it under its name.
+bool isLiveDatabaseName(const std::string& file)
+{
+    if (!MainDB || !MainDB->isOpen())
+        return false;
+    const fs::path target(file);
+    std::error_code error;
+    const fs::path liveFolder = fs::weakly_canonical(fs::path(MainDB->folder()), error);
+    const fs::path targetFolder = fs::weakly_canonical(target.parent_path(), error);
+    return liveFolder == targetFolder && target.stem().string() == MainDB->baseName();
+}
+
+void filterPersons(TMiniDB& copy, std::uint16_t options, const TItemList& chosen)
+{
+    int running = 0;
+    for (const std::int32_t person : idsOf(copy, kKindPerson, false)) {
+        std::uint16_t own = options;
+        if ((options & kExportBuildingPersons) &&
+            !(buildingInList(copy, person, &chosen) || itemKeysReachBuilding(copy, person, &chosen)))
+            own |= kExportAnonymous | kExportDropPersons;
+        if (own & kExportNames)
+            copy.setField(person, "n", "Person" + std::to_string(++running));
+        if (own & kExportDepartment)
+            copy.deleteField(person, "Abt");
+        if (own & kExportNumber)
+            copy.deleteField(person, "Nr");
+        if (own & kExportRemarks)
+            copy.deleteField(person, "r");
+        if (own & kExportDropPersons)
+            (void)copy.deleteRecord(person);
+    }
+}
+
+void purgeOutsideBuildings(TMiniDB& copy, const TItemList& chosen)
+{
+    for (const std::uint8_t kind : {kKindKey, kKindCylinder, kKindDoor})
+        for (const std::int32_t id : idsOf(copy, kind, true))
+            if (!hasDoorInBuilding(copy, id, 0, &chosen)) {
+                if (kind == kKindKey)
+                    copy.deleteField(id, "own");
+                (void)copy.purgeRecord(id);
+            }
+    for (const std::int32_t building : idsOf(copy, kKindBuilding, true))
+        if (chosen.indexOf(building) < 0)
+            (void)copy.purgeRecord(building);
+}
+
+} // namespace
+
+std::string DBExportText(int n)
+{
+    return texts().text(n);
+}
+
+bool ExportOptionsOf(const TDBExportChoices& c, std::uint16_t& options)
+{
+    options = 0;
+    if (c.anonymise) {
+        options = static_cast<std::uint16_t>((c.names ? kExportNames : 0) | (c.department ? kExportDepartment : 0) |
+                                             (c.number ? kExportNumber : 0) | (c.remarks ? kExportRemarks : 0));
+        if (options == 0)
+            return false;
+    }
+    if (c.persons == TDBExportChoices::WithoutPersons)
+        options = kExportAnonymous | kExportDropPersons;
+    if (c.persons == TDBExportChoices::OnlyHousePersons)
+        options |= kExportBuildingPersons;
+    if (c.onlyMarkedHouses)
+        options |= kExportMarkedBuildings;
+    if (c.dropUsers || !MayKeepUsers())
+        options |= kExportDropUsers;
+    if (c.newUser)
+        options |= kExportNewUser;
+    return true;
+}
+
+std::string ExportFileName(const std::string& chosen, std::uint16_t options)
+{
+    return fs::path(chosen).replace_extension(options == 0 ? ".cvd" : ".cvdX").string();
+}
+
+bool MayKeepUsers()
+{
+    return gUserAuth && gUserAuth->RightForItem(UserCanEditUsers, 0);
+}
+
+TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t options, const std::string& userName,
+                                    const std::string& password, std::string& written)
+{
+    written = ExportFileName(chosen, options);
+    if (!MainDB || !MainDB->isOpen())
+        return TDBExportResult::Failed;
+    const std::string name = fs::path(written).filename().string();
+    std::error_code error;
+    if (fs::exists(written, error)) {
+        (void)showError(lngNumberedTextRec1(kTextFileExists, name).Text + "\r" + texts().text(2));
+        return TDBExportResult::Refused;
+    }
+    if (isLiveDatabaseName(written)) {
+        (void)showError(texts().text(2));
+        return TDBExportResult::Refused;
+    }
+    const std::string user(trimBlanks(userName));
+    const std::string pass(trimBlanks(password));
+    if (options & kExportNewUser) {
+        TPasswordPolicy policy;
+        (void)LoadPasswordPolicy(MainDB, policy);
+        if (user.empty() || !PasswordMeetsPolicy(pass, policy)) {
+            (void)showError(TranslateFromGerman("Das Passwort erfüllt nicht die Passwort-Anforderungen.").Text);
+            return TDBExportResult::Refused;
+        }
+    }
+    bool done = MainDB->saveCopyTo(written);
+    // The reversible password form never leaves the program: the copy is always filtered at least for it.
+    if (done) {
+        TItemList marked;
+        if (const TItemList* exportMarks = viewState().ExportMarkedBuildings.get())
+            for (TItemValue b : *exportMarks)
+                (void)marked.add(b);
+        done = FilterExportedDatabase(written, options, user, pass, &marked);
+        removeCompanions(written);
+    }
+    if (!done) {
+        removeFile(written);
+        removeCompanions(written);
+        (void)showError(CoreText(kCoreTextExportFailed));
+        return TDBExportResult::Failed;
+    }
+    return TDBExportResult::Written;
+}
+
+bool FilterExportedDatabase(const std::string& file, std::uint16_t options, const std::string& userName,
+                            const std::string& password, const TItemList* markedBuildings)
+{
+    TMiniDB copy;
+    if (!copy.openFile(file, ""))
+        return false;
+    bool done = true;
+    {
+        TWriteAccess access(copy);
+        if (!access.held())
+            return false;
+        TUpdateBracket update(copy);
+        TItemList chosen;
+        if (markedBuildings)
+            for (TItemValue b : *markedBuildings) {
+                const std::unique_ptr<TItemList> family = getLinks11(copy, static_cast<std::int32_t>(b), true);
+                for (TItemValue id : *family)
+                    if (chosen.indexOf(id) < 0)
+                        (void)chosen.add(id);
+            }
+        filterPersons(copy, options, chosen);
+        if (options & kExportMarkedBuildings)
+            purgeOutsideBuildings(copy, chosen);
+        for (const std::int32_t user : idsOf(copy, kKindUser, false)) {
+            copy.deleteField(user, "pw");
+            if (options & kExportDropUsers) {
+                copy.setField(user, "n", "User");
+                copy.deleteField(user, "pw2");
+                (void)copy.deleteRecord(user);
+            }
+        }
+        if (options & kExportNewUser) {
+            const std::int32_t user = copy.newNamedRecord(kKindUser, userName, "");
+            done = user != 0 && SetUserPassword(copy, user, password);
+        }
+    }
+    copy.closeDB();
+    return done;
+}

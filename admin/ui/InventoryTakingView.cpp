@@ -1,0 +1,42 @@
+#include "admin/ui/InventoryTakingView.h"
+
+#include "admin/InventoryTakingUnit.h"
+#include "admin/ui/AdminViewSlots.h"
+#include "store/CoreTexts.h"
+#include "shell/ui/ModalHelpers.h"
+
+#include <QFileDialog>
+
+namespace
+{
+
+constexpr int kCoreTextOpenTable = 110;
+
+std::string saveWithDialog(const std::string& proposed)
+{
+    QFileDialog* dialog = ExportSaveDialog(proposed);
+    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return {};
+    return dialog->selectedFiles().constFirst().toStdString();
+}
+
+std::string openWithDialog(const std::string& preset)
+{
+    QFileDialog dialog(nullptr, QString::fromStdString(CoreText(kCoreTextOpenTable)));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Excel (*.xls*)"), QStringLiteral("all files (*)")});
+    PresetFileDialog(&dialog, preset);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+} // namespace
+
+void InstallInventoryTaking(TAdminViewSlots& views)
+{
+    inventoryDialogs() = {saveWithDialog, openWithDialog};
+    views.ExportInventorySheet = [] { (void)::ExportInventorySheet(); };
+    views.ImportInventorySheet = [] { ::ImportInventorySheet(); };
+}

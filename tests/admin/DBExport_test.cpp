@@ -1,0 +1,257 @@
+// The database export: the option bits of the dialog's choices, and the copy each option set writes — anonymised
+// or dropped persons, buildings reduced to the marked ones with their daughters, users removed and one added —
+// while the open database stays as it was and no companion file of the copy is left behind.
+#include "AdminFixture.h"
+
+#include "admin/DBExportUnit.h"
+#include "shell/ViewState.h"
+#include "store/Passwords.h"
+
+#include <filesystem>
+
+namespace
+{
+
+using namespace admintest;
+namespace fs = std::filesystem;
+
+class DBExportTest : public AdminFixture
+{
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        B1 = named(2, "Haus 1");
+        B2 = named(2, "Anbau");
+        db.addDaughter(B1, B2);
+        B3 = named(2, "Haus 3");
+        D1 = named(3, "Tür 1");
+        db.link(D1, B1, 3, 2);
+        D3 = named(3, "Tür 3");
+        db.link(D3, B3, 3, 2);
+        K1 = named(4, "K1");
+        db.link(K1, D1, 4, 3);
+        K3 = named(4, "K3");
+        db.link(K3, D3, 4, 3);
+        C3 = named(6, "Z3");
+        db.link(C3, D3, 6, 3);
+        P1 = named(5, "Meier");
+        db.setField(P1, "Abt", "Einkauf");
+        db.setField(P1, "Nr", "17");
+        db.setField(P1, "r", "Bemerkung");
+        db.link(P1, K1, 5, 4);
+        P2 = named(5, "Schulz");
+        db.link(P2, B3, 5, 2);
+        P3 = named(5, "Alt");
+        ASSERT_TRUE(db.deleteRecord(P3));
+        db.setField(U, "pw", "geheim");
+        ASSERT_TRUE(SetUserPassword(db, U, "Alt-Passwort-1"));
+        db.setField(U, "pw", "geheim");
+        db.flushCacheAndSaveDB();
+        fs::create_directory(folder() + "out");
+        liveBytes = testsupport::readFileBytes(dataFile());
+    }
+    void TearDown() override
+    {
+        resetViewState();
+        AdminFixture::TearDown();
+    }
+
+    // Writes the export and opens the copy as another workstation would.
+    std::unique_ptr<TMiniDB> exported(std::uint16_t options, const std::string& user = {},
+                                      const std::string& password = {})
+    {
+        std::string written;
+        EXPECT_EQ(WriteDatabaseExport(folder() + "out/Data.cvd", options, user, password, written),
+                  TDBExportResult::Written);
+        EXPECT_EQ(written, folder() + (options == 0 ? "out/Data.cvd" : "out/Data.cvdX"));
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "no companion of the copy is left";
+        EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes) << "the open database is unchanged";
+        auto copy = std::make_unique<TMiniDB>();
+        EXPECT_TRUE(copy->openFile(written, "Clavora"));
+        return copy;
+    }
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder() + "out"))
+            if (entry.path().extension() != ".cvd" && entry.path().extension() != ".cvdX")
+                files.push_back(entry.path().filename().string());
+        return files;
+    }
+
+    std::int32_t B1 = 0, B2 = 0, B3 = 0, D1 = 0, D3 = 0, K1 = 0, K3 = 0, C3 = 0, P1 = 0, P2 = 0, P3 = 0;
+    std::string liveBytes;
+};
+
+struct OptionsCase {
+    const char* name;
+    TDBExportChoices choices;
+    bool usersRight;
+    bool accepted;
+    std::uint16_t options;
+};
+
+class DBExportOptionsTest : public DBExportTest, public ::testing::WithParamInterface<OptionsCase>
+{
+};
+
+TEST_P(DBExportOptionsTest, TheChoicesGiveTheOptionBits)
+{
+    const OptionsCase& c = GetParam();
+    if (!c.usersRight)
+        gUserAuth->Levels[UserCanEditUsers] = UaNo;
+    std::uint16_t options = 0xFFFF;
+    EXPECT_EQ(ExportOptionsOf(c.choices, options), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(options, c.options);
+    }
+}
+
+TDBExportChoices with(std::function<void(TDBExportChoices&)> change)
+{
+    TDBExportChoices c;
+    change(c);
+    return c;
+}
+
+const OptionsCase kOptions[] = {
+    {"Defaults", {}, true, true, 31},
+    {"PlainCopy", with([](auto& c) {
+         c.persons = TDBExportChoices::WithPersons;
+         c.anonymise = false;
+     }),
+     true, true, 0},
+    {"AnonymiseWithNothing", with([](auto& c) {
+         c.persons = TDBExportChoices::WithPersons;
+         c.names = c.department = c.number = c.remarks = false;
+     }),
+     true, false, 0},
+    {"NamesOnlyOfHousePersons", with([](auto& c) {
+         c.persons = TDBExportChoices::OnlyHousePersons;
+         c.department = c.number = c.remarks = false;
+         c.onlyMarkedHouses = true;
+     }),
+     true, true, 1 | 128 | 256},
+    {"BothUserOptions", with([](auto& c) { c.dropUsers = c.newUser = true; }), true, true, 31 | 32 | 64},
+    {"NoUsersRightDropsUsers", with([](auto& c) {
+         c.persons = TDBExportChoices::WithPersons;
+         c.anonymise = false;
+     }),
+     false, true, 32},
+};
+INSTANTIATE_TEST_SUITE_P(Choices, DBExportOptionsTest, ::testing::ValuesIn(kOptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DBExportTest, TheDefaultsAnonymiseAndDropEveryPersonInIdOrder)
+{
+    auto copy = exported(31);
+    const std::vector<std::pair<std::int32_t, std::string>> expected = {
+        {P1, "Person1"}, {P2, "Person2"}, {P3, "Person3"}};
+    for (const auto& [person, name] : expected) {
+        EXPECT_EQ(copy->getField(person, "n"), name);
+        EXPECT_FALSE(copy->isActive(person));
+    }
+    for (const char* field : {"Abt", "Nr", "r"})
+        EXPECT_EQ(copy->getField(P1, field), "") << field;
+    EXPECT_TRUE(copy->isActive(K1));
+    EXPECT_TRUE(copy->isActive(U)) << "users stay without the users option";
+    EXPECT_EQ(copy->getField(U, "pw"), "") << "the reversible password form never leaves";
+    EXPECT_FALSE(copy->getField(U, "pw2").empty());
+}
+
+TEST_F(DBExportTest, APlainCopyKeepsPersonsAsTheyAre)
+{
+    auto copy = exported(0);
+    EXPECT_EQ(copy->getField(P1, "n"), "Meier");
+    EXPECT_EQ(copy->getField(P1, "Abt"), "Einkauf");
+    EXPECT_TRUE(copy->isActive(P2));
+    EXPECT_EQ(copy->getField(U, "pw"), "");
+}
+
+TEST_F(DBExportTest, OnlyPersonsOfTheMarkedBuildingsAreKept)
+{
+    SetExportMark(B1, true);
+    auto copy = exported(kExportNames | kExportBuildingPersons);
+    EXPECT_TRUE(copy->isActive(P1)) << "holds a key to a door of the marked building";
+    EXPECT_EQ(copy->getField(P1, "n"), "Person1");
+    EXPECT_EQ(copy->getField(P1, "Abt"), "Einkauf") << "only the chosen sub-options";
+    EXPECT_FALSE(copy->isActive(P2)) << "linked only to another building";
+    EXPECT_EQ(copy->getField(P2, "n"), "Person2");
+    EXPECT_EQ(copy->getField(P2, "Nr"), "");
+}
+
+TEST_F(DBExportTest, OnlyMarkedBuildingsPurgesEverythingOutsideThemButKeepsDaughters)
+{
+    SetExportMark(B1, true);
+    auto copy = exported(kExportMarkedBuildings | kExportAnonymous);
+    for (const std::int32_t kept : {B1, B2, D1, K1})
+        EXPECT_TRUE(copy->isActive(kept)) << kept;
+    for (const std::int32_t purged : {B3, D3, K3, C3}) {
+        EXPECT_FALSE(copy->isActive(purged)) << purged;
+        EXPECT_EQ(copy->getField(purged, "n"), "") << purged;
+    }
+    EXPECT_TRUE(db.isActive(K3)) << "the open database keeps them";
+}
+
+TEST_F(DBExportTest, BothUserOptionsLeaveExactlyTheNewUserWithItsPassword)
+{
+    auto copy = exported(31 | kExportDropUsers | kExportNewUser, " Prüfer ", "Neu-Passwort-2");
+    EXPECT_FALSE(copy->isActive(U));
+    EXPECT_EQ(copy->getField(U, "n"), "User");
+    EXPECT_EQ(copy->getField(U, "pw2"), "");
+    TItemList users;
+    (void)copy->listActiveIdsOfClass(1, users);
+    ASSERT_EQ(users.count(), 1);
+    const auto user = static_cast<std::int32_t>(users.get(0));
+    EXPECT_EQ(copy->getField(user, "n"), "Prüfer");
+    EXPECT_EQ(copy->getField(user, "pw"), "");
+    EXPECT_TRUE(CheckUserPassword(*copy, user, "Neu-Passwort-2", false));
+}
+
+TEST_F(DBExportTest, ANewUserPasswordBelowThePolicyIsRefused)
+{
+    TPasswordPolicy policy;
+    policy.length = 12;
+    ASSERT_TRUE(SavePasswordPolicy(&db, policy));
+    liveBytes = testsupport::readFileBytes(dataFile());
+    std::string written;
+    EXPECT_EQ(WriteDatabaseExport(folder() + "out/Data.cvd", kExportNewUser, "Prüfer", "kurz", written),
+              TDBExportResult::Refused);
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_FALSE(fs::exists(written));
+}
+
+TEST_F(DBExportTest, AnExistingTargetIsNamedAndKept)
+{
+    testsupport::writeFileBytes(folder() + "out/Data.cvdX", "alt");
+    std::string written;
+    EXPECT_EQ(WriteDatabaseExport(folder() + "out/Data.cvd", 31, {}, {}, written), TDBExportResult::Refused);
+    EXPECT_EQ(errors(), std::vector<std::string>{lngNumberedTextRec1(111, "Data.cvdX").Text +
+                                                 "\rBitte wählen Sie einen anderen Namen."});
+    EXPECT_EQ(testsupport::readFileBytes(written), "alt");
+}
+
+TEST_F(DBExportTest, TheLiveDatabaseNameInTheLiveFolderIsRefused)
+{
+    const std::string live = dataFile();
+    std::string written;
+    EXPECT_EQ(WriteDatabaseExport(live, 0, {}, {}, written), TDBExportResult::Refused) << "the file exists: text 111";
+    EXPECT_EQ(WriteDatabaseExport(fs::path(live).replace_extension(".x").string(), 31, {}, {}, written),
+              TDBExportResult::Refused)
+        << "the copy's lock files would be the live ones";
+    EXPECT_EQ(errors().back(), "Bitte wählen Sie einen anderen Namen.");
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(testsupport::readFileBytes(live), liveBytes);
+}
+
+TEST_F(DBExportTest, AFolderThatCannotBeWrittenFailsAndLeavesNothing)
+{
+    std::string written;
+    EXPECT_EQ(WriteDatabaseExport(folder() + "nicht/da/Data.cvd", 31, {}, {}, written), TDBExportResult::Failed);
+    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(74)});
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes);
+}
+
+} // namespace

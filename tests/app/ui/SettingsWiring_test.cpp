@@ -1,0 +1,356 @@
+// The administration windows of the settings, inventory, export and one-building view as the started program
+// reaches them: menu items and the pages' own commands open the real windows; only the file dialogs, the desktop and
+// the message boxes are scripted, and the restart is recorded by the process launcher.
+#include "tests/app/ui/ProgramEnv.h"
+
+#include "admin/InventoryTakingUnit.h"
+#include "admin/SettingsUnit.h"
+#include "admin/ui/DBExportUnit.h"
+#include "admin/ui/KeySystemsFormUnit.h"
+#include "admin/ui/OnlyThisHouseUnit.h"
+#include "admin/ui/SettingsUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "frames/ui/FrameBuildings2View.h"
+#include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "platform/ProcessLauncher.h"
+#include "shell/DesktopServices.h"
+#include "shell/ExcelUnit.h"
+#include "shell/LoginLogic.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/TableUnit.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/PageCombos.h"
+#include "shell/ui/PageFrames.h"
+#include "store/CoreGlobals.h"
+#include "store/KeySystems.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class RecordingLauncher : public ProcessLauncher
+{
+public:
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        return true;
+    }
+    std::string findExecutable(std::string_view) override { return {}; }
+    std::vector<ProcessRequest> requests;
+};
+
+class SettingsWiringTest : public ProgramEnv
+{
+protected:
+    void SetUp() override
+    {
+        ProgramEnv::SetUp();
+        DataReadOnly = false;
+        loginChainServices().endApplication = [](int) {};
+        m_desktop = desktopServices();
+    }
+    void TearDown() override
+    {
+        desktopServices() = m_desktop;
+        setProcessLauncher(nullptr);
+        inventoryDialogs() = {};
+        dataFilePicker() = nullptr;
+        dbExportFileChooser() = nullptr;
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        if (gUserAuth)
+            gUserAuth->Reset();
+        resetSession();
+        ProgramEnv::TearDown();
+    }
+
+    void runProgram(const std::function<void(TClavoraForm&)>& body)
+    {
+        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
+        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (form) {
+                    form->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                    // Files the program opens for the user are recorded, not handed to the desktop.
+                    desktopServices().openAddress = [](const std::string&) { return true; };
+                    desktopServices().exploreFolder = [](const std::string&) { return true; };
+                    body(*form);
+                }
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+    }
+    static void logIn(TClavoraForm& form)
+    {
+        TFrameLogin& login = *LoginFrameOf(form);
+        login.LoginNameCombo->setEditText({});
+        login.LoginPWEd->setText({});
+        login.LoginOkBtn->click();
+    }
+    static void menu(TClavoraForm& form, const char* item)
+    {
+        QAction* action = form.menus()->item(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+    // Runs act on the first modal window of the class that opens while the item runs; the window's class name.
+    static std::string whileModal(TClavoraForm& form, const std::function<void()>& trigger,
+                                  const std::function<void(QDialog&)>& act)
+    {
+        std::string shown;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [poll, &shown, &act] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            poll->stop();
+            shown = modal->metaObject()->className();
+            act(*modal);
+            if (modal->isVisible())
+                modal->reject();
+        });
+        poll->start(5);
+        trigger();
+        poll->stop();
+        delete poll;
+        return shown;
+    }
+    static std::int32_t newRecord(std::uint8_t kind, const std::string& name)
+    {
+        TWriteAccess access(*MainDB);
+        EXPECT_TRUE(access.held());
+        const std::int32_t id = MainDB->newNamedRecord(kind, name, "");
+        MainDB->flushCacheAndSaveDB();
+        return id;
+    }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if (r.kind == TMsgDlgType::Error)
+                out.push_back(r.text);
+        return out;
+    }
+
+    TScriptedDialogHost dialogs;
+    RecordingLauncher launcher;
+
+private:
+    TDesktopServices m_desktop;
+};
+
+TEST_F(SettingsWiringTest, TheSettingsWindowItsTemplatesPageAndTheNamesEditorOpenFromTheMenu)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        int page = -1;
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "Settings1"); },
+                      [&page](QDialog& d) {
+                          auto& settings = static_cast<TSettingsFrame&>(d);
+                          page = settings.PageControl->currentIndex();
+                          settings.MinStockCheck->setChecked(true);
+                          settings.CloseBtn->click();
+                      }),
+                  "TSettingsFrame");
+        EXPECT_EQ(page, TSettingsFrame::pgInfo);
+        EXPECT_TRUE(shellSession().MinStockWarning) << "stored on closing";
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "SettingsPrintTemplates1"); },
+                      [&page](QDialog& d) { page = static_cast<TSettingsFrame&>(d).PageControl->currentIndex(); }),
+                  "TSettingsFrame");
+        EXPECT_EQ(page, TSettingsFrame::pgTemplates);
+
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "Keysystems1"); },
+                      [](QDialog& d) {
+                          auto& names = static_cast<TKeySystemsForm&>(d);
+                          names.Edits[4]->setText("Nordflügel");
+                          names.SaveBtn->click();
+                      }),
+                  "TKeySystemsForm");
+        EXPECT_EQ(KeySystemName(5), "Nordflügel");
+        EXPECT_TRUE(errors().empty());
+    });
+}
+
+TEST_F(SettingsWiringTest, ChoosingAnotherDataFolderRestartsTheProgramOnIt)
+{
+    write("other/Data.cvd", "");
+    const std::string other = path("other/Data.cvd");
+    runProgram([this, &other](TClavoraForm& form) {
+        setProcessLauncher(&launcher);
+        dataFilePicker() = [&other] { return other; };
+        menu(form, "SelDBFile1");
+        ASSERT_EQ(launcher.requests.size(), 1u);
+        EXPECT_EQ(launcher.requests[0].arguments.back(), "DataPath=" + path("other") + "/");
+    });
+}
+
+TEST_F(SettingsWiringTest, TheInventorySheetIsWrittenAndItsCountsReadBack)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t key = newRecord(4, "Generalschlüssel");
+        {
+            TWriteAccess access(*MainDB);
+            MainDB->setField(key, "cnt", "5");
+            MainDB->setField(key, "total", "8");
+            MainDB->flushCacheAndSaveDB();
+        }
+        const std::string sheet = path("Inventur.xlsx");
+        inventoryDialogs().saveSheet = [&sheet](const std::string&) { return sheet; };
+        menu(form, "ExportInventoryTemplate1");
+        ASSERT_TRUE(fs::exists(sheet));
+        TReadExcel reader;
+        ASSERT_TRUE(reader.OpenFile(sheet));
+        ASSERT_EQ(reader.cellText(1, 1), "Generalschlüssel");
+        TTable counted;
+        for (int row = 0; row <= reader.lastRow(); ++row)
+            for (int col = 0; col <= 2; ++col)
+                counted.GetRow(row)->SetCellText(col, reader.cellText(col, row));
+        counted.GetRow(1)->SetCellText(3, "3");
+        const std::string back = path("Gezaehlt.xlsx");
+        ASSERT_TRUE(ExportTableToSpreadsheet(&counted, 0, 0, back, kSheetFormatOoxml));
+        std::string preset;
+        inventoryDialogs().openSheet = [&back, &preset](const std::string& p) {
+            preset = p;
+            return back;
+        };
+        dialogs.answer(mrYes);
+        menu(form, "ImportInventoryTaking1");
+        EXPECT_EQ(preset, sheet) << "the last sheet written presets the dialog";
+        EXPECT_EQ(MainDB->getField(key, "cnt"), "3");
+        EXPECT_EQ(MainDB->getField(key, "total"), "6");
+        EXPECT_TRUE(errors().empty());
+    });
+}
+
+TEST_F(SettingsWiringTest, TheDatabaseExportWritesTheAnonymisedCopy)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t person = newRecord(5, "Meier");
+        const std::string target = path("export/Data.cvd");
+        fs::create_directories(path("export"));
+        dbExportFileChooser() = [&target](const std::string& proposed) {
+            EXPECT_EQ(proposed, "Data.cvd");
+            return target;
+        };
+        EXPECT_EQ(whileModal(
+                      form, [&form] { menu(form, "DBExport1"); },
+                      [](QDialog& d) { static_cast<TDBExportForm&>(d).SaveBtn->click(); }),
+                  "TDBExportForm");
+        TMiniDB copy;
+        ASSERT_TRUE(copy.openFile(path("export/Data.cvdX"), "Clavora"));
+        EXPECT_EQ(copy.getField(person, "n"), "Person1");
+        EXPECT_FALSE(copy.isActive(person));
+        EXPECT_TRUE(MainDB->isActive(person));
+        EXPECT_TRUE(errors().empty());
+    });
+}
+
+TEST_F(SettingsWiringTest, TheOneBuildingViewNarrowsTheDoorsListUntilTheLogout)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t north = newRecord(2, "Nordbau");
+        const std::int32_t south = newRecord(2, "Südbau");
+        for (const auto& [name, building] : {std::pair{"Tür N", north}, std::pair{"Tür S", south}}) {
+            const std::int32_t door = newRecord(3, name);
+            TWriteAccess access(*MainDB);
+            MainDB->link(door, building, 3, 2);
+            MainDB->flushCacheAndSaveDB();
+        }
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* doors = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(doors, nullptr);
+        RefreshBuildingFilters();
+        doors->refresh();
+        const int allDoors = doors->ListingFrame->ListBox->count();
+        ASSERT_GE(allDoors, 2);
+
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* buildings = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(buildings, nullptr);
+        ASSERT_TRUE(ShowItemInItsPage(north, true));
+        EXPECT_EQ(whileModal(
+                      form, [buildings] { buildings->ViewOnlyThisHouse1->trigger(); },
+                      [](QDialog& d) { static_cast<TOnlyThisHouseForm&>(d).OkBtn->click(); }),
+                  "TOnlyThisHouseForm");
+        EXPECT_EQ(doors->ListingFrame->ListBox->count(), 1) << "only the doors of the building";
+        ASSERT_NE(onlyThisHouseForm(), nullptr);
+        onlyThisHouseForm()->PersonsCheck->setChecked(true);
+        onlyThisHouseForm()->DontAskAgainCheck->setChecked(true);
+
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(onlyThisHouseForm()->PersonsCheck->isChecked()) << "the defaults return";
+        EXPECT_FALSE(onlyThisHouseForm()->DontAskAgainCheck->isChecked());
+        EXPECT_TRUE(onlyThisHouseForm()->DoorsCheck->isChecked());
+    });
+}
+
+TEST_F(SettingsWiringTest, TheTabMenuRenamesTheBuildingsTab)
+{
+    runProgram([](TClavoraForm& form) {
+        logIn(form);
+        pageCallbacks().showPage(pgBuildings, true);
+        form.TabPopupPopup();
+        EXPECT_EQ(whileModal(
+                      form, [&form] { form.RenameTabMenuClick(); },
+                      [](QDialog& d) {
+                          d.findChild<QLineEdit*>("SingularEd")->setText("Liegenschaft");
+                          d.findChild<QLineEdit*>("PluralEd")->setText("Liegenschaften");
+                          d.done(1);
+                      }),
+                  "QDialog");
+        QTabWidget* tabs = form.PageControl();
+        bool found = false;
+        for (int i = 0; i < tabs->count(); ++i)
+            found = found || tabs->tabText(i).contains("Liegenschaften");
+        EXPECT_TRUE(found) << "the tab shows the new word";
+    });
+}
+
+} // namespace
