@@ -6,6 +6,7 @@
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FramesSetup.h"
+#include "handover/ImportedPieces.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
 #include "import/ui/ImportSetup.h"
@@ -50,6 +51,7 @@ void installFeatureFolders()
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
+    installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
