@@ -11,6 +11,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/FramesSetup.h"
 #include "handover/ImportTransferExecution.h"
+#include "handover/ImportedPieces.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
 #include "handover/ui/ObjectSelWin.h"
@@ -93,6 +94,7 @@ void installFeatureFolders()
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
+    installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
     installService<IObjectSelection>(&objectSelectionService());

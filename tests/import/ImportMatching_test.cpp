@@ -1,6 +1,8 @@
 // Record matching and the writing of mapped values, each through a whole import pass over a small table.
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
+#include "shell/KeyPieces.h"
+#include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
 #include "store/KindWords.h"
 
@@ -32,6 +34,7 @@ protected:
                "4\tKey\t0\tHaken\tHook\t\t\tvirtual\t158\r\n"
                "4\tKey\t0\tSchrankanzahl\tCabQty\t\t\tvirtual\t159\r\n"
                "4\tKey\t0\tSchrankmax\tCabMax\t\t\tvirtual\t160\r\n"
+               "4\tKey\t0\tPrägung\tkeyemboss\t\t\tvirtual\t161\r\n"
                "5\tPerson\t0\tExterne ID\textID\t\t\t\t201\r\n"
                "5\tPerson\t0\tDbID\t(DbID)\t\t\t\t202\r\n"
                "6\tZylinder\t0\tBezeichnung\tn\t\t\t\t205\r\n"
@@ -145,6 +148,25 @@ TEST_F(ImportMatchingTest, KeyCabinetValuesLinkTheKeyAndNeedACabinet)
 
     EXPECT_FALSE(run(4, "147;158;", "Name;Haken\r\nK9;7\r\n"));
     EXPECT_EQ(dialogs.last().text, importText1(22, "2") + "\r" + importText(30));
+}
+
+TEST_F(ImportMatchingTest, EmbossingPlacesThePieceInTheRowsCabinet)
+{
+    struct TPieces : IKeyPieces {
+        bool PlaceImportedPiece(std::int32_t key, std::string_view marking, std::int32_t cabinet,
+                                std::string_view hook) override
+        {
+            calls.push_back(std::to_string(key) + " " + std::string(marking) + " " + std::to_string(cabinet) + " " +
+                            std::string(hook));
+            return true;
+        }
+        std::vector<std::string> calls;
+    } pieces;
+    TScopedService<IKeyPieces> scope(&pieces);
+    EXPECT_TRUE(run(4, "147;157;158;161;", "Name;Schrank;Haken;Prägung\r\nK9;Schrank 1;5;007\r\nK9;;;008\r\n", true));
+    EXPECT_TRUE(pieces.calls.empty()) << "the check pass places nothing";
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(pieces.calls, (std::vector<std::string>{"61 007 90 5", "61 008 0 "}));
 }
 
 TEST_F(ImportMatchingTest, RenamingMovesTheNewExternalId)
