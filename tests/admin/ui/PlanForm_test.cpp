@@ -81,6 +81,10 @@ TEST_F(PlanFormTest, TheImportedPlanWithItsDefaultColumnsAndTheStoredView)
     });
     EXPECT_EQ(PlanViewSettings, "ACI");
     EXPECT_EQ(db.getIniValue(user, "PlanView"), "ACI");
+    // Opening and closing again with the same view writes nothing.
+    const std::string stored = testsupport::readFileBytes(db.fileName());
+    run([](TPlanForm&) { return TPlanForm::kResultClose; });
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName()), stored);
 
     run([&](TPlanForm& form) {
         form.SortClick(TPlanSort::DoorName);
