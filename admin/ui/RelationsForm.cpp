@@ -205,6 +205,10 @@ void TRelationsForm::GridMouseDown(Qt::MouseButton button, int x, int y)
     if (button == Qt::LeftButton && row == 0 && col >= 0) {
         model.sortLeadGroupsByColumn(col);
         showGrid();
+    } else if (button == Qt::RightButton && Grid->cells().isDataRow(row)) {
+        // A right click makes the row under the mouse the selected one.
+        Grid->cells().setRow(row);
+        Grid->cells().setSelection({0, row, Grid->cells().colCount() - 1, row});
     }
 }
 

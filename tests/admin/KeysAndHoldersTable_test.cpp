@@ -7,6 +7,7 @@
 #include "shell/ExcelUnit.h"
 #include "shell/TableUnit.h"
 #include "store/HolderLists.h"
+#include "store/StoreSession.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,24 @@ TEST_F(KeysAndHoldersTableTest, FiltersBySystemDepartmentAndLostOrDefect)
         << "the lost key of another department goes, the defect one stays";
     EXPECT_EQ(col(table(kAllKeySystems, false), 7), (std::vector<std::string>{"Ausgabe", "Ausgabe"}));
     EXPECT_EQ(col(table(kSys), 7), (std::vector<std::string>{"Ausgabe", "Verlust", "Defekt"}));
+}
+
+TEST_F(KeysAndHoldersTableTest, HoldersOfHiddenBuildingsStayOut)
+{
+    const std::int32_t hidden = named(kBuilding, "Geheim");
+    const std::int32_t k = key("K", 0, "2");
+    db.link(k, door("Tor"), kKey, kDoor);
+    const std::int32_t inside = person("Innen");
+    db.link(inside, hidden, kPerson, kBuilding);
+    hold(k, kHolderPerson, person("Aussen"), "2024-01-01");
+    hold(k, kHolderPerson, inside, "2024-01-02");
+    TItemList hiddenList;
+    (void)hiddenList.add(hidden);
+    storeSession().HiddenBuildingsOfUser = &hiddenList;
+    const std::unique_ptr<TTable> owned = table();
+    storeSession().HiddenBuildingsOfUser = nullptr;
+    EXPECT_EQ(col(*owned, 9), (std::vector<std::string>{"Aussen"}));
+    EXPECT_EQ(col(table(), 9), (std::vector<std::string>{"Aussen", "Innen"}));
 }
 
 TEST_F(KeysAndHoldersTableTest, ADateOfAnotherLengthLeavesTheCellEmpty)

@@ -14,6 +14,7 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/StringGrid.h"
 #include "store/StoreSession.h"
+#include "support/FakeServices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -80,6 +81,10 @@ TEST_F(PlanFormTest, TheImportedPlanWithItsDefaultColumnsAndTheStoredView)
     });
     EXPECT_EQ(PlanViewSettings, "ACI");
     EXPECT_EQ(db.getIniValue(user, "PlanView"), "ACI");
+    // Opening and closing again with the same view writes nothing.
+    const std::string stored = testsupport::readFileBytes(db.fileName());
+    run([](TPlanForm&) { return TPlanForm::kResultClose; });
+    EXPECT_EQ(testsupport::readFileBytes(db.fileName()), stored);
 
     run([&](TPlanForm& form) {
         form.SortClick(TPlanSort::DoorName);
@@ -171,6 +176,41 @@ TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
     setExportFileChooser({});
     setGridSpreadsheetWriter(nullptr);
     gUserAuth->SetAllLevels(UaNo);
+}
+
+// The search window finds a record; the plan selects its key column or cylinder row, or says it is not in view.
+class FoundRecord : public testsupport::TIdleMasterDataPages
+{
+public:
+    TRecordJump ShowFindForm() override { return {record, 0, false}; }
+    std::int32_t record = 0;
+};
+
+TEST_F(PlanFormTest, TheSearchSelectsAKeyOrCylinderOrSaysItIsNotInView)
+{
+    FoundRecord found;
+    const TScopedService<IMasterDataPages> pages(&found);
+    const std::int32_t otherKey = key("Fremd", system + 1, "2");
+    const std::int32_t otherCylinder = cylinder("Fremd", system + 1);
+    run([&](TPlanForm& form) {
+        found.record = gs2;
+        form.Find1Click();
+        EXPECT_EQ(form.matrix.rememberedKey, gs2);
+        found.record = f3Cylinders[1];
+        form.Find1Click();
+        EXPECT_EQ(form.matrix.rememberedCylinder, f3Cylinders[1]);
+        EXPECT_TRUE(dialogs.requests().empty());
+        found.record = otherKey;
+        form.Find1Click();
+        found.record = otherCylinder;
+        form.Find1Click();
+        found.record = f3Doors[0];
+        form.Find1Click();
+        return TPlanForm::kResultClose;
+    });
+    ASSERT_EQ(dialogs.requests().size(), 2u) << "a door found says nothing";
+    EXPECT_EQ(dialogs.requests()[0].text, PlanText(kTextKeyNotInView));
+    EXPECT_EQ(dialogs.requests()[1].text, PlanText(kTextCylinderNotInView));
 }
 
 TEST_F(PlanFormTest, ASystemWithoutRecordsShowsTheNoticeAndNoError)

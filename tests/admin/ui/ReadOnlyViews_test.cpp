@@ -13,6 +13,8 @@
 #include "shell/ExcelUnit.h"
 #include "shell/FieldCatalogue.h"
 #include "shell/GridExport.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreTexts.h"
 #include "shell/TableUnit.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/GridExportDialog.h"
@@ -46,6 +48,7 @@ protected:
     {
         PlanFixture::SetUp();
         setDialogHost(&dialogs);
+        shellContext().coreText = [](int n) { return CoreText(n); };
         gUserAuth->SetAllLevels(UaYesAll);
         ASSERT_TRUE(
             FieldCatalogue.loaded() ||
@@ -62,6 +65,7 @@ protected:
         setRelationsFormRunner({});
         setChangeLogRunner({});
         setDialogHost(nullptr);
+        shellContext().coreText = nullptr;
         gUserAuth->SetAllLevels(UaNo);
         delete relationsForm();
         delete changeLogForm();
@@ -140,6 +144,31 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
     EXPECT_EQ(reader.cellText(9, 1), "Paula");
 }
 
+TEST_F(ReadOnlyViewsTest, ExportsIntoAFolderThatIsNotThereFailWithTheMessage)
+{
+    hold(key("K", 0, "2"), named(kPerson, "Paula"));
+    const std::string missing = dir.path().string() + "/fehlt/x.xlsx";
+    TKeysAndHoldersFrame frame(nullptr);
+    frame.RefreshKeysAndHolders();
+    setKeysAndHoldersExportChooser([&](const std::string&) { return missing; });
+    frame.ExportBtnClick();
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Fehler beim Export");
+    // Printing needs the program's window around the frame.
+    frame.PrintBtnClick();
+    EXPECT_EQ(dialogs.last().text, "Error: wrong type of parent window");
+
+    setRelationsFormRunner([&](TRelationsForm& form) {
+        form.StartBtnClick();
+        setExportFileChooser([&](const std::string&) { return missing; });
+        form.ExportBtnClick();
+        return 2;
+    });
+    ShowRelationsForm();
+    EXPECT_EQ(dialogs.last().text, "Fehler beim Export");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fehlt"));
+}
+
 TEST_F(ReadOnlyViewsTest, RelationsAreCollectedOncePerOpeningAndExported)
 {
     const std::int32_t k = key("K", 0, "2");
@@ -208,6 +237,15 @@ TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
 
     // Another month: no snapshot gives the notice; a damaged one names the month.
     setChangeLogRunner([&](TChangeLogForm& f) {
+        // The popup names the row's user and record and limits the list to them.
+        f.Grid->cells().setRow(1);
+        f.GridPopupPopup();
+        EXPECT_EQ(f.OnlyThisDataset1->text().toStdString(), "nur dieser Datensatz  (K2)");
+        EXPECT_TRUE(f.OnlyThisUser1->isEnabled());
+        f.OnlyThisDataset1Click();
+        EXPECT_EQ(f.model.recordFilter, k);
+        f.AllDatasets1Click();
+        EXPECT_EQ(f.model.recordFilter, 0);
         f.MonthUpDownClick(-1);
         EXPECT_EQ(f.MonthLabel->text().toStdString(), "Monat 2/2024");
         f.SeekBtnClick();
