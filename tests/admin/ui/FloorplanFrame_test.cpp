@@ -9,6 +9,7 @@
 #include "tests/admin/FloorplanTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -535,6 +536,30 @@ TEST_F(FloorplanFrameTest, FullScreenWindowTakesTheFrameAndGivesItBack)
     EXPECT_EQ(frame->geometry(), geometry);
     EXPECT_FALSE(frame->ScreenPanel->isVisible());
     EXPECT_TRUE(frame->FullScreenBtn->isEnabled());
+}
+
+TEST(FloorplanPropsForm, ShowsEditsAndResetsTheSettings)
+{
+    TFloorplanPropsForm form(nullptr);
+    TFloorplanPropsRec props;
+    props.StartZoom = 2;
+    props.Gray = true;
+    props.DoorColor = 255;
+    props.SelectedColor = 65280;
+    form.setProps(props);
+    EXPECT_EQ(form.ZoomCombo->currentText(), "25%");
+    EXPECT_TRUE(form.GrayCheck->isChecked());
+    TFloorplanPropsRec back = form.props();
+    EXPECT_EQ(back.StartZoom, 2);
+    EXPECT_TRUE(back.Gray);
+    EXPECT_EQ(back.DoorColor, 255U);
+    EXPECT_EQ(back.SelectedColor, 65280U);
+    form.ResetBtn->click();
+    form.ZoomCombo->setCurrentIndex(1);
+    back = form.props();
+    EXPECT_EQ(back.StartZoom, 1);
+    EXPECT_EQ(back.DoorColor, kDefaultDoorColor);
+    EXPECT_EQ(back.SelectedColor, kDefaultSelectedColor);
 }
 
 // The program's one view in a stand-in for the doors page's place: opening a door's plan in the full-screen window.
