@@ -10,9 +10,11 @@
 #include "handover/ui/HandoverSetup.h"
 #include "import/ui/ImportSetup.h"
 #include "output/ui/OutputPrintService.h"
+#include "output/ui/OutputPrintTemplates.h"
 #include "output/ui/OutputSetup.h"
 #include "shell/FeatureServices.h"
 #include "shell/PersonsListing.h"
+#include "shell/PrintTemplates.h"
 #include "shell/ReceiptPrinting.h"
 #include "shell/Services.h"
 #include "shell/ui/ClavoraMain.h"
@@ -43,6 +45,8 @@ void installFeatureFolders()
     // The services the feature folders offer each other.
     static TOutputReceiptPrinting receiptPrinting;
     installService<IReceiptPrinting>(&receiptPrinting);
+    static TOutputPrintTemplates printTemplates;
+    installService<IPrintTemplates>(&printTemplates);
     installService<IPersonsListing>(&personsListing());
     // The key-holders page's held-keys grid (the lending overview's table).
     installHeldKeysSource();
