@@ -142,7 +142,7 @@ TSettingsValues LoadSettingsValues()
     v.dataPath = gPgmSet.dataPath;
     const std::string documents = DocumentsFolder();
     v.pdfFolder = documents.empty() ? std::string("*DataPath*/Documents/*Year*/") : documents + "*Year*";
-    v.tempFolder = getInstanceTempFolder(false);
+    v.tempFolder = getInstanceTempFolder(true);
     v.autoLogin = autoLoginText();
     return v;
 }
