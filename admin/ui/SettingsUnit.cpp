@@ -313,7 +313,7 @@ void TSettingsFrame::LoadSettings(bool templates)
     }
 
     DataDirEd->setText(qs(m_values.dataPath));
-    DataDirEditBtn->setEnabled(true);
+    DataDirEditBtn->setEnabled(m_values.mayChooseDataFolder);
     PdfDirEd->setText(qs(m_values.pdfFolder));
     TempDirEd->setText(qs(m_values.tempFolder));
 
