@@ -3,6 +3,7 @@
 #include "foundation/FileNames.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -140,9 +141,10 @@ TSettingsValues LoadSettingsValues()
         v.directSave = db->useDirectSave();
     }
     v.dataPath = gPgmSet.dataPath;
+    v.mayChooseDataFolder = !gCurrentClientEntry || gCurrentClientEntry->dataPath.empty();
     const std::string documents = DocumentsFolder();
     v.pdfFolder = documents.empty() ? std::string("*DataPath*/Documents/*Year*/") : documents + "*Year*";
-    v.tempFolder = getInstanceTempFolder(false);
+    v.tempFolder = getInstanceTempFolder(true);
     v.autoLogin = autoLoginText();
     return v;
 }

@@ -20,7 +20,8 @@ struct TSettingsValues {
     bool altBlocking = false;
     bool sigPad = true;
     std::string dataPath;
-    std::string pdfFolder; // the documents folder with "*Year*"
+    bool mayChooseDataFolder = true; // the client's register entry names no data path of its own
+    std::string pdfFolder;           // the documents folder with "*Year*"
     std::string tempFolder;
     std::string autoLogin; // the unattended-login switches for this user, never a secret
 };

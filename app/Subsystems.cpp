@@ -17,9 +17,11 @@
 #include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
 #include "output/ui/OutputPrintService.h"
+#include "output/ui/OutputPrintTemplates.h"
 #include "output/ui/OutputSetup.h"
 #include "shell/FeatureServices.h"
 #include "shell/PersonsListing.h"
+#include "shell/PrintTemplates.h"
 #include "shell/ReceiptPrinting.h"
 #include "shell/ShellPages.h"
 #include "shell/Services.h"
@@ -87,6 +89,8 @@ void installFeatureFolders()
     // The services the feature folders offer each other.
     static TOutputReceiptPrinting receiptPrinting;
     installService<IReceiptPrinting>(&receiptPrinting);
+    static TOutputPrintTemplates printTemplates;
+    installService<IPrintTemplates>(&printTemplates);
     installService<IPersonsListing>(&personsListing());
     // The key-holders page's held-keys grid (the lending overview's table).
     installHeldKeysSource();

@@ -8,7 +8,7 @@
 
 struct TTemplateChoices {
     std::vector<std::string> names;
-    int current = -1; // the index of the template in use, -1 for none
+    std::vector<std::int32_t> ids; // the template record of each name, 0 for the standard template
 };
 
 class IPrintTemplates
@@ -17,7 +17,7 @@ public:
     virtual ~IPrintTemplates() = default;
     virtual TTemplateChoices TemplatesOf(std::uint8_t recordKind, int documentKind) = 0;
     // Makes a print order of the record and document kind with sample records (overview: the handover protocol's
-    // output, else the single receipt's) and runs the template editor on the named template, titled with caption.
-    virtual void EditTemplate(std::uint8_t recordKind, int documentKind, const std::string& templateName,
+    // output, else the single receipt's) and runs the template editor on the template, titled with caption.
+    virtual void EditTemplate(std::uint8_t recordKind, int documentKind, std::int32_t templateId,
                               const std::string& caption) = 0;
 };

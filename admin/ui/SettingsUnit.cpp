@@ -268,7 +268,7 @@ QWidget* TSettingsFrame::makeTemplatesPage()
             if (!templates)
                 return;
             hide();
-            templates->EditTemplate(spec.recordKind, spec.documentKind, list->currentText().toStdString(),
+            templates->EditTemplate(spec.recordKind, spec.documentKind, list->currentData().toInt(),
                                     b->text().toStdString());
             show();
             LoadSettings(true);
@@ -313,7 +313,7 @@ void TSettingsFrame::LoadSettings(bool templates)
     }
 
     DataDirEd->setText(qs(m_values.dataPath));
-    DataDirEditBtn->setEnabled(true);
+    DataDirEditBtn->setEnabled(m_values.mayChooseDataFolder);
     PdfDirEd->setText(qs(m_values.pdfFolder));
     TempDirEd->setText(qs(m_values.tempFolder));
 
@@ -329,8 +329,10 @@ void TSettingsFrame::LoadSettings(bool templates)
         for (const TTemplateRow& spec : kTemplateRows) {
             auto* list = TemplatesPage->findChild<QComboBox*>(QStringLiteral("TemplateList%1").arg(++row));
             const TTemplateChoices choices = templatesService->TemplatesOf(spec.recordKind, spec.documentKind);
-            fillCombo(list, choices.names);
-            list->setCurrentIndex(choices.current);
+            list->clear();
+            for (std::size_t i = 0; i < choices.names.size(); ++i)
+                list->addItem(qs(choices.names[i]), i < choices.ids.size() ? choices.ids[i] : 0);
+            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
         }
     }
     m_loading = false;

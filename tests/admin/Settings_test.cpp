@@ -3,6 +3,7 @@
 #include "AdminFixture.h"
 
 #include "admin/SettingsUnit.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/SettingsFiles.h"
@@ -195,6 +196,17 @@ TEST_F(SettingsTest, TheImmediateOptionsAreStoredInTheirPlaces)
     SetDirectSaveOption(true);
     EXPECT_EQ(settingsField("SaveMethod"), "1");
     EXPECT_TRUE(LoadSettingsValues().directSave);
+}
+
+TEST_F(SettingsTest, AClientWithItsOwnDataPathInTheRegisterOffersNoOtherFolder)
+{
+    EXPECT_TRUE(LoadSettingsValues().mayChooseDataFolder);
+    TMandantInfoRec entry;
+    entry.dataPath = "Werk2";
+    gCurrentClientEntry = &entry;
+    const bool may = LoadSettingsValues().mayChooseDataFolder;
+    gCurrentClientEntry = nullptr;
+    EXPECT_FALSE(may);
 }
 
 TEST_F(SettingsTest, TheAutoLoginLineCarriesNoSecret)

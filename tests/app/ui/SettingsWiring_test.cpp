@@ -27,6 +27,7 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
@@ -194,11 +195,32 @@ TEST_F(SettingsWiringTest, TheSettingsWindowItsTemplatesPageAndTheNamesEditorOpe
                   "TSettingsFrame");
         EXPECT_EQ(page, TSettingsFrame::pgInfo);
         EXPECT_TRUE(shellSession().MinStockWarning) << "stored on closing";
+        std::string editor;
+        int templates = 0;
         EXPECT_EQ(whileModal(
                       form, [&form] { menu(form, "SettingsPrintTemplates1"); },
-                      [&page](QDialog& d) { page = static_cast<TSettingsFrame&>(d).PageControl->currentIndex(); }),
+                      [&](QDialog& d) {
+                          auto& settings = static_cast<TSettingsFrame&>(d);
+                          page = settings.PageControl->currentIndex();
+                          templates = settings.TemplatesPage->findChild<QComboBox*>("TemplateList3")->count();
+                          // The issue receipt's button opens the template editor on a sample order.
+                          auto* poll = new QTimer(&form);
+                          QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, &editor] {
+                              TWindowFrame* top = form.TopModalFrame();
+                              if (!top || !top->modalLoopRunning())
+                                  return;
+                              poll->stop();
+                              editor = top->content() ? top->content()->metaObject()->className() : "?";
+                              top->CloseWithResult(kModalCancel);
+                          });
+                          poll->start(5);
+                          settings.TemplatesPage->findChild<QPushButton*>("TemplateBtn3")->click();
+                          delete poll;
+                      }),
                   "TSettingsFrame");
         EXPECT_EQ(page, TSettingsFrame::pgTemplates);
+        EXPECT_GE(templates, 1);
+        EXPECT_EQ(editor, "THtmlEditorFrame");
 
         EXPECT_EQ(whileModal(
                       form, [&form] { menu(form, "Keysystems1"); },

@@ -1,0 +1,106 @@
+// The settings window's controls: the page list and password rules follow the settings right, the templates flag
+// opens "Druckvorlagen", filling the page changes no option, and the holder words' "Ok" stores the chosen words.
+#include "tests/admin/AdminFixture.h"
+
+#include "admin/ui/SettingsUnit.h"
+#include "foundation/PgmSet.h"
+#include "foundation/SettingsFiles.h"
+#include "shell/ProgramFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace
+{
+
+using namespace admintest;
+
+class SettingsFrameTest : public AdminFixture
+{
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        m_savedPgmSet = gPgmSet;
+        gPgmSet.dataPath = folder();
+        testsupport::writeFileBytes(folder() + std::string(kSettingsFileName), "");
+        resetSettingsStores();
+        shellSession().LoggedIn = true;
+    }
+    void TearDown() override
+    {
+        WebLinksAllowed = true;
+        resetSettingsStores();
+        gPgmSet = m_savedPgmSet;
+        AdminFixture::TearDown();
+    }
+    TSettingsFrame frame;
+
+private:
+    TPgmSet m_savedPgmSet;
+};
+
+TEST_F(SettingsFrameTest, WithoutTheSettingsRightOnlyTheFirstPageIsShownAndTheRulesAreReadOnly)
+{
+    gUserAuth->Levels[UserCanSettings] = UaNo;
+    frame.LoadSettings(true);
+    EXPECT_FALSE(frame.ListBox->isEnabled());
+    EXPECT_EQ(frame.PageControl->currentIndex(), TSettingsFrame::pgInfo);
+    for (QLineEdit* rule : frame.PasswordEds)
+        EXPECT_TRUE(rule->isReadOnly());
+}
+
+TEST_F(SettingsFrameTest, TheTemplatesFlagShowsTheTemplatesPage)
+{
+    frame.LoadSettings(true);
+    EXPECT_TRUE(frame.ListBox->isEnabled());
+    EXPECT_EQ(frame.PageControl->currentIndex(), TSettingsFrame::pgTemplates);
+    frame.ListBox->setCurrentRow(TSettingsFrame::pgOther);
+    EXPECT_EQ(frame.PageControl->currentIndex(), TSettingsFrame::pgOther);
+}
+
+TEST_F(SettingsFrameTest, FillingThePageStoresNoOptionAndAClickStoresAtOnce)
+{
+    WebLinksAllowed = false;
+    frame.LoadSettings(false);
+    EXPECT_FALSE(frame.WebLinksCheck->isChecked());
+    EXPECT_EQ(getSettingValue(1, "WebLinks"), "") << "nothing written while filling";
+    EXPECT_FALSE(frame.PersonsTermTakeBtn->isEnabled());
+    frame.WebLinksCheck->click();
+    resetSettingsStores();
+    EXPECT_EQ(getSettingValue(1, "WebLinks"), "");
+    frame.WebLinksCheck->click();
+    resetSettingsStores();
+    EXPECT_EQ(getSettingValue(1, "WebLinks"), "0");
+}
+
+TEST_F(SettingsFrameTest, OkStoresTheChosenHolderWords)
+{
+    frame.LoadSettings(false);
+    frame.PersonsTermCombo->setCurrentIndex(1);
+    frame.PersonsDeptTermCombo->setCurrentIndex(2);
+    ASSERT_TRUE(frame.PersonsTermTakeBtn->isEnabled());
+    frame.PersonsTermTakeBtn->click();
+    resetSettingsStores();
+    EXPECT_EQ(getSettingValue(1, "PersonsTerm"), "Mieter");
+    EXPECT_EQ(getSettingValue(1, "PersonsDeptTerm"), "Kunden-Nr.");
+    EXPECT_FALSE(frame.PersonsTermTakeBtn->isEnabled());
+}
+
+TEST_F(SettingsFrameTest, TheClosingStepTakesTheControlsValues)
+{
+    frame.LoadSettings(false);
+    frame.PasswordEds[0]->setText("10");
+    frame.StartPageCombo->setCurrentIndex(frame.StartPageCombo->findData(5));
+    ASSERT_TRUE(frame.SaveSettings());
+    auto other = reopened();
+    const std::int32_t settings = other->findSettingsRecord();
+    EXPECT_EQ(other->getField(settings, "PwLen"), "10");
+    EXPECT_EQ(other->getIniValue(settings, "stic"), "5");
+}
+
+} // namespace
