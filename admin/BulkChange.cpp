@@ -22,6 +22,28 @@ namespace
 
 constexpr int kPleaseWaitText = 45;
 
+// No change-log lines while the object lives.
+class TQuietChangeLog
+{
+public:
+    TQuietChangeLog(TMiniDB& db, bool on) : m_db(db), m_on(on)
+    {
+        if (on)
+            db.setIdNotLogged(TMiniDB::kLogNone);
+    }
+    ~TQuietChangeLog()
+    {
+        if (m_on)
+            m_db.setIdNotLogged(0);
+    }
+    TQuietChangeLog(const TQuietChangeLog&) = delete;
+    TQuietChangeLog& operator=(const TQuietChangeLog&) = delete;
+
+private:
+    TMiniDB& m_db;
+    bool m_on;
+};
+
 // Immediate saving off for the run; on again on every path (an exception included).
 class TDeferredSaving
 {
@@ -74,6 +96,8 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             return false;
         }
         (void)db->reloadDB();
+        // Declared before the brackets: the lines they write back when they end stay out of the change log.
+        const TQuietChangeLog quiet(*db, how.quietChangeLog);
         std::unique_ptr<IWaitPanel> panel;
         if (how.waitPanel)
             panel = openWaitPanel(ShellCoreText(kPleaseWaitText));

@@ -27,6 +27,7 @@ struct TBulkChange {
     QWidget* waitOwner = nullptr; // owner of the write access's wait panel
     bool refreshViews = true;
     bool deferSaving = true; // variant B: false leaves immediate saving on (records may be saved one by one)
+    bool quietChangeLog = false; // no change-log lines for the run, its final save included
 };
 
 // The database the tools work on: the open client's (MainDB); null when none is open.

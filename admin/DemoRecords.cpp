@@ -12,23 +12,6 @@
 
 int DemoRecordsMade = 0;
 
-namespace
-{
-
-// Change-log suppression for the run; cleared on every path.
-class TNoChangeLog
-{
-public:
-    explicit TNoChangeLog(TMiniDB& db) : m_db(db) { db.setIdNotLogged(TMiniDB::kLogNone); }
-    ~TNoChangeLog() { m_db.setIdNotLogged(0); }
-    TNoChangeLog(const TNoChangeLog&) = delete;
-    TNoChangeLog& operator=(const TNoChangeLog&) = delete;
-
-private:
-    TMiniDB& m_db;
-};
-
-} // namespace
 
 int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>& stopped)
 {
@@ -40,11 +23,11 @@ int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>
     how.variant = TBulkVariant::C;
     how.activeInputTest = false;
     how.refreshViews = false;
+    how.quietChangeLog = true;
     // Whole-database lock, update bracket and buffered history lines: C's lock with A's saving.
     (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
         const THistoryBracket history;
         db.reserveRecords(request.count);
-        const TNoChangeLog quiet(db);
         for (int i = 0; i < request.count; ++i) {
             if (i % 16 == 0) {
                 ProcessMessagesCounted();

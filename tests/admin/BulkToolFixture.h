@@ -59,6 +59,8 @@ public:
     bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark) override
     {
         returns.push_back({key, 0, remark, m_db.isActive(key)});
+        if (onReturnOfKey)
+            onReturnOfKey(key);
         return true;
     }
     bool ReturnAllKeysOfHolder(std::int32_t holder, const std::string& remark) override
@@ -88,6 +90,7 @@ public:
     std::vector<std::int32_t> CurrentPageListedIds() override { return listed; }
 
     std::vector<Return> returns;
+    std::function<void(std::int32_t key)> onReturnOfKey;
     std::vector<std::string> made;
     std::vector<std::int32_t> rooms;
     std::vector<std::int32_t> listed;
