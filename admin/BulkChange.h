@@ -26,7 +26,7 @@ struct TBulkChange {
     bool waitPanel = false;
     QWidget* waitOwner = nullptr; // owner of the write access's wait panel
     bool refreshViews = true;
-    bool deferSaving = true; // variant B: false leaves immediate saving on (records may be saved one by one)
+    bool deferSaving = true;     // variant B: false leaves immediate saving on (records may be saved one by one)
     bool quietChangeLog = false; // no change-log lines for the run, its final save included
 };
 

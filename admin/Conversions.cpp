@@ -164,8 +164,7 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
     for (std::size_t i = 0; i < keys.size(); ++i) {
         progressAt(panel, i);
         const std::int32_t key = keys[i];
-        if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) ||
-            db.hasLinks(key, kKindGroup))
+        if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) || db.hasLinks(key, kKindGroup))
             continue;
         const std::string k603 = db.getField(key, "k603");
         if (k603.empty())
@@ -224,8 +223,7 @@ int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
             continue;
         if (FindByDisplayNameInKeySystem(db.getDisplayName(key), kKindCylinder, keySystem, 0) != 0)
             continue;
-        const std::int32_t cylinder =
-            db.newNamedRecord(kKindCylinder, db.getField(key, "n"), db.getField(key, "n2"));
+        const std::int32_t cylinder = db.newNamedRecord(kKindCylinder, db.getField(key, "n"), db.getField(key, "n2"));
         if (cylinder == 0)
             break;
         db.setKeySystem(cylinder, keySystem);
@@ -260,9 +258,8 @@ void DoorsToCylsCommand()
         return;
     const bool likeKeys = answer == 2;
     int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::B), [&](TMiniDB& db, IWaitPanel* panel) {
-            count = CreateCylindersForDoors(db, likeKeys, panel);
-        }))
+    if (!RunBulkChange(withPanel(TBulkVariant::B),
+                       [&](TMiniDB& db, IWaitPanel* panel) { count = CreateCylindersForDoors(db, likeKeys, panel); }))
         return;
     ShowToolPage(kPageCylinders);
     ShowToolResult(SpecialDeleteText1(6, std::to_string(count)));
@@ -302,9 +299,8 @@ void NewKeysCommand(IToolChoices& choices, const std::string& caption)
         return;
     const bool likeCylinder = askYesNo(ToolLngText(52)) == mrYes;
     int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::C), [&](TMiniDB& db, IWaitPanel*) {
-            count = CreateKeysLikeCylinders(db, keySystem, likeCylinder);
-        }))
+    if (!RunBulkChange(withPanel(TBulkVariant::C),
+                       [&](TMiniDB& db, IWaitPanel*) { count = CreateKeysLikeCylinders(db, keySystem, likeCylinder); }))
         return;
     ShowToolResult(ToolLngText1(28, std::to_string(count)));
 }

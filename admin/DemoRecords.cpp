@@ -12,7 +12,6 @@
 
 int DemoRecordsMade = 0;
 
-
 int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>& stopped)
 {
     IBulkToolServices* makers = serviceOrNotice<IBulkToolServices>();

@@ -13,10 +13,11 @@ namespace
 
 TLngUnitTexts& ksTexts()
 {
-    static TLngUnitTexts table("KsToolFormUnit", {{1, "%1 Datensätze wurde geändert."},
-                                                  {2, "Bitte führen Sie ggf. die Änderung an den Gebäuden von Hand durch!"},
-                                                  {3, "Es wurde kein Datensatz mit der alten Anlage gefunden."},
-                                                  {4, "Alle Datensätze jetzt unwiderruflich ändern?"}});
+    static TLngUnitTexts table("KsToolFormUnit",
+                               {{1, "%1 Datensätze wurde geändert."},
+                                {2, "Bitte führen Sie ggf. die Änderung an den Gebäuden von Hand durch!"},
+                                {3, "Es wurde kein Datensatz mit der alten Anlage gefunden."},
+                                {4, "Alle Datensätze jetzt unwiderruflich ändern?"}});
     return table;
 }
 

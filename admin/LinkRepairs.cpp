@@ -106,7 +106,8 @@ void RemoveRedundantLinksCommand()
         return;
     const int doors = RemoveRedundantDoorLinks();
     const int groups = RemoveRedundantGroupLinks();
-    ShowToolResult(SpecialDeleteText1(13, std::to_string(doors)) + "\r" + SpecialDeleteText1(14, std::to_string(groups)));
+    ShowToolResult(SpecialDeleteText1(13, std::to_string(doors)) + "\r" +
+                   SpecialDeleteText1(14, std::to_string(groups)));
 }
 
 void AssignDoorsCommand()

@@ -240,8 +240,7 @@ int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
     std::vector<std::int32_t> cylinders = activeIdsInKeySystem(db, kKindCylinder, keySystem);
     for (std::size_t i = cylinders.size(); i-- > 0;) {
         const std::int32_t cylinder = cylinders[i];
-        if (isHeld(db, cylinder) ||
-            (db.getField(cylinder, "total").empty() && db.getField(cylinder, "ccnt").empty()))
+        if (isHeld(db, cylinder) || (db.getField(cylinder, "total").empty() && db.getField(cylinder, "ccnt").empty()))
             cylinders.erase(cylinders.begin() + static_cast<std::ptrdiff_t>(i));
     }
     int count = 0;

@@ -52,7 +52,8 @@ public:
 
     bool ReturnHolding(const TOwnerInfo* holding, const std::string& remark) override
     {
-        returns.push_back({holding->item, holding->holderId, remark, m_db.isActive(static_cast<std::int32_t>(holding->item))});
+        returns.push_back(
+            {holding->item, holding->holderId, remark, m_db.isActive(static_cast<std::int32_t>(holding->item))});
         m_db.setField(static_cast<std::int32_t>(holding->item), "own", "");
         return true;
     }
@@ -78,7 +79,8 @@ public:
     {
         return make(kCylinder, name, keySystem, remark, number);
     }
-    std::int32_t MakeDemoDoor(const std::string& name, const std::string& remark, std::int32_t, std::int32_t room) override
+    std::int32_t MakeDemoDoor(const std::string& name, const std::string& remark, std::int32_t,
+                              std::int32_t room) override
     {
         rooms.push_back(room);
         return make(kDoor, name, 0, remark, 0);

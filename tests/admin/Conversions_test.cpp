@@ -56,9 +56,8 @@ TEST_F(ConversionsTest, TypedDetailsBecomeANewCylinderOfTheDoorsSystem)
     const std::int32_t typed = door("Tür 1", "2", "Z7", "40");
     db.setField(typed, "pos", "oben");
     db.flushCacheAndSaveDB();
-    EXPECT_TRUE(RunBulkChange({}, [](TMiniDB& bulkDb, IWaitPanel* panel) {
-        EXPECT_EQ(ExtractCylindersFromDoors(bulkDb, panel), 1);
-    }));
+    EXPECT_TRUE(RunBulkChange(
+        {}, [](TMiniDB& bulkDb, IWaitPanel* panel) { EXPECT_EQ(ExtractCylindersFromDoors(bulkDb, panel), 1); }));
     const std::vector<std::int32_t> cylinders = links(typed, kCylinder);
     ASSERT_EQ(cylinders.size(), 1u);
     EXPECT_EQ(db.getField(cylinders.front(), "n"), "Z7");
@@ -130,7 +129,8 @@ TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCoun
     EXPECT_EQ(links(key, kCylinder), (std::vector<std::int32_t>{c1, c2}));
     EXPECT_EQ(db.getField(key, "kt"), "1");
     EXPECT_TRUE(links(group, kCylinder).empty());
-    EXPECT_EQ(infos(), std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
+    EXPECT_EQ(infos(),
+              std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
 }
 
 TEST_F(ConversionsTest, NewKeysByLockingNumberSkipCylindersWithoutOne)
@@ -167,7 +167,8 @@ TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
     EXPECT_EQ(countCylinders(), 1);
     const std::int32_t made = links(key, kCylinder).at(0);
     EXPECT_EQ(db.getField(made, "k603"), "A1");
-    EXPECT_EQ(infos(), (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
+    EXPECT_EQ(infos(),
+              (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
 }
 
 } // namespace

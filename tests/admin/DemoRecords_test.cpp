@@ -31,8 +31,8 @@ TEST_F(DemoRecordsTest, TypedInputsAreCorrected)
         int countRead;
     };
     const Case cases[] = {
-        {"abc", "1", false, "1", "1", 0},     {"0", "1", false, "1", "1", 0},
-        {"-5", "1", false, "1", "1", 0},      {"25000", "1", true, "20000", "1", 20000},
+        {"abc", "1", false, "1", "1", 0},        {"0", "1", false, "1", "1", 0},
+        {"-5", "1", false, "1", "1", 0},         {"25000", "1", true, "20000", "1", 20000},
         {" 100 ", "7", true, " 100 ", "7", 100}, {"5", "0", false, "5", "1", 5},
         {"5", "x", false, "5", "1", 5},
     };

@@ -30,8 +30,9 @@ TEST_F(KsToolTest, RecordsWithoutSystemGetTheNewOneExceptPersonsAndCabinets)
     EXPECT_EQ(db.getField(cabinet, "ks"), "");
     EXPECT_EQ(db.getField(inOne, "ks"), "1");
     EXPECT_EQ(db.getField(deleted, "ks"), "");
-    EXPECT_EQ(infos(), std::vector<std::string>{"5 Datensätze wurde geändert.\rBitte führen Sie ggf. die Änderung an den "
-                                                "Gebäuden von Hand durch!"});
+    EXPECT_EQ(infos(),
+              std::vector<std::string>{"5 Datensätze wurde geändert.\rBitte führen Sie ggf. die Änderung an den "
+                                       "Gebäuden von Hand durch!"});
 }
 
 TEST_F(KsToolTest, TheNewEntryNoneEmptiesTheSystemAndTheSameEntryDoesNothing)

@@ -127,7 +127,8 @@ TEST_F(SpecialDeleteTest, HandoversOfASystemWithoutIssuedKeysCountZero)
     TFixedChoices choices;
     dialogs.answer(mrYes);
     DeleteAllHandoversCommand(choices, "alle Schlüsselübergaben löschen");
-    EXPECT_EQ(dialogs.requests().front().text, "Wollen Sie wirklich alle (Schlüsselübergabe) unwiederbringlich löschen?");
+    EXPECT_EQ(dialogs.requests().front().text,
+              "Wollen Sie wirklich alle (Schlüsselübergabe) unwiederbringlich löschen?");
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 gelöscht."});
 }
 
