@@ -1,6 +1,8 @@
 #include "app/Subsystems.h"
 
 #include "admin/ui/AdminSetup.h"
+#include "admin/ui/SpecialFunctionsSetup.h"
+#include "app/BulkToolSupport.h"
 #include "app/HeldKeysSource.h"
 #include "app/PageServices.h"
 #include "frames/KeysPageActions.h"
@@ -11,6 +13,8 @@
 #include "import/ui/ImportSetup.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputSetup.h"
+#include "shell/BulkToolServices.h"
+#include "shell/DBAdminCommand.h"
 #include "shell/FeatureServices.h"
 #include "shell/PersonsListing.h"
 #include "shell/ReceiptPrinting.h"
@@ -51,6 +55,8 @@ void installFeatureFolders()
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
+    installService<IBulkToolServices>(&bulkToolServices());
+    installService<IDBAdminForm>(&dbAdminFormService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }

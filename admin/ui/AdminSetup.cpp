@@ -1,6 +1,7 @@
 #include "admin/ui/AdminSetup.h"
 
 #include "admin/ui/AdminViewSlots.h"
+#include "admin/ui/SpecialFunctionsSetup.h"
 #include "shell/FeatureServices.h"
 
 namespace
@@ -51,5 +52,6 @@ public:
 void InstallAdminViews()
 {
     static TAdminViews views;
+    InstallSpecialFunctionWindows(views.windows);
     installService<IAdminViews>(&views);
 }

@@ -49,6 +49,7 @@
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
+#include "shell/DBAdminCommand.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/PagePrints.h"
@@ -614,9 +615,6 @@ const TServiceCall kNotAvailableYet[] = {
     serviceCall<IAdminViews>("IAdminViews::ShowKeySystemsForm", [](IAdminViews& s) { s.ShowKeySystemsForm(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowSettingsFrame", [](IAdminViews& s) { s.ShowSettingsFrame(0); }),
     serviceCall<IAdminViews>("IAdminViews::ShowPlanForm", [](IAdminViews& s) { (void)s.ShowPlanForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowDemoDataForm", [](IAdminViews& s) { s.ShowDemoDataForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowRenameForm", [](IAdminViews& s) { (void)s.ShowRenameForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowSpecialFunctions", [](IAdminViews& s) { s.ShowSpecialFunctions(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowChangeLogAll", [](IAdminViews& s) { s.ShowChangeLogAll(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowKeysAndHolders", [](IAdminViews& s) { (void)s.ShowKeysAndHolders(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowOnlyThisHouse", [](IAdminViews& s) { s.ShowOnlyThisHouse(0, true); }),
@@ -635,6 +633,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
+    {"IDBAdminForm (ShowDBAdminForm)", [] { return service<IDBAdminForm>() != nullptr; }},
 };
 
 TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)
