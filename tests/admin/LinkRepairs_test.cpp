@@ -95,6 +95,27 @@ TEST_F(LinkRepairsTest, DoorsMoveOnlyFromTheirFirstBuilding)
     EXPECT_EQ(links(from, kDoor), std::vector<std::int32_t>{second});
 }
 
+TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
+{
+    const std::int32_t door = named(kDoor, "Tür 1");
+    const std::int32_t other = named(kDoor, "Tür 2");
+    const std::int32_t cylinder = inSystem(kCylinder, "Z1", 1);
+    db.link(door, cylinder, kDoor, kCylinder);
+    const std::int32_t key = keyIn("K1", 1);
+    db.link(key, cylinder, kKey, kCylinder);
+    db.link(key, door, kKey, kDoor);
+    db.link(key, other, kKey, kDoor);
+    db.flushCacheAndSaveDB();
+    const std::int32_t saves = db.changeCounter();
+    RemoveRedundantLinksCommand();
+    EXPECT_EQ(links(key, kDoor), std::vector<std::int32_t>{other});
+    EXPECT_EQ(links(door, kKey), std::vector<std::int32_t>{});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 redundante Schlüssel:Tür-Schließungen entfernt.\rEs "
+                                                "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
+    EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
+    EXPECT_EQ(refreshes, 2) << "each step is a bulk change of its own";
+}
+
 TEST_F(LinkRepairsTest, NoBuildingChosenStopsTheMove)
 {
     const std::int32_t loose = named(kDoor, "Tür 1");
