@@ -3,6 +3,8 @@
 #include "admin/FloorplanUnit.h"
 #include "admin/ui/AdminSetup.h"
 #include "admin/ui/FloorplanFrameUnit.h"
+#include "admin/ui/SpecialFunctionsSetup.h"
+#include "app/BulkToolSupport.h"
 #include "app/HeldKeysSource.h"
 #include "app/PageServices.h"
 #include "frames/KeysPageActions.h"
@@ -19,6 +21,8 @@
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputPrintTemplates.h"
 #include "output/ui/OutputSetup.h"
+#include "shell/BulkToolServices.h"
+#include "shell/DBAdminCommand.h"
 #include "shell/FeatureServices.h"
 #include "shell/PersonsListing.h"
 #include "shell/PrintTemplates.h"
@@ -102,6 +106,8 @@ void installFeatureFolders()
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
     installService<IObjectSelection>(&objectSelectionService());
+    installService<IBulkToolServices>(&bulkToolServices());
+    installService<IDBAdminForm>(&dbAdminFormService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }

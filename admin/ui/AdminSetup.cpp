@@ -8,6 +8,7 @@
 #include "admin/ui/KeySystemsFormUnit.h"
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
+#include "admin/ui/SpecialFunctionsSetup.h"
 #include "shell/FeatureServices.h"
 
 namespace
@@ -66,5 +67,6 @@ void InstallAdminViews()
     InstallOnlyThisHouse(views.windows);
     InstallSettingsFrame(views.windows);
     InstallDBExport(views.windows);
+    InstallSpecialFunctionWindows(views.windows);
     installService<IAdminViews>(&views);
 }

@@ -3,6 +3,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
+#include "shell/DBAdminCommand.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 
@@ -139,6 +140,8 @@ void TMainMenus::build()
     addItem(edit, "EditCabinets1", "Schlüsselschränke ...", cmd(&TMainCommands::EditCabinets1Click));
     addItem(edit, "SpecialFunctions1", "Spezialfunktionen ...", cmd(&TMainCommands::SpecialFunctions1Click));
     addItem(edit, "MassRename1", "Massenumbenennung ...", cmd(&TMainCommands::MassRename1Click));
+    // The field operations stay out of sight: reached only by those who trigger the entry itself.
+    addItem(edit, "DBAdmin1", "Datenbank-Editor ...", [] { DBAdmin1Command(); })->setVisible(false);
     addItem(edit, "Settings1", "Einstellungen ...", cmd(&TMainCommands::Settings1Click));
     addItem(edit, "SettingsPrintTemplates1", "Druckvorlagen bearbeiten ...",
             cmd(&TMainCommands::SettingsPrintTemplates1Click));

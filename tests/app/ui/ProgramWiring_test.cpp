@@ -51,6 +51,7 @@
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
+#include "shell/DBAdminCommand.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/PagePrints.h"
@@ -609,9 +610,6 @@ template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
 // The service methods the real wiring still answers with "not available yet". The window that provides one removes
 // its row. One row per method, so that removing one touches one row.
 const TServiceCall kNotAvailableYet[] = {
-    serviceCall<IAdminViews>("IAdminViews::ShowDemoDataForm", [](IAdminViews& s) { s.ShowDemoDataForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowRenameForm", [](IAdminViews& s) { (void)s.ShowRenameForm(); }),
-    serviceCall<IAdminViews>("IAdminViews::ShowSpecialFunctions", [](IAdminViews& s) { s.ShowSpecialFunctions(); }),
 };
 // The services the program's start-up installs.
 const std::pair<const char*, bool (*)()> kWired[] = {
@@ -625,7 +623,6 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
     {"IImportViews::ExecuteImportForm", [] { return TableImportWindowInstalled(); }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
-    {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
 };
 
 TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)

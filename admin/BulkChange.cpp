@@ -1,0 +1,181 @@
+#include "admin/BulkChange.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/TextChars.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreGlobals.h"
+#include "store/HistoryBracket.h"
+#include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
+#include "store/RecordLookups.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+constexpr int kPleaseWaitText = 45;
+
+// No change-log lines while the object lives.
+class TQuietChangeLog
+{
+public:
+    TQuietChangeLog(TMiniDB& db, bool on) : m_db(db), m_on(on)
+    {
+        if (on)
+            db.setIdNotLogged(TMiniDB::kLogNone);
+    }
+    ~TQuietChangeLog()
+    {
+        if (m_on)
+            m_db.setIdNotLogged(0);
+    }
+    TQuietChangeLog(const TQuietChangeLog&) = delete;
+    TQuietChangeLog& operator=(const TQuietChangeLog&) = delete;
+
+private:
+    TMiniDB& m_db;
+    bool m_on;
+};
+
+// Immediate saving off for the run; on again on every path (an exception included).
+class TDeferredSaving
+{
+public:
+    explicit TDeferredSaving(TMiniDB& db) : m_db(db), m_before(db.saveAtOnce()) { db.setSaveAtOnce(false); }
+    ~TDeferredSaving() { m_db.setSaveAtOnce(m_before); }
+    TDeferredSaving(const TDeferredSaving&) = delete;
+    TDeferredSaving& operator=(const TDeferredSaving&) = delete;
+
+private:
+    TMiniDB& m_db;
+    bool m_before;
+};
+
+std::string otherLockHolder(const TMiniDB& db)
+{
+    return db.itemsLock() ? db.itemsLock()->findOtherHolder() : std::string();
+}
+
+} // namespace
+
+TMiniDB* BulkDatabase()
+{
+    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
+}
+
+bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work)
+{
+    if (how.activeInputTest && ActiveInputPending())
+        return false;
+    TMiniDB* db = BulkDatabase();
+    if (!db)
+        return false;
+    {
+        TWriteAccess access(*db, how.waitOwner);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return false;
+        }
+        TRecordLockSet all(*db);
+        if (how.variant == TBulkVariant::C) {
+            if (const std::string other = all.lockAll(); !other.empty()) {
+                access.end();
+                ShowExclusiveAccessRefused(other);
+                return false;
+            }
+        } else if (const std::string other = otherLockHolder(*db); !other.empty()) {
+            access.end();
+            ShowExclusiveAccessRefused(other);
+            return false;
+        }
+        (void)db->reloadDB();
+        // Declared before the brackets: the lines they write back when they end stay out of the change log.
+        const TQuietChangeLog quiet(*db, how.quietChangeLog);
+        std::unique_ptr<IWaitPanel> panel;
+        if (how.waitPanel)
+            panel = openWaitPanel(ShellCoreText(kPleaseWaitText));
+        if (how.variant == TBulkVariant::A) {
+            TUpdateBracket update(*db);
+            std::optional<THistoryBracket> history;
+            if (how.historyBuffer)
+                history.emplace();
+            work(*db, panel.get());
+        } else if (how.deferSaving) {
+            {
+                // The bracket keeps the brackets and record locks the work takes inside from saving on their own.
+                TUpdateBracket update(*db);
+                TDeferredSaving deferred(*db);
+                work(*db, panel.get());
+            }
+            db->flushCacheAndSaveDB();
+        } else {
+            work(*db, panel.get());
+            db->flushCacheAndSaveDB();
+        }
+        all.unlock();
+        access.end();
+        panel.reset();
+    }
+    if (how.refreshViews)
+        RefreshAllViews(false);
+    return true;
+}
+
+std::vector<std::int32_t> idsOf(const TItemList& list)
+{
+    std::vector<std::int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(list.count()));
+    for (const TItemValue id : list)
+        ids.push_back(static_cast<std::int32_t>(id));
+    return ids;
+}
+
+std::vector<std::int32_t> activeIdsOf(TMiniDB& db, std::uint8_t kind)
+{
+    TItemList list;
+    (void)db.listActiveIdsOfClass(kind, list);
+    return idsOf(list);
+}
+
+std::vector<std::int32_t> activeIdsInKeySystem(TMiniDB& db, std::uint8_t kind, std::int32_t keySystem)
+{
+    if (keySystem == 0)
+        return activeIdsOf(db, kind);
+    TItemList list;
+    IdsInKeySystem2(kind, keySystem, list);
+    return idsOf(list);
+}
+
+std::vector<std::int32_t> allIdsOf(TMiniDB& db, std::uint8_t kind)
+{
+    TItemList list;
+    (void)db.listIdsOfClass(kind, list);
+    return idsOf(list);
+}
+
+std::vector<std::int32_t> linksOf(TMiniDB& db, std::int32_t id, std::uint8_t kind)
+{
+    TItemList list;
+    db.getLinks(id, kind, list);
+    return idsOf(list);
+}
+
+std::int64_t numberOr(const std::string& text, std::int64_t fallback)
+{
+    const std::string t = trimmed(text);
+    std::int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    return ec == std::errc() && ptr == t.data() + t.size() && !t.empty() ? value : fallback;
+}
+
+std::string trimmed(const std::string& text)
+{
+    return std::string(trimBlanks(text));
+}

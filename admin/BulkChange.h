@@ -1,0 +1,52 @@
+#pragma once
+// The one protocol every maintenance tool runs its whole-database change under: write access, exclusivity against
+// other workstations (no record locks held elsewhere, or the whole-database lock), reload, deferred saving with one
+// save at the end, and a refresh of all views. Tools pass their work; the refusals show their messages here.
+#include "foundation/WaitPanelUnit.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TItemList;
+class TMiniDB;
+
+enum class TBulkVariant {
+    A, // record-lock check, update bracket (with history lines buffered)
+    B, // record-lock check, immediate saving off, flush and save
+    C, // whole-database lock, immediate saving off, flush and save
+};
+
+struct TBulkChange {
+    TBulkVariant variant = TBulkVariant::B;
+    bool historyBuffer = true;   // variant A: history lines are appended together at the end
+    bool activeInputTest = true; // stop when a page still has an input in progress
+    bool waitPanel = false;
+    QWidget* waitOwner = nullptr; // owner of the write access's wait panel
+    bool refreshViews = true;
+    bool deferSaving = true;     // variant B: false leaves immediate saving on (records may be saved one by one)
+    bool quietChangeLog = false; // no change-log lines for the run, its final save included
+};
+
+// The database the tools work on: the open client's (MainDB); null when none is open.
+TMiniDB* BulkDatabase();
+
+// Runs work under the protocol. False when nothing ran: an active input, no open database, write access refused
+// (ShowFileAccessBlockedMsg), another workstation holding record locks or the whole-database lock
+// (ShowExclusiveAccessRefused naming it). work receives the wait panel when one was asked for, else null.
+bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db, IWaitPanel* panel)>& work);
+
+// ---- helpers the tools share ----
+std::vector<std::int32_t> idsOf(const TItemList& list);
+// Active records of a kind in id order; with keySystem above 0 only those with that locking-system number
+// (0: every active record of the kind).
+std::vector<std::int32_t> activeIdsOf(TMiniDB& db, std::uint8_t kind);
+std::vector<std::int32_t> activeIdsInKeySystem(TMiniDB& db, std::uint8_t kind, std::int32_t keySystem);
+// Every record of a kind, deleted ones included, in id order.
+std::vector<std::int32_t> allIdsOf(TMiniDB& db, std::uint8_t kind);
+std::vector<std::int32_t> linksOf(TMiniDB& db, std::int32_t id, std::uint8_t kind);
+// A decimal integer (surrounding blanks allowed); fallback when the text is no number.
+std::int64_t numberOr(const std::string& text, std::int64_t fallback);
+std::string trimmed(const std::string& text);

@@ -1,0 +1,320 @@
+#include "admin/Conversions.h"
+
+#include "admin/BulkChange.h"
+#include "admin/SpecialDeleteUnit.h"
+#include "admin/ToolKinds.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLookups.h"
+#include "store/RecordNames.h"
+
+namespace
+{
+
+// Progress and a message pump on every 8th candidate.
+void progressAt(IWaitPanel* panel, std::size_t index)
+{
+    if (index % 8 != 0)
+        return;
+    if (panel)
+        panel->setProgressPos(static_cast<int>(index));
+    ProcessMessagesCounted();
+}
+
+void progressMax(IWaitPanel* panel, std::size_t candidates)
+{
+    if (panel)
+        panel->setProgressMax(static_cast<int>(candidates) - 1);
+}
+
+// Links the cylinder as the door's only one; the door then loses its typed cylinder details.
+void linkDoorCylinder(TMiniDB& db, std::int32_t door, std::int32_t cylinder)
+{
+    if (!db.setSingleLink(door, cylinder, kKindDoor, kKindCylinder, 0))
+        return;
+    db.deleteField(door, "cyl");
+    db.deleteField(door, "len");
+    db.deleteField(door, "ks");
+    db.updateListText(door);
+}
+
+TBulkChange withPanel(TBulkVariant variant)
+{
+    TBulkChange how;
+    how.variant = variant;
+    how.waitPanel = true;
+    return how;
+}
+
+} // namespace
+
+int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
+{
+    const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
+    progressMax(panel, doors.size());
+    int count = 0;
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        progressAt(panel, i);
+        const std::int32_t door = doors[i];
+        const std::int32_t keySystem = db.getKeySystem(door);
+        const std::string name = db.getField(door, "cyl");
+        if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || name.empty())
+            continue;
+        const std::string length = db.getField(door, "len");
+        std::int32_t cylinder = FindCylinderByNameAndLength(name, keySystem, length);
+        if (cylinder == 0) {
+            cylinder = db.newRecord(kKindCylinder);
+            if (cylinder == 0)
+                break;
+            db.setField(cylinder, "n", name);
+            db.setKeySystem(cylinder, keySystem);
+            db.setFieldIfValue(cylinder, "len", length);
+            db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
+            db.updateListText(cylinder);
+            ++count;
+        }
+        linkDoorCylinder(db, door, cylinder);
+    }
+    return count;
+}
+
+int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
+{
+    const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
+    progressMax(panel, doors.size());
+    int count = 0;
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        progressAt(panel, i);
+        const std::int32_t door = doors[i];
+        const std::int32_t keySystem = db.getKeySystem(door);
+        if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || !db.getField(door, "cyl").empty())
+            continue;
+        std::string name;
+        std::string second;
+        if (nameLikeKeys) {
+            const std::vector<std::int32_t> keys = linksOf(db, door, kKindKey);
+            if (keys.size() != 1)
+                continue;
+            name = db.getField(keys.front(), "n");
+            second = db.getField(keys.front(), "n2");
+        } else {
+            name = db.getField(door, "n");
+        }
+        if (name.empty())
+            continue;
+        if (FindByDisplayNameInKeySystem(AppendBracketSuffix(name, second), kKindCylinder, keySystem, 0) != 0)
+            continue;
+        const std::int32_t cylinder = db.newRecord(kKindCylinder);
+        if (cylinder == 0)
+            break;
+        db.setField(cylinder, "n", name);
+        db.setFieldIfValue(cylinder, "n2", second);
+        db.setKeySystem(cylinder, keySystem);
+        db.setFieldIfValue(cylinder, "len", db.getField(door, "len"));
+        db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
+        db.updateListText(cylinder);
+        ++count;
+        linkDoorCylinder(db, door, cylinder);
+    }
+    return count;
+}
+
+bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
+{
+    if (db.hasLinks(key, kKindGroup))
+        return false;
+    const std::int32_t keySystem = db.getKeySystem(key);
+    bool changed = false;
+    for (const std::int32_t door : linksOf(db, key, kKindDoor)) {
+        if (!db.isActive(door))
+            continue;
+        const std::vector<std::int32_t> cylinders = linksOf(db, door, kKindCylinder);
+        if (cylinders.size() != 1)
+            continue;
+        const std::int32_t cylinder = cylinders.front();
+        if (!db.isActive(cylinder) || db.getKeySystem(cylinder) != keySystem)
+            continue;
+        db.link(key, cylinder, kKindKey, kKindCylinder);
+        db.unlink(key, door, kKindKey, kKindDoor);
+        changed = true;
+    }
+    return changed;
+}
+
+int ConvertAllKeyDoorLinks(TMiniDB& db, IWaitPanel* panel)
+{
+    const std::vector<std::int32_t> keys = activeIdsOf(db, kKindKey);
+    progressMax(panel, keys.size());
+    int count = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        progressAt(panel, i);
+        if (ConvertKeyDoorLinks(db, keys[i]))
+            ++count;
+    }
+    return count;
+}
+
+int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
+{
+    const std::vector<std::int32_t> keys = activeIdsOf(db, kKindKey);
+    progressMax(panel, keys.size());
+    int count = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        progressAt(panel, i);
+        const std::int32_t key = keys[i];
+        if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) || db.hasLinks(key, kKindGroup))
+            continue;
+        const std::string k603 = db.getField(key, "k603");
+        if (k603.empty())
+            continue;
+        int linked = 0;
+        for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, db.getKeySystem(key))) {
+            if (db.getKeySystem(cylinder) != db.getKeySystem(key) || db.getField(cylinder, "k603") != k603)
+                continue;
+            db.link(key, cylinder, kKindKey, kKindCylinder);
+            ++linked;
+        }
+        if (linked > 0) {
+            db.setField(key, "kt", "1");
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder)
+{
+    int count = 0;
+    for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem)) {
+        if (db.motherOf(cylinder) != 0)
+            continue;
+        const std::string k603 = db.getField(cylinder, "k603");
+        std::string name;
+        std::string second;
+        if (nameLikeCylinder) {
+            if (FindByDisplayNameInKeySystem(db.getDisplayName(cylinder), kKindKey, keySystem, 0) != 0)
+                continue;
+            name = db.getField(cylinder, "n");
+            second = db.getField(cylinder, "n2");
+        } else {
+            if (k603.empty() || FindByDisplayNameInKeySystem(k603, kKindKey, keySystem, 0) != 0)
+                continue;
+            name = k603;
+        }
+        const std::int32_t key = db.newNamedRecord(kKindKey, name, second);
+        if (key == 0)
+            break;
+        db.setKeySystem(key, keySystem);
+        db.setFieldIfValue(key, "k603", k603);
+        db.link(key, cylinder, kKindKey, kKindCylinder);
+        db.updateListText(key);
+        ++count;
+    }
+    return count;
+}
+
+int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
+{
+    int count = 0;
+    for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
+        if (db.motherOf(key) != 0)
+            continue;
+        if (FindByDisplayNameInKeySystem(db.getDisplayName(key), kKindCylinder, keySystem, 0) != 0)
+            continue;
+        const std::int32_t cylinder = db.newNamedRecord(kKindCylinder, db.getField(key, "n"), db.getField(key, "n2"));
+        if (cylinder == 0)
+            break;
+        db.setKeySystem(cylinder, keySystem);
+        db.setFieldIfValue(cylinder, "k603", db.getField(key, "k603"));
+        db.link(cylinder, key, kKindCylinder, kKindKey);
+        db.updateListText(cylinder);
+        ++count;
+    }
+    return count;
+}
+
+void ConvertCylsCommand()
+{
+    if (AnyRightDenied({UserCanEditDoors, UserCanEditSystems}))
+        return;
+    if (askYesCancel(SpecialDeleteText(5)) != mrYes)
+        return;
+    int count = 0;
+    if (!RunBulkChange(withPanel(TBulkVariant::B),
+                       [&count](TMiniDB& db, IWaitPanel* panel) { count = ExtractCylindersFromDoors(db, panel); }))
+        return;
+    ShowToolPage(kPageCylinders);
+    ShowToolResult(SpecialDeleteText1(6, std::to_string(count)));
+}
+
+void DoorsToCylsCommand()
+{
+    if (AnyRightDenied({UserCanEditDoors, UserCanEditSystems}))
+        return;
+    const int answer = askCustom3(SpecialDeleteText(9), SpecialDeleteText(10), SpecialDeleteText(11), {}, true);
+    if (answer != 1 && answer != 2)
+        return;
+    const bool likeKeys = answer == 2;
+    int count = 0;
+    if (!RunBulkChange(withPanel(TBulkVariant::B),
+                       [&](TMiniDB& db, IWaitPanel* panel) { count = CreateCylindersForDoors(db, likeKeys, panel); }))
+        return;
+    ShowToolPage(kPageCylinders);
+    ShowToolResult(SpecialDeleteText1(6, std::to_string(count)));
+}
+
+void ConvertKeysCommand()
+{
+    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
+        return;
+    if (askYesCancel(SpecialDeleteText(7)) != mrYes)
+        return;
+    int count = 0;
+    if (!RunBulkChange(withPanel(TBulkVariant::B),
+                       [&count](TMiniDB& db, IWaitPanel* panel) { count = ConvertAllKeyDoorLinks(db, panel); }))
+        return;
+    ShowToolPage(kPageKeys);
+    ShowToolResult(SpecialDeleteText1(8, std::to_string(count)));
+}
+
+void SingleKeysCommand()
+{
+    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
+        return;
+    int count = 0;
+    if (!RunBulkChange(withPanel(TBulkVariant::B),
+                       [&count](TMiniDB& db, IWaitPanel* panel) { count = LinkSingleKeysToCylinders(db, panel); }))
+        return;
+    ShowToolResult(SpecialDeleteText1(15, std::to_string(count)));
+}
+
+void NewKeysCommand(IToolChoices& choices, const std::string& caption)
+{
+    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
+        return;
+    const std::int32_t keySystem = choices.SelectKeySystem(caption);
+    if (keySystem == 0)
+        return;
+    const bool likeCylinder = askYesNo(ToolLngText(52)) == mrYes;
+    int count = 0;
+    if (!RunBulkChange(withPanel(TBulkVariant::C),
+                       [&](TMiniDB& db, IWaitPanel*) { count = CreateKeysLikeCylinders(db, keySystem, likeCylinder); }))
+        return;
+    ShowToolResult(ToolLngText1(28, std::to_string(count)));
+}
+
+void NewCylsCommand(IToolChoices& choices, const std::string& caption)
+{
+    if (AnyRightDenied({UserCanEditSystems}))
+        return;
+    const std::int32_t keySystem = choices.SelectKeySystem(caption);
+    if (keySystem == 0)
+        return;
+    int count = 0;
+    if (!RunBulkChange(withPanel(TBulkVariant::C),
+                       [&](TMiniDB& db, IWaitPanel*) { count = CreateCylindersLikeKeys(db, keySystem); }))
+        return;
+    ShowToolResult(ToolLngText1(28, std::to_string(count)));
+}

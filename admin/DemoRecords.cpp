@@ -1,0 +1,80 @@
+#include "admin/DemoRecords.h"
+
+#include "admin/BulkChange.h"
+#include "admin/ToolKinds.h"
+#include "foundation/MessagePump.h"
+#include "shell/BulkToolServices.h"
+#include "shell/Services.h"
+#include "store/HistoryBracket.h"
+#include "store/MiniDBUnit.h"
+
+#include <algorithm>
+
+int DemoRecordsMade = 0;
+
+int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>& stopped)
+{
+    IBulkToolServices* makers = serviceOrNotice<IBulkToolServices>();
+    if (!makers || request.count <= 0)
+        return 0;
+    int made = 0;
+    TBulkChange how;
+    how.variant = TBulkVariant::C;
+    how.activeInputTest = false;
+    how.refreshViews = false;
+    how.quietChangeLog = true;
+    // Whole-database lock, update bracket and buffered history lines: C's lock with A's saving.
+    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+        const THistoryBracket history;
+        db.reserveRecords(request.count);
+        for (int i = 0; i < request.count; ++i) {
+            if (i % 16 == 0) {
+                ProcessMessagesCounted();
+                if (stopped && stopped())
+                    break;
+            }
+            const std::int32_t number = request.first + i;
+            const std::string name = request.prefix + std::to_string(number);
+            std::int32_t id = 0;
+            switch (request.kind) {
+            case kKindKey:
+                id = makers->MakeDemoKey(name, request.keySystem, 1, number, request.remark);
+                break;
+            case kKindCylinder:
+                id = makers->MakeDemoCylinder(name, request.keySystem, number, request.remark);
+                break;
+            case kKindDoor:
+                id = makers->MakeDemoDoor(name, request.remark, request.building, number / 2);
+                break;
+            case kKindPerson:
+                id = makers->MakeDemoPerson(name, request.remark, request.building);
+                break;
+            default:
+                break;
+            }
+            if (id != 0)
+                ++made;
+        }
+    });
+    DemoRecordsMade += made;
+    return made;
+}
+
+bool ReadDemoInputs(std::string& countText, std::string& firstText, int& count, std::int32_t& first)
+{
+    const std::int64_t wanted = numberOr(countText, 0);
+    if (wanted <= 0) {
+        countText = "1";
+        return false;
+    }
+    count = static_cast<int>(std::min<std::int64_t>(wanted, kMaxDemoRecords));
+    if (wanted > kMaxDemoRecords)
+        countText = std::to_string(kMaxDemoRecords);
+    const std::int64_t firstNumber = numberOr(firstText, 0);
+    if (firstNumber <= 0 || firstNumber > 2000000000) {
+        firstText = "1";
+        return false;
+    }
+    first = static_cast<std::int32_t>(firstNumber);
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "admin/KsToolUnit.h"
+
+#include "admin/BulkChange.h"
+#include "admin/SpecialDeleteUnit.h"
+#include "admin/ToolKinds.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "store/MiniDBUnit.h"
+
+namespace
+{
+
+TLngUnitTexts& ksTexts()
+{
+    static TLngUnitTexts table("KsToolFormUnit",
+                               {{1, "%1 Datensätze wurde geändert."},
+                                {2, "Bitte führen Sie ggf. die Änderung an den Gebäuden von Hand durch!"},
+                                {3, "Es wurde kein Datensatz mit der alten Anlage gefunden."},
+                                {4, "Alle Datensätze jetzt unwiderruflich ändern?"}});
+    return table;
+}
+
+TLngUnitTexts& cabinetTexts()
+{
+    static TLngUnitTexts table("CabinetTool", {{1, "Alle Datensätze jetzt unwiderruflich ändern?"},
+                                               {2, "%1 Datensätze wurde geändert."},
+                                               {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."}});
+    return table;
+}
+
+std::string withCount(std::string text, int count)
+{
+    (void)lngReplacePlaceholder(text, "%1", std::to_string(count));
+    return text;
+}
+
+} // namespace
+
+std::string KsToolText(int n)
+{
+    return ksTexts().text(n);
+}
+
+std::string CabinetToolText(int n)
+{
+    return cabinetTexts().text(n);
+}
+
+int ChangeKeySystemOfRecords(std::int32_t oldNumber, std::int32_t newNumber, QWidget* owner)
+{
+    int count = 0;
+    TBulkChange how;
+    how.waitOwner = owner;
+    how.activeInputTest = false;
+    how.refreshViews = false;
+    // Unlike a plain reassignment, a record being edited elsewhere would get its old "ks" back with that
+    // workstation's next save: the record-lock check of the other tools applies here too.
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+        const std::string value = newNumber == 0 ? std::string() : std::to_string(newNumber);
+        TItemList all;
+        db.listAllIds(all, true);
+        for (const std::int32_t id : idsOf(all)) {
+            const std::uint8_t kind = db.kindOfId(id);
+            if (kind != kKindBuilding && kind != kKindDoor && kind != kKindKey && kind != kKindCylinder &&
+                kind != kKindGroup)
+                continue;
+            if (db.getKeySystem(id) != oldNumber)
+                continue;
+            if (value.empty())
+                db.deleteField(id, "ks");
+            else
+                db.setField(id, "ks", value);
+            db.updateListText(id);
+            ++count;
+        }
+    });
+    return ran ? count : -1;
+}
+
+bool ChangeKeySystemCommand(std::int32_t oldNumber, std::int32_t newNumber, QWidget* owner)
+{
+    if (oldNumber == newNumber)
+        return false;
+    if (askYesCancel(KsToolText(4)) != mrYes)
+        return false;
+    const int count = ChangeKeySystemOfRecords(oldNumber, newNumber, owner);
+    if (count < 0)
+        return false;
+    if (count == 0) {
+        ShowToolResult(KsToolText(3));
+        return false;
+    }
+    ShowToolResult(withCount(KsToolText(1), count) + "\r" + KsToolText(2));
+    return true;
+}
+
+int AssignKeysToCabinet(std::int32_t keySystem, std::int32_t cabinet, bool onlyOrphans, QWidget* owner)
+{
+    int count = 0;
+    TBulkChange how;
+    how.waitOwner = owner;
+    how.activeInputTest = false;
+    how.refreshViews = false;
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+        for (const std::int32_t key : allIdsOf(db, kKindKey)) {
+            if (onlyOrphans && db.hasLinks(key, kKindCabinet))
+                continue;
+            if (db.getKeySystem(key) != keySystem)
+                continue;
+            if (db.setSingleLink(key, cabinet, kKindKey, kKindCabinet, 0))
+                ++count;
+        }
+    });
+    return ran ? count : -1;
+}
+
+bool AssignCabinetCommand(std::int32_t keySystem, std::int32_t cabinet, bool onlyOrphans, QWidget* owner)
+{
+    if (cabinet == 0 || askYesCancel(CabinetToolText(1)) != mrYes)
+        return false;
+    const int count = AssignKeysToCabinet(keySystem, cabinet, onlyOrphans, owner);
+    if (count < 0)
+        return false;
+    if (count == 0) {
+        ShowToolResult(CabinetToolText(3));
+        return false;
+    }
+    ShowToolResult(withCount(CabinetToolText(2), count));
+    return true;
+}

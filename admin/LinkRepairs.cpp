@@ -1,0 +1,137 @@
+#include "admin/LinkRepairs.h"
+
+#include "admin/BulkChange.h"
+#include "admin/SpecialDeleteUnit.h"
+#include "admin/ToolKinds.h"
+#include "foundation/MsgDlgUnit.h"
+#include "shell/FeatureServices.h"
+#include "shell/ShellPages.h"
+#include "store/GroupQueries.h"
+#include "store/MiniDBUnit.h"
+
+#include <string>
+
+int FixMisfiledLinks(TMiniDB& db, std::uint8_t ownerKind, std::uint8_t linkKind, bool repair)
+{
+    int count = 0;
+    for (const std::int32_t owner : allIdsOf(db, ownerKind)) {
+        if (owner == 0)
+            continue;
+        for (const std::int32_t id : linksOf(db, owner, linkKind)) {
+            if (id == 0)
+                continue;
+            const std::uint8_t kind = db.getClass(id);
+            if (kind == linkKind)
+                continue;
+            ++count;
+            if (repair) {
+                db.removeLinkOneWay(owner, id, linkKind);
+                db.addLinkOneWay(owner, id, kind);
+            }
+        }
+    }
+    return count;
+}
+
+int RemoveRedundantDoorLinks()
+{
+    int count = 0;
+    TBulkChange how;
+    how.waitPanel = true;
+    how.activeInputTest = false;
+    (void)RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+        for (const std::int32_t key : allIdsOf(db, kKindKey))
+            count += RemoveDoorLinksCoveredByCylinders(key);
+    });
+    return count;
+}
+
+int RemoveRedundantGroupLinks()
+{
+    int count = 0;
+    TBulkChange how;
+    how.waitPanel = true;
+    how.activeInputTest = false;
+    (void)RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+        for (const std::int32_t group : allIdsOf(db, kKindGroup))
+            count += RemoveCylinderLinksCoveredByGroups(group);
+    });
+    return count;
+}
+
+int MoveDoorsBetweenBuildings(std::int32_t from, std::int32_t to)
+{
+    if (from == to)
+        return -1;
+    int count = 0;
+    TBulkChange how;
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+        for (const std::int32_t door : activeIdsOf(db, kKindDoor)) {
+            if (db.firstLink(door, kKindBuilding) != from)
+                continue;
+            ++count;
+            if (from != 0)
+                db.unlink(door, from, kKindDoor, kKindBuilding);
+            db.link(door, to, kKindDoor, kKindBuilding);
+            db.updateListText(door);
+        }
+    });
+    return ran ? count : -1;
+}
+
+void RepairLinksCommand()
+{
+    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
+        return;
+    TMiniDB* db = BulkDatabase();
+    if (!db)
+        return;
+    if (FixMisfiledLinks(*db, kKindKey, kKindCylinder, false) <= 0) {
+        ShowToolResult("No incorrect connections found.");
+        return;
+    }
+    int count = 0;
+    TBulkChange how;
+    how.waitPanel = true;
+    if (!RunBulkChange(how, [&count](TMiniDB& bulk, IWaitPanel*) {
+            count = FixMisfiledLinks(bulk, kKindKey, kKindCylinder, true);
+        }))
+        return;
+    ShowToolResult(std::to_string(count) + " connections have been fixed.");
+}
+
+void RemoveRedundantLinksCommand()
+{
+    if (AnyRightDenied({UserCanEditKeys, UserCanEditDoors, UserCanEditSystems}))
+        return;
+    const int doors = RemoveRedundantDoorLinks();
+    const int groups = RemoveRedundantGroupLinks();
+    ShowToolResult(SpecialDeleteText1(13, std::to_string(doors)) + "\r" +
+                   SpecialDeleteText1(14, std::to_string(groups)));
+}
+
+void AssignDoorsCommand()
+{
+    if (AnyRightDenied({UserCanEditDoors}))
+        return;
+    IObjectSelection* selection = serviceOrNotice<IObjectSelection>();
+    if (!selection)
+        return;
+    std::int32_t from = 0;
+    if (askYesNo(ToolLngText(172)) == mrYes) {
+        if (askOkCancel(ToolLngText(170)) != mrOk)
+            return;
+        from = selection->ChooseBuilding();
+        if (from == 0)
+            return;
+    }
+    if (askOkCancel(ToolLngText(171)) != mrOk)
+        return;
+    const std::int32_t to = selection->ChooseBuilding();
+    if (to == 0)
+        return;
+    (void)MoveDoorsBetweenBuildings(from, to);
+    if (TMiniDB* db = BulkDatabase())
+        db->refreshListTextsOfClass(kKindDoor);
+    RefreshAllViews(false);
+}

@@ -1,0 +1,301 @@
+#include "admin/MergeDuplicates.h"
+
+#include "admin/BulkChange.h"
+#include "admin/ToolKinds.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/StringCuts.h"
+#include "store/MiniDBUnit.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace
+{
+
+bool isAsciiAlnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Blanks and control characters removed, every other ASCII character but digits and letters turned into ".".
+std::string sanitizedLength(const std::string& text)
+{
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20)
+            continue;
+        out += c < 128 && !isAsciiAlnum(c) ? '.' : ch;
+    }
+    return out;
+}
+
+// "total", else "ccnt"; 1 when both are empty.
+std::int64_t stockTotal(TMiniDB& db, std::int32_t id)
+{
+    std::string text = db.getField(id, "total");
+    if (text.empty())
+        text = db.getField(id, "ccnt");
+    return text.empty() ? 1 : numberOr(text, 0);
+}
+
+bool isHeld(TMiniDB& db, std::int32_t id)
+{
+    return !db.getField(id, "own").empty();
+}
+
+std::int64_t fieldNumber(TMiniDB& db, std::int32_t id, const char* key)
+{
+    return numberOr(db.getField(id, key), 0);
+}
+
+std::size_t utf16Length(const std::string& text)
+{
+    return static_cast<std::size_t>(QString::fromStdString(text).size());
+}
+
+// The locking number becomes the name of every survivor that has one.
+void nameAfterLocking(TMiniDB& db, const std::vector<std::int32_t>& survivors, bool withLength)
+{
+    for (const std::int32_t id : survivors) {
+        const std::string k603 = db.getField(id, "k603");
+        if (k603.empty())
+            continue;
+        db.deleteField(id, "n2");
+        db.setField(id, "n", withLength ? trimmed(k603 + "  " + db.getField(id, "len")) : k603);
+        db.updateListText(id);
+    }
+}
+
+int runMerge(std::int32_t keySystem, int (*worker)(TMiniDB&, std::int32_t))
+{
+    int count = 0;
+    TBulkChange how;
+    how.variant = TBulkVariant::C;
+    how.waitPanel = true;
+    how.activeInputTest = false;
+    if (!RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) { count = worker(db, keySystem); }))
+        return -1;
+    return count;
+}
+
+} // namespace
+
+std::string NormalizedKeyName(std::string_view text)
+{
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 33 || c == '-' || c == '/' || c == '_')
+            continue;
+        out += ch;
+    }
+    return upperCaseQuick(out);
+}
+
+std::int32_t FindUniquePrefixMatch(TMiniDB& db, std::string_view name, std::int32_t own,
+                                   const std::vector<std::int32_t>& candidates)
+{
+    const std::string upper = upperCaseQuick(std::string(name));
+    const std::size_t length = upper.size();
+    std::int32_t found = 0;
+    for (const std::int32_t id : candidates) {
+        if (id == 0 || id == own)
+            continue;
+        const std::string other = upperCaseQuick(db.getDisplayName(id));
+        if (other.compare(0, length, upper) != 0 || other.size() < length)
+            continue;
+        if (other.size() > length) {
+            const auto next = static_cast<unsigned char>(other[length]);
+            if (next >= 128 || isAsciiAlnum(next))
+                continue;
+        }
+        if (found != 0)
+            return 0;
+        found = id;
+    }
+    return found;
+}
+
+std::int32_t FindUniqueSameName(TMiniDB& db, std::string_view name, std::int32_t own,
+                                const std::vector<std::int32_t>& candidates)
+{
+    const std::string wanted = NormalizedKeyName(name);
+    std::int32_t found = 0;
+    for (const std::int32_t id : candidates) {
+        if (id == 0 || id == own || NormalizedKeyName(db.getDisplayName(id)) != wanted)
+            continue;
+        if (found != 0)
+            return 0;
+        found = id;
+    }
+    return found;
+}
+
+void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& candidates)
+{
+    const std::string name = db.getDisplayName(key);
+    std::int32_t partner = FindUniquePrefixMatch(db, name, key, candidates);
+    if (partner == 0)
+        partner = FindUniqueSameName(db, name, key, candidates);
+    if (partner == 0)
+        return;
+    for (std::int32_t& entry : candidates)
+        if (entry == partner)
+            entry = 0;
+    for (const std::uint8_t kind : {kKindDoor, kKindCylinder, kKindGroup}) {
+        TItemList links;
+        db.getLinks(partner, kind, links);
+        std::string conflict;
+        db.setLinks(conflict, key, kKindKey, kind, &links, false);
+    }
+    (void)db.removeAllLinks(partner, false);
+    if (!db.getField(partner, "k603").empty() && db.getField(key, "k603").empty())
+        db.setField(key, "k603", db.getField(partner, "k603"));
+    const std::int64_t partnerType = numberOr(db.getField(partner, "kt"), -1);
+    if (partnerType > 0 && numberOr(db.getField(key, "kt"), -1) <= 0)
+        db.setField(key, "kt", db.getField(partner, "kt"));
+    if (utf16Length(db.getDisplayName(partner)) > utf16Length(name)) {
+        db.setField(key, "n", db.getField(partner, "n"));
+        const std::string second = db.getField(partner, "n2");
+        if (second.empty())
+            db.deleteField(key, "n2");
+        else
+            db.setField(key, "n2", second);
+    }
+    const std::int64_t partnerTotal = fieldNumber(db, partner, "total");
+    const std::int64_t keyTotal = fieldNumber(db, key, "total");
+    if (partnerTotal > 0 && keyTotal <= 1) {
+        const std::int64_t issued = keyTotal - fieldNumber(db, key, "cnt");
+        db.setIntField(key, "total", partnerTotal);
+        db.setIntField(key, "cnt", partnerTotal - issued);
+    }
+    (void)db.deleteRecord(partner);
+    db.updateListText(key);
+}
+
+int MergeKeysOfSameLocking(TMiniDB& db, std::int32_t keySystem)
+{
+    std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const std::int32_t key = keys[i];
+        if (isHeld(db, key) || db.getField(key, "total").empty() || db.getField(key, "cnt").empty() ||
+            db.motherOf(key) != 0)
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    int count = 0;
+    std::vector<std::int32_t> survivors;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const std::int32_t a = keys[i];
+        if (a == 0)
+            continue;
+        const std::string k603 = db.getField(a, "k603");
+        bool merged = false;
+        for (std::size_t j = i + 1; j < keys.size(); ++j) {
+            const std::int32_t b = keys[j];
+            if (b == 0 || db.getField(b, "k603") != k603)
+                continue;
+            if (!db.sameLinks(a, b, kKindCabinet) || !db.sameLinks(a, b, kKindCylinder) ||
+                !db.sameLinks(a, b, kKindGroup) || !db.sameLinks(a, b, kKindDoor))
+                continue;
+            const std::int64_t cnt = fieldNumber(db, b, "cnt");
+            const std::int64_t total = fieldNumber(db, b, "total");
+            if (!db.deleteRecord(b))
+                continue;
+            db.setIntField(a, "total", fieldNumber(db, a, "total") + total);
+            db.setIntField(a, "cnt", fieldNumber(db, a, "cnt") + cnt);
+            keys[j] = 0;
+            ++count;
+            merged = true;
+        }
+        if (merged)
+            survivors.push_back(a);
+    }
+    nameAfterLocking(db, survivors, false);
+    return count;
+}
+
+int MergeKeysOfSimilarName(TMiniDB& db, std::int32_t keySystem)
+{
+    std::vector<std::int32_t> held;
+    std::vector<std::int32_t> free;
+    for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
+        if (!isHeld(db, key))
+            free.push_back(key);
+        else if (!db.hasLinks(key, kKindDoor) && !db.hasLinks(key, kKindCylinder) && !db.hasLinks(key, kKindGroup))
+            held.push_back(key);
+    }
+    int count = 0;
+    for (const std::int32_t key : held) {
+        const auto before = std::count(free.begin(), free.end(), 0);
+        AbsorbSimilarKey(db, key, free);
+        count += static_cast<int>(std::count(free.begin(), free.end(), 0) - before);
+    }
+    return count;
+}
+
+int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
+{
+    std::vector<std::int32_t> cylinders = activeIdsInKeySystem(db, kKindCylinder, keySystem);
+    for (std::size_t i = cylinders.size(); i-- > 0;) {
+        const std::int32_t cylinder = cylinders[i];
+        if (isHeld(db, cylinder) || (db.getField(cylinder, "total").empty() && db.getField(cylinder, "ccnt").empty()))
+            cylinders.erase(cylinders.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    int count = 0;
+    std::vector<std::int32_t> survivors;
+    for (std::size_t i = 0; i + 1 < cylinders.size(); ++i) {
+        const std::int32_t a = cylinders[i];
+        if (a == 0)
+            continue;
+        const std::string k603 = db.getField(a, "k603");
+        const std::string length = sanitizedLength(db.getField(a, "len"));
+        TItemList doors;
+        db.getLinks(a, kKindDoor, doors);
+        std::int64_t sum = 0;
+        bool merged = false;
+        for (std::size_t j = i + 1; j < cylinders.size(); ++j) {
+            const std::int32_t b = cylinders[j];
+            if (b == 0 || db.getField(b, "k603") != k603 || sanitizedLength(db.getField(b, "len")) != length)
+                continue;
+            if (!db.sameLinks(a, b, kKindKey) || !db.sameLinks(a, b, kKindGroup))
+                continue;
+            const std::int64_t total = stockTotal(db, b);
+            TItemList doorsOfB;
+            db.getLinks(b, kKindDoor, doorsOfB);
+            if (!db.deleteRecord(b))
+                continue;
+            for (const TItemValue door : doorsOfB)
+                if (doors.indexOf(door) < 0)
+                    (void)doors.add(door);
+            sum += total;
+            cylinders[j] = 0;
+            ++count;
+            merged = true;
+        }
+        if (!merged)
+            continue;
+        survivors.push_back(a);
+        db.setIntField(a, "ccnt", stockTotal(db, a) + sum);
+        std::string conflict;
+        db.setLinks(conflict, a, kKindCylinder, kKindDoor, &doors, false);
+    }
+    nameAfterLocking(db, survivors, true);
+    return count;
+}
+
+int MeldKeys(std::int32_t keySystem)
+{
+    return runMerge(keySystem, &MergeKeysOfSameLocking);
+}
+
+int MeldKeysBySimilarName(std::int32_t keySystem)
+{
+    return runMerge(keySystem, &MergeKeysOfSimilarName);
+}
+
+int MergeCylindersOfSameLocking(std::int32_t keySystem)
+{
+    return runMerge(keySystem, &MergeCylindersOfSameLockingIn);
+}

@@ -1,0 +1,316 @@
+#include "admin/SpecialDeleteUnit.h"
+
+#include "admin/BulkChange.h"
+#include "admin/ToolKinds.h"
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StringCuts.h"
+#include "shell/BulkToolServices.h"
+#include "shell/Services.h"
+#include "shell/ShellPages.h"
+#include "store/CoreTexts.h"
+#include "store/CoreWords.h"
+#include "store/HistoryUnit.h"
+#include "store/HolderLists.h"
+#include "store/KeySystems.h"
+#include "store/MiniDBUnit.h"
+
+namespace
+{
+
+constexpr int kHandoverWord = 92;
+constexpr int kDepartmentPrompt = 25;
+
+TLngUnitTexts& texts()
+{
+    static TLngUnitTexts table(
+        "SpecialDelete",
+        {{1, "Wollen Sie wirklich alle Personen ohne Schlüssel unwiederbringlich löschen?"},
+         {2, "Es wurden %1 Personen gelöscht."},
+         {3, "Wollen Sie wirklich alle %1 unwiederbringlich löschen?"},
+         {4, "Es wurden %1 gelöscht."},
+         {5, "Sollen aus den Eingaben bei den Türen#13#echte Zylinder-Datensätze erzeugt werden?"},
+         {6, "Es wurden %1 neue Zylinder extrahiert."},
+         {7, "Sollen aus Schlüssel-Tür-Zuordnungen echte Schlüssel-Zylinder-Schließungen erzeugt werden?"},
+         {8, "Bei %1 Schlüsseln wurden die Zuordnungen aktualisiert."},
+         {9, "Wie sollen die neuen Zylinder benannt werden?"},
+         {10, "wie Türen"},
+         {11, "wie Schlüssel"},
+         {12, "Führen Sie vor der Benutzung dieser Spezialfunktionen eine Datensicherung durch."},
+         {13, "Es wurden %1 redundante Schlüssel:Tür-Schließungen entfernt."},
+         {14, "Es wurden %1 redundante Obergruppen:Zylinder-Schließungen entfernt."},
+         {15, "%1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."},
+         {16, "%1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Gruppen."},
+         {17, "%1 zuvor undefinierte Schlüssel haben den Gruppenschlüssel-Status bekommen."},
+         {18, "%1 Zylinder wurden mit passenden Schlüsseln verknüpft."},
+         {20, "Schlüssel gelöscht"},
+         {21, "Person gelöscht"},
+         {22, "Bemerkungstext für die Einträge im Protokoll"}});
+    return table;
+}
+
+// Progress and a message pump after every 4th counted record.
+void stepProgress(IWaitPanel* panel, int counted, std::size_t index)
+{
+    if (counted % 4 != 0)
+        return;
+    if (panel)
+        panel->setProgressPos(static_cast<int>(index));
+    ProcessMessagesCounted();
+}
+
+void setProgressMax(IWaitPanel* panel, std::size_t candidates)
+{
+    if (panel)
+        panel->setProgressMax(static_cast<int>(candidates) - 1);
+}
+
+// Soft-deletes the record and writes its "Del" history line; false when the delete failed.
+bool deleteWithHistory(TMiniDB& db, std::int32_t id, std::uint8_t kind)
+{
+    const std::string name = db.getDisplayName(id);
+    if (!db.deleteRecord(id))
+        return false;
+    HistoryLogDelete(kind, id, name);
+    return true;
+}
+
+std::string keySystemName(std::int32_t keySystem)
+{
+    return KeySystemName(keySystem);
+}
+
+} // namespace
+
+std::string ToolLngText(int n)
+{
+    struct Default {
+        int n;
+        const char* german;
+    };
+    static constexpr Default kDefaults[] = {
+        {25, "Nur Personen einer Abteilung löschen? (Teil des Abteilungsnamens, leer für alle)"},
+        {27, "Es wurden viele Datensätze erzeugt. Löschen Sie nicht mehr benötigte Test-Datensätze über die "
+             "Spezialfunktionen."},
+        {28, "Es wurden %1 Datensätze erzeugt."},
+        {42, "nur Schließnummer"},
+        {43, "Schließnummer + Name"},
+        {44, "Name + Schließnummer"},
+        {52, "Sollen die neuen Schlüssel wie die Zylinder benannt werden?#13#(Nein: Benennung nach Schließnummer)"},
+        {170, "Bitte wählen Sie jetzt das Gebäude, dessen Türen umgezogen werden sollen."},
+        {171, "Bitte wählen Sie jetzt das Gebäude, dem die Türen zugeordnet werden sollen."},
+        {172, "Sollen die Türen eines bestimmten Gebäudes umgezogen werden?#13#(Nein: alle Türen ohne Gebäude)"},
+    };
+    std::string text = lngNumberedText(n);
+    if (text.empty())
+        for (const Default& d : kDefaults)
+            if (d.n == n)
+                text = gLngEnv ? gLngEnv->translate(d.german, lngGerman).Text : std::string(d.german);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+std::string ToolLngText1(int n, std::string_view s)
+{
+    std::string text = ToolLngText(n);
+    (void)lngReplacePlaceholder(text, "%1", s);
+    return text;
+}
+
+std::string SpecialDeleteText(int n)
+{
+    std::string text = texts().text(n);
+    replaceLngLineBreaks(text, "\r");
+    return text;
+}
+
+std::string SpecialDeleteText1(int n, std::string_view s)
+{
+    std::string text = SpecialDeleteText(n);
+    (void)lngReplacePlaceholder(text, "%1", s);
+    return text;
+}
+
+bool AnyRightDenied(std::initializer_list<TUserAuthIndex> rights)
+{
+    for (const TUserAuthIndex right : rights)
+        if (RightDenied(gUserAuth, right))
+            return true;
+    return false;
+}
+
+void ShowToolPage(int page)
+{
+    if (page > 0 && pageCallbacks().showPage)
+        pageCallbacks().showPage(page, true);
+}
+
+void ShowToolResult(const std::string& text)
+{
+    (void)showInfo(text);
+}
+
+int DeletePersonsWithoutKeys()
+{
+    if (AnyRightDenied({UserCanEditPersons}))
+        return -1;
+    if (askYesCancel(SpecialDeleteText(1)) != mrYes)
+        return -1;
+    int count = 0;
+    TBulkChange how;
+    how.variant = TBulkVariant::A;
+    how.waitPanel = true;
+    const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel* panel) {
+        const std::vector<std::int32_t> persons = activeIdsOf(db, kKindPerson);
+        setProgressMax(panel, persons.size());
+        for (std::size_t i = 0; i < persons.size(); ++i) {
+            const std::int32_t person = persons[i];
+            if (db.hasLinks(person, kKindKey) || db.hasLinks(person, kKindKeyRing))
+                continue;
+            // Only what was really deleted counts.
+            if (!deleteWithHistory(db, person, kKindPerson))
+                continue;
+            ++count;
+            stepProgress(panel, count, i);
+        }
+    });
+    if (!ran)
+        return -1;
+    ShowToolPage(kPagePersons);
+    ShowToolResult(SpecialDeleteText1(2, std::to_string(count)));
+    return count;
+}
+
+int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::int32_t keySystem, std::string remark,
+                    std::string departmentFilter, std::int32_t building)
+{
+    if (askYesCancel(SpecialDeleteText1(3, word)) != mrYes)
+        return -1;
+    departmentFilter = upperCaseQuick(trimmed(departmentFilter));
+    if (remark.empty() && kind == kKindKey)
+        remark = SpecialDeleteText(20);
+    if (remark.empty() && kind == kKindPerson)
+        remark = SpecialDeleteText(21);
+    IBulkToolServices* returns = nullptr;
+    if (kind == kKindKey || kind == kKindPerson) {
+        // Holdings of deleted keys or holders must go back first; without the handover engine nothing is deleted.
+        returns = serviceOrNotice<IBulkToolServices>();
+        if (!returns)
+            return -1;
+    }
+    int count = 0;
+    TBulkChange how;
+    how.variant = TBulkVariant::A;
+    how.waitPanel = true;
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
+        const std::vector<std::int32_t> records = activeIdsInKeySystem(db, kind, keySystem);
+        setProgressMax(panel, records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::int32_t id = records[i];
+            if (building != 0 && db.firstLink(id, kKindBuilding) != building)
+                continue;
+            if (!departmentFilter.empty() &&
+                upperCaseQuick(db.getField(id, "Abt")).find(departmentFilter) == std::string::npos)
+                continue;
+            if (kind == kKindKey)
+                (void)returns->ReturnAllHoldingsOfKey(id, remark);
+            else if (kind == kKindPerson)
+                (void)returns->ReturnAllKeysOfHolder(id, remark);
+            if (!deleteWithHistory(db, id, kind))
+                continue;
+            ++count;
+            stepProgress(panel, count, i);
+        }
+    });
+    if (!ran)
+        return -1;
+    ShowToolPage(page);
+    ShowToolResult(SpecialDeleteText1(4, std::to_string(count) + " " + word));
+    return count;
+}
+
+int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
+{
+    const std::string word = "(" + CoreText(kHandoverWord) + ")";
+    if (askYesCancel(SpecialDeleteText1(3, word)) != mrYes)
+        return 0;
+    IBulkToolServices* returns = serviceOrNotice<IBulkToolServices>();
+    if (!returns)
+        return 0;
+    int count = 0;
+    TBulkChange how;
+    how.variant = TBulkVariant::B;
+    how.waitPanel = true;
+    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+        for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, false);
+            if (!holdings)
+                continue;
+            for (const auto& holding : *holdings)
+                if (returns->ReturnHolding(holding.get(), remark))
+                    ++count;
+        }
+    });
+    return count;
+}
+
+void DeleteAllPersonsCommand()
+{
+    if (AnyRightDenied({UserCanEditPersons, UserCanKeyReturn}))
+        return;
+    std::string filter;
+    if (!inputDialog(lngNumberedText(kDepartmentPrompt), filter, true))
+        return;
+    std::string remark = SpecialDeleteText(21);
+    if (!inputDialog(SpecialDeleteText(22), remark, true))
+        return;
+    (void)DeleteAllOfKind(PersonTerm.Text, kKindPerson, kPagePersons, 0, remark, filter, 0);
+}
+
+void DeleteAllKeysCommand(IToolChoices& choices, const std::string& caption)
+{
+    if (AnyRightDenied({UserCanEditKeys, UserCanKeyReturn}))
+        return;
+    const std::int32_t keySystem = choices.SelectKeySystem(caption);
+    if (keySystem == 0)
+        return;
+    std::string remark = SpecialDeleteText(20) + " (" + keySystemName(keySystem) + ")";
+    if (!inputDialog(SpecialDeleteText(22), remark, true))
+        return;
+    (void)DeleteAllOfKind(TextKeys().Text + "/" + keySystemName(keySystem), kKindKey, kPageKeys, keySystem, remark, {},
+                          0);
+}
+
+void DeleteAllDoorsCommand(IToolChoices& choices, const std::string& caption)
+{
+    if (AnyRightDenied({UserCanEditDoors}))
+        return;
+    const std::int32_t building = choices.SelectBuilding(caption);
+    if (building == 0)
+        return;
+    (void)DeleteAllOfKind(TextDoors().Text, kKindDoor, kPageDoors, 0, {}, {}, building);
+}
+
+void DeleteAllCylindersCommand(IToolChoices& choices, const std::string& caption)
+{
+    if (AnyRightDenied({UserCanEditSystems}))
+        return;
+    const std::int32_t keySystem = choices.SelectKeySystem(caption);
+    if (keySystem == 0)
+        return;
+    (void)DeleteAllOfKind(TextCylinders().Text + "/" + keySystemName(keySystem), kKindCylinder, kPageCylinders,
+                          keySystem, {}, {}, 0);
+}
+
+void DeleteAllHandoversCommand(IToolChoices& choices, const std::string& caption)
+{
+    if (AnyRightDenied({UserCanKeyReturn}))
+        return;
+    const std::int32_t keySystem = choices.SelectKeySystem(caption);
+    if (keySystem == 0)
+        return;
+    const int count = DeleteAllHandovers(keySystem, {});
+    ShowToolResult(SpecialDeleteText1(4, std::to_string(count)));
+}

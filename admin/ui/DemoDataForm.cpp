@@ -1,0 +1,306 @@
+#include "admin/ui/DemoDataForm.h"
+
+#include "admin/BulkChange.h"
+#include "admin/DemoRecords.h"
+#include "admin/SpecialDeleteUnit.h"
+#include "admin/ToolKinds.h"
+#include "foundation/StringList.h"
+#include "foundation/ui/FormTranslator.h"
+#include "shell/KeySystemList.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/ComboHelpers.h"
+#include "store/CoreTexts.h"
+#include "store/KindWords.h"
+#include "store/MiniDBUnit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kManyRecords = 5000;
+constexpr int kMakingText = 147;
+constexpr int kCancelText = 148;
+constexpr int kPersonsWord = 133;
+
+QPointer<TDemoDataForm> g_form;
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const char* text)
+{
+    auto* e = new QLineEdit(QString::fromUtf8(text), parent);
+    e->setObjectName(name);
+    return e;
+}
+
+void addKind(QListWidget* box, const std::string& word, std::uint8_t kind)
+{
+    auto* item = new QListWidgetItem(q(word), box);
+    item->setData(Qt::UserRole, kind);
+}
+
+} // namespace
+
+TDemoDataForm::TDemoDataForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("DemoDataForm");
+    setWindowTitle(QStringLiteral("Datensätze erzeugen"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(label(this, "CntLabel", "gewünschte Anzahl"), row, 0);
+    CntEd = edit(this, "CntEd", "100");
+    grid->addWidget(CntEd, row++, 1);
+    grid->addWidget(label(this, "FirstLabel", "Nummerierung beginnt"), row, 0);
+    FirstEd = edit(this, "FirstEd", "1");
+    grid->addWidget(FirstEd, row++, 1);
+    grid->addWidget(label(this, "ClassLabel", "Typ"), row, 0, Qt::AlignTop);
+    ClassBox = new QListWidget(this);
+    ClassBox->setObjectName("ClassBox");
+    ClassBox->setMaximumHeight(90);
+    grid->addWidget(ClassBox, row++, 1);
+    KSLabel = label(this, "KSLabel", "Schließanlage");
+    grid->addWidget(KSLabel, row, 0);
+    KeysystemCombo = new QComboBox(this);
+    KeysystemCombo->setObjectName("KeysystemCombo");
+    grid->addWidget(KeysystemCombo, row++, 1);
+    HouseLabel = label(this, "HouseLabel", "Gebäude");
+    HouseLabel->setToolTip(QStringLiteral("nur Türen am gewählten Gebäude zeigen"));
+    grid->addWidget(HouseLabel, row, 0);
+    HouseCombo = new QComboBox(this);
+    HouseCombo->setObjectName("HouseCombo");
+    HouseCombo->setToolTip(QStringLiteral("nur Türen am gewählten Gebäude zeigen"));
+    grid->addWidget(HouseCombo, row++, 1);
+    grid->addWidget(label(this, "RemLabel", "Bemerkung"), row, 0);
+    RemEd = edit(this, "RemEd", "");
+    grid->addWidget(RemEd, row++, 1);
+    grid->addWidget(label(this, "NameLabel", "Bezeichnung"), row, 0);
+    NameEd = edit(this, "NameEd", "");
+    grid->addWidget(NameEd, row++, 1);
+    layout->addLayout(grid);
+    RandomLinksCheck = new QCheckBox(QStringLiteral("per Zufall mit anderen Datensätzen verknüpfen"), this);
+    RandomLinksCheck->setObjectName("RandomLinksCheck");
+    layout->addWidget(RandomLinksCheck);
+    auto* buttons = new QHBoxLayout;
+    OkBtn = new QPushButton(QStringLiteral("Datensätze erzeugen"), this);
+    OkBtn->setObjectName("OkBtn");
+    EscBtn = new QPushButton(QStringLiteral("Schließen"), this);
+    EscBtn->setObjectName("EscBtn");
+    buttons->addStretch(1);
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(EscBtn);
+    layout->addLayout(buttons);
+    connect(ClassBox, &QListWidget::itemClicked, this, [this] { ClassBoxClick(); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { RunDemoGeneration(); });
+    connect(EscBtn, &QPushButton::clicked, this, [this] {
+        // While records are made the button stops the run between records.
+        if (m_running)
+            m_cancelled = true;
+        else
+            close();
+    });
+    (void)lngRegisterForm(this);
+}
+
+void TDemoDataForm::FillDemoKeySystems()
+{
+    const std::unique_ptr<TStringList> systems = KeySystemChoiceList(false);
+    TComboEntries entries;
+    for (int i = 0; i < systems->count(); ++i)
+        entries.append({q(systems->strings(i)), systems->objectInt(i)});
+    if (entries.isEmpty())
+        entries.append({QStringLiteral("-"), 0});
+    AssignComboItems(KeysystemCombo, &entries, kKeepSelection);
+    if (KeysystemCombo->currentIndex() < 0)
+        KeysystemCombo->setCurrentIndex(0);
+}
+
+void TDemoDataForm::FillDemoBuildings()
+{
+    const qint64 previous = ComboSelectedObject(HouseCombo, 0);
+    HouseCombo->clear();
+    if (TMiniDB* db = BulkDatabase())
+        for (const std::int32_t id : allIdsOf(*db, kKindBuilding))
+            addComboEntry(HouseCombo, q(db->getDisplayName(id)), id);
+    ComboSelectObject(HouseCombo, previous, 0);
+}
+
+void TDemoDataForm::FillDemoKinds()
+{
+    ClassBox->clear();
+    addKind(ClassBox, TextKeys().Text, kKindKey);
+    addKind(ClassBox, TextLockCylinders().Text, kKindCylinder);
+    addKind(ClassBox, TextDoors().Text, kKindDoor);
+    addKind(ClassBox, CoreText(kPersonsWord), kKindPerson);
+    const std::uint8_t current = CurrentPageItemClass();
+    int row = 0;
+    for (int i = 0; i < ClassBox->count(); ++i)
+        if (ClassBox->item(i)->data(Qt::UserRole).toInt() == current)
+            row = i;
+    ClassBox->setCurrentRow(row);
+    ClassBoxClick();
+}
+
+std::uint8_t TDemoDataForm::selectedKind() const
+{
+    const QListWidgetItem* item = ClassBox->currentItem();
+    return item ? static_cast<std::uint8_t>(item->data(Qt::UserRole).toInt()) : kKindKey;
+}
+
+void TDemoDataForm::ClassBoxClick()
+{
+    const std::uint8_t kind = selectedKind();
+    NameEd->setText(q(ItemKindWord(kind, false).Text));
+    applyKindLook();
+    const int page = PageOfItemClass(kind);
+    if (page != 0 && pageCallbacks().showPage)
+        pageCallbacks().showPage(page, true);
+}
+
+void TDemoDataForm::applyKindLook()
+{
+    const std::uint8_t kind = selectedKind();
+    const bool systems = kind == kKindKey || kind == kKindCylinder;
+    const bool buildings = kind == kKindDoor || kind == kKindPerson;
+    KSLabel->setEnabled(systems);
+    KeysystemCombo->setEnabled(systems);
+    HouseLabel->setEnabled(buildings);
+    HouseCombo->setEnabled(buildings);
+}
+
+void TDemoDataForm::enableInputs(bool on)
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != EscBtn && w != RandomLinksCheck)
+            w->setEnabled(on);
+    if (on)
+        applyKindLook();
+}
+
+void TDemoDataForm::RunDemoGeneration()
+{
+    if (!BulkDatabase()) {
+        ShowCannotCreateDatabaseMsg({});
+        return;
+    }
+    std::string countText = CntEd->text().toStdString();
+    std::string firstText = FirstEd->text().toStdString();
+    int count = 0;
+    std::int32_t first = 0;
+    const bool ok = ReadDemoInputs(countText, firstText, count, first);
+    CntEd->setText(q(countText));
+    FirstEd->setText(q(firstText));
+    if (!ok) {
+        // A short word where nothing would happen otherwise.
+        ShowToolResult(ToolLngText1(28, "0"));
+        return;
+    }
+    TDemoRequest request;
+    request.first = first;
+    request.count = count;
+    request.kind = selectedKind();
+    request.prefix = trimmed(NameEd->text().toStdString());
+    if (!request.prefix.empty())
+        request.prefix += ' ';
+    request.remark = trimmed(RemEd->text().toStdString());
+    request.keySystem = static_cast<std::int32_t>(ComboSelectedObject(KeysystemCombo, 0));
+    request.building = static_cast<std::int32_t>(ComboSelectedObject(HouseCombo, 0));
+
+    const auto& tabs = shellContext().enablePageControl;
+    if (tabs)
+        tabs(false);
+    enableInputs(false);
+    m_running = true;
+    m_cancelled = false;
+    int made = 0;
+    {
+        std::unique_ptr<IWaitPanel> panel = openWaitPanel(CoreText(kMakingText), CoreText(kCancelText));
+        IWaitPanel* shown = panel.get();
+        made = GenerateDemoRecords(request, [this, shown] { return m_cancelled || shown->cancelled(); });
+        if (tabs)
+            tabs(true);
+        if (pageCallbacks().showPage)
+            pageCallbacks().showPage(kPageDoors, true);
+        RefreshAllViews(false);
+    }
+    m_running = false;
+    ShowToolResult(ToolLngText1(28, std::to_string(made)));
+    enableInputs(true);
+}
+
+void TDemoDataForm::closing()
+{
+    if (DemoRecordsMade > kManyRecords) {
+        hide();
+        ShowToolResult(ToolLngText(27));
+    }
+}
+
+void TDemoDataForm::closeEvent(QCloseEvent* event)
+{
+    if (m_running) {
+        m_cancelled = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event); // rejects, which runs done()
+}
+
+void TDemoDataForm::done(int result)
+{
+    if (m_running) {
+        m_cancelled = true;
+        return;
+    }
+    closing();
+    QDialog::done(result);
+}
+
+TDemoDataForm* demoDataForm()
+{
+    if (!g_form)
+        g_form = new TDemoDataForm(nullptr);
+    return g_form.data();
+}
+
+void ShowDemoDataForm()
+{
+    TDemoDataForm* form = demoDataForm();
+    if (form->isVisible()) {
+        form->raise();
+        form->activateWindow();
+        return;
+    }
+    form->FillDemoKeySystems();
+    form->FillDemoBuildings();
+    form->FillDemoKinds();
+    form->RandomLinksCheck->setChecked(false);
+    form->RandomLinksCheck->setEnabled(false);
+    form->show();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The window that makes numbered demo records ("Datensätze erzeugen"): on top of the other windows and shown
+// without blocking the main window, so that the user watches the pages fill.
+#include <QDialog>
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class TDemoDataForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TDemoDataForm(QWidget* parent = nullptr);
+
+    void FillDemoKeySystems();
+    void FillDemoBuildings();
+    void FillDemoKinds();
+    void ClassBoxClick();
+    // Reads the inputs, makes the records, shows the count.
+    void RunDemoGeneration();
+    std::uint8_t selectedKind() const;
+
+    QLineEdit* CntEd = nullptr;
+    QLineEdit* FirstEd = nullptr;
+    QListWidget* ClassBox = nullptr;
+    QLabel* KSLabel = nullptr;
+    QComboBox* KeysystemCombo = nullptr;
+    QLabel* HouseLabel = nullptr;
+    QComboBox* HouseCombo = nullptr;
+    QLineEdit* RemEd = nullptr;
+    QLineEdit* NameEd = nullptr;
+    QCheckBox* RandomLinksCheck = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* EscBtn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    void enableInputs(bool on);
+    // The locking-system box for keys and cylinders, the building box for doors and persons.
+    void applyKindLook();
+    void closing();
+    bool m_running = false;
+    bool m_cancelled = false;
+};
+
+TDemoDataForm* demoDataForm();
+// Brings a shown window to the front; otherwise fills and shows it without waiting.
+void ShowDemoDataForm();

@@ -1,0 +1,319 @@
+// The bulk-change protocol over every maintenance tool: another workstation's record locks (variants A and B) or
+// the whole-database lock it blocks (variant C) stop a tool before anything changes and name that workstation; a
+// write access held elsewhere shows the blocked message; a run saves the data file once and refreshes the views;
+// an input still active on a page stops a tool after its question.
+#include "BulkToolFixture.h"
+
+#include "admin/BulkChange.h"
+#include "admin/Conversions.h"
+#include "admin/DemoRecords.h"
+#include "admin/FieldOperations.h"
+#include "admin/KsToolUnit.h"
+#include "admin/LinkRepairs.h"
+#include "admin/MassRename.h"
+#include "admin/MergeDuplicates.h"
+#include "admin/SpecialDeleteUnit.h"
+#include "support/TestSupport.h"
+
+#include <functional>
+
+namespace admintest
+{
+namespace
+{
+
+// The records every tool finds something to change in.
+struct Scenario {
+    std::int32_t person = 0, held = 0, stockA = 0, stockB = 0, freeKey = 0, convertKey = 0, misfiledKey = 0;
+    std::int32_t typedDoor = 0, plainDoor = 0, cylDoor = 0, cylA = 0, cylB = 0, cabinet = 0, building = 0;
+};
+
+struct ToolRow {
+    const char* name;
+    TBulkVariant variant;
+    std::vector<int> answers; // the boxes the tool asks before its bulk change
+    bool stopsOnActiveInput;  // the tool makes the active-input test
+    bool refreshes;           // the tool refreshes all views itself
+    bool savesOnce;           // deferred saving: one save for the run
+    std::function<void(const Scenario&, TFixedChoices&)> run;
+};
+
+const ToolRow kTools[] = {
+    {"DeletePersonsWithoutKeys",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)DeletePersonsWithoutKeys(); }},
+    {"DeleteAllOfKind",
+     TBulkVariant::A,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)DeleteAllOfKind("Personen", kPerson, 7, 0, "weg", "", 0); }},
+    {"DeleteAllHandovers",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)DeleteAllHandovers(1, ""); }},
+    {"ConvertCyls",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { ConvertCylsCommand(); }},
+    {"DoorsToCyls",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { DoorsToCylsCommand(); }},
+    {"ConvertKeys",
+     TBulkVariant::B,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { ConvertKeysCommand(); }},
+    {"SingleKeys", TBulkVariant::B, {}, true, true, true, [](const Scenario&, TFixedChoices&) { SingleKeysCommand(); }},
+    {"NewKeys",
+     TBulkVariant::C,
+     {mrYes},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { NewKeysCommand(c, "neu"); }},
+    {"NewCyls",
+     TBulkVariant::C,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices& c) { NewCylsCommand(c, "neu"); }},
+    {"RepairLinks",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { RepairLinksCommand(); }},
+    {"MoveDoors",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario& s, TFixedChoices&) { (void)MoveDoorsBetweenBuildings(0, s.building); }},
+    {"MeldKeys", TBulkVariant::C, {}, false, true, true, [](const Scenario&, TFixedChoices&) { (void)MeldKeys(1); }},
+    {"MeldKeysBySimilarName",
+     TBulkVariant::C,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)MeldKeysBySimilarName(1); }},
+    {"MergeCylinders",
+     TBulkVariant::C,
+     {},
+     false,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)MergeCylindersOfSameLocking(1); }},
+    {"ChangeKeySystem",
+     TBulkVariant::B,
+     {mrYes},
+     false,
+     false,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)ChangeKeySystemCommand(1, 2); }},
+    {"AssignCabinet",
+     TBulkVariant::B,
+     {mrYes},
+     false,
+     false,
+     true,
+     [](const Scenario& s, TFixedChoices&) { (void)AssignCabinetCommand(1, s.cabinet, false); }},
+    {"DemoRecords",
+     TBulkVariant::C,
+     {},
+     false,
+     false,
+     true,
+     [](const Scenario&, TFixedChoices&) {
+         TDemoRequest request;
+         request.count = 3;
+         request.prefix = "Demo ";
+         (void)GenerateDemoRecords(request);
+     }},
+    {"SwapPersonNames",
+     TBulkVariant::A,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)SwapPersonNames(); }},
+    {"RenameCylinders",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario&, TFixedChoices&) { (void)RenameCylindersByLocking(); }},
+    {"RenameKeys",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     false,
+     [](const Scenario&, TFixedChoices&) { (void)RenameKeysByLocking(knNameThenNumber); }},
+    {"DeleteNamePart",
+     TBulkVariant::B,
+     {},
+     true,
+     true,
+     true,
+     [](const Scenario& s, TFixedChoices&) {
+         (void)DeleteNamePart({s.plainDoor, s.typedDoor}, "(");
+     }},
+    {"FieldOperation",
+     TBulkVariant::A,
+     {},
+     false,
+     false,
+     true,
+     [](const Scenario&, TFixedChoices&) {
+         TFieldOperationRequest request;
+         request.kind = kPerson;
+         request.source = "Abt";
+         request.destination = "Abteilung2";
+         (void)RunFieldOperation(request);
+     }},
+};
+
+class ProtocolTest : public BulkToolTest, public ::testing::WithParamInterface<ToolRow>
+{
+protected:
+    void SetUp() override
+    {
+        BulkToolTest::SetUp();
+        s.person = named(kPerson, "Hans Peter Müller");
+        db.setField(s.person, "Abt", "Verwaltung");
+        s.held = keyIn("K12", 1);
+        db.setField(s.held, "own", "E" + std::to_string(s.person) + "=1|2024-01-01");
+        s.freeKey = keyIn("K12 Haupteingang", 1, "12");
+        s.stockA = keyIn("A1", 1, "A1");
+        s.stockB = keyIn("A1 Kopie", 1, "A1");
+        for (const std::int32_t key : {s.stockA, s.stockB}) {
+            db.setField(key, "total", "2");
+            db.setField(key, "cnt", "2");
+        }
+        s.cylA = inSystem(kCylinder, "Z A1", 1);
+        s.cylB = inSystem(kCylinder, "Z A1 b", 1);
+        for (const std::int32_t cylinder : {s.cylA, s.cylB}) {
+            db.setField(cylinder, "k603", "A1");
+            db.setField(cylinder, "len", "30/35");
+            db.setField(cylinder, "ccnt", "1");
+        }
+        s.typedDoor = inSystem(kDoor, "Tür 1 (Keller)", 1);
+        db.setField(s.typedDoor, "cyl", "Z9");
+        s.plainDoor = inSystem(kDoor, "Tür 2 (Hof)", 1);
+        s.cylDoor = named(kDoor, "Tür 3");
+        const std::int32_t cylinder = inSystem(kCylinder, "Z3", 1);
+        db.link(s.cylDoor, cylinder, kDoor, kCylinder);
+        s.convertKey = keyIn("K3", 1, "A1");
+        db.link(s.convertKey, s.cylDoor, kKey, kDoor);
+        s.misfiledKey = keyIn("K5", 1);
+        db.addLinkOneWay(s.misfiledKey, s.cylDoor, kCylinder);
+        s.cabinet = named(kCabinet, "Schrank");
+        s.building = named(kBuilding, "Haus");
+        db.flushCacheAndSaveDB();
+    }
+    void answerQuestions()
+    {
+        for (const int answer : GetParam().answers)
+            dialogs.answer(answer);
+    }
+    std::string fileBytes() { return testsupport::readFileBytes(db.fileName()); }
+
+    Scenario s;
+    TFixedChoices choices;
+};
+
+TEST_P(ProtocolTest, RecordLocksOfAnotherWorkstationStopBeforeAnyChange)
+{
+    const ToolRow& tool = GetParam();
+    const auto bert = otherEditing(s.person);
+    const std::string before = fileBytes();
+    answerQuestions();
+    tool.run(s, choices);
+    EXPECT_EQ(fileBytes(), before) << tool.name;
+    ASSERT_EQ(errors().size(), 1u) << tool.name;
+    EXPECT_NE(errors().front().find("bert@pc2"), std::string::npos) << tool.name << ": " << errors().front();
+    EXPECT_FALSE(db.hasWriteAccess());
+    EXPECT_EQ(db.itemsLock()->allNesting(), 0);
+    EXPECT_TRUE(bulk.returns.empty() && bulk.made.empty()) << tool.name;
+}
+
+TEST_P(ProtocolTest, WriteAccessHeldElsewhereShowsTheBlockedMessage)
+{
+    const ToolRow& tool = GetParam();
+    const std::string before = fileBytes();
+    answerQuestions();
+    {
+        FileLock other;
+        ASSERT_EQ(other.acquire(db.writeAccess()->lockFilePath()), LockOutcome::Acquired);
+        tool.run(s, choices);
+    }
+    EXPECT_EQ(fileBytes(), before) << tool.name;
+    EXPECT_EQ(errors(), std::vector<std::string>{"Der Dateizugriff wird derzeit von einem anderen Benutzer blockiert."})
+        << tool.name;
+}
+
+TEST_P(ProtocolTest, ARunSavesOnceAndRefreshesTheViews)
+{
+    const ToolRow& tool = GetParam();
+    const std::string before = fileBytes();
+    const std::int32_t saves = db.changeCounter();
+    answerQuestions();
+    tool.run(s, choices);
+    EXPECT_TRUE(errors().empty()) << tool.name << ": " << errors().front();
+    EXPECT_NE(fileBytes(), before) << tool.name << " changed nothing";
+    if (tool.savesOnce) {
+        EXPECT_EQ(db.changeCounter(), saves + 1) << tool.name;
+    }
+    EXPECT_EQ(refreshes, tool.refreshes ? 1 : 0) << tool.name;
+    EXPECT_FALSE(db.hasWriteAccess());
+    EXPECT_EQ(db.updateNesting(), 0);
+    EXPECT_TRUE(db.saveAtOnce());
+    EXPECT_EQ(db.itemsLock()->allNesting(), 0);
+    EXPECT_EQ(reopened()->getField(U, "n"), "U");
+}
+
+TEST_P(ProtocolTest, AnActiveInputStopsAfterTheQuestion)
+{
+    const ToolRow& tool = GetParam();
+    if (!tool.stopsOnActiveInput)
+        GTEST_SKIP() << tool.name << " makes no active-input test";
+    TEditingPage editing;
+    SetPageFrame(pgDoors, &editing);
+    const std::string before = fileBytes();
+    answerQuestions();
+    tool.run(s, choices);
+    EXPECT_EQ(fileBytes(), before) << tool.name;
+    EXPECT_EQ(dialogs.pendingAnswers(), 0) << tool.name << " stopped before its question";
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Warning) << tool.name;
+    EXPECT_EQ(shownPages.back(), pgDoors);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
+                         [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace admintest

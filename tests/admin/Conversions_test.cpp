@@ -1,0 +1,175 @@
+// Conversions into doors with cylinders and keys that lock cylinders, and the derived keys and cylinders.
+#include "BulkToolFixture.h"
+
+#include "admin/BulkChange.h"
+#include "admin/Conversions.h"
+
+namespace admintest
+{
+namespace
+{
+
+class ConversionsTest : public BulkToolTest
+{
+protected:
+    std::int32_t door(const std::string& name, const std::string& keySystem, const std::string& cyl,
+                      const std::string& length = {})
+    {
+        const std::int32_t id = named(kDoor, name);
+        db.setFieldIfValue(id, "ks", keySystem);
+        db.setFieldIfValue(id, "cyl", cyl);
+        db.setFieldIfValue(id, "len", length);
+        return id;
+    }
+    std::int32_t cylinder(const std::string& name, std::int32_t keySystem, const std::string& k603 = {},
+                          const std::string& length = {})
+    {
+        const std::int32_t id = inSystem(kCylinder, name, keySystem);
+        db.setFieldIfValue(id, "k603", k603);
+        db.setFieldIfValue(id, "len", length);
+        return id;
+    }
+    int countCylinders() { return db.countActive(kCylinder); }
+    int countKeys() { return db.countActive(kKey); }
+};
+
+TEST_F(ConversionsTest, ADoorMatchingAnExistingCylinderIsLinkedWithoutCountingANewOne)
+{
+    const std::int32_t existing = cylinder("Z1", 1, {}, "30/35");
+    const std::int32_t matching = door("Tür 1", "1", "Z1", "30/35");
+    const std::int32_t noSystem = door("Tür 2", "", "Z2");
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrYes);
+    ConvertCylsCommand();
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 neue Zylinder extrahiert."});
+    EXPECT_EQ(links(matching, kCylinder), std::vector<std::int32_t>{existing});
+    for (const char* field : {"cyl", "len", "ks"})
+        EXPECT_EQ(db.getField(matching, field), "") << field;
+    EXPECT_TRUE(links(noSystem, kCylinder).empty()) << "a door without locking system is never converted";
+    EXPECT_EQ(db.getField(noSystem, "cyl"), "Z2");
+    EXPECT_EQ(countCylinders(), 1);
+    EXPECT_EQ(shownPages, std::vector<int>{3});
+}
+
+TEST_F(ConversionsTest, TypedDetailsBecomeANewCylinderOfTheDoorsSystem)
+{
+    const std::int32_t typed = door("Tür 1", "2", "Z7", "40");
+    db.setField(typed, "pos", "oben");
+    db.flushCacheAndSaveDB();
+    EXPECT_TRUE(RunBulkChange(
+        {}, [](TMiniDB& bulkDb, IWaitPanel* panel) { EXPECT_EQ(ExtractCylindersFromDoors(bulkDb, panel), 1); }));
+    const std::vector<std::int32_t> cylinders = links(typed, kCylinder);
+    ASSERT_EQ(cylinders.size(), 1u);
+    EXPECT_EQ(db.getField(cylinders.front(), "n"), "Z7");
+    EXPECT_EQ(db.getField(cylinders.front(), "ks"), "2");
+    EXPECT_EQ(db.getField(cylinders.front(), "len"), "40");
+    EXPECT_EQ(db.getField(cylinders.front(), "pos"), "oben");
+}
+
+TEST_F(ConversionsTest, NamingLikeKeysTakesOnlyDoorsWithExactlyOneKey)
+{
+    const std::int32_t one = door("Tür 1", "1", "");
+    const std::int32_t key = keyIn("Haupt", 1);
+    db.setField(key, "n2", "HS");
+    db.link(one, key, kDoor, kKey);
+    const std::int32_t two = door("Tür 2", "1", "");
+    db.link(two, keyIn("A", 1), kDoor, kKey);
+    db.link(two, keyIn("B", 1), kDoor, kKey);
+    const std::int32_t none = door("Tür 3", "1", "");
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrNo); // button 2: like keys
+    DoorsToCylsCommand();
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 neue Zylinder extrahiert."});
+    const std::vector<std::int32_t> made = links(one, kCylinder);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(db.getField(made.front(), "n"), "Haupt");
+    EXPECT_EQ(db.getField(made.front(), "n2"), "HS");
+    EXPECT_TRUE(links(two, kCylinder).empty());
+    EXPECT_TRUE(links(none, kCylinder).empty());
+
+    dialogs.answer(mrYes); // button 1: like doors
+    DoorsToCylsCommand();
+    EXPECT_EQ(db.getField(links(two, kCylinder).at(0), "n"), "Tür 2");
+    EXPECT_EQ(db.getField(links(none, kCylinder).at(0), "n"), "Tür 3");
+}
+
+TEST_F(ConversionsTest, KeyDoorLinksBecomeCylinderLinksExceptForKeysInGroups)
+{
+    const std::int32_t d = door("Tür 1", "", "");
+    const std::int32_t c = cylinder("Z1", 1);
+    db.link(d, c, kDoor, kCylinder);
+    const std::int32_t plain = keyIn("K1", 1);
+    db.link(plain, d, kKey, kDoor);
+    const std::int32_t grouped = keyIn("K2", 1);
+    db.link(grouped, d, kKey, kDoor);
+    db.link(grouped, named(kGroup, "G"), kKey, kGroup);
+    const std::int32_t otherSystem = keyIn("K3", 2);
+    db.link(otherSystem, d, kKey, kDoor);
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrYes);
+    ConvertKeysCommand();
+    EXPECT_EQ(infos(), std::vector<std::string>{"Bei 1 Schlüsseln wurden die Zuordnungen aktualisiert."});
+    EXPECT_EQ(links(plain, kCylinder), std::vector<std::int32_t>{c});
+    EXPECT_TRUE(links(plain, kDoor).empty());
+    EXPECT_EQ(links(grouped, kDoor), std::vector<std::int32_t>{d});
+    EXPECT_EQ(links(otherSystem, kDoor), std::vector<std::int32_t>{d});
+    EXPECT_EQ(shownPages, std::vector<int>{5});
+}
+
+TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCountsOnce)
+{
+    const std::int32_t key = keyIn("K1", 1, "A7");
+    const std::int32_t c1 = cylinder("Z1", 1, "A7");
+    const std::int32_t c2 = cylinder("Z2", 1, "A7");
+    cylinder("Z3", 2, "A7");
+    const std::int32_t group = keyIn("GS", 1, "A7");
+    db.setField(group, "kt", "2");
+    db.flushCacheAndSaveDB();
+    SingleKeysCommand();
+    EXPECT_EQ(links(key, kCylinder), (std::vector<std::int32_t>{c1, c2}));
+    EXPECT_EQ(db.getField(key, "kt"), "1");
+    EXPECT_TRUE(links(group, kCylinder).empty());
+    EXPECT_EQ(infos(),
+              std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
+}
+
+TEST_F(ConversionsTest, NewKeysByLockingNumberSkipCylindersWithoutOne)
+{
+    const std::int32_t numbered = cylinder("Z1", 1, "A1");
+    const std::int32_t plain = cylinder("Z2", 1);
+    db.setField(plain, "n2", "Nord");
+    db.flushCacheAndSaveDB();
+    TFixedChoices choices;
+    dialogs.answer(mrNo);
+    NewKeysCommand(choices, "Schlüssel erzeugen");
+    ASSERT_EQ(countKeys(), 1);
+    const std::int32_t key = links(numbered, kKey).at(0);
+    EXPECT_EQ(db.getField(key, "n"), "A1");
+    EXPECT_EQ(db.getField(key, "k603"), "A1");
+    EXPECT_EQ(db.getField(key, "ks"), "1");
+    EXPECT_TRUE(links(plain, kKey).empty());
+
+    dialogs.answer(mrYes);
+    NewKeysCommand(choices, "Schlüssel erzeugen");
+    const std::int32_t named2 = links(plain, kKey).at(0);
+    EXPECT_EQ(db.getField(named2, "n"), "Z2");
+    EXPECT_EQ(db.getField(named2, "n2"), "Nord");
+    EXPECT_EQ(db.getField(named2, "k603"), "");
+}
+
+TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
+{
+    const std::int32_t key = keyIn("K1", 1, "A1");
+    db.flushCacheAndSaveDB();
+    TFixedChoices choices;
+    NewCylsCommand(choices, "Zylinder erzeugen");
+    NewCylsCommand(choices, "Zylinder erzeugen");
+    EXPECT_EQ(countCylinders(), 1);
+    const std::int32_t made = links(key, kCylinder).at(0);
+    EXPECT_EQ(db.getField(made, "k603"), "A1");
+    EXPECT_EQ(infos(),
+              (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
+}
+
+} // namespace
+} // namespace admintest

@@ -1,0 +1,90 @@
+// Numbered demo records: the typed count and first number, the names and room numbers, one save per run and no
+// change-log lines.
+#include "BulkToolFixture.h"
+
+#include "admin/DemoRecords.h"
+
+namespace admintest
+{
+namespace
+{
+
+class DemoRecordsTest : public BulkToolTest
+{
+protected:
+    TDemoRequest request(std::uint8_t kind, const std::string& prefix, int count)
+    {
+        TDemoRequest r;
+        r.kind = kind;
+        r.prefix = prefix;
+        r.count = count;
+        return r;
+    }
+};
+
+TEST_F(DemoRecordsTest, TypedInputsAreCorrected)
+{
+    struct Case {
+        std::string count, first;
+        bool ok;
+        std::string countAfter, firstAfter;
+        int countRead;
+    };
+    const Case cases[] = {
+        {"abc", "1", false, "1", "1", 0},        {"0", "1", false, "1", "1", 0},
+        {"-5", "1", false, "1", "1", 0},         {"25000", "1", true, "20000", "1", 20000},
+        {" 100 ", "7", true, " 100 ", "7", 100}, {"5", "0", false, "5", "1", 5},
+        {"5", "x", false, "5", "1", 5},
+    };
+    for (const Case& c : cases) {
+        std::string count = c.count, first = c.first;
+        int read = 0;
+        std::int32_t firstNumber = 0;
+        EXPECT_EQ(ReadDemoInputs(count, first, read, firstNumber), c.ok) << c.count << "/" << c.first;
+        EXPECT_EQ(count, c.countAfter) << c.count;
+        EXPECT_EQ(first, c.firstAfter) << c.first;
+        if (c.countRead > 0) {
+            EXPECT_EQ(read, c.countRead) << c.count;
+        }
+    }
+}
+
+TEST_F(DemoRecordsTest, DoorsWithoutPrefixAreNumberedWithHalfTheNumberAsRoom)
+{
+    std::vector<std::int32_t> logged;
+    db.attachChangeLog(std::make_unique<TRecordingChangeLog>(logged));
+    const std::int32_t saves = db.changeCounter();
+    EXPECT_EQ(GenerateDemoRecords(request(kDoor, "", 4)), 4);
+    EXPECT_EQ(bulk.made, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(bulk.rooms, (std::vector<std::int32_t>{0, 1, 1, 2}));
+    EXPECT_EQ(db.changeCounter(), saves + 1);
+    EXPECT_TRUE(logged.empty()) << "demo records write no change-log lines";
+    EXPECT_EQ(historyLines().size(), 4u);
+    EXPECT_EQ(reopened()->countActive(kDoor), 4);
+
+    db.setField(U, "n", "U2");
+    db.flushCacheAndSaveDB();
+    EXPECT_FALSE(logged.empty()) << "the change log is on again after the run";
+}
+
+TEST_F(DemoRecordsTest, ASecondRunWithTheSameNamesMakesNothing)
+{
+    TDemoRequest keys = request(kKey, "Schlüssel ", 3);
+    keys.first = 7;
+    keys.keySystem = 1;
+    EXPECT_EQ(GenerateDemoRecords(keys), 3);
+    EXPECT_EQ(bulk.made, (std::vector<std::string>{"Schlüssel 7", "Schlüssel 8", "Schlüssel 9"}));
+    const int before = DemoRecordsMade;
+    EXPECT_EQ(GenerateDemoRecords(keys), 0);
+    EXPECT_EQ(DemoRecordsMade, before);
+}
+
+TEST_F(DemoRecordsTest, StoppingKeepsWhatWasMade)
+{
+    int asked = 0;
+    EXPECT_EQ(GenerateDemoRecords(request(kPerson, "P ", 40), [&asked] { return ++asked == 2; }), 16);
+    EXPECT_EQ(reopened()->countActive(kPerson), 16);
+}
+
+} // namespace
+} // namespace admintest

@@ -1,0 +1,92 @@
+// Moving the records of one locking system to another, and putting the keys of a system into one cabinet.
+#include "BulkToolFixture.h"
+
+#include "admin/KsToolUnit.h"
+
+namespace admintest
+{
+namespace
+{
+
+using KsToolTest = BulkToolTest;
+
+TEST_F(KsToolTest, RecordsWithoutSystemGetTheNewOneExceptPersonsAndCabinets)
+{
+    std::vector<std::int32_t> moved;
+    for (const std::uint8_t kind : {kBuilding, kDoor, kKey, kCylinder, kGroup})
+        moved.push_back(named(kind, "ohne " + std::to_string(kind)));
+    const std::int32_t person = named(kPerson, "P");
+    const std::int32_t cabinet = named(kCabinet, "S");
+    const std::int32_t inOne = keyIn("K1", 1);
+    const std::int32_t deleted = named(kKey, "weg");
+    ASSERT_TRUE(db.deleteRecord(deleted));
+    db.flushCacheAndSaveDB();
+
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(ChangeKeySystemCommand(0, 2));
+    for (const std::int32_t id : moved)
+        EXPECT_EQ(db.getField(id, "ks"), "2") << id;
+    EXPECT_EQ(db.getField(person, "ks"), "");
+    EXPECT_EQ(db.getField(cabinet, "ks"), "");
+    EXPECT_EQ(db.getField(inOne, "ks"), "1");
+    EXPECT_EQ(db.getField(deleted, "ks"), "");
+    EXPECT_EQ(infos(),
+              std::vector<std::string>{"5 Datensätze wurde geändert.\rBitte führen Sie ggf. die Änderung an den "
+                                       "Gebäuden von Hand durch!"});
+}
+
+TEST_F(KsToolTest, TheNewEntryNoneEmptiesTheSystemAndTheSameEntryDoesNothing)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    EXPECT_FALSE(ChangeKeySystemCommand(1, 1));
+    EXPECT_TRUE(dialogs.requests().empty()) << "no question";
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(ChangeKeySystemCommand(1, 0));
+    EXPECT_EQ(db.getField(key, "ks"), "");
+    EXPECT_EQ(reopened()->getField(key, "ks"), "");
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(ChangeKeySystemCommand(3, 2));
+    EXPECT_EQ(infos().back(), "Es wurde kein Datensatz mit der alten Anlage gefunden.");
+}
+
+TEST_F(KsToolTest, ARecordEditedElsewhereStopsTheMove)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    const auto bert = otherEditing(key);
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(ChangeKeySystemCommand(1, 2));
+    EXPECT_EQ(db.getField(key, "ks"), "1");
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors().front().find("bert@pc2"), std::string::npos);
+}
+
+TEST_F(KsToolTest, TheCabinetToolTakesKeysOutOfOtherCabinetsOnlyWhenAsked)
+{
+    const std::int32_t target = named(kCabinet, "Neu");
+    const std::int32_t old = named(kCabinet, "Alt");
+    const std::int32_t orphan = keyIn("K1", 1);
+    const std::int32_t inOld = keyIn("K2", 1);
+    db.link(inOld, old, kKey, kCabinet);
+    const std::int32_t otherSystem = keyIn("K3", 2);
+    const std::int32_t noSystem = named(kKey, "K4");
+    db.flushCacheAndSaveDB();
+
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(AssignCabinetCommand(1, target, true));
+    EXPECT_EQ(links(orphan, kCabinet), std::vector<std::int32_t>{target});
+    EXPECT_EQ(links(inOld, kCabinet), std::vector<std::int32_t>{old});
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(AssignCabinetCommand(1, target, false));
+    EXPECT_EQ(links(inOld, kCabinet), std::vector<std::int32_t>{target});
+    EXPECT_TRUE(links(otherSystem, kCabinet).empty());
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(AssignCabinetCommand(0, target, true)) << "\"-\" takes the keys without locking system";
+    EXPECT_EQ(links(noSystem, kCabinet), std::vector<std::int32_t>{target});
+    EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensätze wurde geändert.", "2 Datensätze wurde geändert.",
+                                                 "1 Datensätze wurde geändert."}));
+}
+
+} // namespace
+} // namespace admintest

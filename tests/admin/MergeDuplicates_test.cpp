@@ -1,0 +1,167 @@
+// Merging duplicate keys and cylinders of one locking system.
+#include "BulkToolFixture.h"
+
+#include "admin/MergeDuplicates.h"
+
+namespace admintest
+{
+namespace
+{
+
+class MergeDuplicatesTest : public BulkToolTest
+{
+protected:
+    std::int32_t stockKey(const std::string& name, const std::string& k603, const std::string& total,
+                          const std::string& cnt)
+    {
+        const std::int32_t id = keyIn(name, 1, k603);
+        db.setField(id, "total", total);
+        db.setField(id, "cnt", cnt);
+        return id;
+    }
+    std::int32_t heldKey(const std::string& name, std::int32_t holder)
+    {
+        const std::int32_t id = keyIn(name, 1);
+        db.setField(id, "own", "E" + std::to_string(holder) + "=1|2024-01-01");
+        return id;
+    }
+    std::vector<std::int32_t> candidates(std::initializer_list<std::int32_t> list) { return list; }
+};
+
+TEST_F(MergeDuplicatesTest, StockKeysOfOneLockingNumberAddUpInTheFirst)
+{
+    const std::int32_t cylinder = inSystem(kCylinder, "Z", 1);
+    const std::int32_t a = stockKey("Eingang", "A1", "2", "2");
+    const std::int32_t b = stockKey("A1 Kopie", "A1", "3", "3");
+    const std::int32_t c = stockKey("A1 (alt)", "A1", "1", "1");
+    for (const std::int32_t key : {a, b, c})
+        db.link(key, cylinder, kKey, kCylinder);
+    db.setField(a, "n2", "zweiter Name");
+    const std::int32_t otherLinks = stockKey("A1 Tür", "A1", "4", "4");
+    const std::int32_t held = stockKey("A1 gehalten", "A1", "1", "0");
+    db.link(held, cylinder, kKey, kCylinder);
+    db.setField(held, "own", "E" + std::to_string(U) + "=1|2024-01-01");
+    db.flushCacheAndSaveDB();
+
+    EXPECT_EQ(MeldKeys(1), 2);
+    EXPECT_EQ(db.getField(a, "total"), "6");
+    EXPECT_EQ(db.getField(a, "cnt"), "6");
+    EXPECT_EQ(db.getField(a, "n"), "A1");
+    EXPECT_EQ(db.getField(a, "n2"), "");
+    EXPECT_FALSE(db.isActive(b));
+    EXPECT_FALSE(db.isActive(c));
+    EXPECT_TRUE(db.isActive(otherLinks)) << "other links";
+    EXPECT_TRUE(db.isActive(held)) << "a held key is never merged";
+    EXPECT_EQ(db.getField(held, "total"), "1");
+    EXPECT_TRUE(infos().empty());
+    EXPECT_TRUE(historyLines().empty());
+}
+
+TEST_F(MergeDuplicatesTest, KeysWithoutLockingNumberMergeAndKeepTheirName)
+{
+    const std::int32_t a = stockKey("Garage", "", "1", "1");
+    const std::int32_t b = stockKey("Garage 2", "", "1", "0");
+    db.flushCacheAndSaveDB();
+    EXPECT_EQ(MeldKeys(1), 1);
+    EXPECT_EQ(db.getField(a, "n"), "Garage");
+    EXPECT_EQ(db.getField(a, "total"), "2");
+    EXPECT_EQ(db.getField(a, "cnt"), "1");
+    EXPECT_FALSE(db.isActive(b));
+}
+
+TEST_F(MergeDuplicatesTest, NormalisedNamesIgnoreBlanksDashesSlashesUnderscoresAndCase)
+{
+    EXPECT_EQ(NormalizedKeyName("K-12"), "K12");
+    EXPECT_EQ(NormalizedKeyName("K 12"), "K12");
+    EXPECT_EQ(NormalizedKeyName("k_12"), "K12");
+    EXPECT_EQ(NormalizedKeyName("a/b\tc"), "ABC");
+}
+
+TEST_F(MergeDuplicatesTest, APrefixEndsAtAWordBoundaryAndMustBeUnique)
+{
+    const std::int32_t held = heldKey("K12", U);
+    const std::int32_t entrance = keyIn("K12 Haupteingang", 1);
+    const std::int32_t longer = keyIn("K123", 1);
+    const std::int32_t north = keyIn("K12 (Nord)", 1);
+    const std::int32_t umlaut = keyIn("K12ä", 1);
+    EXPECT_EQ(FindUniquePrefixMatch(db, "K12", held, candidates({entrance, longer, umlaut})), entrance);
+    EXPECT_EQ(FindUniquePrefixMatch(db, "k12", held, candidates({longer, umlaut})), 0);
+    EXPECT_EQ(FindUniquePrefixMatch(db, "K12", held, candidates({entrance, north})), 0) << "ambiguous";
+    const std::int32_t same = keyIn("K-12", 1);
+    EXPECT_EQ(FindUniqueSameName(db, "K12", held, candidates({entrance, north, same})), same);
+    EXPECT_EQ(FindUniqueSameName(db, "K12", held, candidates({same, keyIn("k 12", 1)})), 0);
+}
+
+TEST_F(MergeDuplicatesTest, AHeldKeyAbsorbsTheFreeKeyWithItsLockingData)
+{
+    const std::int32_t person = named(kPerson, "P");
+    const std::int32_t held = heldKey("K12", person);
+    db.setField(held, "total", "1");
+    db.setField(held, "cnt", "0");
+    const std::int32_t free = keyIn("K12 Haupteingang", 1, "12");
+    db.setField(free, "total", "5");
+    db.setField(free, "kt", "2");
+    const std::int32_t door = named(kDoor, "Tür");
+    db.link(free, door, kKey, kDoor);
+    const std::int32_t longer = keyIn("K123", 1, "99");
+    db.flushCacheAndSaveDB();
+    const std::string own = db.getField(held, "own");
+
+    EXPECT_EQ(MeldKeysBySimilarName(1), 1);
+    EXPECT_FALSE(db.isActive(free));
+    EXPECT_TRUE(db.isActive(longer));
+    EXPECT_EQ(db.getField(held, "k603"), "12");
+    EXPECT_EQ(db.getField(held, "kt"), "2");
+    EXPECT_EQ(db.getField(held, "n"), "K12 Haupteingang");
+    EXPECT_EQ(db.getField(held, "total"), "5");
+    EXPECT_EQ(db.getField(held, "cnt"), "4");
+    EXPECT_EQ(db.getField(held, "own"), own);
+    EXPECT_EQ(links(held, kDoor), std::vector<std::int32_t>{door});
+    EXPECT_EQ(links(door, kKey), std::vector<std::int32_t>{held});
+}
+
+TEST_F(MergeDuplicatesTest, WithTwoPrefixMatchesTheSameNameDecides)
+{
+    const std::int32_t held = heldKey("K12", U);
+    const std::int32_t entrance = keyIn("K12 Haupteingang", 1);
+    const std::int32_t north = keyIn("K12 (Nord)", 1);
+    const std::int32_t same = keyIn("k_12", 1, "12");
+    db.flushCacheAndSaveDB();
+    EXPECT_EQ(MeldKeysBySimilarName(1), 1);
+    EXPECT_FALSE(db.isActive(same));
+    EXPECT_TRUE(db.isActive(entrance));
+    EXPECT_TRUE(db.isActive(north));
+    EXPECT_EQ(db.getField(held, "k603"), "12");
+}
+
+TEST_F(MergeDuplicatesTest, CylindersOfEqualLengthMergeAndAreNamedByLockingNumber)
+{
+    auto cylinder = [this](const std::string& name, const std::string& length, const std::string& count) {
+        const std::int32_t id = inSystem(kCylinder, name, 1);
+        db.setField(id, "k603", "S5");
+        db.setField(id, "len", length);
+        db.setField(id, "ccnt", count);
+        return id;
+    };
+    const std::int32_t a = cylinder("Z1", "30/35", "2");
+    const std::int32_t b = cylinder("Z2", "30-35", "3");
+    const std::int32_t c = cylinder("Z3", "30/40", "1");
+    const std::int32_t doorA = named(kDoor, "Tür A");
+    const std::int32_t doorB = named(kDoor, "Tür B");
+    db.link(doorA, a, kDoor, kCylinder);
+    db.link(doorB, b, kDoor, kCylinder);
+    db.setField(a, "n2", "alt");
+    db.flushCacheAndSaveDB();
+
+    EXPECT_EQ(MergeCylindersOfSameLocking(1), 1);
+    EXPECT_FALSE(db.isActive(b));
+    EXPECT_TRUE(db.isActive(c));
+    EXPECT_EQ(db.getField(a, "ccnt"), "5");
+    EXPECT_EQ(db.getField(a, "n"), "S5  30/35");
+    EXPECT_EQ(db.getField(a, "n2"), "");
+    EXPECT_EQ(links(a, kDoor), (std::vector<std::int32_t>{doorA, doorB}));
+    EXPECT_EQ(links(doorB, kCylinder), std::vector<std::int32_t>{a});
+}
+
+} // namespace
+} // namespace admintest

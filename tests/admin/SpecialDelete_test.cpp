@@ -1,0 +1,169 @@
+// The bulk deletes of the special functions: which records each takes, what goes back first, what the count says
+// and the choices that stop a tool silently.
+#include "BulkToolFixture.h"
+
+#include "admin/SpecialDeleteUnit.h"
+
+namespace admintest
+{
+namespace
+{
+
+class SpecialDeleteTest : public BulkToolTest
+{
+protected:
+    bool active(std::int32_t id) { return db.isActive(id); }
+};
+
+TEST_F(SpecialDeleteTest, PersonsWithoutKeysKeepThoseWithKeysOrKeyRings)
+{
+    const std::int32_t lonely = named(kPerson, "Ohne");
+    const std::int32_t withRing = named(kPerson, "Ring");
+    db.link(withRing, named(kRing, "Bund"), kPerson, kRing);
+    const std::int32_t withKey = named(kPerson, "Schlüssel");
+    db.link(withKey, named(kKey, "K1"), kPerson, kKey);
+    db.flushCacheAndSaveDB();
+
+    dialogs.answer(mrYes);
+    EXPECT_EQ(DeletePersonsWithoutKeys(), 1);
+    EXPECT_FALSE(active(lonely));
+    EXPECT_TRUE(active(withRing));
+    EXPECT_TRUE(active(withKey));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Personen gelöscht."});
+    EXPECT_EQ(shownPages, std::vector<int>{7});
+    const std::vector<std::string> history = historyLines();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_NE(history.front().find("i=" + std::to_string(lonely) + ";"), std::string::npos) << history.front();
+    EXPECT_FALSE(reopened()->isActive(lonely));
+}
+
+TEST_F(SpecialDeleteTest, AllKeysOfASystemGoBackWithTheRemarkBeforeTheyAreDeleted)
+{
+    std::vector<std::int32_t> keys;
+    for (int i = 1; i <= 12; ++i)
+        keys.push_back(keyIn("K" + std::to_string(i), 1));
+    const std::int32_t other = keyIn("Fremd", 2);
+    db.flushCacheAndSaveDB();
+    TFixedChoices choices;
+    choices.keySystem = 1;
+    dialogs.answer(mrOk, "Umbau Nord"); // the remark
+    dialogs.answer(mrYes);
+    DeleteAllKeysCommand(choices, "alle Schlüssel löschen");
+
+    EXPECT_EQ(choices.captions, std::vector<std::string>{"alle Schlüssel löschen"});
+    EXPECT_EQ(dialogs.requests().front().editValue, "Schlüssel gelöscht (Anlage1)");
+    ASSERT_EQ(bulk.returns.size(), 12u);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(bulk.returns[i].item, keys[i]);
+        EXPECT_EQ(bulk.returns[i].remark, "Umbau Nord");
+        EXPECT_TRUE(bulk.returns[i].itemActive) << "returned before the delete";
+        EXPECT_FALSE(active(keys[i]));
+    }
+    EXPECT_TRUE(active(other));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 12 Schlüssel/Anlage1 gelöscht."});
+}
+
+TEST_F(SpecialDeleteTest, OnlyRecordsReallyDeletedAreCounted)
+{
+    const std::int32_t kept = keyIn("K1", 1);
+    const std::int32_t gone = keyIn("K2", 1);
+    db.flushCacheAndSaveDB();
+    // The record was damaged meanwhile: its delete fails.
+    bulk.onReturnOfKey = [this, kept](std::int32_t key) {
+        if (key == kept)
+            db.setField(key, "c", "300");
+    };
+    dialogs.answer(mrYes);
+    EXPECT_EQ(DeleteAllOfKind("Schlüssel/Anlage1", kKey, 5, 1, "", "", 0), 1);
+    EXPECT_FALSE(active(gone));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Schlüssel/Anlage1 gelöscht."});
+    EXPECT_EQ(bulk.returns.front().remark, "Schlüssel gelöscht") << "the default remark for keys";
+}
+
+TEST_F(SpecialDeleteTest, TheDepartmentFilterMatchesAnyCaseAndKeepsPersonsWithoutDepartment)
+{
+    const std::int32_t north = named(kPerson, "Nord");
+    db.setField(north, "Abt", "Verwaltung Nord");
+    const std::int32_t tech = named(kPerson, "Technik");
+    db.setField(tech, "Abt", "Technik");
+    const std::int32_t none = named(kPerson, "Ohne");
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrOk, " verw ");
+    dialogs.answer(mrOk); // the remark as proposed
+    dialogs.answer(mrYes);
+    DeleteAllPersonsCommand();
+    EXPECT_FALSE(active(north));
+    EXPECT_TRUE(active(tech));
+    EXPECT_TRUE(active(none));
+    ASSERT_EQ(bulk.returns.size(), 1u);
+    EXPECT_EQ(bulk.returns.front().holder, north);
+    EXPECT_EQ(bulk.returns.front().remark, "Person gelöscht");
+    EXPECT_EQ(shownPages, std::vector<int>{7});
+}
+
+TEST_F(SpecialDeleteTest, DoorsGoOnlyWhenTheChosenBuildingIsTheirFirst)
+{
+    const std::int32_t house = named(kBuilding, "Haus");
+    const std::int32_t annex = named(kBuilding, "Anbau");
+    const std::int32_t first = named(kDoor, "Tür 1");
+    db.link(first, house, kDoor, kBuilding);
+    const std::int32_t second = named(kDoor, "Tür 2");
+    db.link(second, annex, kDoor, kBuilding);
+    db.link(second, house, kDoor, kBuilding);
+    db.flushCacheAndSaveDB();
+    TFixedChoices choices;
+    choices.building = house;
+    dialogs.answer(mrYes);
+    DeleteAllDoorsCommand(choices, "alle Türen löschen");
+    EXPECT_FALSE(active(first));
+    EXPECT_TRUE(active(second));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Türen gelöscht."});
+}
+
+TEST_F(SpecialDeleteTest, HandoversOfASystemWithoutIssuedKeysCountZero)
+{
+    keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    TFixedChoices choices;
+    dialogs.answer(mrYes);
+    DeleteAllHandoversCommand(choices, "alle Schlüsselübergaben löschen");
+    EXPECT_EQ(dialogs.requests().front().text,
+              "Wollen Sie wirklich alle (Schlüsselübergabe) unwiederbringlich löschen?");
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 gelöscht."});
+}
+
+TEST_F(SpecialDeleteTest, CancelledChoicesAndQuestionsStopSilently)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    TFixedChoices cancelled;
+    cancelled.keySystem = 0;
+    DeleteAllKeysCommand(cancelled, "x");
+    DeleteAllCylindersCommand(cancelled, "x");
+    DeleteAllHandoversCommand(cancelled, "x");
+    DeleteAllDoorsCommand(cancelled, "x");
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    dialogs.answer(mrCancel); // the department prompt
+    DeleteAllPersonsCommand();
+    dialogs.answer(mrCancel);
+    EXPECT_EQ(DeletePersonsWithoutKeys(), -1);
+    EXPECT_TRUE(active(key));
+    EXPECT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_TRUE(infos().empty());
+}
+
+TEST_F(SpecialDeleteTest, EachDeleteNeedsTheRightOfTheKindItChanges)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    gUserAuth->Levels[UserCanEditKeys] = UaNo;
+    TFixedChoices choices;
+    DeleteAllKeysCommand(choices, "x");
+    EXPECT_TRUE(choices.captions.empty());
+    EXPECT_TRUE(active(key));
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+} // namespace
+} // namespace admintest

@@ -1,0 +1,246 @@
+// The windows of the special functions, demo records, mass renaming and field operations, offscreen: what they show
+// when they open, the choices that do nothing, and one tool run through each window.
+#include "admin/BulkToolFixture.h"
+
+#include "admin/ui/DBAdminForm.h"
+#include "admin/ui/DemoDataForm.h"
+#include "admin/ui/KsToolForm.h"
+#include "admin/ui/RenameForm.h"
+#include "admin/ui/SpecialDeleteForm.h"
+#include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ModalHelpers.h"
+#include "store/CoreWords.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace admintest
+{
+namespace
+{
+
+class WindowsTest : public BulkToolTest
+{
+protected:
+    void SetUp() override
+    {
+        BulkToolTest::SetUp();
+        pageCallbacks().currentPage = [this] { return page; };
+    }
+    void TearDown() override
+    {
+        pageCallbacks().currentPage = nullptr;
+        BulkToolTest::TearDown();
+    }
+    // Runs act once the next modal loop runs.
+    static void whenModal(std::function<void()> act) { QTimer::singleShot(0, std::move(act)); }
+
+    int page = pgDoors;
+};
+
+TEST_F(WindowsTest, TheSpecialFunctionsOpenAtAutomationAndRunATool)
+{
+    const std::int32_t lonely = named(kPerson, "Ohne");
+    db.flushCacheAndSaveDB();
+    bool opened = false;
+    whenModal([&opened] {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        opened = form->isVisible();
+        EXPECT_EQ(form->PageControl->currentWidget(), form->AutoSheet);
+        EXPECT_EQ(form->StaticText1->text().toStdString(),
+                  "Führen Sie vor der Benutzung dieser Spezialfunktionen eine Datensicherung durch.");
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Spezialfunktionen"));
+        form->PageControl->setCurrentWidget(form->DelSheet);
+        form->DeletePersonsWithoutKeysBtn->click();
+        form->CloseBtn->click();
+    });
+    dialogs.answer(mrYes);
+    ShowSpecialFunctions();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(db.isActive(lonely));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Personen gelöscht."});
+
+    // Left on "Massenlöschung", it opens at "Automatisierung" again; another page stays.
+    whenModal([] {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        EXPECT_EQ(form->PageControl->currentWidget(), form->AutoSheet);
+        form->PageControl->setCurrentWidget(form->OldSheet);
+        form->CloseBtn->click();
+    });
+    ShowSpecialFunctions();
+    whenModal([] {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        EXPECT_EQ(form->PageControl->currentWidget(), form->OldSheet);
+        form->CloseBtn->click();
+    });
+    ShowSpecialFunctions();
+}
+
+TEST_F(WindowsTest, TheSpecialFunctionsNeedRightThree)
+{
+    gUserAuth->Levels[UserCanEditSystems] = UaNo;
+    ShowSpecialFunctions();
+    EXPECT_FALSE(specialDeleteForm()->isVisible());
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+TEST_F(WindowsTest, TheChoiceIgnoresOkOnNoneAndCancelAnswersZero)
+{
+    std::int32_t chosen = -1;
+    whenModal([] {
+        TKsSelForm* form = ksSelForm();
+        ASSERT_GT(form->Combo->count(), 0);
+        EXPECT_EQ(form->Combo->currentIndex(), 0);
+        EXPECT_EQ(ComboSelectedObject(form->Combo, -1), 0) << "\"-\" first";
+        EXPECT_EQ(form->Label1->text(), QStringLiteral("alle Zylinder löschen"));
+        form->OkBtn->click();
+        EXPECT_TRUE(form->isVisible()) << "OK on \"-\" does nothing";
+        form->EscBtn->click();
+    });
+    chosen = SelectKeySystem("alle Zylinder löschen");
+    EXPECT_EQ(chosen, 0);
+
+    const std::int32_t house = named(kBuilding, "Haus");
+    whenModal([] {
+        TKsSelForm* form = ksSelForm();
+        EXPECT_EQ(form->Combo->currentText(), QStringLiteral("Haus"));
+        form->OkBtn->click();
+    });
+    EXPECT_EQ(SelectBuilding("alle Türen löschen"), house);
+}
+
+TEST_F(WindowsTest, TheReassignmentMovesTheChosenSystem)
+{
+    const std::int32_t key = keyIn("K1", 0);
+    db.flushCacheAndSaveDB();
+    whenModal([] {
+        TKsToolForm* form = ksToolForm();
+        EXPECT_EQ(form->KsOldCombo->currentIndex(), 0);
+        ASSERT_GT(form->KsNewCombo->count(), 1);
+        form->KsNewCombo->setCurrentIndex(1);
+        form->ChangeBtn->click();
+    });
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(ShowKsTool());
+    EXPECT_NE(db.getField(key, "ks"), "");
+
+    whenModal([] {
+        TCabinetToolForm* form = cabinetToolForm();
+        EXPECT_TRUE(form->OnlyOrphansCheck->isChecked());
+        form->EscBtn->click();
+    });
+    EXPECT_FALSE(ShowCabinetTool());
+}
+
+TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
+{
+    page = pgDoors;
+    ShowDemoDataForm();
+    TDemoDataForm* form = demoDataForm();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->RandomLinksCheck->isEnabled());
+    EXPECT_EQ(form->ClassBox->count(), 4);
+    EXPECT_EQ(form->selectedKind(), kDoor) << "the kind of the page shown";
+    EXPECT_TRUE(form->HouseCombo->isEnabled());
+    EXPECT_FALSE(form->KeysystemCombo->isEnabled());
+    EXPECT_EQ(shownPages.back(), pgDoors);
+
+    form->ClassBox->setCurrentRow(0);
+    form->ClassBoxClick();
+    EXPECT_EQ(form->selectedKind(), kKey);
+    EXPECT_TRUE(form->KeysystemCombo->isEnabled());
+    EXPECT_FALSE(form->HouseCombo->isEnabled());
+    EXPECT_EQ(shownPages.back(), pgKeys);
+
+    form->CntEd->setText("abc");
+    form->OkBtn->click();
+    EXPECT_EQ(form->CntEd->text(), QStringLiteral("1"));
+    EXPECT_TRUE(bulk.made.empty());
+    EXPECT_EQ(infos().back(), "Es wurden 0 Datensätze erzeugt.");
+
+    form->CntEd->setText("2");
+    form->NameEd->setText(" Test ");
+    form->OkBtn->click();
+    EXPECT_EQ(bulk.made, (std::vector<std::string>{"Test 1", "Test 2"}));
+    EXPECT_EQ(infos().back(), "Es wurden 2 Datensätze erzeugt.");
+    EXPECT_EQ(shownPages.back(), pgDoors);
+
+    ShowDemoDataForm(); // shown already: only to the front
+    EXPECT_EQ(form->CntEd->text(), QStringLiteral("2"));
+    form->EscBtn->click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowsTest, MassRenamingOffersTheNamePartOnlyOnListPages)
+{
+    const std::int32_t cellar = named(kDoor, "Tür 3 (Keller)");
+    const std::int32_t hans = named(kPerson, "Hans Peter Müller");
+    db.flushCacheAndSaveDB();
+    bulk.listed = {cellar};
+
+    page = pgTransfer;
+    whenModal([] {
+        TRenameForm* form = renameForm();
+        EXPECT_FALSE(form->DeletePartBtn->isEnabled());
+        EXPECT_EQ(form->KeysHowCombo->count(), 3);
+        EXPECT_EQ(form->KeysHowCombo->currentIndex(), 0);
+        form->EscBtn->click();
+    });
+    EXPECT_FALSE(ShowRenameForm());
+
+    page = pgDoors;
+    whenModal([] {
+        TRenameForm* form = renameForm();
+        EXPECT_TRUE(form->DeletePartBtn->isEnabled());
+        form->SeekEd->setText("(");
+        form->DeletePartBtn->click();
+    });
+    EXPECT_TRUE(ShowRenameForm());
+    EXPECT_EQ(db.getField(cellar, "n"), "Tür 3");
+
+    whenModal([] { renameForm()->RenamePersonsBtn->click(); });
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(ShowRenameForm());
+    EXPECT_EQ(db.getField(hans, "n"), "Peter Müller, Hans");
+    EXPECT_EQ(dialogs.last().text, "Alle Datensätze (" + PersonTerm.Text + ") jetzt umbenennen?");
+}
+
+TEST_F(WindowsTest, TheFieldOperationsDialogKeepsItsConditionsApart)
+{
+    const std::int32_t person = named(kPerson, "A");
+    db.setField(person, "Abt", "Einkauf");
+    db.flushCacheAndSaveDB();
+    whenModal([] {
+        TDBAdminForm* form = dbAdminForm();
+        EXPECT_EQ(form->ClassCombo->currentIndex(), 4);
+        EXPECT_EQ(ComboSelectedObject(form->ClassCombo, 0), kPerson);
+        EXPECT_TRUE(form->MoveRadio->isChecked());
+        form->IfCheck->click();
+        form->IfNotCheck->click();
+        EXPECT_FALSE(form->IfCheck->isChecked());
+        EXPECT_TRUE(form->IfNotCheck->isChecked());
+        form->IfNotCheck->click();
+        form->SrcCombo->setEditText("Abt");
+        form->DstCombo->setEditText("Abt=2");
+        form->OkBtn->click();
+        EXPECT_TRUE(form->isVisible()) << "a code that breaks the record line is refused";
+        form->DstCombo->setEditText("Abteilung2");
+        form->OkBtn->click();
+    });
+    ShowDBAdminForm();
+    EXPECT_EQ(errors(), std::vector<std::string>{"Please enter a field"});
+    EXPECT_EQ(db.getField(person, "Abteilung2"), "Einkauf");
+    EXPECT_EQ(db.getField(person, "Abt"), "");
+}
+
+} // namespace
+} // namespace admintest

@@ -1,0 +1,221 @@
+// The special functions, demo records, mass renaming and field operations as the program reaches them: the main
+// window built by the real start-up, offscreen, driven by its menu items; only message boxes are scripted.
+#include "tests/app/ui/ProgramEnv.h"
+
+#include "admin/ui/DBAdminForm.h"
+#include "admin/ui/DemoDataForm.h"
+#include "admin/ui/RenameForm.h"
+#include "admin/ui/SpecialDeleteForm.h"
+#include "app/Subsystems.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include "shell/FileSections.h"
+#include "shell/LoginLogic.h"
+#include "shell/MainCommands.h"
+#include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
+#include "shell/UserAuthUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "shell/ui/MainMenus.h"
+#include "shell/ui/PageFrames.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+
+class SpecialFunctionsWiringTest : public ProgramEnv
+{
+protected:
+    void SetUp() override
+    {
+        ProgramEnv::SetUp();
+        DataReadOnly = false;
+        loginChainServices().endApplication = [](int) {};
+    }
+    void TearDown() override
+    {
+        for (int page = 0; page < kPageCount; ++page)
+            registerPageFrameMaker(page, nullptr);
+        resetLoginChainServices();
+        if (gUserAuth)
+            gUserAuth->Reset();
+        DataReadOnly = false;
+        resetSession();
+        ProgramEnv::TearDown();
+    }
+
+    // Starts the program and runs body where the message loop would run.
+    void runProgram(const std::function<void(TClavoraForm&)>& body)
+    {
+        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
+        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&body] {
+                TClavoraForm* form = ClavoraMainWindow();
+                EXPECT_NE(form, nullptr);
+                if (form) {
+                    form->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                    body(*form);
+                }
+                return 0;
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_EQ(code, 0);
+    }
+    static void menu(TClavoraForm& form, const char* item)
+    {
+        QAction* action = form.menus()->item(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+    static void logIn(TClavoraForm& form)
+    {
+        TFrameLogin& login = *LoginFrameOf(form);
+        login.LoginNameCombo->setEditText(QString());
+        login.LoginPWEd->setText(QString());
+        login.LoginOkBtn->click();
+    }
+    // The names the page's record list shows.
+    static std::vector<std::string> listed(TClavoraForm& form, int page)
+    {
+        pageCallbacks().showPage(page, true);
+        std::vector<std::string> names;
+        if (QWidget* shown = form.pageWidget(page))
+            for (TListingFrame* listing : shown->findChildren<TListingFrame*>())
+                for (int i = 0; i < listing->ListBox->count(); ++i)
+                    names.push_back(listing->ListBox->item(i)->text().trimmed().toStdString());
+        return names;
+    }
+    static bool lists(const std::vector<std::string>& names, const std::string& name)
+    {
+        return std::any_of(names.begin(), names.end(),
+                           [&name](const std::string& n) { return n.find(name) != std::string::npos; });
+    }
+    // A record made as an import would make it, under the write access.
+    static std::int32_t person(const std::string& name)
+    {
+        TWriteAccess access(*MainDB);
+        EXPECT_TRUE(access.held());
+        const std::int32_t id = MainDB->newNamedRecord(5, name, {});
+        MainDB->flushCacheAndSaveDB();
+        RefreshAllViews(false);
+        return id;
+    }
+    std::vector<std::string> texts(TMsgDlgType kind) const
+    {
+        std::vector<std::string> out;
+        for (const TDialogRequest& r : dialogs.requests())
+            if (r.kind == kind)
+                out.push_back(r.text);
+        return out;
+    }
+
+    TScriptedDialogHost dialogs;
+};
+
+TEST_F(SpecialFunctionsWiringTest, TheMenuReachesEveryWindowOfTheMaintenanceTools)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+
+        // "Daten automatisiert erzeugen ...": three doors, which the doors page lists.
+        pageCallbacks().showPage(pgDoors, true);
+        menu(form, "RandomData1");
+        TDemoDataForm* demo = demoDataForm();
+        ASSERT_TRUE(demo->isVisible());
+        EXPECT_EQ(demo->selectedKind(), 3);
+        demo->CntEd->setText("3");
+        demo->NameEd->setText("Tür");
+        demo->OkBtn->click();
+        EXPECT_EQ(texts(TMsgDlgType::Information).back(), "Es wurden 3 Datensätze erzeugt.");
+        demo->EscBtn->click();
+        const std::vector<std::string> doors = listed(form, pgDoors);
+        for (const char* name : {"Tür 1", "Tür 2", "Tür 3"})
+            EXPECT_TRUE(lists(doors, name)) << name;
+        TMiniDB onDisk;
+        ASSERT_TRUE(onDisk.openFile(MainDB->fileName(), "Clavora"));
+        EXPECT_EQ(onDisk.countActive(3), 3);
+
+        // "Massenumbenennung ..." on the persons page.
+        const std::int32_t hans = person("Hans Peter Müller");
+        pageCallbacks().showPage(pgPersons, true);
+        QTimer::singleShot(0, [] { renameForm()->RenamePersonsBtn->click(); });
+        dialogs.answer(mrYes);
+        menu(form, "MassRename1");
+        EXPECT_TRUE(lists(listed(form, pgPersons), "Peter Müller, Hans"));
+
+        // "Spezialfunktionen ..." deletes the persons without keys.
+        bool specialShown = false;
+        QTimer::singleShot(0, [&specialShown] {
+            TSpecialDeleteForm* special = specialDeleteForm();
+            specialShown = special->isVisible();
+            special->PageControl->setCurrentWidget(special->DelSheet);
+            special->DeletePersonsWithoutKeysBtn->click();
+            special->CloseBtn->click();
+        });
+        dialogs.answer(mrYes);
+        menu(form, "SpecialFunctions1");
+        EXPECT_TRUE(specialShown);
+        EXPECT_FALSE(MainDB->isActive(hans));
+        EXPECT_EQ(texts(TMsgDlgType::Information).back(), "Es wurden 1 Personen gelöscht.");
+
+        // The hidden "Datenbank-Editor ..." opens the field operations.
+        QAction* dbAdmin = form.menus()->item("DBAdmin1");
+        ASSERT_NE(dbAdmin, nullptr);
+        EXPECT_FALSE(dbAdmin->isVisible());
+        bool adminShown = false;
+        QTimer::singleShot(0, [&adminShown] {
+            adminShown = dbAdminForm()->isVisible();
+            dbAdminForm()->EscBtn->click();
+        });
+        dbAdmin->trigger();
+        EXPECT_TRUE(adminShown);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+TEST_F(SpecialFunctionsWiringTest, WithoutRightThreeTheSpecialFunctionsAreRefused)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        gUserAuth->Levels[UserCanEditSystems] = UaNo;
+        const std::size_t before = dialogs.requests().size();
+        menu(form, "SpecialFunctions1");
+        EXPECT_FALSE(specialDeleteForm()->isVisible());
+        ASSERT_EQ(dialogs.requests().size(), before + 1);
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        menu(form, "DBAdmin1");
+        EXPECT_FALSE(dbAdminForm()->isVisible());
+        EXPECT_EQ(dialogs.requests().size(), before + 2);
+    });
+}
+
+} // namespace
