@@ -57,9 +57,23 @@ public:
 
 } // namespace
 
+namespace
+{
+TAdminViews& views()
+{
+    static TAdminViews instance;
+    return instance;
+}
+} // namespace
+
+bool AdminViewsComplete()
+{
+    return views().windows.complete();
+}
+
 void InstallAdminViews()
 {
-    static TAdminViews views;
+    TAdminViews& views = ::views();
     InstallReadOnlyViews(views.windows);
     InstallFloorplanView();
     InstallInventoryTaking(views.windows);

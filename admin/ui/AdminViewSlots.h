@@ -24,4 +24,12 @@ struct TAdminViewSlots {
     std::function<void(std::int32_t building, bool alwaysAsk)> ShowOnlyThisHouse;
     std::function<void()> OnlyThisHouseDefaults;
     std::function<bool(std::uint8_t kind)> EditTabWording;
+
+    bool complete() const
+    {
+        return ChooseDataFolder && ShowDBExport && ExportInventorySheet && ImportInventorySheet && ShowRelationsForm &&
+               ShowKeySystemsForm && ShowSettingsFrame && ShowPlanForm && ShowDemoDataForm && ShowRenameForm &&
+               ShowSpecialFunctions && ShowChangeLogAll && ShowKeysAndHolders && ShowOnlyThisHouse &&
+               OnlyThisHouseDefaults && EditTabWording;
+    }
 };

@@ -39,9 +39,23 @@ public:
 
 } // namespace
 
+namespace
+{
+TImportViews& views()
+{
+    static TImportViews instance;
+    return instance;
+}
+} // namespace
+
+bool ImportViewsComplete()
+{
+    return views().windows.complete();
+}
+
 void InstallImportViews()
 {
-    static TImportViews views;
+    TImportViews& views = ::views();
     InstallPlanImportWindows(views.windows);
     InstallTableImportWindow(views.windows);
     InstallAutoImport(views.windows);

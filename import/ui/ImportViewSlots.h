@@ -11,4 +11,10 @@ struct TImportViewSlots {
     std::function<void(int page, int kind)> ExecuteImportForm;
     std::function<void()> RunImportJournalDialog;
     std::function<bool()> RunAutoImport; // true when the import succeeded
+
+    bool complete() const
+    {
+        return ImportLockingPlanSheet && ImportKwdFile && ImportXmlFile && ExecuteImportForm &&
+               RunImportJournalDialog && RunAutoImport;
+    }
 };

@@ -51,6 +51,8 @@
 #include "shell/FileSections.h"
 #include "shell/InstallSetup.h"
 #include "shell/LoginLogic.h"
+#include "admin/ui/AdminSetup.h"
+#include "import/ui/ImportSetup.h"
 #include "shell/DBAdminCommand.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -593,25 +595,8 @@ TEST_P(LogoutKeyTest, ReturnsToTheClientListAndEndsOnlyFromIt)
 INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "F10" : "Menu"; });
 
-// One method of a service as the program calls it: through serviceOrNotice, so that a missing implementation (or a
-// window of import/ or admin/ not built yet) shows the not-available notice.
-struct TServiceCall {
-    const char* name;
-    std::function<void()> call;
-};
-template <class I> TServiceCall serviceCall(const char* name, void (*run)(I&))
-{
-    return {name, [run] {
-                if (I* installed = serviceOrNotice<I>())
-                    run(*installed);
-            }};
-}
-
-// The service methods the real wiring still answers with "not available yet". The window that provides one removes
-// its row. One row per method, so that removing one touches one row.
-const TServiceCall kNotAvailableYet[] = {
-};
-// The services the program's start-up installs.
+// The services the program's start-up installs; every method of the import and administration services is filled
+// by its window, so none of the main menu's commands answers that it is not available yet.
 const std::pair<const char*, bool (*)()> kWired[] = {
     {"IShellWindows", [] { return service<IShellWindows>() != nullptr; }},
     {"IMasterDataPages", [] { return service<IMasterDataPages>() != nullptr; }},
@@ -622,20 +607,19 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
     {"IImportViews::ExecuteImportForm", [] { return TableImportWindowInstalled(); }},
+    {"IImportViews (every method)", [] { return ImportViewsComplete(); }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
+    {"IAdminViews (every method)", [] { return AdminViewsComplete(); }},
+    {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
+    {"IObjectSelection", [] { return service<IObjectSelection>() != nullptr; }},
+    {"IDBAdminForm (ShowDBAdminForm)", [] { return service<IDBAdminForm>() != nullptr; }},
 };
 
-TEST_F(ProgramWiringTest, ServicesNotAvailableYetAreExactlyTheTable)
+TEST_F(ProgramWiringTest, EveryServiceIsInstalledByTheStartUp)
 {
-    runProgram({"datapath=" + base}, [this](TClavoraForm&) {
+    runProgram({"datapath=" + base}, [](TClavoraForm&) {
         for (const auto& [name, installed] : kWired)
             EXPECT_TRUE(installed()) << name;
-        for (const TServiceCall& row : kNotAvailableYet) {
-            const std::size_t before = dialogs.requests().size();
-            row.call();
-            ASSERT_EQ(dialogs.requests().size(), before + 1) << row.name;
-            EXPECT_EQ(dialogs.last().text, notAvailableText()) << row.name << " is provided now: remove its row";
-        }
     });
 }
 
