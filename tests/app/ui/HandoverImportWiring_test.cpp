@@ -260,6 +260,8 @@ TEST_F(HandoverImportWiringTest, TheUnattendedImportRunsAfterTheLoginAndEndsTheP
         EXPECT_EQ(MainDB->getField(K1, "cnt"), "3");
         EXPECT_EQ(MainDB->getField(K1, "own"), "");
         EXPECT_EQ(PgmParams().findParam("autoImport"), 0) << "the switch is spent";
+        EXPECT_FALSE(importForm()->isVisible()) << "the window is not left open";
+        EXPECT_TRUE(importForm()->model().fileName().empty());
 
         // A second login of the same run does not import again.
         ASSERT_TRUE(Logout(*ClavoraMainWindow(), true));
