@@ -7,6 +7,7 @@
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FramesSetup.h"
 #include "handover/ImportTransferExecution.h"
+#include "handover/ImportedPieces.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "handover/ui/HandoverSetup.h"
 #include "import/ui/ImportSetup.h"
@@ -51,6 +52,7 @@ void installFeatureFolders()
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
+    installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
     static TSessionSteps sessionSteps;

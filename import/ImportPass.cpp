@@ -7,7 +7,9 @@
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
 #include "shell/FieldCatalogue.h"
+#include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
+#include "shell/Services.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
@@ -527,6 +529,20 @@ bool keyCabinetValues(TImportPassContext& context, TSeekItemsArray& items, std::
     return true;
 }
 
+// The piece of the key with the row's marking, placed in the row's cabinet when it hangs nowhere yet.
+void placeEmbossedPiece(TImportPassContext& context, TSeekItemsArray& items)
+{
+    const auto& values = context.values[kKeys];
+    const auto emboss = values.find("keyemboss");
+    const std::int32_t key = items[kKeys].found;
+    if (context.checkOnly || emboss == values.end() || emboss->second.empty() || key == 0)
+        return;
+    const auto hook = values.find("Hook");
+    if (IKeyPieces* pieces = service<IKeyPieces>())
+        (void)pieces->PlaceImportedPiece(key, emboss->second, items[kCabinets].found,
+                                         hook == values.end() ? std::string_view() : std::string_view(hook->second));
+}
+
 // Links every key of the system with the key locking to every cylinder of the system with the cylinder locking.
 void linkLockingFunctions(std::int32_t system, const std::string& keyLocking, const std::string& cylLocking)
 {
@@ -674,7 +690,10 @@ bool ImportRow(TImportPassContext& context)
     }
     if (context.kind == kKeys) {
         std::string error;
-        if (!keyCabinetValues(context, items, error)) {
+        const bool cabinetOk = keyCabinetValues(context, items, error);
+        if (cabinetOk)
+            placeEmbossedPiece(context, items);
+        if (!cabinetOk) {
             grid.setRow(context.row);
             if (context.checkOnly) {
                 if (!context.quiet && askOkCancel(importText1(22, std::to_string(context.row)) + "\r" + error) != mrOk)

@@ -402,8 +402,10 @@ bool TImportModel::loadProfile(const std::string& fileName, bool loadDataWithout
             std::filesystem::path path(std::string(trimBlanks(dataFile)));
             if (path.is_relative())
                 path = std::filesystem::path(fileName).parent_path() / path;
-            // The profile names the table to read: it is only ever read as a table.
-            result = loadTable(path.lexically_normal().string(), quiet);
+            // The profile names the table to read: it is only ever read as a table, and where it was found is logged.
+            const std::string resolved = path.lexically_normal().string();
+            LogOk("Import profile data file:", resolved);
+            result = loadTable(resolved, quiet);
         }
     }
     const std::int64_t headers = profileNumber(value("ContainsColumnHeader", present), ok);

@@ -4,6 +4,7 @@
 #include "handover/BasketTableUnit.h"
 #include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "import/ui/ImportForm.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/ProgramEnv.h"
@@ -603,7 +604,6 @@ const TServiceCall kNotAvailableYet[] = {
                               [](IImportViews& s) { s.ImportLockingPlanSheet(); }),
     serviceCall<IImportViews>("IImportViews::ImportKwdFile", [](IImportViews& s) { s.ImportKwdFile(); }),
     serviceCall<IImportViews>("IImportViews::ImportXmlFile", [](IImportViews& s) { s.ImportXmlFile(); }),
-    serviceCall<IImportViews>("IImportViews::ExecuteImportForm", [](IImportViews& s) { s.ExecuteImportForm(0, 0); }),
     serviceCall<IImportViews>("IImportViews::RunImportJournalDialog",
                               [](IImportViews& s) { s.RunImportJournalDialog(); }),
     serviceCall<IAdminViews>("IAdminViews::ShowDBExport", [](IAdminViews& s) { s.ShowDBExport(); }),
@@ -633,6 +633,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
+    {"IImportViews::ExecuteImportForm", [] { return TableImportWindowInstalled(); }},
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
 };
 

@@ -1,0 +1,242 @@
+// Record matching and the writing of mapped values, each through a whole import pass over a small table.
+#include "import/ImportPass.h"
+#include "import/ImportTexts.h"
+#include "shell/KeyPieces.h"
+#include "shell/Services.h"
+#include "shell/UserAuthUnit.h"
+#include "store/KindWords.h"
+
+#include "ImportPassTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+class ImportMatchingTest : public ImportPassTest
+{
+protected:
+    std::string records() const override
+    {
+        // Keys 60 "K-1" and 61 "K9" (2 held by person 50), cylinders 70 "Z-1", door 80 "Tür 1" without building,
+        // key cabinet 90 "Schrank 1".
+        return ImportPassTest::records() + "i=60,c=4\r\ni=61,c=4\r\ni=70,c=6\r\ni=80,c=3\r\ni=90,c=8\r\n";
+    }
+    std::string extraFields() const override
+    {
+        return "4\tKey\t0\tAusgabe\t(cnt)\t\t\t\t153\r\n"
+               "4\tKey\t5\tPerson\t(LonelyRef)\tname:n\t\t\t154\r\n"
+               "4\tKey\t3\tTür\t(MultiRef)\tname:n\t\t\t155\r\n"
+               "4\tKey\t0\tArt\t(kt)\t\t\t\t156\r\n"
+               "4\tKey\t8\tSchrank\t(cab)\tname:n\t\t\t157\r\n"
+               "4\tKey\t0\tHaken\tHook\t\t\tvirtual\t158\r\n"
+               "4\tKey\t0\tSchrankanzahl\tCabQty\t\t\tvirtual\t159\r\n"
+               "4\tKey\t0\tSchrankmax\tCabMax\t\t\tvirtual\t160\r\n"
+               "4\tKey\t0\tPrägung\tkeyemboss\t\t\tvirtual\t161\r\n"
+               "5\tPerson\t0\tExterne ID\textID\t\t\t\t201\r\n"
+               "5\tPerson\t0\tDbID\t(DbID)\t\t\t\t202\r\n"
+               "6\tZylinder\t0\tBezeichnung\tn\t\t\t\t205\r\n"
+               "3\tTür\t0\tBezeichnung\tn\t\t\t\t210\r\n"
+               "3\tTür\t2\tGebäude\t(LonelyRef)\t\t\t\t211\r\n"
+               "65\tUmbenennung\t0\tName\tn\t\t\t\t220\r\n"
+               "65\tUmbenennung\t0\tNeuer Name\tnewName\t\t\tvirtual\t221\r\n"
+               "65\tUmbenennung\t0\tNeue externe ID\tnewExtID\t\t\t\t222\r\n"
+               "1\tBenutzer\t0\tName\tn\t\t\t\t240\r\n"
+               "1\tBenutzer\t0\tVorlage\ttemplate\t\t\tvirtual\t241\r\n"
+               "68\tSchließfunktion\t0\tSchließanlage\t(ks)\t\t\t\t230\r\n"
+               "68\tSchließfunktion\t0\tSchlüssel\tKeyLocking\t\t\tvirtual\t231\r\n"
+               "68\tSchließfunktion\t0\tZylinder\tCylLocking\t\t\tvirtual\t232\r\n";
+    }
+    void SetUp() override
+    {
+        ImportPassTest::SetUp();
+        db->setField(60, "n", "K-1");
+        db->setField(61, "n", "K9");
+        db->setField(61, "total", "4");
+        db->setField(61, "own", "E50=2");
+        db->setField(70, "n", "Z-1");
+        db->setField(80, "n", "Tür 1");
+        db->setField(90, "n", "Schrank 1");
+        save();
+    }
+
+    // One pass over the table with this kind and mapping.
+    bool run(int kind, const std::string& ids, const std::string& csv, bool checkOnly = false)
+    {
+        model->selectKind(kind);
+        model->setMappingFromIdList(ids);
+        EXPECT_TRUE(model->loadTable(write("table.csv", csv), false));
+        return RunImportPass(*model, checkOnly, false);
+    }
+    int count(std::uint8_t kind) { return db->countActive(kind); }
+};
+
+TEST_F(ImportMatchingTest, KeysAreNotMatchedLooselyOtherKindsAre)
+{
+    EXPECT_TRUE(run(4, "147;", "Name\r\nK1\r\n"));
+    EXPECT_EQ(count(4), 3) << "K1 is a new key beside K-1";
+    EXPECT_TRUE(run(6, "205;", "Name\r\nZ1\r\nz 1\r\n"));
+    EXPECT_EQ(count(6), 1) << "Z1 and z 1 are the cylinder Z-1";
+}
+
+TEST_F(ImportMatchingTest, ExternalIdsAndRecordIdsDecide)
+{
+    db->setField(50, "extID", "A1");
+    save();
+    // A name match with another external id is a different person.
+    EXPECT_TRUE(run(5, "166;201;", "Name;Ext\r\nHans Meier;B2\r\n"));
+    const std::int32_t other = db->findByFieldValue(5, "extID", "B2", true);
+    ASSERT_NE(other, 0);
+    EXPECT_NE(other, 50);
+    // The same external id finds the person whatever the name, and the row's record gets the name.
+    EXPECT_TRUE(run(5, "166;201;169;", "Name;Ext;Abt\r\nMeier, Johann;A1;Einkauf\r\n"));
+    EXPECT_EQ(db->getField(50, "n"), "Meier, Johann");
+    EXPECT_EQ(db->getField(50, "Abt"), "Einkauf");
+
+    TImportPassContext context(*model);
+    for (const auto& [dbId, found] : std::vector<std::pair<std::int32_t, std::int32_t>>{{40, 0}, {51, 51}, {-1, 0}}) {
+        TSeekItem item;
+        item.kind = 5;
+        item.dbId = dbId;
+        item.name = "Alt, Anna";
+        EXPECT_EQ(FindSeekItem(context, item), found) << dbId;
+    }
+}
+
+TEST_F(ImportMatchingTest, DoorWithoutBuildingIsTakenWhenOverwriteIsOn)
+{
+    model->options.overwriteDoors = true;
+    EXPECT_TRUE(run(3, "210;211;", "Tür;Gebäude\r\nTür 1;Haus A\r\n"));
+    EXPECT_EQ(count(3), 1);
+    EXPECT_TRUE(db->isLinked(80, 2, 40));
+
+    model->options.overwriteDoors = false;
+    db->unlink(80, 40, 3, 2);
+    save();
+    EXPECT_TRUE(run(3, "210;211;", "Tür;Gebäude\r\nTür 1;Haus A\r\n"));
+    EXPECT_EQ(count(3), 2) << "without the option a new door is made in the building";
+}
+
+TEST_F(ImportMatchingTest, PseudoFieldsWriteStockTypeAndLinks)
+{
+    EXPECT_TRUE(
+        run(4, "147;152;156;154;155;", "Name;Total;Art;Person;Tür\r\nK9;5;GENERALHAUPTSCHLÜSSEL;Alt, Anna;Tür 1\r\n"));
+    EXPECT_EQ(db->getField(61, "total"), "5");
+    EXPECT_EQ(db->getField(61, "cnt"), "3") << "2 are issued";
+    EXPECT_EQ(db->getField(61, "kt"), "5");
+    EXPECT_EQ(db->onlyLink(61, 5), 51);
+    EXPECT_TRUE(db->isLinked(61, 3, 80));
+
+    EXPECT_TRUE(run(4, "147;153;154;", "Name;Bestand;Person\r\nK9;4;Hans Meier\r\n"));
+    EXPECT_EQ(db->getField(61, "cnt"), "4");
+    EXPECT_EQ(db->getField(61, "total"), "6") << "issued plus stock";
+    EXPECT_EQ(db->onlyLink(61, 5), 50) << "the only person link is replaced";
+    EXPECT_TRUE(db->isLinked(61, 3, 80));
+}
+
+TEST_F(ImportMatchingTest, KeyCabinetValuesLinkTheKeyAndNeedACabinet)
+{
+    EXPECT_TRUE(run(4, "147;157;158;159;160;", "Name;Schrank;Haken;Anzahl;Max\r\nK9;Schrank 1;5;2;3\r\n"));
+    EXPECT_TRUE(db->isLinked(61, 8, 90));
+    EXPECT_EQ(db->getLinkAttr(61, 90, "po"), "5");
+    EXPECT_EQ(db->getLinkAttr(61, 90, "ct"), "2");
+    EXPECT_EQ(db->getLinkAttr(61, 90, "tl"), "3");
+    EXPECT_TRUE(run(4, "147;157;160;", "Name;Schrank;Max\r\nK9;Schrank 1;*\r\n"));
+    EXPECT_EQ(db->getLinkAttr(61, 90, "tl"), "");
+
+    EXPECT_FALSE(run(4, "147;158;", "Name;Haken\r\nK9;7\r\n"));
+    EXPECT_EQ(dialogs.last().text, importText1(22, "2") + "\r" + importText(30));
+}
+
+TEST_F(ImportMatchingTest, EmbossingPlacesThePieceInTheRowsCabinet)
+{
+    struct TPieces : IKeyPieces {
+        bool PlaceImportedPiece(std::int32_t key, std::string_view marking, std::int32_t cabinet,
+                                std::string_view hook) override
+        {
+            calls.push_back(std::to_string(key) + " " + std::string(marking) + " " + std::to_string(cabinet) + " " +
+                            std::string(hook));
+            return true;
+        }
+        std::vector<std::string> calls;
+    } pieces;
+    TScopedService<IKeyPieces> scope(&pieces);
+    EXPECT_TRUE(run(4, "147;157;158;161;", "Name;Schrank;Haken;Prägung\r\nK9;Schrank 1;5;007\r\nK9;;;008\r\n", true));
+    EXPECT_TRUE(pieces.calls.empty()) << "the check pass places nothing";
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(pieces.calls, (std::vector<std::string>{"61 007 90 5", "61 008 0 "}));
+}
+
+TEST_F(ImportMatchingTest, RenamingMovesTheNewExternalId)
+{
+    model->selectKind(65);
+    model->recordKind = 0;
+    model->setMappingFromIdList("220;221;222;");
+    ASSERT_TRUE(model->loadTable(write("rename.csv", "Alt;Neu;Ext\r\nHans Meier;Meier, Hans;X7\r\n"), false));
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_EQ(dialogs.last().text, importText(27));
+
+    model->recordKind = 5;
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(db->getField(50, "n"), "Meier, Hans");
+    EXPECT_EQ(db->getField(50, "extID"), "X7");
+    EXPECT_EQ(db->getField(50, "newExtID"), "");
+}
+
+TEST_F(ImportMatchingTest, LockingFunctionsLinkKeysToCylindersOfTheSystem)
+{
+    const std::int32_t k1 = 60, k2 = 61, c1 = 70;
+    for (std::int32_t id : {k1, k2, c1})
+        db->setKeySystem(id, 1);
+    db->setField(k1, "k603", "A");
+    db->setField(k2, "k603", "B");
+    db->setField(c1, "k603", "X");
+    save();
+    EXPECT_TRUE(run(68, "230;231;232;", "Anlage;Schlüssel;Zylinder\r\nAnlage1;A;X\r\n"));
+    EXPECT_TRUE(db->isLinked(k1, 6, c1));
+    EXPECT_FALSE(db->isLinked(k2, 6, c1));
+}
+
+TEST_F(ImportMatchingTest, BlankRowsAreSkippedAndAFieldOfAnotherKindIsRefused)
+{
+    const std::string before = fileBytes();
+    EXPECT_FALSE(run(5, "166;147;", "Name;Schlüssel\r\nNeu, Nina;K9\r\n"));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(count(5), 2);
+    EXPECT_TRUE(run(5, "166;169;", "Name;Abt\r\n   ;  \r\n;\r\n"));
+    EXPECT_EQ(count(5), 2);
+}
+
+TEST_F(ImportMatchingTest, RightsOfTheWrittenKindsAreChecked)
+{
+    // Users need the user-administration right; the right for locking systems is not enough.
+    auth.Levels[UserCanEditUsers] = UaNo;
+    const std::string before = fileBytes();
+    EXPECT_FALSE(run(1, "240;241;", "Name;Vorlage\r\nanna;anna\r\n"));
+    EXPECT_EQ(fileBytes(), before);
+
+    // A referenced kind the user may not edit is not created.
+    auth.Levels[UserCanEditUsers] = UaYesAll;
+    auth.Levels[UserCanEditDoors] = UaNo;
+    EXPECT_FALSE(run(4, "147;155;", "Name;Tür\r\nK9;Tür 9\r\n"));
+    EXPECT_EQ(dialogs.last().text, importText1(22, "2") + "\r" + importText1(23, ItemKindWord(3, false).Text));
+    EXPECT_TRUE(run(4, "147;155;", "Name;Tür\r\nK9;Tür 1\r\n")) << "an existing door is found";
+    EXPECT_TRUE(db->isLinked(61, 3, 80));
+}
+
+TEST_F(ImportMatchingTest, TemplateUserGivesItsRightsToTheRowsUser)
+{
+    db->setField(2, "n", "vorlage");
+    db->setField(2, "rg", "R1");
+    db->setField(2, "cnvks", "3");
+    const std::int32_t bert = db->newNamedRecord(1, "bert", "");
+    save();
+    EXPECT_TRUE(run(1, "240;241;", "Name;Vorlage\r\nbert;VORLAGE\r\n"));
+    EXPECT_EQ(db->getField(bert, "rg"), "R1");
+    EXPECT_EQ(db->getField(bert, "cnvks"), "3");
+    EXPECT_EQ(db->countActive(1), 2) << "users are never created";
+}
+
+} // namespace
