@@ -3,6 +3,8 @@
 // pass, rows without dates, and a column of persons mapped to the key field.
 #include "import/ImportTexts.h"
 #include "store/CoreGlobals.h"
+#include "support/TestPaths.h"
+#include "support/TestSupport.h"
 
 #include "HandoverImportPassTestSupport.h"
 
@@ -161,6 +163,37 @@ TEST_F(HandoverPassRecorded, PersonsInTheKeyColumnAreNoKeys)
                                         importText1(22, "3") + "\r" + importText(16)}));
     EXPECT_EQ(fileBytes(), before);
     EXPECT_TRUE(engine.lines.empty());
+}
+
+// Write access held by another workstation stops the pass before its first order and writes nothing.
+TEST_F(HandoverPassRecorded, WriteAccessHeldElsewhereStopsThePassBeforeTheFirstOrder)
+{
+    loadHandovers(kHandoversCsv);
+    const std::string before = fileBytes();
+    testsupport::LineChild bert(std::string(TEST_PROGS_DIR) + "/store_dbclient", {dataFile(), "bert", "pc2"}, "quit");
+    ASSERT_TRUE(bert.ready());
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_EQ(bert.send("begin").substr(0, 7), "begin 1");
+
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_TRUE(engine.lines.empty());
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(bert.send("end"), "end");
+    bert.finish();
+}
+
+// A profile that is no ".ipo" is not read; the quiet run logs the file it could not load.
+TEST_F(HandoverPassRecorded, AProfileThatIsNoIpoIsNotRead)
+{
+    ErrorLogFile = dir.file("errors.log");
+    const std::string profile = write("handovers.txt", handoversIpo());
+    write("handovers.csv", kHandoversCsv);
+    EXPECT_FALSE(model->loadProfile(profile, true, true));
+    const std::string log = testsupport::readFileBytes(ErrorLogFile);
+    ErrorLogFile.clear();
+    EXPECT_NE(log.find("File could not be loaded:\t" + profile), std::string::npos) << log;
+    EXPECT_NE(model->kind(), 15);
+    EXPECT_TRUE(dialogs.requests().empty());
 }
 
 } // namespace

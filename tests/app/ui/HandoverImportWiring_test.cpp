@@ -98,6 +98,9 @@ protected:
     // The client: user anna with every right, key K1 in locking system 1 with 3 in stock, and the two persons.
     void makeClient(bool withUser)
     {
+        // The settings record 1 and, with a user, anna's record 2 as a client file holds them.
+        write("data/Data.cvd", std::string("\x01\r\nLastID=20\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n") +
+                                   "i=1,c=12\r\n" + (withUser ? "i=2,c=1\r\n" : ""));
         TMiniDB db;
         ASSERT_TRUE(db.openDB(base, "Data", "Clavora"));
         TWriteAccess access(db);
@@ -105,7 +108,6 @@ protected:
         {
             TUpdateBracket update(db);
             if (withUser) {
-                ASSERT_EQ(db.newRecord(1), kAnna);
                 db.setField(kAnna, "n", "anna");
                 db.setField(kAnna, "rg", BuildRightsString(kAnna, RightsLevelsFilled(UaYesAll)));
                 ASSERT_TRUE(SetUserPassword(db, kAnna, kPassword));
@@ -190,10 +192,14 @@ TEST_F(HandoverImportWiringTest, HandoversImportedFromTheFileMenuShowInTheKeysHo
         login->LoginOkBtn->click();
         ASSERT_TRUE(shellSession().LoggedIn);
 
+        // Acts once the window stands in its modal loop, as a user would.
         std::vector<std::string> steps;
-        QTimer::singleShot(0, qApp, [this, &steps] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, qApp, [this, &steps, &poll] {
             TImportForm* window = importForm();
-            steps.push_back(window->isVisible() ? "shown" : "hidden");
+            if (!window->isVisible())
+                return;
+            poll.stop();
             steps.push_back(std::to_string(window->TableContentCombo->currentData().toInt()));
             dialogs.answer(mrYes); // "Daten laden?"
             window->OpenBtn->click();
@@ -205,10 +211,12 @@ TEST_F(HandoverImportWiringTest, HandoversImportedFromTheFileMenuShowInTheKeysHo
                 window->reject();
             }
         });
+        poll.start(5);
         QAction* item = form.menus()->item("ImportTransfer1");
         ASSERT_NE(item, nullptr);
         item->trigger();
-        EXPECT_EQ(steps, (std::vector<std::string>{"shown", "15", "checked"}));
+        poll.stop();
+        EXPECT_EQ(steps, (std::vector<std::string>{"15", "checked"}));
         for (const TDialogRequest& r : dialogs.requests())
             EXPECT_NE(r.kind, TMsgDlgType::Error) << r.text;
 
@@ -252,6 +260,8 @@ TEST_F(HandoverImportWiringTest, TheUnattendedImportRunsAfterTheLoginAndEndsTheP
         EXPECT_EQ(MainDB->getField(K1, "cnt"), "3");
         EXPECT_EQ(MainDB->getField(K1, "own"), "");
         EXPECT_EQ(PgmParams().findParam("autoImport"), 0) << "the switch is spent";
+        EXPECT_FALSE(importForm()->isVisible()) << "the window is not left open";
+        EXPECT_TRUE(importForm()->model().fileName().empty());
 
         // A second login of the same run does not import again.
         ASSERT_TRUE(Logout(*ClavoraMainWindow(), true));

@@ -595,8 +595,6 @@ TEST_P(LogoutKeyTest, ReturnsToTheClientListAndEndsOnlyFromIt)
 INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "F10" : "Menu"; });
 
-// The services the program's start-up installs; every method of the import and administration services is filled
-// by its window, so none of the main menu's commands answers that it is not available yet.
 const std::pair<const char*, bool (*)()> kWired[] = {
     {"IShellWindows", [] { return service<IShellWindows>() != nullptr; }},
     {"IMasterDataPages", [] { return service<IMasterDataPages>() != nullptr; }},

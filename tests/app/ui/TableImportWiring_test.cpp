@@ -162,17 +162,4 @@ TEST_F(TableImportWiringTest, PersonsImportedFromTheFileMenuAreListedOnThePerson
     });
 }
 
-// Handover rows come with their own part of the import: until then the window answers that they are not available.
-TEST_F(TableImportWiringTest, HandoverImportIsNotAvailableYet)
-{
-    runProgram([this](TClavoraForm&) {
-        ASSERT_TRUE(TableImportWindowInstalled());
-        IImportViews* views = service<IImportViews>();
-        ASSERT_NE(views, nullptr);
-        views->ExecuteImportForm(pgPersons, 15);
-        ASSERT_FALSE(dialogs.requests().empty());
-        EXPECT_EQ(dialogs.last().text, notAvailableText());
-    });
-}
-
 } // namespace
