@@ -94,7 +94,11 @@ public:
     void ExecuteImportForm(int page, int kind) override { note("ExecuteImportForm", page, kind); }
     void ImportInventorySheet() override { note("ImportInventorySheet"); }
     void RunImportJournalDialog() override { note("RunImportJournalDialog"); }
-    void RunAutoImport() override { note("RunAutoImport"); }
+    bool RunAutoImport() override
+    {
+        note("RunAutoImport");
+        return true;
+    }
 
     void ChooseDataFolder() override { note("ChooseDataFolder"); }
     void ShowDBExport() override { note("ShowDBExport"); }
