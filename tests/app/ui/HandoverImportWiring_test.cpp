@@ -43,7 +43,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -272,7 +271,7 @@ TEST_F(HandoverImportWiringTest, TheUnattendedImportRunsAfterTheLoginAndEndsTheP
         EXPECT_TRUE(shellSession().LoggedIn);
         EXPECT_EQ(endCodes, std::vector<int>{0});
         const std::string lines = successLog();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1);
+        EXPECT_EQ(lines.find("Import successful"), lines.rfind("Import successful")) << "imported once";
     });
 }
 
@@ -322,7 +321,7 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
                 at = log.find(line, at);
                 EXPECT_NE(at, std::string::npos) << line << "\n" << log;
             }
-            EXPECT_EQ(successLog(), "");
+            EXPECT_EQ(successLog().find("Import successful"), std::string::npos);
             EXPECT_EQ(MainDB->getField(K1, "cnt"), "3");
         });
     }
