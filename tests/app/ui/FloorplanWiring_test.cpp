@@ -120,9 +120,10 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         return true;
     });
     TOneDoorChoice choice;
-    const TScopedService<IObjectSelection> doors(&choice);
 
     runProgram([&](TClavoraForm& form) {
+        // In place of the object selection window the start-up installed.
+        const TScopedService<IObjectSelection> doors(&choice);
         LoginFrameOf(form)->LoginOkBtn->click();
         ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_NE(service<IFloorplanView>(), nullptr);

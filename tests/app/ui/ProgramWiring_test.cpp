@@ -1170,9 +1170,13 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesAndReturnsAKeyAndOpensEveryWindow)
         EXPECT_FALSE(BasketTableOfWindow(false)->isEmpty()) << "Ctrl+M put the key into the basket";
         HideBasketForm();
         EXPECT_FALSE(modalShown("Seek1").empty()) << "the search window";
-        // Bulk renaming and the settings are still refused by the rights of a database in the demo state.
-        (void)modalShown("MassRename1");
-        (void)modalShown("Settings1");
+        // Bulk renaming opens on the demo client; the settings (rights area 10) are refused there by the rights
+        // rule for a database in a load state other than 0, with the state's text on two lines.
+        EXPECT_EQ(modalShown("MassRename1"), "TRenameForm");
+        const std::size_t shownBefore = dialogs.requests().size();
+        EXPECT_EQ(modalShown("Settings1"), "");
+        ASSERT_EQ(dialogs.requests().size(), shownBefore + 1);
+        EXPECT_EQ(dialogs.last().text, "Die Datenbank enthält Demo-Daten.\rÄnderungen werden nicht gespeichert.");
 
         for (const std::string& text : texts(TMsgDlgType::Error))
             EXPECT_EQ(text.find(lngNumberedText(183)), std::string::npos) << text;
