@@ -563,6 +563,32 @@ void linkLockingFunctions(std::int32_t system, const std::string& keyLocking, co
     }
 }
 
+// Tells the window when the pass starts working through the rows and when it is done, also when it ends early.
+class TPassRunning
+{
+public:
+    explicit TPassRunning(const TImportSeams& seams) : m_seams(seams) {}
+    TPassRunning(const TPassRunning&) = delete;
+    TPassRunning& operator=(const TPassRunning&) = delete;
+    ~TPassRunning() { stop(); }
+    void start()
+    {
+        if (!m_running && m_seams.passRunning)
+            m_seams.passRunning(true);
+        m_running = true;
+    }
+    void stop()
+    {
+        if (m_running && m_seams.passRunning)
+            m_seams.passRunning(false);
+        m_running = false;
+    }
+
+private:
+    const TImportSeams& m_seams;
+    bool m_running = false;
+};
+
 } // namespace
 
 bool ImportRow(TImportPassContext& context)
@@ -577,6 +603,8 @@ bool ImportRow(TImportPassContext& context)
         return true;
     if (context.row % 4 == 0) {
         grid.setRow(context.row);
+        if (model.seams.scrollToRow)
+            model.seams.scrollToRow(context.row);
         if (model.seams.pump)
             model.seams.pump();
     }
@@ -803,9 +831,13 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     }
     (void)db->reloadDB();
     bool failed = false;
+    TPassRunning running(model.seams);
     {
         TUpdateBracket update(*db);
         THistoryBracket history;
+        running.start();
+        if (model.seams.scrollToRow)
+            model.seams.scrollToRow(model.firstDataRow());
 
         // The repeat layout.
         int n = static_cast<int>(mapping.size());
@@ -892,12 +924,15 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     locks.unlock();
     access.end();
     model.grid().setRow(model.firstDataRow());
+    if (model.seams.scrollToRow)
+        model.seams.scrollToRow(model.firstDataRow());
 
     if (!checkOnly) {
         model.recordKind = 0;
         if (model.seams.refreshViews)
             model.seams.refreshViews();
     }
+    running.stop();
     if (context.kind == kPersons && context.removeUnlistedPersons && !checkOnly && failed && !quiet)
         showWarning(importText(33));
     if (context.rowsWithoutPerson > 0 && !quiet)

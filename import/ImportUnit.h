@@ -53,6 +53,11 @@ struct TImportSeams {
     std::function<void(int percent)> progress;
     // Lets pending events through while a pass runs (every fourth row).
     std::function<void()> pump;
+    // Brings a grid row into view: the first data row when a pass starts and ends, every fourth row on the way.
+    std::function<void(int row)> scrollToRow;
+    // True once a pass holds the database and works through the rows, false when it has let go: the window shows
+    // its wait panel meanwhile.
+    std::function<void(bool running)> passRunning;
     // Refreshes the program's views after an import pass.
     std::function<void()> refreshViews;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "import/ConcatCellsUnit.h"
 #include "import/ImportPass.h"
@@ -14,11 +15,13 @@
 #include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ModalHelpers.h"
+#include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,11 +31,13 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -133,13 +138,17 @@ void resetImportFileDialogs()
 
 // ---- grid model ------------------------------------------------------------------------------------------------
 
-TImportGridModel::TImportGridModel(TImportModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model)
+TImportGridModel::TImportGridModel(TImportModel& model, bool headOnly, QObject* parent)
+    : QAbstractTableModel(parent), m_model(model), m_headOnly(headOnly)
 {
 }
 
 int TImportGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_model.grid().rowCount();
+    if (parent.isValid())
+        return 0;
+    const int rows = m_model.grid().rowCount();
+    return m_headOnly ? std::min(rows, m_model.firstDataRow()) : rows;
 }
 
 int TImportGridModel::columnCount(const QModelIndex& parent) const
@@ -181,10 +190,14 @@ TImportForm::TImportForm(QWidget* parent) : QDialog(parent), m_model(std::make_u
     setWindowTitle(QString::fromUtf8(" Tabelle importieren"));
     buildControls();
     m_model->seams.pump = [] { QApplication::processEvents(); };
+    m_model->seams.scrollToRow = [this](int row) { scrollToRow(row); };
+    m_model->seams.passRunning = [this](bool running) { setPassRunning(running); };
     m_model->seams.refreshViews = [] { RefreshAllViews(false); };
     m_model->grid().onChanged = [this] {
         if (m_gridModel)
             m_gridModel->reset();
+        if (m_headModel)
+            m_headModel->reset();
     };
     (void)lngRegisterForm(this);
 }
@@ -192,6 +205,7 @@ TImportForm::TImportForm(QWidget* parent) : QDialog(parent), m_model(std::make_u
 TImportForm::~TImportForm()
 {
     m_model->grid().onChanged = nullptr;
+    m_model->seams = {};
 }
 
 void TImportForm::buildControls()
@@ -244,31 +258,34 @@ void TImportForm::buildControls()
     layout->addLayout(fileRow);
 
     // The choices and the mapping.
-    auto* cols = new QHBoxLayout;
+    ColsPanel = new QWidget(this);
+    ColsPanel->setObjectName("ColsPanel");
+    auto* cols = new QHBoxLayout(ColsPanel);
+    cols->setContentsMargins(0, 0, 0, 0);
     auto* choices = new QVBoxLayout;
-    choices->addWidget(label(this, "TableContentLabel", "Inhalt der Tabelle:"));
-    TableContentCombo = new QComboBox(this);
+    choices->addWidget(label(ColsPanel, "TableContentLabel", "Inhalt der Tabelle:"));
+    TableContentCombo = new QComboBox(ColsPanel);
     TableContentCombo->setObjectName("TableContentCombo");
     choices->addWidget(TableContentCombo);
-    choices->addWidget(label(this, "KeysystemLabel", "Schließanlage"));
-    KeysystemCombo = new QComboBox(this);
+    choices->addWidget(label(ColsPanel, "KeysystemLabel", "Schließanlage"));
+    KeysystemCombo = new QComboBox(ColsPanel);
     KeysystemCombo->setObjectName("KeysystemCombo");
     choices->addWidget(KeysystemCombo);
-    choices->addWidget(label(this, "HouseLabel", "Gebäude"));
-    HouseCombo = new QComboBox(this);
+    choices->addWidget(label(ColsPanel, "HouseLabel", "Gebäude"));
+    HouseCombo = new QComboBox(ColsPanel);
     HouseCombo->setObjectName("HouseCombo");
     HouseCombo->setToolTip(QString::fromUtf8("nur Türen am gewählten Gebäude zeigen"));
     choices->addWidget(HouseCombo);
-    choices->addWidget(label(this, "DateFormatLabel", "Datumsformat"));
-    DateFormatCombo = new QComboBox(this);
+    choices->addWidget(label(ColsPanel, "DateFormatLabel", "Datumsformat"));
+    DateFormatCombo = new QComboBox(ColsPanel);
     DateFormatCombo->setObjectName("DateFormatCombo");
     choices->addWidget(DateFormatCombo);
-    RecordTypeLabel = label(this, "RecordTypeLabel", "Datensatzart");
+    RecordTypeLabel = label(ColsPanel, "RecordTypeLabel", "Datensatzart");
     choices->addWidget(RecordTypeLabel);
-    RecordTypeCombo = new QComboBox(this);
+    RecordTypeCombo = new QComboBox(ColsPanel);
     RecordTypeCombo->setObjectName("RecordTypeCombo");
     choices->addWidget(RecordTypeCombo);
-    HeadlinesCheck = new QCheckBox(QString::fromUtf8("die 1. Zeile in der Datei enthält Überschriften"), this);
+    HeadlinesCheck = new QCheckBox(QString::fromUtf8("die 1. Zeile in der Datei enthält Überschriften"), ColsPanel);
     HeadlinesCheck->setObjectName("HeadlinesCheck");
     HeadlinesCheck->setChecked(true);
     choices->addWidget(HeadlinesCheck);
@@ -276,17 +293,17 @@ void TImportForm::buildControls()
     cols->addLayout(choices);
 
     auto* stock = new QVBoxLayout;
-    stock->addWidget(label(this, "StockLabel", "Auswahl möglicher Spalten"));
-    StockBox = new QListWidget(this);
+    stock->addWidget(label(ColsPanel, "StockLabel", "Auswahl möglicher Spalten"));
+    StockBox = new QListWidget(ColsPanel);
     StockBox->setObjectName("StockBox");
     stock->addWidget(StockBox);
     cols->addLayout(stock, 1);
 
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
-    AddBtn = button(this, "AddBtn", "hinzufügen >");
+    AddBtn = button(ColsPanel, "AddBtn", "hinzufügen >");
     AddBtn->setToolTip(QString::fromUtf8("Spalte hinzufügen"));
-    DelBtn = button(this, "DelBtn", "< entfernen");
+    DelBtn = button(ColsPanel, "DelBtn", "< entfernen");
     DelBtn->setToolTip(QString::fromUtf8("Spalte entfernen"));
     moves->addWidget(AddBtn);
     moves->addWidget(DelBtn);
@@ -294,19 +311,19 @@ void TImportForm::buildControls()
     cols->addLayout(moves);
 
     auto* good = new QVBoxLayout;
-    good->addWidget(label(this, "GoodLabel", "Spalten:"));
-    GoodBox = new QListWidget(this);
+    good->addWidget(label(ColsPanel, "GoodLabel", "Spalten:"));
+    GoodBox = new QListWidget(ColsPanel);
     GoodBox->setObjectName("GoodBox");
     good->addWidget(GoodBox);
     cols->addLayout(good, 1);
 
     auto* order = new QVBoxLayout;
     order->addStretch(1);
-    UpBtn = new QToolButton(this);
+    UpBtn = new QToolButton(ColsPanel);
     UpBtn->setObjectName("UpBtn");
     UpBtn->setArrowType(Qt::UpArrow);
     UpBtn->setToolTip(QString::fromUtf8("Reihenfolge ändern"));
-    DownBtn = new QToolButton(this);
+    DownBtn = new QToolButton(ColsPanel);
     DownBtn->setObjectName("DownBtn");
     DownBtn->setArrowType(Qt::DownArrow);
     DownBtn->setToolTip(QString::fromUtf8("Reihenfolge ändern"));
@@ -316,15 +333,32 @@ void TImportForm::buildControls()
     cols->addLayout(order);
 
     auto* run = new QVBoxLayout;
-    CheckBtn = button(this, "CheckBtn", "Prüfen");
-    ImportBtn = button(this, "ImportBtn", "Import ausführen");
-    EscBtn = button(this, "EscBtn", "Abbrechen");
+    CheckBtn = button(ColsPanel, "CheckBtn", "Prüfen");
+    ImportBtn = button(ColsPanel, "ImportBtn", "Import ausführen");
+    EscBtn = button(ColsPanel, "EscBtn", "Abbrechen");
     run->addWidget(CheckBtn);
     run->addWidget(ImportBtn);
     run->addStretch(1);
     run->addWidget(EscBtn);
     cols->addLayout(run);
-    layout->addLayout(cols);
+    layout->addWidget(ColsPanel);
+
+    // The heading rows stay in view: they sit in a grid of their own above the data rows, which scroll alone.
+    auto* gridPanel = new QVBoxLayout;
+    gridPanel->setSpacing(0);
+    HeadGrid = new QTableView(this);
+    HeadGrid->setObjectName("HeadGrid");
+    HeadGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    HeadGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    HeadGrid->setFocusPolicy(Qt::NoFocus);
+    HeadGrid->horizontalHeader()->hide();
+    HeadGrid->verticalHeader()->hide();
+    HeadGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HeadGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HeadGrid->setWordWrap(false);
+    m_headModel = new TImportGridModel(*m_model, true, this);
+    HeadGrid->setModel(m_headModel);
+    gridPanel->addWidget(HeadGrid);
 
     DataGrid = new QTableView(this);
     DataGrid->setObjectName("DataGrid");
@@ -333,9 +367,16 @@ void TImportForm::buildControls()
     DataGrid->horizontalHeader()->hide();
     DataGrid->verticalHeader()->hide();
     DataGrid->setWordWrap(false);
-    m_gridModel = new TImportGridModel(*m_model, this);
+    m_gridModel = new TImportGridModel(*m_model, false, this);
     DataGrid->setModel(m_gridModel);
-    layout->addWidget(DataGrid, 1);
+    gridPanel->addWidget(DataGrid, 1);
+    layout->addLayout(gridPanel, 1);
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this, [this] { showFixedRows(); });
+    connect(m_headModel, &QAbstractItemModel::modelReset, this, [this] { showFixedRows(); });
+    connect(DataGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int col, int, int width) { HeadGrid->setColumnWidth(col, width); });
+    connect(DataGrid->horizontalScrollBar(), &QScrollBar::valueChanged, HeadGrid->horizontalScrollBar(),
+            &QScrollBar::setValue);
 
     connect(OpenBtn, &QPushButton::clicked, this, [this] { OpenBtnClick(); });
     connect(CheckBtn, &QPushButton::clicked, this, [this] { CheckBtnClick(); });
@@ -420,10 +461,68 @@ void TImportForm::ShowModelState()
         StockBox->addItem(qs(e.caption));
     showMapping();
     m_gridModel->reset();
-    DataGrid->resizeColumnsToContents();
+    m_headModel->reset();
+    sizeColumns();
+}
+
+void TImportForm::sizeColumns()
+{
+    // The headings count as well, though they are in the other grid; at most 300 pixels a column.
+    const QAbstractItemView* data = DataGrid;
+    const QAbstractItemView* head = HeadGrid;
     for (int c = 0; c < m_gridModel->columnCount(); ++c)
-        if (DataGrid->columnWidth(c) > 300)
-            DataGrid->setColumnWidth(c, 300);
+        DataGrid->setColumnWidth(c, std::min(300, std::max(data->sizeHintForColumn(c), head->sizeHintForColumn(c))));
+}
+
+void TImportForm::showFixedRows()
+{
+    // The heading rows show only in HeadGrid, the data rows only in DataGrid.
+    const int fixed = m_headModel->rowCount();
+    for (int r = 0; r < std::min(m_gridModel->rowCount(), 3); ++r)
+        DataGrid->setRowHidden(r, r < fixed);
+    for (int c = 0; c < m_gridModel->columnCount(); ++c)
+        HeadGrid->setColumnWidth(c, DataGrid->columnWidth(c));
+    int height = 2 * HeadGrid->frameWidth();
+    for (int r = 0; r < fixed; ++r)
+        height += HeadGrid->rowHeight(r);
+    HeadGrid->setFixedHeight(height);
+    HeadGrid->horizontalScrollBar()->setValue(DataGrid->horizontalScrollBar()->value());
+}
+
+void TImportForm::scrollToRow(int row)
+{
+    if (row < m_model->firstDataRow() || row >= m_gridModel->rowCount())
+        return;
+    const QModelIndex index = m_gridModel->index(row, 0);
+    DataGrid->selectRow(row);
+    DataGrid->scrollTo(index);
+}
+
+void TImportForm::setPassRunning(bool running)
+{
+    // The controls are off while the rows are worked through, and "Bitte warten" shows over the column panel.
+    if (running) {
+        disableControlsRecursive(this, m_disabledControls);
+        m_waitPanel = ShowPleaseWaitOn(ColsPanel);
+    } else {
+        m_waitPanel.reset();
+        reEnableControls(this, m_disabledControls, true);
+    }
+}
+
+void TImportForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        MinimizeApplication();
+}
+
+void MinimizeApplication()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isWindow() && window->isVisible() && !window->isMinimized() &&
+            !(window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip))
+            window->showMinimized();
 }
 
 void TImportForm::showMapping()
@@ -516,11 +615,10 @@ void TImportForm::SaveProfile1Click()
 void TImportForm::runPass(bool checkOnly)
 {
     takeOptions();
-    setEnabled(false);
     const bool ok = RunImportPass(*m_model, checkOnly, false);
-    setEnabled(true);
     m_model->setImportEnabled(checkOnly && ok);
     m_gridModel->reset();
+    m_headModel->reset();
     showButtons();
     if (!checkOnly && ok)
         accept();
@@ -541,6 +639,7 @@ void TImportForm::AddBtnClick()
     m_model->addEntry(StockBox->currentRow());
     showMapping();
     m_gridModel->reset();
+    m_headModel->reset();
 }
 
 void TImportForm::DelBtnClick()
@@ -548,6 +647,7 @@ void TImportForm::DelBtnClick()
     m_model->deleteEntry(GoodBox->currentRow());
     showMapping();
     m_gridModel->reset();
+    m_headModel->reset();
 }
 
 void TImportForm::UpDownClick(int delta)
@@ -556,6 +656,7 @@ void TImportForm::UpDownClick(int delta)
     showMapping();
     GoodBox->setCurrentRow(row);
     m_gridModel->reset();
+    m_headModel->reset();
 }
 
 void TImportForm::TableContentComboSelect()
@@ -584,6 +685,7 @@ void TImportForm::HeadlinesCheckClick()
         return;
     m_model->setHeadlines(HeadlinesCheck->isChecked());
     m_gridModel->reset();
+    m_headModel->reset();
     showButtons();
 }
 

@@ -6,12 +6,15 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class IWaitPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -40,7 +43,8 @@ class TImportGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit TImportGridModel(TImportModel& model, QObject* parent = nullptr);
+    // headOnly: only the heading rows (the mapping and, with headings in the file, the file's first line).
+    explicit TImportGridModel(TImportModel& model, bool headOnly = false, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -48,6 +52,7 @@ public:
 
 private:
     TImportModel& m_model;
+    bool m_headOnly;
 };
 
 class TImportForm : public QDialog
@@ -98,7 +103,10 @@ public:
     QPushButton* CheckBtn = nullptr;
     QPushButton* ImportBtn = nullptr;
     QPushButton* EscBtn = nullptr;
+    QWidget* ColsPanel = nullptr; // the choices, the mapping and the buttons; the wait panel shows over it
     QTableView* DataGrid = nullptr;
+    // The heading rows, kept in view above DataGrid, which scrolls the data rows below them.
+    QTableView* HeadGrid = nullptr;
     QAction* CreateKeys1 = nullptr;
     QAction* CreatePersons1 = nullptr;
     QAction* CreateDoors1 = nullptr;
@@ -113,8 +121,15 @@ public:
     QAction* SaveProfile1 = nullptr;
     QAction* ConcatCells1 = nullptr;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildControls();
+    void showFixedRows();
+    void sizeColumns();
+    void setPassRunning(bool running);
+    void scrollToRow(int row);
     void fillCombos();
     void showMapping();
     void showButtons();
@@ -123,8 +138,14 @@ private:
 
     std::unique_ptr<TImportModel> m_model;
     TImportGridModel* m_gridModel = nullptr;
+    TImportGridModel* m_headModel = nullptr;
+    std::unique_ptr<IWaitPanel> m_waitPanel;
+    std::unique_ptr<std::vector<QPointer<QWidget>>> m_disabledControls;
     bool m_filling = false;
 };
+
+// Minimises every visible top-level window of the program: minimising the import window minimises the program.
+void MinimizeApplication();
 
 // The window, made on first use.
 TImportForm* importForm();

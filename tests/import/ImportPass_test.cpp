@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -118,6 +119,31 @@ TEST_F(ImportPassTest, AnotherWorkstationsRecordLockStopsThePassBeforeWriting)
     EXPECT_EQ(fileBytes(), before);
     ASSERT_FALSE(dialogs.requests().empty());
     EXPECT_NE(dialogs.last().text.find("bert@pc2"), std::string::npos) << dialogs.last().text;
+}
+
+TEST_F(ImportPassTest, PassShowsEveryFourthRowAndTellsTheWindowWhileItRuns)
+{
+    std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
+    for (int i = 1; i <= 10; ++i)
+        csv += "Person " + std::to_string(i) + ";;;Haus A;\r\n";
+    write("persons.csv", csv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    std::vector<std::string> events;
+    model->seams.scrollToRow = [&](int row) { events.push_back("row " + std::to_string(row)); };
+    model->seams.passRunning = [&](bool on) { events.push_back(on ? "running" : "done"); };
+    model->seams.pump = [&] { events.push_back("pump"); };
+
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    // Grid rows 2 to 11 hold the data: the first data row, rows 4 and 8, and the first data row again.
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"running", "row 2", "row 4", "pump", "row 8", "pump", "row 2", "done"}));
+
+    // Refused before the rows are touched: the window is never told.
+    events.clear();
+    testsupport::writeFileBytes(dataFile() + ".wpi", "bert@pc2=50\r\n");
+    TPresenceMark bert(dataFile() + ".wpi", "bert@pc2");
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_TRUE(events.empty()) << testing::PrintToString(events);
 }
 
 } // namespace

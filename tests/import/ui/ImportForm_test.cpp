@@ -2,14 +2,24 @@
 #include "import/ImportTexts.h"
 #include "import/ui/ConcatCellsForm.h"
 #include "import/ui/ImportForm.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "shell/FieldCatalogue.h"
+#include "shell/UnitCV100Win.h"
+#include "store/CoreTexts.h"
+#include "support/LanguageTables.h"
 
+#include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -132,6 +142,157 @@ TEST_F(ImportFormTest, CheckNeedsFileAndMappingAndJoiningReachesTheGrid)
     form->ConcatCells1->trigger();
     EXPECT_EQ(form->DataGrid->model()->index(2, 0).data().toString().toStdString(), "Meier, Hans");
     EXPECT_EQ(form->DataGrid->model()->index(1, 0).data().toString().toStdString(), "Name");
+}
+
+// A profile's table of many persons, loaded into the window: the grid has more rows than it can show.
+class ImportFormGridTest : public ImportFormTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportFormTest::SetUp();
+        std::string csv = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
+        for (int i = 1; i <= 60; ++i)
+            csv += "Person " + std::to_string(i) + ";;;Haus A;\r\n";
+        write("persons.csv", csv);
+        chosen = write("persons.ipo", kPersonsIpo);
+        dialogs.answer(mrYes); // "Daten laden?"
+        form->OpenBtn->click();
+        ASSERT_EQ(form->DataGrid->model()->rowCount(), 62);
+        // The program's texts, as the main window installs them.
+        shellContext().coreText = [](int n) { return CoreText(n); };
+        form->resize(900, 600);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form->hide();
+        shellContext().coreText = nullptr;
+        ImportFormTest::TearDown();
+    }
+    bool rowInView(int row) const
+    {
+        const QRect cell = form->DataGrid->visualRect(form->DataGrid->model()->index(row, 0));
+        return cell.isValid() && form->DataGrid->viewport()->rect().contains(cell.center());
+    }
+};
+
+TEST_F(ImportFormGridTest, PassShowsTheWaitPanelOverTheColumnsAndFollowsTheRows)
+{
+    ASSERT_FALSE(rowInView(40));
+    struct Seen {
+        int row;
+        bool inView;
+        bool waitPanelShown;
+        std::string waitText;
+        bool checkEnabled;
+        bool windowEnabled;
+    };
+    std::vector<Seen> seen;
+    auto pump = form->model().seams.pump;
+    form->model().seams.pump = [&] {
+        const auto* panel = form->ColsPanel->findChild<TWaitPanel*>();
+        const int row = form->model().grid().row();
+        seen.push_back({row, rowInView(row), panel && panel->isVisible(),
+                        panel ? panel->messageLabel()->text().toStdString() : std::string(),
+                        form->CheckBtn->isEnabled(), form->isEnabled()});
+        pump();
+    };
+    form->CheckBtn->click();
+    form->model().seams.pump = pump;
+
+    ASSERT_EQ(seen.size(), 15u) << "rows 4, 8, ... 60";
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.inView) << s.row;
+        EXPECT_TRUE(s.waitPanelShown) << s.row;
+        EXPECT_EQ(s.waitText, "Bitte warten");
+        EXPECT_FALSE(s.checkEnabled) << "the controls are off during the pass";
+        EXPECT_TRUE(s.windowEnabled) << "the window itself stays enabled under its wait panel";
+    }
+    EXPECT_EQ(seen.back().row, 60);
+    EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
+    EXPECT_TRUE(form->CheckBtn->isEnabled());
+    EXPECT_TRUE(form->ImportBtn->isEnabled());
+    EXPECT_TRUE(form->OpenBtn->isEnabled());
+    EXPECT_TRUE(rowInView(2)) << "back at the first data row";
+}
+
+TEST_F(ImportFormGridTest, HeadingRowsStayInViewWhileTheDataScrolls)
+{
+    QTableView* head = form->HeadGrid;
+    ASSERT_EQ(head->model()->rowCount(), 2);
+    EXPECT_EQ(head->model()->index(0, 0).data().toString().toStdString(), " Name");
+    EXPECT_EQ(head->model()->index(1, 0).data().toString().toStdString(), "Name");
+    EXPECT_TRUE(form->DataGrid->isRowHidden(0));
+    EXPECT_TRUE(form->DataGrid->isRowHidden(1));
+    EXPECT_FALSE(form->DataGrid->isRowHidden(2));
+
+    form->DataGrid->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_TRUE(rowInView(61));
+    EXPECT_GT(form->DataGrid->rowAt(0), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(head->rowViewportPosition(r), r * head->rowHeight(0)) << r;
+        EXPECT_LE(head->rowViewportPosition(r) + head->rowHeight(r), head->viewport()->height()) << r;
+    }
+    EXPECT_EQ(head->columnWidth(0), form->DataGrid->columnWidth(0));
+    form->DataGrid->horizontalScrollBar()->setValue(form->DataGrid->horizontalScrollBar()->maximum());
+    EXPECT_EQ(head->horizontalScrollBar()->value(), form->DataGrid->horizontalScrollBar()->value());
+
+    // Without headings in the file only the mapping row is fixed; the file's first line is data.
+    form->HeadlinesCheck->setChecked(false);
+    EXPECT_EQ(head->model()->rowCount(), 1);
+    EXPECT_TRUE(form->DataGrid->isRowHidden(0));
+    EXPECT_FALSE(form->DataGrid->isRowHidden(1));
+}
+
+TEST_F(ImportFormTest, MinimisingTheWindowMinimisesTheProgram)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    form->show();
+    form->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(mainWindow.isMinimized());
+    form->setWindowState(Qt::WindowNoState);
+    form->hide();
+}
+
+// Every caption of the window, its menus, its choices and its text table has its English text in the shipped
+// language file.
+TEST_F(ImportFormTest, TheShippedLanguageFileTranslatesTheWindow)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    std::vector<QString> captions{form->windowTitle()};
+    for (const QLabel* label : form->findChildren<QLabel*>())
+        captions.push_back(label->text());
+    for (const QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        captions.push_back(button->text());
+    for (const QWidget* widget : form->findChildren<QWidget*>())
+        captions.push_back(widget->toolTip());
+    for (const QMenuBar* bar : form->findChildren<QMenuBar*>())
+        for (const QAction* menu : bar->actions()) {
+            captions.push_back(menu->text());
+            if (menu->menu())
+                for (const QAction* item : menu->menu()->actions())
+                    captions.push_back(item->text());
+        }
+    // The choices the window names itself (the kind words come from the record kinds' own table).
+    for (int kind : {0, 5, 7, 15, 65, 68})
+        captions.push_back(form->TableContentCombo->itemText(form->TableContentCombo->findData(kind)));
+    captions.push_back(form->KeysystemCombo->itemText(0));
+    captions.push_back(form->HouseCombo->itemText(0));
+    int checked = 0;
+    for (const QString& caption : captions) {
+        if (caption.trimmed().isEmpty())
+            continue;
+        ++checked;
+        const TLngStrRec english = env.translateTo(caption.toStdString(), lngGerman, lngEnglish, lngEnglish);
+        EXPECT_EQ(english.Lng, lngEnglish) << caption.toStdString();
+    }
+    EXPECT_GT(checked, 30);
+    testsupport::expectTableTranslated(env, "ImportUnit");
 }
 
 } // namespace
