@@ -2,6 +2,7 @@
 // user never meets a German message.
 #include "foundation/LngUnit.h"
 #include "support/TestPaths.h"
+#include "support/TestSupport.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBTexts.h"
@@ -34,6 +35,29 @@ TEST(ShippedLanguageFile, TranslatesEveryUnitText)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// A block ends with its English line and a blank line: text appended straight after an English line would be read as
+// part of that block, and its own German text would go untranslated.
+TEST(ShippedLanguageFile, EveryBlockEndsWithABlankLine)
+{
+    const std::string bytes = testsupport::readFileBytes(kShippedFile);
+    std::size_t lineNumber = 0;
+    std::string previous;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        ++lineNumber;
+        if (previous.rfind("EN=", 0) == 0 && !line.empty())
+            ADD_FAILURE() << "line " << lineNumber << " follows an English line: " << line;
+        previous = line;
+        start = end + 1;
+    }
 }
 
 // Captions of the keys page that its widgets put in German and the form translation turns into English: the
