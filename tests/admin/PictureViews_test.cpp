@@ -230,7 +230,7 @@ TEST(MakeJpegFile, MetafileRenderSize)
         QSize render;
     };
     for (const Case& c : {Case{100, 50, {12800, 6400}}, Case{9000, 100, {9000, 100}}, Case{4000, 10, {8000, 20}},
-                          Case{3999, 3999, {15996, 15996}}, Case{8001, 20000, {8000, 20000}}, Case{9, 500, {}},
+                          Case{3999, 3999, {15996, 15996}}, Case{8001, 20000, {4000, 10000}}, Case{9, 500, {}},
                           Case{500, 9, {}}, Case{100000, 10, {}}})
         EXPECT_EQ(MetafileRenderSize(c.width, c.height), c.render) << c.width << " x " << c.height;
 }
