@@ -1,6 +1,7 @@
 #include "admin/PictureToolsUnit.h"
 
 #include "foundation/InstanceTemp.h"
+#include "foundation/MyMetafile.h"
 #include "shell/PictureHelpers.h"
 
 #include <QDir>
@@ -55,6 +56,44 @@ QImage PictureToBitmap(const QImage& picture)
     return bitmap;
 }
 
+QSize MetafileRenderSize(int width, int height)
+{
+    if (width < 10 || height < 10)
+        return {};
+    while (width < 4000 && height < 4000) {
+        width *= 2;
+        height *= 2;
+    }
+    while (width > 8000 || height > 8000) {
+        width /= 2;
+        height /= 2;
+    }
+    if (width < 1 || height < 1)
+        return {};
+    return {width * 2, height * 2};
+}
+
+QImage LoadMetafilePicture(const std::string& fileName)
+{
+    TMetafile metafile;
+    if (metafile.LoadFromFile(fileName).code != Status::Ok)
+        return {};
+    const QSize size = MetafileRenderSize(metafile.GetWidth(), metafile.GetHeight());
+    if (size.isEmpty())
+        return {};
+    // Drawn at twice the size and then halved: the averaging smooths the lines.
+    QImage bitmap = NewFilledBitmap(size.width(), size.height(), 0xFFFFFF);
+    if (bitmap.isNull())
+        return {};
+    {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        metafile.Draw(painter, QRect(QPoint(0, 0), size));
+    }
+    HalveBitmap(bitmap);
+    return bitmap;
+}
+
 std::string MakeJpegFile(const std::string& fileName)
 {
     if (fileName.empty())
@@ -66,9 +105,8 @@ std::string MakeJpegFile(const std::string& fileName)
         if (LoadJpegFileChecked(fileName, checked))
             return fileName;
     }
-    if (extension == ".wmf" || extension == ".emf")
-        return {};
-    const QImage picture = LoadPictureFile(fileName);
+    const QImage picture =
+        extension == ".wmf" || extension == ".emf" ? LoadMetafilePicture(fileName) : LoadPictureFile(fileName);
     if (picture.isNull())
         return {};
     const std::string target = getTempFileName(".jpg");

@@ -1,8 +1,9 @@
 #pragma once
 // Small stateless routines on pictures for the floor plans: a filled bitmap, loading a picture file within the
 // reader's allocation limit, scaling by percent, flattening onto white, and turning any readable picture file into
-// a JPEG file. Metafiles (".wmf", ".emf") have no decoder here: they give no picture.
+// a JPEG file. Metafiles (".wmf", ".emf") are drawn onto a bitmap first.
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,11 @@ QImage LoadPictureFile(const std::string& fileName);
 QImage ResizePercent(const QImage& picture, int percent);
 // A copy with transparency flattened onto white (24-bit); null for none.
 QImage PictureToBitmap(const QImage& picture);
+// The size a metafile of width x height pixels is drawn at before halving: doubled while both sides are below
+// 4000, halved while either is above 8000, then doubled once more. Empty for a side below 10.
+QSize MetafileRenderSize(int width, int height);
+// A ".wmf" or ".emf" file drawn on white at MetafileRenderSize and halved (24-bit); null when it cannot be read.
+QImage LoadMetafilePicture(const std::string& fileName);
 // The file itself when it is a JPEG that passes the JFIF check; otherwise the picture converted into a new JPEG of
 // quality 95 in the instance's temporary folder (deleted with that folder at program end). Empty when the file
 // cannot be read or the JPEG cannot be written.

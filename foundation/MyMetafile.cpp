@@ -1,41 +1,303 @@
 #include "foundation/MyMetafile.h"
 
+#include <QFile>
+#include <QPainter>
+#include <QRect>
+#include <QSvgRenderer>
+
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <istream>
+#include <iterator>
+#include <ostream>
+
 namespace
 {
 
-TStatusResult notImplemented()
+// Floor plans are a few megabytes at most; anything far larger is refused before a converter sees it.
+constexpr qsizetype kMaxMetafileBytes = 64 * 1024 * 1024;
+constexpr std::uint32_t kEmrHeader = 1;
+constexpr std::uint32_t kEmrEof = 14;
+constexpr std::uint32_t kEmfSignature = 0x464D4520; // " EMF"
+constexpr std::uint32_t kEmfHeaderMinSize = 88;
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr qsizetype kPlaceableSize = 22;
+constexpr qsizetype kWmfHeaderSize = 18;
+// Pixels per inch of the screen the picture's size is given for.
+constexpr int kScreenDpi = 96;
+
+std::uint32_t u32(const QByteArray& b, qsizetype at)
 {
-    return {Status::Error, "Not Implemented"};
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+std::int32_t i32(const QByteArray& b, qsizetype at)
+{
+    return static_cast<std::int32_t>(u32(b, at));
+}
+
+std::uint16_t u16(const QByteArray& b, qsizetype at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+bool isEmf(const QByteArray& b)
+{
+    return b.size() >= 44 && u32(b, 0) == kEmrHeader && u32(b, 40) == kEmfSignature;
+}
+
+bool isWmf(const QByteArray& b)
+{
+    if (b.size() >= 4 && u32(b, 0) == kPlaceableKey)
+        return true;
+    return b.size() >= 4 && (u16(b, 0) == 1 || u16(b, 0) == 2) && u16(b, 2) == 9;
+}
+
+std::int64_t mulDiv(std::int64_t value, std::int64_t numerator, std::int64_t denominator)
+{
+    const std::int64_t product = value * numerator;
+    return (product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator;
+}
+
+TStatusResult failure(Status code, const char* message)
+{
+    return {code, message};
+}
+
+// The converters trust the record sizes they read, so the record chain is walked here first: every record lies
+// inside the file and the chain ends with the end-of-file record.
+TStatusResult checkEmf(const QByteArray& b, int& width, int& height)
+{
+    if (b.size() < kEmfHeaderMinSize)
+        return failure(Status::IncompleteData, "Truncated EMF header");
+    const std::uint32_t declared = u32(b, 48);
+    if (declared > static_cast<std::uint32_t>(b.size()))
+        return failure(Status::IncompleteData, "Truncated EMF file");
+    bool ended = false;
+    for (std::uint64_t at = 0; at + 8 <= declared;) {
+        const std::uint32_t type = u32(b, static_cast<qsizetype>(at));
+        const std::uint32_t size = u32(b, static_cast<qsizetype>(at) + 4);
+        if (size < 8 || size % 4 != 0 || at + size > declared)
+            return failure(Status::StructureError, "Damaged EMF record");
+        if (type == kEmrEof) {
+            ended = true;
+            break;
+        }
+        at += size;
+    }
+    if (!ended)
+        return failure(Status::IncompleteData, "EMF file without end record");
+    const std::int64_t frameWidth = static_cast<std::int64_t>(i32(b, 32)) - i32(b, 24);
+    const std::int64_t frameHeight = static_cast<std::int64_t>(i32(b, 36)) - i32(b, 28);
+    const std::int32_t devicePixelsX = i32(b, 72), devicePixelsY = i32(b, 76);
+    const std::int32_t deviceMmX = i32(b, 80), deviceMmY = i32(b, 84);
+    if (frameWidth <= 0 || frameHeight <= 0 || devicePixelsX <= 0 || devicePixelsY <= 0 || deviceMmX <= 0 ||
+        deviceMmY <= 0)
+        return failure(Status::DataError, "EMF file without a picture size");
+    width = static_cast<int>(mulDiv(frameWidth, devicePixelsX, std::int64_t(deviceMmX) * 100));
+    height = static_cast<int>(mulDiv(frameHeight, devicePixelsY, std::int64_t(deviceMmY) * 100));
+    return {Status::Ok, {}};
+}
+
+TStatusResult checkWmf(const QByteArray& b)
+{
+    const qsizetype start = u32(b, 0) == kPlaceableKey ? kPlaceableSize : 0;
+    if (b.size() < start + kWmfHeaderSize)
+        return failure(Status::IncompleteData, "Truncated WMF header");
+    if ((u16(b, start) != 1 && u16(b, start) != 2) || u16(b, start + 2) != 9)
+        return failure(Status::DataError, "Not a WMF file");
+    for (std::uint64_t at = static_cast<std::uint64_t>(start + kWmfHeaderSize);;) {
+        if (at + 6 > static_cast<std::uint64_t>(b.size()))
+            return failure(Status::IncompleteData, "WMF file without end record");
+        const std::uint64_t size = std::uint64_t(u32(b, static_cast<qsizetype>(at))) * 2;
+        const std::uint16_t function = u16(b, static_cast<qsizetype>(at) + 4);
+        if (function == 0)
+            return {Status::Ok, {}};
+        if (size < 6 || at + size > static_cast<std::uint64_t>(b.size()))
+            return failure(Status::IncompleteData, "Damaged WMF record");
+        at += size;
+    }
+}
+
+QByteArray emfToSvg(const QByteArray& b)
+{
+    char nameSpace[] = "";
+    generatorOptions options{nameSpace, false, true, true, 0, 0};
+    char* out = nullptr;
+    size_t outLength = 0;
+    QByteArray input = b; // the converter takes a writable buffer
+    const int ok = emf2svg(input.data(), static_cast<size_t>(input.size()), &out, &outLength, &options);
+    QByteArray svg;
+    if (ok && out)
+        svg = QByteArray(out, static_cast<qsizetype>(outLength));
+    std::free(out);
+    return svg;
+}
+
+QByteArray wmfToSvg(const QByteArray& b, int& width, int& height)
+{
+    wmfAPI* api = nullptr;
+    wmfAPI_Options options{};
+    options.function = wmf_svg_function;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api)
+            wmf_api_destroy(api);
+        return {};
+    }
+    QByteArray input = b;
+    QByteArray svg;
+    wmfD_Rect bbox{};
+    unsigned int displayWidth = 0, displayHeight = 0;
+    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), static_cast<long>(input.size())) ==
+            wmf_E_None &&
+        wmf_scan(api, 0, &bbox) == wmf_E_None &&
+        wmf_display_size(api, &displayWidth, &displayHeight, kScreenDpi, kScreenDpi) == wmf_E_None &&
+        displayWidth > 0 && displayHeight > 0) {
+        // The scan measures only what is drawn; a placeable header gives the picture's own frame, in points.
+        if (u32(b, 0) == kPlaceableKey && u16(b, 14) != 0) {
+            const double toPoints = 72.0 / u16(b, 14);
+            bbox.TL.x = static_cast<float>(static_cast<std::int16_t>(u16(b, 6)) * toPoints);
+            bbox.TL.y = static_cast<float>(static_cast<std::int16_t>(u16(b, 8)) * toPoints);
+            bbox.BR.x = static_cast<float>(static_cast<std::int16_t>(u16(b, 10)) * toPoints);
+            bbox.BR.y = static_cast<float>(static_cast<std::int16_t>(u16(b, 12)) * toPoints);
+        }
+        wmf_svg_t* device = WMF_SVG_GetData(api);
+        device->out = wmf_stream_create(api, nullptr);
+        device->bbox = bbox;
+        device->width = displayWidth;
+        device->height = displayHeight;
+        const bool played = device->out && wmf_play(api, 0, &bbox) == wmf_E_None;
+        char* out = nullptr;
+        unsigned long outLength = 0;
+        if (device->out)
+            wmf_stream_destroy(api, device->out, &out, &outLength);
+        // The stream's memory belongs to the library's allocator and goes with the API object.
+        if (played && out)
+            svg = QByteArray(out, static_cast<qsizetype>(outLength));
+        width = static_cast<int>(displayWidth);
+        height = static_cast<int>(displayHeight);
+    }
+    wmf_api_destroy(api);
+    return svg;
 }
 
 } // namespace
 
 void TMetafile::Assign(const TMetafile* source)
 {
+    m_picture.reset();
     if (!source)
         return;
+    m_picture = source->m_picture;
     m_width = source->GetWidth();
     m_height = source->GetHeight();
 }
 
-void TMetafile::Draw(QPainter&, const QRect&) const {}
-
-TStatusResult TMetafile::LoadFromFile(std::string_view)
+void TMetafile::Draw(QPainter& painter, const QRect& rect) const
 {
-    return notImplemented();
+    if (!m_picture)
+        return;
+    QSvgRenderer renderer(m_picture->svg);
+    // Stretched like a played metafile, not kept in proportion.
+    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+    renderer.render(&painter, QRectF(rect));
 }
 
-TStatusResult TMetafile::LoadFromStream(std::istream&)
+TStatusResult TMetafile::refuse(TStatusResult result)
 {
-    return notImplemented();
+    m_picture.reset();
+    m_width = 0;
+    m_height = 0;
+    return result;
 }
 
-TStatusResult TMetafile::SaveToFile(std::string_view) const
+TStatusResult TMetafile::load(const QByteArray& bytes)
 {
-    return notImplemented();
+    refuse({});
+    if (bytes.isEmpty())
+        return refuse(failure(Status::FileIsEmpty, "Empty metafile"));
+    int width = 0, height = 0;
+    QByteArray svg;
+    if (isEmf(bytes)) {
+        if (TStatusResult checked = checkEmf(bytes, width, height); checked.code != Status::Ok)
+            return refuse(checked);
+        svg = emfToSvg(bytes);
+    } else if (isWmf(bytes)) {
+        if (TStatusResult checked = checkWmf(bytes); checked.code != Status::Ok)
+            return refuse(checked);
+        svg = wmfToSvg(bytes, width, height);
+    } else {
+        return refuse(failure(Status::DataError, "Not a metafile"));
+    }
+    if (svg.isEmpty() || !QSvgRenderer(svg).isValid() || width <= 0 || height <= 0)
+        return refuse(failure(Status::DataError, "The metafile could not be converted"));
+    m_picture = std::make_shared<const TPicture>(TPicture{bytes, svg});
+    m_width = width;
+    m_height = height;
+    return {Status::Ok, {}};
 }
 
-TStatusResult TMetafile::SaveToStream(std::ostream&) const
+TStatusResult TMetafile::LoadFromFile(std::string_view fileName)
 {
-    return notImplemented();
+    QFile file(QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size())));
+    if (!file.exists()) {
+        return refuse(failure(Status::FileNotFound, "File not found"));
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refuse(failure(Status::CannotOpenFile, "Cannot open file"));
+    }
+    if (file.size() > kMaxMetafileBytes) {
+        return refuse(failure(Status::NumberTooBig, "Metafile too large"));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return refuse(failure(Status::FileReadError, "File read error"));
+    }
+    return load(bytes);
+}
+
+TStatusResult TMetafile::LoadFromStream(std::istream& stream)
+{
+    QByteArray bytes;
+    char block[65536];
+    while (stream.read(block, sizeof block) || stream.gcount() > 0) {
+        bytes.append(block, static_cast<qsizetype>(stream.gcount()));
+        if (bytes.size() > kMaxMetafileBytes) {
+            return refuse(failure(Status::NumberTooBig, "Metafile too large"));
+        }
+    }
+    if (stream.bad()) {
+        return refuse(failure(Status::FileReadError, "File read error"));
+    }
+    return load(bytes);
+}
+
+TStatusResult TMetafile::SaveToFile(std::string_view fileName) const
+{
+    if (!m_picture)
+        return failure(Status::NoData, "Empty metafile");
+    QFile file(QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size())));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failure(Status::CannotCreateFile, "Cannot create file");
+    if (file.write(m_picture->original) != m_picture->original.size() || !file.flush())
+        return failure(Status::FileWriteError, "File write error");
+    return {Status::Ok, {}};
+}
+
+TStatusResult TMetafile::SaveToStream(std::ostream& stream) const
+{
+    if (!m_picture)
+        return failure(Status::NoData, "Empty metafile");
+    stream.write(m_picture->original.constData(), m_picture->original.size());
+    if (!stream)
+        return failure(Status::FileWriteError, "File write error");
+    return {Status::Ok, {}};
 }

@@ -4,6 +4,7 @@
 #include "admin/VisualFloorplan.h"
 #include "foundation/InstanceTemp.h"
 #include "support/FileSizeLimit.h"
+#include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
 
 #include <QBuffer>
@@ -172,7 +173,7 @@ TEST(PictureViews, GreyModeGreysThePlanButNotTheSymbolsKey)
     EXPECT_EQ(visual.Render()->Bitmap.pixel(5, 5), qRgb(200, 50, 50));
 }
 
-TEST(MakeJpegFile, KeepsJfifConvertsTheRestAndRefusesMetafiles)
+TEST(MakeJpegFile, KeepsJfifConvertsTheRestAndRefusesDamagedMetafiles)
 {
     testsupport::TempDir dir;
     const QImage picture = noisyPicture(64, 48);
@@ -220,6 +221,51 @@ TEST(MakeJpegFile, KeepsJfifConvertsTheRestAndRefusesMetafiles)
     for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "missing.png"})
         EXPECT_EQ(MakeJpegFile(dir.file(name)), "") << name;
     EXPECT_EQ(MakeJpegFile(""), "");
+}
+
+TEST(MakeJpegFile, MetafileRenderSize)
+{
+    struct Case {
+        int width, height;
+        QSize render;
+    };
+    for (const Case& c : {Case{100, 50, {12800, 6400}}, Case{9000, 100, {9000, 100}}, Case{4000, 10, {8000, 20}},
+                          Case{3999, 3999, {15996, 15996}}, Case{8001, 20000, {4000, 10000}}, Case{9, 500, {}},
+                          Case{500, 9, {}}, Case{100000, 10, {}}})
+        EXPECT_EQ(MetafileRenderSize(c.width, c.height), c.render) << c.width << " x " << c.height;
+}
+
+// Both samples are 100 x 50 with a red right half: stored at 6400 x 3200, white on the left, red on the right.
+TEST(MakeJpegFile, DrawsMetafilesAndRefusesTruncatedOnes)
+{
+    testsupport::TempDir dir;
+    const std::string tempFolder = getInstanceTempFolder(true);
+    const std::pair<const char*, QByteArray> samples[] = {{"plan.emf", metafile_samples::Emf()},
+                                                          {"PLAN.WMF", metafile_samples::Wmf()}};
+    for (const auto& [name, bytes] : samples) {
+        const std::string path = dir.file(name);
+        testsupport::writeFileBytes(path, bytes.toStdString());
+        const std::string jpeg = MakeJpegFile(path);
+        ASSERT_FALSE(jpeg.empty()) << name;
+        EXPECT_TRUE(jpeg.starts_with(tempFolder)) << jpeg;
+        EXPECT_EQ(testsupport::readFileBytes(jpeg).substr(6, 4), "JFIF") << name;
+        const QImage stored(QString::fromStdString(jpeg));
+        ASSERT_EQ(stored.size(), QSize(6400, 3200)) << name;
+        for (const QPoint at : {QPoint(100, 100), QPoint(3000, 1600), QPoint(100, 3100)}) {
+            const QColor c = stored.pixelColor(at);
+            EXPECT_GT(c.red() + c.green() + c.blue(), 3 * 240) << name << " " << at.x() << "," << at.y();
+        }
+        for (const QPoint at : {QPoint(3300, 100), QPoint(5000, 1600), QPoint(6300, 3100)}) {
+            const QColor c = stored.pixelColor(at);
+            EXPECT_GT(c.red(), 240) << name << " " << at.x() << "," << at.y();
+            EXPECT_LT(c.green() + c.blue(), 30) << name << " " << at.x() << "," << at.y();
+        }
+
+        // Cut before its end record: no picture.
+        const std::string cut = dir.file(std::string("cut-") + name);
+        testsupport::writeFileBytes(cut, bytes.left(bytes.size() - 6).toStdString());
+        EXPECT_EQ(MakeJpegFile(cut), "") << name;
+    }
 }
 
 TEST(CopyFileReplacing, ReplacesWholeOrLeavesTheTargetAsItWas)

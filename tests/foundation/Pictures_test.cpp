@@ -1,14 +1,20 @@
 #include "foundation/GdiPlusUnit.h"
 #include "foundation/MyMetafile.h"
 
+#include "support/MetafileSamples.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
+#include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -58,7 +64,7 @@ TEST(Pictures, UnreadableFilesGiveNoPicture)
     EXPECT_TRUE(loadPictureViaGdiPlus(u"").isNull());
 }
 
-TEST(Metafile, SizeWithoutPictureAndNoFileAccess)
+TEST(Metafile, SizeWithoutPicture)
 {
     TMetafile metafile;
     EXPECT_TRUE(metafile.GetEmpty());
@@ -73,11 +79,104 @@ TEST(Metafile, SizeWithoutPictureAndNoFileAccess)
     copy.Assign(nullptr);
     EXPECT_TRUE(copy.GetEmpty());
 
+    // Nothing to write while empty.
     std::stringstream stream;
-    for (const TStatusResult& r : {metafile.LoadFromFile("any.emf"), metafile.LoadFromStream(stream),
-                                   metafile.SaveToFile("out.emf"), metafile.SaveToStream(stream)}) {
-        EXPECT_EQ(r.code, Status::Error);
-        EXPECT_EQ(statusResultText(r), "Not Implemented");
+    EXPECT_NE(metafile.SaveToStream(stream).code, Status::Ok);
+    EXPECT_TRUE(stream.str().empty());
+}
+
+struct MetafileSample {
+    const char* name;
+    QByteArray (*bytes)();
+};
+
+const MetafileSample kSamples[] = {{"plan.emf", metafile_samples::Emf}, {"plan.wmf", metafile_samples::Wmf}};
+
+// Drawn at twice its size onto white: the left half stays white, the right half is the red rectangle.
+void expectDrawn(const TMetafile& metafile, const char* name)
+{
+    QImage canvas(200, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        metafile.Draw(painter, QRect(0, 0, 200, 100));
+    }
+    for (const QPoint at : {QPoint(5, 5), QPoint(95, 50), QPoint(5, 95)})
+        EXPECT_EQ(QColor(canvas.pixel(at)), QColor(Qt::white)) << name << " " << at.x() << "," << at.y();
+    for (const QPoint at : {QPoint(105, 5), QPoint(150, 50), QPoint(195, 95)})
+        EXPECT_EQ(QColor(canvas.pixel(at)), QColor(Qt::red)) << name << " " << at.x() << "," << at.y();
+}
+
+TEST(Metafile, LoadsDrawsAndWritesBackEmfAndWmf)
+{
+    testsupport::TempDir dir;
+    for (const MetafileSample& sample : kSamples) {
+        const QByteArray bytes = sample.bytes();
+        const std::string path = dir.file(sample.name);
+        testsupport::writeFileBytes(path, bytes.toStdString());
+
+        TMetafile fromFile;
+        const TStatusResult loaded = fromFile.LoadFromFile(path);
+        ASSERT_EQ(loaded.code, Status::Ok) << sample.name << ": " << loaded.message;
+        EXPECT_FALSE(fromFile.GetEmpty());
+        EXPECT_EQ(fromFile.GetWidth(), 100) << sample.name;
+        EXPECT_EQ(fromFile.GetHeight(), 50) << sample.name;
+        expectDrawn(fromFile, sample.name);
+
+        std::stringstream in(bytes.toStdString());
+        TMetafile fromStream;
+        ASSERT_EQ(fromStream.LoadFromStream(in).code, Status::Ok) << sample.name;
+        expectDrawn(fromStream, sample.name);
+
+        // A copy shares the picture and outlives the original.
+        auto original = std::make_unique<TMetafile>();
+        ASSERT_EQ(original->LoadFromFile(path).code, Status::Ok);
+        TMetafile copy;
+        copy.Assign(original.get());
+        original.reset();
+        expectDrawn(copy, sample.name);
+
+        std::stringstream out;
+        ASSERT_EQ(copy.SaveToStream(out).code, Status::Ok);
+        EXPECT_EQ(out.str(), bytes.toStdString()) << sample.name;
+        const std::string saved = dir.file(std::string("saved-") + sample.name);
+        ASSERT_EQ(copy.SaveToFile(saved).code, Status::Ok);
+        EXPECT_EQ(testsupport::readFileBytes(saved), bytes.toStdString()) << sample.name;
+    }
+}
+
+TEST(Metafile, DamagedFilesGiveAnErrorAndAnEmptyPicture)
+{
+    testsupport::TempDir dir;
+    std::vector<std::pair<std::string, QByteArray>> cases;
+    for (const MetafileSample& sample : kSamples) {
+        const QByteArray bytes = sample.bytes();
+        // Every cut, from inside the header to just before the end record's last byte.
+        for (qsizetype length = 0; length < bytes.size(); ++length)
+            cases.emplace_back(std::string(sample.name) + " cut at " + std::to_string(length), bytes.left(length));
+    }
+    QByteArray emfLyingSize = metafile_samples::Emf();
+    emfLyingSize[48] = static_cast<char>(0xF0); // claims more bytes than the file has
+    cases.emplace_back("EMF with a wrong total size", emfLyingSize);
+    QByteArray wmfLongRecord = metafile_samples::Wmf();
+    wmfLongRecord[22 + 18] = static_cast<char>(0x70); // first record reaches past the end
+    cases.emplace_back("WMF with an oversized record", wmfLongRecord);
+    cases.emplace_back("header only", QByteArray::fromStdString(emfHeader()));
+    cases.emplace_back("a GIF", QByteArray::fromStdString(kGif1x1));
+
+    for (const auto& [label, bytes] : cases) {
+        const std::string path = dir.file("damaged.emf");
+        testsupport::writeFileBytes(path, bytes.toStdString());
+        TMetafile metafile;
+        ASSERT_EQ(metafile.LoadFromFile(dir.file(kSamples[0].name)).code, Status::FileNotFound);
+        // A failed load also drops a picture loaded before.
+        std::stringstream good(metafile_samples::Emf().toStdString());
+        ASSERT_EQ(metafile.LoadFromStream(good).code, Status::Ok);
+        const TStatusResult result = metafile.LoadFromFile(path);
+        EXPECT_NE(result.code, Status::Ok) << label;
+        EXPECT_FALSE(result.message.empty()) << label;
+        EXPECT_TRUE(metafile.GetEmpty()) << label;
+        EXPECT_EQ(metafile.GetWidth(), 0) << label;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/Services.h"
 #include "support/FileSizeLimit.h"
+#include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
 
 #include <QApplication>
@@ -391,7 +392,11 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     testsupport::writeFileBytes(dir.file("broken.jpg"), "\xFF\xD8\xFF\xE0\x00\x10JFIF" + std::string(700, 'x'));
     testsupport::writeFileBytes(dir.file("broken.png"), "\x89PNG\r\n\x1a\n" + std::string(50, 'x'));
     testsupport::writeFileBytes(dir.file("notes.txt"), "text");
-    for (const char* name : {"broken.jpg", "broken.png", "notes.txt"}) {
+    const QByteArray emf = metafile_samples::Emf();
+    const QByteArray wmf = metafile_samples::Wmf();
+    testsupport::writeFileBytes(dir.file("broken.emf"), emf.left(emf.size() - 4).toStdString());
+    testsupport::writeFileBytes(dir.file("broken.wmf"), wmf.left(wmf.size() / 2).toStdString());
+    for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf"}) {
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
         frame->AddPlan1Click();
@@ -419,6 +424,25 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         ++files;
     EXPECT_EQ(files, 1);
     EXPECT_EQ(shown().size(), QSize(320, 240));
+}
+
+TEST_F(FloorplanFrameTest, ImportingAMetafileShowsItDrawn)
+{
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    const std::string wmf = dir.file("plan.wmf");
+    testsupport::writeFileBytes(wmf, metafile_samples::Wmf().toStdString());
+    nextFile = wmf;
+    const std::size_t before = dialogs.requests().size();
+    frame->AddPlan1Click();
+    EXPECT_EQ(dialogs.requests().size(), before);
+    ASSERT_TRUE(std::filesystem::exists(pictureFile()));
+    EXPECT_EQ(testsupport::readFileBytes(pictureFile()).substr(6, 4), "JFIF");
+    ASSERT_TRUE(frame->PlanShown());
+    const QImage stored(QString::fromStdString(pictureFile()));
+    ASSERT_EQ(stored.size(), QSize(6400, 3200));
+    EXPECT_GT(stored.pixelColor(1000, 1600).blue(), 240);
+    EXPECT_LT(stored.pixelColor(5000, 1600).blue(), 20);
+    EXPECT_GT(stored.pixelColor(5000, 1600).red(), 240);
 }
 
 TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)

@@ -1,0 +1,98 @@
+#pragma once
+// Minimal metafiles built byte by byte: a picture of 100 x 50 pixels whose right half is a red rectangle drawn
+// without an outline, the left half left undrawn.
+#include <QByteArray>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace metafile_samples
+{
+
+inline void put16(QByteArray& b, std::int32_t v)
+{
+    b.append(static_cast<char>(v & 0xFF));
+    b.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+inline void put32(QByteArray& b, std::int64_t v)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        b.append(static_cast<char>((v >> shift) & 0xFF));
+}
+
+inline void emfRecord(QByteArray& b, std::uint32_t type, std::initializer_list<std::int64_t> values)
+{
+    put32(b, type);
+    put32(b, 8 + 4 * static_cast<std::int64_t>(values.size()));
+    for (std::int64_t v : values)
+        put32(b, v);
+}
+
+// Device 1000 x 1000 pixels on 100 x 100 mm, frame 10 x 5 mm: 100 x 50 pixels.
+inline QByteArray Emf()
+{
+    QByteArray records;
+    emfRecord(records, 39, {1, 0 /* solid */, 0x0000FF /* red */, 0}); // create brush 1
+    emfRecord(records, 37, {1});                                       // select it
+    emfRecord(records, 37, {static_cast<std::int64_t>(0x80000008)});   // the stock null pen
+    emfRecord(records, 43, {50, 0, 100, 50});                          // rectangle
+    emfRecord(records, 14, {0, 16, 20});                               // end of file
+    QByteArray b;
+    put32(b, 1);
+    put32(b, 88);
+    for (int v : {0, 0, 99, 49, 0, 0, 1000, 500})
+        put32(b, v); // bounds in pixels, frame in 0.01 mm
+    put32(b, 0x464D4520);
+    put32(b, 0x10000);
+    put32(b, 88 + records.size());
+    put32(b, 6); // records
+    put16(b, 2); // handles
+    put16(b, 0);
+    for (int v : {0, 0, 0, 1000, 1000, 100, 100})
+        put32(b, v); // no description, no palette, device size in pixels and millimetres
+    return b + records;
+}
+
+inline void wmfRecord(QByteArray& b, std::uint16_t function, std::initializer_list<std::int32_t> words)
+{
+    put32(b, 3 + static_cast<std::int64_t>(words.size()));
+    put16(b, function);
+    for (std::int32_t w : words)
+        put16(b, w);
+}
+
+// A placeable metafile of 100 x 50 units at 96 units per inch: 100 x 50 pixels.
+inline QByteArray Wmf()
+{
+    QByteArray records;
+    wmfRecord(records, 0x020B, {0, 0});                 // window origin
+    wmfRecord(records, 0x020C, {50, 100});              // window extent (y, x)
+    wmfRecord(records, 0x02FC, {0, 0x00FF, 0x0000, 0}); // solid red brush: object 0
+    wmfRecord(records, 0x012D, {0});                    // select it
+    wmfRecord(records, 0x02FA, {5, 0, 0, 0, 0});        // null pen: object 1
+    wmfRecord(records, 0x012D, {1});                    // select it
+    wmfRecord(records, 0x041B, {50, 100, 0, 50});       // rectangle (bottom, right, top, left)
+    wmfRecord(records, 0x0000, {});                     // end of file
+    QByteArray b;
+    QByteArray placeable;
+    put32(placeable, 0x9AC6CDD7);
+    for (int v : {0, 0, 0, 100, 50, 96, 0, 0})
+        put16(placeable, v);
+    std::uint16_t checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(placeable[i]) |
+                                               static_cast<unsigned char>(placeable[i + 1]) << 8);
+    put16(placeable, checksum);
+    b += placeable;
+    put16(b, 1);
+    put16(b, 9);
+    put16(b, 0x0300);
+    put32(b, (18 + records.size()) / 2);
+    put16(b, 2); // objects
+    put32(b, 7); // largest record in words
+    put16(b, 0);
+    return b + records;
+}
+
+} // namespace metafile_samples
