@@ -76,9 +76,10 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         return true;
     });
     TOneDoorChoice choice;
-    const TScopedService<IObjectSelection> doors(&choice);
 
     runProgram([&](TClavoraForm& form) {
+        // After the start-up, which installs the program's own selection window.
+        const TScopedService<IObjectSelection> doors(&choice);
         LoginFrameOf(form)->LoginOkBtn->click();
         ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_NE(service<IFloorplanView>(), nullptr);
