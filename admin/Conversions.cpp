@@ -10,6 +10,9 @@
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
 
+#include <functional>
+#include <optional>
+
 namespace
 {
 
@@ -46,6 +49,15 @@ TBulkChange withPanel(TBulkVariant variant)
     how.variant = variant;
     how.waitPanel = true;
     return how;
+}
+
+// Runs the change under the wait panel; the number of records it answers, or nothing when it did not run.
+std::optional<int> countedChange(TBulkVariant variant, const std::function<int(TMiniDB& db, IWaitPanel* panel)>& change)
+{
+    int count = 0;
+    if (!RunBulkChange(withPanel(variant), [&](TMiniDB& db, IWaitPanel* panel) { count = change(db, panel); }))
+        return std::nullopt;
+    return count;
 }
 
 } // namespace
@@ -241,12 +253,12 @@ void ConvertCylsCommand()
         return;
     if (askYesCancel(SpecialDeleteText(5)) != mrYes)
         return;
-    int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::B),
-                       [&count](TMiniDB& db, IWaitPanel* panel) { count = ExtractCylindersFromDoors(db, panel); }))
+    const std::optional<int> count = countedChange(
+        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return ExtractCylindersFromDoors(db, panel); });
+    if (!count)
         return;
     ShowToolPage(kPageCylinders);
-    ShowToolResult(SpecialDeleteText1(6, std::to_string(count)));
+    ShowToolResult(SpecialDeleteText1(6, std::to_string(*count)));
 }
 
 void DoorsToCylsCommand()
@@ -257,12 +269,12 @@ void DoorsToCylsCommand()
     if (answer != 1 && answer != 2)
         return;
     const bool likeKeys = answer == 2;
-    int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::B),
-                       [&](TMiniDB& db, IWaitPanel* panel) { count = CreateCylindersForDoors(db, likeKeys, panel); }))
+    const std::optional<int> count = countedChange(
+        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return CreateCylindersForDoors(db, likeKeys, panel); });
+    if (!count)
         return;
     ShowToolPage(kPageCylinders);
-    ShowToolResult(SpecialDeleteText1(6, std::to_string(count)));
+    ShowToolResult(SpecialDeleteText1(6, std::to_string(*count)));
 }
 
 void ConvertKeysCommand()
@@ -271,23 +283,23 @@ void ConvertKeysCommand()
         return;
     if (askYesCancel(SpecialDeleteText(7)) != mrYes)
         return;
-    int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::B),
-                       [&count](TMiniDB& db, IWaitPanel* panel) { count = ConvertAllKeyDoorLinks(db, panel); }))
+    const std::optional<int> count = countedChange(
+        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return ConvertAllKeyDoorLinks(db, panel); });
+    if (!count)
         return;
     ShowToolPage(kPageKeys);
-    ShowToolResult(SpecialDeleteText1(8, std::to_string(count)));
+    ShowToolResult(SpecialDeleteText1(8, std::to_string(*count)));
 }
 
 void SingleKeysCommand()
 {
     if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
         return;
-    int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::B),
-                       [&count](TMiniDB& db, IWaitPanel* panel) { count = LinkSingleKeysToCylinders(db, panel); }))
+    const std::optional<int> count = countedChange(
+        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return LinkSingleKeysToCylinders(db, panel); });
+    if (!count)
         return;
-    ShowToolResult(SpecialDeleteText1(15, std::to_string(count)));
+    ShowToolResult(SpecialDeleteText1(15, std::to_string(*count)));
 }
 
 void NewKeysCommand(IToolChoices& choices, const std::string& caption)
@@ -298,11 +310,12 @@ void NewKeysCommand(IToolChoices& choices, const std::string& caption)
     if (keySystem == 0)
         return;
     const bool likeCylinder = askYesNo(ToolLngText(52)) == mrYes;
-    int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::C),
-                       [&](TMiniDB& db, IWaitPanel*) { count = CreateKeysLikeCylinders(db, keySystem, likeCylinder); }))
+    const std::optional<int> count = countedChange(TBulkVariant::C, [&](TMiniDB& db, IWaitPanel*) {
+        return CreateKeysLikeCylinders(db, keySystem, likeCylinder);
+    });
+    if (!count)
         return;
-    ShowToolResult(ToolLngText1(28, std::to_string(count)));
+    ShowToolResult(ToolLngText1(28, std::to_string(*count)));
 }
 
 void NewCylsCommand(IToolChoices& choices, const std::string& caption)
@@ -312,9 +325,9 @@ void NewCylsCommand(IToolChoices& choices, const std::string& caption)
     const std::int32_t keySystem = choices.SelectKeySystem(caption);
     if (keySystem == 0)
         return;
-    int count = 0;
-    if (!RunBulkChange(withPanel(TBulkVariant::C),
-                       [&](TMiniDB& db, IWaitPanel*) { count = CreateCylindersLikeKeys(db, keySystem); }))
+    const std::optional<int> count = countedChange(
+        TBulkVariant::C, [&](TMiniDB& db, IWaitPanel*) { return CreateCylindersLikeKeys(db, keySystem); });
+    if (!count)
         return;
-    ShowToolResult(ToolLngText1(28, std::to_string(count)));
+    ShowToolResult(ToolLngText1(28, std::to_string(*count)));
 }

@@ -71,6 +71,17 @@ TMiniDB* base()
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
 
+// The write access is held (else the user is told the file is blocked) and the file is read afresh under it.
+bool heldAndReloaded(TMiniDB& db, const TWriteAccess& access)
+{
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    (void)db.reloadDB();
+    return true;
+}
+
 } // namespace
 
 std::string EncodeFloorText(const std::string& floor)
@@ -173,11 +184,8 @@ std::int32_t NewFloorplanRecord(std::int32_t building, const std::string& floor,
     if (!db)
         return 0;
     TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    if (!heldAndReloaded(*db, access))
         return 0;
-    }
-    (void)db->reloadDB();
     TUpdateBracket update(*db);
     const std::int32_t id = db->newRecord(kFloorplanKind);
     if (id == 0)
@@ -195,11 +203,8 @@ std::int32_t NewDoorSymbol(std::int32_t floorplan, const TDoorCoord& coord, int 
     if (!db || floorplan == 0)
         return 0;
     TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    if (!heldAndReloaded(*db, access))
         return 0;
-    }
-    (void)db->reloadDB();
     std::int32_t id = 0;
     {
         TUpdateBracket update(*db);
@@ -243,11 +248,8 @@ bool WriteDoorCoord(std::int32_t symbol, const TDoorCoord& coord)
     if (!db || symbol == 0)
         return false;
     TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    if (!heldAndReloaded(*db, access))
         return false;
-    }
-    (void)db->reloadDB();
     const std::int32_t oldDoor = db->firstLink(symbol, kPlanDoorKind);
     const bool relink = oldDoor != coord.DoorId;
     // Every record whose links change is announced first; one held elsewhere stops the whole write.
@@ -352,11 +354,8 @@ bool WriteFloorplanProps(std::int32_t floorplan, const TFloorplanPropsRec& props
     if (!db || floorplan == 0)
         return false;
     TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    if (!heldAndReloaded(*db, access))
         return false;
-    }
-    (void)db->reloadDB();
     TUpdateBracket update(*db);
     db->setField(floorplan, "zoom", props.StartZoom == 1 ? "50" : props.StartZoom == 2 ? "25" : "");
     db->setField(floorplan, "gray", props.Gray ? "1" : "");
@@ -514,11 +513,8 @@ bool DeleteFloorplanSymbols(std::int32_t floorplan)
     if (floorplan == 0)
         return true;
     TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    if (!heldAndReloaded(*db, access))
         return false;
-    }
-    (void)db->reloadDB();
     TUpdateBracket update(*db);
     bool all = true;
     for (const std::int32_t symbol : DoorSymbolsOf(floorplan)) {
@@ -536,11 +532,8 @@ bool SetFloorplanLink(std::int32_t building, const std::string& floor, const std
     if (!db || building == 0)
         return false;
     TWriteAccess access(*db);
-    if (!access.held()) {
-        ShowFileAccessBlockedMsg();
+    if (!heldAndReloaded(*db, access))
         return false;
-    }
-    (void)db->reloadDB();
     TRecordLock lock(*db, building, true, access);
     if (!lock.locked())
         return false;

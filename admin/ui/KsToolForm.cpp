@@ -53,13 +53,32 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
     return l;
 }
 
-QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel)
+// Two labelled choices, one above the other; the labels are "Label1" and "Label2".
+QGridLayout* choicesGrid(QWidget* parent, const char* first, QComboBox* firstCombo, const char* second,
+                         QComboBox* secondCombo)
 {
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(parent, "Label1", first), 0, 0);
+    grid->addWidget(firstCombo, 0, 1);
+    grid->addWidget(label(parent, "Label2", second), 1, 0);
+    grid->addWidget(secondCombo, 1, 1);
+    return grid;
+}
+
+// The form's action button and "Abbrechen" (result 2), right-aligned at its foot.
+template <class Form> void addButtons(Form* form, QVBoxLayout* layout, const QString& action)
+{
+    form->ChangeBtn = new QPushButton(action, form);
+    form->ChangeBtn->setObjectName("ChangeBtn");
+    form->EscBtn = new QPushButton(QStringLiteral("Abbrechen"), form);
+    form->EscBtn->setObjectName("EscBtn");
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
+    row->addWidget(form->ChangeBtn);
+    row->addWidget(form->EscBtn);
+    layout->addLayout(row);
+    QObject::connect(form->ChangeBtn, &QPushButton::clicked, form, [form] { form->ChangeBtnClick(); });
+    QObject::connect(form->EscBtn, &QPushButton::clicked, form, [form] { form->done(2); });
 }
 
 } // namespace
@@ -69,21 +88,10 @@ TKsToolForm::TKsToolForm(QWidget* parent) : QDialog(parent)
     setObjectName("KsToolForm");
     setWindowTitle(QStringLiteral("Schließanlagen-Zuordnungen ändern"));
     auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Label1", "bisher"), 0, 0);
     KsOldCombo = namedCombo(this, "KsOldCombo");
-    grid->addWidget(KsOldCombo, 0, 1);
-    grid->addWidget(label(this, "Label2", "Ziel"), 1, 0);
     KsNewCombo = namedCombo(this, "KsNewCombo");
-    grid->addWidget(KsNewCombo, 1, 1);
-    layout->addLayout(grid);
-    ChangeBtn = new QPushButton(QStringLiteral("Umstellen"), this);
-    ChangeBtn->setObjectName("ChangeBtn");
-    EscBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    EscBtn->setObjectName("EscBtn");
-    layout->addLayout(buttonRow(ChangeBtn, EscBtn));
-    connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
-    connect(EscBtn, &QPushButton::clicked, this, [this] { done(2); });
+    layout->addLayout(choicesGrid(this, "bisher", KsOldCombo, "Ziel", KsNewCombo));
+    addButtons(this, layout, QStringLiteral("Umstellen"));
     (void)lngRegisterForm(this);
 }
 
@@ -112,25 +120,14 @@ TCabinetToolForm::TCabinetToolForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Schlüssel und Schlüsselschränke"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label(this, "Label3", "Alle Schlüssel einer Schließanlage zu einem Schlüsselschrank zuordnen."));
-    auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Label1", "Schließanlage"), 0, 0);
     KsCombo = namedCombo(this, "KsCombo");
-    grid->addWidget(KsCombo, 0, 1);
-    grid->addWidget(label(this, "Label2", "Schlüsselschrank"), 1, 0);
     CabCombo = namedCombo(this, "CabCombo");
-    grid->addWidget(CabCombo, 1, 1);
-    layout->addLayout(grid);
+    layout->addLayout(choicesGrid(this, "Schließanlage", KsCombo, "Schlüsselschrank", CabCombo));
     OnlyOrphansCheck = new QCheckBox(QStringLiteral("nur Schlüssel, die noch keinem Schrank angehören"), this);
     OnlyOrphansCheck->setObjectName("OnlyOrphansCheck");
     OnlyOrphansCheck->setChecked(true);
     layout->addWidget(OnlyOrphansCheck);
-    ChangeBtn = new QPushButton(QStringLiteral("Ausführen"), this);
-    ChangeBtn->setObjectName("ChangeBtn");
-    EscBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    EscBtn->setObjectName("EscBtn");
-    layout->addLayout(buttonRow(ChangeBtn, EscBtn));
-    connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
-    connect(EscBtn, &QPushButton::clicked, this, [this] { done(2); });
+    addButtons(this, layout, QStringLiteral("Ausführen"));
     (void)lngRegisterForm(this);
 }
 

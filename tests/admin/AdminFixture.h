@@ -3,6 +3,7 @@
 // file, a history log beside the data file, today 2025-02-20, workstation anna@pc1 and a user with every right.
 // Message boxes go to a scripted host; `reopened()` reads the file as another workstation would.
 #include "store/CoreModelTestSupport.h"
+#include "HistoryLogLines.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/LogFilesUnit.h"
@@ -88,18 +89,7 @@ protected:
         EXPECT_TRUE(other->openFile(dataFile(), "Clavora"));
         return other;
     }
-    std::vector<std::string> historyLines(int year = 2025)
-    {
-        TLogFilesList other;
-        other.setLocation(folder(), "Log", ".cvl", false);
-        const TStringList* lines = other.getLines(std::to_string(year));
-        std::vector<std::string> out;
-        if (lines)
-            for (int i = 0; i < lines->count(); ++i)
-                if (lines->strings(i) != "\x01")
-                    out.push_back(lines->strings(i));
-        return out;
-    }
+    std::vector<std::string> historyLines(int year = 2025) { return historyLogLines(folder(), year); }
     std::vector<std::string> boxes(TMsgDlgType kind) const
     {
         std::vector<std::string> out;

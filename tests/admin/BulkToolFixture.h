@@ -4,6 +4,7 @@
 // main window's page callbacks record which page was shown and how often all views were refreshed. The handover
 // engine and the demo record makers stand in as a recording fake.
 #include "store/CoreModelTestSupport.h"
+#include "HistoryLogLines.h"
 
 #include "admin/SpecialDeleteUnit.h"
 
@@ -216,15 +217,7 @@ protected:
     std::vector<std::string> historyLines(int year = 2024)
     {
         FlushHistoryLogs();
-        TLogFilesList other;
-        other.setLocation(folder(), "Log", ".cvl", false);
-        const TStringList* lines = other.getLines(std::to_string(year));
-        std::vector<std::string> out;
-        if (lines)
-            for (int i = 0; i < lines->count(); ++i)
-                if (lines->strings(i) != "\x01")
-                    out.push_back(lines->strings(i));
-        return out;
+        return historyLogLines(folder(), year);
     }
     std::vector<std::string> texts(TMsgDlgType kind) const
     {

@@ -19,6 +19,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "support/TestPaths.h"
+#include "support/ClientFileReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,28 +103,14 @@ protected:
     }
 
     // What a fresh reader of the file sees.
-    template <typename Read> void readFile(Read read)
-    {
-        setWorkstationNames("leser", "pc9");
-        {
-            TMiniDB other;
-            EXPECT_TRUE(other.openDB(folder(), "Kunde", "Clavora"));
-            read(other);
-            other.closeDB();
-        }
-        setWorkstationNames("anna", "pc1");
-    }
+    template <typename Read> void readFile(Read read) { testsupport::readClientFile(folder(), read); }
     std::string fieldInFile(std::int32_t id, const std::string& field)
     {
-        std::string value;
-        readFile([&](TMiniDB& other) { value = other.getField(id, field); });
-        return value;
+        return testsupport::fieldInClientFile(folder(), id, field);
     }
     bool linkedInFile(std::int32_t id, std::uint8_t kind, std::int32_t partner)
     {
-        bool linked = false;
-        readFile([&](TMiniDB& other) { linked = other.isLinked(id, kind, partner); });
-        return linked;
+        return testsupport::linkedInClientFile(folder(), id, kind, partner);
     }
     int recordsOfKindInFile(std::uint8_t kind)
     {

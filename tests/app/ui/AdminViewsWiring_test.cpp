@@ -1,7 +1,7 @@
 // The read-only views of the administration menu in the real program: started through its real start-up on the
 // demo client, driven by menu items and keys; the views' own windows are operated through their controls while
 // their modal loops run, only message boxes are scripted.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "admin/ui/ChangeLogForm.h"
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
@@ -42,77 +42,8 @@
 namespace
 {
 
-class AdminViewsWiringTest : public ProgramEnv
+class AdminViewsWiringTest : public RunningProgram
 {
-protected:
-    void SetUp() override
-    {
-        ProgramEnv::SetUp();
-        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
-    }
-    void TearDown() override
-    {
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        if (gUserAuth)
-            gUserAuth->Reset();
-        resetSession();
-        ProgramEnv::TearDown();
-    }
-
-    void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
-    {
-        switches.push_back("multistart");
-        PgmParams() = TPgmParams(switches);
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    body(*form);
-                }
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
-    }
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-    static void logIn(TClavoraForm& form)
-    {
-        TFrameLogin& login = *LoginFrameOf(form);
-        login.LoginNameCombo->setEditText(QString());
-        login.LoginPWEd->setText(QString());
-        login.LoginOkBtn->click();
-    }
-    // Runs step once the modal window of that class is up (polled from the loop it runs).
-    template <class Window> static void whenShown(const std::function<void(Window&)>& step)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
-            if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                step(*window);
-            }
-        });
-        poll->start(5);
-    }
-
-    TScriptedDialogHost dialogs;
-    std::vector<int> endCodes;
 };
 
 TEST_F(AdminViewsWiringTest, ThePlanLeadsToAKeyAndTheOtherViewsOpenFromTheMenus)

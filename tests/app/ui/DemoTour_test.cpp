@@ -1,7 +1,7 @@
 // The demo tour over the program's real main window and pages, started from its menu as a user starts it: the page
 // and the framed control of every step, the language switch, a second start, the panel's placement and a missing
 // tour language file.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 #include "support/TestPaths.h"
 
 #include "app/Subsystems.h"
@@ -60,62 +60,23 @@ namespace
 
 namespace fs = std::filesystem;
 
-class DemoTourTest : public ProgramEnv
+class DemoTourTest : public RunningProgram
 {
 protected:
-    void SetUp() override
-    {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [](int) {};
-    }
-
-    void TearDown() override
-    {
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        ClientChosenCallback = nullptr;
-        if (gUserAuth)
-            gUserAuth->Reset();
-        DataReadOnly = false;
-        resetSession();
-        ProgramEnv::TearDown();
-    }
-
     // Starts the program on a new client, logs in, adds one record to each page the tour visits and runs body
     // where the message loop would run. The demo-state notice is recorded instead of shown in its window frame.
     void runLoggedIn(const std::function<void(TClavoraForm&)>& body)
     {
-        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [this, &body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (!form)
-                    return 0;
-                form->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                auto* login = LoginFrameOf(*form);
-                login->LoginNameCombo->setEditText(QString());
-                login->LoginPWEd->setText(QString());
-                login->LoginOkBtn->click();
-                EXPECT_TRUE(shellSession().LoggedIn);
-                addRecords();
-                auto& infoFrame = shellContext().showInfoFrame;
-                const auto realInfoFrame = infoFrame;
-                infoFrame = [this](const std::string& text) { notices.push_back(text); };
-                body(*form);
-                infoFrame = realInfoFrame;
-                return 0;
-            };
+        runProgram([this, &body](TClavoraForm& form) {
+            logIn(form);
+            EXPECT_TRUE(shellSession().LoggedIn);
+            addRecords();
+            auto& infoFrame = shellContext().showInfoFrame;
+            const auto realInfoFrame = infoFrame;
+            infoFrame = [this](const std::string& text) { notices.push_back(text); };
+            body(form);
+            infoFrame = realInfoFrame;
         });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
     }
 
     static void addRecords()
@@ -134,13 +95,6 @@ protected:
             }
         }
         RefreshAllViews(false);
-    }
-
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
     }
 
     // The German and English texts of the shipped tour language file.
@@ -185,16 +139,6 @@ protected:
         write("prog/" + std::string(kDemoTourLngRelative), "\xEF\xBB\xBF" + text);
     }
 
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> out;
-        for (const TDialogRequest& r : dialogs.requests())
-            if (r.kind == TMsgDlgType::Error)
-                out.push_back(r.text);
-        return out;
-    }
-
-    TScriptedDialogHost dialogs;
     std::vector<std::string> notices;
 };
 

@@ -3,7 +3,7 @@
 // dialog, the message boxes and the door choice of the object selection window are scripted.
 #include "admin/FloorplanUnit.h"
 #include "admin/ui/FloorplanFrameUnit.h"
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "foundation/MsgDlgUnit.h"
 #include "frames/FrameDoors2Unit.h"
@@ -47,58 +47,14 @@ public:
     std::int32_t door = 0;
 };
 
-class FloorplanWiringTest : public ProgramEnv
+class FloorplanWiringTest : public RunningProgram
 {
 protected:
-    void SetUp() override
-    {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [](int) {};
-    }
     void TearDown() override
     {
         setFloorplanFileChooser({});
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        ClientChosenCallback = nullptr;
-        if (gUserAuth)
-            gUserAuth->Reset();
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
-
-    void runProgram(const std::function<void(TClavoraForm&)>& body)
-    {
-        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    body(*form);
-                }
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
-    }
-
-    static void key(TClavoraForm& form, Qt::Key k)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
-        QTest::keyClick(target, k);
-    }
-
-    TScriptedDialogHost dialogs;
 };
 
 TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
@@ -122,7 +78,7 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
     TOneDoorChoice choice;
 
     runProgram([&](TClavoraForm& form) {
-        // In place of the object selection window the start-up installed.
+        // After the start-up, which installs the program's own selection window.
         const TScopedService<IObjectSelection> doors(&choice);
         LoginFrameOf(form)->LoginOkBtn->click();
         ASSERT_TRUE(shellSession().LoggedIn);

@@ -2,7 +2,7 @@
 // import named by "autoImport" after a one-time login file, its log lines and the exit code the login chain ends
 // the program with; a failed one ends it with a non-zero code. Only message boxes are scripted, and the end of the
 // application is recorded instead of leaving a message loop the test does not run.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "foundation/MsgDlgUnit.h"
 #include "frames/KeyHoldersUnit.h"
@@ -66,14 +66,12 @@ std::string handoversIpo(const std::string& dataFile)
            "KeySystemID=1\r\nBuildingID=0\r\nFields=191;195;181;182;184;188;\r\n";
 }
 
-class HandoverImportWiringTest : public ProgramEnv
+class HandoverImportWiringTest : public RunningProgram
 {
 protected:
     void SetUp() override
     {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
+        RunningProgram::SetUp();
         m_errorLog = ErrorLogFile;
         m_successLog = SuccessLogFile;
         m_importPath = ImportPathSetting;
@@ -81,17 +79,10 @@ protected:
     void TearDown() override
     {
         resetImportFileDialogs();
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        if (gUserAuth)
-            gUserAuth->Reset();
-        DataReadOnly = false;
         ErrorLogFile = m_errorLog;
         SuccessLogFile = m_successLog;
         ImportPathSetting = m_importPath;
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
 
     // The client: user anna with every right, key K1 in locking system 1 with 3 in stock, and the two persons.
@@ -138,36 +129,18 @@ protected:
     // Starts the program with these switches and runs body where the message loop would run.
     void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
     {
-        switches.push_back("multistart");
-        PgmParams() = TPgmParams(switches);
         // What the program settings "ErrorLogFile", "SuccessLogFile" and "ImportPath" give; the end of each run
         // clears the logs' names.
         ErrorLogFile = path("logs/errors.log");
         SuccessLogFile = path("logs/success.log");
         ImportPathSetting = dir("imports");
-        const int code = RunClavora(PgmParams(), [&body, this](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form)
-                    body(*form);
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
+        RunningProgram::runProgram(std::move(switches), body);
     }
 
     std::string errorLog() const { return logText("logs/errors.log"); }
     std::string successLog() const { return logText("logs/success.log"); }
     std::string logText(const std::string& name) const { return exists(name) ? read(name) : std::string(); }
 
-    std::vector<int> endCodes;
-    TScriptedDialogHost dialogs;
     std::int32_t K1 = 0, meier = 0, schulz = 0;
 
 private:

@@ -1,7 +1,7 @@
 // The locking-plan import as the program offers it: started through the real start-up, logged in, File >
 // "Excel-Schließplan importieren ..." opens the import window, which loads the sheet and the area definitions of
 // fixture F3 (only its file dialogs and the message boxes are scripted) and imports; the doors page lists the doors.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 #include "tests/import/LockingPlanFixture.h"
 
 #include "foundation/MsgDlgUnit.h"
@@ -39,59 +39,14 @@
 namespace
 {
 
-class PlanSheetImportWiringTest : public ProgramEnv
+class PlanSheetImportWiringTest : public RunningProgram
 {
 protected:
-    void SetUp() override
-    {
-        ProgramEnv::SetUp();
-        loginChainServices().endApplication = [](int) {};
-    }
-
     void TearDown() override
     {
         setPlanFileChooser({});
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        if (gUserAuth)
-            gUserAuth->Reset();
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
-
-    void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
-    {
-        switches.push_back("multistart");
-        PgmParams() = TPgmParams(switches);
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    body(*form);
-                }
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
-    }
-
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-
-    TScriptedDialogHost dialogs;
 };
 
 TEST_F(PlanSheetImportWiringTest, TheMenuImportsFixtureF3AndTheDoorsPageListsItsDoors)
@@ -104,10 +59,7 @@ TEST_F(PlanSheetImportWiringTest, TheMenuImportsFixtureF3AndTheDoorsPageListsIts
         return kind == TPlanFileDialog::OpenSheet ? sheet : kind == TPlanFileDialog::OpenDefs ? defs : std::string();
     });
     runProgram({"datapath=" + base}, [this, &asked](TClavoraForm& form) {
-        TFrameLogin& login = *LoginFrameOf(form);
-        login.LoginNameCombo->setEditText("");
-        login.LoginPWEd->setText("");
-        login.LoginOkBtn->click();
+        logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
 
         // The window is modal: it is driven from inside its own loop, as a user would click through it.

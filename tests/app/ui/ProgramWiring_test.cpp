@@ -7,7 +7,7 @@
 #include "import/ui/ImportForm.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "admin/ui/SettingsUnit.h"
 #include "app/Subsystems.h"
@@ -107,54 +107,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Wald-Weg-2026!";
 
-class ProgramWiringTest : public ProgramEnv
+class ProgramWiringTest : public RunningProgram
 {
 protected:
     void SetUp() override
     {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
+        RunningProgram::SetUp();
         InstallMenuAllowed = true;
-        loginChainServices().endApplication = [this](int code) { endCodes.push_back(code); };
     }
 
     void TearDown() override
     {
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        ClientChosenCallback = nullptr;
-        if (gUserAuth)
-            gUserAuth->Reset();
-        DataReadOnly = false;
         InstallMenuAllowed = true;
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
 
-    // Starts the program with these switches and runs body where the message loop would run.
+    // The program also takes its main window down when it ends.
     void runProgram(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
     {
-        switches.push_back("multistart");
-        PgmParams() = TPgmParams(switches);
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    body(*form);
-                }
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
+        RunningProgram::runProgram(std::move(switches), body);
         EXPECT_EQ(ClavoraMainWindow(), nullptr);
     }
 
@@ -173,23 +144,6 @@ protected:
         EXPECT_NE(users, nullptr);
         return *users;
     }
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-    static void key(TClavoraForm& form, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
-        QTest::keyClick(target, k, modifiers);
-    }
-    static void logIn(TClavoraForm& form, const std::string& name, const std::string& password)
-    {
-        loginPage(form).LoginNameCombo->setEditText(QString::fromStdString(name));
-        loginPage(form).LoginPWEd->setText(QString::fromStdString(password));
-        loginPage(form).LoginOkBtn->click();
-    }
     static std::string labelTexts(QWidget* parent)
     {
         std::string all;
@@ -197,15 +151,6 @@ protected:
             all += label->text().toStdString() + "\n";
         return all;
     }
-    std::vector<std::string> texts(TMsgDlgType kind) const
-    {
-        std::vector<std::string> out;
-        for (const TDialogRequest& r : dialogs.requests())
-            if (r.kind == kind)
-                out.push_back(r.text);
-        return out;
-    }
-
     // While apply runs: the receipt's print window is confirmed, and in the window after the PDF the document is
     // opened and kept, as a user does. Answers the class names of the windows met.
     static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QPushButton* apply)
@@ -265,9 +210,6 @@ protected:
                 out.push_back({h->holderType, h->holderId, h->quantity, h->guid});
         return out;
     }
-
-    std::vector<int> endCodes;
-    TScriptedDialogHost dialogs;
 };
 
 // The path of a first start as the run script gives it: an empty new client, a login without users, the first

@@ -1,7 +1,7 @@
 // The administration windows of the settings, inventory, export and one-building view as the started program
 // reaches them: menu items and the pages' own commands open the real windows; only the file dialogs, the desktop and
 // the message boxes are scripted, and the restart is recorded by the process launcher.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "admin/InventoryTakingUnit.h"
 #include "admin/SettingsUnit.h"
@@ -68,14 +68,12 @@ public:
     std::vector<ProcessRequest> requests;
 };
 
-class SettingsWiringTest : public ProgramEnv
+class SettingsWiringTest : public RunningProgram
 {
 protected:
     void SetUp() override
     {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [](int) {};
+        RunningProgram::SetUp();
         m_desktop = desktopServices();
     }
     void TearDown() override
@@ -85,52 +83,17 @@ protected:
         inventoryDialogs() = {};
         dataFilePicker() = nullptr;
         dbExportFileChooser() = nullptr;
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        if (gUserAuth)
-            gUserAuth->Reset();
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
 
     void runProgram(const std::function<void(TClavoraForm&)>& body)
     {
-        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    // Files the program opens for the user are recorded, not handed to the desktop.
-                    desktopServices().openAddress = [](const std::string&) { return true; };
-                    desktopServices().exploreFolder = [](const std::string&) { return true; };
-                    body(*form);
-                }
-                return 0;
-            };
+        RunningProgram::runProgram([&body](TClavoraForm& form) {
+            // Files the program opens for the user are recorded, not handed to the desktop.
+            desktopServices().openAddress = [](const std::string&) { return true; };
+            desktopServices().exploreFolder = [](const std::string&) { return true; };
+            body(form);
         });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
-    }
-    static void logIn(TClavoraForm& form)
-    {
-        TFrameLogin& login = *LoginFrameOf(form);
-        login.LoginNameCombo->setEditText({});
-        login.LoginPWEd->setText({});
-        login.LoginOkBtn->click();
-    }
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
     }
     // Runs act on the first modal window of the class that opens while the item runs; the window's class name.
     static std::string whileModal(TClavoraForm& form, const std::function<void()>& trigger,
@@ -162,16 +125,6 @@ protected:
         MainDB->flushCacheAndSaveDB();
         return id;
     }
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> out;
-        for (const TDialogRequest& r : dialogs.requests())
-            if (r.kind == TMsgDlgType::Error)
-                out.push_back(r.text);
-        return out;
-    }
-
-    TScriptedDialogHost dialogs;
     RecordingLauncher launcher;
 
 private:

@@ -1,6 +1,6 @@
 // The special functions, demo records, mass renaming and field operations as the program reaches them: the main
 // window built by the real start-up, offscreen, driven by its menu items; only message boxes are scripted.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "admin/ui/DBAdminForm.h"
 #include "admin/ui/DemoDataForm.h"
@@ -44,63 +44,9 @@
 namespace
 {
 
-class SpecialFunctionsWiringTest : public ProgramEnv
+class SpecialFunctionsWiringTest : public RunningProgram
 {
 protected:
-    void SetUp() override
-    {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [](int) {};
-    }
-    void TearDown() override
-    {
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        if (gUserAuth)
-            gUserAuth->Reset();
-        DataReadOnly = false;
-        resetSession();
-        ProgramEnv::TearDown();
-    }
-
-    // Starts the program and runs body where the message loop would run.
-    void runProgram(const std::function<void(TClavoraForm&)>& body)
-    {
-        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    body(*form);
-                }
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
-    }
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-    static void logIn(TClavoraForm& form)
-    {
-        TFrameLogin& login = *LoginFrameOf(form);
-        login.LoginNameCombo->setEditText(QString());
-        login.LoginPWEd->setText(QString());
-        login.LoginOkBtn->click();
-    }
     // The names the page's record list shows.
     static std::vector<std::string> listed(TClavoraForm& form, int page)
     {
@@ -127,16 +73,6 @@ protected:
         RefreshAllViews(false);
         return id;
     }
-    std::vector<std::string> texts(TMsgDlgType kind) const
-    {
-        std::vector<std::string> out;
-        for (const TDialogRequest& r : dialogs.requests())
-            if (r.kind == kind)
-                out.push_back(r.text);
-        return out;
-    }
-
-    TScriptedDialogHost dialogs;
 };
 
 TEST_F(SpecialFunctionsWiringTest, TheMenuReachesEveryWindowOfTheMaintenanceTools)

@@ -1,7 +1,7 @@
 // The table import as the program starts it: the real start-up, a login, "Personen importieren ..." from the File
 // menu, a profile loaded, "Prüfen" and "Import ausführen", and the persons listed on the persons page. Only the file
 // dialog and the message boxes are scripted.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 
 #include "app/Subsystems.h"
 #include "foundation/MsgDlgUnit.h"
@@ -40,61 +40,14 @@
 namespace
 {
 
-class TableImportWiringTest : public ProgramEnv
+class TableImportWiringTest : public RunningProgram
 {
 protected:
-    void SetUp() override
-    {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [](int) {};
-    }
-
     void TearDown() override
     {
         resetImportFileDialogs();
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        ClientChosenCallback = nullptr;
-        if (gUserAuth)
-            gUserAuth->Reset();
-        DataReadOnly = false;
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
-
-    void runProgram(const std::function<void(TClavoraForm&)>& body)
-    {
-        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (form) {
-                    form->activateWindow();
-                    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                    body(*form);
-                }
-                return 0;
-            };
-        });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
-    }
-
-    static void menu(TClavoraForm& form, const char* item)
-    {
-        QAction* action = form.menus()->item(item);
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-
-    TScriptedDialogHost dialogs;
 };
 
 TEST_F(TableImportWiringTest, PersonsImportedFromTheFileMenuAreListedOnThePersonsPage)

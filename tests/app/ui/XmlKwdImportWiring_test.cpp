@@ -1,6 +1,6 @@
 // The locking-plan imports from XML and KWD files and the journal viewer in the program as it starts: the File
 // menu's import items run the real import service; only the file dialogs and the message boxes are answered here.
-#include "tests/app/ui/ProgramEnv.h"
+#include "tests/app/ui/RunningProgram.h"
 #include "support/TestPaths.h"
 
 #include "foundation/DateClock.h"
@@ -44,57 +44,28 @@ namespace
 
 namespace fs = std::filesystem;
 
-class XmlKwdImportWiringTest : public ProgramEnv
+class XmlKwdImportWiringTest : public RunningProgram
 {
 protected:
     void SetUp() override
     {
-        ProgramEnv::SetUp();
-        DataReadOnly = false;
-        loginChainServices().endApplication = [](int) {};
+        RunningProgram::SetUp();
         setDateClock(&clock);
     }
     void TearDown() override
     {
         setDateClock(nullptr);
-        for (int page = 0; page < kPageCount; ++page)
-            registerPageFrameMaker(page, nullptr);
-        resetLoginChainServices();
-        ClientChosenCallback = nullptr;
-        if (gUserAuth)
-            gUserAuth->Reset();
-        DataReadOnly = false;
-        resetSession();
-        ProgramEnv::TearDown();
+        RunningProgram::TearDown();
     }
 
     // Starts the program on a new client, logs in without users and runs body where the message loop would run.
     void runLoggedIn(const std::function<void(TClavoraForm&)>& body)
     {
-        PgmParams() = TPgmParams({"datapath=" + base, "multistart"});
-        const int code = RunClavora(PgmParams(), [this, &body](TMainProgramHooks& hooks) {
-            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
-                make();
-                setDialogHost(&dialogs);
-            };
-            hooks.runMessageLoop = [&body] {
-                TClavoraForm* form = ClavoraMainWindow();
-                EXPECT_NE(form, nullptr);
-                if (!form)
-                    return 0;
-                form->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-                auto* login = LoginFrameOf(*form);
-                login->LoginNameCombo->setEditText(QString());
-                login->LoginPWEd->setText(QString());
-                login->LoginOkBtn->click();
-                EXPECT_TRUE(shellSession().LoggedIn);
-                body(*form);
-                return 0;
-            };
+        runProgram([&body](TClavoraForm& form) {
+            logIn(form);
+            EXPECT_TRUE(shellSession().LoggedIn);
+            body(form);
         });
-        setDialogHost(nullptr);
-        EXPECT_EQ(code, 0);
     }
 
     struct Seen {
@@ -149,16 +120,6 @@ protected:
         return 0;
     }
 
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> out;
-        for (const TDialogRequest& r : dialogs.requests())
-            if (r.kind == TMsgDlgType::Error)
-                out.push_back(r.text);
-        return out;
-    }
-
-    TScriptedDialogHost dialogs;
     // 1 June 2026, 10:00:00 local (bias 0).
     TFixedDateClock clock{std::chrono::sys_days{std::chrono::year{2026} / 6 / 1} + std::chrono::hours{10}};
 };
