@@ -9,6 +9,7 @@
 #include "admin/ui/SpecialDeleteForm.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
+#include "shell/ui/PictureWidgets.h"
 #include "store/CoreWords.h"
 
 #include <QCheckBox>
@@ -178,6 +179,30 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
     EXPECT_EQ(form->CntEd->text(), QStringLiteral("2"));
     form->EscBtn->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowsTest, TheDemoWindowShowsItsLogoWhileOpen)
+{
+    ShowDemoDataForm();
+    TDemoDataForm* form = demoDataForm();
+    ASSERT_NE(form->Image1, nullptr);
+    EXPECT_EQ(form->Image1->parentWidget(), form);
+    EXPECT_EQ(form->Image1->geometry(), form->rect()) << "stretched over the window";
+    const QImage& logo = form->Image1->picture();
+    ASSERT_EQ(logo.height(), 100);
+    EXPECT_EQ(QColor(logo.pixel(0, 0)), QColor(0xFC, 0xF9, 0xE8)) << "the top colour";
+    EXPECT_LT(QColor(logo.pixel(0, 99)).red(), 0xE8) << "darker towards the bottom colour";
+    EXPECT_EQ(form->children().indexOf(form->Image1), form->children().indexOf(form->findChild<QWidget*>()))
+        << "behind every control";
+    const TStretchImage* first = form->Image1;
+    ShowDemoDataForm(); // shown already: the same logo
+    EXPECT_EQ(form->Image1, first);
+
+    form->EscBtn->click();
+    EXPECT_EQ(form->Image1, nullptr) << "freed when the window closes";
+    ShowDemoDataForm();
+    EXPECT_NE(form->Image1, nullptr) << "made again for the next showing";
+    form->EscBtn->click();
 }
 
 TEST_F(WindowsTest, MassRenamingOffersTheNamePartOnlyOnListPages)
