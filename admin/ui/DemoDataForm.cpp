@@ -6,6 +6,7 @@
 #include "admin/ToolKinds.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -244,7 +245,9 @@ void TDemoDataForm::RunDemoGeneration()
     m_cancelled = false;
     int made = 0;
     {
-        std::unique_ptr<IWaitPanel> panel = openWaitPanel(CoreText(kMakingText), CoreText(kCancelText));
+        // On this window, which stays on top while the pages fill behind it.
+        std::unique_ptr<IWaitPanel> panel =
+            ownWaitPanel(showWaitPanel(this, CoreText(kMakingText), CoreText(kCancelText)));
         IWaitPanel* shown = panel.get();
         made = GenerateDemoRecords(request, [this, shown] { return m_cancelled || shown->cancelled(); });
         if (tabs)
