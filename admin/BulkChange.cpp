@@ -16,6 +16,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -63,7 +64,32 @@ std::string otherLockHolder(const TMiniDB& db)
     return db.itemsLock() ? db.itemsLock()->findOtherHolder() : std::string();
 }
 
+TToolWaitPanel& waitWindow()
+{
+    static TToolWaitPanel open;
+    return open;
+}
+
+// "Bitte warten" over the tool's window when it has one, else the program's own.
+std::unique_ptr<IWaitPanel> toolWaitPanel()
+{
+    if (const TToolWaitPanel& open = waitWindow())
+        if (auto panel = open())
+            return panel;
+    return openWaitPanel(ShellCoreText(kPleaseWaitText));
+}
+
 } // namespace
+
+TBulkWaitWindow::TBulkWaitWindow(TToolWaitPanel open) : m_previous(std::move(waitWindow()))
+{
+    waitWindow() = std::move(open);
+}
+
+TBulkWaitWindow::~TBulkWaitWindow()
+{
+    waitWindow() = std::move(m_previous);
+}
 
 TMiniDB* BulkDatabase()
 {
@@ -100,7 +126,7 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         const TQuietChangeLog quiet(*db, how.quietChangeLog);
         std::unique_ptr<IWaitPanel> panel;
         if (how.waitPanel)
-            panel = openWaitPanel(ShellCoreText(kPleaseWaitText));
+            panel = toolWaitPanel();
         if (how.variant == TBulkVariant::A) {
             TUpdateBracket update(*db);
             std::optional<THistoryBracket> history;

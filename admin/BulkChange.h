@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,22 @@ struct TBulkChange {
     bool refreshViews = true;
     bool deferSaving = true;     // variant B: false leaves immediate saving on (records may be saved one by one)
     bool quietChangeLog = false; // no change-log lines for the run, its final save included
+};
+
+// The wait panel over the window a tool is started from: while one is set, the protocol shows that panel rather
+// than the program's own over whichever window happens to be active. Scoped; the previous one comes back when it
+// ends.
+using TToolWaitPanel = std::function<std::unique_ptr<IWaitPanel>()>;
+class TBulkWaitWindow
+{
+public:
+    explicit TBulkWaitWindow(TToolWaitPanel open);
+    ~TBulkWaitWindow();
+    TBulkWaitWindow(const TBulkWaitWindow&) = delete;
+    TBulkWaitWindow& operator=(const TBulkWaitWindow&) = delete;
+
+private:
+    TToolWaitPanel m_previous;
 };
 
 // The database the tools work on: the open client's (MainDB); null when none is open.

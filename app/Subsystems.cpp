@@ -75,6 +75,7 @@ void wireFloorplanToDoorsPage()
         return HasFloorplanPicture(building, floor);
     };
     hooks.closeFloorPlan = [] { CloseFloorplanView(); };
+    hooks.floorplanOfDoor = [](std::int32_t door) { return FloorplanOfDoor(door); };
     hooks.floorPlanKey = [](int key, bool keyDown) { return FloorplanPageKey(key, keyDown); };
 }
 

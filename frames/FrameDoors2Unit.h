@@ -40,6 +40,8 @@ struct TCylinderInputs {
 struct TDoorsPageHooks {
     std::function<bool(std::int32_t building, const std::string& floor)> hasFloorplanPicture;
     std::function<void()> closeFloorPlan; // before a new door is started
+    // The floor plan holding the door's symbol; 0 when the door has none.
+    std::function<std::int32_t(std::int32_t door)> floorplanOfDoor;
     // A key of the page while the view is shown: the view takes it first; true when used.
     std::function<bool(int key, bool keyDown)> floorPlanKey;
 };

@@ -6,10 +6,12 @@
 #include "admin/ToolKinds.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/PictureWidgets.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
@@ -35,6 +37,9 @@ constexpr int kManyRecords = 5000;
 constexpr int kMakingText = 147;
 constexpr int kCancelText = 148;
 constexpr int kPersonsWord = 133;
+constexpr int kLogoHeight = 100;
+constexpr std::uint32_t kLogoTop = 0xE8F9FC;
+constexpr std::uint32_t kLogoBottom = 0xBADAE2;
 
 QPointer<TDemoDataForm> g_form;
 
@@ -240,7 +245,9 @@ void TDemoDataForm::RunDemoGeneration()
     m_cancelled = false;
     int made = 0;
     {
-        std::unique_ptr<IWaitPanel> panel = openWaitPanel(CoreText(kMakingText), CoreText(kCancelText));
+        // On this window, which stays on top while the pages fill behind it.
+        std::unique_ptr<IWaitPanel> panel =
+            ownWaitPanel(showWaitPanel(this, CoreText(kMakingText), CoreText(kCancelText)));
         IWaitPanel* shown = panel.get();
         made = GenerateDemoRecords(request, [this, shown] { return m_cancelled || shown->cancelled(); });
         if (tabs)
@@ -254,12 +261,20 @@ void TDemoDataForm::RunDemoGeneration()
     enableInputs(true);
 }
 
+void TDemoDataForm::EnsureLogo()
+{
+    if (!Image1)
+        Image1 = CreateLogoImage(this, kLogoHeight, kLogoTop, kLogoBottom);
+}
+
 void TDemoDataForm::closing()
 {
     if (DemoRecordsMade > kManyRecords) {
         hide();
         ShowToolResult(ToolLngText(27));
     }
+    delete Image1;
+    Image1 = nullptr;
 }
 
 void TDemoDataForm::closeEvent(QCloseEvent* event)
@@ -297,6 +312,7 @@ void ShowDemoDataForm()
         form->activateWindow();
         return;
     }
+    form->EnsureLogo();
     form->FillDemoKeySystems();
     form->FillDemoBuildings();
     form->FillDemoKinds();

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TStretchImage;
 
 class TDemoDataForm : public QDialog
 {
@@ -24,6 +25,8 @@ public:
     void ClassBoxClick();
     // Reads the inputs, makes the records, shows the count.
     void RunDemoGeneration();
+    // The gradient logo behind the controls, made when the window is shown and freed when it closes.
+    void EnsureLogo();
     std::uint8_t selectedKind() const;
 
     QLineEdit* CntEd = nullptr;
@@ -38,6 +41,7 @@ public:
     QCheckBox* RandomLinksCheck = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* EscBtn = nullptr;
+    TStretchImage* Image1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,6 +13,7 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KeyTypes.h"
@@ -152,9 +153,11 @@ bool doorsRightDenied()
     return RightDenied(gUserAuth, UserCanEditDoors);
 }
 
+// Over the given window, not over whichever window happens to be active.
 std::unique_ptr<IWaitPanel> waitOver(QWidget* parent)
 {
-    (void)parent;
+    if (auto panel = ShowPleaseWaitOn(parent))
+        return panel;
     return openWaitPanel({});
 }
 

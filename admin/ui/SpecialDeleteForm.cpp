@@ -14,6 +14,7 @@
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
+#include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"
 
@@ -196,7 +197,11 @@ QPushButton* TSpecialDeleteForm::button(QWidget* page, const char* name, const c
     auto* btn = new QPushButton(QString::fromUtf8(caption), page);
     btn->setObjectName(name);
     page->layout()->addWidget(btn);
-    connect(btn, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    connect(btn, &QPushButton::clicked, this, [this, handler] {
+        // The tool's wait panel covers this window, so that no second tool starts meanwhile.
+        const TBulkWaitWindow over([this] { return ShowPleaseWaitOn(this); });
+        (this->*handler)();
+    });
     return btn;
 }
 

@@ -228,7 +228,9 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     ShowInFloorplan1 = action(ListPopup, "ShowInFloorplan1", "zeige Tür im Grundriss ...");
     Count1 = action(ListPopup, "Count1", "Zählung");
     connect(ListPopup, &QMenu::aboutToShow, this, [this] {
-        ShowInFloorplan1->setEnabled(Doors.CurrentId != 0);
+        // Only a door with a symbol on a plan can be shown there.
+        const auto& planOf = doorsPageHooks().floorplanOfDoor;
+        ShowInFloorplan1->setEnabled(Doors.CurrentId != 0 && planOf && planOf(Doors.CurrentId) != 0);
         createAsKey1->setEnabled(Doors.CurrentId != 0 && ListingFrame->SelectedId() != 0);
         Count1->setText(tr8(CoreTextParam(102, std::to_string(ListingFrame->ListBox->count()))));
     });

@@ -68,6 +68,8 @@ public:
     bool ReturnAllKeysOfHolder(std::int32_t holder, const std::string& remark) override
     {
         returns.push_back({0, holder, remark, m_db.isActive(holder)});
+        if (onReturnOfHolder)
+            onReturnOfHolder(holder);
         return true;
     }
     std::int32_t MakeDemoKey(const std::string& name, std::int32_t keySystem, std::int32_t, std::int32_t number,
@@ -94,6 +96,8 @@ public:
 
     std::vector<Return> returns;
     std::function<void(std::int32_t key)> onReturnOfKey;
+    std::function<void(std::int32_t holder)> onReturnOfHolder;
+    std::function<void()> onMake;
     std::vector<std::string> made;
     std::vector<std::int32_t> rooms;
     std::vector<std::int32_t> listed;
@@ -111,6 +115,8 @@ private:
             m_db.setField(id, "k603", std::to_string(number));
         HistoryLogNew(kind, id, name, {});
         made.push_back(name);
+        if (onMake)
+            onMake();
         return id;
     }
     TMiniDB& m_db;

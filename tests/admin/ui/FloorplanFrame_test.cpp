@@ -124,6 +124,37 @@ TEST_F(FloorplanFrameTest, NoBuildingNoPictureAndBrokenPicture)
     EXPECT_TRUE(std::filesystem::exists(pictureFile())) << "the file stays";
 }
 
+// Counts the children laid over a window while it is watched: the wait panels.
+class TOverlayWatch : public QObject
+{
+public:
+    explicit TOverlayWatch(QWidget* window) { window->installEventFilter(this); }
+    int added = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++added;
+        return false;
+    }
+};
+
+TEST_F(FloorplanFrameTest, TheLoadingPanelLiesOverTheGivenWindow)
+{
+    writePlan();
+    QWidget window;
+    const TOverlayWatch watch(&window);
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, &window));
+    ASSERT_TRUE(frame->PlanShown());
+    EXPECT_GE(watch.added, 1) << "the panel shows over the window given";
+    EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty()) << "and goes when the picture is loaded";
+
+    const int before = watch.added;
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, &window));
+    EXPECT_EQ(watch.added, before) << "a floor already shown loads nothing";
+}
+
 TEST_F(FloorplanFrameTest, ZoomStepsAndTurns)
 {
     writePlan();

@@ -7,8 +7,10 @@
 #include "admin/ui/KsToolForm.h"
 #include "admin/ui/RenameForm.h"
 #include "admin/ui/SpecialDeleteForm.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
+#include "shell/ui/PictureWidgets.h"
 #include "store/CoreWords.h"
 
 #include <QCheckBox>
@@ -83,6 +85,44 @@ TEST_F(WindowsTest, TheSpecialFunctionsOpenAtAutomationAndRunATool)
         form->CloseBtn->click();
     });
     ShowSpecialFunctions();
+}
+
+TEST_F(WindowsTest, AToolsWaitPanelCoversTheSpecialFunctionsWindow)
+{
+    const std::int32_t person = named(kPerson, "Weg");
+    db.flushCacheAndSaveDB();
+    bool coveredDuringWork = false;
+    bool goneAfterwards = false;
+    bulk.onReturnOfHolder = [&coveredDuringWork](std::int32_t) {
+        const TWaitPanel* panel = specialDeleteForm()->findChild<TWaitPanel*>();
+        coveredDuringWork = panel && panel->isVisible();
+    };
+    whenModal([&goneAfterwards] {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        form->PageControl->setCurrentWidget(form->DelSheet);
+        form->DeleteAllPersonsBtn->click();
+        goneAfterwards = form->findChild<TWaitPanel*>() == nullptr;
+        form->CloseBtn->click();
+    });
+    dialogs.answer(mrOk, "");    // no department filter
+    dialogs.answer(mrOk, "weg"); // the remark
+    dialogs.answer(mrYes);
+    ShowSpecialFunctions();
+    EXPECT_FALSE(db.isActive(person));
+    EXPECT_TRUE(coveredDuringWork);
+    EXPECT_TRUE(goneAfterwards);
+
+    // Outside the window the tools keep the program's own panel.
+    bool coveredOutside = true;
+    bulk.onReturnOfHolder = [&coveredOutside](std::int32_t) {
+        coveredOutside = specialDeleteForm()->findChild<TWaitPanel*>() != nullptr;
+    };
+    const std::int32_t other = named(kPerson, "Auch weg");
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrYes);
+    EXPECT_EQ(DeleteAllOfKind("Personen", kPerson, pgPersons, 0, "", "", 0), 1);
+    EXPECT_FALSE(db.isActive(other));
+    EXPECT_FALSE(coveredOutside);
 }
 
 TEST_F(WindowsTest, TheSpecialFunctionsNeedRightThree)
@@ -169,7 +209,16 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
 
     form->CntEd->setText("2");
     form->NameEd->setText(" Test ");
+    std::vector<std::string> panelTexts;
+    bulk.onMake = [form, &panelTexts] {
+        const TWaitPanel* panel = form->findChild<TWaitPanel*>();
+        panelTexts.push_back(panel && panel->cancelButton() ? panel->messageLabel()->text().toStdString() : "none");
+    };
     form->OkBtn->click();
+    bulk.onMake = nullptr;
+    EXPECT_EQ(panelTexts, (std::vector<std::string>(2, "Datensätze werden erzeugt")))
+        << "the panel with its cancel button lies on the demo window";
+    EXPECT_EQ(form->findChild<TWaitPanel*>(), nullptr);
     EXPECT_EQ(bulk.made, (std::vector<std::string>{"Test 1", "Test 2"}));
     EXPECT_EQ(infos().back(), "Es wurden 2 Datensätze erzeugt.");
     EXPECT_EQ(shownPages.back(), pgDoors);
@@ -178,6 +227,30 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
     EXPECT_EQ(form->CntEd->text(), QStringLiteral("2"));
     form->EscBtn->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowsTest, TheDemoWindowShowsItsLogoWhileOpen)
+{
+    ShowDemoDataForm();
+    TDemoDataForm* form = demoDataForm();
+    ASSERT_NE(form->Image1, nullptr);
+    EXPECT_EQ(form->Image1->parentWidget(), form);
+    EXPECT_EQ(form->Image1->geometry(), form->rect()) << "stretched over the window";
+    const QImage& logo = form->Image1->picture();
+    ASSERT_EQ(logo.height(), 100);
+    EXPECT_EQ(QColor(logo.pixel(0, 0)), QColor(0xFC, 0xF9, 0xE8)) << "the top colour";
+    EXPECT_LT(QColor(logo.pixel(0, 99)).red(), 0xE8) << "darker towards the bottom colour";
+    EXPECT_EQ(form->children().indexOf(form->Image1), form->children().indexOf(form->findChild<QWidget*>()))
+        << "behind every control";
+    const TStretchImage* first = form->Image1;
+    ShowDemoDataForm(); // shown already: the same logo
+    EXPECT_EQ(form->Image1, first);
+
+    form->EscBtn->click();
+    EXPECT_EQ(form->Image1, nullptr) << "freed when the window closes";
+    ShowDemoDataForm();
+    EXPECT_NE(form->Image1, nullptr) << "made again for the next showing";
+    form->EscBtn->click();
 }
 
 TEST_F(WindowsTest, MassRenamingOffersTheNamePartOnlyOnListPages)

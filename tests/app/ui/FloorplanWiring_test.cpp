@@ -25,10 +25,12 @@
 #include "store/MiniDBUnit.h"
 #include "shell/Services.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -103,6 +105,8 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->showItem(door));
         EXPECT_EQ(page->FloorPlanBtn->text().toStdString(), "Grundriss");
+        emit page->ListPopup->aboutToShow();
+        EXPECT_FALSE(page->ShowInFloorplan1->isEnabled()) << "no symbol yet";
 
         // F8 shows the plan panel in the list's place.
         key(form, Qt::Key_F8);
@@ -132,6 +136,8 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         EXPECT_NE(FloorplanOfDoor(door), 0);
         ASSERT_TRUE(page->showItem(door));
         EXPECT_EQ(page->FloorPlanBtn->text().toStdString(), "Grundriss \u2022\u2022");
+        emit page->ListPopup->aboutToShow();
+        EXPECT_TRUE(page->ShowInFloorplan1->isEnabled()) << "the door's symbol lies on the plan";
 
         // F11 moves the view into the full-screen window, Esc brings it back.
         bool inWindow = false;

@@ -13,10 +13,12 @@
 #include "store/KeySystems.h"
 #include "store/StoreSession.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +119,40 @@ TEST_F(DoorsPageTest, FloorPlanKeysAndPrintAnswerNotAvailableYet)
     view->PrintBtn->click();
     const std::vector<std::string> notices = boxes(TMsgDlgType::Information);
     EXPECT_EQ(notices, std::vector<std::string>(2, notAvailableText()));
+}
+
+// "zeige Tür im Grundriss ..." is offered only for a door whose symbol lies on a floor plan; the view is asked about
+// the door shown, and without the view nothing is offered.
+TEST_F(DoorsPageTest, ShowingTheDoorInTheFloorPlanNeedsItsSymbol)
+{
+    TDoorsPageHooks& hooks = doorsPageHooks();
+    const TDoorsPageHooks saved = hooks;
+    std::vector<std::int32_t> asked;
+    const auto offered = [this](std::int32_t door) {
+        if (door != 0)
+            page().ShowItem(door);
+        else
+            view->NewBtn->click();
+        emit view->ListPopup->aboutToShow();
+        const bool enabled = view->ShowInFloorplan1->isEnabled();
+        if (door == 0)
+            view->CancelBtn->click();
+        return enabled;
+    };
+    EXPECT_FALSE(offered(50)) << "no floor-plan view";
+
+    hooks.floorplanOfDoor = [&asked](std::int32_t door) {
+        asked.push_back(door);
+        return door == 50 ? 70 : 0;
+    };
+    const struct {
+        std::int32_t door;
+        bool offered;
+    } cases[] = {{50, true}, {51, false}, {0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(offered(c.door), c.offered) << "door " << c.door;
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{50, 51})) << "a door being made is never asked about";
+    hooks = saved;
 }
 
 // The keys grid's cells: the list text split at a tab with the second part (at most 126 characters) flush right
