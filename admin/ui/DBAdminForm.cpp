@@ -1,5 +1,7 @@
 #include "admin/ui/DBAdminForm.h"
 
+#include "admin/ui/OkCancelRow.h"
+
 #include "admin/FieldOperations.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ui/ComboHelpers.h"
@@ -107,16 +109,7 @@ TDBAdminForm::TDBAdminForm(QWidget* parent) : QDialog(parent)
     ifGrid->addWidget(IfValueEd, 0, 2, 2, 1);
     layout->addLayout(ifGrid);
 
-    auto* buttons = new QHBoxLayout;
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    EscBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    EscBtn->setObjectName("EscBtn");
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(EscBtn);
-    layout->addLayout(buttons);
+    addOkCancelRow(this, layout, OkBtn, EscBtn);
 
     for (QRadioButton* r : {CopyRadio, MoveRadio, DelRadio, SetRadio})
         connect(r, &QRadioButton::clicked, this, [this] { RadioClick(); });

@@ -1,5 +1,7 @@
 #include "admin/ui/OnlyThisHouseUnit.h"
 
+#include "admin/ui/OkCancelRow.h"
+
 #include "admin/ui/AdminViewSlots.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ShellPages.h"
@@ -64,16 +66,7 @@ TOnlyThisHouseForm::TOnlyThisHouseForm(QWidget* parent) : QDialog(parent)
         layout->addWidget(box);
     layout->addSpacing(8);
     layout->addWidget(DontAskAgainCheck);
-    auto* buttons = new QHBoxLayout;
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    EscBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    EscBtn->setObjectName("EscBtn");
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(EscBtn);
-    layout->addLayout(buttons);
+    addOkCancelRow(this, layout, OkBtn, EscBtn);
     connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(EscBtn, &QPushButton::clicked, this, [this] { done(2); });
     (void)lngRegisterForm(this);

@@ -1,5 +1,7 @@
 #include "admin/ui/SpecialDeleteForm.h"
 
+#include "admin/ui/OkCancelRow.h"
+
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "admin/LinkRepairs.h"
@@ -78,16 +80,7 @@ TKsSelForm::TKsSelForm(QWidget* parent) : QDialog(parent)
     Combo->setObjectName("Combo");
     Combo->setMinimumWidth(260);
     layout->addWidget(Combo);
-    auto* buttons = new QHBoxLayout;
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    EscBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    EscBtn->setObjectName("EscBtn");
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(EscBtn);
-    layout->addLayout(buttons);
+    addOkCancelRow(this, layout, OkBtn, EscBtn);
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(EscBtn, &QPushButton::clicked, this, [this] { done(2); });
     (void)lngRegisterForm(this);
