@@ -1,12 +1,11 @@
 #include "frames/OtherDBUnit.h"
 
-#include "foundation/Base32.h"
-#include "foundation/DateClock.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ProcessStart.h"
+#include "foundation/RandomStrings.h"
 #include "foundation/StringCuts.h"
 #include "shell/LoginLogic.h"
 #include "shell/UnitCV100Win.h"
@@ -39,21 +38,20 @@ TMiniDB* database()
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
 }
 
-// A fresh one-time file with the login of the logged-in user; empty when there is none or it cannot be written.
+// A fresh one-time file with a login token for the logged-in user, in this instance's own temporary folder (only
+// this user may enter it) under a random name; empty when there is no user with a password or it cannot be written.
 std::string writeLoginFile()
 {
     TMiniDB* db = database();
     const std::int32_t user = storeSession().LoggedInUserId;
     if (!db || user <= 0)
         return {};
-    std::string items = MakeAutoLoginItems(*db, user);
-    if (items.empty())
-        items = std::to_string(user) + ";;";
+    const std::string items = MakeLoginTokenItems(*db, user);
     const std::string folder = getInstanceTempFolder(true);
-    if (folder.empty())
+    const std::string name = randomAlnumString(24);
+    if (items.empty() || folder.empty() || name.empty())
         return {};
-    const std::string file =
-        folder + "otherdb-" + std::to_string(::getpid()) + "-" + doubleToBase32(nowUtc()) + ".login";
+    const std::string file = folder + "otherdb-" + name + ".login";
     return writeLoginTokenFile(file, items) ? file : std::string();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A key holder's link to the data of another client ("otherDB": a database file or a data folder) and opening
-// that data in a second instance of the program, logged in as the same user. The login travels through a one-time
-// file only the user can read (deleted when the other instance reads it), never on the command line.
+// that data in a second instance of the program, logged in as the same user. The login travels as a one-time token
+// in a file only the user can read (deleted when the other instance reads it or the start fails), never on the
+// command line; the other instance accepts it only for the same user with the same password there.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ TOtherDbTarget OtherDbTargetOf(const std::string& path);
 // "window=small", then "datafile=" or "datapath=" with the path, and "autoLoginFile=" with the login file when one
 // is given; each a single argument, whatever blanks the path holds.
 std::vector<std::string> OtherDbArguments(const std::string& path, TOtherDbTarget target, const std::string& loginFile);
-// Starts the second instance on the path (with "multistart"); the logged-in user's login goes into a one-time file
-// of the instance's temporary folder. Shows the path error and starts nothing for a path that is neither a file
+// Starts the second instance on the path (with "multistart"); the logged-in user's login token goes into a one-time
+// file of the instance's temporary folder. Shows the path error and starts nothing for a path that is neither a file
 // nor a folder. True when started.
 bool StartOtherDatabase(const std::string& path);
 // The error for a path that names neither a file nor a folder.

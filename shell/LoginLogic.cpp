@@ -8,6 +8,7 @@
 #include "foundation/RandomStrings.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreLogs.h"
 #include "store/MiniDBGuards.h"
@@ -17,10 +18,12 @@
 #include "shell/UsersLogic.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <iostream>
@@ -108,6 +111,49 @@ std::string withoutPasswordItems(std::string_view line)
         out += commaTextQuote(item);
     }
     return out;
+}
+
+constexpr std::string_view kTokenTag = "token;";
+constexpr std::size_t kTokenBytes = 32;
+
+std::string toHex(const unsigned char* bytes, std::size_t n)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+bool fromHex(std::string_view hex, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (hex.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigitValue(hex[i]);
+        const int low = hexDigitValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return true;
+}
+
+// The user's identity as a database holds it (id, name, password digest), keyed by the token: equal only for the
+// same user with the same password, and of no use for guessing the digest.
+std::string identityProof(TMiniDB& db, std::int32_t userId, const std::vector<unsigned char>& token)
+{
+    const std::string digest = db.getField(userId, "pw2");
+    if (digest.empty() || token.size() != kTokenBytes || sodium_init() < 0)
+        return {};
+    const std::string identity = std::to_string(userId) + '\n' + upperTrimmed(db.getName(userId)) + '\n' + digest;
+    std::array<unsigned char, crypto_generichash_BYTES> out{};
+    crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(identity.data()), identity.size(),
+                       token.data(), token.size());
+    return toHex(out.data(), out.size());
 }
 
 } // namespace
@@ -203,6 +249,55 @@ TAutoLogin ParseAutoLoginItems(std::string_view items)
     return login;
 }
 
+std::string MakeLoginTokenItems(TMiniDB& db, std::int32_t userId)
+{
+    if (userId <= 0 || db.getClass(userId) != kUserKind)
+        return {};
+    std::vector<unsigned char> token(kTokenBytes);
+    if (!cryptRandomBytes(token.data(), static_cast<std::int64_t>(token.size())))
+        return {};
+    const std::string proof = identityProof(db, userId, token);
+    if (proof.empty())
+        return {};
+    return std::string(kTokenTag) + std::to_string(userId) + ";" + toHex(token.data(), token.size()) + ";" + proof;
+}
+
+TAutoLogin ParseLoginTokenItems(std::string_view items)
+{
+    TAutoLogin login;
+    if (items.substr(0, kTokenTag.size()) != kTokenTag)
+        return login;
+    login.given = true;
+    std::vector<std::string_view> parts;
+    for (std::string_view rest = items.substr(kTokenTag.size());;) {
+        const std::size_t semi = rest.find(';');
+        parts.push_back(rest.substr(0, semi));
+        if (semi == std::string_view::npos)
+            break;
+        rest.remove_prefix(semi + 1);
+    }
+    std::vector<unsigned char> token, proof;
+    if (parts.size() != 3 || !parseUserId(parts[0], login.userId) || login.userId == 0 || !fromHex(parts[1], token) ||
+        token.size() != kTokenBytes || !fromHex(parts[2], proof) || proof.size() != crypto_generichash_BYTES)
+        return login;
+    login.usable = true; // until the database says otherwise
+    login.token = std::string(parts[1]);
+    login.proof = std::string(parts[2]);
+    return login;
+}
+
+bool LoginTokenMatches(TMiniDB& db, const TAutoLogin& login)
+{
+    std::vector<unsigned char> token, proof;
+    if (login.token.empty() || login.userId <= 0 || db.getClass(login.userId) != kUserKind ||
+        !db.isActive(login.userId) || !fromHex(login.token, token) || !fromHex(login.proof, proof))
+        return false;
+    const std::string expected = identityProof(db, login.userId, token);
+    std::vector<unsigned char> expectedBytes;
+    return fromHex(expected, expectedBytes) && expectedBytes.size() == proof.size() &&
+           sodium_memcmp(expectedBytes.data(), proof.data(), proof.size()) == 0;
+}
+
 bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, std::string& refusal)
 {
     items.clear();
@@ -291,6 +386,13 @@ TAutoLogin ReadAutoLoginSwitch(TDateTime now)
             LogError("autoLoginFile refused: " + refusal, "");
             return login;
         }
+        if (TAutoLogin token = ParseLoginTokenItems(items); token.given) {
+            if (!token.usable) {
+                token.refusal = "login token unreadable";
+                LogError("autoLoginFile refused: login token unreadable", "");
+            }
+            return token;
+        }
         TAutoLogin login = ParseAutoLoginItems(items);
         if (params.getParamValue("timetravel").empty())
             return refuseRecordLine(std::move(login), "autoLoginFile without timetravel");
@@ -320,13 +422,20 @@ void ResolveAutoLogin(TMiniDB& db, TAutoLogin& login)
 {
     if (!login.usable)
         return;
+    if (!login.token.empty()) {
+        // Another database: its user of that id must be the same person, or the login page asks as usual.
+        login.usable = LoginTokenMatches(db, login);
+        if (!login.usable)
+            LogError("autoLoginFile refused: the user is not the same in this database", "");
+        return;
+    }
     const std::uint8_t kind = db.getClass(login.userId);
     login.usable = login.userId > 0 && (kind == kUserKind || kind == 0);
 }
 
 bool ApplyAutoLoginRecord(TMiniDB& db, const TAutoLogin& login)
 {
-    if (!login.usable || login.recordLine.empty())
+    if (!login.usable || login.recordLine.empty() || !login.token.empty())
         return false;
     if (db.loadState() == TMiniDB::kLoadOk)
         db.setLoadState(1); // nothing of this run may be saved
@@ -388,6 +497,11 @@ TLoginCheck CheckLogin(TMiniDB& db, std::string_view typedName, std::string_view
     if (password.empty() && autoLogin && autoLogin->usable && autoLogin->userId == match &&
         !autoLogin->password.empty())
         password = autoLogin->password;
+    if (password.empty() && autoLogin && autoLogin->usable && autoLogin->userId == match &&
+        LoginTokenMatches(db, *autoLogin)) {
+        check.outcome = TLoginOutcome::Accepted;
+        return check;
+    }
     if (!UserHasPassword(db, match)) {
         check.outcome = TLoginOutcome::NeedsPassword;
         return check;

@@ -52,6 +52,11 @@ struct TAutoLogin {
     std::string recordLine;     // the user's record line for a database in a special state
     bool recordLineBad = false; // present but unreadable: the program must end
     std::string refusal;        // why the source was refused (logged), empty when none
+    // A one-time token of an instance of this program on another database: it logs in the user with this id only
+    // when this database's user has the same name and password digest (proof is their fingerprint keyed by the
+    // token). Both in hex; empty for the other forms.
+    std::string token;
+    std::string proof;
 };
 
 // How long a login file stays valid after it was written.
@@ -59,15 +64,24 @@ constexpr double kLoginFileMaxAgeDays = 5.0 / (24 * 60);
 
 // Parses the three items (no database needed; usable is decided by ResolveAutoLogin).
 TAutoLogin ParseAutoLoginItems(std::string_view items);
+// The content of a login file for another instance of this program on another database: "token;<user id>;<token>;
+// <proof>", with a fresh random token. Neither the record line nor the password digest goes into it. Empty when the
+// user has no password digest ("pw2") or no random bytes can be had.
+std::string MakeLoginTokenItems(TMiniDB& db, std::int32_t userId);
+// Reads that content; given is false when the text is not of that form.
+TAutoLogin ParseLoginTokenItems(std::string_view items);
+// The user with the token's id is an active user of this database whose name and password digest give the proof.
+bool LoginTokenMatches(TMiniDB& db, const TAutoLogin& login);
 // The switch of the run: "autoLoginFile" (checked: a regular file of this user that nobody else can read, not
 // older than kLoginFileMaxAgeDays; deleted on reading) or "autoLogin" ("-": one line of standard input; a value
 // carrying a password or record line is refused). A record line is accepted only from the file and only with
-// "timetravel"; elsewhere the whole login is refused and logged. now is the clock of the caller.
+// "timetravel"; elsewhere the whole login is refused and logged. A login token is accepted only from the file.
+// now is the clock of the caller.
 TAutoLogin ReadAutoLoginSwitch(TDateTime now);
 // Reads and deletes a login file under the checks above, made on the opened file (no link is followed); a file
 // that is not this user's own regular file is refused and left where it is. refusal says why when it answers false.
 bool TakeLoginFile(const std::string& path, TDateTime now, std::string& items, std::string& refusal);
-// usable := the id is a user record or unused.
+// usable := the id is a user record or unused; for a token login, the token matches this database's user.
 void ResolveAutoLogin(TMiniDB& db, TAutoLogin& login);
 // With a usable login that carries a record line: the database may no longer be saved, the record is made
 // (named "unknown" when missing) from the line, and the one-time password becomes its only password.
@@ -91,7 +105,8 @@ struct TLoginCheck {
     bool anyNamedUser = false;
 };
 // name and password as typed (trimmed here; names compared without case, the first match wins). An auto-login
-// password is used when nothing was typed. mayUpgrade lets an older stored password form be replaced.
+// password is used when nothing was typed; a login token accepts the user it names when nothing was typed. mayUpgrade
+// lets an older stored password form be replaced.
 TLoginCheck CheckLogin(TMiniDB& db, std::string_view typedName, std::string_view typedPassword,
                        const TAutoLogin* autoLogin, bool mayUpgrade);
 // Sets a first password under the write protocol after checking the policy and the repetition. Answers an empty

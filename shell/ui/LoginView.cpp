@@ -231,6 +231,12 @@ TBeginLoginResult TFrameLogin::BeginLogin()
     shellSession().LoginFinished = false;
     storeSession().LoggedInUserId = 0;
     OpeningRefusedLabel->hide();
+    // The one-time login file is taken at the first start of a login, before the client opens, so that it is gone
+    // also when the opening fails.
+    if (!m_autoLoginRead) {
+        m_autoLoginRead = true;
+        m_autoLogin = ReadAutoLoginSwitch(nowUtc());
+    }
     const bool autoLoginGiven = hasParam("autoLogin") || hasParam("autoLoginFile");
     ShowLogoArea(!autoLoginGiven, !autoLoginGiven);
     if (!hasParam("datafile") && !hasParam("datapath"))

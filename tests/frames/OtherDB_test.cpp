@@ -1,15 +1,17 @@
 // A key holder's link to another database: storing it under the holder's lock and the key-holder right, and
-// starting the second instance with a fake process launcher: one argument per item, the login only in a one-time
-// file the user alone can read.
+// starting the second instance with a fake process launcher: one argument per item, the login only as a one-time
+// token in a file the user alone can read.
 #include "frames/OtherDBUnit.h"
 
 #include "FramesTestSupport.h"
 #include "foundation/PgmSet.h"
 #include "platform/ProcessLauncher.h"
+#include "store/Passwords.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -40,6 +42,8 @@ protected:
         TUpdateBracket update(*db);
         holder = db->newRecord(5);
         db->setField(holder, "n", "Meier");
+        db->setField(2, "n", "anna");
+        EXPECT_TRUE(SetUserPassword(*db, 2, "Wald-Weg-2026!"));
     }
     void TearDown() override
     {
@@ -95,8 +99,6 @@ TEST_P(OtherDBStartTest, EachItemIsOneArgumentAndTheLoginTravelsInAFile)
     if (GetParam().file)
         testsupport::writeFileBytes(path, "x");
     storeSession().LoggedInUserId = 2;
-    std::string line;
-    ASSERT_TRUE(db->getRecordLine(2, line));
 
     ASSERT_TRUE(StartOtherDatabase(path));
     ASSERT_EQ(launcher.requests.size(), 1u);
@@ -115,7 +117,7 @@ TEST_P(OtherDBStartTest, EachItemIsOneArgumentAndTheLoginTravelsInAFile)
     ASSERT_EQ(::stat(token.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const std::string items = testsupport::readFileBytes(token);
-    EXPECT_EQ(items.rfind("2;", 0), 0u) << items;
+    EXPECT_TRUE(std::regex_match(items, std::regex("token;2;[0-9a-f]{64};[0-9a-f]{64}"))) << items;
     fs::remove(token);
 }
 
@@ -123,6 +125,36 @@ INSTANTIATE_TEST_SUITE_P(Targets, OtherDBStartTest,
                          testing::Values(TargetCase{"DataFile", true, "datafile="},
                                          TargetCase{"FolderWithBlanks", false, "datapath="}),
                          [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
+
+// Each start gets a token of its own under a name of its own.
+TEST_F(OtherDBTest, EveryStartHasItsOwnTokenFile)
+{
+    storeSession().LoggedInUserId = 2;
+    ASSERT_TRUE(StartOtherDatabase(dir.path().string()));
+    ASSERT_TRUE(StartOtherDatabase(dir.path().string()));
+    ASSERT_EQ(launcher.requests.size(), 2u);
+    const std::string first = launcher.requests[0].arguments[2];
+    const std::string second = launcher.requests[1].arguments[2];
+    EXPECT_NE(first, second);
+    const auto fileOf = [](const std::string& argument) { return argument.substr(argument.find('=') + 1); };
+    EXPECT_NE(testsupport::readFileBytes(fileOf(first)), testsupport::readFileBytes(fileOf(second)));
+    fs::remove(fileOf(first));
+    fs::remove(fileOf(second));
+}
+
+// Without a password of the user there is nothing to prove: the other instance shows its login page.
+TEST_F(OtherDBTest, AUserWithoutPasswordGetsNoLoginFile)
+{
+    {
+        TUpdateBracket update(*db);
+        db->deleteField(2, "pw2");
+    }
+    storeSession().LoggedInUserId = 2;
+    ASSERT_TRUE(StartOtherDatabase(dir.path().string()));
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    for (const std::string& argument : launcher.requests[0].arguments)
+        EXPECT_EQ(argument.find("autoLogin"), std::string::npos) << argument;
+}
 
 TEST_F(OtherDBTest, FailedStartRemovesTheLoginFile)
 {

@@ -321,6 +321,79 @@ TEST_F(LoginCheckTest, LoginItemsForAnotherInstanceCarryNoStoredPasswordAndLogIn
     other.closeDB();
 }
 
+// The token of an instance on another database logs in, without typing, only the user of its id whose name and
+// password digest are those of the sending database; anything changed leaves the login to the user.
+TEST_F(LoginCheckTest, ALoginTokenAcceptsOnlyTheSameUserWithTheSamePassword)
+{
+    const std::string items = MakeLoginTokenItems(db, anna);
+    ASSERT_FALSE(items.empty());
+    EXPECT_NE(MakeLoginTokenItems(db, anna), items) << "a fresh token each time";
+    EXPECT_TRUE(MakeLoginTokenItems(db, bert).empty()) << "no password: nothing to prove";
+    const TAutoLogin login = ParseLoginTokenItems(items);
+    ASSERT_TRUE(login.given && login.usable);
+    EXPECT_EQ(login.userId, anna);
+
+    const auto accepted = [&](const TAutoLogin& token, const char* name) {
+        TAutoLogin resolved = token;
+        ResolveAutoLogin(db, resolved);
+        return resolved.usable && CheckLogin(db, name, "", &resolved, false).outcome == TLoginOutcome::Accepted;
+    };
+    EXPECT_TRUE(accepted(login, "Anna"));
+    EXPECT_EQ(CheckLogin(db, "Anna", "", nullptr, false).outcome, TLoginOutcome::Refused);
+    EXPECT_FALSE(accepted(login, "Bert")) << "another name typed";
+
+    TAutoLogin forged = login;
+    forged.proof[0] = forged.proof[0] == '0' ? '1' : '0';
+    EXPECT_FALSE(accepted(forged, "Anna"));
+    TAutoLogin otherId = ParseLoginTokenItems(MakeLoginTokenItems(db, anna2));
+    ASSERT_TRUE(otherId.usable);
+    otherId.userId = anna;
+    EXPECT_FALSE(accepted(otherId, "Anna")) << "the proof of another user";
+    EXPECT_FALSE(accepted(ParseLoginTokenItems(MakeLoginTokenItems(db, anna2)), "anna"))
+        << "the name is first Anna's: the token's user is not the one logging in";
+
+    // The user changed in this database after the token was made.
+    db.setField(anna, "n", "Anne");
+    EXPECT_FALSE(accepted(login, "Anne")) << "renamed";
+    db.setField(anna, "n", "Anna");
+    ASSERT_TRUE(accepted(login, "Anna"));
+    ASSERT_TRUE(SetUserPassword(db, anna, "Rose-17")); // the same password under a new salt
+    EXPECT_FALSE(accepted(login, "Anna")) << "another digest";
+    const TAutoLogin fresh = ParseLoginTokenItems(MakeLoginTokenItems(db, anna));
+    ASSERT_TRUE(accepted(fresh, "Anna"));
+    ASSERT_TRUE(db.deleteRecord(anna));
+    EXPECT_FALSE(accepted(fresh, "Anna")) << "deleted";
+}
+
+TEST(LoginToken, MalformedTokensAreNotUsableAndOtherFormsAreNoTokens)
+{
+    const std::string hex(64, 'a');
+    for (const std::string& items : {"token;2;" + hex, "token;x;" + hex + ";" + hex, "token;-2;" + hex + ";" + hex,
+                                     "token;0;" + hex + ";" + hex, "token;2;" + hex.substr(2) + ";" + hex,
+                                     "token;2;" + hex + ";" + hex + "g", "token;2;" + hex + ";" + hex + ";x"}) {
+        const TAutoLogin login = ParseLoginTokenItems(items);
+        EXPECT_TRUE(login.given) << items;
+        EXPECT_FALSE(login.usable) << items;
+    }
+    EXPECT_TRUE(ParseLoginTokenItems("token;2;" + hex + ";" + hex).usable);
+    EXPECT_FALSE(ParseLoginTokenItems("2;;").given);
+    // Outside the login file a token is no login at all.
+    EXPECT_FALSE(ParseAutoLoginItems("token;2;" + hex + ";" + hex).usable);
+}
+
+TEST_F(LoginFileTest, ALoginTokenIsTakenFromTheFileWithoutTimetravel)
+{
+    const std::string hex(64, 'b');
+    const std::string file = write("login.token", "token;2;" + hex + ";" + hex + "\n", 0600);
+    PgmParams() = TPgmParams({"autoLoginFile=" + file});
+    const TAutoLogin login = ReadAutoLoginSwitch(nowUtc());
+    PgmParams() = TPgmParams();
+    EXPECT_TRUE(login.usable);
+    EXPECT_EQ(login.token, hex);
+    EXPECT_TRUE(login.recordLine.empty());
+    EXPECT_NE(::access(file.c_str(), F_OK), 0);
+}
+
 TEST_F(LoginCheckTest, AnAutoLoginIdOfAnotherKindIsNotUsable)
 {
     TAutoLogin login = ParseAutoLoginItems("1;;");
