@@ -39,6 +39,9 @@
 #include "shell/DesktopServices.h"
 #include "shell/ui/DemoTour.h"
 #include "store/HolderLists.h"
+#include "store/HistoryUnit.h"
+#include "foundation/StringList.h"
+#include "frames/ui/KeyHoldersView.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "handover/DemoData.h"
@@ -98,6 +101,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace
@@ -209,6 +213,51 @@ protected:
             for (const auto& h : *holdings)
                 out.push_back({h->holderType, h->holderId, h->quantity, h->guid});
         return out;
+    }
+
+    // What a handover changes on a key: the stock count, the holdings of each holder type, the counts of its cabinet
+    // links and its links to persons and key rings, as the database holds them now.
+    struct TKeyState {
+        int cnt = 0;
+        int total = 0;
+        std::map<std::pair<std::int32_t, std::int64_t>, int> holdings; // (holder type, holder) -> pieces
+        int cabinetCt = 0;
+        int cabinetTl = 0;
+        std::vector<std::int32_t> persons; // links kind 5
+        std::vector<std::int32_t> rings;   // links kind 14
+        bool operator==(const TKeyState&) const = default;
+    };
+    static TKeyState keyState(std::int32_t key)
+    {
+        TKeyState state;
+        state.cnt = std::atoi(MainDB->getField(key, "cnt").c_str());
+        state.total = std::atoi(MainDB->getField(key, "total").c_str());
+        for (const THoldingView& h : holdingsOf(key))
+            state.holdings[{h.holderType, h.holder}] += std::atoi(h.quantity.c_str());
+        TItemList links;
+        MainDB->getLinks(key, 8, links);
+        for (const TItemValue cabinet : links) {
+            state.cabinetCt += std::atoi(MainDB->getLinkAttr(key, static_cast<std::int32_t>(cabinet), "ct").c_str());
+            state.cabinetTl += std::atoi(MainDB->getLinkAttr(key, static_cast<std::int32_t>(cabinet), "tl").c_str());
+        }
+        for (const auto& [kind, out] : {std::pair{std::uint8_t{5}, &state.persons}, {std::uint8_t{14}, &state.rings}}) {
+            links.clear();
+            MainDB->getLinks(key, kind, links);
+            for (const TItemValue id : links)
+                out->push_back(static_cast<std::int32_t>(id));
+        }
+        return state;
+    }
+    // The handover kinds ("a=Trans<kind>") of the key's history lines, oldest first.
+    static std::vector<int> handoverHistory(std::int32_t key)
+    {
+        TStringList lines;
+        ListHistory(kKeyKind, key, lines);
+        std::vector<int> kinds;
+        for (int i = 0; i < lines.count(); ++i)
+            if (const std::size_t at = lines[i].find("a=Trans"); at != std::string::npos)
+                kinds.push_back(std::atoi(lines[i].c_str() + at + 7));
+        return kinds;
     }
 };
 
@@ -979,17 +1028,20 @@ TEST_F(ProgramWiringTest, TheDemoDataSwitchFillsTheClientAtTheLoginWithoutSaving
     });
 }
 
-// The run script's demo client does the program's main job: a key issued on the keys page and returned again,
-// each through the real handover page, with its receipt made, filed and opened; then the demo tour from both menu
-// items, the basket, "merken", the search, bulk renaming and the settings open. None of them meets an "unsaved
-// work" refusal: the demo state's history lines are never written, so none of them is waiting.
-TEST_F(ProgramWiringTest, TheDemoClientIssuesAndReturnsAKeyAndOpensEveryWindow)
+// The run script's demo client does the program's main job: a key issued on the keys page, returned, issued again,
+// lost and found, each through the real handover page from the keys page's buttons, with the receipts made, filed
+// and opened and the key's stock, holdings, cabinet counts, holder links and history checked after every step;
+// then the demo tour from both menu items, the basket, "merken", the search, bulk renaming and the settings open.
+// None of them meets an "unsaved work" refusal: the demo state's history lines are never written, so none of them
+// is waiting.
+TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEveryWindow)
 {
     SeedDemoRandom(7); // demo data that leave keys in stock
     runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
         logIn(form, "", "");
         ASSERT_TRUE(shellSession().LoggedIn);
         ASSERT_EQ(MainDB->loadState(), 5);
+        const std::string fileBefore = testsupport::readFileBytes(MainDB->fileName());
         std::vector<std::string> opened;
         auto& open = desktopServices().openAddress;
         const auto realOpen = open;
@@ -1011,62 +1063,119 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesAndReturnsAKeyAndOpensEveryWindow)
                 demoKey = static_cast<std::int32_t>(id);
             }
         ASSERT_NE(demoKey, 0);
-        const int stock = std::atoi(MainDB->getField(demoKey, "cnt").c_str());
+        const TKeyState start = keyState(demoKey);
+        const std::vector<int> historyBefore = handoverHistory(demoKey);
 
         pageCallbacks().showPage(pgKeys, true);
         auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
         ASSERT_NE(keysPage, nullptr);
-        ASSERT_TRUE(keysPage->keys().SelectItem(demoKey));
-        const std::size_t holdingsBefore = holdingsOf(demoKey).size();
-        keysPage->TransferBtn->click();
-        EXPECT_EQ(pageCallbacks().currentPage(), pgTransfer);
-        auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
-        ASSERT_NE(transfer, nullptr);
-        ASSERT_EQ(transfer->panel().Order->Kind, 2);
-        ASSERT_GT(transfer->TransferNewOwnerEd->count(), 1);
-        const int index = transfer->TransferNewOwnerEd->count() - 1;
-        transfer->TransferNewOwnerEd->setCurrentIndex(index);
-        emit transfer->TransferNewOwnerEd->activated(index);
-        const auto person = static_cast<std::int32_t>(transfer->panel().TransferNewOwnerEd.selectedId());
-        ASSERT_NE(person, 0);
-        transfer->PrintCheck->setChecked(true);
-        // Each change of the demo data ends with the demo state's notice that nothing is saved.
-        EXPECT_EQ(applyWithReceipt(form, transfer->TransferApplyBtn),
-                  (std::vector<std::string>{"TPrintSelectFrame", "TAfterPDFFrame", "TMsgDlgFrame"}));
-        EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
-        EXPECT_EQ(std::atoi(MainDB->getField(demoKey, "cnt").c_str()), stock - 1);
-        const std::vector<THoldingView> issued = holdingsOf(demoKey);
-        ASSERT_EQ(issued.size(), holdingsBefore + 1);
-        EXPECT_EQ(
-            std::count_if(issued.begin(), issued.end(), [person](const THoldingView& h) { return h.holder == person; }),
-            1);
-        std::vector<std::string> receipts = documentFiles();
-        ASSERT_EQ(receipts.size(), receiptsBefore.size() + 1) << "the issue's receipt is filed";
+        auto* holdersView = keysPage->findChild<TKeyHoldersView*>();
+        ASSERT_NE(holdersView, nullptr);
+        auto* transfer = static_cast<TFrameTransfer*>(nullptr);
+        std::int32_t person = 0;
+        int cabinetStep = 0; // 1 when the piece leaves a cabinet that counts its pieces
+
+        // "Ausgeben" on the keys page, the last person of the handover page's list, "Übernehmen" with a receipt.
+        const auto issue = [&] {
+            pageCallbacks().showPage(pgKeys, true);
+            ASSERT_TRUE(keysPage->keys().SelectItem(demoKey));
+            keysPage->TransferBtn->click();
+            EXPECT_EQ(pageCallbacks().currentPage(), pgTransfer);
+            transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+            ASSERT_NE(transfer, nullptr);
+            ASSERT_EQ(transfer->panel().Order->Kind, 2);
+            ASSERT_GT(transfer->TransferNewOwnerEd->count(), 1);
+            const int index = transfer->TransferNewOwnerEd->count() - 1;
+            transfer->TransferNewOwnerEd->setCurrentIndex(index);
+            emit transfer->TransferNewOwnerEd->activated(index);
+            person = static_cast<std::int32_t>(transfer->panel().TransferNewOwnerEd.selectedId());
+            ASSERT_NE(person, 0);
+            const TTransferEndpoint& source = transfer->panel().Order->Source;
+            cabinetStep =
+                source.Id != 0 && !MainDB->getLinkAttr(demoKey, static_cast<std::int32_t>(source.Id), "ct").empty();
+            transfer->PrintCheck->setChecked(true);
+            // Each change of the demo data ends with the demo state's notice that nothing is saved.
+            EXPECT_EQ(applyWithReceipt(form, transfer->TransferApplyBtn),
+                      (std::vector<std::string>{"TPrintSelectFrame", "TAfterPDFFrame", "TMsgDlgFrame"}));
+            EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
+        };
+        // A button of the keys page's holders grid on the row of that holding, then "Übernehmen" on the handover
+        // page; the steps met on the way.
+        const auto onHolding = [&](QPushButton* button, std::int32_t holderType, int kind, bool receipt) {
+            std::vector<std::string> met;
+            pageCallbacks().showPage(pgKeys, true);
+            EXPECT_TRUE(keysPage->keys().SelectItem(demoKey));
+            TKeyPageParts* parts = keyPageParts();
+            EXPECT_NE(parts, nullptr);
+            if (!parts)
+                return met;
+            int row = -1;
+            for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
+                if (const TOwnerInfo* h = parts->Holders.Rows[i].holding;
+                    h && h->holderId == person && h->holderType == holderType)
+                    row = static_cast<int>(i);
+            EXPECT_GE(row, 0) << "a holding of type " << holderType;
+            parts->Holders.SelectRow(row);
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+            button->click();
+            EXPECT_EQ(pageCallbacks().currentPage(), pgTransfer);
+            EXPECT_EQ(transfer->panel().Order->Kind, kind);
+            if (transfer->PrintCheck->isEnabled())
+                transfer->PrintCheck->setChecked(receipt);
+            met = applyWithReceipt(form, transfer->TransferApplyBtn);
+            EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
+            return met;
+        };
+        const auto expectHeld = [&](TKeyState expected, std::int32_t holderType, const char* step) {
+            SCOPED_TRACE(step);
+            if (holderType != 0)
+                expected.holdings[{holderType, person}] += 1;
+            const TKeyState now = keyState(demoKey);
+            EXPECT_EQ(now.cnt, expected.cnt);
+            EXPECT_EQ(now.total, expected.total);
+            EXPECT_EQ(now.holdings, expected.holdings);
+            EXPECT_EQ(now.cabinetCt, expected.cabinetCt);
+            EXPECT_EQ(now.cabinetTl, expected.cabinetTl);
+            // An issued holding links key and person both ways; a lost one does not.
+            const bool linked = holderType == 4;
+            EXPECT_EQ(std::count(now.persons.begin(), now.persons.end(), person), linked ? 1 : 0);
+            EXPECT_EQ(MainDB->isLinked(person, kKeyKind, demoKey), linked);
+            EXPECT_EQ(now.rings, start.rings);
+        };
+        issue();
+        ASSERT_FALSE(HasFatalFailure());
+        // A piece from stock: one less in stock and in the cabinet it came from; the holder lists gain it.
+        TKeyState out = start;
+        out.cnt -= 1;
+        out.cabinetCt -= cabinetStep;
+        expectHeld(out, 4, "issued");
+        ASSERT_EQ(documentFiles().size(), receiptsBefore.size() + 1) << "the issue's receipt is filed";
         ASSERT_FALSE(opened.empty()) << "the receipt is opened";
         for (const std::string& file : opened)
             EXPECT_EQ(fs::path(file).extension(), ".pdf") << file;
 
-        // The return of that holding from the keys page's holders grid.
-        pageCallbacks().showPage(pgKeys, true);
-        ASSERT_TRUE(keysPage->keys().SelectItem(demoKey));
-        TKeyPageParts* parts = keyPageParts();
-        ASSERT_NE(parts, nullptr);
-        int row = -1;
-        for (std::size_t i = 0; i < parts->Holders.Rows.size(); ++i)
-            if (parts->Holders.Rows[i].holding && parts->Holders.Rows[i].holding->holderId == person)
-                row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        parts->Holders.SelectRow(row);
-        ASSERT_TRUE(parts->Holders.TakeBackSelectedHolding());
-        EXPECT_EQ(transfer->panel().Order->Kind, 3);
-        transfer->PrintCheck->setChecked(true);
-        EXPECT_EQ(applyWithReceipt(form, transfer->TransferApplyBtn),
+        EXPECT_EQ(onHolding(holdersView->KeyReturnBtn, 4, 3, true),
                   (std::vector<std::string>{"TPrintSelectFrame", "TAfterPDFFrame", "TMsgDlgFrame"}));
-        EXPECT_EQ(transfer->panel().Order->Kind, 0) << "applied";
-        EXPECT_EQ(std::atoi(MainDB->getField(demoKey, "cnt").c_str()), stock);
-        EXPECT_EQ(holdingsOf(demoKey).size(), holdingsBefore);
-        receipts = documentFiles();
-        EXPECT_EQ(receipts.size(), receiptsBefore.size() + 2) << "the return's receipt is filed";
+        expectHeld(start, 0, "returned");
+        EXPECT_EQ(documentFiles().size(), receiptsBefore.size() + 2) << "the return's receipt is filed";
+
+        issue();
+        ASSERT_FALSE(HasFatalFailure());
+        expectHeld(out, 4, "issued again");
+        // Lost: the holding becomes a lost one of the same holder; nothing comes back into stock.
+        EXPECT_EQ(onHolding(holdersView->KeyLostBtn, 4, 5, true),
+                  (std::vector<std::string>{"TPrintSelectFrame", "TAfterPDFFrame", "TMsgDlgFrame"}));
+        expectHeld(out, 5, "lost");
+        EXPECT_EQ(documentFiles().size(), receiptsBefore.size() + 4) << "the loss receipt is filed";
+        // Found: the lost piece is back in stock and in its cabinet.
+        (void)onHolding(holdersView->KeyFoundBtn, 5, 6, false);
+        expectHeld(start, 0, "found");
+
+        std::vector<int> history = historyBefore;
+        for (const int kind : {2, 3, 2, 5, 6})
+            history.push_back(kind);
+        EXPECT_EQ(handoverHistory(demoKey), history) << "one history line per handover, in order";
+        EXPECT_EQ(testsupport::readFileBytes(MainDB->fileName()), fileBefore) << "the demo data are never saved";
 
         // The windows of the main menu.
         const auto modalShown = [&form](const char* item) {
