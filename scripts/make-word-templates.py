@@ -40,9 +40,11 @@ def text_of(fragment):
             return ""
         if name not in ALIAS:
             raise SystemExit("placeholder without alias: " + name)
-        return "#" + ALIAS[name] + "#"
+        # A prefix or suffix stays as text around the field (the Word filler drops a ", " after an empty value).
+        attributes = dict(re.findall(r'(prefix|suffix)="([^"]*)"', match.group(2)))
+        return attributes.get("prefix", "") + "#" + ALIAS[name] + "#" + attributes.get("suffix", "")
 
-    fragment = re.sub(r"<!([A-Za-z.]+)[^>]*>", placeholder, fragment)
+    fragment = re.sub(r"<!([A-Za-z.]+)([^>]*)>", placeholder, fragment)
     fragment = re.sub(r"<[^>]+>", "", fragment)
     return html.unescape(fragment).strip()
 
@@ -126,11 +128,14 @@ def body_of(source):
         elif line.startswith("<!list"):
             blocks.append(paragraph("#KeyTable#"))
         elif line.startswith('<table class="Sign">'):
-            texts = [text_of(t) for t in re.findall(r"<td>(.*?)</td>", line)]
+            # Captions side by side in one row, or one below the other with room to sign above each line.
             half = TEXT_WIDTH // 2
             top = '<w:top w:val="single" w:sz="4" w:space="0" w:color="000000"/>'
-            blocks.append(paragraph(before=720, after=0))
-            blocks.append(table([half, half], [[cell(half, paragraph(t, after=0), top) for t in texts]], ""))
+            for row in re.findall(r"<tr>(.*?)</tr>", line):
+                texts = [text_of(t) for t in re.findall(r"<td>(.*?)</td>", row)]
+                widths = [half] * len(texts)
+                blocks.append(paragraph(before=720, after=0))
+                blocks.append(table(widths, [[cell(half, paragraph(t, after=0), top) for t in texts]], ""))
         else:
             raise SystemExit("unexpected line: " + line)
     return "".join(blocks)

@@ -421,8 +421,41 @@ INSTANTIATE_TEST_SUITE_P(Output, ReceiptEndToEnd,
                              {"IssueGerman", "de", "IssueKey", "IssueKey.de.golden.txt"},
                              {"IssueEnglish", "en", "IssueKey", "IssueKey.en.golden.txt"},
                              {"ReturnOverviewGerman", "de", "ReturnOverview", "ReturnOverview.de.golden.txt"},
-                             {"ReturnOverviewEnglish", "en", "ReturnOverview", "ReturnOverview.en.golden.txt"}}),
+                             {"ReturnOverviewEnglish", "en", "ReturnOverview", "ReturnOverview.en.golden.txt"},
+                             {"LostGerman", "de", "Lost", "Lost.de.golden.txt"},
+                             {"LostEnglish", "en", "Lost", "Lost.en.golden.txt"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The loss receipt is signed by two people one below the other: each caption stands on a line of its own in the
+// page's layout, the receiver's below the other.
+TEST_F(OutputDispatch, TheLossReceiptPutsEachSignatureCaptionOnALineOfItsOwn)
+{
+    struct Case {
+        const char* language;
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"de", "Unterschrift Empfänger", "Unterschrift Annehmender"},
+                          Case{"en", "Signature of recipient", "Signature of receiver"}}) {
+        SCOPED_TRACE(c.language);
+        LanguageScope scope(std::string_view(c.language) == "de" ? lngGerman : lngEnglish);
+        useShippedTemplate(c.language, "Lost");
+        order.ResultFile = resultIn(std::string("lost-") + c.language + ".pdf");
+        ASSERT_TRUE(RunTemplate(&order));
+        const std::string text = runTool("pdftotext -layout " + shellQuoted(order.ResultFile) + " -");
+        std::istringstream lines(text);
+        int lineOfFirst = -1, lineOfSecond = -1;
+        std::string line;
+        for (int n = 0; std::getline(lines, line); ++n) {
+            if (line.find(c.first) != std::string::npos)
+                lineOfFirst = n;
+            if (line.find(c.second) != std::string::npos)
+                lineOfSecond = n;
+        }
+        ASSERT_GE(lineOfFirst, 0) << text;
+        EXPECT_GT(lineOfSecond, lineOfFirst) << text;
+    }
+}
 
 struct NameCase {
     const char* name;

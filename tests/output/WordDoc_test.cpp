@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -659,6 +660,28 @@ INSTANTIATE_TEST_SUITE_P(WordDoc, ShippedWordTemplates,
                              {"en", "ReturnOverview", "Overview of returned keys", true},
                              {"en", "HandoverOverview", "Overview of issued keys", true},
                          }));
+
+// The loss receipt's two signature captions stand one below the other: no table row holds both.
+TEST(ShippedLossWordTemplate, EachSignatureCaptionHasARowOfItsOwn)
+{
+    for (const auto& [language, first, second] :
+         {std::tuple{"de", "Unterschrift Empfänger", "Unterschrift Annehmender"},
+          std::tuple{"en", "Signature of recipient", "Signature of receiver"}}) {
+        SCOPED_TRACE(language);
+        const ReadBack r = readBack(documentXmlOf(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" +
+                                                  language + "/Templates/Lost.docx"));
+        int rowOfFirst = -1, rowOfSecond = -1;
+        for (std::size_t i = 0; i < r.rows.size(); ++i)
+            for (const ReadCell& cell : r.rows[i]) {
+                if (cell.text == first)
+                    rowOfFirst = static_cast<int>(i);
+                if (cell.text == second)
+                    rowOfSecond = static_cast<int>(i);
+            }
+        ASSERT_GE(rowOfFirst, 0);
+        EXPECT_GT(rowOfSecond, rowOfFirst);
+    }
+}
 
 // With LibreOffice installed: the filled standard template as a real PDF.
 TEST_F(WordTemplateFill, RealLibreOfficeMakesAPdfWithTheValues)
