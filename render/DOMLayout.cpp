@@ -340,7 +340,22 @@ void TBlockElement::createWrappedLines(TRequest& request)
 
 // The flow.
 
-TElementsOfBlock::~TElementsOfBlock() = default;
+TElementsOfBlock::~TElementsOfBlock()
+{
+    // Freed level by level: a block's children move to the work list before the block goes, so no destructor
+    // recurses however deep the tree is.
+    std::vector<std::unique_ptr<TDrawElementBasis>> pending = std::move(m_items);
+    while (!pending.empty()) {
+        std::unique_ptr<TDrawElementBasis> element = std::move(pending.back());
+        pending.pop_back();
+        auto* block = dynamic_cast<TBlockElement*>(element.get());
+        if (TElementsOfBlock* children = block ? block->children() : nullptr) {
+            for (auto& child : children->m_items)
+                pending.push_back(std::move(child));
+            children->m_items.clear();
+        }
+    }
+}
 
 void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
 {

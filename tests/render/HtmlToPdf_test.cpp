@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "support/TestPaths.h"
 #include "render/HtmlToPdf.h"
+#include "render/HtmlUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,74 @@ TEST_P(RefusedDocumentTest, CodeErrorTextAndNoPdf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDocumentTest, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Nesting: the layout, drawing and style passes recurse over the tree, so a document nested deeper than the
+// engine's bound is refused with a code and no PDF instead of running out of stack; one at the bound renders.
+std::string nested(const std::string& open, const std::string& close, int times, const std::string& inner = "x")
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < times; ++i)
+        html += open;
+    html += inner;
+    for (int i = 0; i < times; ++i)
+        html += close;
+    return html + "</body></html>";
+}
+
+std::string repeated(const std::string& part, int times)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < times; ++i)
+        html += part;
+    return html + "x</body></html>";
+}
+
+struct DepthCase {
+    const char* name;
+    std::string html;
+    Status code;
+};
+
+class NestingDepthTest : public HtmlToPdfTest, public ::testing::WithParamInterface<DepthCase>
+{
+};
+
+TEST_P(NestingDepthTest, DeepDocumentsAreRefusedAndTheBoundRenders)
+{
+    const DepthCase& c = GetParam();
+    TRenderOrder order = renderOrder(c.html);
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, c.code) << order.errorText.substr(0, 300);
+    if (isOk(c.code)) {
+        ASSERT_TRUE(order.outputStream);
+        EXPECT_EQ(order.outputStream->rfind("%PDF-", 0), 0u);
+        return;
+    }
+    EXPECT_NE(order.errorText.find("HTML nested deeper than"), std::string::npos) << order.errorText.substr(0, 300);
+    EXPECT_FALSE(order.outputStream && !order.outputStream->empty());
+}
+
+// html and body are two levels of the bound; a table level is three (table, tr, td).
+const int kFree = kMaxNestingDepth - 2;
+const DepthCase kDepths[] = {
+    {"DivsAtTheBound", nested("<div>", "</div>", kFree), Status::Ok},
+    {"TablesAtTheBound", nested("<table><tr><td>", "</td></tr></table>", kFree / 3), Status::Ok},
+    {"SpansAtTheBound", nested("<span>", "</span>", kFree), Status::Ok},
+    {"OneDivTooMany", nested("<div>", "</div>", kFree + 1), Status::StructureError},
+    {"TenThousandDivs", nested("<div>", "</div>", 10000), Status::StructureError},
+    {"TenThousandTables", nested("<table><tr><td>", "</td></tr></table>", 10000), Status::StructureError},
+    {"TenThousandSpans", nested("<span>", "</span>", 10000), Status::StructureError},
+    {"TenThousandBold", nested("<b>", "</b>", 10000), Status::StructureError},
+    {"TenThousandMixed", nested("<div><span><b>", "</b></span></div>", 10000), Status::StructureError},
+    // A self-closed block stays a container, so each one nests the next.
+    {"TenThousandSelfClosedDivs", repeated("<div/>", 10000), Status::StructureError},
+    // End tags that cross each other nest the tree one level further each time, though the tags are balanced.
+    {"TenThousandCrossedEndTags", repeated("<div><table></div></table>", 10000), Status::StructureError},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestingDepthTest, ::testing::ValuesIn(kDepths),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The engine reports into its error list and opens no box; the texts the user must see come back once each.
