@@ -3,6 +3,8 @@
 // and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
 #include "support/TestPaths.h"
+#include "foundation/PgmParams.h"
+#include "render/FontCache.h"
 #include "render/HtmlToPdf.h"
 #include "render/HtmlUnit.h"
 #include "support/TestSupport.h"
@@ -13,8 +15,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -297,6 +301,51 @@ const DepthCase kDepths[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NestingDepthTest, ::testing::ValuesIn(kDepths),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The font index of the process made from a font folder of the test's own, and the index file kept in the test's
+// folder too; the real index comes back at the end.
+class FontFolderScope
+{
+public:
+    FontFolderScope(const std::string& folder, const std::string& cacheHome)
+    {
+        const char* saved = std::getenv("XDG_CACHE_HOME");
+        m_savedCacheHome = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        m_savedParams = PgmParams();
+        PgmParams().ParamReplaceValue(kFontFoldersSetting, folder, false);
+        resetSystemFontCache();
+    }
+    ~FontFolderScope()
+    {
+        PgmParams() = m_savedParams;
+        if (m_savedCacheHome)
+            ::setenv("XDG_CACHE_HOME", m_savedCacheHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+        resetSystemFontCache();
+    }
+
+private:
+    TPgmParams m_savedParams;
+    std::optional<std::string> m_savedCacheHome;
+};
+
+// A receipt whose text has no font would come out blank: the conversion fails with the font's error instead.
+TEST_F(HtmlToPdfTest, WithoutAFontForTheTextNoPdfIsMade)
+{
+    std::filesystem::create_directories(temp.file("no-fonts"));
+    FontFolderScope fonts(temp.file("no-fonts"), temp.file("cache"));
+    TRenderOrder order = renderOrder("<html><body><p style=\"font-family:Arial\">Quittung</p></body></html>");
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, Status::Error);
+    EXPECT_EQ(result.message, "Font not installed: Arial");
+    EXPECT_NE(order.errorText.find("Font not installed: Arial"), std::string::npos) << order.errorText;
+    EXPECT_FALSE(order.outputStream && !order.outputStream->empty());
+    EXPECT_FALSE(SaveRenderResult(order, temp.file("blank.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(temp.file("blank.pdf")));
+}
 
 // The engine reports into its error list and opens no box; the texts the user must see come back once each.
 TEST_F(HtmlToPdfTest, FaultsForTheUserComeBackInTheOrderAndNoBoxOpens)
