@@ -124,11 +124,17 @@ void TImg::execRequest(TRequest& request)
 {
     if (request.command != TRequest::calcMinMaxWidth || !source)
         return;
-    if (!image) {
+    if (!image && !unreadable) {
         const std::string fileName = imageFileName(*source);
         std::error_code ec;
-        if (!fileName.empty() && std::filesystem::is_regular_file(fileName, ec))
+        if (!fileName.empty() && std::filesystem::is_regular_file(fileName, ec)) {
             image = TImageFile::load(fileName);
+            // A logo left out without a word would pass for a complete receipt.
+            if (!image) {
+                unreadable = true;
+                addError(errors(), Status::FileReadError, "Picture not readable: " + fileName);
+            }
+        }
     }
     width = 0;
     height = 0;

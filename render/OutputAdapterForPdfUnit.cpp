@@ -187,8 +187,10 @@ void TPdfAdapter::DrawImage(TImageFile* image, double x, double y, double width,
         if (!std::filesystem::exists(image->fileName(), ec))
             return;
         const int index = m_document->addImage(*image);
-        if (index < 0)
+        if (index < 0) {
+            addError(m_errors, Status::FileReadError, "Picture not embedded: " + image->fileName());
             return;
+        }
         image->pdfIndex = index;
     }
     m_page->drawImage(image->pdfIndex, x, y + height, width, height);

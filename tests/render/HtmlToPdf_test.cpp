@@ -3,8 +3,7 @@
 // and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
 #include "support/TestPaths.h"
-#include "foundation/PgmParams.h"
-#include "render/FontCache.h"
+#include "FontFolderScope.h"
 #include "render/HtmlToPdf.h"
 #include "render/HtmlUnit.h"
 #include "support/TestSupport.h"
@@ -15,10 +14,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -302,35 +299,6 @@ const DepthCase kDepths[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NestingDepthTest, ::testing::ValuesIn(kDepths),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The font index of the process made from a font folder of the test's own, and the index file kept in the test's
-// folder too; the real index comes back at the end.
-class FontFolderScope
-{
-public:
-    FontFolderScope(const std::string& folder, const std::string& cacheHome)
-    {
-        const char* saved = std::getenv("XDG_CACHE_HOME");
-        m_savedCacheHome = saved ? std::optional<std::string>(saved) : std::nullopt;
-        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
-        m_savedParams = PgmParams();
-        PgmParams().ParamReplaceValue(kFontFoldersSetting, folder, false);
-        resetSystemFontCache();
-    }
-    ~FontFolderScope()
-    {
-        PgmParams() = m_savedParams;
-        if (m_savedCacheHome)
-            ::setenv("XDG_CACHE_HOME", m_savedCacheHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
-        resetSystemFontCache();
-    }
-
-private:
-    TPgmParams m_savedParams;
-    std::optional<std::string> m_savedCacheHome;
-};
-
 // A receipt whose text has no font would come out blank: the conversion fails with the font's error instead.
 TEST_F(HtmlToPdfTest, WithoutAFontForTheTextNoPdfIsMade)
 {
@@ -345,6 +313,18 @@ TEST_F(HtmlToPdfTest, WithoutAFontForTheTextNoPdfIsMade)
     EXPECT_FALSE(order.outputStream && !order.outputStream->empty());
     EXPECT_FALSE(SaveRenderResult(order, temp.file("blank.pdf")));
     EXPECT_FALSE(std::filesystem::exists(temp.file("blank.pdf")));
+}
+
+// A picture file the engine cannot read leaves a line in the error list; the rest of the document is made.
+TEST_F(HtmlToPdfTest, AnUnreadablePictureIsALineOfTheErrorList)
+{
+    writeText(temp.file("logo.gif"), "not a picture");
+    TRenderOrder order = renderOrder("<html><body><img src=\"" + temp.file("logo.gif") + "\" />Text</body></html>");
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, Status::Ok) << order.errorText;
+    EXPECT_NE(order.errorText.find("Picture not readable: " + temp.file("logo.gif")), std::string::npos)
+        << order.errorText;
 }
 
 // The engine reports into its error list and opens no box; the texts the user must see come back once each.
