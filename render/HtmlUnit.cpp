@@ -153,7 +153,7 @@ const TXmlElement* THtml::tooDeep() const
             ++depth;
         } else if (e.kind == tEndTag && e.startPartner) {
             --depth;
-        } else if (e.kind == tEmptyTag && e.nestingClass == tSomeBlockStart) {
+        } else if (e.kind == tEmptyTag && (e.nestingClass == tSomeBlockStart || e.nestingClass == tCellStart)) {
             ++depth;
         }
         if (depth > kMaxNestingDepth)

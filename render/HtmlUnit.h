@@ -26,8 +26,7 @@ public:
     THtml& operator=(const THtml&) = delete;
 
     // Tokenizes the text and adopts the list; false when the structure check fails (also for nesting deeper than
-    // kMaxNestingDepth). An empty text drops the list
-    // and answers true.
+    // kMaxNestingDepth). An empty text drops the list and answers true.
     [[nodiscard]] bool parseHtml(std::string_view text);
     // Adopts the list (owning it when asked), computes nesting and runs the structure check.
     [[nodiscard]] bool setElementList(TXmlList* list, bool owns);
