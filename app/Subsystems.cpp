@@ -18,6 +18,7 @@
 #include "handover/ui/HandoverSetup.h"
 #include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
+#include "output/PictureSource.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputPrintTemplates.h"
 #include "output/ui/OutputSetup.h"
@@ -117,5 +118,7 @@ void installFeatureFolders()
 
 void InstallSubsystems()
 {
+    // Template pictures of every format Qt reads, not only PNG and JPEG.
+    installPictureSource();
     setSubsystemInstaller(&installFeatureFolders);
 }

@@ -124,11 +124,17 @@ void TImg::execRequest(TRequest& request)
 {
     if (request.command != TRequest::calcMinMaxWidth || !source)
         return;
-    if (!image) {
+    if (!image && !unreadable) {
         const std::string fileName = imageFileName(*source);
         std::error_code ec;
-        if (!fileName.empty() && std::filesystem::is_regular_file(fileName, ec))
+        if (!fileName.empty() && std::filesystem::is_regular_file(fileName, ec)) {
             image = TImageFile::load(fileName);
+            // A logo left out without a word would pass for a complete receipt.
+            if (!image) {
+                unreadable = true;
+                addError(errors(), Status::FileReadError, "Picture not readable: " + fileName);
+            }
+        }
     }
     width = 0;
     height = 0;
@@ -340,7 +346,22 @@ void TBlockElement::createWrappedLines(TRequest& request)
 
 // The flow.
 
-TElementsOfBlock::~TElementsOfBlock() = default;
+TElementsOfBlock::~TElementsOfBlock()
+{
+    // Freed level by level: a block's children move to the work list before the block goes, so no destructor
+    // recurses however deep the tree is.
+    std::vector<std::unique_ptr<TDrawElementBasis>> pending = std::move(m_items);
+    while (!pending.empty()) {
+        std::unique_ptr<TDrawElementBasis> element = std::move(pending.back());
+        pending.pop_back();
+        auto* block = dynamic_cast<TBlockElement*>(element.get());
+        if (TElementsOfBlock* children = block ? block->children() : nullptr) {
+            for (auto& child : children->m_items)
+                pending.push_back(std::move(child));
+            children->m_items.clear();
+        }
+    }
+}
 
 void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
 {

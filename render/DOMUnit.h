@@ -120,6 +120,7 @@ public:
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
     std::unique_ptr<TImageFile> image;
+    bool unreadable = false; // the file exists but holds no picture the engine can show (reported once)
 };
 
 // Start and end tags of span, b, i, u and font.

@@ -38,6 +38,17 @@ void addWords(TBlockElement& block, TXmlElement& text)
     }
 }
 
+// True when a block inside this one would nest deeper than kMaxNestingDepth. End tags that cross each other can
+// leave the tree deeper than the document's own nesting, so the tree is measured as well.
+bool noRoomForChildBlock(const TBlockElement& block)
+{
+    int depth = 0;
+    for (const TBlockElement* b = &block; b; b = b->parent)
+        if (++depth > kMaxNestingDepth)
+            return true;
+    return false;
+}
+
 std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlElement& e)
 {
     if (e.tagId == tagBr)
@@ -229,6 +240,13 @@ Status THtmlRenderer::transferHtmlToDOM()
             continue;
         }
         if (e.nestingClass == tCellStart || e.nestingClass == tSomeBlockStart || e.nestingClass == tSomeBlockSingle) {
+            if (noRoomForChildBlock(*current)) {
+                addError(m_errors, Status::StructureError,
+                         "HTML nested deeper than " + std::to_string(kMaxNestingDepth) + " elements\rTag: " + e.name +
+                             "\rLine: " + std::to_string(e.line));
+                result = Status::StructureError;
+                break;
+            }
             auto block = std::make_unique<TBlockElement>(current, &e);
             made = block.get();
             current->addChild(std::move(block));

@@ -78,6 +78,10 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     } else if (!layOutAndDraw(renderer)) {
         // The layout refused (no content width or height): no PDF at all rather than empty pages.
         result.code = Status::Error;
+    } else if (!device.lostContent().empty()) {
+        // A receipt with a text left out (no font for it) must not pass for a complete one.
+        result.code = Status::Error;
+        result.message = device.lostContent();
     } else {
         std::string bytes;
         result.code = document.saveToString(bytes);

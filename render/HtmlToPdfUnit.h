@@ -27,7 +27,8 @@ struct TRenderOrder {
 };
 
 // The own engine: Status::Ok with the PDF in the order's stream. 71 when the HTML cannot be parsed; the tree's
-// code when no tree can be built; 10 when the pages leave no room for the content (nothing is written then).
+// code when no tree can be built; 10 when the pages leave no room for the content, or when a text could not be
+// drawn (no font for it; the result's message says which): nothing is written then.
 void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order);
 // Writes the order's PDF to the file (created or overwritten); false for an empty name or without a PDF.
 bool SaveRenderResult(const TRenderOrder& order, const std::string& fileName);

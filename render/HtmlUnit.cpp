@@ -128,12 +128,38 @@ bool THtml::checkStructure()
         else if (!unclosed)
             unclosed = &e;
     }
-    if (!unclosed)
-        return true;
-    // The engine opens no box: the text goes into the error list, and the caller shows it.
-    m_structureError = "HTML structure error\rTag: " + unclosed->name + "\rLine: " + std::to_string(unclosed->line);
-    (void)addError(m_list->errors(), Status::StructureError, m_structureError);
-    return false;
+    if (unclosed) {
+        // The engine opens no box: the text goes into the error list, and the caller shows it.
+        m_structureError = "HTML structure error\rTag: " + unclosed->name + "\rLine: " + std::to_string(unclosed->line);
+        (void)addError(m_list->errors(), Status::StructureError, m_structureError);
+        return false;
+    }
+    if (const TXmlElement* deepest = tooDeep()) {
+        m_structureError = "HTML nested deeper than " + std::to_string(kMaxNestingDepth) +
+                           " elements\rTag: " + deepest->name + "\rLine: " + std::to_string(deepest->line);
+        (void)addError(m_list->errors(), Status::StructureError, m_structureError);
+        return false;
+    }
+    return true;
+}
+
+const TXmlElement* THtml::tooDeep() const
+{
+    // Open elements by their pairs; a self-closed block also counts, since it stays a container.
+    int depth = 0;
+    for (const auto& owned : *m_list) {
+        const TXmlElement& e = *owned;
+        if (e.kind == tStartTag && e.endPartner) {
+            ++depth;
+        } else if (e.kind == tEndTag && e.startPartner) {
+            --depth;
+        } else if (e.kind == tEmptyTag && (e.nestingClass == tSomeBlockStart || e.nestingClass == tCellStart)) {
+            ++depth;
+        }
+        if (depth > kMaxNestingDepth)
+            return &e;
+    }
+    return nullptr;
 }
 
 TXmlElement* THtml::findTag(std::int32_t tagId, std::int32_t& position) const

@@ -10,6 +10,10 @@
 
 class TStyleFiles;
 
+// The deepest nesting of elements a document may have. Layout, drawing and style matching walk the tree
+// recursively; this bound keeps them far from the end of the stack, also in sanitizer builds.
+inline constexpr int kMaxNestingDepth = 200;
+
 // Always the first sheet of a document.
 extern const std::string_view kBuiltInStyleSheet;
 
@@ -21,8 +25,8 @@ public:
     THtml(const THtml&) = delete;
     THtml& operator=(const THtml&) = delete;
 
-    // Tokenizes the text and adopts the list; false when the structure check fails. An empty text drops the list
-    // and answers true.
+    // Tokenizes the text and adopts the list; false when the structure check fails (also for nesting deeper than
+    // kMaxNestingDepth). An empty text drops the list and answers true.
     [[nodiscard]] bool parseHtml(std::string_view text);
     // Adopts the list (owning it when asked), computes nesting and runs the structure check.
     [[nodiscard]] bool setElementList(TXmlList* list, bool owns);
@@ -49,6 +53,8 @@ private:
     void dropStyleFiles();
     void computeNesting();
     bool checkStructure();
+    // The first element that opens one level more than kMaxNestingDepth, or nullptr.
+    const TXmlElement* tooDeep() const;
     TStyleFiles* ensureStyleFiles();
 
     TStyleFiles* m_styleFiles = nullptr;

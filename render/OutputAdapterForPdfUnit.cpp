@@ -3,6 +3,7 @@
 #include "render/ImageFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 TPdfAdapter::TPdfAdapter(TFontCache* fontCache) : TOutputAdapter(fontCache)
@@ -70,6 +71,12 @@ void TPdfAdapter::reportFault(std::string text)
     m_faults.push_back(std::move(text));
 }
 
+void TPdfAdapter::contentLost(const std::string& text)
+{
+    if (m_lostContent.empty())
+        m_lostContent = text;
+}
+
 bool TPdfAdapter::registerFont(TFontProps* font)
 {
     if (font->pdfIndex >= 0)
@@ -82,10 +89,10 @@ bool TPdfAdapter::registerFont(TFontProps* font)
     if (index < 0) {
         // Without a font the text would silently be missing from the PDF: the conversion has to fail instead.
         const std::string family = font->rec().family.empty() ? std::string(kFallbackFontFamily) : font->rec().family;
-        if (m_reportedFamilies.insert(family).second) {
-            addError(m_errors, Status::Error,
-                     file.empty() ? "Font not installed: " + family : "Font file not usable: " + file);
-        }
+        const std::string text = file.empty() ? "Font not installed: " + family : "Font file not usable: " + file;
+        if (m_reportedFamilies.insert(family).second)
+            addError(m_errors, Status::Error, text);
+        m_missingFont = text;
         return false;
     }
     font->pdfIndex = index;
@@ -135,17 +142,30 @@ void TPdfAdapter::DrawText(double x, double y, std::string_view text)
         if (ascent > 0)
             y += ascent; // the given y is the top of the line; the PDF writes on the baseline
     }
-    if (m_fontMissing)
+    if (m_fontMissing) {
+        if (!text.empty())
+            contentLost(m_missingFont);
         return;
+    }
     if (!m_document || m_document->fontCount() == 0) {
         reportFault("rPdfDoc.Fonts.Count=0");
+        contentLost("rPdfDoc.Fonts.Count=0");
         return;
     }
     if (!m_page->hasFont()) {
         reportFault("rPdfPage.LastFont=nil");
+        contentLost("rPdfPage.LastFont=nil");
         return;
     }
-    m_page->writeText(x, y, text);
+    if (const unsigned long error = m_page->writeText(x, y, text)) {
+        char code[24];
+        std::snprintf(code, sizeof code, "0x%04lX", error);
+        const std::string message =
+            "PDF text not written (libharu error " + std::string(code) + "): " + std::string(text.substr(0, 40));
+        addError(m_errors, Status::Error, message);
+        contentLost(message);
+        return;
+    }
     const TFontMetrics* metrics = font ? font->metrics() : nullptr;
     if (!metrics || (!font->rec().underline && !font->rec().strikethrough))
         return;
@@ -167,8 +187,10 @@ void TPdfAdapter::DrawImage(TImageFile* image, double x, double y, double width,
         if (!std::filesystem::exists(image->fileName(), ec))
             return;
         const int index = m_document->addImage(*image);
-        if (index < 0)
+        if (index < 0) {
+            addError(m_errors, Status::FileReadError, "Picture not embedded: " + image->fileName());
             return;
+        }
         image->pdfIndex = index;
     }
     m_page->drawImage(image->pdfIndex, x, y + height, width, height);

@@ -37,18 +37,24 @@ public:
     // Faults of the PDF device the user is shown, each text once, in order. They are also entries of the error
     // list; the adapter opens no box itself, the caller of the engine shows them.
     const std::vector<std::string>& faults() const { return m_faults; }
+    // The first error that left content out of the pages (a text without a font, a text libharu could not
+    // write); empty when everything was drawn. A document with such an error must not be handed out.
+    const std::string& lostContent() const { return m_lostContent; }
 
 private:
     // Embeds the font's file (or that of the fallback family) once per document; false when there is none.
     bool registerFont(TFontProps* font);
     void setColor(const TCssColor& color, bool stroke);
     void reportFault(std::string text);
+    void contentLost(const std::string& text);
 
     TPdfDocument* m_document = nullptr;
     TPdfSection* m_section = nullptr;
     TPdfPage* m_page = nullptr;
     // The current font could not be embedded (and was reported): its text is left out.
     bool m_fontMissing = false;
+    std::string m_missingFont; // what was reported for it
     std::set<std::string> m_reportedFamilies;
     std::vector<std::string> m_faults;
+    std::string m_lostContent;
 };

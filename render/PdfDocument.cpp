@@ -116,15 +116,18 @@ void TPdfPage::setColor(std::uint32_t rgb, bool stroke)
     m_document.takeError();
 }
 
-void TPdfPage::writeText(double x, double y, std::string_view utf8)
+unsigned long TPdfPage::writeText(double x, double y, std::string_view utf8)
 {
     if (m_fontIndex < 0 || utf8.empty())
-        return;
+        return 0;
     const std::string text(utf8); // libharu reads up to the NUL
     HPDF_Page_BeginText(hp(m_page));
     HPDF_Page_TextOut(hp(m_page), real(x), real(pdfY(y)), text.c_str());
+    // The first error is the one that lost the text; ending the text object must still be tried.
+    const unsigned long error = m_document.takeErrorCode();
     HPDF_Page_EndText(hp(m_page));
-    m_document.takeError();
+    const unsigned long endError = m_document.takeErrorCode();
+    return error ? error : endError;
 }
 
 void TPdfPage::drawTextLine(double x1, double x2, double y, double thickness)
@@ -241,12 +244,18 @@ TPdfDocument::~TPdfDocument()
 
 bool TPdfDocument::takeError()
 {
-    if (m_lastError == 0)
-        return false;
+    return takeErrorCode() != 0;
+}
+
+unsigned long TPdfDocument::takeErrorCode()
+{
+    const unsigned long error = m_lastError;
+    if (error == 0)
+        return 0;
     m_lastError = 0;
     if (m_doc)
         HPDF_ResetError(static_cast<HPDF_Doc>(m_doc));
-    return true;
+    return error;
 }
 
 TPdfSection* TPdfDocument::addSection()

@@ -42,8 +42,9 @@ public:
     // 0xRRGGBB; the non-stroke colour fills shapes and text.
     virtual void setColor(std::uint32_t rgb, bool stroke);
 
-    // UTF-8 text with its baseline at y; nothing without a font set.
-    void writeText(double x, double y, std::string_view utf8);
+    // UTF-8 text with its baseline at y; nothing without a font set. libharu's error code when it could not write
+    // the text, else 0.
+    [[nodiscard]] unsigned long writeText(double x, double y, std::string_view utf8);
     // An underline or strikeout from x1 to x2 at y in the current text (non-stroke) colour; the stroke colour and
     // line width of the page stay as they are.
     void drawTextLine(double x1, double x2, double y, double thickness);
@@ -132,6 +133,8 @@ public:
     void* handle() const { return m_doc; }
     // Clears libharu's error state after a failed call, so later calls work; true when there was an error.
     bool takeError();
+    // Likewise, answering the error code (0 for none).
+    unsigned long takeErrorCode();
 
 private:
     void* m_doc = nullptr; // HPDF_Doc

@@ -1,5 +1,6 @@
 #include "shell/FieldTestDatabase.h"
 #include "support/TestPaths.h"
+#include "render/FontFolderScope.h"
 #include "foundation/DateClock.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"
@@ -9,6 +10,8 @@
 #include "output/HtmlConverter.h"
 #include "output/OutputDispatch.h"
 #include "output/OutputQuittungUnit.h"
+#include "output/PictureSource.h"
+#include "output/ReceiptOutput.h"
 #include "output/PrintSettingsUnit.h"
 #include "shell/TableUnit.h"
 #include "shell/DesktopServices.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -286,6 +290,47 @@ TEST_F(OutputDispatch, APictureForcesTheOwnEngineOverAConfiguredConverter)
     EXPECT_TRUE(order.OwnEngine);
     const std::string images = runTool("pdfimages -list " + shellQuoted(order.ResultFile));
     EXPECT_NE(images.find(" image "), std::string::npos) << images;
+}
+
+// A user's logo need not be PNG or JPEG: the program's picture source decodes what Qt reads.
+TEST_F(OutputDispatch, ALogoInAnotherFormatIsDrawn)
+{
+    std::filesystem::copy_file(std::string(CLAVORA_SOURCE_DIR) + "/tests/data/output/picture-32x24.bmp",
+                               resultIn("logo.bmp"));
+    order.Template.HtmlText = "<html><body><p><!image file=\"%datapath%logo.bmp\" width=\"64\"/></p></body></html>";
+    order.ResultFile = resultIn("bmp.pdf");
+    installPictureSource();
+    const bool made = RunHtmlTemplate(&order);
+    setImageSource(nullptr);
+    ASSERT_TRUE(made) << (gPlainMessages.empty() ? "" : gPlainMessages[0]);
+    const std::string images = runTool("pdfimages -list " + shellQuoted(order.ResultFile));
+    EXPECT_TRUE(std::regex_search(images, std::regex(" image +32 +24 +rgb "))) << images;
+}
+
+// Without a font for the receipt's text the road stops: no file, nothing signed or opened, and the user is told.
+TEST_F(OutputDispatch, WithoutAFontNothingIsFiledSignedOrOpened)
+{
+    std::filesystem::create_directories(resultIn("no-fonts"));
+    FontFolderScope fonts(resultIn("no-fonts"), resultIn("cache"));
+    std::vector<std::string> opened;
+    const TDesktopServices savedDesktop = desktopServices();
+    desktopServices().openAddress = [&opened](const std::string& file) {
+        opened.push_back(file);
+        return true;
+    };
+    useShippedTemplate("de");
+    order.WhatIndex = kReceiptWhatIndex;
+    order.SignPad = true;
+    order.ResultFile = resultIn("receipt.pdf");
+    TPrintOrder* target = &order;
+    const Status status = TPrintWhat_forEinzelquittung::Instance().Output(target);
+    desktopServices() = savedDesktop;
+    EXPECT_EQ(status, Status::Error);
+    EXPECT_FALSE(exists(order.ResultFile));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(order.ResultState, TPrintOrder().ResultState);
+    ASSERT_EQ(gPlainMessages.size(), 1u);
+    EXPECT_NE(gPlainMessages[0].find("Font not installed"), std::string::npos) << gPlainMessages[0];
 }
 
 TEST_F(OutputDispatch, PreviewShowsTheZeroNumberAndDrawsNone)

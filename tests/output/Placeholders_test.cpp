@@ -4,6 +4,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/PgmSet.h"
+#include "render/HtmlToPdfUnit.h"
 #include "render/HtmlUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -376,6 +378,28 @@ TEST_P(ShippedTemplates, PassTheEditorsCheckAndExpandCleanly)
     EXPECT_EQ(result.find("<img src=\"/etc"), std::string::npos);
     THtml html;
     EXPECT_TRUE(html.parseHtml(result)) << "the own engine takes the expanded receipt";
+
+    // A ">" in text or CSS is a leftover of a broken tag (or a selector the engine does not know) and would
+    // show on the receipt; values are escaped, so the expanded receipt has none.
+    for (const auto& element : *html.elementList()) {
+        if (element->kind == tText) {
+            EXPECT_EQ(element->text.find('>'), std::string::npos) << "line " << element->line << ": " << element->text;
+        }
+    }
+    // Every tag and property of the receipt is one the engine knows. The list's table sections are the one
+    // exception: the engine keeps their rows and reports the section tags as unknown by design.
+    TRenderOrder render;
+    render.html = result;
+    TStatusResult status;
+    RenderHtmlToPdf(status, render);
+    EXPECT_EQ(status.code, Status::Ok) << render.errorText;
+    std::istringstream lines(render.errorText);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "Unknown tag name: thead" || line == "Unknown tag name: tbody")
+            continue;
+        EXPECT_NE(line.rfind("Unknown tag name:", 0), 0u) << line;
+        EXPECT_NE(line.rfind("Unknown style:", 0), 0u) << line;
+    }
 }
 
 // The "handled by" line names the clerk before the date; without a named clerk (no user management) only the

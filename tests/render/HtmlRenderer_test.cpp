@@ -198,11 +198,12 @@ TEST_F(RendererRefusalTest, WithoutBodyNothingIsLaidOut)
 
 TEST_F(RendererRefusalTest, WordWiderThanThePageAndDeepNestingEnd)
 {
+    // As deep as a document may nest: html and body, then divs.
     std::string deep = "<html><body>" + std::string(400, 'W');
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < kMaxNestingDepth - 2; ++i)
         deep += "<div>";
     deep += "x";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < kMaxNestingDepth - 2; ++i)
         deep += "</div>";
     deep += "</body></html>";
     load(deep.c_str());
@@ -211,6 +212,22 @@ TEST_F(RendererRefusalTest, WordWiderThanThePageAndDeepNestingEnd)
     m_renderer.positionPass();
     EXPECT_TRUE(m_renderer.paginate());
     EXPECT_GE(m_adapter->pageCount, 1);
+}
+
+// A tree far deeper than any document may build is still freed without recursion.
+TEST(DrawTree, AVeryDeepTreeIsFreed)
+{
+    auto root = std::make_unique<TBlockElement>(nullptr, nullptr);
+    TBlockElement* block = root.get();
+    for (int i = 0; i < 200000; ++i) {
+        auto child = std::make_unique<TBlockElement>(block, nullptr);
+        TBlockElement* next = child.get();
+        block->addChild(std::make_unique<TWort>(block, nullptr, "x"));
+        block->addChild(std::move(child));
+        block = next;
+    }
+    root.reset();
+    SUCCEED();
 }
 
 // The paginate pass against the rule as written, band by band over every element without a page: each element

@@ -3,7 +3,9 @@
 // and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
 #include "support/TestPaths.h"
+#include "FontFolderScope.h"
 #include "render/HtmlToPdf.h"
+#include "render/HtmlUnit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +230,102 @@ TEST_P(RefusedDocumentTest, CodeErrorTextAndNoPdf)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDocumentTest, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Nesting: the layout, drawing and style passes recurse over the tree, so a document nested deeper than the
+// engine's bound is refused with a code and no PDF instead of running out of stack; one at the bound renders.
+std::string nested(const std::string& open, const std::string& close, int times, const std::string& inner = "x")
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < times; ++i)
+        html += open;
+    html += inner;
+    for (int i = 0; i < times; ++i)
+        html += close;
+    return html + "</body></html>";
+}
+
+std::string repeated(const std::string& part, int times)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < times; ++i)
+        html += part;
+    return html + "x</body></html>";
+}
+
+struct DepthCase {
+    const char* name;
+    std::string html;
+    Status code;
+};
+
+class NestingDepthTest : public HtmlToPdfTest, public ::testing::WithParamInterface<DepthCase>
+{
+};
+
+TEST_P(NestingDepthTest, DeepDocumentsAreRefusedAndTheBoundRenders)
+{
+    const DepthCase& c = GetParam();
+    TRenderOrder order = renderOrder(c.html);
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, c.code) << order.errorText.substr(0, 300);
+    if (isOk(c.code)) {
+        ASSERT_TRUE(order.outputStream);
+        EXPECT_EQ(order.outputStream->rfind("%PDF-", 0), 0u);
+        return;
+    }
+    EXPECT_NE(order.errorText.find("HTML nested deeper than"), std::string::npos) << order.errorText.substr(0, 300);
+    EXPECT_FALSE(order.outputStream && !order.outputStream->empty());
+}
+
+// html and body are two levels of the bound; a table level is three (table, tr, td).
+const int kFree = kMaxNestingDepth - 2;
+const DepthCase kDepths[] = {
+    {"DivsAtTheBound", nested("<div>", "</div>", kFree), Status::Ok},
+    {"TablesAtTheBound", nested("<table><tr><td>", "</td></tr></table>", kFree / 3), Status::Ok},
+    {"SpansAtTheBound", nested("<span>", "</span>", kFree), Status::Ok},
+    {"OneDivTooMany", nested("<div>", "</div>", kFree + 1), Status::StructureError},
+    {"TenThousandDivs", nested("<div>", "</div>", 10000), Status::StructureError},
+    {"TenThousandTables", nested("<table><tr><td>", "</td></tr></table>", 10000), Status::StructureError},
+    {"TenThousandSpans", nested("<span>", "</span>", 10000), Status::StructureError},
+    {"TenThousandBold", nested("<b>", "</b>", 10000), Status::StructureError},
+    {"TenThousandMixed", nested("<div><span><b>", "</b></span></div>", 10000), Status::StructureError},
+    // A self-closed block stays a container, so each one nests the next.
+    {"TenThousandSelfClosedDivs", repeated("<div/>", 10000), Status::StructureError},
+    // End tags that cross each other nest the tree one level further each time, though the tags are balanced.
+    {"TenThousandCrossedEndTags", repeated("<div><table></div></table>", 10000), Status::StructureError},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestingDepthTest, ::testing::ValuesIn(kDepths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A receipt whose text has no font would come out blank: the conversion fails with the font's error instead.
+TEST_F(HtmlToPdfTest, WithoutAFontForTheTextNoPdfIsMade)
+{
+    std::filesystem::create_directories(temp.file("no-fonts"));
+    FontFolderScope fonts(temp.file("no-fonts"), temp.file("cache"));
+    TRenderOrder order = renderOrder("<html><body><p style=\"font-family:Arial\">Quittung</p></body></html>");
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, Status::Error);
+    EXPECT_EQ(result.message, "Font not installed: Arial");
+    EXPECT_NE(order.errorText.find("Font not installed: Arial"), std::string::npos) << order.errorText;
+    EXPECT_FALSE(order.outputStream && !order.outputStream->empty());
+    EXPECT_FALSE(SaveRenderResult(order, temp.file("blank.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(temp.file("blank.pdf")));
+}
+
+// A picture file the engine cannot read leaves a line in the error list; the rest of the document is made.
+TEST_F(HtmlToPdfTest, AnUnreadablePictureIsALineOfTheErrorList)
+{
+    writeText(temp.file("logo.gif"), "not a picture");
+    TRenderOrder order = renderOrder("<html><body><img src=\"" + temp.file("logo.gif") + "\" />Text</body></html>");
+    TStatusResult result;
+    RenderHtmlToPdf(result, order);
+    EXPECT_EQ(result.code, Status::Ok) << order.errorText;
+    EXPECT_NE(order.errorText.find("Picture not readable: " + temp.file("logo.gif")), std::string::npos)
+        << order.errorText;
+}
 
 // The engine reports into its error list and opens no box; the texts the user must see come back once each.
 TEST_F(HtmlToPdfTest, FaultsForTheUserComeBackInTheOrderAndNoBoxOpens)

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <hpdf.h>
 
 #include <cstdio>
 #include <regex>
@@ -333,6 +334,7 @@ TEST_F(PdfAdapterTest, NoFontFileAtAllIsReportedOnceWithCode10)
     rec.size = 12;
     TFontProps* f = lonely.fontStore().findOrCreateCachedFont(rec);
     lonely.SetFont(f, true);
+    EXPECT_EQ(lonely.lostContent(), "") << "nothing is lost before a text is drawn";
     lonely.DrawText(10, 10, "lost");
     lonely.SetFont(lonely.fontStore().withSize(14, f), true);
     lonely.DrawText(10, 30, "lost");
@@ -341,6 +343,24 @@ TEST_F(PdfAdapterTest, NoFontFileAtAllIsReportedOnceWithCode10)
     EXPECT_EQ(errors.line(0), "Font not installed: Arial");
     EXPECT_TRUE(dialogs.requests().empty()); // no box in the middle of a conversion
     EXPECT_EQ(bare.fontCount(), 0);
+    EXPECT_EQ(lonely.lostContent(), "Font not installed: Arial");
+}
+
+// A text libharu refuses to write is not dropped in silence: it is a line of the error list and lost content.
+TEST_F(PdfAdapterTest, TextLibharuCannotWriteIsReported)
+{
+    ASSERT_TRUE(adapter.GotoPage(0, true));
+    adapter.SetFont(font("Liberation Sans", 12), true);
+    adapter.DrawText(10, 10, "drawn");
+    EXPECT_EQ(adapter.lostContent(), "");
+    // A text object left open on the page makes libharu refuse the next one.
+    ASSERT_EQ(HPDF_Page_BeginText(HPDF_GetCurrentPage(static_cast<HPDF_Doc>(doc.handle()))), HPDF_OK);
+    adapter.DrawText(10, 30, "refused");
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.getError(0)->code, Status::Error);
+    EXPECT_NE(errors.line(0).find("PDF text not written"), std::string::npos) << errors.line(0);
+    EXPECT_NE(errors.line(0).find("refused"), std::string::npos) << errors.line(0);
+    EXPECT_EQ(adapter.lostContent(), errors.line(0));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "import/ui/ImportForm.h"
+#include "output/PictureSource.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/RunningProgram.h"
@@ -602,6 +603,8 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
     {"IObjectSelection", [] { return service<IObjectSelection>() != nullptr; }},
     {"IDBAdminForm (ShowDBAdminForm)", [] { return service<IDBAdminForm>() != nullptr; }},
+    {"template pictures of every format Qt reads",
+     [] { return dynamic_cast<TQtPictureSource*>(imageSource()) != nullptr; }},
 };
 
 TEST_F(ProgramWiringTest, EveryServiceIsInstalledByTheStartUp)
