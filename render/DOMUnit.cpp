@@ -24,6 +24,8 @@ const char* requestName(std::int32_t command)
 
 std::string withoutSoftHyphens(std::string_view text)
 {
+    if (text.find("\xC2\xAD") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
