@@ -3,6 +3,7 @@
 // elements (words, blanks, line breaks, pictures, style spans) in the order of the text. Inline runs are wrapped
 // into output lines here too.
 #include "foundation/ErrorUnit.h"
+#include "render/ElementPool.h"
 #include "render/StyleProps.h"
 #include "render/WidthResolver.h"
 
@@ -66,6 +67,9 @@ public:
     virtual ~TDrawElementBasis();
     TDrawElementBasis(const TDrawElementBasis&) = delete;
     TDrawElementBasis& operator=(const TDrawElementBasis&) = delete;
+    // A long document makes millions of elements: they come from the element pool.
+    static void* operator new(std::size_t size) { return elementpool::allocate(size); }
+    static void operator delete(void* element, std::size_t size) noexcept { elementpool::release(element, size); }
 
     virtual void execRequest(TRequest& request);
     virtual void draw(TDrawOrderRec& order, float x, float y);
