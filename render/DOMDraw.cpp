@@ -16,8 +16,6 @@ bool passCommon(TDrawElementBasis& e, TDrawOrderRec& order, float x, float y)
     case TDrawOrderRec::position:
         e.x = x + e.xOffset;
         e.y = y + e.yOffset;
-        e.drawnWidth = e.width;
-        e.drawnHeight = e.height;
         return false;
     case TDrawOrderRec::paginate:
         if (e.page != 0)
@@ -77,8 +75,6 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     if (order.mode == TDrawOrderRec::position) {
         x = atX;
         y = atY;
-        drawnWidth = static_cast<float>(outerWidth);
-        drawnHeight = static_cast<float>(outerHeight);
     } else {
         drawHere = passCommon(*this, order, x, y);
     }

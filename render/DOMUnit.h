@@ -60,16 +60,14 @@ struct TDrawVisit {
     Kind kind = inlineElement;
 };
 
-class TDrawElementBasis
+// A long document makes millions of elements: they come from the element pool.
+class TDrawElementBasis : public TPooledObject
 {
 public:
     TDrawElementBasis(TBlockElement* parent, TXmlElement* source);
     virtual ~TDrawElementBasis();
     TDrawElementBasis(const TDrawElementBasis&) = delete;
     TDrawElementBasis& operator=(const TDrawElementBasis&) = delete;
-    // A long document makes millions of elements: they come from the element pool.
-    static void* operator new(std::size_t size) { return elementpool::allocate(size); }
-    static void operator delete(void* element, std::size_t size) noexcept { elementpool::release(element, size); }
 
     virtual void execRequest(TRequest& request);
     virtual void draw(TDrawOrderRec& order, float x, float y);
@@ -83,8 +81,6 @@ public:
     std::int32_t page = 0; // from the paginate pass
     float x = 0;           // absolute; after pagination relative to the page
     float y = 0;
-    float drawnWidth = 0;
-    float drawnHeight = 0;
     TXmlElement* source = nullptr;
     TBlockElement* parent = nullptr;
     TInlineStyle style;
@@ -145,7 +141,7 @@ public:
 };
 
 // The children of a block, owned, in document order.
-class TElementsOfBlock
+class TElementsOfBlock : public TPooledObject
 {
 public:
     explicit TElementsOfBlock(TBlockElement* owner) : m_owner(owner) {}
@@ -233,7 +229,7 @@ public:
 };
 
 // The output lines of one inline run, wrapped at an available width.
-class TWrappedLines
+class TWrappedLines : public TPooledObject
 {
 public:
     TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
@@ -247,7 +243,7 @@ public:
     void measure(float& width, float& height) const;
 
     int count() const { return static_cast<int>(m_lines.size()); }
-    const TWrappedTextLine& line(int i) const { return *m_lines.at(static_cast<std::size_t>(i)); }
+    const TWrappedTextLine& line(int i) const { return m_lines.at(static_cast<std::size_t>(i)); }
     std::int32_t availableWidth() const { return m_availableWidth; }
     TOutputAdapter* adapter() const { return m_adapter; }
 
@@ -255,11 +251,11 @@ private:
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
-    std::vector<std::unique_ptr<TWrappedTextLine>> m_lines;
+    std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.
-class TFullLineForText
+class TFullLineForText : public TPooledObject
 {
 public:
     explicit TFullLineForText(TFullLines* owner) : m_owner(owner) {}
@@ -273,7 +269,7 @@ private:
 };
 
 // The flow items of one block: inline runs and child blocks, in order.
-class TFullLines
+class TFullLines : public TPooledObject
 {
 public:
     struct Item {

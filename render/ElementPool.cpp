@@ -9,7 +9,7 @@ namespace
 {
 
 constexpr std::size_t kSlabBytes = std::size_t(2) << 20; // one huge page
-constexpr std::size_t kGranule = 16;
+constexpr std::size_t kGranule = 8; // the alignment of every pooled class (pointers and 32-bit numbers)
 constexpr std::size_t kClasses = elementpool::kLargestPooled / kGranule;
 
 struct FreeSlot {
@@ -79,8 +79,10 @@ void unlink(SizeClass& sizeClass, Slab& slab)
     slab.listed = false;
 }
 
-// A slab aligned to its size, so that a slot finds its slab by masking its address. The first slab of a size stays
-// on small pages: a small document then keeps only the pages it touches.
+// A slab aligned to its size, so that a slot finds its slab by masking its address. Huge pages only once the pool
+// is large: a huge page is resident whole, and a document of ordinary size keeps only the small pages it touches.
+constexpr std::size_t kSlabsBeforeHugePages = 32;
+
 Slab* newSlab(std::size_t slotSize, bool hugePage)
 {
     void* raw = ::mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -127,7 +129,7 @@ void* allocate(std::size_t size)
         link(sizeClass, *slab);
     }
     if (!slab) {
-        slab = newSlab(slotSize, sizeClass.slabs > 0);
+        slab = newSlab(slotSize, p.slabs >= kSlabsBeforeHugePages);
         if (!slab)
             throw std::bad_alloc();
         ++sizeClass.slabs;
