@@ -9,6 +9,10 @@
 // ("tool_ms"). Goals: the cost linear in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the
 // 10 MB paragraph well under 10 s); ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the
 // program for 500 rows; peak_mib of 5,000 rows at most half the program's.
+// Measure a Release build (warnings as errors stay off there: GCC 12 warns falsely at -O3):
+//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-release -j2 --target bench_output_htmltopdf && build-release/bench/bench_output_htmltopdf
+// The machine's load changes every figure: run the old and the new build in turns and compare ratios.
 #include "render/DOMUnit.h"
 #include "render/HtmlRenderingUnit.h"
 #include "render/HtmlToPdfUnit.h"
