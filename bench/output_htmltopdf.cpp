@@ -14,6 +14,7 @@
 //   cmake --build build-release -j2 --target bench_output_htmltopdf && build-release/bench/bench_output_htmltopdf
 // The machine's load changes every figure: run the old and the new build in turns and compare ratios.
 #include "render/DOMUnit.h"
+#include "render/ElementPool.h"
 #include "render/HtmlRenderingUnit.h"
 #include "render/HtmlToPdfUnit.h"
 #include "render/HtmlUnit.h"
@@ -31,7 +32,6 @@
 #include <malloc.h>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -166,9 +166,11 @@ double peakMib(const std::string& html)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        // Free heap the parent left resident goes back first, so the job's own pages are what the peak shows;
+        // Free heap and pool slabs the parent left resident go back first, so the job's own pages are what the peak
+        // shows;
         // then the peak is reset to what is resident now.
         ::malloc_trim(0);
+        elementpool::releaseSpareSlabs();
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKib("VmRSS:");
         TRenderOrder order;
@@ -197,13 +199,22 @@ struct TProgramRun {
     double peakMib = -1; // the resident-memory peak of its process
 };
 
-// A program as a new process, its output thrown away.
+// A program as a new process, its output thrown away. Its peak memory comes from /usr/bin/time when that is
+// installed: what wait4 reports would include this process's pages that the child had before its exec.
 TProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
+    const std::string timeProgram = "/usr/bin/time";
+    const bool timed = ::access(timeProgram.c_str(), X_OK) == 0;
+    const std::string peakFile =
+        std::filesystem::temp_directory_path() / ("clavora-bench-peak-" + std::to_string(::getpid()) + ".txt");
+    std::vector<std::string> command;
+    if (timed)
+        command = {timeProgram, "-f", "%M", "-o", peakFile};
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& part : command)
+        argv.push_back(part.data());
     argv.push_back(nullptr);
     TProgramRun run;
     Clock::time_point t = Clock::now();
@@ -213,18 +224,20 @@ TProgramRun runProgram(const std::string& program, const std::vector<std::string
         ::dup2(devNull, 1);
         ::dup2(devNull, 2);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execv(program.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {
-    };
-    const bool waited = pid > 0 && ::wait4(pid, &status, 0, &usage) == pid;
+    const bool waited = pid > 0 && ::waitpid(pid, &status, 0) == pid;
     const double ms = msSince(t);
     if (waited && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         run.ms = ms;
-        run.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes
+        long kib = -1;
+        if (timed && (std::ifstream(peakFile) >> kib))
+            run.peakMib = static_cast<double>(kib) / 1024.0;
     }
+    std::error_code error;
+    std::filesystem::remove(peakFile, error);
     return run;
 }
 
@@ -273,8 +286,10 @@ void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
     if (program.ms > 0) {
         state.counters["wkhtmltopdf_ms"] = program.ms;
         state.counters["ratio"] = total / program.ms;
-        state.counters["wkhtmltopdf_peak_mib"] = program.peakMib;
-        state.counters["peak_ratio"] = peak / program.peakMib;
+        if (program.peakMib > 0) {
+            state.counters["wkhtmltopdf_peak_mib"] = program.peakMib;
+            state.counters["peak_ratio"] = peak / program.peakMib;
+        }
     } else {
         state.SetLabel("wkhtmltopdf missing: no comparison");
     }

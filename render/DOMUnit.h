@@ -59,6 +59,7 @@ struct TDrawVisit {
     TDrawElementBasis* element = nullptr;
     Kind kind = inlineElement;
 };
+using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
 
 // A long document makes millions of elements: they come from the element pool.
 class TDrawElementBasis : public TPooledObject
@@ -179,8 +180,9 @@ public:
     // before and after its content.
     void drawBackground(TOutputAdapter& adapter) const;
     void drawBorders(TOutputAdapter& adapter) const;
-    // Appends the block, its content in the order the draw pass takes it, and the block's end.
-    void appendDrawOrder(std::vector<TDrawVisit>& visits);
+    // Appends the block, its content in the order the draw pass takes it, and the block's end (to a
+    // std::vector<TDrawVisit> or a TDrawOrder).
+    template <class Visits> void appendDrawOrder(Visits& visits);
     // The widest and the summed height of the text lines, nested blocks by their own lines.
     void contentExtent(float& width, float& height) const;
     std::int32_t tagId() const;
@@ -283,7 +285,7 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
-    void appendDrawOrder(std::vector<TDrawVisit>& visits);
+    template <class Visits> void appendDrawOrder(Visits& visits);
 
     const std::vector<Item>& items() const { return m_items; }
     bool horizontal() const { return m_horizontal; }

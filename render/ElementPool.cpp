@@ -34,8 +34,9 @@ struct SizeClass {
     std::size_t slabs = 0;
 };
 
-// Emptied slabs kept for the next document (of any size), so that it does not fault its pages in again.
-constexpr std::size_t kSpareSlabs = 8;
+// Emptied slabs kept for the next document (of any size), so that a list of some thousand rows does not fault its
+// pages in again; what a larger document used beyond them goes back to the system.
+constexpr std::size_t kSpareSlabs = 64;
 
 struct Pool {
     std::mutex mutex;
@@ -83,25 +84,39 @@ void unlink(SizeClass& sizeClass, Slab& slab)
 // is large: a huge page is resident whole, and a document of ordinary size keeps only the small pages it touches.
 constexpr std::size_t kSlabsBeforeHugePages = 32;
 
-Slab* newSlab(std::size_t slotSize, bool hugePage)
+// Whole slabs' worth of memory at a slab boundary; nullptr when the system refuses.
+void* mapAligned(std::size_t bytes, bool hugePage)
 {
-    void* raw = ::mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = ::mmap(nullptr, bytes + kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t start = (rawStart + kSlabBytes - 1) & ~(kSlabBytes - 1);
     if (start > rawStart)
         ::munmap(raw, start - rawStart);
-    const std::uintptr_t rawEnd = rawStart + 2 * kSlabBytes;
-    if (rawEnd > start + kSlabBytes)
-        ::munmap(reinterpret_cast<void*>(start + kSlabBytes), rawEnd - (start + kSlabBytes));
+    const std::uintptr_t rawEnd = rawStart + bytes + kSlabBytes;
+    if (rawEnd > start + bytes)
+        ::munmap(reinterpret_cast<void*>(start + bytes), rawEnd - (start + bytes));
 #ifdef MADV_HUGEPAGE
     if (hugePage)
-        (void)::madvise(reinterpret_cast<void*>(start), kSlabBytes, MADV_HUGEPAGE);
+        (void)::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
 #else
     (void)hugePage;
 #endif
-    Slab* slab = new (reinterpret_cast<void*>(start)) Slab;
+    return reinterpret_cast<void*>(start);
+}
+
+std::size_t wholeSlabs(std::size_t bytes)
+{
+    return (bytes + kSlabBytes - 1) / kSlabBytes * kSlabBytes;
+}
+
+Slab* newSlab(std::size_t slotSize, bool hugePage)
+{
+    void* start = mapAligned(kSlabBytes, hugePage);
+    if (!start)
+        return nullptr;
+    Slab* slab = new (start) Slab;
     slab->slotSize = slotSize;
     return slab;
 }
@@ -179,6 +194,34 @@ void release(void* object, std::size_t size) noexcept
     }
     if (!slab->listed)
         link(sizeClass, *slab);
+}
+
+void* allocateLarge(std::size_t bytes)
+{
+    if (bytes < kSlabBytes)
+        return ::operator new(bytes);
+    void* storage = mapAligned(wholeSlabs(bytes), true);
+    if (!storage)
+        throw std::bad_alloc();
+    return storage;
+}
+
+void releaseLarge(void* storage, std::size_t bytes) noexcept
+{
+    if (!storage)
+        return;
+    if (bytes < kSlabBytes)
+        ::operator delete(storage);
+    else
+        ::munmap(storage, wholeSlabs(bytes));
+}
+
+void releaseSpareSlabs()
+{
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    while (p.spareCount > 0)
+        ::munmap(p.spare[--p.spareCount], kSlabBytes);
 }
 
 std::size_t slabCount()

@@ -16,10 +16,28 @@ void* allocate(std::size_t size);
 // size is the size given to allocate.
 void release(void* object, std::size_t size) noexcept;
 
+// Gives the emptied slabs kept for the next document back to the system.
+void releaseSpareSlabs();
+
 // Slabs in use at the moment, for tests.
 std::size_t slabCount();
 
+// Storage of the long lists a long document makes (its drawing order, the tops of its elements): from 2 MiB on it
+// is mapped on its own with huge pages allowed, so that filling it costs a page fault per 2 MiB, not per 4 KiB.
+void* allocateLarge(std::size_t bytes);
+void releaseLarge(void* storage, std::size_t bytes) noexcept;
+
 } // namespace elementpool
+
+template <class T> struct TLargeListAllocator {
+    using value_type = T;
+
+    TLargeListAllocator() = default;
+    template <class U> TLargeListAllocator(const TLargeListAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(elementpool::allocateLarge(count * sizeof(T))); }
+    void deallocate(T* storage, std::size_t count) noexcept { elementpool::releaseLarge(storage, count * sizeof(T)); }
+    template <class U> bool operator==(const TLargeListAllocator<U>&) const noexcept { return true; }
+};
 
 // A class whose objects come from the pool (aligned to 8 bytes, enough for classes of pointers and numbers);
 // objects of a derived class are freed by their own size as long as the base has a virtual destructor.

@@ -1,5 +1,6 @@
 // The slab pool behind the layout's elements: objects keep their bytes, freed slots are reused, emptied slabs are
-// given up, and objects freed through a base pointer return to the slab of their own size.
+// given up, objects freed through a base pointer return to the slab of their own size, and long lists keep their
+// entries in mapped storage.
 #include "render/DOMUnit.h"
 #include "render/ElementPool.h"
 
@@ -66,6 +67,20 @@ TEST(ElementPoolTest, ElementsDeletedThroughTheBasePointerLeaveNoSlabBehind)
         EXPECT_GT(elementpool::slabCount(), before);
     }
     EXPECT_EQ(elementpool::slabCount(), before);
+}
+
+TEST(ElementPoolTest, LongListsKeepTheirEntriesWhileTheyGrowIntoMappedStorageAndBack)
+{
+    // From 2 MiB on the storage is mapped on its own: growing across that size copies every entry over.
+    std::vector<std::pair<float, std::size_t>, TLargeListAllocator<std::pair<float, std::size_t>>> tops;
+    const std::size_t count = 600000; // about 9 MiB
+    for (std::size_t i = 0; i < count; ++i)
+        tops.emplace_back(static_cast<float>(i % 1000), i);
+    for (std::size_t i = 0; i < count; i += 997)
+        ASSERT_EQ(tops[i].second, i);
+    tops.resize(1000);
+    tops.shrink_to_fit();
+    EXPECT_EQ(tops.back().second, 999u);
 }
 
 } // namespace
