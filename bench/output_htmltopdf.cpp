@@ -3,13 +3,18 @@
 // "pages", "pages_per_s", "pdf_kib", the time of each phase ("parse_ms" parse and style sheets, "tree_ms",
 // "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
 // "draw_ms", "pdf_ms" writing the PDF), "peak_mib" (the resident-memory peak of one whole job, measured in a child
-// process) and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" for the same HTML and "ratio" (own /
-// program). BM_ToolListToPdf runs the command-line tool clavora-htmltopdf as a new process ("tool_ms").
-// Goals: the cost linear in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the 10 MB
-// paragraph well under 10 s); ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the
+// process) and, when the wkhtmltopdf program is installed, "wkhtmltopdf_ms" and "wkhtmltopdf_peak_mib" for the same
+// HTML with "ratio" (own / program time) and "peak_ratio" (own job's peak / program's peak); without the program
+// the label says it is missing. BM_ToolListToPdf runs the command-line tool clavora-htmltopdf as a new process
+// ("tool_ms"). Goals: the cost linear in the document (5,000 rows at most 12x of 500, 50,000 at most 12x of 5,000; the
+// 10 MB paragraph well under 10 s); ratio at most 0.1 for 500 rows and 0.2 for 5,000, the tool at most 0.2 of the
 // program for 500 rows; peak_mib of 5,000 rows at most half the program's.
-#include "output/ConverterProcess.h"
+// Measure a Release build (warnings as errors stay off there: GCC 12 warns falsely at -O3):
+//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-release -j2 --target bench_output_htmltopdf && build-release/bench/bench_output_htmltopdf
+// The machine's load changes every figure: run the old and the new build in turns and compare ratios.
 #include "render/DOMUnit.h"
+#include "render/ElementPool.h"
 #include "render/HtmlRenderingUnit.h"
 #include "render/HtmlToPdfUnit.h"
 #include "render/HtmlUnit.h"
@@ -21,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -28,6 +34,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -159,9 +166,11 @@ double peakMib(const std::string& html)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        // Free heap the parent left resident goes back first, so the job's own pages are what the peak shows;
+        // Free heap and pool slabs the parent left resident go back first, so the job's own pages are what the peak
+        // shows;
         // then the peak is reset to what is resident now.
         ::malloc_trim(0);
+        elementpool::releaseSpareSlabs();
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = statusKib("VmRSS:");
         TRenderOrder order;
@@ -185,27 +194,69 @@ double peakMib(const std::string& html)
     return static_cast<double>(peak) / 1024.0;
 }
 
-// Wall time of the wkhtmltopdf program for the same HTML; negative when it is not installed.
-double wkHtmlToPdfMs(const std::string& html)
+struct TProgramRun {
+    double ms = -1;      // wall time; negative when the program failed
+    double peakMib = -1; // the resident-memory peak of its process
+};
+
+// A program as a new process, its output thrown away. Its peak memory comes from /usr/bin/time when that is
+// installed: what wait4 reports would include this process's pages that the child had before its exec.
+TProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const std::string timeProgram = "/usr/bin/time";
+    const bool timed = ::access(timeProgram.c_str(), X_OK) == 0;
+    const std::string peakFile =
+        std::filesystem::temp_directory_path() / ("clavora-bench-peak-" + std::to_string(::getpid()) + ".txt");
+    std::vector<std::string> command;
+    if (timed)
+        command = {timeProgram, "-f", "%M", "-o", peakFile};
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& part : command)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+    TProgramRun run;
+    Clock::time_point t = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    const bool waited = pid > 0 && ::waitpid(pid, &status, 0) == pid;
+    const double ms = msSince(t);
+    if (waited && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.ms = ms;
+        long kib = -1;
+        if (timed && (std::ifstream(peakFile) >> kib))
+            run.peakMib = static_cast<double>(kib) / 1024.0;
+    }
+    std::error_code error;
+    std::filesystem::remove(peakFile, error);
+    return run;
+}
+
+// The wkhtmltopdf program on the same HTML; negative figures when it is not installed.
+TProgramRun wkHtmlToPdf(const std::string& html)
 {
     const std::string program = "/usr/bin/wkhtmltopdf";
     if (::access(program.c_str(), X_OK) != 0)
-        return -1;
+        return {};
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("clavora-bench-htmltopdf-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string input = (folder / "list.htm").string();
     std::ofstream(input, std::ios::binary) << html;
-    TConverterRun run;
-    run.program = program;
-    run.arguments = {"--quiet", "--encoding", "utf-8", input, (folder / "list.pdf").string()};
-    run.environment = {"QT_QPA_PLATFORM=offscreen"};
-    Clock::time_point t = Clock::now();
-    const TConverterRunResult result = runConverterProgram(run);
-    const double ms = msSince(t);
+    const TProgramRun run =
+        runProgram(program, {"--quiet", "--encoding", "utf-8", input, (folder / "list.pdf").string()});
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    return result.exitCode == 0 ? ms : -1;
+    return run;
 }
 
 void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
@@ -229,11 +280,18 @@ void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
     state.counters["pages"] = last.pages;
     state.counters["pages_per_s"] = total > 0 ? last.pages * 1000.0 / total : 0;
     state.counters["pdf_kib"] = static_cast<double>(last.bytes) / 1024.0;
-    state.counters["peak_mib"] = peakMib(html);
-    const double program = wkHtmlToPdfMs(html);
-    if (program > 0) {
-        state.counters["wkhtmltopdf_ms"] = program;
-        state.counters["ratio"] = total / program;
+    const double peak = peakMib(html);
+    state.counters["peak_mib"] = peak;
+    const TProgramRun program = wkHtmlToPdf(html);
+    if (program.ms > 0) {
+        state.counters["wkhtmltopdf_ms"] = program.ms;
+        state.counters["ratio"] = total / program.ms;
+        if (program.peakMib > 0) {
+            state.counters["wkhtmltopdf_peak_mib"] = program.peakMib;
+            state.counters["peak_ratio"] = peak / program.peakMib;
+        }
+    } else {
+        state.SetLabel("wkhtmltopdf missing: no comparison");
     }
 }
 
@@ -265,23 +323,23 @@ void BM_ToolListToPdf(benchmark::State& state)
     std::ofstream(input, std::ios::binary) << html;
     double sum = 0;
     for (auto _ : state) {
-        TConverterRun run;
-        run.program = CLAVORA_HTMLTOPDF_TOOL;
-        run.arguments = {input, (folder / "list.pdf").string()};
-        Clock::time_point t = Clock::now();
-        const TConverterRunResult result = runConverterProgram(run);
-        sum += msSince(t);
-        if (result.exitCode != 0)
+        const TProgramRun run = runProgram(CLAVORA_HTMLTOPDF_TOOL, {input, (folder / "list.pdf").string()});
+        if (run.ms < 0) {
             state.SkipWithError("the tool failed");
+            break;
+        }
+        sum += run.ms;
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     const double ms = sum / static_cast<double>(state.iterations());
     state.counters["tool_ms"] = ms;
-    const double program = wkHtmlToPdfMs(html);
-    if (program > 0) {
-        state.counters["wkhtmltopdf_ms"] = program;
-        state.counters["ratio"] = ms / program;
+    const TProgramRun program = wkHtmlToPdf(html);
+    if (program.ms > 0) {
+        state.counters["wkhtmltopdf_ms"] = program.ms;
+        state.counters["ratio"] = ms / program.ms;
+    } else {
+        state.SetLabel("wkhtmltopdf missing: no comparison");
     }
 #else
     state.SkipWithError("built without the tool");

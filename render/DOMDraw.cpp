@@ -16,8 +16,6 @@ bool passCommon(TDrawElementBasis& e, TDrawOrderRec& order, float x, float y)
     case TDrawOrderRec::position:
         e.x = x + e.xOffset;
         e.y = y + e.yOffset;
-        e.drawnWidth = e.width;
-        e.drawnHeight = e.height;
         return false;
     case TDrawOrderRec::paginate:
         if (e.page != 0)
@@ -77,8 +75,6 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     if (order.mode == TDrawOrderRec::position) {
         x = atX;
         y = atY;
-        drawnWidth = static_cast<float>(outerWidth);
-        drawnHeight = static_cast<float>(outerHeight);
     } else {
         drawHere = passCommon(*this, order, x, y);
     }
@@ -108,7 +104,7 @@ void TBlockElement::drawBackground(TOutputAdapter& adapter) const
     adapter.DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
 }
 
-void TBlockElement::appendDrawOrder(std::vector<TDrawVisit>& visits)
+template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits)
 {
     visits.push_back({this, TDrawVisit::blockStart});
     if (m_children && m_children->fullLines())
@@ -193,7 +189,7 @@ void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWid
     }
 }
 
-void TFullLines::appendDrawOrder(std::vector<TDrawVisit>& visits)
+template <class Visits> void TFullLines::appendDrawOrder(Visits& visits)
 {
     // The same order as draw() takes; a run without wrapped lines was reported by the position pass.
     for (const Item& item : m_items) {
@@ -208,3 +204,6 @@ void TFullLines::appendDrawOrder(std::vector<TDrawVisit>& visits)
         }
     }
 }
+
+template void TBlockElement::appendDrawOrder(std::vector<TDrawVisit>&);
+template void TBlockElement::appendDrawOrder(TDrawOrder&);

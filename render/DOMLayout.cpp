@@ -27,19 +27,32 @@ void keepItem(TRequest& request, float width, float height)
     request.tallestItem = std::max(request.tallestItem, height);
 }
 
-// The element's computed style with its "style" attribute added with replacement; nullptr when both are empty.
-TNamedValues* declarationsOf(TXmlElement& element)
+// The element's computed style with its "style" attribute added with replacement (get() is nullptr when both are
+// empty). It stays on the element only while it is applied: every layout works it out anew, and a long document
+// would otherwise keep a copy of its rules' declarations per element.
+class TAppliedDeclarations
 {
-    if (THtml* document = element.owner() ? element.owner()->document() : nullptr)
-        document->computeStyle(element);
-    const std::string inlineStyle = element.getAttribute("style", true);
-    if (!inlineStyle.empty()) {
-        if (!element.computedStyle)
-            element.computedStyle = std::make_unique<TNamedValues>(element.errors());
-        element.computedStyle->addNamedValues(inlineStyle, true);
+public:
+    explicit TAppliedDeclarations(TXmlElement& element) : m_element(element)
+    {
+        if (THtml* document = element.owner() ? element.owner()->document() : nullptr)
+            document->computeStyle(element);
+        const std::string inlineStyle = element.getAttribute("style", true);
+        if (!inlineStyle.empty()) {
+            if (!element.computedStyle)
+                element.computedStyle = std::make_unique<TNamedValues>(element.errors());
+            element.computedStyle->addNamedValues(inlineStyle, true);
+        }
     }
-    return element.computedStyle.get();
-}
+    ~TAppliedDeclarations() { m_element.computedStyle.reset(); }
+    TAppliedDeclarations(const TAppliedDeclarations&) = delete;
+    TAppliedDeclarations& operator=(const TAppliedDeclarations&) = delete;
+
+    TNamedValues* get() const { return m_element.computedStyle.get(); }
+
+private:
+    TXmlElement& m_element;
+};
 
 bool isSizedBlockTag(std::int32_t tag)
 {
@@ -141,7 +154,8 @@ void TImg::execRequest(TRequest& request)
     if (image) {
         float cssWidth = 0;
         float cssHeight = 0;
-        if (TNamedValues* declarations = declarationsOf(*source)) {
+        const TAppliedDeclarations applied(*source);
+        if (TNamedValues* declarations = applied.get()) {
             for (const auto& d : *declarations) {
                 float number = 0;
                 std::int32_t unit = 0;
@@ -247,7 +261,8 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         style.font = fonts.newDefaultFont();
 
     if (source) {
-        if (TNamedValues* declarations = declarationsOf(*source)) {
+        const TAppliedDeclarations applied(*source);
+        if (TNamedValues* declarations = applied.get()) {
             applySpanDeclarations(*declarations, lengthContext, errors(), style);
             applyBlockDeclarations(*declarations, lengthContext, errors(), box);
         }
@@ -396,7 +411,8 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
                     default:
                         break;
                     }
-                    if (TNamedValues* declarations = declarationsOf(*span->source))
+                    const TAppliedDeclarations applied(*span->source);
+                    if (TNamedValues* declarations = applied.get())
                         applySpanDeclarations(*declarations, context, span->errors(), span->style);
                 }
                 adapter.style = span->style;

@@ -24,6 +24,8 @@ const char* requestName(std::int32_t command)
 
 std::string withoutSoftHyphens(std::string_view text)
 {
+    if (text.find("\xC2\xAD") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -102,11 +104,11 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element)
         return;
     }
     if (m_lines.empty())
-        m_lines.push_back(std::make_unique<TWrappedTextLine>());
-    TWrappedTextLine* line = m_lines.back().get();
+        m_lines.emplace_back();
+    TWrappedTextLine* line = &m_lines.back();
     if (line->lineWidth > 0 && element->width > static_cast<float>(m_availableWidth) - line->lineWidth) {
-        m_lines.push_back(std::make_unique<TWrappedTextLine>());
-        line = m_lines.back().get();
+        m_lines.emplace_back();
+        line = &m_lines.back();
     }
     const bool blank = dynamic_cast<TWhiteSpace*>(element) != nullptr;
     if (blank && line->lineWidth == 0)
@@ -123,9 +125,9 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element)
 
 void TWrappedLines::alignLineBottoms()
 {
-    for (const auto& line : m_lines)
-        for (TDrawElementBasis* element : line->elements)
-            element->yOffset = line->tallest > element->height ? line->tallest - element->height : 0;
+    for (const TWrappedTextLine& line : m_lines)
+        for (TDrawElementBasis* element : line.elements)
+            element->yOffset = line.tallest > element->height ? line.tallest - element->height : 0;
 }
 
 void TWrappedLines::measure(float& width, float& height) const
@@ -133,7 +135,7 @@ void TWrappedLines::measure(float& width, float& height) const
     width = 0;
     height = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        width = std::max(width, m_lines[i]->lineWidth);
-        height += m_lines[i]->lineHeight(i + 1 == m_lines.size());
+        width = std::max(width, m_lines[i].lineWidth);
+        height += m_lines[i].lineHeight(i + 1 == m_lines.size());
     }
 }

@@ -3,6 +3,7 @@
 // elements (words, blanks, line breaks, pictures, style spans) in the order of the text. Inline runs are wrapped
 // into output lines here too.
 #include "foundation/ErrorUnit.h"
+#include "render/ElementPool.h"
 #include "render/StyleProps.h"
 #include "render/WidthResolver.h"
 
@@ -58,8 +59,10 @@ struct TDrawVisit {
     TDrawElementBasis* element = nullptr;
     Kind kind = inlineElement;
 };
+using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
 
-class TDrawElementBasis
+// A long document makes millions of elements: they come from the element pool.
+class TDrawElementBasis : public TPooledObject
 {
 public:
     TDrawElementBasis(TBlockElement* parent, TXmlElement* source);
@@ -79,8 +82,6 @@ public:
     std::int32_t page = 0; // from the paginate pass
     float x = 0;           // absolute; after pagination relative to the page
     float y = 0;
-    float drawnWidth = 0;
-    float drawnHeight = 0;
     TXmlElement* source = nullptr;
     TBlockElement* parent = nullptr;
     TInlineStyle style;
@@ -142,7 +143,7 @@ public:
 };
 
 // The children of a block, owned, in document order.
-class TElementsOfBlock
+class TElementsOfBlock : public TPooledObject
 {
 public:
     explicit TElementsOfBlock(TBlockElement* owner) : m_owner(owner) {}
@@ -180,8 +181,9 @@ public:
     // before and after its content.
     void drawBackground(TOutputAdapter& adapter) const;
     void drawBorders(TOutputAdapter& adapter) const;
-    // Appends the block, its content in the order the draw pass takes it, and the block's end.
-    void appendDrawOrder(std::vector<TDrawVisit>& visits);
+    // Appends the block, its content in the order the draw pass takes it, and the block's end (to a
+    // std::vector<TDrawVisit> or a TDrawOrder).
+    template <class Visits> void appendDrawOrder(Visits& visits);
     // The widest and the summed height of the text lines, nested blocks by their own lines.
     void contentExtent(float& width, float& height) const;
     std::int32_t tagId() const;
@@ -230,7 +232,7 @@ public:
 };
 
 // The output lines of one inline run, wrapped at an available width.
-class TWrappedLines
+class TWrappedLines : public TPooledObject
 {
 public:
     TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
@@ -244,7 +246,7 @@ public:
     void measure(float& width, float& height) const;
 
     int count() const { return static_cast<int>(m_lines.size()); }
-    const TWrappedTextLine& line(int i) const { return *m_lines.at(static_cast<std::size_t>(i)); }
+    const TWrappedTextLine& line(int i) const { return m_lines.at(static_cast<std::size_t>(i)); }
     std::int32_t availableWidth() const { return m_availableWidth; }
     TOutputAdapter* adapter() const { return m_adapter; }
 
@@ -252,11 +254,11 @@ private:
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
-    std::vector<std::unique_ptr<TWrappedTextLine>> m_lines;
+    std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.
-class TFullLineForText
+class TFullLineForText : public TPooledObject
 {
 public:
     explicit TFullLineForText(TFullLines* owner) : m_owner(owner) {}
@@ -270,7 +272,7 @@ private:
 };
 
 // The flow items of one block: inline runs and child blocks, in order.
-class TFullLines
+class TFullLines : public TPooledObject
 {
 public:
     struct Item {
@@ -284,7 +286,7 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
-    void appendDrawOrder(std::vector<TDrawVisit>& visits);
+    template <class Visits> void appendDrawOrder(Visits& visits);
 
     const std::vector<Item>& items() const { return m_items; }
     bool horizontal() const { return m_horizontal; }

@@ -9,6 +9,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <array>
+#include <limits>
 #include <unordered_map>
 
 namespace
@@ -95,17 +97,32 @@ public:
 private:
     long advanceOf(char32_t codePoint) const
     {
+        if (codePoint < kDirectAdvances) {
+            long& direct = m_directAdvances[codePoint];
+            if (direct == kUnknownAdvance)
+                direct = advanceFromFace(codePoint);
+            return direct;
+        }
         const auto found = m_advances.find(codePoint);
         if (found != m_advances.end())
             return found->second;
+        const long thousandths = advanceFromFace(codePoint);
+        m_advances.emplace(codePoint, thousandths);
+        return thousandths;
+    }
+
+    long advanceFromFace(char32_t codePoint) const
+    {
         const FT_UInt glyph = FT_Get_Char_Index(m_face->face, codePoint);
         FT_Fixed advance = 0;
         if (FT_Get_Advance(m_face->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0)
             advance = 0;
-        const long thousandths = static_cast<long>(advance) * 1000 / m_face->face->units_per_EM;
-        m_advances.emplace(codePoint, thousandths);
-        return thousandths;
+        return static_cast<long>(advance) * 1000 / m_face->face->units_per_EM;
     }
+
+    // Latin text, the bulk of every document, is measured through a plain table instead of the hash map.
+    static constexpr char32_t kDirectAdvances = 0x250;
+    static constexpr long kUnknownAdvance = std::numeric_limits<long>::min();
 
     std::unique_ptr<OpenFace> m_face;
     double m_ascent = 0;
@@ -113,7 +130,15 @@ private:
     double m_underlinePosition = 0;
     double m_underlineThickness = 0;
     double m_strikeout = 0;
+    mutable std::array<long, kDirectAdvances> m_directAdvances = directAdvancesUnknown();
     mutable std::unordered_map<char32_t, long> m_advances;
+
+    static std::array<long, kDirectAdvances> directAdvancesUnknown()
+    {
+        std::array<long, kDirectAdvances> advances;
+        advances.fill(kUnknownAdvance);
+        return advances;
+    }
 };
 
 class FreeTypeSource : public TFontMetricsSource

@@ -22,8 +22,12 @@ std::string TFontProps::fontFileName(bool fallback) const
 
 const TFontMetrics* TFontProps::metrics() const
 {
-    const TFontCacheEntry* entry = cacheEntry(true);
-    return entry ? m_owner->cache().metricsOf(*entry) : nullptr;
+    if (!m_metricsSearched) {
+        const TFontCacheEntry* entry = cacheEntry(true);
+        m_metrics = entry ? m_owner->cache().metricsOf(*entry) : nullptr;
+        m_metricsSearched = true;
+    }
+    return m_metrics;
 }
 
 double TFontProps::textWidth(std::string_view text, int resolution) const

@@ -52,6 +52,9 @@ private:
     TFontPropsRec m_rec;
     mutable const TFontCacheEntry* m_entry = nullptr; // found on demand, without fallback
     mutable bool m_entrySearched = false;
+    // Every word is measured through these: looked up once (the index keeps the measures as long as it lives).
+    mutable const TFontMetrics* m_metrics = nullptr;
+    mutable bool m_metricsSearched = false;
 };
 
 class TFontStore

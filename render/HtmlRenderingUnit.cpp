@@ -66,7 +66,8 @@ std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlEl
 
 // A top of exactly 0 outside the first band, or one that is no number, makes the outcome depend on the order in
 // which the tops are met: then the rule runs as written, each band over every element without a page.
-using TTops = std::vector<std::pair<float, TDrawElementBasis*>>; // top and element
+using TTop = std::pair<float, TDrawElementBasis*>; // top and element
+using TTops = std::vector<TTop, TLargeListAllocator<TTop>>;
 
 bool needsRoundByRound(const TTops& open, float topMargin, float contentHeight)
 {
@@ -361,7 +362,7 @@ void THtmlRenderer::drawPages()
     }
     for (std::size_t i = 1; i < firstOfPage.size(); ++i)
         firstOfPage[i] += firstOfPage[i - 1];
-    std::vector<TDrawVisit> byPage(firstOfPage.back());
+    TDrawOrder byPage(firstOfPage.back());
     {
         std::vector<std::size_t> next(firstOfPage);
         for (const TDrawVisit& visit : m_drawOrder) {

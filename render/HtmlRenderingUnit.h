@@ -53,5 +53,5 @@ private:
     std::unique_ptr<TBlockElement> m_root;
     TBlockElement* m_body = nullptr;
     bool m_treeReady = false;
-    std::vector<TDrawVisit> m_drawOrder; // from the paginate pass
+    TDrawOrder m_drawOrder; // from the paginate pass
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The HTML tokenizer: turns HTML text into a flat list of start tags, end tags, standalone tags and text runs in
 // document order. It never rejects input; structure is judged by the document (HtmlUnit.h).
+#include "render/ElementPool.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,7 +72,8 @@ enum TNestingClass : std::int32_t {
 
 class TDrawElementBasis; // the layout's draw element, not owned
 
-class TXmlElement
+// Every tag and text run of a document is one: they come from the element pool.
+class TXmlElement : public TPooledObject
 {
 public:
     using Attribute = std::pair<std::string, std::string>;
