@@ -88,6 +88,12 @@ TPrintJob TKeyPrint::HolderListJob()
     const std::string name = Page ? Page->keyNameText() : std::string();
     const std::string caption = name.empty() ? KeyPrintText(13) : KeyPrintText(14) + " " + name;
     job.choices = {{caption, kPrintHolders, currentHasHoldings(), true}};
+    // The fields to tick are the grid's columns, as they make up the printed table; the last ticks are kept.
+    const std::vector<std::vector<std::string>> table =
+        Page ? Page->holderTable() : std::vector<std::vector<std::string>>{};
+    if (!table.empty())
+        for (std::size_t c = 0; c < table.front().size(); ++c)
+            job.tableFields.push_back({table.front()[c], c >= HolderFieldsTicked.size() || HolderFieldsTicked[c]});
     job.lastTemplate = HolderPrintTemplate;
     job.content = [this](const TPrintPick& pick) { return HolderListContent(pick); };
     return job;
@@ -129,6 +135,7 @@ std::optional<TPrintContent> TKeyPrint::KeyListContent(const TPrintPick& pick)
 std::optional<TPrintContent> TKeyPrint::HolderListContent(const TPrintPick& pick)
 {
     HolderPrintTemplate = pick.templateName;
+    HolderFieldsTicked = pick.fieldsTicked;
     if (pick.choiceTag != kPrintHolders)
         return std::nullopt;
     const std::int32_t key = viewState().CurrentKeyId();

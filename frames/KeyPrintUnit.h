@@ -39,6 +39,7 @@ public:
     IKeyPrintPage* Page = nullptr; // null: nothing listed
     std::string KeyPrintTemplate;
     std::string HolderPrintTemplate;
+    std::vector<bool> HolderFieldsTicked; // the holder list's field ticks of the last run
 
     // The jobs the two prints hand to the print service.
     TPrintJob KeyListJob(bool presetExport);

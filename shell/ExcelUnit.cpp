@@ -1,5 +1,6 @@
 #include "shell/ExcelUnit.h"
 
+#include "foundation/DateUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 
 namespace
 {
@@ -35,6 +38,53 @@ long daysFromCivil(int year, int month, int day)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The date forms written as dates: the German one, the display orders with "/" and "-", and ISO. Each gets its
+// own number format, so that the sheet shows the date as the program wrote it.
+struct TDateForm {
+    const char* code; // the spreadsheet's format code
+    char order;       // 'D' day first, 'M' month first, 'Y' ISO
+    char separator;
+};
+constexpr TDateForm kDateForms[] = {{"dd.mm.yyyy", 'D', '.'}, {"dd/mm/yyyy", 'D', '/'}, {"mm/dd/yyyy", 'M', '/'},
+                                    {"dd-mm-yyyy", 'D', '-'}, {"mm-dd-yyyy", 'M', '-'}, {"yyyy-mm-dd", 'Y', '-'}};
+constexpr int kDateFormCount = static_cast<int>(std::size(kDateForms));
+
+int twoDigits(std::string_view text, std::size_t at)
+{
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// The form of a ten-character date text, or -1. "01/02/2024" is read in the program's display order (month first
+// only when it shows dates so); a "." always separates day, month and year in that order.
+int dateFormOf(std::string_view text, int& year, int& month, int& day)
+{
+    if (text.size() != 10)
+        return -1;
+    const auto digitsAt = [&](std::initializer_list<std::size_t> at) {
+        for (std::size_t i : at)
+            if (!isDigit(text[i]))
+                return false;
+        return true;
+    };
+    if (text[4] == '-' && text[7] == '-' && digitsAt({0, 1, 2, 3, 5, 6, 8, 9})) {
+        year = std::atoi(std::string(text.substr(0, 4)).c_str());
+        month = twoDigits(text, 5);
+        day = twoDigits(text, 8);
+        return kDateFormCount - 1;
+    }
+    const char sep = text[2];
+    if (text[5] != sep || (sep != '.' && sep != '/' && sep != '-') || !digitsAt({0, 1, 3, 4, 6, 7, 8, 9}))
+        return -1;
+    const char order = sep != '.' && gDateOrder == 'M' ? 'M' : 'D';
+    year = std::atoi(std::string(text.substr(6)).c_str());
+    day = twoDigits(text, order == 'D' ? 0 : 3);
+    month = twoDigits(text, order == 'D' ? 3 : 0);
+    for (int form = 0; form < kDateFormCount; ++form)
+        if (kDateForms[form].order == order && kDateForms[form].separator == sep)
+            return form;
+    return -1;
 }
 
 std::size_t columnCount(const TSheetRows& rows)
@@ -124,18 +174,32 @@ std::string xlsxBytes(const TSheetRows& rows, const std::string& sheetName)
                 std::string(kRel) + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
                 std::string(kRel) + "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" +
                 std::string(kRel) + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    // Styles: 0 general (numbers), 1 the date form, 2 text ("@"), so that editing keeps "0012" a text.
+    // Styles: 0 general (numbers), 1 the German date form, 2 text ("@"), so that editing keeps "0012" a text,
+    // then the other date forms.
+    std::string numFmts;
+    std::string dateXfs;
+    for (int form = 0; form < kDateFormCount; ++form) {
+        const std::string id = std::to_string(164 + form);
+        numFmts += "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + kDateForms[form].code + "\"/>";
+        if (form > 0)
+            dateXfs += "<xf numFmtId=\"" + id +
+                       "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+    }
     zip.add("xl/styles.xml",
-            head + "<styleSheet xmlns=\"" + std::string(kMain) +
-                "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy\"/></numFmts>"
+            head + "<styleSheet xmlns=\"" + std::string(kMain) + "\"><numFmts count=\"" +
+                std::to_string(kDateFormCount) + "\">" + numFmts +
+                "</numFmts>"
                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
                 "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
                 "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
                 "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
                 "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-                "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                "<cellXfs count=\"" +
+                std::to_string(2 + kDateFormCount) +
+                "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
                 "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-                "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+                "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>" +
+                dateXfs +
                 "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
                 "</cellStyles></styleSheet>");
 
@@ -155,12 +219,14 @@ std::string xlsxBytes(const TSheetRows& rows, const std::string& sheetName)
             if (text.empty())
                 continue;
             long serial = 0;
-            switch (sheetValueKind(text, &serial)) {
+            int form = 0;
+            switch (sheetValueKind(text, &serial, &form)) {
             case TSheetValueKind::Number:
                 sheet += "<c r=\"" + cellRef(c, r) + "\"><v>" + text + "</v></c>";
                 break;
             case TSheetValueKind::Date:
-                sheet += "<c r=\"" + cellRef(c, r) + "\" s=\"1\"><v>" + std::to_string(serial) + "</v></c>";
+                sheet += "<c r=\"" + cellRef(c, r) + "\" s=\"" + std::to_string(form == 0 ? 1 : 2 + form) + "\"><v>" +
+                         std::to_string(serial) + "</v></c>";
                 break;
             case TSheetValueKind::Text:
                 sheet +=
@@ -244,14 +310,23 @@ std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
                    "</manifest:manifest>");
     zip.add("styles.xml", head + "<office:document-styles" + std::string(kNamespaces) + "/>");
 
-    std::string content = head + "<office:document-content" + std::string(kNamespaces) +
-                          "><office:automatic-styles><number:date-style style:name=\"N1\">"
-                          "<number:day number:style=\"long\"/><number:text>.</number:text>"
-                          "<number:month number:style=\"long\"/><number:text>.</number:text>"
-                          "<number:year number:style=\"long\"/></number:date-style>"
-                          "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
-                          "style:data-style-name=\"N1\"/></office:automatic-styles>"
-                          "<office:body><office:spreadsheet><table:table table:name=\"";
+    // One date style and cell style per date form ("N1"/"ce1" the German one), each showing the date as written.
+    std::string content = head + "<office:document-content" + std::string(kNamespaces) + "><office:automatic-styles>";
+    for (int form = 0; form < kDateFormCount; ++form) {
+        const TDateForm& f = kDateForms[form];
+        const std::string n = std::to_string(form + 1);
+        const std::string sep = std::string("<number:text>") + f.separator + "</number:text>";
+        const std::string day = "<number:day number:style=\"long\"/>";
+        const std::string month = "<number:month number:style=\"long\"/>";
+        const std::string year = "<number:year number:style=\"long\"/>";
+        content += "<number:date-style style:name=\"N" + n + "\">" +
+                   (f.order == 'Y'   ? year + sep + month + sep + day
+                    : f.order == 'M' ? month + sep + day + sep + year
+                                     : day + sep + month + sep + year) +
+                   "</number:date-style><style:style style:name=\"ce" + n +
+                   "\" style:family=\"table-cell\" style:data-style-name=\"N" + n + "\"/>";
+    }
+    content += "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"";
     appendMarkupEscaped(content, sheetName, kEscapeNoApostrophe);
     content += "\"><table:table-column table:number-columns-repeated=\"" +
                std::to_string(std::max<std::size_t>(1, columnCount(rows))) + "\"/>";
@@ -263,14 +338,15 @@ std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
             content += "<table:table-cell/>";
         for (const std::string& text : row) {
             long serial = 0;
-            switch (text.empty() ? TSheetValueKind::Text : sheetValueKind(text, &serial)) {
+            int form = 0;
+            switch (text.empty() ? TSheetValueKind::Text : sheetValueKind(text, &serial, &form)) {
             case TSheetValueKind::Number:
                 content += "<table:table-cell office:value-type=\"float\" office:value=\"" + text + "\">";
                 break;
             case TSheetValueKind::Date:
-                content += "<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" "
-                           "office:date-value=\"" +
-                           text.substr(6, 4) + "-" + text.substr(3, 2) + "-" + text.substr(0, 2) + "\">";
+                content += "<table:table-cell table:style-name=\"ce" + std::to_string(form + 1) +
+                           "\" office:value-type=\"date\" office:date-value=\"" +
+                           xlsx::formatSerial(static_cast<double>(serial), "yyyy-mm-dd") + "\">";
                 break;
             case TSheetValueKind::Text:
                 if (text.empty()) {
@@ -523,22 +599,22 @@ std::string ColumnLetters(int column)
     return letters;
 }
 
-TSheetValueKind sheetValueKind(std::string_view text, long* serial)
+TSheetValueKind sheetValueKind(std::string_view text, long* serial, int* dateForm)
 {
-    // dd.mm.yyyy
-    if (text.size() == 10 && text[2] == '.' && text[5] == '.' && isDigit(text[0]) && isDigit(text[1]) &&
-        isDigit(text[3]) && isDigit(text[4]) && std::all_of(text.begin() + 6, text.end(), isDigit)) {
-        const int day = (text[0] - '0') * 10 + (text[1] - '0');
-        const int month = (text[3] - '0') * 10 + (text[4] - '0');
-        const int year = std::atoi(std::string(text.substr(6)).c_str());
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (const int form = dateFormOf(text, year, month, day); form >= 0) {
         const long days = daysFromCivil(year, month, day);
         // A day that exists: shown back it is the same text (1900-03-01, serial 61, is the first day counted
         // alike by every spreadsheet program).
         const long dateSerial = days + 25569;
         if (month >= 1 && month <= 12 && day >= 1 && dateSerial >= 61 &&
-            xlsx::formatSerial(static_cast<double>(dateSerial), "dd.mm.yyyy") == text) {
+            xlsx::formatSerial(static_cast<double>(dateSerial), kDateForms[form].code) == text) {
             if (serial)
                 *serial = dateSerial;
+            if (dateForm)
+                *dateForm = form;
             return TSheetValueKind::Date;
         }
         return TSheetValueKind::Text;

@@ -4,8 +4,9 @@
 //
 // Cells are written as values, never as formulas. A text becomes a number only when the sheet shows that number
 // back as the same text ("12", "-3", "2.5"; not "0012", "007", "1.50", "+1" or a number of more than 15 digits),
-// a text "dd.mm.yyyy" naming a day from 1900-03-01 on becomes a date shown in that form, and every other text stays
-// text ("=1+1" included). So key numbers with leading zeros survive, and every written cell reads back unchanged.
+// a text naming a day from 1900-03-01 on as "dd.mm.yyyy", "yyyy-mm-dd" or in the program's display order with "/"
+// or "-" becomes a date shown in that form, and every other text stays text ("=1+1" included). So key numbers with
+// leading zeros survive, and every written cell reads back unchanged.
 #include "foundation/SpreadsheetRead.h"
 #include "foundation/StringList.h"
 
@@ -81,5 +82,6 @@ std::string ColumnLetters(int column);
 
 // How a text is written into a sheet cell (see the head of this file).
 enum class TSheetValueKind { Text, Number, Date };
-// The kind of the text; for a date, serial receives its day number counted from 1899-12-30.
-TSheetValueKind sheetValueKind(std::string_view text, long* serial = nullptr);
+// The kind of the text; for a date, serial receives its day number counted from 1899-12-30 and dateForm the
+// number of its form (0 "dd.mm.yyyy").
+TSheetValueKind sheetValueKind(std::string_view text, long* serial = nullptr, int* dateForm = nullptr);

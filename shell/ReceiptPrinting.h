@@ -26,6 +26,13 @@ struct TPrintPick {
     int choiceTag = 0;
     std::string templateName;
     bool spreadsheet = false;
+    std::vector<bool> fieldsTicked{}; // per field of TPrintJob::tableFields
+};
+
+// One column of a job's own table offered in the print dialog's field list.
+struct TPrintField {
+    std::string caption;
+    bool ticked = true;
 };
 
 // What the page hands to the output for one pick: a record list printed with the record kind's columns, or,
@@ -43,6 +50,9 @@ struct TPrintJob {
     int documentKind = 10; // 10: a list
     std::vector<TPrintChoice> choices;
     bool showFields = true; // the check list of the record kind's default columns
+    // When not empty: the field list offers these columns of the table rows instead, and only the ticked ones
+    // are printed.
+    std::vector<TPrintField> tableFields;
     bool preselectSpreadsheet = false;
     std::string lastTemplate;
     // Called after OK with the user's pick; nullopt: nothing to output (the job counts as failed).

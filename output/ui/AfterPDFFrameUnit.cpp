@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
+#include "shell/ShellWait.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
@@ -19,7 +20,9 @@
 #include <QRect>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 namespace
 {
@@ -45,6 +48,22 @@ QString qs(const std::string& text)
 
 constexpr int kWidth = 560;
 constexpr int kButtonHeight = 28;
+constexpr int kActionButtonWidth = 120;
+constexpr int kMinButtonWidth = 100;
+constexpr int kMinEditWidth = 200;
+
+// The widest size hint of the button over the captions; the button keeps its own caption.
+int fitWidth(QPushButton* b, std::initializer_list<std::string> captions)
+{
+    const QString kept = b->text();
+    int width = 0;
+    for (const std::string& caption : captions) {
+        b->setText(QString::fromStdString(caption));
+        width = std::max(width, b->sizeHint().width());
+    }
+    b->setText(kept);
+    return width;
+}
 
 QPushButton* button(QWidget* parent, int textNumber)
 {
@@ -116,35 +135,48 @@ bool TAfterPDFFrame::renaming() const
 
 void TAfterPDFFrame::layoutPanels()
 {
-    const int textWidth = kWidth - 80;
+    // Every button is as wide as its caption needs in the shown language (the rename button as its wider
+    // caption), and the window grows when a row would not fit.
+    const int renameWidth = std::max(fitWidth(RenameBtn, {AfterPdfText(2), AfterPdfText(10)}), kMinButtonWidth);
+    const int cancelWidth = std::max(fitWidth(RenameCancelBtn, {AfterPdfText(3)}), kMinButtonWidth);
+    const int folderWidth = std::max(fitWidth(OpenFolderBtn, {AfterPdfText(4)}), renameWidth + 10 + cancelWidth);
+    int actionsWidth = 20;
+    for (QPushButton* b : {OpenFileBtn, CopyToBtn, KeepBtn, DeleteBtn})
+        if (!b->isHidden())
+            actionsWidth += std::max(b->sizeHint().width(), kActionButtonWidth) + 10;
+    const int width = std::max({kWidth, actionsWidth + 10, folderWidth + 20 + 20 + kMinEditWidth});
+
+    const int textWidth = width - 80;
     TopText->setFixedWidth(textWidth);
     TopText->move(20, 15);
     const int textHeight =
         TopText->fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, TopText->text()).height();
     TopText->setFixedHeight(textHeight);
-    TopPanel->setGeometry(0, 0, kWidth, textHeight + 30);
+    TopPanel->setGeometry(0, 0, width, textHeight + 30);
     int y = TopPanel->height();
 
     if (!NamePanel->isHidden()) {
-        FnEd->setGeometry(20, 8, kWidth - 260, kButtonHeight);
-        RenameBtn->setGeometry(kWidth - 230, 8, 100, kButtonHeight);
-        RenameCancelBtn->setGeometry(kWidth - 120, 8, 100, kButtonHeight);
-        FolderEd->setGeometry(20, 8 + kButtonHeight + 6, kWidth - 260, kButtonHeight);
-        OpenFolderBtn->setGeometry(kWidth - 230, 8 + kButtonHeight + 6, 210, kButtonHeight);
-        NamePanel->setGeometry(0, y, kWidth, 2 * kButtonHeight + 22);
+        const int right = width - 20 - folderWidth;
+        FnEd->setGeometry(20, 8, right - 30, kButtonHeight);
+        RenameBtn->setGeometry(right, 8, renameWidth, kButtonHeight);
+        RenameCancelBtn->setGeometry(right + renameWidth + 10, 8, cancelWidth, kButtonHeight);
+        FolderEd->setGeometry(20, 8 + kButtonHeight + 6, right - 30, kButtonHeight);
+        OpenFolderBtn->setGeometry(right, 8 + kButtonHeight + 6, folderWidth, kButtonHeight);
+        NamePanel->setGeometry(0, y, width, 2 * kButtonHeight + 22);
         y += NamePanel->height();
     }
     int x = 20;
     for (QPushButton* b : {OpenFileBtn, CopyToBtn, KeepBtn, DeleteBtn}) {
         if (b->isHidden())
             continue;
-        b->setGeometry(x, 10, 120, kButtonHeight);
-        x += 130;
+        const int w = std::max(b->sizeHint().width(), kActionButtonWidth);
+        b->setGeometry(x, 10, w, kButtonHeight);
+        x += w + 10;
     }
-    ActionPanel->setGeometry(0, y, kWidth, kButtonHeight + 20);
+    ActionPanel->setGeometry(0, y, width, kButtonHeight + 20);
     y += ActionPanel->height();
-    SetDesiredSize(kWidth, y);
-    resize(kWidth, y);
+    SetDesiredSize(width, y);
+    resize(width, y);
 }
 
 void TAfterPDFFrame::Setup(TPrintOrder*& order)
@@ -179,6 +211,7 @@ int TAfterPDFFrame::Execute(QWidget* ownerForm, TPrintOrder*& order)
         return 0;
     }
     Setup(order);
+    HidePleaseWait(); // the window waits for the user: no wait panel may lie over it
     TWindowFrame* frame = ShowInWindowFrame(this, ownerForm, 2, false);
     if (!frame)
         return 0;

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -95,7 +97,23 @@ bool runDialog(const TPrintJob& job, TPrintOrder*& order, TTableCols* columns, T
     return true;
 }
 
-bool produce(const TPrintContent& content, TPrintOrder*& order, TTableCols* columns, std::uint8_t recordKind)
+// The rows without the cells of the columns the user did not tick.
+std::vector<std::vector<std::string>> tickedColumns(const std::vector<std::vector<std::string>>& rows,
+                                                    const std::vector<bool>& ticked)
+{
+    std::vector<std::vector<std::string>> kept;
+    kept.reserve(rows.size());
+    for (const std::vector<std::string>& row : rows) {
+        std::vector<std::string>& cells = kept.emplace_back();
+        for (std::size_t c = 0; c < row.size(); ++c)
+            if (c >= ticked.size() || ticked[c])
+                cells.push_back(row[c]);
+    }
+    return kept;
+}
+
+bool produce(const TPrintContent& content, const TPrintPick& pick, TPrintOrder*& order, TTableCols* columns,
+             std::uint8_t recordKind)
 {
     TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
     sampler->Title = content.placeholderTitle.empty() ? content.title : content.placeholderTitle;
@@ -104,7 +122,9 @@ bool produce(const TPrintContent& content, TPrintOrder*& order, TTableCols* colu
     (void)ShowOutputWait(!order->ExportFile.empty());
     bool made = false;
     if (!content.tableRows.empty()) {
-        const std::unique_ptr<TTable> table = tableOfRows(content.tableRows, content.title);
+        const std::unique_ptr<TTable> table = tableOfRows(
+            pick.fieldsTicked.empty() ? content.tableRows : tickedColumns(content.tableRows, pick.fieldsTicked),
+            content.title);
         made = OutputTable(table.get(), order, false);
     } else {
         TDsInfoList list;
@@ -142,13 +162,23 @@ TPrintResult TOutputReceiptPrinting::PrintList(const TPrintJob& job)
     TOrderHolder holder;
     holder.order->RecordKind = job.recordKind;
     holder.order->TransferMode = static_cast<TransferModeType>(job.documentKind);
-    TTableCols* columns = job.showFields ? DefaultColumnsOfKind(job.recordKind) : nullptr;
+    TTableCols tableColumns;
+    for (const TPrintField& field : job.tableFields) {
+        TTableCol* col = tableColumns.GetCol(tableColumns.count());
+        col->Caption = field.caption;
+        col->Hidden = !field.ticked;
+    }
+    TTableCols* columns = !job.tableFields.empty() ? &tableColumns
+                          : job.showFields         ? DefaultColumnsOfKind(job.recordKind)
+                                                   : nullptr;
     if (!runDialog(job, holder.order, columns, result.pick))
         return result;
+    for (int i = 0; i < tableColumns.count(); ++i)
+        result.pick.fieldsTicked.push_back(!tableColumns.col(i)->Hidden);
     PrintFieldsHook(holder.order->Template);
     result.outcome = TPrintOutcome::Failed;
     const std::optional<TPrintContent> content = job.content ? job.content(result.pick) : std::nullopt;
-    if (!content || !produce(*content, holder.order, columns, job.recordKind))
+    if (!content || !produce(*content, result.pick, holder.order, columns, job.recordKind))
         return result;
     if (holder.order->ExportFile.empty())
         AfterOutputActions(holder.order);

@@ -9,6 +9,8 @@
 #include "shell/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "output/ui/HtmlEditorFrame.h"
+#include "shell/FrameGeometry.h"
+#include "shell/ShellWait.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ContentFormUnit.h"
@@ -23,6 +25,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace
 {
@@ -53,6 +59,8 @@ constexpr int kBoxLeft = 10;
 constexpr int kBoxGap = 30;
 constexpr int kFieldsBoxHeight = 180;
 constexpr int kFileTypeBoxHeight = 250;
+// However small the form, this much of the boxes stays in view.
+constexpr int kMinVisibleHeight = 120;
 // The option's tag (number plus kWhatShowsFields) lives in this widget property.
 constexpr const char* kTagName = "whatTag";
 
@@ -91,14 +99,24 @@ std::string PrintSelectText(int n)
 TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_designWidth(kDesignWidth)
 {
     setObjectName(QStringLiteral("PrintSelectFrame"));
-    WhatBox = new QGroupBox(qs(PrintSelectText(2)), this);
-    FieldsBox = new QGroupBox(qs(PrintSelectText(3)), this);
+    // The boxes sit on a body that scrolls when the window would be taller than the form can show: OK and
+    // Cancel below it must stay reachable.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body = new QWidget;
+    m_body->setAutoFillBackground(false);
+    m_scroll->setWidget(m_body);
+    WhatBox = new QGroupBox(qs(PrintSelectText(2)), m_body);
+    FieldsBox = new QGroupBox(qs(PrintSelectText(3)), m_body);
     FieldsCheckListBox = new QListWidget(FieldsBox);
     FieldsCheckListBox->setGeometry(10, 22, kDesignWidth - 2 * kBoxLeft - 20, kFieldsBoxHeight - 32);
     FieldsCheckListBox->hide();
     FieldsBox->hide();
 
-    FileTypeBox = new QGroupBox(qs(PrintSelectText(4)), this);
+    FileTypeBox = new QGroupBox(qs(PrintSelectText(4)), m_body);
     ExcelRadio = new QRadioButton(qs(PrintSelectText(5)), FileTypeBox);
     WordRadio = new QRadioButton(qs(PrintSelectText(6)), FileTypeBox);
     PdfRadio = new QRadioButton(qs(PrintSelectText(7)), FileTypeBox);
@@ -124,6 +142,7 @@ TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_d
     LandscapeCheck->setGeometry(16, 216, inner, 22);
 
     connect(PdfRadio, &QRadioButton::toggled, this, [this] { PdfRadioChange(); });
+    connect(WordRadio, &QRadioButton::toggled, this, [this] { PdfRadioChange(); });
     connect(TemplateCombo, qOverload<int>(&QComboBox::activated), this, [this] { TemplateComboSelect(); });
     connect(TemplateEdBtn, &QPushButton::clicked, this, [this] { TemplateEdBtnClick(); });
     LayoutBoxes();
@@ -206,11 +225,27 @@ void TPrintSelectFrame::LayoutBoxes()
         y = FieldsBox->geometry().bottom() + 1;
     }
     FileTypeBox->setGeometry(kBoxLeft, y + kBoxGap, width, kFileTypeBoxHeight);
-    const int height = FileTypeBox->geometry().bottom() + 1 + 10;
-    SetDesiredSize(m_designWidth, height);
-    resize(m_designWidth, height);
-    if (TWindowFrame* host = hostFrame())
-        host->SizeForContent(m_designWidth, height);
+    const int bodyHeight = FileTypeBox->geometry().bottom() + 1 + 10;
+    m_body->resize(m_designWidth, bodyHeight);
+
+    TWindowFrame* host = hostFrame();
+    int height = bodyHeight;
+    if (const QWidget* area = host ? host->parentWidget() : nullptr) {
+        const int chrome = windowFrameSizeFor(0, 0, host->windowBar()->isHidden() ? 0 : host->windowBar()->height(),
+                                              host->footPanel()->isHidden() ? 0 : host->footPanel()->height())
+                               .height();
+        height = std::min(bodyHeight,
+                          sizeWithinParent(0, bodyHeight + chrome, area->width(), area->height()).height() - chrome);
+        height = std::max(height, kMinVisibleHeight);
+    }
+    const bool scrolls = height < bodyHeight;
+    const int frameWidth = m_designWidth + (scrolls ? m_scroll->verticalScrollBar()->sizeHint().width() : 0);
+    m_scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_scroll->setGeometry(0, 0, frameWidth, height);
+    SetDesiredSize(frameWidth, height);
+    resize(frameWidth, height);
+    if (host)
+        host->SizeForContent(frameWidth, height);
 }
 
 void TPrintSelectFrame::PrepareShow()
@@ -218,6 +253,9 @@ void TPrintSelectFrame::PrepareShow()
     TWindowFrame* host = hostFrame();
     if (!host)
         return;
+    // A wait panel laid over the window by the work that asks here (a handover before its receipt) would
+    // cover the choices: the work waits for the user now, so the panel goes.
+    HidePleaseWait();
     LayoutBoxes();
     host->Centre();
     host->show();
@@ -259,9 +297,12 @@ void TPrintSelectFrame::ReadChoices()
 
 void TPrintSelectFrame::PdfRadioChange()
 {
+    // A Word document is made from a Word template, so the template stays to be chosen (and edited) for it;
+    // only the spreadsheet needs none. Landscape is a page setting of the PDF alone.
     const bool pdf = PdfRadio->isChecked();
-    TemplateCombo->setEnabled(pdf);
-    TemplateEdBtn->setEnabled(pdf);
+    const bool withTemplate = pdf || WordRadio->isChecked();
+    TemplateCombo->setEnabled(withTemplate);
+    TemplateEdBtn->setEnabled(withTemplate);
     LandscapeCheck->setEnabled(pdf);
 }
 

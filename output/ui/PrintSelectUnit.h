@@ -17,6 +17,7 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class TPrintOrder;
 class TTableCols;
 class TWindowFrame;
@@ -49,8 +50,10 @@ public:
     void TemplateComboSelect();
     void TemplateEdBtnClick();
     void WhatChoiceClick(QRadioButton* choice);
-    // Boxes stacked 30 pixels apart; the window frame takes the design width and the resulting height.
+    // Boxes stacked 30 pixels apart; the window frame takes the design width and the resulting height, at most
+    // what the form shows less a margin (the boxes then scroll, so that OK and Cancel stay in view).
     void LayoutBoxes();
+    QScrollArea* scrollArea() const { return m_scroll; }
 
     QGroupBox* WhatBox = nullptr;
     QGroupBox* FieldsBox = nullptr;
@@ -66,6 +69,8 @@ public:
     QCheckBox* LandscapeCheck = nullptr;
 
 private:
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr;
     int m_designWidth = 0;
     int m_nextWhatTop = 10;
     TTableCols* m_columns = nullptr;

@@ -18,6 +18,7 @@ public:
     {
         ++runs;
         choices = job.choices;
+        tableFields = job.tableFields;
         preselectSpreadsheet = job.preselectSpreadsheet;
         content = job.content ? job.content(pick) : std::nullopt;
         return {content ? outcome : TPrintOutcome::Failed, pick};
@@ -26,6 +27,7 @@ public:
     TPrintPick pick;
     TPrintOutcome outcome = TPrintOutcome::Done;
     std::vector<TPrintChoice> choices;
+    std::vector<TPrintField> tableFields;
     bool preselectSpreadsheet = false;
     std::optional<TPrintContent> content;
     int runs = 0;
@@ -136,6 +138,27 @@ TEST_F(KeyPrintTest, TheHolderListHoldsOnlyTheRowsTheSeekLetsThrough)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], TextHolder().Text);
     EXPECT_EQ(rows[1][2], "M1");
+}
+
+// The holder list offers the grid's columns as its fields (what the printed table holds), and a run's ticks are
+// offered again in the next.
+TEST_F(KeyPrintTest, TheHolderListOffersTheGridsColumnsAndKeepsTheTicks)
+{
+    page.showKey(30);
+    service.pick.choiceTag = kPrintHolders;
+    service.pick.fieldsTicked = {true, false, true, true, true, false};
+    EXPECT_TRUE(print.PrintHolderList());
+    const auto headings = TKeyHolders::Headings();
+    ASSERT_EQ(service.tableFields.size(), headings.size());
+    for (std::size_t c = 0; c < headings.size(); ++c) {
+        EXPECT_EQ(service.tableFields[c].caption, headings[c]);
+        EXPECT_TRUE(service.tableFields[c].ticked) << "first run: every column";
+    }
+    (void)print.PrintHolderList();
+    std::vector<bool> ticked;
+    for (const TPrintField& field : service.tableFields)
+        ticked.push_back(field.ticked);
+    EXPECT_EQ(ticked, service.pick.fieldsTicked);
 }
 
 // The output's own result counts: a failed holder table is reported and the print is not done.

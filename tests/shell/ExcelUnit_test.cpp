@@ -1,5 +1,6 @@
 #include "shell/ExcelUnit.h"
 
+#include "foundation/DateUnit.h"
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
 #include "shell/TableUnit.h"
@@ -141,6 +142,62 @@ TEST(SpreadsheetNames, ValueKindOfWrittenTexts)
     long serial = 0;
     ASSERT_EQ(sheetValueKind("01.02.2024", &serial), K::Date);
     EXPECT_EQ(serial, 45323);
+}
+
+// Dates as the program shows them (its display order with "/" or "-", ISO, German) are written as date cells with
+// a number format of the same form, in either order; a slash date that does not exist in the display order stays
+// text.
+TEST(SpreadsheetExport, DisplayedDatesBecomeDateCellsInTheirOwnForm)
+{
+    const char savedOrder = gDateOrder;
+    using K = TSheetValueKind;
+    struct Case {
+        char order;
+        const char* text;
+        K kind;
+        const char* code;
+    };
+    for (const Case c : {Case{'M', "12/13/2026", K::Date, "mm/dd/yyyy"}, Case{'M', "13/12/2026", K::Text, ""},
+                         Case{'D', "13/12/2026", K::Date, "dd/mm/yyyy"}, Case{'D', "12/13/2026", K::Text, ""},
+                         Case{'D', "13-12-2026", K::Date, "dd-mm-yyyy"}, Case{'M', "12-13-2026", K::Date, "mm-dd-yyyy"},
+                         Case{'M', "13.12.2026", K::Date, "dd.mm.yyyy"}, Case{'Y', "2026-12-13", K::Date, "yyyy-mm-dd"},
+                         Case{'Y', "2026-02-30", K::Text, ""}}) {
+        SCOPED_TRACE(std::string(1, c.order) + " " + c.text);
+        gDateOrder = c.order;
+        long serial = 0;
+        EXPECT_EQ(sheetValueKind(c.text, &serial), c.kind);
+        if (c.kind != K::Date)
+            continue;
+        EXPECT_EQ(serial, 46369);
+        testsupport::TempDir temp;
+        for (const char* ext : {".xlsx", ".ods"}) {
+            const std::string name = temp.file(std::string("dates") + ext);
+            TTable table;
+            fill(table, {{"Frist"}, {c.text}});
+            ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, name, kSheetFormatByName));
+            TReadExcel reader;
+            ASSERT_TRUE(reader.OpenFile(name));
+            EXPECT_EQ(reader.cellText(0, 1), c.text) << ext;
+            TZipReader zip;
+            ASSERT_TRUE(zip.open(name));
+            std::string sheet;
+            std::string styles;
+            if (std::string(ext) == ".xlsx") {
+                ASSERT_TRUE(zip.read("xl/worksheets/sheet1.xml", sheet));
+                ASSERT_TRUE(zip.read("xl/styles.xml", styles));
+                const std::size_t cell = sheet.find("<c r=\"A2\"");
+                ASSERT_NE(cell, std::string::npos);
+                const std::string a2 = sheet.substr(cell, sheet.find("</c>", cell) - cell);
+                EXPECT_EQ(a2.find("t=\""), std::string::npos) << "a number, not a string: " << a2;
+                EXPECT_NE(a2.find("<v>46369</v>"), std::string::npos) << a2;
+                EXPECT_NE(styles.find(std::string("formatCode=\"") + c.code + "\""), std::string::npos);
+            } else {
+                ASSERT_TRUE(zip.read("content.xml", sheet));
+                EXPECT_NE(sheet.find("office:value-type=\"date\" office:date-value=\"2026-12-13\""), std::string::npos);
+            }
+        }
+    }
+    gDateOrder = savedOrder;
 }
 
 // A table written in each format reads back with every cell text unchanged.

@@ -16,6 +16,7 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreModelTestSupport.h"
 #include "store/DataFileUnit.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace
@@ -159,6 +161,45 @@ TEST_F(AfterPdfTest, AListInATemporaryFileOffersNoKeepingAndDeleteRemovesTheSign
     EXPECT_FALSE(std::filesystem::exists(temp.file("tmp/list.pdf")));
     EXPECT_FALSE(std::filesystem::exists(temp.file("tmp/list.pdf.out.pdf")));
     delete order;
+}
+
+// Every caption fits its button, in German and in English, for a temporary and a filed document and while renaming;
+// the buttons of a row neither overlap nor leave the window.
+TEST_F(AfterPdfTest, EveryButtonIsWideEnoughForItsCaption)
+{
+    const auto fits = [](const QWidget* row, std::vector<QPushButton*> buttons) {
+        int right = 0;
+        for (QPushButton* b : buttons) {
+            if (b->isHidden())
+                continue;
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_GE(b->width(), b->sizeHint().width());
+            EXPECT_GE(b->x(), right) << "overlaps the button before it";
+            EXPECT_LE(b->geometry().right(), row->width());
+            right = b->geometry().right() + 1;
+        }
+    };
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        LanguageScope scope(language, true);
+        for (const bool temporary : {true, false}) {
+            SCOPED_TRACE(std::string(language == lngGerman ? "de" : "en") + (temporary ? " temporary" : " filed"));
+            auto* order = new TPrintOrder;
+            order->TransferMode = tmIssue;
+            order->ResultFile = file("docs/2025/Quittung " + kGuid + ".pdf");
+            order->ResultIsTemporary = temporary;
+            auto* frame = new TAfterPDFFrame(form);
+            frame->Setup(order);
+            fits(frame->ActionPanel, {frame->OpenFileBtn, frame->CopyToBtn, frame->KeepBtn, frame->DeleteBtn});
+            if (!temporary) {
+                fits(frame->NamePanel, {frame->RenameBtn, frame->RenameCancelBtn});
+                fits(frame->NamePanel, {frame->OpenFolderBtn});
+                frame->RenameBtnClick();
+                fits(frame->NamePanel, {frame->RenameBtn, frame->RenameCancelBtn});
+            }
+            delete frame;
+            delete order;
+        }
+    }
 }
 
 TEST_F(AfterPdfTest, AMissingFileShowsNoWindow)

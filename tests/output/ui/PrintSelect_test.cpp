@@ -5,11 +5,14 @@
 #include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ui/QtMessagePump.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
 #include "shell/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "shell/MainSettings.h"
+#include "shell/ShellWait.h"
+#include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreModelTestSupport.h"
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -229,6 +233,97 @@ TEST_F(PrintSelectTest, TheTemplateComboListsOwnTemplatesAndResolvesOnSelection)
     EXPECT_EQ(order->Template.id, 0);
     EXPECT_EQ(order->Template.SolutionCode, kSolutionStandardHtml);
     delete f->hostFrame();
+}
+
+// The key list's dialog (three options and the field list) on forms as large as the main window's page area at
+// 1280x800 and smaller: the window stays inside, OK and Cancel stay whole in view, and every box can be scrolled to.
+TEST_F(PrintSelectTest, TheDialogFitsTheFormWithOkAndCancelInView)
+{
+    TTableCols cols;
+    for (int i = 0; i < 8; ++i)
+        cols.GetCol(i)->Caption = "Feld " + std::to_string(i);
+    for (const QSize size : {QSize(1280, 800), QSize(1280, 660), QSize(1024, 480)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form->resize(size);
+        TPrintSelectFrame* f = open();
+        f->ClearWhatChoices();
+        f->AddWhatChoice("nur der angezeigte Schlüssel", 10, true, false, false);
+        QRadioButton* listed = f->AddWhatChoice("die in der Liste angezeigten Schlüssel", 11, true, true, true);
+        f->AddWhatChoice("am Bund enthaltene Schlüssel", 14, false, false, false);
+        f->SetFieldColumns(&cols);
+        f->WhatChoiceClick(listed);
+        TWindowFrame* host = f->hostFrame();
+        f->FillTemplateCombo(0);
+        f->PrepareShow();
+        const QRect client = form->clientArea()->rect();
+        EXPECT_TRUE(client.contains(host->geometry()))
+            << "window " << host->geometry().y() << "+" << host->geometry().height();
+        for (QPushButton* button : {host->okBtn(), host->cancelBtn()}) {
+            const QRect shown(button->mapTo(form->clientArea(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(client.contains(shown)) << button->text().toStdString();
+            EXPECT_FALSE(button->visibleRegion().isEmpty()) << button->text().toStdString();
+        }
+        QScrollArea* area = f->scrollArea();
+        area->ensureWidgetVisible(f->LandscapeCheck);
+        EXPECT_FALSE(f->LandscapeCheck->visibleRegion().isEmpty()) << "the last box scrolls into view";
+        delete host;
+    }
+}
+
+// Word output is made from a Word template: the template can be chosen (and edited) with Word as with PDF, and an
+// own Word template lets the dialog close with a Word document ordered.
+TEST_F(PrintSelectTest, WordOffersTheTemplateChoiceAndClosesWithAWordTemplate)
+{
+    const std::string docx = program.path().string() + "/Liste.docx";
+    std::ofstream(docx) << "docx";
+    const std::int32_t own = db.newRecord(kPrintTemplateKind);
+    db.setField(own, "n", "Liste in Word");
+    db.setField(own, "dskind", "5");
+    db.setField(own, "transtype", "10");
+    db.setField(own, "useWord", "1");
+    db.setField(own, "WordFN", docx);
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("alle", 1, true, false, true);
+    const int result = run(f, [&] {
+        click(f->WordRadio);
+        EXPECT_TRUE(f->TemplateCombo->isEnabled());
+        EXPECT_TRUE(f->TemplateEdBtn->isEnabled());
+        EXPECT_FALSE(f->LandscapeCheck->isEnabled()) << "landscape is a PDF page setting";
+        f->TemplateCombo->setCurrentIndex(f->TemplateCombo->findText(QStringLiteral("Liste in Word")));
+        f->TemplateComboSelect();
+        click(f->hostFrame()->okBtn());
+    });
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_TRUE(ui.errorBoxes().empty());
+    EXPECT_EQ(order->OutputKind, kOutputWord);
+    EXPECT_TRUE(order->Template.IsWord);
+    EXPECT_EQ(order->Template.WordFile, docx);
+}
+
+// Work that shows the wait panel and then asks here (a handover before its receipt) must not cover the choices.
+TEST_F(PrintSelectTest, NoWaitPanelCoversTheDialogWhileItWaits)
+{
+    TShellContext& shell = shellContext();
+    const auto savedPanel = shell.mainWaitPanel;
+    shell.mainWaitPanel = [this](const std::string& text) { return ownWaitPanel(showWaitPanel(form, text)); };
+    const auto visiblePanels = [this] {
+        int n = 0;
+        for (const TWaitPanel* panel : form->findChildren<TWaitPanel*>())
+            n += panel->isVisible() ? 1 : 0;
+        return n;
+    };
+    (void)ShowPleaseWait();
+    ASSERT_EQ(visiblePanels(), 1);
+    TPrintSelectFrame* f = open();
+    f->AddWhatChoice("Quittung", 20, true, false, true);
+    int duringDialog = -1;
+    (void)run(f, [&] {
+        duringDialog = visiblePanels();
+        click(f->hostFrame()->cancelBtn());
+    });
+    EXPECT_EQ(duringDialog, 0);
+    HidePleaseWait();
+    shell.mainWaitPanel = savedPanel;
 }
 
 } // namespace

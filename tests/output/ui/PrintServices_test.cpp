@@ -193,6 +193,49 @@ TEST_F(PrintServicesTest, ARecordListPrintedThroughThePrintServiceBecomesAPdf)
     EXPECT_EQ(shownFiles.size(), 1u);
 }
 
+// A page's own table (the keys page's holder list) offers its columns in the field list; the unticked one is left
+// out of the document and the ticks come back with the pick.
+TEST_F(PrintServicesTest, ATableJobPrintsOnlyTheTickedColumns)
+{
+    TOutputReceiptPrinting service;
+    TPrintJob job;
+    job.recordKind = 5;
+    job.choices = {{"Liste aller Besitzer", 12, true, true}};
+    job.tableFields = {{"Besitzer"}, {"Kopie"}, {"Frist"}};
+    TPrintPick seen;
+    job.content = [&](const TPrintPick& pick) -> std::optional<TPrintContent> {
+        seen = pick;
+        TPrintContent content;
+        content.title = "Besitzer";
+        content.tableRows = {{"Besitzer", "Kopie", "Frist"}, {"Meier", "K 17", "2026-01-31"}};
+        return content;
+    };
+    std::vector<std::string> fields;
+    whenDialogRuns(form, [&](TWindowFrame* dialog) {
+        auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
+        ASSERT_NE(frame, nullptr);
+        for (int i = 0; i < frame->FieldsCheckListBox->count(); ++i)
+            fields.push_back(frame->FieldsCheckListBox->item(i)->text().toStdString());
+        frame->FieldsCheckListBox->item(2)->setCheckState(Qt::Unchecked);
+        dialog->CloseWithResult(kModalOk);
+    });
+    EXPECT_EQ(service.PrintList(job).outcome, TPrintOutcome::Done);
+    EXPECT_EQ(fields, (std::vector<std::string>{"Besitzer", "Kopie", "Frist"}));
+    EXPECT_EQ(seen.fieldsTicked, (std::vector<bool>{true, true, false}));
+    ASSERT_EQ(shownFiles.size(), 1u);
+    std::string text;
+    if (FILE* pipe = ::popen(("pdftotext '" + shownFiles[0] + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(text.find("Meier"), std::string::npos);
+    EXPECT_NE(text.find("K 17"), std::string::npos);
+    EXPECT_EQ(text.find("2026-01-31"), std::string::npos) << "the unticked column";
+    EXPECT_EQ(text.find("Frist"), std::string::npos) << "its heading too";
+}
+
 } // namespace
 
 // A list view's grid printed from its page: PDF only, landscape, no record choices and no template editing; the
