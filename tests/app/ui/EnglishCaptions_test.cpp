@@ -290,9 +290,9 @@ TEST_F(EnglishCaptionsTest, NoGermanLeftoverInTheWindowsOfTheMainMenu)
             ASSERT_TRUE(shellSession().LoggedIn);
             check(&form); // windows shown inside the main window
         }
-        for (const std::string& text : texts(TMsgDlgType::Information))
-            if (german.holds(text))
-                leftovers.insert("message: \"" + text + "\"");
+        for (const TDialogRequest& request : dialogs.requests())
+            if (german.holds(request.text))
+                leftovers.insert("message box: \"" + request.text + "\"");
     });
     desktopServices() = savedDesktop;
     EXPECT_TRUE(leftovers.empty()) << "German captions after the switch to English:" << listed(leftovers);
