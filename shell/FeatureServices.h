@@ -123,6 +123,8 @@ public:
     // Adds the record of the page shown to the basket.
     virtual void RememberCurrentItem() = 0;
     virtual void ShowDoubleLockForm(std::int32_t key) = 0;
+    // After a language switch: the open basket window's texts (nothing while there is none).
+    virtual void ApplyBasketLanguage() = 0;
 };
 
 // The linked files of a record: the window lists them.

@@ -1,5 +1,6 @@
 #include "frames/ui/KeyHoldersView.h"
 
+#include "foundation/LngUnit.h"
 #include "foundation/TextChars.h"
 #include "frames/KeyHoldersUnit.h"
 #include "store/CoreTexts.h"
@@ -26,6 +27,7 @@ QString tr8(const std::string& text)
 constexpr int kSeekLeft = 80;
 const QColor kEvenRowColour(0xE8, 0xFF, 0xF0); // $00F0FFE8
 const QColor kSeekInUse(0xFF, 0xFF, 0x00);     // $0000FFFF
+constexpr const char* kSeekHint = "Name oder Kennung suchen";
 
 QAction* action(QMenu* menu, const char* name, const char* caption)
 {
@@ -62,7 +64,7 @@ TKeyHoldersView::TKeyHoldersView(QWidget* owner, TKeyHolders& model) : QWidget(o
 
     OwnerSeekEd = new QLineEdit(OwnersGrid->horizontalHeader());
     OwnerSeekEd->setObjectName(QStringLiteral("OwnerSeekEd"));
-    OwnerSeekEd->setPlaceholderText(QStringLiteral("Name oder Kennung suchen"));
+    OwnerSeekEd->setPlaceholderText(QString::fromUtf8(kSeekHint));
     OwnerSeekEd->setToolTip(OwnerSeekEd->placeholderText());
     QFont small = OwnerSeekEd->font();
     small.setPointSize(8);
@@ -160,6 +162,9 @@ void TKeyHoldersView::applyLanguage()
     for (const std::string& heading : headings)
         labels << tr8(heading);
     OwnersGrid->setHorizontalHeaderLabels(labels);
+    // The form's translation reaches the hint but not the placeholder text, which shows the same words.
+    OwnerSeekEd->setPlaceholderText(
+        tr8(gLngEnv ? gLngEnv->translate(kSeekHint, lngGerman).Text : std::string(kSeekHint)));
     const QFontMetrics metrics = OwnersGrid->fontMetrics();
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
     OwnersGrid->setColumnWidth(0, 170);

@@ -729,6 +729,11 @@ public:
     void HideBasketForm() override { ::HideBasketForm(); }
     void RememberCurrentItem() override { ::RememberCurrentItem(); }
     void ShowDoubleLockForm(std::int32_t key) override { ::ShowDoubleLockForm(key); }
+    void ApplyBasketLanguage() override
+    {
+        if (TBasketForm* form = BasketForm())
+            form->ApplyLanguage();
+    }
 };
 
 } // namespace

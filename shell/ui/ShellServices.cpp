@@ -123,6 +123,8 @@ void InstallFormServices(TClavoraForm& form)
         DemoTourLanguageChanged();
         BuildKeySystemList();
         RefreshBuildingFilters();
+        if (IBasketWindows* basket = service<IBasketWindows>())
+            basket->ApplyBasketLanguage();
     };
     InstallDemoTour(form);
 }

@@ -7,6 +7,7 @@
 #include "shell/TableUnit.h"
 
 #include "support/TestSupport.h"
+#include "tests/output/SofficeConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,10 @@ using Rows = std::vector<std::vector<std::string>>;
 
 bool calcInstalled()
 {
-    return std::system("command -v soffice >/dev/null 2>&1") == 0 &&
-           fs::exists("/usr/lib/libreoffice/program/libsclo.so");
+    return testsupport::sofficeInstalled() && fs::exists("/usr/lib/libreoffice/program/libsclo.so");
 }
 
-std::string quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-// Converts the files with Calc into the folder; true when soffice ended well.
-bool convert(const testsupport::TempDir& temp, const std::string& filter, const std::vector<std::string>& files,
-             const std::string& folder)
-{
-    std::string command = "HOME=" + quoted(temp.file("home")) + " soffice -env:UserInstallation=file://" +
-                          temp.file("profile") + " --headless --convert-to " + quoted(filter) + " --outdir " +
-                          quoted(folder);
-    for (const std::string& file : files)
-        command += " " + quoted(file);
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+using testsupport::sofficeConvert;
 
 // Trailing empty cells and rows are no cells, as the program's own readers count them.
 Rows trimmed(Rows rows)
@@ -83,8 +68,8 @@ TEST(CalcReadBack, WrittenWorkbooksReadBackCellByCellInCalcAndCalcsOwnFilesReadB
     ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, ods, kSheetFormatOds));
 
     // Comma-separated, quoted, UTF-8, the cells as Calc shows them.
-    ASSERT_TRUE(
-        convert(temp, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", {xlsx, ods}, temp.file("csv")));
+    ASSERT_TRUE(sofficeConvert(temp, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", {xlsx, ods},
+                               temp.file("csv")));
     for (const char* name : {"written_xlsx.csv", "written_ods.csv"}) {
         const std::string csv = temp.file("csv/") + name;
         ASSERT_TRUE(fs::exists(csv)) << name;
@@ -92,8 +77,8 @@ TEST(CalcReadBack, WrittenWorkbooksReadBackCellByCellInCalcAndCalcsOwnFilesReadB
     }
 
     // Calc's own files, each made from the other format.
-    ASSERT_TRUE(convert(temp, "ods", {xlsx}, temp.file("calc")));
-    ASSERT_TRUE(convert(temp, "xlsx", {ods}, temp.file("calc")));
+    ASSERT_TRUE(sofficeConvert(temp, "ods", {xlsx}, temp.file("calc")));
+    ASSERT_TRUE(sofficeConvert(temp, "xlsx", {ods}, temp.file("calc")));
     for (const char* name : {"written_xlsx.ods", "written_ods.xlsx"}) {
         TSheetRows back;
         ASSERT_TRUE(readFirstSheet(temp.file("calc/") + name, back)) << name;

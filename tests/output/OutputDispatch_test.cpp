@@ -17,6 +17,7 @@
 #include "shell/DesktopServices.h"
 #include "store/HistoryUnit.h"
 #include "store/DataFileUnit.h"
+#include "tests/output/SofficeConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,55 @@ TEST_F(OutputDispatch, RunTemplateFillsTheShippedWordTemplate)
     EXPECT_FALSE(exists(order.ResultFile));
     ASSERT_EQ(host.requests().size(), 1u);
     EXPECT_EQ(host.last().text, lngNumberedText(208));
+}
+
+// The Word road as a reader sees it: every shipped Word template, filled as .docx, opened by the real LibreOffice
+// and turned into PDF; the PDF's text holds the values, umlauts as typed, and no placeholder is left.
+TEST_F(OutputDispatch, FilledWordDocumentsReadBackThroughLibreOffice)
+{
+    if (!testsupport::sofficeInstalled())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    TTable listed;
+    listed.SetText(0, 0, "Schlüssel");
+    listed.GetRow(0)->Kind = kRowHeading;
+    listed.SetText(0, 1, "Tür Süd");
+    struct Made {
+        std::string language, name, docx;
+    };
+    std::vector<Made> made;
+    for (const char* language : {"de", "en"})
+        for (const char* name : {"IssueKey", "ReturnKey", "Lost", "HandoverOverview", "ReturnOverview"}) {
+            const bool overview = std::string_view(name).ends_with("Overview");
+            order.Template.IsWord = true;
+            order.Template.WordFile =
+                std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/" + language + "/Templates/" + name + ".docx";
+            order.OutputKind = kOutputWord;
+            order.ResultFile = resultIn(std::string(language) + "_" + name + ".docx");
+            TPrintOrder::SetList(&order, overview ? &listed : nullptr, false);
+            const bool filled = RunTemplate(&order);
+            TPrintOrder::SetList(&order, nullptr, false);
+            ASSERT_TRUE(filled) << language << " " << name;
+            made.push_back({language, name, order.ResultFile});
+        }
+    testsupport::TempDir temp;
+    std::vector<std::string> files;
+    for (const Made& m : made)
+        files.push_back(m.docx);
+    ASSERT_TRUE(testsupport::sofficeConvert(temp, "pdf", files, temp.file("pdf")));
+
+    const std::regex placeholder("#[A-Za-z][A-Za-z0-9_.:]*#");
+    for (const Made& m : made) {
+        const std::string pdf = temp.file("pdf/" + m.language + "_" + m.name + ".pdf");
+        ASSERT_TRUE(exists(pdf)) << pdf;
+        const std::string text = runTool("pdftotext -enc UTF-8 " + shellQuoted(pdf) + " -");
+        const bool overview = m.name.ends_with("Overview");
+        std::vector<std::string> values{"Müller <Hausmeister> & Co", "Haustechnik", "20.02.2025"};
+        values.emplace_back(overview ? "Tür Süd" : "S1-07");
+        for (const std::string& value : values)
+            EXPECT_NE(text.find(value), std::string::npos) << m.docx << " lacks " << value << ":\n" << text;
+        std::smatch left;
+        EXPECT_FALSE(std::regex_search(text, left, placeholder)) << m.docx << ": " << left.str(0);
+    }
 }
 
 struct ReceiptCase {

@@ -1,0 +1,355 @@
+// The real program switched to English: every caption the user can reach (the main window on every page, its
+// menus, and the windows the main menu opens) is looked up in the shipped language files. A text found only in
+// the German column, never as an English text, is a German leftover: a caption whose translation exists but was
+// not applied, or a German text without its English entry.
+#include "tests/app/ui/RunningProgram.h"
+
+#include "foundation/LngEnvironment.h"
+#include "foundation/LngFile.h"
+#include "foundation/LngUnit.h"
+#include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/LngCaptions.h"
+#include "handover/BasketTableUnit.h"
+#include "handover/ui/BasketWinUnit.h"
+#include "shell/DesktopServices.h"
+#include "shell/ShellPages.h"
+#include "shell/TableUnit.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/MainMenus.h"
+#include "shell/ui/StringGrid.h"
+#include "shell/ui/TableGridUnit.h"
+#include "shell/ui/WindowFrameUnit.h"
+#include "store/CoreGlobals.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The comparable form of a caption: line-break marks as breaks, accelerator marks and cut characters (blanks,
+// dots, colons) off.
+std::string comparable(std::string text)
+{
+    for (std::size_t at; (at = text.find("#13#")) != std::string::npos;)
+        text.replace(at, 4, "\n");
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != ' ') {
+            if (text[i + 1] == '&')
+                plain += text[++i];
+            continue;
+        }
+        plain += text[i];
+    }
+    std::string prefix, core, suffix;
+    splitLngText(plain, prefix, core, suffix);
+    return core;
+}
+
+// The German texts of the shipped language files that no file holds as an English text.
+class GermanOnlyTexts
+{
+public:
+    GermanOnlyTexts()
+    {
+        TLngEnvironment env;
+        const fs::path folder = fs::path(CLAVORA_SOURCE_DIR) / "data" / "System" / "Languages";
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".lng") {
+                EXPECT_NE(env.loadFile(entry.path().string(), false), nullptr) << entry.path();
+            }
+        }
+        std::set<std::string> english;
+        for (int f = 0; f < env.fileCount(); ++f)
+            for (int g = 0; g < env.file(f)->groupCount(); ++g) {
+                const TTranslationsGroup* group = env.file(f)->group(g);
+                if (const TLngPhrase* de = group->phraseOf(lngGerman))
+                    m_german.insert(comparable(de->text()));
+                if (const TLngPhrase* en = group->phraseOf(lngEnglish))
+                    english.insert(comparable(en->text()));
+            }
+        for (const std::string& text : english)
+            m_german.erase(text);
+        m_german.erase("");
+    }
+
+    // The caption itself and each of its lines.
+    bool holds(const std::string& caption) const
+    {
+        std::string text = caption;
+        if (const std::size_t tab = text.find('\t'); tab != std::string::npos)
+            text.erase(tab); // a menu item's shortcut
+        if (m_german.count(comparable(text)))
+            return true;
+        for (const QString& line : QString::fromStdString(text).split(QRegularExpression("[\r\n]")))
+            if (m_german.count(comparable(line.toStdString())))
+                return true;
+        return false;
+    }
+
+private:
+    std::set<std::string> m_german;
+};
+
+// Every caption of a window the user sees: its title, the texts of its visible controls, tab captions, menu
+// items, grid headings and hints.
+void collectCaptions(QWidget* window, const std::function<void(const std::string& where, const QString& text)>& note)
+{
+    const auto name = [](const QObject* object) {
+        return std::string(object->metaObject()->className()) + " " + object->objectName().toStdString();
+    };
+    const std::string windowName = name(window);
+    if (window->isWindow())
+        note(windowName + " (title)", window->windowTitle());
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.push_back(window);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() && !qobject_cast<QMenu*>(w))
+            continue;
+        const std::string where = windowName + " / " + name(w);
+        if (!isUserTextControl(w))
+            note(where + " (hint)", w->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(w))
+            note(where, label->textFormat() == Qt::PlainText
+                            ? label->text()
+                            : QString(label->text()).remove(QRegularExpression("<[^>]*>")));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            note(where, button->text());
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            note(where, box->title());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    note(where + " (tab)", tabs->tabText(i));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            note(where + " (placeholder)", edit->placeholderText());
+        else if (auto* grid = dynamic_cast<TTableGrid*>(w)) {
+            if (const TTable* table = grid->table(); table && table->count() > 0 && table->row(0)->Kind == kRowHeading)
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    note(where + " (heading)", QString::fromStdString(table->row(0)->GetCellText(c)));
+        } else if (auto* strings = dynamic_cast<TStringGrid*>(w)) {
+            if (const QAbstractItemModel* model = strings->model(); model && model->rowCount() > 0)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    note(where + " (heading)", model->data(model->index(0, c)).toString());
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            if (const QAbstractItemModel* model = header->model(); model && !header->isHidden())
+                for (int s = 0; s < header->count(); ++s)
+                    note(where + " (heading)", model->headerData(s, header->orientation()).toString());
+        }
+        for (QAction* action : w->actions())
+            if (action->isVisible() && !action->isSeparator())
+                note(where + " (item " + action->objectName().toStdString() + ")", action->text());
+    }
+}
+
+// Menu items that open no window of their own, or that leave the client, end the program, change data or the
+// window's arrangement (the languages are left out too); every other item of the main menu is opened.
+// clang-format off
+const std::set<std::string> kNoWindowItems = {
+    "FileClosePgm", "Logout1", "InstallPgmMenu", "New1", "NewBunch1", "Ed1", "Dup1", "Save1", "Mem1", "Refresh1",
+    "SpecialSwapDeptNr1", "SmallWinSize1", "OptWinSize1", "WinForeground1", "DemoTour1", "DemoTourStart1",
+    "DeadlineCheckToAutostart1", "ViewBuildings1", "ViewCylinders1", "ViewGroups1", "ViewDoors1", "ViewCabinets1",
+    "ViewTransfer1", "ViewLimits1", "ViewHistory1", "ViewUsers1"};
+// clang-format on
+
+class EnglishCaptionsTest : public RunningProgram
+{
+protected:
+    void TearDown() override
+    {
+        FreeBasketForm();
+        FreeBasketTable();
+        RunningProgram::TearDown();
+    }
+
+    void check(QWidget* window)
+    {
+        collectCaptions(window, [this](const std::string& where, const QString& text) {
+            const std::string caption = text.toStdString();
+            if (!caption.empty() && german.holds(caption))
+                leftovers.insert(where + ": \"" + caption + "\"");
+        });
+    }
+
+    // Runs the item; every window it opens is checked and closed again: modal ones while their loop runs, the
+    // others once the item is done.
+    void openAndClose(TClavoraForm& form, QAction* item)
+    {
+        std::set<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        std::set<const QWidget*> seen;
+        QTimer poll;
+        // A dialog on top first: it may have been opened from a frame's modal loop.
+        QObject::connect(&poll, &QTimer::timeout, &form, [this, &form, &seen] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &form) {
+                if (seen.insert(modal).second)
+                    check(modal);
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            } else if (TWindowFrame* top = form.TopModalFrame(); top && top->modalLoopRunning()) {
+                if (seen.insert(top).second)
+                    check(top);
+                top->CloseWithResult(kModalCancel);
+            }
+        });
+        poll.start(5);
+        item->trigger();
+        poll.stop();
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.count(w) && !qobject_cast<QMenu*>(w)) {
+                check(w);
+                w->hide();
+            }
+    }
+
+    GermanOnlyTexts german;
+    std::set<std::string> leftovers;
+};
+
+std::string listed(const std::set<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += "\n  " + line;
+    return all;
+}
+
+std::vector<QAction*> menuItems(QMenuBar* bar)
+{
+    std::vector<QAction*> items;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            if (QMenu* sub = action->menu())
+                walk(sub);
+            else
+                items.push_back(action);
+        }
+    };
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu(); menu && top->isVisible())
+            walk(menu);
+    return items;
+}
+
+TEST_F(EnglishCaptionsTest, NoGermanLeftoverInTheWindowsOfTheMainMenu)
+{
+    const TDesktopServices savedDesktop = desktopServices();
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        // Web pages and documents are not opened.
+        desktopServices().openAddress = [](const std::string&) { return true; };
+        desktopServices().exploreFolder = [](const std::string&) { return true; };
+        desktopServices().exploreSelectFile = [](const std::string&) { return true; };
+
+        ASSERT_TRUE(form.SwitchProgramLanguage(lngEnglish));
+        check(&form);
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (int page = 0; page < kPageCount; ++page) {
+            pageCallbacks().showPage(page, true);
+            QApplication::processEvents();
+            check(&form);
+        }
+        ASSERT_NE(form.menus()->menuBar(), nullptr);
+        for (QAction* item : menuItems(form.menus()->menuBar())) {
+            if (kNoWindowItems.count(item->objectName().toStdString()) || lngLanguageOfMenuItem(item) ||
+                !item->isEnabled())
+                continue;
+            SCOPED_TRACE(item->objectName().toStdString());
+            openAndClose(form, item);
+            ASSERT_TRUE(shellSession().LoggedIn);
+            check(&form); // windows shown inside the main window
+        }
+        for (const TDialogRequest& request : dialogs.requests())
+            if (german.holds(request.text))
+                leftovers.insert("message box: \"" + request.text + "\"");
+    });
+    desktopServices() = savedDesktop;
+    EXPECT_TRUE(leftovers.empty()) << "German captions after the switch to English:" << listed(leftovers);
+}
+
+// The basket's headings follow the language, also while the window is open.
+TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const auto headings = [] {
+            std::vector<std::string> texts;
+            const TBasketTable* table = BasketTableOf(false);
+            if (table && table->count() > 0)
+                for (int c = 0; c < bcColumnCount; ++c)
+                    texts.push_back(table->row(0)->GetCellText(c));
+            return texts;
+        };
+        const std::vector<std::string> german{" Typ",       "Eintrag", "Kennung", "Menge",
+                                              "ausgegeben", "Frist",   "Schrank", "Bemerkung"};
+        const std::vector<std::string> english{" Type",  "Entry",    "ID",      "Quantity",
+                                               "issued", "Deadline", "Cabinet", "Remark"};
+        ASSERT_TRUE(form.SwitchProgramLanguage(lngEnglish));
+        ToggleBasketForm();
+        ASSERT_NE(BasketForm(), nullptr);
+        EXPECT_EQ(headings(), english);
+        ASSERT_TRUE(form.SwitchProgramLanguage(lngGerman));
+        EXPECT_EQ(headings(), german);
+        ASSERT_TRUE(form.SwitchProgramLanguage(lngEnglish));
+        EXPECT_EQ(headings(), english);
+        HideBasketForm();
+    });
+}
+
+// Every text of the shipped language files has its English phrase, numbered texts included (the shell's notice
+// 187 among them): a block without one shows German in English.
+TEST(ShippedLanguageFiles, EveryGermanTextHasItsEnglishPhrase)
+{
+    TLngEnvironment env;
+    for (const auto& entry : fs::directory_iterator(fs::path(CLAVORA_SOURCE_DIR) / "data" / "System" / "Languages")) {
+        if (entry.path().extension() == ".lng") {
+            ASSERT_NE(env.loadFile(entry.path().string(), false), nullptr) << entry.path();
+        }
+    }
+    for (int f = 0; f < env.fileCount(); ++f)
+        for (int g = 0; g < env.file(f)->groupCount(); ++g) {
+            const TTranslationsGroup* group = env.file(f)->group(g);
+            const TLngPhrase* de = group->phraseOf(lngGerman);
+            const TLngPhrase* en = group->phraseOf(lngEnglish);
+            if (de && !de->text().empty()) {
+                EXPECT_TRUE(en && !en->text().empty()) << env.file(f)->fileName() << ": " << de->text();
+            }
+        }
+    const TTranslationsGroup* notice = env.findGroupById(187);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->phraseOf(lngEnglish), nullptr);
+}
+
+} // namespace
