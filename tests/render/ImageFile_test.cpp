@@ -79,7 +79,7 @@ TEST(ImageHeaders, BrokenHeadersAreNoPictures)
     EXPECT_FALSE(readPngSize(std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\0\0\0\0\x1e", 24), w, h));
 
     // SOI, an APP0 segment, then a baseline frame header of 3 x 2.
-    const std::string jpeg("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\0\x02\0\x03", 19);
+    const std::string jpeg("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x11\x08\0\x02\0\x03", 17);
     EXPECT_TRUE(readJpegSize(jpeg, w, h));
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
