@@ -353,6 +353,8 @@ Status TPdfDocument::saveToString(std::string& bytes)
         takeError();
         return Status::FileWriteError;
     }
+    // libharu frees the buffers of an earlier save but keeps its read position pointing into them: rewind first.
+    HPDF_ResetStream(doc);
     bytes.resize(HPDF_GetStreamSize(doc));
     HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
     const HPDF_STATUS status = HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);

@@ -10,6 +10,8 @@ folder=build-sanitize
 jobs=${JOBS:-4}
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR="$(pwd)"
+# The widget libraries use a precompiled header; ccache caches their objects only with these relaxations.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export QT_QPA_PLATFORM=offscreen
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAVORA_BUILD_BENCH=OFF \
@@ -17,13 +19,15 @@ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAVORA_BUILD_BENCH=
 
 # Every test binary (each folder of tests/ with tests of its own, and its widget tests in ui/), which bring the
 # helper programs their tests start, and the program itself, which the start-up tests run.
+# Only the names CMake made targets of: tests/support holds sources too, but of a library.
+targets=$(cmake --build "$folder" --target help | sed -n 's/^\(test_[a-z_]*\): .*/\1/p')
 binaries=""
 for d in tests/*/; do
     f=$(basename "$d")
-    if compgen -G "$d*.cpp" >/dev/null; then
+    if compgen -G "$d*.cpp" >/dev/null && grep -qx "test_$f" <<<"$targets"; then
         binaries="$binaries test_$f"
     fi
-    if compgen -G "${d}ui/*.cpp" >/dev/null; then
+    if compgen -G "${d}ui/*.cpp" >/dev/null && grep -qx "test_${f}_ui" <<<"$targets"; then
         binaries="$binaries test_${f}_ui"
     fi
 done
