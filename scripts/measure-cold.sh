@@ -19,7 +19,9 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 tail -n 3 "$work/log"
 echo "cpu: $(awk -v u="$user" -v s="$sys" 'BEGIN {print u + s}') s (user $user, sys $sys), wall: $wall s, exit: $status"
 echo "slowest build steps (s):"
-awk '!/^#/ {printf "%8.1f %s\n", ($2 - $1) / 1000, $4}' "$work/src/build/.ninja_log" | sort -rn | head -n 15
+awk '!/^#/ {printf "%8.1f %s\n", ($2 - $1) / 1000, $4}' "$work/src/build/.ninja_log" | sort -rn | head -n 15 || true
+# CTest keeps each test's last time in its cost file ("name runs seconds"); the list ends at a "---" line.
 echo "slowest tests (s):"
-grep -hoE "Test +#[0-9]+: [^ ]+ \.+ +Passed +[0-9.]+ sec" "$work/log" | awk '{print $(NF-1), $3}' | sort -rn | head -n 15
+awk '/^---/ {exit} NF >= 3 {n = $1; for (i = 2; i <= NF - 2; i++) n = n " " $i; printf "%8.1f %s\n", $NF, n}' "$work/src/build/Testing/Temporary/CTestCostData.txt" |
+    sort -rn | head -n 15 || true
 exit $status
