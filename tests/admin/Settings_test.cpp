@@ -13,6 +13,7 @@
 #include "shell/ProgramFiles.h"
 #include "store/CoreGlobals.h"
 #include "store/LocksmithDB.h"
+#include "support/RecordingLauncher.h"
 
 #include <filesystem>
 
@@ -21,18 +22,6 @@ namespace
 
 using namespace admintest;
 namespace fs = std::filesystem;
-
-class RecordingLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-};
 
 class SettingsTest : public AdminFixture
 {

@@ -7,6 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "platform/ProcessLauncher.h"
 #include "store/Passwords.h"
+#include "support/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-class FakeLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return answer;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-    bool answer = true;
-};
 
 class OtherDBTest : public FramesDbTest
 {
@@ -51,7 +39,7 @@ protected:
         storeSession().LoggedInUserId = 0;
         FramesDbTest::TearDown();
     }
-    FakeLauncher launcher;
+    RecordingLauncher launcher;
     std::int32_t holder = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "support/TestSupport.h"
+#include "support/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -269,19 +270,6 @@ TEST_F(DataFileActions, RecordLayerCopiesTheRecordByItsGuid)
     EXPECT_EQ(reader.getField(copy, "n"), "Pf\xC3\xB6rtner");
 }
 
-class RecordingLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return succeed;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-    bool succeed = true;
-};
-
 TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)
 {
     RecordingLauncher launcher;
@@ -333,7 +321,7 @@ TEST_F(DataFileActions, RestartPassesTheDataPathAsOneArgumentWhateverItHolds)
     EXPECT_EQ(m_terminations, 5);
 
     // The new instance cannot be started: this one goes on and says so.
-    launcher.succeed = false;
+    launcher.answer = false;
     EXPECT_FALSE(RestartWithDataPath("/srv/keys/"));
     EXPECT_EQ(m_terminations, 5);
     EXPECT_EQ(boxes(TMsgDlgType::Error).size(), 1u);

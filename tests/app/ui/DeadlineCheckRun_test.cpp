@@ -18,6 +18,7 @@
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
 #include "store/MiniDBUnit.h"
+#include "support/RecordingLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-class RecordingLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-};
 
 struct FileState {
     std::string bytes;

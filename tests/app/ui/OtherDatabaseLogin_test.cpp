@@ -24,6 +24,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "support/RecordingLauncher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,18 +46,6 @@ namespace
 
 constexpr const char* kPassword = "Wald-Weg-2026!";
 constexpr std::int32_t kAnna = 2;
-
-class FakeLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-};
 
 class OtherDatabaseLoginTest : public RunningProgram
 {
@@ -149,7 +138,7 @@ protected:
         return {};
     }
 
-    FakeLauncher launcher;
+    RecordingLauncher launcher;
 
 private:
     std::string m_errorLog;

@@ -32,6 +32,7 @@
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "support/RecordingLauncher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,18 +56,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-class RecordingLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-};
 
 class SettingsWiringTest : public RunningProgram
 {

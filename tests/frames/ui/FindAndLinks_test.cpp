@@ -8,6 +8,7 @@
 #include "platform/ProcessLauncher.h"
 #include "shell/ui/StringGrid.h"
 #include "store/CoreModelTestSupport.h"
+#include "support/RecordingLauncher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,18 +23,6 @@
 
 namespace
 {
-
-class FakeLauncher : public ProcessLauncher
-{
-public:
-    bool start(const ProcessRequest& request) override
-    {
-        requests.push_back(request);
-        return true;
-    }
-    std::string findExecutable(std::string_view) override { return {}; }
-    std::vector<ProcessRequest> requests;
-};
 
 class FindAndLinksTest : public FramesDbTest
 {
@@ -64,7 +53,7 @@ protected:
     }
 
     LanguageScope texts{lngGerman, true};
-    FakeLauncher launcher;
+    RecordingLauncher launcher;
     std::int32_t holder = 0;
 };
 

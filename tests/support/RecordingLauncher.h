@@ -1,0 +1,21 @@
+#pragma once
+// A process launcher for tests: it starts nothing and keeps every request, answering what the test sets.
+#include "platform/ProcessLauncher.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RecordingLauncher : public ProcessLauncher
+{
+public:
+    bool start(const ProcessRequest& request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::string findExecutable(std::string_view) override { return {}; }
+
+    std::vector<ProcessRequest> requests;
+    bool answer = true; // what start() reports
+};
