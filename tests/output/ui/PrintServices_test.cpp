@@ -45,6 +45,19 @@ namespace
 
 using namespace handovertest;
 
+// The text of a PDF as pdftotext reads it back; empty when it cannot be read.
+std::string pdfText(const std::string& file)
+{
+    std::string text;
+    if (FILE* pipe = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
 void whenDialogRuns(TContentForm* form, std::function<void(TWindowFrame*)> action)
 {
     auto* timer = new QTimer(form);
@@ -223,13 +236,7 @@ TEST_F(PrintServicesTest, ATableJobPrintsOnlyTheTickedColumns)
     EXPECT_EQ(fields, (std::vector<std::string>{"Besitzer", "Kopie", "Frist"}));
     EXPECT_EQ(seen.fieldsTicked, (std::vector<bool>{true, true, false}));
     ASSERT_EQ(shownFiles.size(), 1u);
-    std::string text;
-    if (FILE* pipe = ::popen(("pdftotext '" + shownFiles[0] + "' - 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        ::pclose(pipe);
-    }
+    const std::string text = pdfText(shownFiles[0]);
     EXPECT_NE(text.find("Meier"), std::string::npos);
     EXPECT_NE(text.find("K 17"), std::string::npos);
     EXPECT_EQ(text.find("2026-01-31"), std::string::npos) << "the unticked column";
@@ -266,13 +273,7 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
     EXPECT_TRUE(pdfOnly);
     EXPECT_EQ(fields, (std::vector<std::string>{"Schlüssel", "Besitzer", "Frist"}));
     ASSERT_EQ(shownFiles.size(), 1u);
-    std::string text;
-    if (FILE* pipe = ::popen(("pdftotext '" + shownFiles[0] + "' - 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            text.append(buffer, n);
-        ::pclose(pipe);
-    }
+    const std::string text = pdfText(shownFiles[0]);
     EXPECT_NE(text.find("Meier"), std::string::npos);
     EXPECT_NE(text.find("K 18"), std::string::npos);
     EXPECT_EQ(text.find("2026-01-31"), std::string::npos) << "the unticked column";
