@@ -12,6 +12,7 @@
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -170,10 +171,14 @@ void registerMotherPageMaker(int page, std::function<TFrameMotherView*(QWidget* 
 TFrameMotherView::~TFrameMotherView()
 {
     m_logic.setView(nullptr);
-    // The child widgets observe the logic's linking frames: they go before the logic does.
+    // The child widgets observe the logic's linking frames: they go before the logic does. Deleting a child takes it
+    // out of children() (and may take siblings it owns with it), so the loop walks a guarded copy.
+    QList<QPointer<QObject>> widgets;
     for (QObject* child : children())
         if (child->isWidgetType())
-            delete child;
+            widgets.append(child);
+    for (const QPointer<QObject>& child : widgets)
+        delete child.data();
 }
 
 void TFrameMotherView::bindInput(const std::string& code, QWidget* input)

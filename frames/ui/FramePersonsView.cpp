@@ -6,6 +6,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"
+#include "frames/ui/PersonSideParts.h"
 #include "shell/LoginLogic.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -394,6 +395,8 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
 
 TFramePersonsView::~TFramePersonsView()
 {
+    if (TPersonSideParts* parts = personSideParts(*this))
+        parts->pageClosing();
     Persons.clearListSeek = nullptr;
     if (m_printRegistered)
         registerPagePrint(pgPersons, nullptr);

@@ -472,6 +472,8 @@ bool TPersonSideParts::ShowSelectedDoor()
 
 bool TPersonSideParts::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_pageClosing)
+        return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (watched == m_page.PhotoThumb) {
         if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

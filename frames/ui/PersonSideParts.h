@@ -47,6 +47,9 @@ public:
     void languageApplied() override;
     bool deletePhoto(std::int32_t id) override;
     void closePhotoStore() override;
+    // The page's own destructor has run: the widgets it leaves behind still send events while its base deletes
+    // them, and the filter must not read the page's members then.
+    void pageClosing() { m_pageClosing = true; }
 
     // ---- photo ----
     QLabel* Photo = nullptr; // inside page.PhotoPanel
@@ -101,6 +104,7 @@ private:
     QPixmap m_noPhoto;
     bool m_thumbHasPhoto = false;
     bool m_placePending = false;
+    bool m_pageClosing = false;
     std::vector<TPersonDoorLine> m_doorLines;
 };
 

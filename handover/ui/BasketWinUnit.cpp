@@ -163,7 +163,8 @@ TBasketForm::TBasketForm(QWidget* parent) : QDialog(parent)
 
     Grid = new TBasketGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->SetTable(BasketTableOf(true), false, false);
+    // The basket's table stays the basket's; the empty table the grid made for itself goes.
+    Grid->SetTable(BasketTableOf(true), false, true);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     Grid->installEventFilter(this);
     Grid->OnClick = [this] { UpdateButtons(); };

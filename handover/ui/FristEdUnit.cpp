@@ -210,7 +210,8 @@ void TFristEdForm::SaveBtnClick()
 
 void TFristEdForm::FristEdChange()
 {
-    const std::string_view text = trimBlanks(FristEd->text().toStdString());
+    const std::string typed = FristEd->text().toStdString();
+    const std::string_view text = trimBlanks(typed);
     const bool valid = text.empty() || ExistingDateOfText(text) != 0;
     QPalette palette = FristEd->palette();
     palette.setColor(QPalette::Base, valid ? QColor(Qt::white) : winColorToQColor(kInvalidColour));

@@ -930,7 +930,8 @@ INSTANTIATE_TEST_SUITE_P(ChosenOrGiven, ReadOnlyFolderTest, testing::Bool(),
 // access, and the file stays as it was.
 TEST_F(ProgramWiringTest, ADamagedDataFileIsNamedAsSuchAndLeftAlone)
 {
-    const std::string damaged("\x01\r\nLastID=20\r\ni=1,c=12\r\n\0\0\0garbage\r\n", 40);
+    static constexpr char kDamaged[] = "\x01\r\nLastID=20\r\ni=1,c=12\r\n\0\0\0garbage\r\n";
+    const std::string damaged(kDamaged, sizeof kDamaged - 1);
     write("data/Data.cvd", damaged);
     runProgram({"datapath=" + base}, [this](TClavoraForm&) {
         const std::vector<std::string> errors = texts(TMsgDlgType::Error);
