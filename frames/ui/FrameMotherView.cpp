@@ -12,7 +12,6 @@
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 
-#include <QPointer>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
