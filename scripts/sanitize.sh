@@ -10,8 +10,8 @@ folder=build-sanitize
 jobs=${JOBS:-4}
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR="$(pwd)"
-# The widget libraries use a precompiled header; ccache caches their objects only with these relaxations.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Objects are cached even when a header was written during the build (generated moc and uic headers).
+export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime
 export QT_QPA_PLATFORM=offscreen
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 # Each source compiled alone, as it stands, without the batches of the normal build.
