@@ -9,14 +9,6 @@ pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 # Zip containers (.xlsx, .ods, .docx).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
-# Every widget target, the tests' among them, reuses one precompiled header: a copy per target costs some 350 MB of
-# disk in a debug build, and a dozen of them filled the build machine's disk.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/clavora_widgets_pch.cpp CONTENT "")
-add_library(clavora_widgets_pch OBJECT ${CMAKE_BINARY_DIR}/clavora_widgets_pch.cpp)
-target_link_libraries(clavora_widgets_pch PUBLIC Qt6::Widgets)
-set_target_properties(clavora_widgets_pch PROPERTIES AUTOMOC OFF)
-target_precompile_headers(clavora_widgets_pch PRIVATE <QtWidgets/QtWidgets>)
-
 set(CLAVORA_ALL_LIBS "" CACHE INTERNAL "")
 
 function(clavora_library name)
@@ -52,7 +44,6 @@ function(clavora_library name)
         add_library(clavora_${name}_ui STATIC ${ui_srcs} ${ui_hdrs} ${ui_forms})
         set_target_properties(clavora_${name}_ui PROPERTIES AUTOUIC ON)
         target_link_libraries(clavora_${name}_ui PUBLIC clavora_${name} ${ui_reach} Qt6::Widgets ${ARG_UI_DEPS})
-        target_precompile_headers(clavora_${name}_ui REUSE_FROM clavora_widgets_pch)
         list(APPEND libs clavora_${name}_ui)
         set(CLAVORA_UI_LIBS ${CLAVORA_UI_LIBS} clavora_${name}_ui CACHE INTERNAL "")
         list(APPEND ui_reach clavora_${name}_ui)

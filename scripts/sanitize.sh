@@ -10,11 +10,12 @@ folder=build-sanitize
 jobs=${JOBS:-4}
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR="$(pwd)"
-# The widget libraries use a precompiled header; ccache caches their objects only with these relaxations.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Objects are cached even when a header was written during the build (generated moc and uic headers).
+export CCACHE_SLOPPINESS=include_file_mtime,include_file_ctime
 export QT_QPA_PLATFORM=offscreen
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAVORA_BUILD_BENCH=OFF \
+# Each source compiled alone, as it stands, without the batches of the normal build.
+cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLAVORA_BUILD_BENCH=OFF -DCLAVORA_UNITY=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 
 # Every test binary (each folder of tests/ with tests of its own, and its widget tests in ui/), which bring the

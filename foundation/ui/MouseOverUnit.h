@@ -2,6 +2,7 @@
 // Hover tracking: enter and leave handlers for registered controls, a small hint panel with a per-control text
 // near the mouse, and link-like labels that light up while the mouse is over them. Qt's own tool tips are not
 // used for this. One global tracker, mouseEvents().
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QFrame;
-class QLabel;
 
 using TControlHandler = std::function<void(QWidget*)>;
 

@@ -3,9 +3,8 @@
 #include "foundation/MsgDlgUnit.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <string>
-
-class QWidget;
 
 class TQtDialogHost : public IDialogHost
 {

@@ -8,6 +8,7 @@
 #include "shell/ui/WordWrapUnit.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace

@@ -13,6 +13,8 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 
+#include <QLabel>
+
 #include <memory>
 
 namespace

@@ -25,6 +25,8 @@
 #include "store/SandboxUnit.h"
 #include "store/StockUnit.h"
 
+#include <QGroupBox>
+
 #include <memory>
 
 void InstallShellServices()

@@ -5,6 +5,7 @@
 #include "store/StoreWait.h"
 
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace

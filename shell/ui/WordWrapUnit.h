@@ -4,12 +4,12 @@
 // line breaks. The labels belong to the text area.
 #include <QFont>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 
 #include <string>
 #include <vector>
 
-class QLabel;
 class QWidget;
 
 class TTextArea

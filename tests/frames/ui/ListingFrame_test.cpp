@@ -14,6 +14,7 @@
 #include "shell/ui/ComboHelpers.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>

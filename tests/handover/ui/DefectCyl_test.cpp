@@ -12,6 +12,7 @@
 #include "store/DataFileUnit.h"
 #include "store/HolderLists.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -30,6 +30,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>

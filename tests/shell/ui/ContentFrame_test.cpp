@@ -4,6 +4,7 @@
 #include "shell/ui/FrameSwitcher.h"
 #include "shell/ui/WindowFrameUnit.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>

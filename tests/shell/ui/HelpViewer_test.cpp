@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <fstream>
 #include <gtest/gtest.h>
