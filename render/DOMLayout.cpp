@@ -203,7 +203,7 @@ void TOther::execRequest(TRequest& request)
 
 std::int32_t TBlockElement::tagId() const
 {
-    return source ? source->tagId : tagNone;
+    return source ? source->tagId : m_tagId;
 }
 
 bool TBlockElement::isBody() const

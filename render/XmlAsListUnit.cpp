@@ -174,7 +174,8 @@ TXmlList::~TXmlList() = default;
 
 void TXmlList::clear()
 {
-    m_items.clear();
+    std::vector<std::unique_ptr<TXmlElement>>().swap(m_items);
+    std::string().swap(m_source);
 }
 
 TXmlElement* TXmlList::item(int i) const

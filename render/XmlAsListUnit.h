@@ -133,6 +133,7 @@ public:
     // Pairs end tags with start tags, first by the names as written, then without case; the first end tag left
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
+    // Frees every element and the source text.
     void clear();
 
     int count() const { return static_cast<int>(m_items.size()); }
