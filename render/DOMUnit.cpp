@@ -75,7 +75,8 @@ TWort::TWort(TBlockElement* parentBlock, TXmlElement* sourceElement, std::string
 }
 
 TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElement)
-    : TDrawElementBasis(parentBlock, sourceElement), m_tagId(sourceElement ? sourceElement->tagId : tagNone)
+    : TDrawElementBasis(parentBlock, sourceElement),
+      m_tagId(sourceElement ? sourceElement->tagId : std::int8_t{tagNone})
 {
 }
 

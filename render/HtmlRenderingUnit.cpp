@@ -253,7 +253,7 @@ Status THtmlRenderer::transferHtmlToDOM()
             current->addChild(std::move(block));
             current = static_cast<TBlockElement*>(made);
         } else if (e.kind == tText) {
-            const std::int32_t container = current->source ? current->source->tagId : tagNone;
+            const std::int32_t container = current->source ? current->source->tagId : std::int8_t{tagNone};
             if (container != tagTable && container != tagTr)
                 addWords(*current, e);
             continue;
