@@ -235,11 +235,11 @@ void releaseLarge(void* storage, std::size_t bytes) noexcept
         ::munmap(storage, wholeSlabs(bytes));
 }
 
-void releaseSpareSlabs()
+void releaseSpareSlabs(std::size_t keep)
 {
     Pool& p = pool();
     const std::lock_guard<std::mutex> lock(p.mutex);
-    while (p.spareCount > 0)
+    while (p.spareCount > keep)
         ::munmap(p.spare[--p.spareCount], kSlabBytes);
 }
 

@@ -326,9 +326,11 @@ void THtmlRenderer::releaseDocumentElements()
             }
         }
     }
+    const std::size_t slabsBefore = elementpool::slabCount();
     list->clear();
-    // The freed slabs would stay resident as spares while the rest of this document needs none.
-    elementpool::releaseSpareSlabs();
+    // The freed slabs would stay resident as spares while the rest of this document needs few: half of them are
+    // kept for the next document's elements (the later passes add less than that half), the rest go back.
+    elementpool::releaseSpareSlabs((slabsBefore - std::min(slabsBefore, elementpool::slabCount())) / 2);
 }
 
 void THtmlRenderer::positionPass()
