@@ -290,6 +290,8 @@ public:
     TFullLines(TElementsOfBlock* owner, bool horizontal) : m_owner(owner), m_horizontal(horizontal) {}
 
     void addElement(TDrawElementBasis* element);
+    // Gives back what the lists reserved beyond their elements (a long table holds some ten of them per row).
+    void shrinkToFit();
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
