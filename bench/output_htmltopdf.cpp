@@ -130,6 +130,8 @@ Phases renderInPhases(const std::string& text)
           std::pair{TRequest::createWrappedLines, "wrap_ms"}}) {
         request.command = command;
         renderer.body()->execRequest(request);
+        if (command == TRequest::calcMinMaxWidth)
+            renderer.releaseDocumentElements(); // as the driver does
         phases.ms[name] = msSince(t);
     }
     renderer.positionPass();
@@ -259,10 +261,12 @@ TProgramRun wkHtmlToPdf(const std::string& html)
     return run;
 }
 
+// The warm-up builds the font index (once per process) and leaves the pool and the heap as a document of this size
+// does, so that every size is timed alike.
 void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
 {
     if (warmUp)
-        (void)renderInPhases(html); // the font index is built once per process
+        (void)renderInPhases(html);
     std::map<std::string, double> sums;
     Phases last;
     for (auto _ : state) {
@@ -298,7 +302,7 @@ void runDocument(benchmark::State& state, const std::string& html, bool warmUp)
 void BM_ListToPdf(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
-    runDocument(state, listHtml(rows, false), rows <= 5000);
+    runDocument(state, listHtml(rows, false), true);
 }
 
 void BM_LongTextListToPdf(benchmark::State& state)

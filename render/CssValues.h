@@ -111,7 +111,7 @@ enum TCssColorState : std::int32_t { colorNotSet = 0, colorTransparent = 1, colo
 struct TCssColor {
     std::uint32_t color = 0;
     std::uint8_t reserved = 0;
-    std::int32_t state = colorNotSet;
+    std::uint8_t state = colorNotSet; // a TCssColorState; one byte, as every element of a document holds two
 
     bool operator==(const TCssColor&) const = default;
 };

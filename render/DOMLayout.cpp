@@ -203,7 +203,7 @@ void TOther::execRequest(TRequest& request)
 
 std::int32_t TBlockElement::tagId() const
 {
-    return source ? source->tagId : tagNone;
+    return source ? source->tagId : m_tagId;
 }
 
 bool TBlockElement::isBody() const
@@ -380,6 +380,7 @@ TElementsOfBlock::~TElementsOfBlock()
 
 void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
 {
+    m_items.shrink_to_fit(); // complete now; the flow lists built next reuse what it gives back
     m_fullLines = std::make_unique<TFullLines>(this, m_owner && m_owner->tagId() == tagTr);
     for (const auto& owned : m_items) {
         TDrawElementBasis* element = owned.get();
@@ -422,6 +423,7 @@ void TElementsOfBlock::buildFullLines(TOutputAdapter& adapter)
         }
         m_fullLines->addElement(element);
     }
+    m_fullLines->shrinkToFit();
 }
 
 void TElementsOfBlock::execRequest(TRequest& request)
@@ -462,6 +464,14 @@ void TFullLines::addElement(TDrawElementBasis* element)
     if (dynamic_cast<TWhiteSpace*>(element) && line.elements.empty())
         return;
     line.elements.push_back(element);
+}
+
+void TFullLines::shrinkToFit()
+{
+    m_items.shrink_to_fit();
+    for (Item& item : m_items)
+        if (item.text)
+            item.text->elements.shrink_to_fit();
 }
 
 void TFullLines::execRequest(TRequest& request, TErrorList* errors)

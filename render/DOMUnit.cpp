@@ -50,7 +50,12 @@ TDrawElementBasis::~TDrawElementBasis() = default;
 
 TErrorList* TDrawElementBasis::errors() const
 {
-    return source ? source->errors() : (parent ? parent->errors() : nullptr);
+    if (source)
+        return source->errors();
+    if (parent)
+        return parent->errors();
+    const auto* block = dynamic_cast<const TBlockElement*>(this);
+    return block ? block->errorsWithoutSource() : nullptr;
 }
 
 void TDrawElementBasis::execRequest(TRequest& request)
@@ -70,7 +75,8 @@ TWort::TWort(TBlockElement* parentBlock, TXmlElement* sourceElement, std::string
 }
 
 TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElement)
-    : TDrawElementBasis(parentBlock, sourceElement)
+    : TDrawElementBasis(parentBlock, sourceElement),
+      m_tagId(sourceElement ? sourceElement->tagId : std::int8_t{tagNone})
 {
 }
 

@@ -186,6 +186,7 @@ public:
     template <class Visits> void appendDrawOrder(Visits& visits);
     // The widest and the summed height of the text lines, nested blocks by their own lines.
     void contentExtent(float& width, float& height) const;
+    // The tag of the source element; kept when the parsed document is freed after measuring.
     std::int32_t tagId() const;
     bool isBody() const;
     TWidthResolver& widthResolver() { return m_resolver; }
@@ -193,6 +194,9 @@ public:
     // Appends to the children, creating the list on first use.
     void addChild(std::unique_ptr<TDrawElementBasis> element);
     TElementsOfBlock* children() const { return m_children.get(); }
+    // Where the errors of a tree whose source elements are freed go; set on the root.
+    TErrorList* errorsWithoutSource() const { return m_errorsWithoutSource; }
+    void setErrorsWithoutSource(TErrorList* errors) { m_errorsWithoutSource = errors; }
 
     std::int32_t innerWidth = 0;
     std::int32_t outerWidth = 0;
@@ -208,6 +212,9 @@ public:
     std::int32_t verticalExtras = 0;
 
 private:
+    std::int32_t m_tagId;
+    TErrorList* m_errorsWithoutSource = nullptr;
+
     void calcMinMaxWidth(TRequest& request);
     void setBlockWidth(TRequest& request);
     void createWrappedLines(TRequest& request);
@@ -283,6 +290,8 @@ public:
     TFullLines(TElementsOfBlock* owner, bool horizontal) : m_owner(owner), m_horizontal(horizontal) {}
 
     void addElement(TDrawElementBasis* element);
+    // Gives back what the lists reserved beyond their elements (a long table holds some ten of them per row).
+    void shrinkToFit();
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);

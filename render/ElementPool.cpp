@@ -1,5 +1,6 @@
 #include "render/ElementPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -19,8 +20,9 @@ struct FreeSlot {
 // Lies at the start of its slab; the slots follow.
 struct Slab {
     std::size_t slotSize = 0;
-    std::size_t used = 0;   // live objects
-    std::size_t bumped = 0; // bytes handed out from the never used rest
+    std::size_t used = 0;      // live objects
+    std::size_t bumped = 0;    // bytes handed out from the never used rest
+    std::size_t populated = 0; // bytes from the slab's start faulted in ahead of the bump
     FreeSlot* freeSlots = nullptr;
     Slab* previous = nullptr; // in the list of slabs of its size that have room
     Slab* next = nullptr;
@@ -28,6 +30,22 @@ struct Slab {
 };
 
 constexpr std::size_t kHeaderBytes = (sizeof(Slab) + 63) / 64 * 64;
+
+// Touching a fresh slab traps once per 4 KiB page; the bump faults the next 64 KiB in with one call instead, never
+// more than that ahead of use.
+constexpr std::size_t kPopulateBytes = std::size_t(64) << 10;
+
+void populateAhead(Slab& slab, std::size_t end)
+{
+    if (end <= slab.populated)
+        return;
+    const std::size_t from = slab.populated;
+    slab.populated = std::min(kSlabBytes, (end + kPopulateBytes - 1) / kPopulateBytes * kPopulateBytes);
+#ifdef MADV_POPULATE_WRITE
+    // Older systems refuse the advice; the pages are then faulted in one by one as before.
+    (void)::madvise(reinterpret_cast<char*>(&slab) + from, slab.populated - from, MADV_POPULATE_WRITE);
+#endif
+}
 
 struct SizeClass {
     Slab* withRoom = nullptr;
@@ -158,6 +176,7 @@ void* allocate(std::size_t size)
     } else {
         object = reinterpret_cast<char*>(slab) + kHeaderBytes + slab->bumped;
         slab->bumped += slotSize;
+        populateAhead(*slab, kHeaderBytes + slab->bumped);
     }
     ++slab->used;
     if (!hasRoom(*slab))
@@ -216,11 +235,11 @@ void releaseLarge(void* storage, std::size_t bytes) noexcept
         ::munmap(storage, wholeSlabs(bytes));
 }
 
-void releaseSpareSlabs()
+void releaseSpareSlabs(std::size_t keep)
 {
     Pool& p = pool();
     const std::lock_guard<std::mutex> lock(p.mutex);
-    while (p.spareCount > 0)
+    while (p.spareCount > keep)
         ::munmap(p.spare[--p.spareCount], kSlabBytes);
 }
 

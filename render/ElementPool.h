@@ -16,8 +16,8 @@ void* allocate(std::size_t size);
 // size is the size given to allocate.
 void release(void* object, std::size_t size) noexcept;
 
-// Gives the emptied slabs kept for the next document back to the system.
-void releaseSpareSlabs();
+// Gives the emptied slabs kept for the next document back to the system, all but keep of them.
+void releaseSpareSlabs(std::size_t keep = 0);
 
 // Slabs in use at the moment, for tests.
 std::size_t slabCount();

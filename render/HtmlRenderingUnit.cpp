@@ -253,7 +253,7 @@ Status THtmlRenderer::transferHtmlToDOM()
             current->addChild(std::move(block));
             current = static_cast<TBlockElement*>(made);
         } else if (e.kind == tText) {
-            const std::int32_t container = current->source ? current->source->tagId : tagNone;
+            const std::int32_t container = current->source ? current->source->tagId : std::int8_t{tagNone};
             if (container != tagTable && container != tagTr)
                 addWords(*current, e);
             continue;
@@ -285,7 +285,7 @@ Status THtmlRenderer::transferHtmlToDOM()
     return result;
 }
 
-bool THtmlRenderer::layout()
+bool THtmlRenderer::layout(bool releaseDocument)
 {
     if (!m_body || !m_adapter || !m_root || !m_treeReady)
         return false;
@@ -299,8 +299,38 @@ bool THtmlRenderer::layout()
     for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
         request.command = command;
         m_body->execRequest(request);
+        if (releaseDocument && command == TRequest::calcMinMaxWidth)
+            releaseDocumentElements();
     }
     return true;
+}
+
+void THtmlRenderer::releaseDocumentElements()
+{
+    TXmlList* list = m_document ? m_document->elementList() : nullptr;
+    if (!list || !m_root)
+        return;
+    m_root->setErrorsWithoutSource(list->errors());
+    std::vector<TBlockElement*> blocks{m_root.get()};
+    while (!blocks.empty()) {
+        TBlockElement* block = blocks.back();
+        blocks.pop_back();
+        block->source = nullptr;
+        if (TElementsOfBlock* children = block->children()) {
+            for (int i = 0; i < children->count(); ++i) {
+                TDrawElementBasis* child = children->item(i);
+                if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
+                    blocks.push_back(childBlock);
+                else
+                    child->source = nullptr;
+            }
+        }
+    }
+    const std::size_t slabsBefore = elementpool::slabCount();
+    list->clear();
+    // The freed slabs would stay resident as spares while the rest of this document needs few: half of them are
+    // kept for the next document's elements (the later passes add less than that half), the rest go back.
+    elementpool::releaseSpareSlabs((slabsBefore - std::min(slabsBefore, elementpool::slabCount())) / 2);
 }
 
 void THtmlRenderer::positionPass()

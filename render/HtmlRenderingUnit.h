@@ -24,8 +24,13 @@ public:
     // Builds the tree from the html element; Status::Ok, or the first structure fault found (the tree then ends
     // before it).
     Status transferHtmlToDOM();
-    // The three layout requests on the body; false when there is nothing to lay out or no room for it.
-    bool layout();
+    // The three layout requests on the body; false when there is nothing to lay out or no room for it. With
+    // releaseDocument the document's elements are freed once the tree is measured (the later passes read only the
+    // tree, and a long document's elements are a large share of its memory); its error list stays. The tree can
+    // then not be laid out again.
+    bool layout(bool releaseDocument = false);
+    // Frees the document's elements; the tree keeps what the passes after measuring read of them.
+    void releaseDocumentElements();
     // Absolute positions from the adapter's top left margin corner.
     void positionPass();
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the

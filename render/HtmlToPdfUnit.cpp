@@ -23,7 +23,7 @@ std::string joinedLines(const TErrorList& errors)
 // Lays the tree out, gives it pages and draws them; false when the pages leave no room for the content.
 bool layOutAndDraw(THtmlRenderer& renderer)
 {
-    if (!renderer.layout())
+    if (!renderer.layout(true))
         return false;
     renderer.positionPass();
     if (!renderer.paginate())

@@ -20,10 +20,10 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
 {
     if (clearFirst)
         clear();
-    m_source = std::string(text);
     // Positions are 32-bit; a longer text is not scanned at all.
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 8))
         return;
+    m_text = text; // text runs copy their part of it
     m_lineEnd = text.find('\r') != std::string_view::npos ? '\r' : '\n';
     const auto n = static_cast<std::int32_t>(text.size());
     const auto at = [&text](std::int32_t pos) { return text[static_cast<std::size_t>(pos - 1)]; };
@@ -88,5 +88,6 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
     }
     if (textStart)
         addText(line, textStart, n);
+    m_text = {};
     matchEndTags();
 }

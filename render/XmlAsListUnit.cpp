@@ -174,7 +174,7 @@ TXmlList::~TXmlList() = default;
 
 void TXmlList::clear()
 {
-    m_items.clear();
+    std::vector<std::unique_ptr<TXmlElement>>().swap(m_items);
 }
 
 TXmlElement* TXmlList::item(int i) const
@@ -199,7 +199,7 @@ TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t
 void TXmlList::addText(std::int32_t line, std::int32_t start, std::int32_t end)
 {
     TXmlElement* e = append(tText, line, start, end);
-    e->text = m_source.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
+    e->text = m_text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
 }
 
 bool TXmlList::pairingPass(bool ignoreCase)

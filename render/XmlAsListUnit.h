@@ -86,7 +86,10 @@ public:
     TXmlList* owner() const { return m_owner; }
     std::int32_t index() const { return m_index; }
 
-    std::int32_t kind = tNone;
+    // Small numbers side by side: a long document holds some ten elements per table row.
+    std::int8_t kind = tNone;
+    std::int8_t tagId = tagNone;
+    std::int8_t nestingClass = tNoNesting;
     std::int32_t line = 0;             // the line on which the element ends, from 1
     std::int32_t start = 0;            // 1-based; "<" of a tag, first character of a text run
     std::int32_t end = 0;              // 1-based; ">" of a tag, last character of a text run
@@ -96,8 +99,6 @@ public:
     std::string text;                  // raw text of a text run
     TXmlElement* startPartner = nullptr;
     TXmlElement* endPartner = nullptr;
-    std::int32_t tagId = tagNone;
-    std::int32_t nestingClass = tNoNesting;
     TXmlElement* parent = nullptr; // innermost enclosing block container
     TDrawElementBasis* drawElement = nullptr;
     std::unique_ptr<TNamedValues> computedStyle;
@@ -140,7 +141,6 @@ public:
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
 
-    const std::string& source() const { return m_source; }
     char lineEndChar() const { return m_lineEnd; }
     THtml* document() const { return m_document; }
     void setDocument(THtml* document) { m_document = document; }
@@ -151,7 +151,7 @@ private:
     void addText(std::int32_t line, std::int32_t start, std::int32_t end);
     bool pairingPass(bool ignoreCase);
 
-    std::string m_source;
+    std::string_view m_text; // the text being parsed, only during parse
     char m_lineEnd = '\r';
     THtml* m_document = nullptr;
     std::unique_ptr<TErrorList> m_errors;

@@ -249,6 +249,60 @@ std::string tableRows(int rows)
     return html + "</table>";
 }
 
+// Freeing the document's elements after measuring changes nothing the later passes give: every element keeps its
+// size, position and page, cells stay side by side, and the tree's errors still reach the document's list.
+TEST(ReleasedDocument, LaysOutAndPaginatesAsTheKeptOne)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const std::string html = "<html><body style=\"font-family:Arial\"><p style=\"text-align:center\">Kopf <b>fett</b> "
+                             "Text</p>" +
+                             tableRows(90) +
+                             "<div style=\"border:1px solid black; height:40pt\">Ende<br>x</div></body></html>";
+    struct Run {
+        THtmlRenderer renderer;
+        TBareAdapter* adapter = nullptr;
+        std::vector<TDrawVisit> order;
+    };
+    const auto run = [&](Run& r, bool release) {
+        r.adapter = new TBareAdapter(cache.get());
+        r.adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        ASSERT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        r.renderer.setHtml(document, true);
+        r.renderer.setAdapter(r.adapter, true);
+        ASSERT_TRUE(isOk(r.renderer.transferHtmlToDOM()));
+        ASSERT_TRUE(r.renderer.layout(release));
+        r.renderer.positionPass();
+        ASSERT_TRUE(r.renderer.paginate());
+        r.renderer.body()->appendDrawOrder(r.order);
+    };
+    Run kept;
+    Run released;
+    run(kept, false);
+    run(released, true);
+    EXPECT_GT(kept.renderer.document()->elementList()->count(), 0);
+    EXPECT_EQ(released.renderer.document()->elementList()->count(), 0);
+    EXPECT_GT(released.adapter->pageCount, 1);
+    EXPECT_EQ(released.adapter->pageCount, kept.adapter->pageCount);
+    ASSERT_EQ(released.order.size(), kept.order.size());
+    for (std::size_t i = 0; i < kept.order.size(); ++i) {
+        const TDrawElementBasis& a = *kept.order[i].element;
+        const TDrawElementBasis& b = *released.order[i].element;
+        EXPECT_EQ(b.source, nullptr) << "element " << i;
+        EXPECT_EQ(std::vector<float>({b.x, b.y, b.width, b.height}), std::vector<float>({a.x, a.y, a.width, a.height}))
+            << "element " << i;
+        EXPECT_EQ(b.page, a.page) << "element " << i;
+    }
+    TErrorList* errors = released.renderer.errors();
+    ASSERT_NE(errors, nullptr);
+    EXPECT_EQ(released.order.back().element->errors(), errors);
+    EXPECT_EQ(released.renderer.body()->errors(), errors);
+}
+
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>
 {
 protected:
