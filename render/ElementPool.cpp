@@ -18,7 +18,10 @@ struct FreeSlot {
 };
 
 // Lies at the start of its slab; the slots follow.
+struct SizeClass;
+
 struct Slab {
+    SizeClass* sizeClass = nullptr;
     std::size_t slotSize = 0;
     std::size_t used = 0;      // live objects
     std::size_t bumped = 0;    // bytes handed out from the never used rest
@@ -59,6 +62,8 @@ constexpr std::size_t kSpareSlabs = 64;
 struct Pool {
     std::mutex mutex;
     SizeClass classes[kClasses];
+    SizeClass apartClasses[kClasses]; // objects freed earlier than their neighbours of the same size
+
     std::size_t slabs = 0;
     Slab* spare[kSpareSlabs] = {};
     std::size_t spareCount = 0;
@@ -129,40 +134,35 @@ std::size_t wholeSlabs(std::size_t bytes)
     return (bytes + kSlabBytes - 1) / kSlabBytes * kSlabBytes;
 }
 
-Slab* newSlab(std::size_t slotSize, bool hugePage)
+Slab* newSlab(SizeClass& sizeClass, std::size_t slotSize, bool hugePage)
 {
     void* start = mapAligned(kSlabBytes, hugePage);
     if (!start)
         return nullptr;
     Slab* slab = new (start) Slab;
+    slab->sizeClass = &sizeClass;
     slab->slotSize = slotSize;
     return slab;
 }
 
-} // namespace
-
-namespace elementpool
+void* allocateFrom(bool apart, std::size_t size)
 {
-
-void* allocate(std::size_t size)
-{
-    if (size > kLargestPooled)
-        return ::operator new(size);
     const std::size_t index = size == 0 ? 0 : (size - 1) / kGranule;
     const std::size_t slotSize = (index + 1) * kGranule;
     Pool& p = pool();
     const std::lock_guard<std::mutex> lock(p.mutex);
-    SizeClass& sizeClass = p.classes[index];
+    SizeClass& sizeClass = apart ? p.apartClasses[index] : p.classes[index];
     Slab* slab = sizeClass.withRoom;
     if (!slab && p.spareCount > 0) {
         slab = new (p.spare[--p.spareCount]) Slab;
+        slab->sizeClass = &sizeClass;
         slab->slotSize = slotSize;
         ++sizeClass.slabs;
         ++p.slabs;
         link(sizeClass, *slab);
     }
     if (!slab) {
-        slab = newSlab(slotSize, p.slabs >= kSlabsBeforeHugePages);
+        slab = newSlab(sizeClass, slotSize, p.slabs >= kSlabsBeforeHugePages);
         if (!slab)
             throw std::bad_alloc();
         ++sizeClass.slabs;
@@ -184,6 +184,25 @@ void* allocate(std::size_t size)
     return object;
 }
 
+} // namespace
+
+namespace elementpool
+{
+
+void* allocate(std::size_t size)
+{
+    if (size > kLargestPooled)
+        return ::operator new(size);
+    return allocateFrom(false, size);
+}
+
+void* allocateApart(std::size_t size)
+{
+    if (size > kLargestPooled)
+        throw std::bad_alloc();
+    return allocateFrom(true, size);
+}
+
 void release(void* object, std::size_t size) noexcept
 {
     if (!object)
@@ -195,7 +214,7 @@ void release(void* object, std::size_t size) noexcept
     auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(object) & ~(kSlabBytes - 1));
     Pool& p = pool();
     const std::lock_guard<std::mutex> lock(p.mutex);
-    SizeClass& sizeClass = p.classes[(slab->slotSize / kGranule) - 1];
+    SizeClass& sizeClass = *slab->sizeClass;
     auto* slot = static_cast<FreeSlot*>(object);
     slot->next = slab->freeSlots;
     slab->freeSlots = slot;
@@ -241,6 +260,13 @@ void releaseSpareSlabs(std::size_t keep)
     const std::lock_guard<std::mutex> lock(p.mutex);
     while (p.spareCount > keep)
         ::munmap(p.spare[--p.spareCount], kSlabBytes);
+}
+
+std::size_t spareSlabCount()
+{
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    return p.spareCount;
 }
 
 std::size_t slabCount()

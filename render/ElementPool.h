@@ -9,10 +9,18 @@
 namespace elementpool
 {
 
+// Placement tag of the pooled objects that are to come from slabs of their own (see allocateApart).
+struct TApart {
+};
+inline constexpr TApart apart{};
+
 // Sizes up to this many bytes come from the slabs; larger ones from the global operator new.
 inline constexpr std::size_t kLargestPooled = 512;
 
 void* allocate(std::size_t size);
+// From slabs of their own: objects that are all freed long before the others of their size then give whole slabs
+// back. At most kLargestPooled bytes.
+void* allocateApart(std::size_t size);
 // size is the size given to allocate.
 void release(void* object, std::size_t size) noexcept;
 
@@ -21,6 +29,8 @@ void releaseSpareSlabs(std::size_t keep = 0);
 
 // Slabs in use at the moment, for tests.
 std::size_t slabCount();
+// Emptied slabs kept for the next document at the moment.
+std::size_t spareSlabCount();
 
 // Storage of the long lists a long document makes (its drawing order, the tops of its elements): from 2 MiB on it
 // is mapped on its own with huge pages allowed, so that filling it costs a page fault per 2 MiB, not per 4 KiB.
@@ -46,4 +56,10 @@ class TPooledObject
 public:
     static void* operator new(std::size_t size) { return elementpool::allocate(size); }
     static void operator delete(void* object, std::size_t size) noexcept { elementpool::release(object, size); }
+    static void* operator new(std::size_t size, elementpool::TApart) { return elementpool::allocateApart(size); }
+    // Only when a constructor throws; a pooled slot finds its slab and size by its address.
+    static void operator delete(void* object, elementpool::TApart) noexcept
+    {
+        elementpool::release(object, elementpool::kLargestPooled);
+    }
 };

@@ -296,6 +296,8 @@ bool THtmlRenderer::layout(bool releaseDocument)
     TRequest request;
     request.adapter = m_adapter;
     request.lengthContext = TLengthContext{m_adapter->resolution, m_adapter->contentWidth, 8};
+    if (releaseDocument)
+        releaseTextRuns();
     for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
         request.command = command;
         m_body->execRequest(request);
@@ -303,6 +305,32 @@ bool THtmlRenderer::layout(bool releaseDocument)
             releaseDocumentElements();
     }
     return true;
+}
+
+void THtmlRenderer::releaseTextRuns()
+{
+    TXmlList* list = m_document ? m_document->elementList() : nullptr;
+    if (!list || !m_root)
+        return;
+    // Words and blanks report their errors through their block then; the measuring reads nothing else of a run.
+    std::vector<TBlockElement*> blocks{m_root.get()};
+    while (!blocks.empty()) {
+        TBlockElement* block = blocks.back();
+        blocks.pop_back();
+        if (TElementsOfBlock* children = block->children()) {
+            for (int i = 0; i < children->count(); ++i) {
+                TDrawElementBasis* child = children->item(i);
+                if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
+                    blocks.push_back(childBlock);
+                else if (child->source && child->source->kind == tText)
+                    child->source = nullptr;
+            }
+        }
+    }
+    // The runs' slabs empty whole; they go back to the system rather than wait as spares.
+    const std::size_t sparesBefore = elementpool::spareSlabCount();
+    list->removeTextRuns();
+    elementpool::releaseSpareSlabs(sparesBefore);
 }
 
 void THtmlRenderer::releaseDocumentElements()

@@ -25,10 +25,12 @@ public:
     // before it).
     Status transferHtmlToDOM();
     // The three layout requests on the body; false when there is nothing to lay out or no room for it. With
-    // releaseDocument the document's elements are freed once the tree is measured (the later passes read only the
-    // tree, and a long document's elements are a large share of its memory); its error list stays. The tree can
-    // then not be laid out again.
+    // releaseDocument the text runs are freed before measuring and the other elements once the tree is measured (the
+    // later passes read only the tree, and a long document's elements are a large share of its memory); its error
+    // list stays. The tree can then not be laid out again.
     bool layout(bool releaseDocument = false);
+    // Frees the document's text runs; the tree keeps its words, and measuring reads nothing else of them.
+    void releaseTextRuns();
     // Frees the document's elements; the tree keeps what the passes after measuring read of them.
     void releaseDocumentElements();
     // Absolute positions from the adapter's top left margin corner.

@@ -177,6 +177,13 @@ void TXmlList::clear()
     std::vector<std::unique_ptr<TXmlElement>>().swap(m_items);
 }
 
+void TXmlList::removeTextRuns()
+{
+    std::erase_if(m_items, [](const std::unique_ptr<TXmlElement>& e) { return e->kind == tText; });
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->m_index = static_cast<std::int32_t>(i);
+}
+
 TXmlElement* TXmlList::item(int i) const
 {
     if (i < 0 || i >= count())
@@ -186,7 +193,9 @@ TXmlElement* TXmlList::item(int i) const
 
 TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end)
 {
-    auto e = std::make_unique<TXmlElement>(this);
+    static_assert(sizeof(TXmlElement) <= elementpool::kLargestPooled);
+    // Text runs come from slabs of their own: once the draw tree holds their words they are freed whole.
+    std::unique_ptr<TXmlElement> e(kind == tText ? new (elementpool::apart) TXmlElement(this) : new TXmlElement(this));
     e->kind = kind;
     e->line = line;
     e->start = start;

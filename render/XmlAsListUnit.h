@@ -135,6 +135,8 @@ public:
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
     void clear();
+    // Frees the text runs; the other elements are numbered anew.
+    void removeTextRuns();
 
     int count() const { return static_cast<int>(m_items.size()); }
     TXmlElement* item(int i) const;

@@ -1,6 +1,6 @@
 // The slab pool behind the layout's elements: objects keep their bytes, freed slots are reused, emptied slabs are
-// given up, objects freed through a base pointer return to the slab of their own size, and long lists keep their
-// entries in mapped storage.
+// given up, objects allocated apart empty slabs of their own, objects freed through a base pointer return to the slab
+// of their own size, and long lists keep their entries in mapped storage.
 #include "render/DOMUnit.h"
 #include "render/ElementPool.h"
 
@@ -67,6 +67,38 @@ TEST(ElementPoolTest, ElementsDeletedThroughTheBasePointerLeaveNoSlabBehind)
         EXPECT_GT(elementpool::slabCount(), before);
     }
     EXPECT_EQ(elementpool::slabCount(), before);
+}
+
+TEST(ElementPoolTest, ObjectsApartEmptyTheirOwnSlabsWholeWhileTheirNeighboursOfTheSameSizeStay)
+{
+    elementpool::releaseSpareSlabs();
+    const std::size_t before = elementpool::slabCount();
+    // Allocated in turn, as a parser makes tags and text runs: the ones apart share no slab with the others.
+    std::vector<Block> kept;
+    std::vector<Block> apart;
+    for (int i = 0; i < 12000; ++i) {
+        const auto fill = static_cast<unsigned char>(i % 251);
+        Block& b = i % 3 == 0 ? apart.emplace_back(Block{elementpool::allocateApart(488), 488, fill})
+                              : kept.emplace_back(Block{elementpool::allocate(488), 488, fill});
+        std::memset(b.at, b.fill, b.size);
+    }
+    const std::size_t withBoth = elementpool::slabCount();
+    for (const Block& b : apart)
+        elementpool::release(b.at, b.size);
+    // 4,000 objects of 488 bytes fill one slab: it is empty now, none of the others' slabs is.
+    EXPECT_GT(withBoth, before + 2);
+    EXPECT_EQ(elementpool::slabCount(), withBoth - 1);
+    for (const Block& b : kept) {
+        const auto* bytes = static_cast<const unsigned char*>(b.at);
+        ASSERT_EQ(bytes[0], b.fill);
+        ASSERT_EQ(bytes[b.size - 1], b.fill);
+    }
+    for (const Block& b : kept)
+        elementpool::release(b.at, b.size);
+    EXPECT_EQ(elementpool::slabCount(), before);
+    EXPECT_GT(elementpool::spareSlabCount(), 0u);
+    elementpool::releaseSpareSlabs();
+    EXPECT_EQ(elementpool::spareSlabCount(), 0u);
 }
 
 TEST(ElementPoolTest, LongListsKeepTheirEntriesWhileTheyGrowIntoMappedStorageAndBack)

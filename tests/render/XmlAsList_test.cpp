@@ -158,6 +158,27 @@ TEST(TokenizerTest, ElementNavigationAndAttributes)
     EXPECT_EQ(list.matchEndTags(), list.item(1));
 }
 
+TEST(TokenizerTest, RemovingTextRunsKeepsTheTagsTheirPairsAndANewNumbering)
+{
+    TXmlList list;
+    list.parse("<p>a <b>b</b></p> c<br>", true);
+    ASSERT_EQ(list.matchEndTags(), nullptr);
+    list.removeTextRuns();
+    ASSERT_EQ(list.count(), 5);
+    for (int i = 0; i < list.count(); ++i) {
+        EXPECT_NE(list.item(i)->kind, tText);
+        EXPECT_EQ(list.item(i)->index(), i);
+    }
+    EXPECT_EQ(list.item(0)->endPartner, list.item(3));
+    EXPECT_EQ(list.item(1)->endPartner, list.item(2));
+    EXPECT_EQ(list.item(4)->name, "br");
+    EXPECT_EQ(list.item(0)->textChild(), nullptr);
+    EXPECT_EQ(list.item(1)->nextElement(true), list.item(2));
+    list.parse("x<i>", false); // appending goes on after the remaining elements
+    EXPECT_EQ(list.item(5)->text, "x");
+    EXPECT_EQ(list.item(6)->index(), 6);
+}
+
 struct EntityCase {
     std::string text;
     std::string expected;
