@@ -49,6 +49,26 @@ bool noRoomForChildBlock(const TBlockElement& block)
     return false;
 }
 
+// Visits the block and everything below it, blocks included, without recursion (trees may be deep).
+template <typename Visit> void forEachDrawElement(TBlockElement& root, Visit visit)
+{
+    std::vector<TBlockElement*> blocks{&root};
+    while (!blocks.empty()) {
+        TBlockElement* block = blocks.back();
+        blocks.pop_back();
+        visit(static_cast<TDrawElementBasis&>(*block));
+        if (TElementsOfBlock* children = block->children()) {
+            for (int i = 0; i < children->count(); ++i) {
+                TDrawElementBasis* child = children->item(i);
+                if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
+                    blocks.push_back(childBlock);
+                else
+                    visit(*child);
+            }
+        }
+    }
+}
+
 std::unique_ptr<TDrawElementBasis> inlineElementFor(TBlockElement& block, TXmlElement& e)
 {
     if (e.tagId == tagBr)
@@ -313,20 +333,10 @@ void THtmlRenderer::releaseTextRuns()
     if (!list || !m_root)
         return;
     // Words and blanks report their errors through their block then; the measuring reads nothing else of a run.
-    std::vector<TBlockElement*> blocks{m_root.get()};
-    while (!blocks.empty()) {
-        TBlockElement* block = blocks.back();
-        blocks.pop_back();
-        if (TElementsOfBlock* children = block->children()) {
-            for (int i = 0; i < children->count(); ++i) {
-                TDrawElementBasis* child = children->item(i);
-                if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
-                    blocks.push_back(childBlock);
-                else if (child->source && child->source->kind == tText)
-                    child->source = nullptr;
-            }
-        }
-    }
+    forEachDrawElement(*m_root, [](TDrawElementBasis& element) {
+        if (element.source && element.source->kind == tText)
+            element.source = nullptr;
+    });
     // The runs' slabs empty whole; they go back to the system rather than wait as spares.
     const std::size_t sparesBefore = elementpool::spareSlabCount();
     list->removeTextRuns();
@@ -339,21 +349,7 @@ void THtmlRenderer::releaseDocumentElements()
     if (!list || !m_root)
         return;
     m_root->setErrorsWithoutSource(list->errors());
-    std::vector<TBlockElement*> blocks{m_root.get()};
-    while (!blocks.empty()) {
-        TBlockElement* block = blocks.back();
-        blocks.pop_back();
-        block->source = nullptr;
-        if (TElementsOfBlock* children = block->children()) {
-            for (int i = 0; i < children->count(); ++i) {
-                TDrawElementBasis* child = children->item(i);
-                if (auto* childBlock = dynamic_cast<TBlockElement*>(child))
-                    blocks.push_back(childBlock);
-                else
-                    child->source = nullptr;
-            }
-        }
-    }
+    forEachDrawElement(*m_root, [](TDrawElementBasis& element) { element.source = nullptr; });
     const std::size_t slabsBefore = elementpool::slabCount();
     list->clear();
     // The freed slabs would stay resident as spares while the rest of this document needs few: half of them are

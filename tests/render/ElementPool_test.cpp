@@ -19,6 +19,16 @@ struct Block {
     unsigned char fill;
 };
 
+// Each block still holds its fill at both ends: no other object wrote over it.
+void expectFilled(const std::vector<Block>& blocks)
+{
+    for (const Block& b : blocks) {
+        const auto* bytes = static_cast<const unsigned char*>(b.at);
+        ASSERT_EQ(bytes[0], b.fill);
+        ASSERT_EQ(bytes[b.size - 1], b.fill);
+    }
+}
+
 TEST(ElementPoolTest, ObjectsOfEverySizeKeepTheirBytesOverSeveralSlabsAndTheSlabsGoBack)
 {
     const std::size_t before = elementpool::slabCount();
@@ -41,11 +51,9 @@ TEST(ElementPoolTest, ObjectsOfEverySizeKeepTheirBytesOverSeveralSlabsAndTheSlab
         blocks[i].fill = static_cast<unsigned char>(blocks[i].fill ^ 0xFF);
         std::memset(blocks[i].at, blocks[i].fill, blocks[i].size);
     }
-    for (const Block& b : blocks) {
-        const auto* bytes = static_cast<const unsigned char*>(b.at);
-        ASSERT_EQ(bytes[0], b.fill);
-        ASSERT_EQ(bytes[b.size - 1], b.fill);
-    }
+    expectFilled(blocks);
+    if (HasFatalFailure())
+        return;
     for (const Block& b : blocks)
         elementpool::release(b.at, b.size);
     EXPECT_EQ(elementpool::slabCount(), before);
@@ -88,11 +96,9 @@ TEST(ElementPoolTest, ObjectsApartEmptyTheirOwnSlabsWholeWhileTheirNeighboursOfT
     // 4,000 objects of 488 bytes fill one slab: it is empty now, none of the others' slabs is.
     EXPECT_GT(withBoth, before + 2);
     EXPECT_EQ(elementpool::slabCount(), withBoth - 1);
-    for (const Block& b : kept) {
-        const auto* bytes = static_cast<const unsigned char*>(b.at);
-        ASSERT_EQ(bytes[0], b.fill);
-        ASSERT_EQ(bytes[b.size - 1], b.fill);
-    }
+    expectFilled(kept);
+    if (HasFatalFailure())
+        return;
     for (const Block& b : kept)
         elementpool::release(b.at, b.size);
     EXPECT_EQ(elementpool::slabCount(), before);
