@@ -7,6 +7,7 @@
 #include "store/CoreLogs.h"
 #include "store/StoreSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -53,10 +54,15 @@ std::vector<TUserAuthIndex> rightsOfKind(int kind)
     }
 }
 
-void failed(const std::string& reason, const std::string& profile)
+void failed(const std::string& reason, const std::string& profile, const std::vector<std::string>& rows)
 {
     LogError("Import failed", reason.empty() ? profile : reason + ": " + profile);
     std::fprintf(stderr, "Import failed: %s%s%s\n", reason.c_str(), reason.empty() ? "" : ": ", profile.c_str());
+    // A row's box text keeps its line break between row and error: one line each on the terminal.
+    for (std::string row : rows) {
+        std::replace(row.begin(), row.end(), '\r', ' ');
+        std::fprintf(stderr, "%s\n", row.c_str());
+    }
 }
 
 } // namespace
@@ -103,14 +109,17 @@ bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quie
     const std::string profile = AutoImportProfilePath(profileFile);
     bool ok = false;
     std::string reason;
+    std::vector<std::string> rows;
     if (form.loadProfile(profile, quiet)) {
         reason = AutoImportRightRefusal(form.profileKind(), form.removesUnlistedPersons());
         ok = reason.empty() && form.runImportPass(quiet);
+        if (!ok && reason.empty())
+            rows = form.passFailures();
     }
     if (ok)
         LogOk("Import successful", profile);
     else
-        failed(reason, profile);
+        failed(reason, profile, rows);
 
     if (!wasVisible)
         form.setVisible(false);

@@ -3,6 +3,7 @@
 // without anybody at the keyboard. Only the import pass runs, quiet: no box is shown, the outcome is one line in the
 // success or error log.
 #include <string>
+#include <vector>
 
 // What the unattended import uses of the table-import form (import/ui implements it over the window).
 class IAutoImportForm
@@ -20,6 +21,8 @@ public:
     virtual int profileKind() const = 0;
     virtual bool removesUnlistedPersons() const = 0;
     virtual bool runImportPass(bool quiet) = 0;
+    // What made the last pass fail (the rows' errors as their boxes read), empty after success.
+    virtual std::vector<std::string> passFailures() const = 0;
     // Frees the data grid and empties the file-name field.
     virtual void clearData() = 0;
 };
@@ -32,5 +35,6 @@ std::string AutoImportProfilePath(const std::string& profileName);
 std::string AutoImportRightRefusal(int kind, bool removesUnlistedPersons);
 
 // True when the import pass succeeded. Writes "Login missing", "Import failed" (with the reason and the resolved
-// profile) or "Import successful" to the logs; with quiet every box the run would show goes to the error log.
+// profile) or "Import successful" to the logs; with quiet every box the run would show goes to the error log. A
+// failure is also said on standard error, with what made the pass fail, one line each.
 bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quiet);

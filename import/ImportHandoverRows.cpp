@@ -38,6 +38,7 @@ constexpr int kTextQuantityBelowOne = 138;
 // Texts of the row's own table.
 constexpr int kTextNoDate = 10;
 constexpr int kTextKeyNotFound = 16;
+constexpr int kTextPersonNotFound = 17;
 constexpr int kTextTooManyDetails = 31;
 constexpr int kTextNotCarriedOut = 101;
 // The refusal of the handover rights (shell/UserAuthUnit.h).
@@ -138,7 +139,8 @@ bool THandoverValues::empty() const
 
 THandoverConstellation HandoverConstellation(const THandoverParties& parties)
 {
-    const bool key = parties.key != 0, person = parties.person != 0, ring = parties.keyRing != 0;
+    const bool key = parties.key != 0 || parties.keyNamed, person = parties.person != 0 || parties.personNamed,
+               ring = parties.keyRing != 0 || parties.keyRingNamed;
     if (key && person && ring)
         return THandoverConstellation::TooManyDetails;
     if (key && person)
@@ -199,19 +201,19 @@ THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverP
 
     const THandoverConstellation constellation = HandoverConstellation(parties);
     if (constellation == THandoverConstellation::KeyAlone || constellation == THandoverConstellation::TooManyDetails) {
-        if (!context.checkOnly)
-            return plan;
-        if (parties.person == 0 && !parties.personNamed && parties.keyRing == 0 && !parties.keyRingNamed)
+        // Both passes refuse such a row alike: the check pass must not pass what the import pass would skip or
+        // carry out without a receiver.
+        const bool person = parties.person != 0 || parties.personNamed;
+        const bool ring = parties.keyRing != 0 || parties.keyRingNamed;
+        if (!person && !ring && context.checkOnly)
             ++context.rowsWithoutPerson;
-        // A key must exist; a key ring may still be made by the import pass.
-        if (parties.key == 0 && parties.keyRing == 0 && !parties.keyRingNamed) {
+        if (parties.key == 0 && !parties.keyNamed && !ring)
             plan.error = HandoverRowText(kTextKeyNotFound);
-            return plan;
-        }
-        if (constellation == THandoverConstellation::TooManyDetails) {
+        else if (constellation == THandoverConstellation::TooManyDetails)
             plan.error = HandoverRowText(kTextTooManyDetails);
-            return plan;
-        }
+        else
+            plan.error = HandoverRowText(kTextPersonNotFound);
+        return plan;
     }
 
     TPackedDate returnDate = 0, deadline = 0, issueDate = 0;
@@ -366,47 +368,85 @@ bool IsFieldMapped(const TImportModel& model, int fieldId)
     return false;
 }
 
-bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
+namespace
+{
+
+THandoverValues handoverValuesOf(const TImportPassContext& context)
 {
     THandoverValues values;
     for (const auto& [code, value] : context.values[kHandoverKind])
         (void)values.set(code, value);
-    // The check pass creates nothing, so what a row names is looked up here; the import pass found or made it.
+    return values;
+}
+
+THandoverRowContext handoverRowContext(const TImportPassContext& context, bool checkOnly)
+{
+    THandoverRowContext row;
+    row.checkOnly = checkOnly;
+    row.quiet = context.quiet;
+    row.fictitiousDate = context.fictitiousDate;
+    row.returnDateMapped = IsFieldMapped(context.model, kReturnDateFieldId);
+    return row;
+}
+
+// Shows the row's error with OK and Cancel; answers whether the pass goes on with the row.
+bool handoverRowFailed(TImportPassContext& context, const std::string& error)
+{
+    context.model.grid().setRow(context.row);
+    const std::string text = importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" + error;
+    if (context.quiet) {
+        ImportRowFailed(context, text);
+        return false;
+    }
+    // The check pass may go on past the row; the import pass never carries a failing row out.
+    if (askOkCancel(text) == mrOk && context.checkOnly)
+        return true;
+    ImportRowFailed(context, text);
+    return false;
+}
+
+} // namespace
+
+bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items)
+{
+    // Nothing is made yet in either pass: what the row names is looked up, and a missing record the pass may make
+    // takes part as named.
     const auto party = [&](std::uint8_t kind, std::int32_t& found, bool* named) {
         TSeekItem& item = items[kind];
-        if (named)
-            *named = SeekItemHasData(item);
         found = SeekItemHasData(item) ? FindSeekItem(context, item) : item.found;
+        if (named)
+            *named = found == 0 && !item.name.empty() && context.canCreate[kind];
     };
     THandoverParties parties;
-    party(kKeyKind, parties.key, nullptr);
+    party(kKeyKind, parties.key, &parties.keyNamed);
     party(kPersonKind, parties.person, &parties.personNamed);
     party(kKeyRingKind, parties.keyRing, &parties.keyRingNamed);
     party(kCabinetKind, parties.cabinet, nullptr);
 
-    THandoverRowContext row;
-    row.checkOnly = context.checkOnly;
-    row.quiet = context.quiet;
-    row.fictitiousDate = context.fictitiousDate;
-    row.returnDateMapped = IsFieldMapped(context.model, kReturnDateFieldId);
+    THandoverRowContext row = handoverRowContext(context, true);
     std::string error;
-    ImportHandoverRow(error, values, parties, row);
+    ImportHandoverRow(error, handoverValuesOf(context), parties, row);
     context.rowsWithoutPerson += row.rowsWithoutPerson;
     context.rowsWithoutDate += row.rowsWithoutDate;
-    if (error.empty())
-        return true;
+    return error.empty() || handoverRowFailed(context, error);
+}
 
-    context.model.grid().setRow(context.row);
-    const std::string text = importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" + error;
-    if (context.quiet) {
-        LogError(text, "");
-        return false;
-    }
-    // The check pass may go on past the row; the import pass never carries a failing row out.
-    return askOkCancel(text) == mrOk && context.checkOnly;
+bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
+{
+    if (context.checkOnly)
+        return true;
+    THandoverParties parties;
+    parties.key = items[kKeyKind].found;
+    parties.person = items[kPersonKind].found;
+    parties.keyRing = items[kKeyRingKind].found;
+    parties.cabinet = items[kCabinetKind].found;
+    THandoverRowContext row = handoverRowContext(context, false);
+    std::string error;
+    ImportHandoverRow(error, handoverValuesOf(context), parties, row);
+    return error.empty() || handoverRowFailed(context, error);
 }
 
 void InstallHandoverRows()
 {
-    setImportRowKindStep(kHandoverKind, ImportHandoverStep);
+    setImportRowKindStep(kHandoverKind, ImportHandoverStep, ImportHandoverCheck);
 }

@@ -32,8 +32,9 @@ struct THandoverValues {
     bool empty() const;
 };
 
-// The records the row's seek items found (0: none), and whether the row named a person or key ring at all (the
-// import pass makes those; a key must exist).
+// The records the row's seek items found (0: none), and which of the missing ones the row names for the import pass
+// to make: before anything is made, such a party takes part as if found, so that the check pass and the import pass
+// judge a row alike.
 struct THandoverParties {
     std::int32_t key = 0;
     std::int32_t person = 0;
@@ -41,9 +42,10 @@ struct THandoverParties {
     std::int32_t cabinet = 0;
     bool personNamed = false;
     bool keyRingNamed = false;
+    bool keyNamed = false;
 };
 
-// Who takes part in the handover.
+// Who takes part in the handover (found or named).
 enum class THandoverConstellation {
     KeyAlone = 0,
     TooManyDetails = 1,
@@ -71,7 +73,7 @@ TPackedDate ParseImportDate(std::string_view text);
 
 // What one row's pass needs beyond its values and parties; the counters belong to the pass.
 struct THandoverRowContext {
-    bool checkOnly = true;
+    bool checkOnly = true; // validate and count only; false builds the orders and counts nothing
     bool quiet = false;
     bool fictitiousDate = false;   // "bei Bedarf als Übergabe-Datum den 01.01.2020 nehmen"
     bool returnDateMapped = false; // IsFieldMapped(kReturnDateFieldId)
@@ -84,8 +86,9 @@ struct THandoverRowPlan {
     std::string error;
     std::vector<TImportTransfer> orders;
 };
-// Validates the row and, unless checkOnly, builds its orders (each completed with SetOrderCabinet). Counts rows
-// without person or date in the context.
+// Validates the row and, unless checkOnly, builds its orders (each completed with SetOrderCabinet). A row without a
+// receiver (no person, and no key ring for a key) is an error, "Person nicht gefunden."; with checkOnly rows without
+// person or date are counted in the context.
 THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverParties& parties,
                                  THandoverRowContext& context);
 
@@ -108,9 +111,14 @@ std::string HandoverRowText(int n);
 
 // Whether a catalogue field is part of the column mapping.
 bool IsFieldMapped(const TImportModel& model, int fieldId);
-// The pass's step for rows of kind 15: the row's key, person, key ring and cabinet, its handover values, then
-// ImportHandoverRow. A row error is shown with OK and Cancel (Cancel fails the row; OK goes on in the check pass and
-// fails the row in the import pass); a quiet pass logs it instead and fails the row.
+// The check of rows of kind 15 in both passes, before the pass makes any record: the row's key, person, key ring and
+// cabinet as found or to be made, its handover values, then ImportHandoverRow validating only. A row it refuses
+// makes no record.
+bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items);
+// The import pass's step for rows of kind 15, once the records are found or made: ImportHandoverRow carrying out the
+// orders.
+// A row error of either is shown with OK and Cancel (Cancel fails the row; OK goes on in the check pass and fails the
+// row in the import pass); a quiet pass logs it instead and fails the row.
 bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items);
 // Plugs the step into the table import's passes.
 void InstallHandoverRows();

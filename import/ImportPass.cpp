@@ -46,12 +46,18 @@ constexpr int kKeyGroups = 7;
 constexpr int kCabinets = 8;
 constexpr int kKeySystems = 9;
 constexpr int kUsers = 1;
+constexpr int kHandovers = 15;
 constexpr int kRenaming = 65;
 constexpr int kLockingFunctions = 68;
 
-std::array<TImportRowKindStep, 256>& rowKindSteps()
+struct TRowKindSteps {
+    TImportRowKindStep step;
+    TImportRowKindStep check;
+};
+
+std::array<TRowKindSteps, 256>& rowKindSteps()
 {
-    static std::array<TImportRowKindStep, 256> steps;
+    static std::array<TRowKindSteps, 256> steps;
     return steps;
 }
 
@@ -110,7 +116,7 @@ TUserAuthIndex rightOfKind(int kind)
     case kKeys:
     case 14: // key rings
         return UserCanEditKeys;
-    case 15: // handovers
+    case kHandovers:
         return UserCanKeyIssue;
     case kDoors:
         return UserCanEditDoors;
@@ -152,8 +158,10 @@ std::string pseudoCode(const TField& field)
 void showRowError(TImportPassContext& context, const std::string& error)
 {
     context.model.grid().setRow(context.row);
+    const std::string text = importText1(22, std::to_string(context.row)) + "\r" + error;
+    ImportRowFailed(context, text);
     if (!context.quiet)
-        showError(importText1(22, std::to_string(context.row)) + "\r" + error);
+        showError(text);
 }
 
 // Restores the program's date format when the pass ends.
@@ -257,10 +265,17 @@ std::int32_t matchAmong(const TSeekItem& item, const TItemList& ids)
 
 } // namespace
 
-void setImportRowKindStep(int kind, TImportRowKindStep step)
+void setImportRowKindStep(int kind, TImportRowKindStep step, TImportRowKindStep check)
 {
     if (kind >= 0 && kind <= 255)
-        rowKindSteps()[static_cast<std::size_t>(kind)] = std::move(step);
+        rowKindSteps()[static_cast<std::size_t>(kind)] = {std::move(step), std::move(check)};
+}
+
+void ImportRowFailed(TImportPassContext& context, const std::string& text)
+{
+    context.model.passFailures.push_back(text);
+    if (context.quiet)
+        LogError(text, context.model.fileName());
 }
 
 bool SeekItemHasData(const TSeekItem& item)
@@ -653,6 +668,9 @@ bool ImportRow(TImportPassContext& context)
             return false;
         }
     }
+    const TRowKindSteps& kindSteps = rowKindSteps()[static_cast<std::size_t>(context.kind & 0xFF)];
+    if (kindSteps.check && !kindSteps.check(context, items))
+        return false;
     if (!context.checkOnly) {
         for (int k = 1; k <= 255; ++k) {
             TSeekItem& item = items[static_cast<std::size_t>(k)];
@@ -724,17 +742,19 @@ bool ImportRow(TImportPassContext& context)
         if (!cabinetOk) {
             grid.setRow(context.row);
             if (context.checkOnly) {
-                if (!context.quiet && askOkCancel(importText1(22, std::to_string(context.row)) + "\r" + error) != mrOk)
+                const std::string text = importText1(22, std::to_string(context.row)) + "\r" + error;
+                if (!context.quiet && askOkCancel(text) != mrOk) {
+                    ImportRowFailed(context, text);
                     return false;
+                }
             } else {
                 showRowError(context, error);
                 return false;
             }
         }
     }
-    if (const TImportRowKindStep& step = rowKindSteps()[static_cast<std::size_t>(context.kind & 0xFF)]; step)
-        if (!step(context, items))
-            return false;
+    if (kindSteps.step && !kindSteps.step(context, items))
+        return false;
     for (int col : cols)
         if (fieldOfColumn(model, col))
             grid.setObject(col, context.row, kProcessedMark);
@@ -749,6 +769,7 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
             ShowCannotCreateDatabaseMsg(db ? db->folder() : std::string());
         return false;
     }
+    model.passFailures.clear();
     TImportPassContext context(model);
     context.checkOnly = checkOnly;
     context.quiet = quiet;
@@ -938,10 +959,13 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     if (context.rowsWithoutPerson > 0 && !quiet)
         showError(importText1(28, std::to_string(context.rowsWithoutPerson)));
     if (context.rowsWithoutDate > 0) {
+        const std::string text = importText1(29, std::to_string(context.rowsWithoutDate));
         if (!quiet)
-            showError(importText1(29, std::to_string(context.rowsWithoutDate)));
-        if (!context.fictitiousDate)
+            showError(text);
+        if (!context.fictitiousDate) {
             failed = true;
+            model.passFailures.push_back(text);
+        }
     }
     if (!context.globalMessage.empty() && !quiet)
         showError(context.globalMessage);

@@ -31,11 +31,13 @@ bool SeekItemHasData(const TSeekItem& item);
 
 struct TImportPassContext;
 
-// A row kind's own step after the records of the row are found (kind 15, handovers, plugs in here). It answers
-// false when the row fails; it shows its own messages (none when quiet).
+// A row kind's own steps (kind 15, handovers, plugs in here). The check runs in both passes after the records the row
+// names are looked up and before any is created, so that a row it refuses leaves nothing behind; the step runs after
+// the records are found or made. Each answers false when the row fails; it shows its own messages (none when quiet)
+// and hands each failure to ImportRowFailed.
 using TImportRowKindStep = std::function<bool(TImportPassContext& context, TSeekItemsArray& items)>;
-// Installs (or with an empty function removes) the step of a row kind.
-void setImportRowKindStep(int kind, TImportRowKindStep step);
+// Installs (or with empty functions removes) the steps of a row kind.
+void setImportRowKindStep(int kind, TImportRowKindStep step, TImportRowKindStep check = {});
 
 struct TImportPassContext {
     explicit TImportPassContext(TImportModel& passModel) : model(passModel) {}
@@ -71,7 +73,11 @@ struct TImportPassContext {
     int refClassOf(const TField& field) const;
 };
 
+// Notes a row's failure among the pass's failures; a quiet pass also writes it to the error log, as nobody sees a box.
+void ImportRowFailed(TImportPassContext& context, const std::string& text);
+
 // The pass. Answers true when no row failed (and, for handovers, no date was missing without the fictitious date).
+// Why it failed (row errors, counts that fail it) is left in model.passFailures.
 bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet);
 
 // One row or one repeat group of a row; false when it failed.

@@ -146,6 +146,8 @@ public:
     void changed() { m_importEnabled = false; }
 
     TImportSeams seams;
+    // The texts of what made the last pass fail, in order (row errors as their boxes read); empty after success.
+    std::vector<std::string> passFailures;
 
 private:
     const TFields* m_catalogue;

@@ -45,6 +45,7 @@ public:
         m_form->setEnabled(true);
         return ok;
     }
+    std::vector<std::string> passFailures() const override { return m_form->model().passFailures; }
     void clearData() override
     {
         m_form->model().clearTable();

@@ -47,10 +47,12 @@ public:
             (void)showError("Zeile 3: Schlüssel nicht gefunden.");
         return passes;
     }
+    std::vector<std::string> passFailures() const override { return failures; }
     void clearData() override { calls.push_back("clear"); }
 
     bool catalogue = true, loads = true, passes = true, shown = false, removeUnlisted = false, boxDuringPass = false;
     int kind = 15;
+    std::vector<std::string> failures;
     std::vector<std::string> calls;
 };
 
@@ -138,6 +140,20 @@ TEST_F(AutoImportTest, FailuresAndTheirLogLines)
         EXPECT_TRUE(successLog().empty());
     }
     EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// Whoever started the unattended import learns on standard error why it failed: the profile, then each failing row
+// on a line of its own.
+TEST_F(AutoImportTest, AFailedPassSaysItsRowsOnStandardError)
+{
+    form.passes = false;
+    form.failures = {"Fehler in Zeile 2\rPerson nicht gefunden.", "Fehler in Zeile 4\rZu viele Angaben"};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Import failed: " + dir.file("imports/handovers.ipo") +
+                  "\nFehler in Zeile 2 Person nicht gefunden.\nFehler in Zeile 4 Zu viele Angaben\n");
+    EXPECT_NE(errorLog().find("Import failed"), std::string::npos);
 }
 
 // What the menu entry of the profile's kind requires; removing unlisted persons needs the persons right.

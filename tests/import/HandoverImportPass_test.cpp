@@ -128,7 +128,7 @@ TEST_F(HandoverPassRecorded, RowsWithoutADate)
                                                       order(2, 2, 0, 4, schulz, "2020-01-01", 1)}));
 }
 
-// The check pass looks up what a row names: a key must be stored, a key ring and a person may be new.
+// The check pass looks up what a row names: a key, a key ring and a person may be new when the import pass makes them.
 TEST_F(HandoverPassRecorded, TheCheckPassFindsWhatTheRowNames)
 {
     (void)db->newNamedRecord(14, "Bund 1", "");
@@ -140,28 +140,70 @@ TEST_F(HandoverPassRecorded, TheCheckPassFindsWhatTheRowNames)
                   ";Meier, Hans;Bund 2;03.05.2021\r\n"
                   "K1;Neu, Nora;;03.05.2021\r\n",
                   "191;195;186;181;");
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         dialogs.answer(mrOk);
     EXPECT_TRUE(RunImportPass(*model, true, false));
     EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
               (std::vector<std::string>{importText1(22, "2") + "\r" + importText(31),
-                                        importText1(22, "3") + "\r" + importText(16),
                                         importText1(22, "4") + "\r" + importText(16)}));
 }
 
-// Bad input: a column of persons mapped to the key field names no stored key on any row; the check pass says so
-// for every row and writes nothing.
+// A key the import pass makes ("Schlüssel erzeugen") passes the check like a stored one, so rows without a date are
+// counted and the fictitious date lets the import run; the import pass makes the key and hands it over.
+TEST_F(HandoverPassRecorded, ANewKeyPassesTheCheckAndIsMadeByTheImport)
+{
+    loadHandovers("Schlüssel;Person;Ausgabe;Anzahl\r\nK9;Meier, Hans;03.05.2021;1\r\nK8;Schulz, Eva;;1\r\n",
+                  "191;195;181;188;");
+    EXPECT_FALSE(RunImportPass(*model, true, false));
+    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{importText1(29, "1")});
+    EXPECT_EQ(find(4, "K9"), 0) << "the check pass makes nothing";
+
+    model->options.fictitiousDate = true;
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    const std::int32_t k9 = find(4, "K9"), k8 = find(4, "K8");
+    ASSERT_NE(k9, 0);
+    ASSERT_NE(k8, 0);
+    const auto issue = [](std::int32_t key, std::int32_t person, const char* date) {
+        return "2 " + std::to_string(key) + " 2:0>4:" + std::to_string(person) + " " + date + " x1";
+    };
+    EXPECT_EQ(engine.lines,
+              (std::vector<std::string>{issue(k9, meier, "2021-05-03"), issue(k8, schulz, "2020-01-01")}));
+}
+
+// Bad input: a column of persons mapped to the key field names nobody to hand a key to. Both passes say so for every
+// row; the import pass makes no key and no handover and fails, also unattended, with the rows as its reasons.
 TEST_F(HandoverPassRecorded, PersonsInTheKeyColumnAreNoKeys)
 {
     loadHandovers("Name;Ausgabe\r\nMeier, Hans;03.05.2021\r\nSchulz, Eva;04.05.2021\r\n", "191;181;");
+    const std::vector<std::string> rowErrors{importText1(22, "2") + "\r" + importText(17),
+                                             importText1(22, "3") + "\r" + importText(17)};
     const std::string before = fileBytes();
     dialogs.answer(mrOk);
     dialogs.answer(mrOk);
     EXPECT_TRUE(RunImportPass(*model, true, false));
-    EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
-              (std::vector<std::string>{importText1(22, "2") + "\r" + importText(16),
-                                        importText1(22, "3") + "\r" + importText(16)}));
+    EXPECT_EQ(boxes(TMsgDlgType::Confirmation), rowErrors);
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{importText1(28, "2")});
     EXPECT_EQ(fileBytes(), before);
+
+    dialogs.answer(mrOk);
+    dialogs.answer(mrOk);
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_EQ(model->passFailures, rowErrors);
+
+    ErrorLogFile = dir.file("errors.log");
+    const std::size_t boxesBefore = dialogs.requests().size();
+    EXPECT_FALSE(RunImportPass(*model, false, true));
+    const std::string log = testsupport::readFileBytes(ErrorLogFile);
+    ErrorLogFile.clear();
+    EXPECT_EQ(dialogs.requests().size(), boxesBefore);
+    EXPECT_EQ(model->passFailures, rowErrors);
+    EXPECT_NE(log.find(rowErrors[1]), std::string::npos) << log;
+
+    EXPECT_EQ(find(4, "Meier, Hans"), 0);
+    EXPECT_EQ(find(4, "Schulz, Eva"), 0);
+    EXPECT_EQ(db->countActive(4), 1) << "K1 alone";
     EXPECT_TRUE(engine.lines.empty());
 }
 

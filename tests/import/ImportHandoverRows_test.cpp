@@ -254,15 +254,30 @@ TEST_F(HandoverRowsTest, CheckPassErrorsAndCounts)
          "Schlüssel nicht gefunden.",
          0,
          0},
-        {"a key alone", values("03.05.2021", ""), {K1, 0, 0, 0, false, false}, false, "", 1, 0},
-        {"a new person, named only", values("03.05.2021", ""), {K1, 0, 0, 0, true, false}, false, "", 0, 0},
-        {"a key named but not stored",
+        {"a key alone", values("03.05.2021", ""), {K1, 0, 0, 0, false, false}, false, "Person nicht gefunden.", 1, 0},
+        {"a key ring alone",
          values("03.05.2021", ""),
-         {0, meier, 0, 0, true, false},
+         {0, 0, ring, 0, false, false},
          false,
-         "Schlüssel nicht gefunden.",
+         "Person nicht gefunden.",
          0,
          0},
+        {"a new person, named only", values("03.05.2021", ""), {K1, 0, 0, 0, true, false}, false, "", 0, 0},
+        {"a new key the import pass makes",
+         values("03.05.2021", ""),
+         {0, meier, 0, 0, true, false, true},
+         false,
+         "",
+         0,
+         0},
+        {"a new key without a person",
+         values("03.05.2021", ""),
+         {0, 0, 0, 0, false, false, true},
+         false,
+         "Person nicht gefunden.",
+         1,
+         0},
+        {"a new key without a date", values("", "", "", "1"), {0, meier, 0, 0, true, false, true}, false, "", 0, 1},
         {"a new key ring to a person", values("03.05.2021", ""), {0, meier, 0, 0, true, true}, false, "", 0, 0},
         {"nothing named", values("03.05.2021", ""), {}, false, "Schlüssel nicht gefunden.", 1, 0},
     };
@@ -361,8 +376,6 @@ TEST_F(HandoverRowsTest, ImportPassOrders)
          true,
          {"2 K1 2:0>4:Meier, Hans 2021-05-03 x1 - r=neu emb=7 due 2021-06-01",
           "3 K1 4:Meier, Hans>2:0 2021-05-04 x1 + prev 2021-05-03 r=zurück emb=7"}},
-        {"no key and no key ring", values("03.05.2021", ""), {0, meier, 0, 0, true, false}, true, {}},
-        {"key, person and key ring", values("03.05.2021", ""), {K1, meier, ring, 0, true, true}, true, {}},
         {"no dates", values("", "", "Ausgabe"), keyToPerson(meier), true, {}},
     };
     for (const auto& c : cases) {
@@ -377,6 +390,10 @@ TEST_F(HandoverRowsTest, AnErrorOfTheImportPassCarriesNothingOut)
 {
     EXPECT_EQ(importRow(values("03.05.2021", "", "verschenkt"), keyToPerson(meier)), "unknown Transfer Type");
     EXPECT_EQ(importRow(values("03.05.2021", "", "", "0"), keyToPerson(meier)), CoreText(138));
+    // Rows the check pass refuses fail here as well instead of passing unnoticed.
+    EXPECT_EQ(importRow(values("03.05.2021", ""), {K1, 0, 0, 0, false, false}), "Person nicht gefunden.");
+    EXPECT_EQ(importRow(values("03.05.2021", ""), {0, meier, 0, 0, true, false}), "Schlüssel nicht gefunden.");
+    EXPECT_EQ(importRow(values("03.05.2021", ""), {K1, meier, ring, 0, true, true}), "Zu viele Angaben");
     EXPECT_TRUE(transfers.done.empty());
 }
 

@@ -263,6 +263,10 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
          true,
          "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;verschenkt;1\r\n",
          {"Import failed"}},
+        {"a person's name in the key column",
+         true,
+         "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nMeier, Hans;;03.05.2021;;;1\r\n",
+         {"Person nicht gefunden.", "Import failed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
