@@ -1,14 +1,20 @@
 #include "handover/ImportTransferExecution.h"
 
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
+#include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/StockUnit.h"
 
 #include <string>
 
 namespace
 {
+
+// Core text: "Der neue Bestand wird negativ (kleiner Null).#13#Trotzdem fortsetzen? (nicht empfohlen!)".
+constexpr int kCoreTextStockBelowZero = 111;
 
 // Keeps the boxes the engine would show: an import reports them as its row's failure, also when nobody watches.
 class TCollectingDialogHost : public IDialogHost
@@ -40,6 +46,24 @@ std::int64_t quantityOf(const TOwnerInfo& holding)
     }
 }
 
+// The handover page's question before a key's stock goes below zero, asked of the user (host); an unattended import
+// has nobody to ask and refuses. A refusal gives the question's statement as the reason.
+bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unattended, std::string& reason)
+{
+    if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
+        return true;
+    std::string text = CoreText(kCoreTextStockBelowZero);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    bool accepted = false;
+    if (!unattended) {
+        const TScopedDialogHost asking(host);
+        accepted = askErrorYesCancel(text) == mrYes;
+    }
+    if (!accepted)
+        reason = text.substr(0, text.find('\r'));
+    return accepted;
+}
+
 // Names the oldest holding of the source that covers the quantity (the list is sorted by date) in the order.
 void nameHoldingToEnd(TTransferOrder& order)
 {
@@ -60,6 +84,11 @@ public:
     {
         failure.clear();
         const std::unique_ptr<TTransferOrder> order = TransferOrderOfImport(transfer);
+        // Asked as the handover page and the basket ask it, on the count the execution changes.
+        std::string stockReason;
+        order->AskShortOfStock = [user = dialogHost(), &transfer, &stockReason](std::int64_t key) {
+            return importStockBelowZeroAccepted(key, user, transfer.Unattended, stockReason);
+        };
         TCollectingDialogHost collected;
         bool done = false;
         {
@@ -67,7 +96,7 @@ public:
             done = ExecuteTransferOrder(order.get());
         }
         if (!done)
-            failure = collected.text;
+            failure = stockReason.empty() ? collected.text : stockReason;
         return done;
     }
 };

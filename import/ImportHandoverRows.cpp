@@ -295,8 +295,10 @@ THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverP
                 order(tmDamaged, defective, stock, {kHolderRetired, 0}, returnDate, quantity, -1, values.rem, values));
         }
     }
-    for (TImportTransfer& o : plan.orders)
+    for (TImportTransfer& o : plan.orders) {
         SetOrderCabinet(o, parties.cabinet);
+        o.Unattended = context.quiet;
+    }
     return plan;
 }
 

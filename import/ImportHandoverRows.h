@@ -73,8 +73,8 @@ TPackedDate ParseImportDate(std::string_view text);
 
 // What one row's pass needs beyond its values and parties; the counters belong to the pass.
 struct THandoverRowContext {
-    bool checkOnly = true; // validate and count only; false builds the orders and counts nothing
-    bool quiet = false;
+    bool checkOnly = true;         // validate and count only; false builds the orders and counts nothing
+    bool quiet = false;            // nobody to ask: a handover that would take a key's stock below zero is refused
     bool fictitiousDate = false;   // "bei Bedarf als Übergabe-Datum den 01.01.2020 nehmen"
     bool returnDateMapped = false; // IsFieldMapped(kReturnDateFieldId)
     int rowsWithoutPerson = 0;     // check pass: text 28

@@ -22,6 +22,9 @@ struct TImportTransfer {
     std::int32_t Sign = 0; // +1 stock rises, -1 falls
     std::string Marking;   // "keyemboss"
     std::string Remark;
+    // Nobody is there to answer the stock question: an order that would take the key's stock below zero is refused
+    // instead of asked.
+    bool Unattended = false;
 
     bool operator==(const TImportTransfer&) const = default;
 };

@@ -44,8 +44,9 @@ protected:
         TransferFixture::TearDown();
     }
 
-    // One row of the import pass; the answer is the row's error.
-    std::string importRow(const std::vector<std::string>& cells, std::int32_t key, std::int32_t person)
+    // One row of the import pass (unattended: nobody to ask); the answer is the row's error.
+    std::string importRow(const std::vector<std::string>& cells, std::int32_t key, std::int32_t person,
+                          bool unattended = false)
     {
         static const char* const codes[] = {"transdate", "backdate", "transtype", "transcnt"};
         THandoverValues values;
@@ -57,6 +58,7 @@ protected:
         parties.personNamed = person != 0;
         THandoverRowContext context;
         context.checkOnly = false;
+        context.quiet = unattended;
         context.returnDateMapped = true;
         std::string error;
         const TScopedService<IImportTransfers> engine(&importTransfersService());
@@ -112,6 +114,32 @@ TEST_F(HandoverImportTest, AReturnOfWhatThePersonDoesNotHoldFailsItsRow)
     EXPECT_NE(error, "");
     EXPECT_EQ(reopened()->getField(K1, "cnt"), "3");
     EXPECT_TRUE(errors().empty()) << "the engine's text is the row's, no box of its own";
+}
+
+// An issue beyond the key's stock asks the handover page's question first: Cancel fails the row and keeps the stock,
+// Yes takes it below zero. The unattended import has nobody to ask and refuses.
+TEST_F(HandoverImportTest, AnIssueBeyondTheStockAsksFirst)
+{
+    TScriptedDialogHost user;
+    const TScopedDialogHost asking(&user);
+    const std::string negative = "Der neue Bestand wird negativ (kleiner Null).";
+    const std::vector<std::string> fourIssued{"03.05.2021", "", "Ausgabe", "4"};
+
+    user.answer(mrCancel);
+    EXPECT_EQ(importRow(fourIssued, K1, meier), negative);
+    ASSERT_EQ(user.requests().size(), 1U);
+    EXPECT_EQ(user.requests()[0].text, negative + "\rTrotzdem fortsetzen? (nicht empfohlen!)");
+    EXPECT_EQ(reopened()->getField(K1, "cnt"), "3");
+
+    EXPECT_EQ(importRow(fourIssued, K1, meier, true), negative);
+    EXPECT_EQ(user.requests().size(), 1U) << "nobody asked";
+    EXPECT_EQ(reopened()->getField(K1, "cnt"), "3");
+
+    user.answer(mrYes);
+    EXPECT_EQ(importRow(fourIssued, K1, meier), "");
+    EXPECT_EQ(user.requests().size(), 2U);
+    EXPECT_EQ(reopened()->getField(K1, "cnt"), "-1");
+    EXPECT_EQ(importRow({"03.05.2021", "", "Ausgabe", "3"}, K1, schulz, true), negative) << "already below zero";
 }
 
 TEST_F(HandoverImportTest, AKeyLockedByAnotherWorkstationFailsOnlyItsRow)
