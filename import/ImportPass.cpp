@@ -811,9 +811,10 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
             return false;
         }
     }
-    // The right to write the rows' records.
+    // The right to write the rows' records. Handover rows ask each order's own right (issue, return, loss, defect)
+    // when it is carried out, so that a user with the return right alone can import returns.
     const int rightKind = context.kind == kRenaming ? context.recordKind : context.kind;
-    if (rightDenied(rightKind, quiet))
+    if (context.kind != kHandovers && rightDenied(rightKind, quiet))
         return false;
 
     const TImportOptions& options = model.options;

@@ -2,6 +2,7 @@
 // is asked to carry out: the orders of the import pass in their order, the row boxes with OK and Cancel, the quiet
 // pass, rows without dates, and a column of persons mapped to the key field.
 #include "import/ImportTexts.h"
+#include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "support/TestPaths.h"
 #include "support/TestSupport.h"
@@ -205,6 +206,20 @@ TEST_F(HandoverPassRecorded, PersonsInTheKeyColumnAreNoKeys)
     EXPECT_EQ(find(4, "Schulz, Eva"), 0);
     EXPECT_EQ(db->countActive(4), 1) << "K1 alone";
     EXPECT_TRUE(engine.lines.empty());
+}
+
+// Each order asks the right of its own kind: a user with the return right but not the issue right imports returns.
+TEST_F(HandoverPassRecorded, ReturnsNeedTheReturnRightAlone)
+{
+    auth.Levels[static_cast<std::size_t>(UserCanKeyIssue)] = UaNo;
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                  "K1;Meier, Hans;;03.05.2021;Rückgabe;1\r\n"
+                  "K1;Meier, Hans;04.05.2021;;Ausgabe;1\r\n");
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    dialogs.answer(mrOk);
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_EQ(engine.lines, std::vector<std::string>{order(3, 4, meier, 2, 0, "2021-05-03", 1)});
+    EXPECT_EQ(model->passFailures, std::vector<std::string>{importText1(22, "3") + "\r" + UserAuthText(65)});
 }
 
 // Write access held by another workstation stops the pass before its first order and writes nothing.
