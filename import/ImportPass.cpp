@@ -708,8 +708,11 @@ bool ImportRow(TImportPassContext& context)
             WriteMappedValue(context, items[static_cast<std::size_t>(itemKind)].found, *field, text, items);
             lastKind = itemKind;
         }
-        if (lastKind > 0) {
-            TSeekItem& item = items[static_cast<std::size_t>(lastKind)];
+        // A renaming row's record is the chosen kind's, also when no column reached the second loop (old and new
+        // name alone).
+        const int namedKind = context.kind == kRenaming ? context.recordKind : lastKind;
+        if (namedKind > 0) {
+            TSeekItem& item = items[static_cast<std::size_t>(namedKind)];
             if (item.found != 0 && (item.dbId != 0 || !item.extId.empty() || context.kind == kRenaming)) {
                 if (!db.isActive(item.found))
                     db.deleteField(item.found, "v");
@@ -826,6 +829,9 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     context.canCreate[kPersons] = options.createPersons;
     context.canCreate[kCylinders] = options.createCylinders;
     context.canCreate[kKeySystems] = options.createKeySystems;
+    // Renaming changes stored records only: an old name that is not stored is the row's error, never a new record.
+    if (context.kind == kRenaming)
+        context.canCreate[static_cast<std::size_t>(context.recordKind & 0xFF)] = false;
     // A kind whose right the user lacks cannot be created either.
     for (int k = 1; k <= 255; ++k)
         if (context.canCreate[static_cast<std::size_t>(k)] && rightDenied(k, true))

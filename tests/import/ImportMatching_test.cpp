@@ -185,6 +185,28 @@ TEST_F(ImportMatchingTest, RenamingMovesTheNewExternalId)
     EXPECT_EQ(db->getField(50, "newExtID"), "");
 }
 
+// Renaming by the old and the new name alone renames; an old name that is not stored fails its row in both passes
+// and makes no record.
+TEST_F(ImportMatchingTest, RenamingByOldAndNewNameAlone)
+{
+    model->selectKind(65);
+    model->setMappingFromIdList("220;221;");
+    ASSERT_TRUE(
+        model->loadTable(write("rename.csv", "Alt;Neu\r\nHans Meier;Meier, Hans\r\nNiemand;Jemand\r\n"), false));
+    model->recordKind = 5;
+    const int persons = count(5);
+    const std::string notStored = importText1(22, "3") + "\r" + importText1(23, ItemKindWord(5, false).Text);
+
+    EXPECT_FALSE(RunImportPass(*model, true, false));
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{notStored});
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    EXPECT_EQ(db->getField(50, "n"), "Meier, Hans");
+    EXPECT_EQ(count(5), persons);
+    EXPECT_EQ(find(5, "Niemand"), 0);
+    EXPECT_EQ(find(5, "Jemand"), 0);
+    EXPECT_EQ(model->passFailures, std::vector<std::string>{notStored});
+}
+
 TEST_F(ImportMatchingTest, LockingFunctionsLinkKeysToCylindersOfTheSystem)
 {
     const std::int32_t k1 = 60, k2 = 61, c1 = 70;
