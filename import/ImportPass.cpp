@@ -578,6 +578,22 @@ void linkLockingFunctions(std::int32_t system, const std::string& keyLocking, co
     }
 }
 
+// The persons the rows marked as listed; the marks are removed.
+std::set<std::int32_t> takeListedMarks(TMiniDB& db)
+{
+    TItemList persons;
+    db.listIdsOfClass(kPersons, persons);
+    std::set<std::int32_t> listed;
+    for (int i = 0; i < persons.count(); ++i) {
+        const auto id = static_cast<std::int32_t>(persons.get(i));
+        if (!db.getField(id, "fromImport").empty()) {
+            db.deleteField(id, "fromImport");
+            listed.insert(id);
+        }
+    }
+    return listed;
+}
+
 // Tells the window when the pass starts working through the rows and when it is done, also when it ends early.
 class TPassRunning
 {
@@ -866,6 +882,9 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
         running.start();
         if (model.seams.scrollToRow)
             model.seams.scrollToRow(model.firstDataRow());
+        // Only this pass's rows count as listed, not marks an earlier pass left in the file.
+        if (context.removeUnlistedPersons && !checkOnly)
+            (void)takeListedMarks(*db);
 
         // The repeat layout.
         int n = static_cast<int>(mapping.size());
@@ -906,21 +925,13 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
         }
 
         if (context.kind == kPersons && context.removeUnlistedPersons && !checkOnly) {
+            // The marks go whatever the outcome: left behind, they would make the next pass keep these persons.
+            const std::set<std::int32_t> listed = takeListedMarks(*db);
             if (failed) {
                 // Persons named only in a failing row would go as well.
                 if (quiet)
                     LogError("Unlisted persons kept: rows failed", model.fileName());
             } else {
-                TItemList persons;
-                db->listIdsOfClass(kPersons, persons);
-                std::set<std::int32_t> listed;
-                for (int i = 0; i < persons.count(); ++i) {
-                    const auto id = static_cast<std::int32_t>(persons.get(i));
-                    if (!db->getField(id, "fromImport").empty()) {
-                        db->deleteField(id, "fromImport");
-                        listed.insert(id);
-                    }
-                }
                 if (listed.empty()) {
                     LogError("Import file contains no data", model.fileName());
                 } else {

@@ -93,6 +93,25 @@ TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
     EXPECT_EQ(boxes(TMsgDlgType::Warning), std::vector<std::string>{importText(33)});
 }
 
+// A failed pass leaves no person marked as listed: the next pass, whose list lacks Hans Meier, removes him.
+TEST_F(ImportPassTest, AFailedPassLeavesNoListedMarksForTheNext)
+{
+    write("persons.csv", kPersonsCsv);
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    model->options.createBuildings = false;
+    EXPECT_FALSE(RunImportPass(*model, false, false));
+    const std::int32_t eva = find(5, "Schulz, Eva");
+    for (std::int32_t id : {50, eva})
+        EXPECT_EQ(db->getField(id, "fromImport"), "") << id;
+
+    write("persons.csv", "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\nSchulz, Eva;Technik;1002;Haus A;\r\n");
+    ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_TRUE(db->isActive(eva));
+    EXPECT_FALSE(db->isActive(50)) << "Hans Meier was listed only by the failed pass";
+    EXPECT_FALSE(db->isActive(51));
+}
+
 TEST_F(ImportPassTest, PersonNamesMatchInEitherOrder)
 {
     struct Case {
