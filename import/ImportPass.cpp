@@ -287,7 +287,13 @@ std::vector<int> TImportPassContext::columns() const
 {
     std::vector<int> cols;
     if (repeatStart < 0) {
-        for (int c = 0; c < static_cast<int>(model.mapping().size()) && c < model.grid().colCount(); ++c)
+        // A repeat marker in last place repeats nothing and heads no column: the column after the last field is
+        // none of the row's.
+        const auto& mapping = model.mapping();
+        int n = static_cast<int>(mapping.size());
+        if (n > 0 && mapping.back().type == TImportMapEntry::Type::Repeat)
+            --n;
+        for (int c = 0; c < n && c < model.grid().colCount(); ++c)
             cols.push_back(c);
         return cols;
     }

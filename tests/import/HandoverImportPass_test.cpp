@@ -222,6 +222,19 @@ TEST_F(HandoverPassRecorded, ReturnsNeedTheReturnRightAlone)
     EXPECT_EQ(model->passFailures, std::vector<std::string>{importText1(22, "3") + "\r" + UserAuthText(65)});
 }
 
+// A repeat marker in last place repeats nothing: the column after the last field is none of the row's, so a row with
+// text only there is blank and stays unmarked.
+TEST_F(HandoverPassRecorded, ARepeatMarkerInLastPlaceHeadsNoColumn)
+{
+    loadHandovers("Schlüssel;Person;Ausgabe;Notiz\r\nK1;Meier, Hans;03.05.2021;\r\n;;;nur eine Notiz\r\n",
+                  "191;195;181;2147483647;");
+    EXPECT_TRUE(RunImportPass(*model, true, false));
+    EXPECT_EQ(model->grid().object(0, 2), kProcessedMark);
+    EXPECT_EQ(model->grid().object(0, 3), 0);
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(engine.lines, std::vector<std::string>{order(2, 2, 0, 4, meier, "2021-05-03", 1)});
+}
+
 // Write access held by another workstation stops the pass before its first order and writes nothing.
 TEST_F(HandoverPassRecorded, WriteAccessHeldElsewhereStopsThePassBeforeTheFirstOrder)
 {
