@@ -21,7 +21,7 @@ public:
     virtual int profileKind() const = 0;
     virtual bool removesUnlistedPersons() const = 0;
     virtual bool runImportPass(bool quiet) = 0;
-    // What made the last pass fail (the rows' errors as their boxes read), empty after success.
+    // The failing rows of the last pass, as their boxes read (TImportModel::passFailures).
     virtual std::vector<std::string> passFailures() const = 0;
     // Frees the data grid and empties the file-name field.
     virtual void clearData() = 0;

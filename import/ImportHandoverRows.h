@@ -116,9 +116,8 @@ bool IsFieldMapped(const TImportModel& model, int fieldId);
 // makes no record.
 bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items);
 // The import pass's step for rows of kind 15, once the records are found or made: ImportHandoverRow carrying out the
-// orders.
-// A row error of either is shown with OK and Cancel (Cancel fails the row; OK goes on in the check pass and fails the
-// row in the import pass); a quiet pass logs it instead and fails the row.
+// orders. A row error of either is shown with OK and Cancel (Cancel fails the row; OK goes on in the check pass and
+// fails the row in the import pass); a quiet pass logs it instead and fails the row.
 bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items);
 // Plugs the step into the table import's passes.
 void InstallHandoverRows();

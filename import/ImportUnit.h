@@ -146,7 +146,8 @@ public:
     void changed() { m_importEnabled = false; }
 
     TImportSeams seams;
-    // The texts of what made the last pass fail, in order (row errors as their boxes read); empty after success.
+    // The failing rows of the last pass, as their boxes read, and the count of rows without a date when it failed the
+    // pass; a pass refused as a whole (locks, rights, mapping) leaves it empty.
     std::vector<std::string> passFailures;
 
 private:
