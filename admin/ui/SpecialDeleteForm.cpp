@@ -278,9 +278,9 @@ void TSpecialDeleteForm::GSBtnClick()
     RepairLinksCommand();
 }
 
-void TSpecialDeleteForm::runMerge(int (*merge)(std::int32_t))
+void TSpecialDeleteForm::runMerge(int (*merge)(std::int32_t), std::initializer_list<TUserAuthIndex> rights)
 {
-    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
+    if (AnyRightDenied(rights))
         return;
     const std::int32_t keySystem = ::SelectKeySystem({});
     if (keySystem == 0)
@@ -291,17 +291,18 @@ void TSpecialDeleteForm::runMerge(int (*merge)(std::int32_t))
 
 void TSpecialDeleteForm::MeldKeysBtnClick()
 {
-    runMerge(&MeldKeys);
+    runMerge(&MeldKeys, {UserCanEditKeys, UserCanEditSystems});
 }
 
 void TSpecialDeleteForm::MeldCylsBtnClick()
 {
-    runMerge(&MergeCylindersOfSameLocking);
+    // The merged cylinders' doors move to the survivor.
+    runMerge(&MergeCylindersOfSameLocking, {UserCanEditKeys, UserCanEditDoors, UserCanEditSystems});
 }
 
 void TSpecialDeleteForm::MeldKeysBtn2Click()
 {
-    runMerge(&MeldKeysBySimilarName);
+    runMerge(&MeldKeysBySimilarName, {UserCanEditKeys, UserCanEditSystems});
 }
 
 void TSpecialDeleteForm::DoorsToCylsBtnClick()

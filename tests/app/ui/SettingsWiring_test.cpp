@@ -6,6 +6,7 @@
 #include "admin/InventoryTakingUnit.h"
 #include "admin/SettingsUnit.h"
 #include "admin/ui/DBExportUnit.h"
+#include "admin/ui/DemoDataForm.h"
 #include "admin/ui/KeySystemsFormUnit.h"
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
@@ -250,6 +251,30 @@ TEST_F(SettingsWiringTest, TheDatabaseExportWritesTheAnonymisedCopy)
         EXPECT_FALSE(copy.isActive(person));
         EXPECT_TRUE(MainDB->isActive(person));
         EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(texts(TMsgDlgType::Information),
+                  std::vector<std::string>{"Die Datenbank wurde exportiert in die Datei " + path("export/Data.cvdX")})
+            << "the user learns the name the copy got";
+    });
+}
+
+// The demo window stays open beside the pages; the logout closes it, and a run without a login makes nothing.
+TEST_F(SettingsWiringTest, TheLogoutClosesTheDemoWindow)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        menu(form, "RandomData1");
+        TDemoDataForm* demo = demoDataForm();
+        ASSERT_TRUE(demo->isVisible());
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(demo->isVisible());
+        const std::int32_t lastId = MainDB->isOpen() ? MainDB->lastId() : 0;
+        const int tabs = form.PageControl()->count();
+        QWidget* const shown = form.PageControl()->currentWidget();
+        demo->OkBtn->click(); // as if it had been left open
+        EXPECT_EQ(MainDB->isOpen() ? MainDB->lastId() : 0, lastId) << "no record made";
+        EXPECT_EQ(form.PageControl()->count(), tabs) << "no page opened beside the login page";
+        EXPECT_EQ(form.PageControl()->currentWidget(), shown);
     });
 }
 
