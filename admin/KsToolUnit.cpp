@@ -26,7 +26,8 @@ TLngUnitTexts& cabinetTexts()
 {
     static TLngUnitTexts table("CabinetTool", {{1, "Alle Datensätze jetzt unwiderruflich ändern?"},
                                                {2, "%1 Datensätze wurde geändert."},
-                                               {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."}});
+                                               {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."},
+                                               {4, "Bitte wählen Sie einen Schlüsselschrank."}});
     return table;
 }
 
@@ -155,7 +156,11 @@ int AssignKeysToCabinet(std::int32_t keySystem, std::int32_t cabinet, bool onlyO
 
 bool AssignCabinetCommand(std::int32_t keySystem, std::int32_t cabinet, bool onlyOrphans, QWidget* owner)
 {
-    if (cabinet == 0 || askYesCancel(CabinetToolText(1)) != mrYes)
+    if (cabinet == 0) {
+        (void)showInfo(CabinetToolText(4));
+        return false;
+    }
+    if (askYesCancel(CabinetToolText(1)) != mrYes)
         return false;
     const int count = AssignKeysToCabinet(keySystem, cabinet, onlyOrphans, owner);
     if (count < 0)

@@ -10,6 +10,7 @@
 #include "admin/ui/KsToolForm.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/KeySystemList.h"
@@ -90,6 +91,8 @@ void TKsSelForm::OkBtnClick()
 {
     if (ComboSelectedObject(Combo, 0) != 0)
         done(1);
+    else
+        (void)showInfo(TranslateFromGerman("Bitte wählen Sie eine Schließanlage.").Text);
 }
 
 TKsSelForm* ksSelForm()
@@ -253,9 +256,11 @@ void TSpecialDeleteForm::AssignDoorsBtnClick()
 {
     AssignDoorsBtn->setEnabled(false);
     ProcessMessagesCounted();
-    AssignDoorsCommand();
+    const bool moved = AssignDoorsCommand();
     AssignDoorsBtn->setEnabled(true);
-    done(2);
+    // Cancelled on the way, the window stays for another tool.
+    if (moved)
+        done(2);
 }
 
 void TSpecialDeleteForm::NewKeysBtnClick()

@@ -120,5 +120,14 @@ TEST_F(KsToolTest, TheMoveAsksTheRightsOfTheDoorsAndKeysItChanges)
     }
 }
 
+TEST_F(KsToolTest, TheCabinetToolWithoutACabinetSaysSo)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    EXPECT_FALSE(AssignCabinetCommand(1, 0, true));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Bitte wählen Sie einen Schlüsselschrank."});
+    EXPECT_TRUE(links(key, kCabinet).empty());
+}
+
 } // namespace
 } // namespace admintest

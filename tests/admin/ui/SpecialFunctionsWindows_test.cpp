@@ -152,6 +152,7 @@ TEST_F(WindowsTest, TheChoiceIgnoresOkOnNoneAndCancelAnswersZero)
     });
     chosen = SelectKeySystem("alle Zylinder löschen");
     EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(infos(), std::vector<std::string>{"Bitte wählen Sie eine Schließanlage."}) << "OK on \"-\" says why";
 
     const std::int32_t house = named(kBuilding, "Haus");
     whenModal([] {
@@ -379,6 +380,30 @@ TEST_F(WindowsTest, TheDemoWindowMakesNothingWithoutLoginOrRightsAndClosesAtLogo
 
     CloseSpecialFunctionWindowsAtLogout();
     EXPECT_FALSE(form->isVisible());
+}
+
+// "Türen zuordnen" closes the window once the doors moved; cancelled on the way, the window stays for another tool.
+TEST_F(WindowsTest, CancellingTheDoorAssignmentKeepsTheWindow)
+{
+    class TNoBuilding : public IObjectSelection
+    {
+    public:
+        std::int32_t ChooseDoorOnFloor(std::int32_t, const std::string&) override { return 0; }
+        std::int32_t ChooseBuilding() override { return 0; }
+    } none;
+    const TScopedService<IObjectSelection> installed(&none);
+    bool stayed = false;
+    whenModal([&stayed] {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        form->PageControl->setCurrentWidget(form->AutoSheet);
+        form->AssignDoorsBtn->click();
+        stayed = form->isVisible();
+        form->CloseBtn->click();
+    });
+    dialogs.answer(mrNo);     // doors without a building
+    dialogs.answer(mrCancel); // no target
+    ShowSpecialFunctions();
+    EXPECT_TRUE(stayed);
 }
 
 } // namespace
