@@ -13,6 +13,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameMotherView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "shell/DesktopServices.h"
@@ -50,8 +51,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -317,6 +320,64 @@ TEST_F(SettingsWiringTest, TheOneBuildingViewNarrowsTheDoorsListUntilTheLogout)
         EXPECT_FALSE(onlyThisHouseForm()->PersonsCheck->isChecked()) << "the defaults return";
         EXPECT_FALSE(onlyThisHouseForm()->DontAskAgainCheck->isChecked());
         EXPECT_TRUE(onlyThisHouseForm()->DoorsCheck->isChecked());
+    });
+}
+
+// Keys, cylinders and persons are narrowed too: keys and cylinders to those at a door of the building, persons to
+// those assigned to it.
+TEST_F(SettingsWiringTest, TheOneBuildingViewNarrowsKeysCylindersAndPersons)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t north = newRecord(2, "Nordbau");
+        const std::int32_t south = newRecord(2, "Südbau");
+        std::map<std::string, std::int32_t> ids;
+        for (const auto& [suffix, building] : {std::pair{"N", north}, std::pair{"S", south}}) {
+            const std::int32_t door = newRecord(3, std::string("Tür ") + suffix);
+            const std::int32_t key = ids["Schlüssel " + std::string(suffix)] = newRecord(4, std::string("K ") + suffix);
+            const std::int32_t cylinder = ids["Zylinder " + std::string(suffix)] =
+                newRecord(6, std::string("Z ") + suffix);
+            const std::int32_t person = ids["Person " + std::string(suffix)] =
+                newRecord(5, std::string("Person ") + suffix);
+            TWriteAccess access(*MainDB);
+            MainDB->link(door, building, 3, 2);
+            MainDB->link(key, door, 4, 3);
+            MainDB->link(cylinder, door, 6, 3);
+            MainDB->link(person, building, 5, 2);
+            MainDB->flushCacheAndSaveDB();
+        }
+        const std::int32_t unassigned = newRecord(5, "Ohne Gebäude");
+        for (const int page : {pgKeys, pgCylinders, pgPersons})
+            pageCallbacks().showPage(page, true);
+        RefreshAllViews(false);
+        const auto listed = [&form](int page) {
+            auto* view = dynamic_cast<TFrameMotherView*>(form.pageWidget(page));
+            return view ? view->listedIds() : std::vector<std::int32_t>{};
+        };
+        const auto has = [](const std::vector<std::int32_t>& list, std::int32_t id) {
+            return std::find(list.begin(), list.end(), id) != list.end();
+        };
+        ASSERT_TRUE(has(listed(pgPersons), unassigned));
+
+        pageCallbacks().showPage(pgBuildings, true);
+        ASSERT_TRUE(ShowItemInItsPage(north, true));
+        auto* buildings = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(buildings, nullptr);
+        EXPECT_EQ(whileModal(
+                      form, [buildings] { buildings->ViewOnlyThisHouse1->trigger(); },
+                      [](QDialog& d) {
+                          auto& question = static_cast<TOnlyThisHouseForm&>(d);
+                          question.PersonsCheck->setChecked(true);
+                          question.OkBtn->click();
+                      }),
+                  "TOnlyThisHouseForm");
+        for (const auto& [page, kind] :
+             {std::pair{pgKeys, "Schlüssel "}, std::pair{pgCylinders, "Zylinder "}, std::pair{pgPersons, "Person "}}) {
+            const std::vector<std::int32_t> shown = listed(page);
+            EXPECT_TRUE(has(shown, ids[std::string(kind) + "N"])) << kind;
+            EXPECT_FALSE(has(shown, ids[std::string(kind) + "S"])) << kind << "of the other building";
+        }
+        EXPECT_FALSE(has(listed(pgPersons), unassigned)) << "a person assigned to no building";
     });
 }
 
