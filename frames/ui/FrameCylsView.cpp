@@ -250,6 +250,7 @@ void TFrameCylsView::SetupFrame()
     ListingFrame->HouseCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
     RegisterPageCombo(pgCylinders, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    RefreshBuildingFilters();
     setUpKeySystemCombo(pgCylinders, KeysystemCombo);
     PrintList1->setVisible(true);
     LinkPageControl->setCurrentIndex(0);

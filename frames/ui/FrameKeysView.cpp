@@ -458,6 +458,7 @@ void TFrameKeysView::SetupFrame()
     RegisterPageCombo(pgKeys, TPageCombo::KeySystemFilter, ListingFrame->SysCombo);
     // The list filters by building only while its building box is shown; the one-building view sets it.
     RegisterPageCombo(pgKeys, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    RefreshBuildingFilters();
     setUpKeySystemCombo(pgKeys, KeyKeysystemCombo);
     LinkPageControl->setCurrentIndex(kDoorsSheet);
     for (TLinkingFrameView* frame : {LinkDoorsFrame, LinkCylsFrame, LinkGroupsFrame}) {

@@ -420,6 +420,7 @@ void TFramePersonsView::SetupPage()
     ListingFrame->HouseCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
     RegisterPageCombo(pgPersons, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    RefreshBuildingFilters();
     ListingFrame->DeptCombo->setVisible(true);
     ListingFrame->CompanyCombo->setVisible(true);
     ListingFrame->ExternCombo->setVisible(true);

@@ -347,8 +347,12 @@ TEST_F(SettingsWiringTest, TheOneBuildingViewNarrowsKeysCylindersAndPersons)
             MainDB->flushCacheAndSaveDB();
         }
         const std::int32_t unassigned = newRecord(5, "Ohne Gebäude");
-        for (const int page : {pgKeys, pgCylinders, pgPersons})
+        for (const int page : {pgKeys, pgCylinders, pgPersons}) {
             pageCallbacks().showPage(page, true);
+            const QComboBox* filter = PageCombo(page, TPageCombo::BuildingFilter);
+            ASSERT_NE(filter, nullptr) << page;
+            EXPECT_GT(filter->count(), 0) << page << ": filled from the start";
+        }
         RefreshAllViews(false);
         const auto listed = [&form](int page) {
             auto* view = dynamic_cast<TFrameMotherView*>(form.pageWidget(page));
