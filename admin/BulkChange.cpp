@@ -1,6 +1,7 @@
 #include "admin/BulkChange.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -121,7 +122,15 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             ShowExclusiveAccessRefused(other);
             return false;
         }
-        (void)db->reloadDB();
+        // A file found damaged can take no change: the work would only run in memory, and its count would
+        // report what is never saved. The reload names the file; an earlier finding is named again here.
+        if (db->reloadDB() != ReloadResult::LoadError && db->loadError())
+            showError(db->getLoadErrorText());
+        if (db->loadError()) {
+            all.unlock();
+            access.end();
+            return false;
+        }
         // Declared before the brackets: the lines they write back when they end stay out of the change log.
         const TQuietChangeLog quiet(*db, how.quietChangeLog);
         std::unique_ptr<IWaitPanel> panel;

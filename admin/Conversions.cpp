@@ -320,7 +320,8 @@ void NewKeysCommand(IToolChoices& choices, const std::string& caption)
 
 void NewCylsCommand(IToolChoices& choices, const std::string& caption)
 {
-    if (AnyRightDenied({UserCanEditSystems}))
+    // The new cylinders are linked with the keys: the keys change too.
+    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
         return;
     const std::int32_t keySystem = choices.SelectKeySystem(caption);
     if (keySystem == 0)

@@ -1,5 +1,6 @@
 #include "admin/DBExportUnit.h"
 
+#include "foundation/InstanceTemp.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -36,6 +37,7 @@ TLngUnitTexts& texts()
                                                {2, "Bitte wählen Sie einen anderen Namen."},
                                                {4, "Fotos, Grundrisse und das Protokoll sind in der exportierten "
                                                    "Datenbank nicht enthalten."},
+                                               {5, "Die Datenbank wurde exportiert in die Datei %1"},
                                            });
     return table;
 }
@@ -181,27 +183,32 @@ TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t opt
             return TDBExportResult::Refused;
         }
     }
-    bool done = MainDB->saveCopyTo(written);
-    // The reversible password form never leaves the program: the copy is always filtered at least for it.
+    // The full copy is filtered in the program's private temporary folder: only the filtered records are ever
+    // written to the chosen place, so a save that fails there leaves no names or passwords behind.
+    const std::string staging = getTempFileName(".cvd");
+    bool done = !staging.empty() && MainDB->saveCopyTo(staging);
     if (done) {
         TItemList marked;
         if (const TItemList* exportMarks = viewState().ExportMarkedBuildings.get())
             for (TItemValue b : *exportMarks)
                 (void)marked.add(b);
-        done = FilterExportedDatabase(written, options, user, pass, &marked);
-        removeCompanions(written);
+        done = FilterExportedDatabase(staging, options, user, pass, &marked, written);
+    }
+    if (!staging.empty()) {
+        removeFile(staging);
+        removeCompanions(staging);
     }
     if (!done) {
         removeFile(written);
-        removeCompanions(written);
         (void)showError(CoreText(kCoreTextExportFailed));
         return TDBExportResult::Failed;
     }
+    (void)showInfo(texts().text1(5, written));
     return TDBExportResult::Written;
 }
 
 bool FilterExportedDatabase(const std::string& file, std::uint16_t options, const std::string& userName,
-                            const std::string& password, const TItemList* markedBuildings)
+                            const std::string& password, const TItemList* markedBuildings, const std::string& target)
 {
     TMiniDB copy;
     if (!copy.openFile(file, ""))
@@ -235,6 +242,13 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
             const std::int32_t user = copy.newNamedRecord(kKindUser, userName, "");
             done = user != 0 && SetUserPassword(copy, user, password);
         }
+        // One checked write; the copy is then kept from saving again when its bracket ends and it closes, so a
+        // failure is neither reported twice nor followed by a second attempt.
+        copy.releaseCurrent();
+        copy.setHeaderValue("LastID", std::to_string(copy.lastId()));
+        TFileSizeAndTime written;
+        done = done && copy.saveToCVD(target.empty() ? copy.fileName() : target, written);
+        copy.setPastState();
     }
     copy.closeDB();
     return done;

@@ -49,9 +49,12 @@ enum class TDBExportResult {
     Refused, // the target exists, is the live database, or the new user is refused: the user picks again
     Failed,  // "Fehler beim Export" was shown; no partial file is left
 };
-// Writes the copy (the message of each refusal and failure shown); written receives the export file's name.
+// Writes the copy and names the written file in one message (the message of each refusal and failure shown);
+// written receives the export file's name.
 TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t options, const std::string& userName,
                                     const std::string& password, std::string& written);
-// Opens the copy and filters it by the options; false when it could not be opened.
+// Opens the copy in file and filters it by the options, then writes the filtered records to target (file itself
+// when empty); false when the copy could not be opened or the filtered records could not be written.
 bool FilterExportedDatabase(const std::string& file, std::uint16_t options, const std::string& userName,
-                            const std::string& password, const TItemList* markedBuildings);
+                            const std::string& password, const TItemList* markedBuildings,
+                            const std::string& target = {});

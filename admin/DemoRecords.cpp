@@ -1,16 +1,28 @@
 #include "admin/DemoRecords.h"
 
 #include "admin/BulkChange.h"
+#include "admin/SpecialDeleteUnit.h"
 #include "admin/ToolKinds.h"
 #include "foundation/MessagePump.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
+#include "shell/ShellSession.h"
+#include "shell/UnitCV100Win.h"
 #include "store/HistoryBracket.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
 
 int DemoRecordsMade = 0;
+
+bool DemoRecordsAllowed()
+{
+    if (!shellSession().LoggedIn) {
+        ShowLoginFirstMsg();
+        return false;
+    }
+    return !AnyRightDenied({UserCanEditSystems, UserCanEditPersons, UserCanEditKeys, UserCanEditDoors});
+}
 
 int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>& stopped)
 {

@@ -20,6 +20,10 @@ struct TDemoRequest {
     std::int32_t building = 0;
 };
 
+// The window stays open beside the pages, so every run asks again: a user logged in (the refusal shown) with the
+// rights of the menu command (rights 3, 0, 1 and 2).
+bool DemoRecordsAllowed();
+
 // Makes the records; stopped() is asked between records (every 16th with a message pump) and ends the run early:
 // what was made stays, is saved and counted. The number made; 0 when refused (with the protocol's message).
 int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>& stopped = {});

@@ -44,6 +44,8 @@ TUserAuthIndex rightOfKind(std::uint8_t kind)
         return UserCanEditDoors;
     case kKindUser:
         return UserCanEditUsers;
+    case kKindSettings:
+        return UserCanSettings; // as the settings window
     default:
         return UserCanEditSystems;
     }

@@ -24,8 +24,6 @@
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
 
-#include <QDate>
-
 #include <charconv>
 
 namespace
@@ -200,11 +198,10 @@ std::unique_ptr<TTable> BuildInventoryTable()
 
 std::string InventorySheetFileName()
 {
-    // The short date format holds "/" in many locales: the date part is made a valid file-name component.
-    const TPackedDate today = todayPacked();
-    const QDate date(packedYear(today), packedMonth(today), packedDay(today));
+    // The date as the sheet's heading shows it, so that file and heading name the same day alike; a date form with
+    // "/" is made a valid file-name component.
     std::string datePart;
-    textToFileName(datePart, date.toString(QString::fromStdString(localeShortDateFormat())).toStdString(), 0);
+    textToFileName(datePart, gPackedDateToText(todayPacked()), 0);
     return TranslateFromGerman("Schlüssel-Inventur").Text + " " + datePart + ".xlsx";
 }
 
@@ -222,6 +219,7 @@ bool ExportInventorySheet()
     LastInventorySheet() = fileName;
     if (desktopServices().openAddress)
         (void)desktopServices().openAddress(fileName);
+    (void)showInfo(TranslateFromGerman("Die Inventur-Vorlage wurde gespeichert:").Text + "\r" + fileName);
     return true;
 }
 
@@ -279,4 +277,10 @@ void ImportInventorySheet()
         (void)lines.Apply();
     }
     update.end();
+    // Said only once the file holds the counts; a save that failed has shown its own message.
+    if (!db->isModified()) {
+        std::string done = TranslateFromGerman("Die gezählten Bestände aus %1 Zeilen wurden übernommen.").Text;
+        (void)lngReplacePlaceholder(done, "%1", std::to_string(lines.LineCount));
+        (void)showInfo(done);
+    }
 }

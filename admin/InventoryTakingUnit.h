@@ -40,7 +40,8 @@ public:
 
 // The sheet: the heading, then one row of locking system, key name and stock per active key.
 std::unique_ptr<TTable> BuildInventoryTable();
-// "Schlüssel-Inventur" in the user's language, today's short date made fit for a file name, ".xlsx".
+// "Schlüssel-Inventur" in the user's language, today's date as the sheet's heading shows it made fit for a file
+// name, ".xlsx".
 std::string InventorySheetFileName();
 // The error box of a bad row.
 void ShowInventoryRowError(std::int32_t row, const std::string& detail);
@@ -59,7 +60,7 @@ TInventoryDialogs& inventoryDialogs();
 // The full name of the last sheet written in this run.
 std::string& LastInventorySheet();
 
-// Asks for a file, writes the sheet and opens it; true when written.
+// Asks for a file, writes the sheet, opens it and names it in a message; true when written.
 bool ExportInventorySheet();
-// Asks for a file, reads and checks it, asks once and applies the counts.
+// Asks for a file, reads and checks it, asks once, applies the counts and says so once they are saved.
 void ImportInventorySheet();

@@ -206,7 +206,8 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, true);
         for (const auto& holding : *holdings) {
             const std::int32_t type = holding->holderType;
-            if (type != kHolderPerson && type != kHolderLost && type != kHolderRetired && type != kHolderKeyRing)
+            // Holdings of persons only: a key on a key ring is held by the ring's holder, listed with the ring.
+            if (type != kHolderPerson && type != kHolderLost && type != kHolderRetired)
                 continue;
             if (!showDefect && (type == kHolderLost || type == kHolderRetired))
                 continue;

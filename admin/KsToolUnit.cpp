@@ -6,6 +6,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "shell/UserAuthUnit.h"
 #include "store/MiniDBUnit.h"
 
 namespace
@@ -25,8 +26,45 @@ TLngUnitTexts& cabinetTexts()
 {
     static TLngUnitTexts table("CabinetTool", {{1, "Alle Datensätze jetzt unwiderruflich ändern?"},
                                                {2, "%1 Datensätze wurde geändert."},
-                                               {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."}});
+                                               {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."},
+                                               {4, "Bitte wählen Sie einen Schlüsselschrank."}});
     return table;
+}
+
+// Doors and keys have rights of their own (a cabinet-bound right covers only the records in the user's cabinets);
+// buildings, cylinders and key groups are the locking systems' right, which opened the tool.
+TUserAuthIndex ownRightOf(std::uint8_t kind)
+{
+    return kind == kKindDoor ? UserCanEditDoors : kind == kKindKey ? UserCanEditKeys : UserCan_Last_AllesVerboten;
+}
+
+bool movable(TMiniDB& db, std::int32_t id, std::int32_t oldNumber, std::uint8_t& kind)
+{
+    kind = db.kindOfId(id);
+    if (kind != kKindBuilding && kind != kKindDoor && kind != kKindKey && kind != kKindCylinder && kind != kKindGroup)
+        return false;
+    return db.getKeySystem(id) == oldNumber;
+}
+
+// Asks the right of every door and key the move would change, with the refusal shown; true when one is refused.
+bool moveRightsDenied(std::int32_t oldNumber)
+{
+    TMiniDB* db = BulkDatabase();
+    if (!db)
+        return false;
+    if (!gUserAuth)
+        return true;
+    TItemList doors;
+    TItemList keys;
+    TItemList all;
+    db->listAllIds(all, true);
+    for (const std::int32_t id : idsOf(all)) {
+        std::uint8_t kind = 0;
+        if (movable(*db, id, oldNumber, kind) && (kind == kKindDoor || kind == kKindKey))
+            (void)(kind == kKindDoor ? doors : keys).add(id);
+    }
+    return (doors.count() > 0 && gUserAuth->RightDeniedForAny(UserCanEditDoors, &doors)) ||
+           (keys.count() > 0 && gUserAuth->RightDeniedForAny(UserCanEditKeys, &keys));
 }
 
 std::string withCount(std::string text, int count)
@@ -61,11 +99,12 @@ int ChangeKeySystemOfRecords(std::int32_t oldNumber, std::int32_t newNumber, QWi
         TItemList all;
         db.listAllIds(all, true);
         for (const std::int32_t id : idsOf(all)) {
-            const std::uint8_t kind = db.kindOfId(id);
-            if (kind != kKindBuilding && kind != kKindDoor && kind != kKindKey && kind != kKindCylinder &&
-                kind != kKindGroup)
+            std::uint8_t kind = 0;
+            if (!movable(db, id, oldNumber, kind))
                 continue;
-            if (db.getKeySystem(id) != oldNumber)
+            // A door or key that came with the reload and lies outside the user's right stays where it is.
+            const TUserAuthIndex own = ownRightOf(kind);
+            if (own != UserCan_Last_AllesVerboten && (!gUserAuth || gUserAuth->RightDeniedFor(own, id, true)))
                 continue;
             if (value.empty())
                 db.deleteField(id, "ks");
@@ -80,7 +119,7 @@ int ChangeKeySystemOfRecords(std::int32_t oldNumber, std::int32_t newNumber, QWi
 
 bool ChangeKeySystemCommand(std::int32_t oldNumber, std::int32_t newNumber, QWidget* owner)
 {
-    if (oldNumber == newNumber)
+    if (oldNumber == newNumber || moveRightsDenied(oldNumber))
         return false;
     if (askYesCancel(KsToolText(4)) != mrYes)
         return false;
@@ -117,7 +156,11 @@ int AssignKeysToCabinet(std::int32_t keySystem, std::int32_t cabinet, bool onlyO
 
 bool AssignCabinetCommand(std::int32_t keySystem, std::int32_t cabinet, bool onlyOrphans, QWidget* owner)
 {
-    if (cabinet == 0 || askYesCancel(CabinetToolText(1)) != mrYes)
+    if (cabinet == 0) {
+        (void)showInfo(CabinetToolText(4));
+        return false;
+    }
+    if (askYesCancel(CabinetToolText(1)) != mrYes)
         return false;
     const int count = AssignKeysToCabinet(keySystem, cabinet, onlyOrphans, owner);
     if (count < 0)

@@ -110,28 +110,29 @@ void RemoveRedundantLinksCommand()
                    SpecialDeleteText1(14, std::to_string(groups)));
 }
 
-void AssignDoorsCommand()
+bool AssignDoorsCommand()
 {
     if (AnyRightDenied({UserCanEditDoors}))
-        return;
+        return false;
     IObjectSelection* selection = serviceOrNotice<IObjectSelection>();
     if (!selection)
-        return;
+        return false;
     std::int32_t from = 0;
     if (askYesNo(ToolLngText(172)) == mrYes) {
         if (askOkCancel(ToolLngText(170)) != mrOk)
-            return;
+            return false;
         from = selection->ChooseBuilding();
         if (from == 0)
-            return;
+            return false;
     }
     if (askOkCancel(ToolLngText(171)) != mrOk)
-        return;
+        return false;
     const std::int32_t to = selection->ChooseBuilding();
     if (to == 0)
-        return;
+        return false;
     (void)MoveDoorsBetweenBuildings(from, to);
     if (TMiniDB* db = BulkDatabase())
         db->refreshListTextsOfClass(kKindDoor);
     RefreshAllViews(false);
+    return true;
 }

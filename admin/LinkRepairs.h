@@ -19,4 +19,4 @@ int MoveDoorsBetweenBuildings(std::int32_t from, std::int32_t to);
 void RepairLinksCommand();
 void RemoveRedundantLinksCommand();
 // Asks for the source and target building; true when it ran to the end (the window then closes).
-void AssignDoorsCommand();
+bool AssignDoorsCommand();

@@ -277,7 +277,10 @@ int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
         if (!merged)
             continue;
         survivors.push_back(a);
+        // The older "total" is read before "ccnt": it goes, as the cylinders page's save and the import let it go,
+        // so that the sum is the count every page reads.
         db.setIntField(a, "ccnt", stockTotal(db, a) + sum);
+        db.deleteField(a, "total");
         std::string conflict;
         db.setLinks(conflict, a, kKindCylinder, kKindDoor, &doors, false);
     }

@@ -47,6 +47,7 @@ enum SettingsTextNo : int {
     kTextRestartNeeded = 16,
     kTextCompanies = 18,
     kTextArea = 19,
+    kTextNotStored = 20,
 };
 
 TLngUnitTexts& texts()
@@ -68,6 +69,7 @@ TLngUnitTexts& texts()
             {17, "Sonstiges"},
             {kTextCompanies, "Firmen"},
             {kTextArea, "Bereich"},
+            {kTextNotStored, "Die Einstellung konnte nicht gespeichert werden:"},
         });
     return table;
 }
@@ -190,8 +192,18 @@ bool StoreHolderWords(const std::string& personsTerm, const std::string& deptTer
 {
     const std::string term = TranslateFromGerman(personsTerm).Text;
     const std::string dept = TranslateFromGerman(deptTerm).Text;
-    if (!setSettingValue(kClientScope, "PersonsTerm", term) || !setSettingValue(kClientScope, "PersonsDeptTerm", dept))
+    const std::string termBefore = getSettingValue(kClientScope, "PersonsTerm");
+    const std::string deptBefore = getSettingValue(kClientScope, "PersonsDeptTerm");
+    if (!setSettingValue(kClientScope, "PersonsTerm", term) ||
+        !setSettingValue(kClientScope, "PersonsDeptTerm", dept)) {
+        // The store took the words before its file refused them (a data folder without settings file is never
+        // given one): they go back, so that nothing shows words that are not stored.
+        (void)setSettingValue(kClientScope, "PersonsTerm", termBefore);
+        (void)setSettingValue(kClientScope, "PersonsDeptTerm", deptBefore);
+        const TSettingsStore* store = getSettingsStore(kClientScope);
+        (void)showError(texts().text(kTextNotStored) + "\r" + (store ? store->fileName : std::string()));
         return false;
+    }
     SetPersonsTerms(term, dept);
     return true;
 }
@@ -229,10 +241,19 @@ bool SetSigPadOption(bool on)
     return true;
 }
 
-void SetDirectSaveOption(bool on)
+bool SetDirectSaveOption(bool on)
 {
-    if (TMiniDB* db = openDatabase())
-        db->setDirectSave(on);
+    TMiniDB* db = openDatabase();
+    if (!db)
+        return false;
+    // Taken before the save mode changes: a refusal leaves the mode as it was, not changed here alone.
+    TWriteAccess access(*db);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    db->setDirectSave(on);
+    return true;
 }
 
 std::function<std::string()>& dataFilePicker()

@@ -38,13 +38,15 @@ TSettingsValues LoadSettingsValues();
 // only with the settings right, the password rules. False (the refusal shown) when write access is refused.
 bool SaveSettingsValues(const TSettingsValues& values);
 
-// Both words into the data folder's settings file, then applied to the views.
+// Both words into the data folder's settings file, then applied to the views. False, with the file named, when the
+// file does not take them; nothing changes then.
 bool StoreHolderWords(const std::string& personsTerm, const std::string& deptTerm);
 // The options that take effect at once.
 bool SetWebLinksOption(bool on);
 bool SetAltBlockingOption(bool on);
 bool SetSigPadOption(bool on);
-void SetDirectSaveOption(bool on);
+// False (the refusal shown) when the write access is refused; the save mode stays as it was.
+bool SetDirectSaveOption(bool on);
 
 // The picker of a client's data file for the data-folder choice; empty when cancelled. The widget layer fills it.
 std::function<std::string()>& dataFilePicker();

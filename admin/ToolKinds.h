@@ -10,6 +10,7 @@ inline constexpr std::uint8_t kKindPerson = 5;
 inline constexpr std::uint8_t kKindCylinder = 6;
 inline constexpr std::uint8_t kKindGroup = 7;
 inline constexpr std::uint8_t kKindCabinet = 8;
+inline constexpr std::uint8_t kKindSettings = 12;
 inline constexpr std::uint8_t kKindKeyRing = 14;
 
 inline constexpr int kPageDoors = 2;

@@ -41,7 +41,11 @@ class TSessionSteps : public ISessionSteps
 public:
     void NoDueDeadlines() override { HandoverNoDueDeadlines(); }
     void PagesLoggedIn() override { FramesPagesLoggedIn(); }
-    void PagesLoggedOut() override { FramesPagesLoggedOut(); }
+    void PagesLoggedOut() override
+    {
+        FramesPagesLoggedOut();
+        CloseSpecialFunctionWindowsAtLogout();
+    }
 };
 
 // The floor-plan view (admin/) takes the doors page's place for it, and the page asks the view about plans.

@@ -9,6 +9,7 @@
 #include "foundation/ui/WaitPanelUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ShellPages.h"
+#include "shell/ShellSession.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/PictureWidgets.h"
@@ -210,6 +211,8 @@ void TDemoDataForm::enableInputs(bool on)
 
 void TDemoDataForm::RunDemoGeneration()
 {
+    if (!DemoRecordsAllowed())
+        return;
     if (!BulkDatabase()) {
         ShowCannotCreateDatabaseMsg({});
         return;
@@ -250,11 +253,14 @@ void TDemoDataForm::RunDemoGeneration()
             ownWaitPanel(showWaitPanel(this, CoreText(kMakingText), CoreText(kCancelText)));
         IWaitPanel* shown = panel.get();
         made = GenerateDemoRecords(request, [this, shown] { return m_cancelled || shown->cancelled(); });
-        if (tabs)
-            tabs(true);
-        if (pageCallbacks().showPage)
-            pageCallbacks().showPage(kPageDoors, true);
-        RefreshAllViews(false);
+        // A logout during the run closed the window: the login page shows no page of the client.
+        if (shellSession().LoggedIn) {
+            if (tabs)
+                tabs(true);
+            if (pageCallbacks().showPage)
+                pageCallbacks().showPage(kPageDoors, true);
+            RefreshAllViews(false);
+        }
     }
     m_running = false;
     ShowToolResult(ToolLngText1(28, std::to_string(made)));
@@ -297,6 +303,18 @@ void TDemoDataForm::done(int result)
     QDialog::done(result);
 }
 
+void TDemoDataForm::closeForLogout()
+{
+    if (!isVisible())
+        return;
+    if (m_running) {
+        m_cancelled = true;
+        hide();
+        return;
+    }
+    done(2);
+}
+
 TDemoDataForm* demoDataForm()
 {
     if (!g_form)
@@ -319,4 +337,10 @@ void ShowDemoDataForm()
     form->RandomLinksCheck->setChecked(false);
     form->RandomLinksCheck->setEnabled(false);
     form->show();
+}
+
+void CloseDemoDataFormAtLogout()
+{
+    if (g_form)
+        g_form->closeForLogout();
 }

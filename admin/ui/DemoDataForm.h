@@ -28,6 +28,8 @@ public:
     // The gradient logo behind the controls, made when the window is shown and freed when it closes.
     void EnsureLogo();
     std::uint8_t selectedKind() const;
+    // Closed by the logout; a run under way stops at its next record.
+    void closeForLogout();
 
     QLineEdit* CntEd = nullptr;
     QLineEdit* FirstEd = nullptr;
@@ -59,3 +61,4 @@ private:
 TDemoDataForm* demoDataForm();
 // Brings a shown window to the front; otherwise fills and shows it without waiting.
 void ShowDemoDataForm();
+void CloseDemoDataFormAtLogout();

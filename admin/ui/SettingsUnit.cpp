@@ -244,8 +244,12 @@ QWidget* TSettingsFrame::makeOtherPage()
             (void)SetSigPadOption(on);
     });
     connect(SaveWithoutBakCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_loading)
-            SetDirectSaveOption(on);
+        if (m_loading || SetDirectSaveOption(on))
+            return;
+        // Not stored: the box shows the save mode in force.
+        m_loading = true;
+        SaveWithoutBakCheck->setChecked(!on);
+        m_loading = false;
     });
     return page;
 }
@@ -329,10 +333,13 @@ void TSettingsFrame::LoadSettings(bool templates)
         for (const TTemplateRow& spec : kTemplateRows) {
             auto* list = TemplatesPage->findChild<QComboBox*>(QStringLiteral("TemplateList%1").arg(++row));
             const TTemplateChoices choices = templatesService->TemplatesOf(spec.recordKind, spec.documentKind);
+            // The template chosen before (the one just edited) stays chosen; the first one otherwise.
+            const QVariant chosen = list->currentData();
             list->clear();
             for (std::size_t i = 0; i < choices.names.size(); ++i)
                 list->addItem(qs(choices.names[i]), i < choices.ids.size() ? choices.ids[i] : 0);
-            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+            const int again = chosen.isValid() ? list->findData(chosen) : -1;
+            list->setCurrentIndex(again >= 0 ? again : (list->count() > 0 ? 0 : -1));
         }
     }
     m_loading = false;

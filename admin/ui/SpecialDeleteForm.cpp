@@ -10,6 +10,7 @@
 #include "admin/ui/KsToolForm.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/KeySystemList.h"
@@ -90,6 +91,8 @@ void TKsSelForm::OkBtnClick()
 {
     if (ComboSelectedObject(Combo, 0) != 0)
         done(1);
+    else
+        (void)showInfo(TranslateFromGerman("Bitte wählen Sie eine Schließanlage.").Text);
 }
 
 TKsSelForm* ksSelForm()
@@ -253,9 +256,11 @@ void TSpecialDeleteForm::AssignDoorsBtnClick()
 {
     AssignDoorsBtn->setEnabled(false);
     ProcessMessagesCounted();
-    AssignDoorsCommand();
+    const bool moved = AssignDoorsCommand();
     AssignDoorsBtn->setEnabled(true);
-    done(2);
+    // Cancelled on the way, the window stays for another tool.
+    if (moved)
+        done(2);
 }
 
 void TSpecialDeleteForm::NewKeysBtnClick()
@@ -278,9 +283,9 @@ void TSpecialDeleteForm::GSBtnClick()
     RepairLinksCommand();
 }
 
-void TSpecialDeleteForm::runMerge(int (*merge)(std::int32_t))
+void TSpecialDeleteForm::runMerge(int (*merge)(std::int32_t), std::initializer_list<TUserAuthIndex> rights)
 {
-    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
+    if (AnyRightDenied(rights))
         return;
     const std::int32_t keySystem = ::SelectKeySystem({});
     if (keySystem == 0)
@@ -291,17 +296,18 @@ void TSpecialDeleteForm::runMerge(int (*merge)(std::int32_t))
 
 void TSpecialDeleteForm::MeldKeysBtnClick()
 {
-    runMerge(&MeldKeys);
+    runMerge(&MeldKeys, {UserCanEditKeys, UserCanEditSystems});
 }
 
 void TSpecialDeleteForm::MeldCylsBtnClick()
 {
-    runMerge(&MergeCylindersOfSameLocking);
+    // The merged cylinders' doors move to the survivor.
+    runMerge(&MergeCylindersOfSameLocking, {UserCanEditKeys, UserCanEditDoors, UserCanEditSystems});
 }
 
 void TSpecialDeleteForm::MeldKeysBtn2Click()
 {
-    runMerge(&MeldKeysBySimilarName);
+    runMerge(&MeldKeysBySimilarName, {UserCanEditKeys, UserCanEditSystems});
 }
 
 void TSpecialDeleteForm::DoorsToCylsBtnClick()

@@ -93,7 +93,7 @@ private:
     void ConvertKeysBtnClick();
     void DelRedundantLinksBtnClick();
     // A merge: the locking system first (empty caption), then the tool.
-    void runMerge(int (*merge)(std::int32_t));
+    void runMerge(int (*merge)(std::int32_t), std::initializer_list<TUserAuthIndex> rights);
 };
 
 // Made on first use and kept.

@@ -25,6 +25,11 @@ void InstallSpecialFunctionWindows(TAdminViewSlots& windows)
     windows.ShowRenameForm = [] { return ShowRenameForm(); };
 }
 
+void CloseSpecialFunctionWindowsAtLogout()
+{
+    CloseDemoDataFormAtLogout();
+}
+
 IDBAdminForm& dbAdminFormService()
 {
     static TDBAdminFormService service;

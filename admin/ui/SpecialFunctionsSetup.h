@@ -6,3 +6,5 @@ struct TAdminViewSlots;
 
 void InstallSpecialFunctionWindows(TAdminViewSlots& windows);
 IDBAdminForm& dbAdminFormService();
+// The logout: the windows that stay open beside the pages (the demo records) close.
+void CloseSpecialFunctionWindowsAtLogout();

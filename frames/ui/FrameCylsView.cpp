@@ -249,6 +249,8 @@ void TFrameCylsView::SetupFrame()
     ListingFrame->SeekCombo->setVisible(true);
     ListingFrame->HouseCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
+    RegisterPageCombo(pgCylinders, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    RefreshBuildingFilters();
     setUpKeySystemCombo(pgCylinders, KeysystemCombo);
     PrintList1->setVisible(true);
     LinkPageControl->setCurrentIndex(0);

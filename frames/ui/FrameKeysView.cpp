@@ -453,8 +453,12 @@ void TFrameKeysView::SetupFrame()
     lngRegisterForm(this, lngGerman);
     ListingFrame->SeekCombo->setVisible(true);
     ListingFrame->SysCombo->setVisible(true);
+    ListingFrame->HouseCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
     RegisterPageCombo(pgKeys, TPageCombo::KeySystemFilter, ListingFrame->SysCombo);
+    // The list filters by building only while its building box is shown; the one-building view sets it.
+    RegisterPageCombo(pgKeys, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    RefreshBuildingFilters();
     setUpKeySystemCombo(pgKeys, KeyKeysystemCombo);
     LinkPageControl->setCurrentIndex(kDoorsSheet);
     for (TLinkingFrameView* frame : {LinkDoorsFrame, LinkCylsFrame, LinkGroupsFrame}) {

@@ -14,6 +14,7 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/ControlLooks.h"
+#include "shell/ui/PageCombos.h"
 #include "shell/ui/RecordCombos.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -418,6 +419,8 @@ void TFramePersonsView::SetupPage()
     ListingFrame->SeekCombo->setVisible(true);
     ListingFrame->HouseCombo->setVisible(true);
     ListingFrame->InHouseLabel->setVisible(true);
+    RegisterPageCombo(pgPersons, TPageCombo::BuildingFilter, ListingFrame->HouseCombo);
+    RefreshBuildingFilters();
     ListingFrame->DeptCombo->setVisible(true);
     ListingFrame->CompanyCombo->setVisible(true);
     ListingFrame->ExternCombo->setVisible(true);

@@ -312,6 +312,25 @@ TEST_P(ProtocolTest, AnActiveInputStopsAfterTheQuestion)
     EXPECT_EQ(shownPages.back(), pgDoors);
 }
 
+// A file found damaged by the reload takes no change: the tool stops with the load error and shows no count, as if
+// something had been saved.
+TEST_P(ProtocolTest, ADamagedFileStopsTheToolWithoutACount)
+{
+    const ToolRow& tool = GetParam();
+    // Cut as by a save that broke off: the last line has no line end.
+    const std::string damaged = fileBytes() + "i=999,c=5,n=Abgeschn";
+    testsupport::writeFileBytes(db.fileName(), damaged);
+    answerQuestions();
+    tool.run(s, choices);
+    EXPECT_EQ(fileBytes(), damaged) << tool.name;
+    EXPECT_EQ(errors(), std::vector<std::string>{db.getLoadErrorText()}) << tool.name;
+    EXPECT_TRUE(infos().empty()) << tool.name << ": " << infos().front();
+    EXPECT_TRUE(bulk.returns.empty() && bulk.made.empty()) << tool.name;
+    EXPECT_EQ(db.getField(s.person, "n"), "Hans Peter Müller") << tool.name;
+    EXPECT_FALSE(db.hasWriteAccess());
+    EXPECT_EQ(db.itemsLock()->allNesting(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 

@@ -4,10 +4,16 @@
 #include "AdminFixture.h"
 
 #include "admin/DBExportUnit.h"
+#include "foundation/InstanceTemp.h"
 #include "shell/ViewState.h"
 #include "store/Passwords.h"
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -66,7 +72,10 @@ protected:
                   TDBExportResult::Written);
         EXPECT_EQ(written, folder() + (options == 0 ? "out/Data.cvd" : "out/Data.cvdX"));
         EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "no companion of the copy is left";
+        EXPECT_EQ(privateLeftovers(), std::vector<std::string>{}) << "nor of the full copy it was filtered from";
         EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes) << "the open database is unchanged";
+        EXPECT_EQ(boxes(TMsgDlgType::Information),
+                  std::vector<std::string>{"Die Datenbank wurde exportiert in die Datei " + written});
         auto copy = std::make_unique<TMiniDB>();
         EXPECT_TRUE(copy->openFile(written, "Clavora"));
         return copy;
@@ -78,6 +87,37 @@ protected:
             if (entry.path().extension() != ".cvd" && entry.path().extension() != ".cvdX")
                 files.push_back(entry.path().filename().string());
         return files;
+    }
+    // What lies in the program's private temporary folder besides its marker.
+    static std::vector<std::string> privateLeftovers()
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(getInstanceTempFolder(true)))
+            if (entry.path().filename() != kFolderIdMarkerName)
+                files.push_back(entry.path().filename().string());
+        return files;
+    }
+    // The export in a child process whose files cannot grow beyond limit bytes (the write then fails as on a full
+    // stick). Answers the child's result; oneError tells whether "Fehler beim Export" was its only message.
+    TDBExportResult exportWithFileSizeLimit(rlim_t limit, std::uint16_t options, bool& oneError)
+    {
+        (void)getInstanceTempFolder(true); // made here, so that the child's staging lies in this run's folder
+        const pid_t child = ::fork();
+        if (child == 0) {
+            (void)::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fileSize{limit, limit};
+            (void)::setrlimit(RLIMIT_FSIZE, &fileSize);
+            std::string written;
+            const TDBExportResult result =
+                WriteDatabaseExport(folder() + "out/Data.cvd", options, "Prüfer", "Neu-Passwort-2", written);
+            const bool only = dialogs.requests().size() == 1 && errors() == std::vector<std::string>{CoreText(74)};
+            ::_exit(static_cast<int>(result) * 2 + (only ? 1 : 0));
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        oneError = (WEXITSTATUS(status) & 1) != 0;
+        return static_cast<TDBExportResult>(WEXITSTATUS(status) / 2);
     }
 
     std::int32_t B1 = 0, B2 = 0, B3 = 0, D1 = 0, D3 = 0, K1 = 0, K3 = 0, C3 = 0, P1 = 0, P2 = 0, P3 = 0;
@@ -251,6 +291,24 @@ TEST_F(DBExportTest, AFolderThatCannotBeWrittenFailsAndLeavesNothing)
     EXPECT_EQ(WriteDatabaseExport(folder() + "nicht/da/Data.cvd", 31, {}, {}, written), TDBExportResult::Failed);
     EXPECT_EQ(errors(), std::vector<std::string>{CoreText(74)});
     EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes);
+}
+
+// A save that fails at the target, or already for the full copy, is reported and leaves neither a file with the
+// persons' names and the users' passwords nor the full copy in the private temporary folder.
+TEST_F(DBExportTest, AWriteBeyondTheFileSizeLimitFailsAndLeavesNothing)
+{
+    const std::uint16_t options = kExportNames | kExportNewUser; // the filtered copy is the larger one
+    const auto full = static_cast<rlim_t>(liveBytes.size());
+    for (const auto& [limit, what] : {std::pair{full - 100, "the full copy does not fit"},
+                                      std::pair{full + 40, "only the filtered copy does not fit"}}) {
+        bool oneError = false;
+        EXPECT_EQ(exportWithFileSizeLimit(limit, options, oneError), TDBExportResult::Failed) << what;
+        EXPECT_TRUE(oneError) << what;
+        EXPECT_FALSE(fs::exists(folder() + "out/Data.cvdX")) << what;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << what;
+        EXPECT_EQ(privateLeftovers(), std::vector<std::string>{}) << what;
+    }
     EXPECT_EQ(testsupport::readFileBytes(dataFile()), liveBytes);
 }
 

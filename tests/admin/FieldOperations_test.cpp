@@ -136,5 +136,20 @@ TEST_F(FieldOperationsTest, UsersRightsAndPasswordsNeedTheUsersRight)
     EXPECT_TRUE(RunFieldOperation(op(TFieldOperation::Copy, "Abt", "Abt2", kPerson)));
 }
 
+TEST_F(FieldOperationsTest, TheSettingsRecordNeedsTheSettingsRight)
+{
+    const std::int32_t settings = db.getSettingsRecord(true);
+    ASSERT_NE(settings, 0);
+    db.setField(settings, "SaveMethod", "1");
+    db.flushCacheAndSaveDB();
+    gUserAuth->Levels[UserCanSettings] = UaNo;
+    EXPECT_FALSE(RunFieldOperation(op(TFieldOperation::Remove, "SaveMethod", "", 12)));
+    EXPECT_EQ(db.getField(settings, "SaveMethod"), "1");
+    EXPECT_EQ(errors().size(), 1u);
+    gUserAuth->Levels[UserCanSettings] = UaYesAll;
+    EXPECT_TRUE(RunFieldOperation(op(TFieldOperation::Remove, "SaveMethod", "", 12)));
+    EXPECT_EQ(db.getField(settings, "SaveMethod"), "");
+}
+
 } // namespace
 } // namespace admintest

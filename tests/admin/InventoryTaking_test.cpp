@@ -4,6 +4,7 @@
 
 #include "admin/InventoryTakingUnit.h"
 #include "foundation/DateUnit.h"
+#include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/ExcelUnit.h"
@@ -106,6 +107,19 @@ TEST_F(InventoryTest, TheProposedFileNameHoldsNoPathSeparatorWhateverTheDateForm
     EXPECT_EQ(name.substr(name.size() - 5), ".xlsx");
 }
 
+// The file name and the sheet's heading name the day in one form, whatever the system's short date form is.
+TEST_F(InventoryTest, TheFileNameAndTheHeadingNameTheDayAlike)
+{
+    const std::string saved = localeShortDateFormat();
+    setLocaleShortDateFormat("yy-M-d");
+    const std::string name = InventorySheetFileName();
+    setLocaleShortDateFormat(saved);
+    std::string day;
+    textToFileName(day, gPackedDateToText(todayPacked()), 0);
+    EXPECT_EQ(name, "Schlüssel-Inventur " + day + ".xlsx");
+    EXPECT_NE(BuildInventoryTable()->row(0)->GetCellText(2).find(gPackedDateToText(todayPacked())), std::string::npos);
+}
+
 TEST_F(InventoryTest, ExportWritesTheSheetRemembersItAndOpensIt)
 {
     std::string proposed;
@@ -126,6 +140,9 @@ TEST_F(InventoryTest, ExportWritesTheSheetRemembersItAndOpensIt)
     EXPECT_EQ(proposed, InventorySheetFileName());
     EXPECT_EQ(LastInventorySheet(), file);
     EXPECT_EQ(opened, std::vector<std::string>{file});
+    EXPECT_EQ(boxes(TMsgDlgType::Information),
+              std::vector<std::string>{"Die Inventur-Vorlage wurde gespeichert:\r" + file})
+        << "the user is told where the sheet is";
     TReadExcel reader;
     ASSERT_TRUE(reader.OpenFile(file));
     EXPECT_EQ(reader.cellText(1, 1), "K1");
@@ -235,6 +252,7 @@ TEST_F(InventoryTest, ApplyMovesStockAndQuantityAndWritesOneLinePerChangedKey)
     EXPECT_EQ(first.at("stock"), "3 / 6");
     EXPECT_EQ(itemsOf(lines[before + 1]).at("stock"), "7 / ");
     EXPECT_FALSE(db.hasWriteAccess());
+    EXPECT_EQ(dialogs.last().text, "Die gezählten Bestände aus 3 Zeilen wurden übernommen.");
 }
 
 TEST_F(InventoryTest, AKeyInTwoRowsEndsAtTheLastCountWithTheNetDifference)

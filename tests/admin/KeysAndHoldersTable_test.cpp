@@ -141,6 +141,20 @@ TEST_F(KeysAndHoldersTableTest, FiltersBySystemDepartmentAndLostOrDefect)
     EXPECT_EQ(col(table(kSys), 7), (std::vector<std::string>{"Ausgabe", "Verlust", "Defekt"}));
 }
 
+// A key on a key ring is no holding of a person: its row would lead "Person aufrufen" to the ring.
+TEST_F(KeysAndHoldersTableTest, OnlyHoldingsOfPersonsAreListed)
+{
+    const std::int32_t k = key("K", 0, "3");
+    constexpr std::uint8_t kKeyRingKind = 14;
+    const std::int32_t ring = named(kKeyRingKind, "Bund");
+    const std::int32_t p = person("P");
+    hold(k, kHolderPerson, p, "2024-01-01");
+    hold(k, kHolderKeyRing, ring, "2024-01-02");
+    const std::unique_ptr<TTable> t = table();
+    ASSERT_EQ(t->count(), 2);
+    EXPECT_EQ(t->row(1)->Tag2, p);
+}
+
 TEST_F(KeysAndHoldersTableTest, HoldersOfHiddenBuildingsStayOut)
 {
     const std::int32_t hidden = named(kBuilding, "Geheim");
@@ -196,8 +210,16 @@ TEST_F(KeysAndHoldersTableTest, TheExportReadsBackWithTheSameTexts)
             for (int c = 0; c < kColumnCount; ++c)
                 EXPECT_EQ(reader.cellText(c, r), t.row(r)->GetCellText(c)) << name << " " << c << "/" << r;
     }
-    // A folder that cannot be written, and a name held by a read-only file: refused, the old file kept (the
-    // superuser writes anywhere).
+    // A read-only file of that name is replaced: every save of the program clears the read-only mark first.
+    const std::string readOnly = dir.path().string() + "/old.csv";
+    testsupport::writeFileBytes(readOnly, "alt");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    EXPECT_TRUE(ExportTableToSpreadsheet(&t, 0, 0, readOnly, kSheetFormatByName));
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+    EXPECT_EQ(testsupport::readFileBytes(readOnly), testsupport::readFileBytes(dir.path().string() + "/out.csv"));
+    // A folder that cannot be written: refused, nothing left in it. A file in place of the folder refuses every
+    // user; a folder without write permission all but the superuser.
+    EXPECT_FALSE(ExportTableToSpreadsheet(&t, 0, 0, readOnly + "/x.csv", kSheetFormatByName));
     if (::geteuid() == 0)
         return;
     const std::string blocked = dir.path().string() + "/blocked";
@@ -206,14 +228,6 @@ TEST_F(KeysAndHoldersTableTest, TheExportReadsBackWithTheSameTexts)
     EXPECT_FALSE(ExportTableToSpreadsheet(&t, 0, 0, blocked + "/x.csv", kSheetFormatByName));
     EXPECT_FALSE(std::filesystem::exists(blocked + "/x.csv"));
     std::filesystem::permissions(blocked, std::filesystem::perms::owner_all);
-    const std::string readOnly = dir.path().string() + "/old.csv";
-    testsupport::writeFileBytes(readOnly, "alt");
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
-    const bool written = ExportTableToSpreadsheet(&t, 0, 0, readOnly, kSheetFormatByName);
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
-    if (!written) {
-        EXPECT_EQ(testsupport::readFileBytes(readOnly), "alt");
-    }
 }
 
 } // namespace

@@ -88,5 +88,46 @@ TEST_F(KsToolTest, TheCabinetToolTakesKeysOutOfOtherCabinetsOnlyWhenAsked)
                                                  "1 Datensätze wurde geändert."}));
 }
 
+// The move changes doors and keys: each asks its own right, and a refusal changes nothing, not even the records the
+// user could change.
+TEST_F(KsToolTest, TheMoveAsksTheRightsOfTheDoorsAndKeysItChanges)
+{
+    const struct {
+        const char* what;
+        TUserAuthIndex refused;
+        std::uint8_t kindInSystem;
+        bool moves;
+    } cases[] = {
+        {"a door without the doors right", UserCanEditDoors, kDoor, false},
+        {"a key without the keys right", UserCanEditKeys, kKey, false},
+        {"no door in the system, so the doors right is not asked", UserCanEditDoors, kKey, true},
+    };
+    std::int32_t system = 10;
+    for (const auto& c : cases) {
+        ++system;
+        const std::int32_t cylinder = inSystem(kCylinder, "Z" + std::to_string(system), system);
+        const std::int32_t record = inSystem(c.kindInSystem, "R" + std::to_string(system), system);
+        db.flushCacheAndSaveDB();
+        gUserAuth->SetAllLevels(UaYesAll);
+        gUserAuth->Levels[c.refused] = UaNo;
+        const std::size_t errorsBefore = errors().size();
+        dialogs.answer(mrYes);
+        EXPECT_EQ(ChangeKeySystemCommand(system, 99), c.moves) << c.what;
+        const std::string expected = c.moves ? "99" : std::to_string(system);
+        EXPECT_EQ(db.getField(record, "ks"), expected) << c.what;
+        EXPECT_EQ(db.getField(cylinder, "ks"), expected) << c.what;
+        EXPECT_EQ(errors().size(), errorsBefore + (c.moves ? 0 : 1)) << c.what;
+    }
+}
+
+TEST_F(KsToolTest, TheCabinetToolWithoutACabinetSaysSo)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    EXPECT_FALSE(AssignCabinetCommand(1, 0, true));
+    EXPECT_EQ(infos(), std::vector<std::string>{"Bitte wählen Sie einen Schlüsselschrank."});
+    EXPECT_TRUE(links(key, kCabinet).empty());
+}
+
 } // namespace
 } // namespace admintest

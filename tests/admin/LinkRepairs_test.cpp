@@ -69,7 +69,7 @@ TEST_F(LinkRepairsTest, AnsweringNoMovesEveryDoorWithoutBuilding)
     selection.answers = {target};
     dialogs.answer(mrNo);
     dialogs.answer(mrOk);
-    AssignDoorsCommand();
+    EXPECT_TRUE(AssignDoorsCommand());
     EXPECT_EQ(links(loose1, kBuilding), std::vector<std::int32_t>{target});
     EXPECT_EQ(links(loose2, kBuilding), std::vector<std::int32_t>{target});
     EXPECT_EQ(links(inHouse, kBuilding), std::vector<std::int32_t>{house});
@@ -122,10 +122,10 @@ TEST_F(LinkRepairsTest, NoBuildingChosenStopsTheMove)
     db.flushCacheAndSaveDB();
     dialogs.answer(mrYes);
     dialogs.answer(mrOk);
-    AssignDoorsCommand(); // the source choice is cancelled
+    EXPECT_FALSE(AssignDoorsCommand()) << "the source choice is cancelled";
     dialogs.answer(mrNo);
     dialogs.answer(mrCancel);
-    AssignDoorsCommand();
+    EXPECT_FALSE(AssignDoorsCommand());
     EXPECT_TRUE(links(loose, kBuilding).empty());
 }
 

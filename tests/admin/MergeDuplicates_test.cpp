@@ -2,6 +2,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/MergeDuplicates.h"
+#include "store/StockUnit.h"
 
 namespace admintest
 {
@@ -161,6 +162,71 @@ TEST_F(MergeDuplicatesTest, CylindersOfEqualLengthMergeAndAreNamedByLockingNumbe
     EXPECT_EQ(db.getField(a, "n2"), "");
     EXPECT_EQ(links(a, kDoor), (std::vector<std::int32_t>{doorA, doorB}));
     EXPECT_EQ(links(doorB, kCylinder), std::vector<std::int32_t>{a});
+}
+
+// Imported cylinders carry their count in the older field "total", which every page reads before "ccnt": the sum
+// must be what the pages read, wherever the counts stood.
+TEST_F(MergeDuplicatesTest, MergedCylindersKeepEveryPieceWhereverTheirCountStood)
+{
+    struct Count {
+        const char* field;
+        const char* value;
+    };
+    const struct {
+        const char* what;
+        Count survivor, merged;
+    } cases[] = {
+        {"both in ccnt", {"ccnt", "2"}, {"ccnt", "3"}},
+        {"total on the survivor", {"total", "2"}, {"ccnt", "3"}},
+        {"total on the merged one", {"ccnt", "2"}, {"total", "3"}},
+        {"total on both", {"total", "2"}, {"total", "3"}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string k603 = "S" + std::to_string(++number);
+        auto cylinder = [&](const Count& count) {
+            const std::int32_t id = inSystem(kCylinder, k603 + "-" + count.field, 1);
+            db.setField(id, "k603", k603);
+            db.setField(id, "len", "30/30");
+            db.setField(id, count.field, count.value);
+            return id;
+        };
+        const std::int32_t a = cylinder(c.survivor);
+        const std::int32_t b = cylinder(c.merged);
+        db.flushCacheAndSaveDB();
+        EXPECT_EQ(MergeCylindersOfSameLocking(1), 1) << c.what;
+        EXPECT_FALSE(db.isActive(b)) << c.what;
+        EXPECT_EQ(TotalText(a), "5") << c.what;
+        EXPECT_EQ(db.getField(a, "ccnt"), "5") << c.what;
+        EXPECT_EQ(db.getField(a, "total"), "") << c.what << ": a later save of the page would write it into ccnt";
+        EXPECT_EQ(reopened()->getField(a, "ccnt"), "5") << c.what;
+    }
+}
+
+// Keys count in "total" and "cnt" alone; the sums of both reach the survivor however the pieces were split.
+TEST_F(MergeDuplicatesTest, MergedKeysKeepEveryPieceOwnedAndInStock)
+{
+    const struct {
+        const char* what;
+        const char *totalA, *cntA, *totalB, *cntB;
+        const char *total, *cnt;
+    } cases[] = {
+        {"all in stock", "2", "2", "3", "3", "5", "5"},
+        {"survivor partly handed out", "4", "1", "3", "3", "7", "4"},
+        {"merged one partly handed out", "1", "1", "6", "2", "7", "3"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string k603 = "K" + std::to_string(++number);
+        const std::int32_t a = stockKey(k603 + " a", k603, c.totalA, c.cntA);
+        const std::int32_t b = stockKey(k603 + " b", k603, c.totalB, c.cntB);
+        db.flushCacheAndSaveDB();
+        EXPECT_EQ(MeldKeys(1), 1) << c.what;
+        EXPECT_FALSE(db.isActive(b)) << c.what;
+        EXPECT_EQ(TotalText(a), c.total) << c.what;
+        EXPECT_EQ(StockCountText(a, kKey), c.cnt) << c.what;
+        EXPECT_EQ(reopened()->getField(a, "total"), c.total) << c.what;
+    }
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "foundation/PgmSet.h"
 #include "foundation/ProgramModes.h"
 #include "foundation/SettingsFiles.h"
+#include "platform/FileLock.h"
 #include "platform/ProcessLauncher.h"
 #include "shell/DataFileActions.h"
 #include "shell/MainSettings.h"
 #include "shell/ProgramFiles.h"
+#include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/LocksmithDB.h"
 #include "support/RecordingLauncher.h"
@@ -269,6 +271,32 @@ TEST_F(SettingsTest, SandboxModeRefusesTheChoiceBeforeAsking)
     EXPECT_FALSE(ChooseDataFolder());
     EXPECT_FALSE(asked);
     EXPECT_EQ(boxes(TMsgDlgType::Information).size(), 1u);
+}
+
+TEST_F(SettingsTest, HolderWordsADataFolderWithoutSettingsFileRefusesAreNamedAndNotShown)
+{
+    fs::remove(folder() + std::string(kSettingsFileName));
+    resetSettingsStores();
+    EXPECT_FALSE(StoreHolderWords("Mieter", "Bereich"));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Die Einstellung konnte nicht gespeichert werden:\r" + folder() +
+                                                 std::string(kSettingsFileName)});
+    EXPECT_EQ(LoadSettingsValues().personsTerm, "") << "the words in use stay";
+    EXPECT_EQ(getSettingValue(1, "PersonsDeptTerm"), "");
+}
+
+TEST_F(SettingsTest, SavingWithoutBakIsRefusedWithTheWriteAccessAndTheModeStays)
+{
+    const std::string before = testsupport::readFileBytes(dataFile());
+    {
+        FileLock other;
+        ASSERT_EQ(other.acquire(db.writeAccess()->lockFilePath()), LockOutcome::Acquired);
+        EXPECT_FALSE(SetDirectSaveOption(true));
+    }
+    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(27)});
+    EXPECT_FALSE(db.useDirectSave()) << "the mode in force is the stored one";
+    EXPECT_EQ(testsupport::readFileBytes(dataFile()), before);
+    EXPECT_TRUE(SetDirectSaveOption(true));
+    EXPECT_EQ(settingsField("SaveMethod"), "1");
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include "admin/ui/SettingsUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
+#include "platform/FileLock.h"
+#include "shell/PrintTemplates.h"
 #include "shell/ProgramFiles.h"
+#include "shell/Services.h"
+#include "store/AccessProtectUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +105,48 @@ TEST_F(SettingsFrameTest, TheClosingStepTakesTheControlsValues)
     const std::int32_t settings = other->findSettingsRecord();
     EXPECT_EQ(other->getField(settings, "PwLen"), "10");
     EXPECT_EQ(other->getIniValue(settings, "stic"), "5");
+}
+
+TEST_F(SettingsFrameTest, ARefusedSaveModeLeavesTheBoxAsItWas)
+{
+    frame.LoadSettings(false);
+    ASSERT_FALSE(frame.SaveWithoutBakCheck->isChecked());
+    {
+        FileLock other;
+        ASSERT_EQ(other.acquire(db.writeAccess()->lockFilePath()), LockOutcome::Acquired);
+        frame.SaveWithoutBakCheck->click();
+    }
+    EXPECT_FALSE(frame.SaveWithoutBakCheck->isChecked());
+    EXPECT_FALSE(db.useDirectSave());
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+// After the template editor the lists are filled again: each keeps the template chosen in it.
+TEST_F(SettingsFrameTest, TheTemplateListsKeepTheTemplateInUse)
+{
+    class TTemplates : public IPrintTemplates
+    {
+    public:
+        TTemplateChoices TemplatesOf(std::uint8_t, int) override
+        {
+            return {{"Eigene A", "Eigene B", "Eigene C"}, {11, 12, 13}};
+        }
+        void EditTemplate(std::uint8_t, int, std::int32_t templateId, const std::string&) override
+        {
+            edited = templateId;
+        }
+        std::int32_t edited = 0;
+    } templates;
+    const TScopedService<IPrintTemplates> installed(&templates);
+    frame.LoadSettings(true);
+    auto* list = frame.TemplatesPage->findChild<QComboBox*>("TemplateList3");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex(), 0);
+    list->setCurrentIndex(1);
+    frame.TemplatesPage->findChild<QPushButton*>("TemplateBtn3")->click();
+    EXPECT_EQ(templates.edited, 12);
+    EXPECT_EQ(list->currentData().toInt(), 12);
+    EXPECT_EQ(frame.TemplatesPage->findChild<QComboBox*>("TemplateList2")->currentIndex(), 0);
 }
 
 } // namespace

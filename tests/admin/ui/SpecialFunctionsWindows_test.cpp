@@ -7,12 +7,14 @@
 #include "admin/ui/KsToolForm.h"
 #include "admin/ui/RenameForm.h"
 #include "admin/ui/SpecialDeleteForm.h"
+#include "admin/ui/SpecialFunctionsSetup.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "store/CoreWords.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace admintest
@@ -36,6 +39,7 @@ protected:
     void SetUp() override
     {
         BulkToolTest::SetUp();
+        shellSession().LoggedIn = true;
         pageCallbacks().currentPage = [this] { return page; };
     }
     void TearDown() override
@@ -148,6 +152,7 @@ TEST_F(WindowsTest, TheChoiceIgnoresOkOnNoneAndCancelAnswersZero)
     });
     chosen = SelectKeySystem("alle Zylinder löschen");
     EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(infos(), std::vector<std::string>{"Bitte wählen Sie eine Schließanlage."}) << "OK on \"-\" says why";
 
     const std::int32_t house = named(kBuilding, "Haus");
     whenModal([] {
@@ -313,6 +318,92 @@ TEST_F(WindowsTest, TheFieldOperationsDialogKeepsItsConditionsApart)
     EXPECT_EQ(errors(), std::vector<std::string>{"Please enter a field"});
     EXPECT_EQ(db.getField(person, "Abteilung2"), "Einkauf");
     EXPECT_EQ(db.getField(person, "Abt"), "");
+}
+
+// A tool whose right is refused stops before it asks for a locking system; the rights are those of the records the
+// tool changes.
+TEST_F(WindowsTest, TheToolsAskTheRightsOfTheRecordsTheyChange)
+{
+    const struct {
+        const char* what;
+        QPushButton* TSpecialDeleteForm::*button;
+        TUserAuthIndex refused;
+    } cases[] = {
+        {"merging cylinders moves doors", &TSpecialDeleteForm::MeldCylsBtn, UserCanEditDoors},
+        {"new cylinders are linked with keys", &TSpecialDeleteForm::NewCylsBtn, UserCanEditKeys},
+    };
+    for (const auto& c : cases) {
+        gUserAuth->SetAllLevels(UaYesAll);
+        gUserAuth->Levels[c.refused] = UaNo;
+        const std::size_t errorsBefore = errors().size();
+        bool choiceShown = false;
+        whenModal([&c, &choiceShown] {
+            TSpecialDeleteForm* form = specialDeleteForm();
+            form->PageControl->setCurrentWidget(form->AutoSheet);
+            // A choice that opens is answered with cancel after the click returns.
+            whenModal([&choiceShown] {
+                choiceShown = ksSelForm()->isVisible();
+                ksSelForm()->EscBtn->click();
+            });
+            (form->*c.button)->click();
+            form->CloseBtn->click();
+        });
+        ShowSpecialFunctions();
+        QApplication::processEvents();
+        EXPECT_FALSE(choiceShown) << c.what;
+        EXPECT_EQ(errors().size(), errorsBefore + 1) << c.what;
+    }
+}
+
+// The demo window stays open beside the pages: each run asks for the login and the rights, and the logout closes it.
+TEST_F(WindowsTest, TheDemoWindowMakesNothingWithoutLoginOrRightsAndClosesAtLogout)
+{
+    page = pgPersons;
+    ShowDemoDataForm();
+    TDemoDataForm* form = demoDataForm();
+    ASSERT_TRUE(form->isVisible());
+    form->CntEd->setText("20");
+    form->NameEd->setText("Demo");
+
+    gUserAuth->Levels[UserCanEditPersons] = UaNo;
+    form->OkBtn->click();
+    EXPECT_TRUE(bulk.made.empty()) << "without the persons right";
+    EXPECT_EQ(errors().size(), 1u);
+    gUserAuth->Levels[UserCanEditPersons] = UaYesAll;
+
+    shellSession().LoggedIn = false;
+    shownPages.clear();
+    form->OkBtn->click();
+    EXPECT_TRUE(bulk.made.empty()) << "after the session ended";
+    EXPECT_EQ(infos().back(), CoreText(30)) << "log in first";
+    EXPECT_EQ(std::count(shownPages.begin(), shownPages.end(), pgDoors), 0);
+
+    CloseSpecialFunctionWindowsAtLogout();
+    EXPECT_FALSE(form->isVisible());
+}
+
+// "Türen zuordnen" closes the window once the doors moved; cancelled on the way, the window stays for another tool.
+TEST_F(WindowsTest, CancellingTheDoorAssignmentKeepsTheWindow)
+{
+    class TNoBuilding : public IObjectSelection
+    {
+    public:
+        std::int32_t ChooseDoorOnFloor(std::int32_t, const std::string&) override { return 0; }
+        std::int32_t ChooseBuilding() override { return 0; }
+    } none;
+    const TScopedService<IObjectSelection> installed(&none);
+    bool stayed = false;
+    whenModal([&stayed] {
+        TSpecialDeleteForm* form = specialDeleteForm();
+        form->PageControl->setCurrentWidget(form->AutoSheet);
+        form->AssignDoorsBtn->click();
+        stayed = form->isVisible();
+        form->CloseBtn->click();
+    });
+    dialogs.answer(mrNo);     // doors without a building
+    dialogs.answer(mrCancel); // no target
+    ShowSpecialFunctions();
+    EXPECT_TRUE(stayed);
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "admin/InventoryTakingUnit.h"
 #include "admin/SettingsUnit.h"
 #include "admin/ui/DBExportUnit.h"
+#include "admin/ui/DemoDataForm.h"
 #include "admin/ui/KeySystemsFormUnit.h"
 #include "admin/ui/OnlyThisHouseUnit.h"
 #include "admin/ui/SettingsUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameMotherView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "platform/ProcessLauncher.h"
 #include "shell/DesktopServices.h"
@@ -49,8 +51,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -250,6 +254,30 @@ TEST_F(SettingsWiringTest, TheDatabaseExportWritesTheAnonymisedCopy)
         EXPECT_FALSE(copy.isActive(person));
         EXPECT_TRUE(MainDB->isActive(person));
         EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(texts(TMsgDlgType::Information),
+                  std::vector<std::string>{"Die Datenbank wurde exportiert in die Datei " + path("export/Data.cvdX")})
+            << "the user learns the name the copy got";
+    });
+}
+
+// The demo window stays open beside the pages; the logout closes it, and a run without a login makes nothing.
+TEST_F(SettingsWiringTest, TheLogoutClosesTheDemoWindow)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        menu(form, "RandomData1");
+        TDemoDataForm* demo = demoDataForm();
+        ASSERT_TRUE(demo->isVisible());
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(demo->isVisible());
+        const std::int32_t lastId = MainDB->isOpen() ? MainDB->lastId() : 0;
+        const int tabs = form.PageControl()->count();
+        QWidget* const shown = form.PageControl()->currentWidget();
+        demo->OkBtn->click(); // as if it had been left open
+        EXPECT_EQ(MainDB->isOpen() ? MainDB->lastId() : 0, lastId) << "no record made";
+        EXPECT_EQ(form.PageControl()->count(), tabs) << "no page opened beside the login page";
+        EXPECT_EQ(form.PageControl()->currentWidget(), shown);
     });
 }
 
@@ -292,6 +320,68 @@ TEST_F(SettingsWiringTest, TheOneBuildingViewNarrowsTheDoorsListUntilTheLogout)
         EXPECT_FALSE(onlyThisHouseForm()->PersonsCheck->isChecked()) << "the defaults return";
         EXPECT_FALSE(onlyThisHouseForm()->DontAskAgainCheck->isChecked());
         EXPECT_TRUE(onlyThisHouseForm()->DoorsCheck->isChecked());
+    });
+}
+
+// Keys, cylinders and persons are narrowed too: keys and cylinders to those at a door of the building, persons to
+// those assigned to it.
+TEST_F(SettingsWiringTest, TheOneBuildingViewNarrowsKeysCylindersAndPersons)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        const std::int32_t north = newRecord(2, "Nordbau");
+        const std::int32_t south = newRecord(2, "Südbau");
+        std::map<std::string, std::int32_t> ids;
+        for (const auto& [suffix, building] : {std::pair{"N", north}, std::pair{"S", south}}) {
+            const std::int32_t door = newRecord(3, std::string("Tür ") + suffix);
+            const std::int32_t key = ids["Schlüssel " + std::string(suffix)] = newRecord(4, std::string("K ") + suffix);
+            const std::int32_t cylinder = ids["Zylinder " + std::string(suffix)] =
+                newRecord(6, std::string("Z ") + suffix);
+            const std::int32_t person = ids["Person " + std::string(suffix)] =
+                newRecord(5, std::string("Person ") + suffix);
+            TWriteAccess access(*MainDB);
+            MainDB->link(door, building, 3, 2);
+            MainDB->link(key, door, 4, 3);
+            MainDB->link(cylinder, door, 6, 3);
+            MainDB->link(person, building, 5, 2);
+            MainDB->flushCacheAndSaveDB();
+        }
+        const std::int32_t unassigned = newRecord(5, "Ohne Gebäude");
+        for (const int page : {pgKeys, pgCylinders, pgPersons}) {
+            pageCallbacks().showPage(page, true);
+            const QComboBox* filter = PageCombo(page, TPageCombo::BuildingFilter);
+            ASSERT_NE(filter, nullptr) << page;
+            EXPECT_GT(filter->count(), 0) << page << ": filled from the start";
+        }
+        RefreshAllViews(false);
+        const auto listed = [&form](int page) {
+            auto* view = dynamic_cast<TFrameMotherView*>(form.pageWidget(page));
+            return view ? view->listedIds() : std::vector<std::int32_t>{};
+        };
+        const auto has = [](const std::vector<std::int32_t>& list, std::int32_t id) {
+            return std::find(list.begin(), list.end(), id) != list.end();
+        };
+        ASSERT_TRUE(has(listed(pgPersons), unassigned));
+
+        pageCallbacks().showPage(pgBuildings, true);
+        ASSERT_TRUE(ShowItemInItsPage(north, true));
+        auto* buildings = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(buildings, nullptr);
+        EXPECT_EQ(whileModal(
+                      form, [buildings] { buildings->ViewOnlyThisHouse1->trigger(); },
+                      [](QDialog& d) {
+                          auto& question = static_cast<TOnlyThisHouseForm&>(d);
+                          question.PersonsCheck->setChecked(true);
+                          question.OkBtn->click();
+                      }),
+                  "TOnlyThisHouseForm");
+        for (const auto& [page, kind] :
+             {std::pair{pgKeys, "Schlüssel "}, std::pair{pgCylinders, "Zylinder "}, std::pair{pgPersons, "Person "}}) {
+            const std::vector<std::int32_t> shown = listed(page);
+            EXPECT_TRUE(has(shown, ids[std::string(kind) + "N"])) << kind;
+            EXPECT_FALSE(has(shown, ids[std::string(kind) + "S"])) << kind << "of the other building";
+        }
+        EXPECT_FALSE(has(listed(pgPersons), unassigned)) << "a person assigned to no building";
     });
 }
 
