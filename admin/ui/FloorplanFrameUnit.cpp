@@ -59,7 +59,8 @@ TLngUnitTexts& texts()
                                 {4, "Bitte wählen Sie ein Gebäude."},
                                 {5, "Möchten Sie diesen Grundriss und alle Türsymbole endgültig löschen?"},
                                 {6, "Möchten Sie das aktive Türsymbol löschen?"},
-                                {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."}});
+                                {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."},
+                                {8, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden."}});
     return table;
 }
 
@@ -1021,6 +1022,8 @@ void TFloorPlanFrame::AddPlan1Click()
     if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(CurrentBuilding, CurrentFloor))) {
         if (!planWasShown)
             InfoPanel->setVisible(true);
+        // A full disk or a folder without write access: the user must know that the picture was not taken.
+        (void)showError(FloorPlanFrameText(8));
         return;
     }
     ResetPictureCache();

@@ -2,6 +2,7 @@
 // and removing pictures, the external link, the hint, the full-screen window and opening a door's plan.
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanFrameUnit.h"
+#include "foundation/MetafileConverter.h"
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/Services.h"
@@ -427,7 +428,13 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     const QByteArray wmf = metafile_samples::Wmf();
     testsupport::writeFileBytes(dir.file("broken.emf"), emf.left(emf.size() - 4).toStdString());
     testsupport::writeFileBytes(dir.file("broken.wmf"), wmf.left(wmf.size() / 2).toStdString());
-    for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf"}) {
+    // One that makes the converter loop for ever: refused once its time is up.
+    testsupport::writeFileBytes(dir.file("looping.wmf"), metafile_samples::WmfWithEmptyBitmapHeader().toStdString());
+    const TMetafileConverterLimits limits = metafileConverterLimits();
+    TMetafileConverterLimits tight = limits;
+    tight.timeoutMs = 1500;
+    setMetafileConverterLimits(tight);
+    for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf", "looping.wmf"}) {
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
         frame->AddPlan1Click();
@@ -436,9 +443,10 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept) << name;
         EXPECT_TRUE(frame->PlanShown()) << name;
     }
+    setMetafileConverterLimits(limits);
 
-    // A picture folder that takes no more bytes: the old picture kept and no temporary file left. (A JFIF JPEG is
-    // used as it is, so the only write is the copy.)
+    // A picture folder that takes no more bytes: the message, the old picture kept and no temporary file left. (A
+    // JFIF JPEG is used as it is, so the only write is the copy.)
     const std::string other = dir.file("other.jpg");
     ASSERT_TRUE(planPicture(300, 200).save(QString::fromStdString(other), "JPEG", 95));
     ASSERT_GT(testsupport::readFileBytes(other).size(), 1200U);
@@ -448,7 +456,8 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         const testsupport::FileSizeLimit limit(1000);
         frame->AddPlan1Click();
     }
-    EXPECT_EQ(dialogs.requests().size(), before);
+    ASSERT_EQ(dialogs.requests().size(), before + 1);
+    EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden.");
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FloorplanFolder()))
@@ -470,10 +479,10 @@ TEST_F(FloorplanFrameTest, ImportingAMetafileShowsItDrawn)
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()).substr(6, 4), "JFIF");
     ASSERT_TRUE(frame->PlanShown());
     const QImage stored(QString::fromStdString(pictureFile()));
-    ASSERT_EQ(stored.size(), QSize(6400, 3200));
-    EXPECT_GT(stored.pixelColor(1000, 1600).blue(), 240);
-    EXPECT_LT(stored.pixelColor(5000, 1600).blue(), 20);
-    EXPECT_GT(stored.pixelColor(5000, 1600).red(), 240);
+    ASSERT_EQ(stored.size(), QSize(3200, 1600));
+    EXPECT_GT(stored.pixelColor(500, 800).blue(), 240);
+    EXPECT_LT(stored.pixelColor(2500, 800).blue(), 20);
+    EXPECT_GT(stored.pixelColor(2500, 800).red(), 240);
 }
 
 TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
