@@ -17,6 +17,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KeyTypes.h"
+#include "store/KeySystems.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
@@ -60,7 +62,8 @@ TLngUnitTexts& texts()
                                 {5, "Möchten Sie diesen Grundriss und alle Türsymbole endgültig löschen?"},
                                 {6, "Möchten Sie das aktive Türsymbol löschen?"},
                                 {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."},
-                                {8, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden."}});
+                                {8, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden."},
+                                {9, "Das Bild konnte nicht gelöscht werden; die Türsymbole bleiben erhalten."}});
     return table;
 }
 
@@ -756,7 +759,7 @@ void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
         lines.push_back(db->getDisplayName(coord.DoorId));
         if (const std::int32_t cylinder = db->firstLink(coord.DoorId, 6); cylinder != 0)
             lines.push_back(ItemKindWord(6, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
-                            db->getDisplayName(db->getKeySystemInt(cylinder)) + ")");
+                            KeySystemNameIn(*db, db->getKeySystemInt(cylinder)) + ")");
         if (const auto keys = KeysOpeningItem(coord.DoorId, true, false); keys && keys->count() > 0) {
             std::string names;
             for (const TItemValue key : *keys) {
@@ -1039,9 +1042,26 @@ void TFloorPlanFrame::DelPlan1Click()
     const std::string file = FloorplanPictureFileName(CurrentBuilding, CurrentFloor);
     const std::int32_t plan =
         Visual->FloorplanId != 0 ? Visual->FloorplanId : FindFloorplanRecord(CurrentBuilding, CurrentFloor);
-    if (!DeleteFloorplanSymbols(plan))
+    // The picture goes first: a picture that cannot be deleted keeps its symbols. It is held in memory so that a
+    // refused deletion of the symbols puts it back.
+    QByteArray picture;
+    if (QFile pictureFile(q(file)); pictureFile.exists()) {
+        if (pictureFile.open(QIODevice::ReadOnly))
+            picture = pictureFile.readAll();
+        pictureFile.close();
+        if (!pictureFile.remove()) {
+            (void)showError(FloorPlanFrameText(9));
+            return;
+        }
+    }
+    if (!DeleteFloorplanSymbols(plan)) {
+        if (!picture.isEmpty()) {
+            QSaveFile restored(q(file));
+            if (restored.open(QIODevice::WriteOnly) && restored.write(picture) == picture.size())
+                (void)restored.commit();
+        }
         return;
-    QFile::remove(q(file));
+    }
     ResetPictureCache();
     (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
 }

@@ -6,6 +6,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/Services.h"
+#include "store/KeySystems.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
@@ -360,11 +361,16 @@ TEST_F(FloorplanFrameTest, TheHintShowsAtMostFourLines)
     // Hint, door, cylinder and keys: four lines of five possible are shown (the hint text is the first).
     const std::int32_t linked =
         rawSymbol(plan, {{"xy", "300;100"}, {"dim", "40"}, {"r", std::string(200, 'W').c_str()}});
+    // A named locking system whose number is also the id of another record.
+    const std::int32_t system = KeySystemNumberOfName("Hauptanlage");
+    ASSERT_GT(system, 0);
+    ASSERT_NE(db->getDisplayName(system), "Hauptanlage");
     {
         TWriteAccess access(*db);
         TUpdateBracket update(*db);
         const std::int32_t cylinder = db->newRecord(6);
         db->setField(cylinder, "n", "Zyl 1");
+        db->setField(cylinder, "ks", std::to_string(system).c_str());
         db->link(50, cylinder, 3, 6);
         const std::int32_t key = db->newRecord(4);
         db->setField(key, "n", "Schlüssel 1");
@@ -376,6 +382,9 @@ TEST_F(FloorplanFrameTest, TheHintShowsAtMostFourLines)
     EXPECT_EQ(frame->HintPanel->height(), 73);
     EXPECT_EQ(frame->HintPanel->width(), 320);
     EXPECT_EQ(frame->HintLabels[1]->text(), "Tür 1");
+    // The cylinder's locking system by its name, not the record whose id is the system's number.
+    EXPECT_TRUE(frame->HintLabels[2]->text().endsWith(":  Zyl 1 (Hauptanlage)"))
+        << frame->HintLabels[2]->text().toStdString();
     // A click on the panel hides it.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -505,6 +514,35 @@ TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
         EXPECT_FALSE(other.hasLinks(plan, 62));
     });
     EXPECT_FALSE(frame->PlanShown());
+}
+
+// A picture that cannot be deleted (here a folder in its place, which no user can unlink) keeps the symbols, and the
+// user is told; a refused write keeps both the symbols and the picture.
+TEST_F(FloorplanFrameTest, RemovingAPlanKeepsTheSymbolsWhenThePictureStays)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    const std::int32_t a = rawSymbol(plan, {{"xy", "10;10"}, {"dim", "40"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    const std::string kept = testsupport::readFileBytes(pictureFile());
+    {
+        TPlanOtherWorkstation bert(dataFile());
+        ASSERT_TRUE(bert.holdWriteAccess());
+        dialogs.answer(mrYes);
+        frame->DelPlan1Click();
+    }
+    EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept);
+    readFile([&](TMiniDB& other) { EXPECT_TRUE(other.isActive(a)); });
+
+    std::filesystem::remove(pictureFile());
+    std::filesystem::create_directories(pictureFile() + "/inside");
+    dialogs.answer(mrYes);
+    frame->DelPlan1Click();
+    EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht gelöscht werden; die Türsymbole bleiben erhalten.");
+    readFile([&](TMiniDB& other) {
+        EXPECT_TRUE(other.isActive(a));
+        EXPECT_TRUE(other.hasLinks(plan, 62));
+    });
 }
 
 TEST_F(FloorplanFrameTest, TheExternalLinkIsStoredOpenedAsADocumentAndRemoved)
