@@ -156,6 +156,33 @@ TEST(PictureViews, CacheReusesTheScaledPictureAndAFailedLoadKeepsTheViews)
     EXPECT_EQ(visual.Views.FileName(), file);
 }
 
+// Zooming and turning a plan back and forth keeps the views within their budget: the source and the views of the
+// current render stay, the ones used longest ago go, and the current zoom is not resampled again.
+TEST(PictureViews, TheViewsOfOnePlanStayWithinTheirBudget)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("plan.png");
+    ASSERT_TRUE(filledPicture(400, 300, Qt::white).save(QString::fromStdString(file)));
+    TVisualFloorplan visual;
+    ASSERT_TRUE(visual.Views.LoadSource(file));
+    const std::int64_t source = visual.Views.Bytes();
+    visual.Views.BudgetBytes = 4 * source;
+    for (const int zoom : {150, 200, 50, 25, 12, 100, 150, 200, 150}) {
+        for (const std::uint16_t angle : {0, 90}) {
+            visual.Zoom = static_cast<std::uint16_t>(zoom);
+            visual.Angle = angle;
+            ASSERT_NE(visual.Render(), nullptr) << zoom;
+            const std::int64_t inUse =
+                source + 2 * visual.Views.Find(TViewKey{0, visual.Zoom, 0, 0})->Bitmap.sizeInBytes();
+            EXPECT_LE(visual.Views.Bytes(), std::max(visual.Views.BudgetBytes, inUse)) << zoom << " " << angle;
+            EXPECT_EQ(visual.Views.Source()->Bitmap.size(), QSize(400, 300));
+        }
+    }
+    const int resamples = visual.Views.ResampleCount();
+    (void)visual.Render();
+    EXPECT_EQ(visual.Views.ResampleCount(), resamples) << "the current zoom stays cached";
+}
+
 TEST(PictureViews, GreyModeGreysThePlanButNotTheSymbolsKey)
 {
     testsupport::TempDir dir;
