@@ -938,7 +938,12 @@ void TFloorPlanFrame::EdSaveBtnClick()
     Visual->SelectedCoord.Hint = HintEd->text().trimmed().toStdString();
     NewSymbol = Visual->SelectedCoord;
     NewSymbol.Selected = false;
-    (void)WriteDoorCoord(Visual->SelectedSymbol, Visual->SelectedCoord);
+    // A refused write keeps the stored symbol: the plan must show that one, not the edits that were dropped.
+    if (!WriteDoorCoord(Visual->SelectedSymbol, Visual->SelectedCoord)) {
+        TDoorCoord stored;
+        if (ReadDoorCoord(Visual->SelectedSymbol, stored))
+            Visual->SelectedCoord = stored;
+    }
     redraw();
 }
 

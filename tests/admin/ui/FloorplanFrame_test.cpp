@@ -612,6 +612,21 @@ TEST_F(FloorplanFrameTest, RightsAndRefusedWritesStoreNothing)
     EXPECT_EQ(recordsOfKindInFile(62), 0);
     EXPECT_FALSE(frame->EdPanel->isVisible());
     EXPECT_EQ(dialogs.requests().size(), 1U);
+
+    // A refused save of an edited symbol: the plan shows the symbol as stored, not the edits that were not kept.
+    frame->ImagePopupPopup(QPoint(100, 100));
+    frame->InsertDoorSymbol1Click();
+    const std::int32_t symbol = frame->Visual->SelectedSymbol;
+    ASSERT_NE(symbol, 0);
+    frame->PosLeftRightClick(true);
+    frame->SizeUpDownClick(true);
+    ASSERT_TRUE(bert.holdWriteAccess());
+    frame->EdSaveBtnClick();
+    bert.release();
+    EXPECT_EQ(fieldInFile(symbol, "xy"), "100;100");
+    EXPECT_EQ(frame->Visual->SelectedCoord.X, 100);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Size, 40);
+    EXPECT_EQ(shown().pixel(101, 100), qRgb(0, 230, 255)) << "drawn where it is stored";
 }
 
 TEST_F(FloorplanFrameTest, FullScreenWindowTakesTheFrameAndGivesItBack)
