@@ -629,6 +629,38 @@ TEST_F(FloorplanFrameTest, RightsAndRefusedWritesStoreNothing)
     EXPECT_EQ(shown().pixel(101, 100), qRgb(0, 230, 255)) << "drawn where it is stored";
 }
 
+// Without the doors right a user can neither place a symbol, nor open an existing one for editing, nor store the
+// display settings: each is refused and nothing reaches the file.
+TEST_F(FloorplanFrameTest, WithoutTheDoorsRightSymbolsAndSettingsStayAsTheyAre)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    const std::int32_t symbol = rawSymbol(plan, {{"xy", "100;100"}, {"dim", "40"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    auth.Levels[UserCanEditDoors] = UaNo;
+    int edited = 0;
+    setFloorplanPropsEditor([&](TFloorplanPropsRec& props) {
+        props.Gray = true;
+        return ++edited, true;
+    });
+
+    frame->ImagePopupPopup(QPoint(300, 200));
+    frame->InsertDoorSymbol1Click();
+    EXPECT_EQ(recordsOfKindInFile(62), 1) << "no symbol placed";
+    EXPECT_FALSE(frame->EdPanel->isVisible());
+
+    frame->ImagePopupPopup(QPoint(100, 100));
+    ASSERT_EQ(frame->Visual->SelectedSymbol, symbol);
+    frame->EditDoorSymbol1Click();
+    EXPECT_FALSE(frame->EdPanel->isVisible()) << "no editing";
+
+    frame->ImagePopupPopup(QPoint(300, 200));
+    frame->FloorplanProps1Click();
+    EXPECT_EQ(edited, 0);
+    EXPECT_EQ(fieldInFile(plan, "gray"), "");
+    EXPECT_FALSE(dialogs.requests().empty()) << "the refusal is shown";
+}
+
 TEST_F(FloorplanFrameTest, FullScreenWindowTakesTheFrameAndGivesItBack)
 {
     writePlan();
