@@ -1300,7 +1300,8 @@ TFloorplanPropsForm::TFloorplanPropsForm(QWidget* parent) : QDialog(parent)
     });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint());
+    // Fixed to what its contents need, also after translation: the texts of another language may be longer.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     lngRegisterForm(this);
 }
 

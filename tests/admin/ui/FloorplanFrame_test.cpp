@@ -711,6 +711,19 @@ TEST(FloorplanPropsForm, ShowsEditsAndResetsTheSettings)
     EXPECT_EQ(back.SelectedColor, kDefaultSelectedColor);
 }
 
+// The window's size follows its texts: the English "Colour of the selected door" is longer than the German text the
+// window was built with, and is shown whole.
+TEST(FloorplanPropsForm, LongerTranslatedTextsAreNotCut)
+{
+    TFloorplanPropsForm form(nullptr);
+    auto* label = form.findChild<QLabel*>(QStringLiteral("SelectedColorLabel"));
+    ASSERT_NE(label, nullptr);
+    label->setText(QStringLiteral("Colour of the selected door"));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->sizeHint().width());
+}
+
 // The program's one view in a stand-in for the doors page's place: opening a door's plan in the full-screen window.
 class ShowDoorTest : public FloorplanDbTest
 {
