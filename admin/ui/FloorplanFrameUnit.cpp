@@ -459,6 +459,9 @@ void TFloorPlanFrame::showNoPlan(const std::string& text)
     hideHint();
     EdPanel->setVisible(false);
     Image->setVisible(false);
+    // A hidden picture still gives the scroll box its size: without a plan there is nothing to scroll.
+    Image->clear();
+    Image->resize(0, 0);
     std::string first = text.empty() ? lngNumberedText(3) : text;
     for (std::size_t at = first.find("#13#"); at != std::string::npos; at = first.find("#13#", at))
         first.replace(at, 4, "\r");

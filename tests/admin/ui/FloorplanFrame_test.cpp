@@ -545,6 +545,35 @@ TEST_F(FloorplanFrameTest, RemovingAPlanKeepsTheSymbolsWhenThePictureStays)
     });
 }
 
+// The scroll bars belong to the picture shown: they take the size of a newly added picture and go with a removed
+// one.
+TEST_F(FloorplanFrameTest, TheScrollBarsFollowThePicture)
+{
+    writePlan(300, 200);
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    QApplication::processEvents();
+    QScrollBar* across = frame->ScrollBox->horizontalScrollBar();
+    QScrollBar* down = frame->ScrollBox->verticalScrollBar();
+    EXPECT_EQ(across->maximum(), 0);
+
+    const std::string large = dir.file("large.jpg");
+    ASSERT_TRUE(planPicture(2000, 1500).save(QString::fromStdString(large), "JPEG", 95));
+    nextFile = large;
+    frame->AddPlan1Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->PlanShown());
+    EXPECT_EQ(across->maximum(), 2000 - frame->ScrollBox->viewport()->width());
+    EXPECT_EQ(down->maximum(), 1500 - frame->ScrollBox->viewport()->height());
+
+    dialogs.answer(mrYes);
+    frame->DelPlan1Click();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->PlanShown());
+    EXPECT_EQ(across->maximum(), 0);
+    EXPECT_EQ(down->maximum(), 0);
+    EXPECT_FALSE(across->isVisible());
+}
+
 TEST_F(FloorplanFrameTest, TheExternalLinkIsStoredOpenedAsADocumentAndRemoved)
 {
     writePlan();
