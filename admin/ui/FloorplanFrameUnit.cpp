@@ -188,6 +188,17 @@ TFloorplanDoorsPage& floorplanDoorsPage()
     return page;
 }
 
+namespace
+{
+
+void tellDoorsPage()
+{
+    if (floorplanDoorsPage().planChanged)
+        floorplanDoorsPage().planChanged();
+}
+
+} // namespace
+
 void setFloorplanFileChooser(TFloorplanFileChooser chooser)
 {
     fileChooser() = std::move(chooser);
@@ -859,6 +870,7 @@ void TFloorPlanFrame::InsertDoorSymbol1Click()
     Visual->SelectedSymbol = symbol;
     Visual->SelectedCoord = NewSymbol;
     redraw();
+    tellDoorsPage();
     showEditor();
 }
 
@@ -948,6 +960,7 @@ void TFloorPlanFrame::EdSaveBtnClick()
             Visual->SelectedCoord = stored;
     }
     redraw();
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::EdCancelBtnClick()
@@ -971,6 +984,7 @@ void TFloorPlanFrame::DeleteDoorSymbol1Click()
     Visual->SelectedCoord = TDoorCoord{};
     HintSymbol = 0;
     redraw();
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::applyProps(bool withRedraw)
@@ -1039,6 +1053,7 @@ void TFloorPlanFrame::AddPlan1Click()
     }
     ResetPictureCache();
     (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::DelPlan1Click()
@@ -1072,6 +1087,7 @@ void TFloorPlanFrame::DelPlan1Click()
     }
     ResetPictureCache();
     (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::AddLink1Click()
