@@ -57,6 +57,13 @@ QImage ResizePercent(const QImage& picture, int percent)
     return picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+bool ZoomWithinBudget(QSize picture, int percent)
+{
+    const std::int64_t width = std::int64_t(picture.width()) * percent / 100;
+    const std::int64_t height = std::int64_t(picture.height()) * percent / 100;
+    return width * height <= kZoomedPictureMaxPixels;
+}
+
 QImage PictureToBitmap(const QImage& picture)
 {
     if (picture.isNull())

@@ -681,8 +681,11 @@ void TFloorPlanFrame::ZoomIn1Click()
 {
     if (Visual->Zoom >= 200 || !PlanShown())
         return;
-    const QPoint centre = centreInSource();
     const int zoom = Visual->Zoom < 25 ? 25 : Visual->Zoom < 50 ? 50 : Visual->Zoom + 50;
+    // A large scanned plan stops zooming in before its scaled picture takes more memory than the budget.
+    if (const TPictureView* source = Visual->Views.Source(); source && !ZoomWithinBudget(source->Bitmap.size(), zoom))
+        return;
+    const QPoint centre = centreInSource();
     applyZoom(zoom, true);
     centreOn(centre);
 }

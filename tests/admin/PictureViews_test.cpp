@@ -72,6 +72,21 @@ TEST(PictureTools, ResizePercentTable)
     EXPECT_EQ(filled.pixel(2, 1), qRgb(255, 224, 0));
 }
 
+// The view's zoom steps stop before a scaled plan outgrows its budget: a scanned plan of 8000 x 6000 goes up to
+// 150 % (432 MB) but not to 200 % (768 MB); ordinary plans take every step.
+TEST(PictureTools, ZoomWithinBudget)
+{
+    struct Case {
+        QSize picture;
+        int percent;
+        bool within;
+    };
+    for (const Case& c : {Case{{8000, 6000}, 100, true}, Case{{8000, 6000}, 150, true}, Case{{8000, 6000}, 200, false},
+                          Case{{4000, 3000}, 200, true}, Case{{20000, 20000}, 100, false}, Case{{400, 300}, 200, true}})
+        EXPECT_EQ(ZoomWithinBudget(c.picture, c.percent), c.within)
+            << c.picture.width() << " x " << c.picture.height() << " at " << c.percent;
+}
+
 TEST(PictureViews, TurnsAndConvertsPoints)
 {
     testsupport::TempDir dir;
