@@ -1,6 +1,7 @@
 #include "foundation/GdiPlusUnit.h"
 #include "foundation/MetafileConverter.h"
 #include "foundation/MyMetafile.h"
+#include "foundation/PgmSet.h"
 
 #include "support/MetafileSamples.h"
 #include "support/TestPaths.h"
@@ -186,6 +187,18 @@ TEST(Metafile, DamagedFilesGiveAnErrorAndAnEmptyPicture)
         EXPECT_TRUE(metafile.GetEmpty()) << label;
         EXPECT_EQ(metafile.GetWidth(), 0) << label;
     }
+}
+
+// The program finds its helper beside its own file, as the installation puts it.
+TEST(Metafile, TheConverterLiesBesideTheProgram)
+{
+    const std::string helper = metafileConverterProgram();
+    const std::string folder = gPgmSet.programFileFolder;
+    setMetafileConverterProgram("");
+    gPgmSet.programFileFolder = "/opt/clavora/";
+    EXPECT_EQ(metafileConverterProgram(), "/opt/clavora/clavora-metafile");
+    gPgmSet.programFileFolder = folder;
+    setMetafileConverterProgram(helper);
 }
 
 // A crafted file must not stop or end the program: the converter runs apart, within a time and memory limit, and

@@ -12,6 +12,7 @@
 #include "tests/admin/FloorplanTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -437,13 +438,28 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     const QByteArray wmf = metafile_samples::Wmf();
     testsupport::writeFileBytes(dir.file("broken.emf"), emf.left(emf.size() - 4).toStdString());
     testsupport::writeFileBytes(dir.file("broken.wmf"), wmf.left(wmf.size() / 2).toStdString());
+    // A picture whose frame header claims 20000 x 20000 pixels, beyond what the reader may take.
+    {
+        QByteArray huge;
+        QBuffer buffer(&huge);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(planPicture(64, 48).save(&buffer, "JPEG", 90));
+        const qsizetype frameHeader = huge.indexOf("\xFF\xC0");
+        ASSERT_GE(frameHeader, 0);
+        for (const qsizetype at : {frameHeader + 5, frameHeader + 7}) {
+            huge[at] = static_cast<char>(20000 >> 8);
+            huge[at + 1] = static_cast<char>(20000 & 0xFF);
+        }
+        testsupport::writeFileBytes(dir.file("huge.jpg"), huge.toStdString());
+    }
     // One that makes the converter loop for ever: refused once its time is up.
     testsupport::writeFileBytes(dir.file("looping.wmf"), metafile_samples::WmfWithEmptyBitmapHeader().toStdString());
     const TMetafileConverterLimits limits = metafileConverterLimits();
     TMetafileConverterLimits tight = limits;
     tight.timeoutMs = 1500;
     setMetafileConverterLimits(tight);
-    for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf", "looping.wmf"}) {
+    for (const char* name :
+         {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf", "huge.jpg", "looping.wmf"}) {
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
         frame->AddPlan1Click();
