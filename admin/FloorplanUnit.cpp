@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -92,8 +93,13 @@ std::string EncodeFloorText(const std::string& floor)
         ++first;
     while (last > first && static_cast<unsigned char>(floor[last - 1]) < 33)
         --last;
+    // Character by character, as the Windows upper-casing does: a letter whose capital is two letters ("ß" to
+    // "SS") stays as it is, so that the file names of existing installations are found.
+    QList<uint> letters = QString::fromUtf8(floor.data() + first, static_cast<qsizetype>(last - first)).toUcs4();
+    for (uint& letter : letters)
+        letter = QChar::toUpper(static_cast<char32_t>(letter));
     const std::string upper =
-        QString::fromUtf8(floor.data() + first, static_cast<qsizetype>(last - first)).toUpper().toStdString();
+        QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData()), letters.size()).toStdString();
     if (fitsCodePage(upper, 0))
         return hexBytes(utf8ToCodePage(upper, 0));
     return hexBytes(upper);
@@ -235,6 +241,7 @@ bool ReadDoorCoord(std::int32_t symbol, TDoorCoord& coord)
     coord.Size = intOr(db->getField(symbol, "dim"), -1);
     if (coord.Size == -1)
         return false;
+    coord.Size = std::clamp(coord.Size, 0, kMaxDoorSymbolSize);
     const std::int32_t rotation = intOr(db->getField(symbol, "rot"), 0);
     coord.Rotation = rotation >= 0 && rotation <= 255 ? static_cast<std::uint8_t>(rotation) : 0;
     coord.Hint = db->getField(symbol, "r");

@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kDefaultDoorColor = 0x00E0FF;     // red 255, gre
 inline constexpr std::uint32_t kDefaultSelectedColor = 0xFFE600; // red 0, green 230, blue 255
 // "Y not a number" in "xy": the symbol has no usable position.
 inline constexpr std::int32_t kNoCoordinate = 2147483647;
+// The editor makes symbols of at most 200 pixels; a larger stored size is read as this one, since a bar bitmap of
+// that side is made for it (a size from a damaged or crafted record would take gigabytes).
+inline constexpr std::int32_t kMaxDoorSymbolSize = 1000;
 
 // One door symbol in memory.
 struct TDoorCoord {

@@ -22,11 +22,23 @@ QImage NewFilledBitmap(int width, int height, std::uint32_t colour)
     return bitmap;
 }
 
+namespace
+{
+
+// The reader refuses a picture beyond its allocation limit instead of taking the memory; its own default (128 MB)
+// would refuse a scanned plan of 8000 x 6000 pixels.
+void setReaderLimit()
+{
+    QImageReader::setAllocationLimit(kPictureReaderLimitMb);
+}
+
+} // namespace
+
 QImage LoadPictureFile(const std::string& fileName)
 {
     if (fileName.empty())
         return {};
-    // The reader refuses a picture beyond its allocation limit instead of taking the memory.
+    setReaderLimit();
     QImageReader reader(QString::fromStdString(fileName));
     reader.setAutoTransform(false);
     QImage picture;
@@ -43,6 +55,13 @@ QImage ResizePercent(const QImage& picture, int percent)
     const int width = std::max(4, static_cast<int>(static_cast<std::int64_t>(picture.width()) * percent / 100));
     const int height = std::max(4, static_cast<int>(static_cast<std::int64_t>(picture.height()) * percent / 100));
     return picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool ZoomWithinBudget(QSize picture, int percent)
+{
+    const std::int64_t width = std::int64_t(picture.width()) * percent / 100;
+    const std::int64_t height = std::int64_t(picture.height()) * percent / 100;
+    return width * height <= kZoomedPictureMaxPixels;
 }
 
 QImage PictureToBitmap(const QImage& picture)
@@ -68,9 +87,15 @@ QSize MetafileRenderSize(int width, int height)
         width /= 2;
         height /= 2;
     }
+    width *= 2;
+    height *= 2;
+    while (std::int64_t(width) * height > kMetafileDrawPixels) {
+        width /= 2;
+        height /= 2;
+    }
     if (width < 1 || height < 1)
         return {};
-    return {width * 2, height * 2};
+    return {width, height};
 }
 
 QImage LoadMetafilePicture(const std::string& fileName)
@@ -100,6 +125,7 @@ std::string MakeJpegFile(const std::string& fileName)
         return {};
     const std::string extension =
         QFileInfo(QString::fromStdString(fileName)).suffix().toLower().left(6).prepend('.').toStdString();
+    setReaderLimit();
     if (extension.starts_with(".jp")) {
         QImage checked;
         if (LoadJpegFileChecked(fileName, checked))

@@ -14,10 +14,13 @@ QImage NewFilledBitmap(int width, int height, std::uint32_t colour);
 QImage LoadPictureFile(const std::string& fileName);
 // A new picture of percent (1..1000) of the size, each side at least 4 pixels, smoothly resampled; null for none.
 QImage ResizePercent(const QImage& picture, int percent);
+// Whether a picture of that size scaled to percent keeps within kZoomedPictureMaxPixels.
+bool ZoomWithinBudget(QSize picture, int percent);
 // A copy with transparency flattened onto white (24-bit); null for none.
 QImage PictureToBitmap(const QImage& picture);
 // The size a metafile of width x height pixels is drawn at before halving: doubled while both sides are below
-// 4000, halved while either is above 8000, then doubled once more. Empty for a side below 10.
+// 4000, halved while either is above 8000, then doubled once more; halved again while it holds more pixels than
+// kMetafileDrawPixels. Empty for a side below 10.
 QSize MetafileRenderSize(int width, int height);
 // A ".wmf" or ".emf" file drawn on white at MetafileRenderSize and halved (24-bit); null when it cannot be read.
 QImage LoadMetafilePicture(const std::string& fileName);
@@ -31,3 +34,11 @@ std::string MakeJpegFile(const std::string& fileName);
 bool CopyFileReplacing(const std::string& source, const std::string& target);
 
 inline constexpr int kFloorplanJpegQuality = 95;
+// Memory a picture read from a file may take (Qt's reader refuses more): a scanned plan of 8000 x 6000 pixels at
+// 4 bytes each fits.
+inline constexpr int kPictureReaderLimitMb = 256;
+// Pixels of a plan scaled for the view (4 bytes each, about 512 MB): a render holds it twice, so a scanned plan of
+// 8000 x 6000 is shown at 150 % but not at 200 %.
+inline constexpr std::int64_t kZoomedPictureMaxPixels = std::int64_t(128) * 1024 * 1024;
+// Pixels of the bitmap a metafile is drawn onto (3 bytes each) before it is halved: about 100 MB.
+inline constexpr std::int64_t kMetafileDrawPixels = std::int64_t(32) * 1024 * 1024;

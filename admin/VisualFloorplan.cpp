@@ -46,12 +46,42 @@ TPictureView* TPictureViews::Source()
     return m_views.empty() ? nullptr : m_views.front().get();
 }
 
+std::int64_t TPictureViews::Bytes() const
+{
+    std::int64_t total = 0;
+    for (const auto& view : m_views)
+        total += view->Bitmap.sizeInBytes();
+    return total;
+}
+
+TPictureView* TPictureViews::used(TPictureView* view)
+{
+    view->LastUse = ++m_uses;
+    return view;
+}
+
+void TPictureViews::trim()
+{
+    // The two views used last are a render's scaled plan and its result: they stay, as does the source.
+    std::int64_t total = Bytes();
+    while (total > BudgetBytes) {
+        auto oldest = m_views.end();
+        for (auto it = m_views.begin() + 1; it != m_views.end(); ++it)
+            if ((*it)->LastUse + 1 < m_uses && (oldest == m_views.end() || (*it)->LastUse < (*oldest)->LastUse))
+                oldest = it;
+        if (oldest == m_views.end())
+            return;
+        total -= (*oldest)->Bitmap.sizeInBytes();
+        m_views.erase(oldest);
+    }
+}
+
 TPictureView* TPictureViews::Find(TViewKey key)
 {
     key = normalised(key);
     for (const auto& view : m_views)
         if (view->Key == key)
-            return view.get();
+            return used(view.get());
     return nullptr;
 }
 
@@ -79,7 +109,9 @@ TPictureView* TPictureViews::FindOrCreate(TViewKey key)
     if (view->Bitmap.constBits() == source->Bitmap.constBits())
         view->Bitmap = source->Bitmap.copy();
     m_views.push_back(std::move(view));
-    return m_views.back().get();
+    TPictureView* made = used(m_views.back().get());
+    trim();
+    return made;
 }
 
 TPictureView* TPictureViews::Store(TViewKey key, QImage picture)
@@ -92,6 +124,8 @@ TPictureView* TPictureViews::Store(TViewKey key, QImage picture)
         view->Key = key;
     }
     view->Bitmap = std::move(picture);
+    used(view);
+    trim();
     return view;
 }
 

@@ -24,7 +24,12 @@ struct TViewKey {
 struct TPictureView {
     QImage Bitmap;
     TViewKey Key;
+    std::uint64_t LastUse = 0; // when it was last found or stored: the view used longest ago goes first
 };
+
+// Memory the views of one plan may hold beyond the ones in use: each zoom and turn of a scanned plan costs hundreds
+// of megabytes.
+inline constexpr std::int64_t kPictureViewsBudgetBytes = std::int64_t(512) << 20;
 
 // View 0 is the source picture (angle 0, zoom 100, without doors).
 class TPictureViews
@@ -39,12 +44,20 @@ public:
     // The view of the key (added when missing) takes the picture.
     TPictureView* Store(TViewKey key, QImage picture);
     int Count() const { return static_cast<int>(m_views.size()); }
+    // The bytes of all views' pictures.
+    std::int64_t Bytes() const;
+    // Beyond it, the views used longest ago go (never the source, nor the two views used last).
+    std::int64_t BudgetBytes = kPictureViewsBudgetBytes;
     // How many scaled pictures were resampled from the source (the slow step the cache saves).
     int ResampleCount() const { return m_resamples; }
     const std::string& FileName() const { return m_fileName; }
 
 private:
+    TPictureView* used(TPictureView* view);
+    void trim();
+
     std::vector<std::unique_ptr<TPictureView>> m_views;
+    std::uint64_t m_uses = 0;
     std::string m_fileName;
     int m_resamples = 0;
 };

@@ -75,6 +75,10 @@ void wireFloorplanToDoorsPage()
         view->collectValues();
         return {view->page().HouseChoice, view->page().Values["flr"]};
     };
+    page.planChanged = [doorsPage] {
+        if (TFrameDoors2View* view = doorsPage())
+            view->page().FloorPlanChanged();
+    };
     TDoorsPageHooks& hooks = doorsPageHooks();
     hooks.hasFloorplanPicture = [](std::int32_t building, const std::string& floor) {
         return HasFloorplanPicture(building, floor);

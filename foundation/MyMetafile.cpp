@@ -1,19 +1,18 @@
 #include "foundation/MyMetafile.h"
 
+#include "foundation/MetafileConverter.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QRect>
 #include <QSvgRenderer>
-
-#include <emf2svg.h>
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <utility>
 
 namespace
 {
@@ -27,8 +26,8 @@ constexpr std::uint32_t kEmfHeaderMinSize = 88;
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr qsizetype kPlaceableSize = 22;
 constexpr qsizetype kWmfHeaderSize = 18;
-// Pixels per inch of the screen the picture's size is given for.
-constexpr int kScreenDpi = 96;
+// A side beyond this many pixels is no picture anyone drew; it would only overflow the sizes computed from it.
+constexpr std::int64_t kMaxMetafileSide = 1 << 20;
 
 std::uint32_t u32(const QByteArray& b, qsizetype at)
 {
@@ -101,8 +100,12 @@ TStatusResult checkEmf(const QByteArray& b, int& width, int& height)
     if (frameWidth <= 0 || frameHeight <= 0 || devicePixelsX <= 0 || devicePixelsY <= 0 || deviceMmX <= 0 ||
         deviceMmY <= 0)
         return failure(Status::DataError, "EMF file without a picture size");
-    width = static_cast<int>(mulDiv(frameWidth, devicePixelsX, std::int64_t(deviceMmX) * 100));
-    height = static_cast<int>(mulDiv(frameHeight, devicePixelsY, std::int64_t(deviceMmY) * 100));
+    const std::int64_t w = mulDiv(frameWidth, devicePixelsX, std::int64_t(deviceMmX) * 100);
+    const std::int64_t h = mulDiv(frameHeight, devicePixelsY, std::int64_t(deviceMmY) * 100);
+    if (w > kMaxMetafileSide || h > kMaxMetafileSide)
+        return failure(Status::NumberTooBig, "EMF picture size out of range");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return {Status::Ok, {}};
 }
 
@@ -124,69 +127,6 @@ TStatusResult checkWmf(const QByteArray& b)
             return failure(Status::IncompleteData, "Damaged WMF record");
         at += size;
     }
-}
-
-QByteArray emfToSvg(const QByteArray& b)
-{
-    char nameSpace[] = "";
-    generatorOptions options{nameSpace, false, true, true, 0, 0};
-    char* out = nullptr;
-    size_t outLength = 0;
-    QByteArray input = b; // the converter takes a writable buffer
-    const int ok = emf2svg(input.data(), static_cast<size_t>(input.size()), &out, &outLength, &options);
-    QByteArray svg;
-    if (ok && out)
-        svg = QByteArray(out, static_cast<qsizetype>(outLength));
-    std::free(out);
-    return svg;
-}
-
-QByteArray wmfToSvg(const QByteArray& b, int& width, int& height)
-{
-    wmfAPI* api = nullptr;
-    wmfAPI_Options options{};
-    options.function = wmf_svg_function;
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-        if (api)
-            wmf_api_destroy(api);
-        return {};
-    }
-    QByteArray input = b;
-    QByteArray svg;
-    wmfD_Rect bbox{};
-    unsigned int displayWidth = 0, displayHeight = 0;
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), static_cast<long>(input.size())) ==
-            wmf_E_None &&
-        wmf_scan(api, 0, &bbox) == wmf_E_None &&
-        wmf_display_size(api, &displayWidth, &displayHeight, kScreenDpi, kScreenDpi) == wmf_E_None &&
-        displayWidth > 0 && displayHeight > 0) {
-        // The scan measures only what is drawn; a placeable header gives the picture's own frame, in points.
-        if (u32(b, 0) == kPlaceableKey && u16(b, 14) != 0) {
-            const double toPoints = 72.0 / u16(b, 14);
-            bbox.TL.x = static_cast<float>(static_cast<std::int16_t>(u16(b, 6)) * toPoints);
-            bbox.TL.y = static_cast<float>(static_cast<std::int16_t>(u16(b, 8)) * toPoints);
-            bbox.BR.x = static_cast<float>(static_cast<std::int16_t>(u16(b, 10)) * toPoints);
-            bbox.BR.y = static_cast<float>(static_cast<std::int16_t>(u16(b, 12)) * toPoints);
-        }
-        wmf_svg_t* device = WMF_SVG_GetData(api);
-        device->out = wmf_stream_create(api, nullptr);
-        device->bbox = bbox;
-        device->width = displayWidth;
-        device->height = displayHeight;
-        const bool played = device->out && wmf_play(api, 0, &bbox) == wmf_E_None;
-        char* out = nullptr;
-        unsigned long outLength = 0;
-        if (device->out)
-            wmf_stream_destroy(api, device->out, &out, &outLength);
-        // The stream's memory belongs to the library's allocator and goes with the API object.
-        if (played && out)
-            svg = QByteArray(out, static_cast<qsizetype>(outLength));
-        width = static_cast<int>(displayWidth);
-        height = static_cast<int>(displayHeight);
-    }
-    wmf_api_destroy(api);
-    return svg;
 }
 
 } // namespace
@@ -229,11 +169,21 @@ TStatusResult TMetafile::load(const QByteArray& bytes)
     if (isEmf(bytes)) {
         if (TStatusResult checked = checkEmf(bytes, width, height); checked.code != Status::Ok)
             return refuse(checked);
-        svg = emfToSvg(bytes);
+        TMetafileConversion converted = convertMetafileToSvg(bytes, "emf");
+        if (converted.result.code != Status::Ok)
+            return refuse(converted.result);
+        svg = std::move(converted.svg);
     } else if (isWmf(bytes)) {
         if (TStatusResult checked = checkWmf(bytes); checked.code != Status::Ok)
             return refuse(checked);
-        svg = wmfToSvg(bytes, width, height);
+        TMetafileConversion converted = convertMetafileToSvg(bytes, "wmf");
+        if (converted.result.code != Status::Ok)
+            return refuse(converted.result);
+        if (converted.width > kMaxMetafileSide || converted.height > kMaxMetafileSide)
+            return refuse(failure(Status::NumberTooBig, "WMF picture size out of range"));
+        svg = std::move(converted.svg);
+        width = converted.width;
+        height = converted.height;
     } else {
         return refuse(failure(Status::DataError, "Not a metafile"));
     }

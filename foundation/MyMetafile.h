@@ -1,6 +1,7 @@
 #pragma once
-// A picture class for Windows metafiles (".emf" and ".wmf"). A loaded file is turned into SVG in memory (libemf2svg
-// for EMF, libwmf for WMF) and drawn with Qt SVG, stretched to the rectangle asked for. The original bytes are kept,
+// A picture class for Windows metafiles (".emf" and ".wmf"). A loaded file is turned into SVG by the metafile helper
+// program (libemf2svg for EMF, libwmf for WMF; see MetafileConverter.h) and drawn with Qt SVG, stretched to the
+// rectangle asked for. The original bytes are kept,
 // so saving writes the file back unchanged. A damaged or truncated file is refused with a status and leaves the
 // picture empty.
 #include "foundation/ErrorUnit.h"

@@ -188,15 +188,29 @@ void TFrameDoors2::ShowItem(std::int32_t id)
     CylPosText = base->getField(source, "pos");
     FillKeysGrid();
 
+    setFloorPlanCaption(*base, id);
+    lookChanged();
+    valuesChanged();
+}
+
+void TFrameDoors2::setFloorPlanCaption(TMiniDB& base, std::int32_t id)
+{
     FloorPlanCaption = CoreText(96);
     const TDoorsPageHooks& hooks = doorsPageHooks();
     if (hooks.hasFloorplanPicture && hooks.hasFloorplanPicture(HouseChoice, Values["flr"])) {
         FloorPlanCaption += " \u2022";
-        if (base->firstLink(id, kDoorSymbolKind) != 0)
+        if (base.firstLink(id, kDoorSymbolKind) != 0)
             FloorPlanCaption += "\u2022";
     }
+}
+
+void TFrameDoors2::FloorPlanChanged()
+{
+    TMiniDB* base = db();
+    if (CurrentId == 0 || !base)
+        return;
+    setFloorPlanCaption(*base, CurrentId);
     lookChanged();
-    valuesChanged();
 }
 
 bool TFrameDoors2::MayEdit()

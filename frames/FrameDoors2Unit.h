@@ -93,6 +93,8 @@ public:
     // FloorPlanBtn and ShowInFloorplan1 through the floor-plan service (IFloorplanView).
     void FloorPlanBtnClick();
     void ShowInFloorplan1Click();
+    // A floor's picture or a door symbol was added or removed: the floor-plan mark of the shown door follows.
+    void FloorPlanChanged();
 
     // ---- lists, grids and print (FrameDoorsLists.cpp) ----
     enum TDoorListView : int { ListnamePure = 0, ListnameWithBuilding = 1, ListnameWithKS = 2 };
@@ -118,6 +120,8 @@ protected:
 
 private:
     void fillMultiCylsGrid(const std::vector<std::int32_t>& cylinders);
+    // The caption of FloorPlanBtn: one mark when the floor has a picture, two when the door has a symbol on it.
+    void setFloorPlanCaption(TMiniDB& base, std::int32_t id);
     // The steps of SaveBtnClick; a step that gives a result ends the save with it.
     std::optional<TSaveResult> refuseDoorInputs(TMiniDB& base, TWriteAccess& access, const std::string& name,
                                                 const TCylinderInputs& in);

@@ -28,6 +28,8 @@ constexpr const char* kSectionHtmlToPdf = "wkHtmlToX64.dll";
 constexpr const char* kHtmlToPdfLibrary = "wkHtmlToX64.dll";
 // The helper program that runs the HTML-to-PDF library, beside the program file; packed with the program files.
 constexpr const char* kHtmlToPdfHelper = "clavora-wkhtmltox";
+// The helper program that converts metafile pictures, beside the program file; packed with the program files.
+constexpr const char* kMetafileHelper = "clavora-metafile";
 constexpr const char* kGuideFileDE = "Anleitung_CLAVORA.pdf";
 constexpr const char* kGuideFileEN = "UserGuide.pdf";
 

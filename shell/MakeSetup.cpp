@@ -133,9 +133,10 @@ bool makeSetup(std::string* reason)
         return AddSection(section, group, true, &buffer);
     };
     std::vector<std::string> programFiles = {buildFolder + "ReadMe.txt", programFile};
-    // The converter's helper program, beside the program, where the converter looks for it.
-    if (std::error_code missing; fs::exists(buildFolder + kHtmlToPdfHelper, missing))
-        programFiles.push_back(buildFolder + kHtmlToPdfHelper);
+    // The converters' helper programs, beside the program, where the converters look for them.
+    for (const char* helper : {kHtmlToPdfHelper, kMetafileHelper})
+        if (std::error_code missing; fs::exists(buildFolder + helper, missing))
+            programFiles.push_back(buildFolder + helper);
     if (!addGroup(kSectionPgmFiles, programFiles))
         return fail("the program files cannot be packed (ReadMe.txt and the program file)", true);
 

@@ -17,6 +17,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KeyTypes.h"
+#include "store/KeySystems.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
@@ -59,7 +61,9 @@ TLngUnitTexts& texts()
                                 {4, "Bitte wählen Sie ein Gebäude."},
                                 {5, "Möchten Sie diesen Grundriss und alle Türsymbole endgültig löschen?"},
                                 {6, "Möchten Sie das aktive Türsymbol löschen?"},
-                                {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."}});
+                                {7, "Die verknüpfte Datei wird nicht geöffnet: sie ist kein Dokument."},
+                                {8, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden."},
+                                {9, "Das Bild konnte nicht gelöscht werden; die Türsymbole bleiben erhalten."}});
     return table;
 }
 
@@ -183,6 +187,17 @@ TFloorplanDoorsPage& floorplanDoorsPage()
     static TFloorplanDoorsPage page;
     return page;
 }
+
+namespace
+{
+
+void tellDoorsPage()
+{
+    if (floorplanDoorsPage().planChanged)
+        floorplanDoorsPage().planChanged();
+}
+
+} // namespace
 
 void setFloorplanFileChooser(TFloorplanFileChooser chooser)
 {
@@ -455,6 +470,9 @@ void TFloorPlanFrame::showNoPlan(const std::string& text)
     hideHint();
     EdPanel->setVisible(false);
     Image->setVisible(false);
+    // A hidden picture still gives the scroll box its size: without a plan there is nothing to scroll.
+    Image->clear();
+    Image->resize(0, 0);
     std::string first = text.empty() ? lngNumberedText(3) : text;
     for (std::size_t at = first.find("#13#"); at != std::string::npos; at = first.find("#13#", at))
         first.replace(at, 4, "\r");
@@ -663,8 +681,11 @@ void TFloorPlanFrame::ZoomIn1Click()
 {
     if (Visual->Zoom >= 200 || !PlanShown())
         return;
-    const QPoint centre = centreInSource();
     const int zoom = Visual->Zoom < 25 ? 25 : Visual->Zoom < 50 ? 50 : Visual->Zoom + 50;
+    // A large scanned plan stops zooming in before its scaled picture takes more memory than the budget.
+    if (const TPictureView* source = Visual->Views.Source(); source && !ZoomWithinBudget(source->Bitmap.size(), zoom))
+        return;
+    const QPoint centre = centreInSource();
     applyZoom(zoom, true);
     centreOn(centre);
 }
@@ -755,7 +776,7 @@ void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
         lines.push_back(db->getDisplayName(coord.DoorId));
         if (const std::int32_t cylinder = db->firstLink(coord.DoorId, 6); cylinder != 0)
             lines.push_back(ItemKindWord(6, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
-                            db->getDisplayName(db->getKeySystemInt(cylinder)) + ")");
+                            KeySystemNameIn(*db, db->getKeySystemInt(cylinder)) + ")");
         if (const auto keys = KeysOpeningItem(coord.DoorId, true, false); keys && keys->count() > 0) {
             std::string names;
             for (const TItemValue key : *keys) {
@@ -852,6 +873,7 @@ void TFloorPlanFrame::InsertDoorSymbol1Click()
     Visual->SelectedSymbol = symbol;
     Visual->SelectedCoord = NewSymbol;
     redraw();
+    tellDoorsPage();
     showEditor();
 }
 
@@ -934,8 +956,14 @@ void TFloorPlanFrame::EdSaveBtnClick()
     Visual->SelectedCoord.Hint = HintEd->text().trimmed().toStdString();
     NewSymbol = Visual->SelectedCoord;
     NewSymbol.Selected = false;
-    (void)WriteDoorCoord(Visual->SelectedSymbol, Visual->SelectedCoord);
+    // A refused write keeps the stored symbol: the plan must show that one, not the edits that were dropped.
+    if (!WriteDoorCoord(Visual->SelectedSymbol, Visual->SelectedCoord)) {
+        TDoorCoord stored;
+        if (ReadDoorCoord(Visual->SelectedSymbol, stored))
+            Visual->SelectedCoord = stored;
+    }
     redraw();
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::EdCancelBtnClick()
@@ -959,6 +987,7 @@ void TFloorPlanFrame::DeleteDoorSymbol1Click()
     Visual->SelectedCoord = TDoorCoord{};
     HintSymbol = 0;
     redraw();
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::applyProps(bool withRedraw)
@@ -1021,10 +1050,13 @@ void TFloorPlanFrame::AddPlan1Click()
     if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(CurrentBuilding, CurrentFloor))) {
         if (!planWasShown)
             InfoPanel->setVisible(true);
+        // A full disk or a folder without write access: the user must know that the picture was not taken.
+        (void)showError(FloorPlanFrameText(8));
         return;
     }
     ResetPictureCache();
     (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::DelPlan1Click()
@@ -1036,11 +1068,29 @@ void TFloorPlanFrame::DelPlan1Click()
     const std::string file = FloorplanPictureFileName(CurrentBuilding, CurrentFloor);
     const std::int32_t plan =
         Visual->FloorplanId != 0 ? Visual->FloorplanId : FindFloorplanRecord(CurrentBuilding, CurrentFloor);
-    if (!DeleteFloorplanSymbols(plan))
+    // The picture goes first: a picture that cannot be deleted keeps its symbols. It is held in memory so that a
+    // refused deletion of the symbols puts it back.
+    QByteArray picture;
+    if (QFile pictureFile(q(file)); pictureFile.exists()) {
+        if (pictureFile.open(QIODevice::ReadOnly))
+            picture = pictureFile.readAll();
+        pictureFile.close();
+        if (!pictureFile.remove()) {
+            (void)showError(FloorPlanFrameText(9));
+            return;
+        }
+    }
+    if (!DeleteFloorplanSymbols(plan)) {
+        if (!picture.isEmpty()) {
+            QSaveFile restored(q(file));
+            if (restored.open(QIODevice::WriteOnly) && restored.write(picture) == picture.size())
+                (void)restored.commit();
+        }
         return;
-    QFile::remove(q(file));
+    }
     ResetPictureCache();
     (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+    tellDoorsPage();
 }
 
 void TFloorPlanFrame::AddLink1Click()
@@ -1272,7 +1322,8 @@ TFloorplanPropsForm::TFloorplanPropsForm(QWidget* parent) : QDialog(parent)
     });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint());
+    // Fixed to what its contents need, also after translation: the texts of another language may be longer.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     lngRegisterForm(this);
 }
 

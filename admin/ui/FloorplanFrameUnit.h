@@ -39,6 +39,8 @@ struct TFloorplanDoorsPage {
     std::function<void(bool planShown)> showPlace;
     // The building and floor text the page's inputs show.
     std::function<std::pair<std::int32_t, std::string>()> selectedFloor;
+    // A picture or a door symbol was added or removed: the page's floor-plan mark follows.
+    std::function<void()> planChanged;
 };
 TFloorplanDoorsPage& floorplanDoorsPage();
 

@@ -375,6 +375,8 @@ void TFrameDoors2View::applyPageLook()
 {
     if (!KeysystemCombo)
         return;
+    // The floor-plan mark also changes when the plan view adds or removes a picture, without new values.
+    FloorPlanBtn->setText(tr8(Doors.FloorPlanCaption));
     const bool editing = Doors.EditState != esView;
     for (QWidget* input : {static_cast<QWidget*>(HouseCombo), static_cast<QWidget*>(CylCombo),
                            static_cast<QWidget*>(CylLenEd), static_cast<QWidget*>(CylPosEd)})

@@ -13,9 +13,11 @@
 #include "store/RecordLookups.h"
 #include "store/UserVisibility.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,7 +135,16 @@ TObjectSelWin::TObjectSelWin(QWidget* parent) : QDialog(parent)
 
 void TObjectSelWin::fitSecondColumn()
 {
-    Grid->setColumnWidth(0, 70);
+    // The first column is as wide as its longest entry, so that door names that differ at their end are told
+    // apart.
+    const TGridCells& cells = Grid->cells();
+    const QFontMetrics metrics(Grid->font());
+    const int margin = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
+    int widest = 70;
+    for (int row = 0; row < cells.rowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cells.cell(0, row))) + margin);
+    // The grid's viewport is not laid out before the window is shown: the window's width bounds the column.
+    Grid->setColumnWidth(0, std::min(widest, std::max(70, width() - 120)));
     Grid->setColumnWidth(1, std::max(60, Grid->viewport()->width() - Grid->columnWidth(0) - 30));
 }
 

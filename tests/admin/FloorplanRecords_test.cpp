@@ -29,6 +29,10 @@ TEST(FloorplanFileNames, BuildingInHexAndFloorBytesInHex)
         {70000, "EG", "11170-4547.jpg"},
         // Umlauts the ANSI code page holds keep their single byte.
         {1, "Küche", "0001-4BDC434845.jpg"},
+        // "ß" has no capital of its own in the code page and stays one byte: "Erdgeschoß" and "Erdgeschoss" keep
+        // two pictures.
+        {1, "Erdgeschoß", "0001-45524447455343484FDF.jpg"},
+        {1, "Erdgeschoss", "0001-45524447455343484F5353.jpg"},
     };
     for (const FileNameCase& c : cases)
         EXPECT_EQ(FloorplanPictureFileName(c.building, c.floor), folder + c.name) << c.floor;
@@ -123,6 +127,9 @@ TEST_F(FloorplanRecordsTest, ReadDoorCoordTable)
         {"10;10", "20", "x", true, 10, 10, 20, 0},
         {"10;10", "20", "9", true, 10, 10, 20, 9},
         {"-5;7", "20", "3", true, -5, 7, 20, 3},
+        // A size no editor makes would cost a bar bitmap of that side squared: bounded where it is read.
+        {"10;10", "2000000000", "0", true, 10, 10, kMaxDoorSymbolSize, 0},
+        {"10;10", "-7", "0", true, 10, 10, 0, 0},
     };
     for (const CoordCase& c : cases) {
         std::vector<std::pair<const char*, const char*>> fields;

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 
 namespace
 {
@@ -69,6 +70,21 @@ TEST(PictureTools, ResizePercentTable)
     const QImage filled = NewFilledBitmap(3, 2, 0x00E0FF);
     EXPECT_EQ(filled.size(), QSize(3, 2));
     EXPECT_EQ(filled.pixel(2, 1), qRgb(255, 224, 0));
+}
+
+// The view's zoom steps stop before a scaled plan outgrows its budget: a scanned plan of 8000 x 6000 goes up to
+// 150 % (432 MB) but not to 200 % (768 MB); ordinary plans take every step.
+TEST(PictureTools, ZoomWithinBudget)
+{
+    struct Case {
+        QSize picture;
+        int percent;
+        bool within;
+    };
+    for (const Case& c : {Case{{8000, 6000}, 100, true}, Case{{8000, 6000}, 150, true}, Case{{8000, 6000}, 200, false},
+                          Case{{4000, 3000}, 200, true}, Case{{20000, 20000}, 100, false}, Case{{400, 300}, 200, true}})
+        EXPECT_EQ(ZoomWithinBudget(c.picture, c.percent), c.within)
+            << c.picture.width() << " x " << c.picture.height() << " at " << c.percent;
 }
 
 TEST(PictureViews, TurnsAndConvertsPoints)
@@ -155,6 +171,33 @@ TEST(PictureViews, CacheReusesTheScaledPictureAndAFailedLoadKeepsTheViews)
     EXPECT_EQ(visual.Views.FileName(), file);
 }
 
+// Zooming and turning a plan back and forth keeps the views within their budget: the source and the views of the
+// current render stay, the ones used longest ago go, and the current zoom is not resampled again.
+TEST(PictureViews, TheViewsOfOnePlanStayWithinTheirBudget)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("plan.png");
+    ASSERT_TRUE(filledPicture(400, 300, Qt::white).save(QString::fromStdString(file)));
+    TVisualFloorplan visual;
+    ASSERT_TRUE(visual.Views.LoadSource(file));
+    const std::int64_t source = visual.Views.Bytes();
+    visual.Views.BudgetBytes = 4 * source;
+    for (const int zoom : {150, 200, 50, 25, 12, 100, 150, 200, 150}) {
+        for (const std::uint16_t angle : {0, 90}) {
+            visual.Zoom = static_cast<std::uint16_t>(zoom);
+            visual.Angle = angle;
+            ASSERT_NE(visual.Render(), nullptr) << zoom;
+            const std::int64_t inUse =
+                source + 2 * visual.Views.Find(TViewKey{0, visual.Zoom, 0, 0})->Bitmap.sizeInBytes();
+            EXPECT_LE(visual.Views.Bytes(), std::max(visual.Views.BudgetBytes, inUse)) << zoom << " " << angle;
+            EXPECT_EQ(visual.Views.Source()->Bitmap.size(), QSize(400, 300));
+        }
+    }
+    const int resamples = visual.Views.ResampleCount();
+    (void)visual.Render();
+    EXPECT_EQ(visual.Views.ResampleCount(), resamples) << "the current zoom stays cached";
+}
+
 TEST(PictureViews, GreyModeGreysThePlanButNotTheSymbolsKey)
 {
     testsupport::TempDir dir;
@@ -223,19 +266,52 @@ TEST(MakeJpegFile, KeepsJfifConvertsTheRestAndRefusesDamagedMetafiles)
     EXPECT_EQ(MakeJpegFile(""), "");
 }
 
+// A scanned plan of 8000 x 6000 pixels (192 MB as 32 bits) is read and taken as it is; one whose header claims
+// 20000 x 20000 is refused before its memory is taken.
+TEST(MakeJpegFile, AScannedPlanLoadsWithinTheReadersBudget)
+{
+    testsupport::TempDir dir;
+    const std::string scan = dir.file("scan.jpg");
+    {
+        QImage picture(8000, 6000, QImage::Format_RGB888);
+        picture.fill(Qt::white);
+        QPainter(&picture).fillRect(100, 100, 400, 300, Qt::black);
+        ASSERT_TRUE(picture.save(QString::fromStdString(scan), "JPEG", 50));
+    }
+    const QImage loaded = LoadPictureFile(scan);
+    ASSERT_EQ(loaded.size(), QSize(8000, 6000));
+    EXPECT_LT(qRed(loaded.pixel(300, 250)), 30);
+    EXPECT_EQ(MakeJpegFile(scan), scan);
+
+    // The frame header (FFC0) of a small colour JPEG made to claim 20000 x 20000 pixels.
+    std::string claimed = jpegBytes(noisyPicture(64, 48), 90);
+    const std::size_t frame = claimed.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (const std::size_t at : {frame + 5, frame + 7}) {
+        claimed[at] = static_cast<char>(20000 >> 8);
+        claimed[at + 1] = static_cast<char>(20000 & 0xFF);
+    }
+    testsupport::writeFileBytes(dir.file("huge.jpg"), claimed);
+    EXPECT_TRUE(LoadPictureFile(dir.file("huge.jpg")).isNull());
+    EXPECT_EQ(MakeJpegFile(dir.file("huge.jpg")), "");
+}
+
 TEST(MakeJpegFile, MetafileRenderSize)
 {
     struct Case {
         int width, height;
         QSize render;
     };
-    for (const Case& c : {Case{100, 50, {12800, 6400}}, Case{9000, 100, {9000, 100}}, Case{4000, 10, {8000, 20}},
-                          Case{3999, 3999, {15996, 15996}}, Case{8001, 20000, {4000, 10000}}, Case{9, 500, {}},
-                          Case{500, 9, {}}, Case{100000, 10, {}}})
+    // The doubled size is halved again until it fits the drawing budget: a small picture is not drawn at
+    // 12800 x 6400, nor one that claims 8000 x 8000 at 16000 x 16000.
+    for (const Case& c :
+         {Case{100, 50, {6400, 3200}}, Case{9000, 100, {9000, 100}}, Case{4000, 10, {8000, 20}},
+          Case{3999, 3999, {3999, 3999}}, Case{8000, 8000, {4000, 4000}}, Case{8001, 20000, {2000, 5000}},
+          Case{5000, 3000, {5000, 3000}}, Case{9, 500, {}}, Case{500, 9, {}}, Case{100000, 10, {}}})
         EXPECT_EQ(MetafileRenderSize(c.width, c.height), c.render) << c.width << " x " << c.height;
 }
 
-// Both samples are 100 x 50 with a red right half: stored at 6400 x 3200, white on the left, red on the right.
+// Both samples are 100 x 50 with a red right half: stored at 3200 x 1600, white on the left, red on the right.
 TEST(MakeJpegFile, DrawsMetafilesAndRefusesTruncatedOnes)
 {
     testsupport::TempDir dir;
@@ -250,12 +326,12 @@ TEST(MakeJpegFile, DrawsMetafilesAndRefusesTruncatedOnes)
         EXPECT_TRUE(jpeg.starts_with(tempFolder)) << jpeg;
         EXPECT_EQ(testsupport::readFileBytes(jpeg).substr(6, 4), "JFIF") << name;
         const QImage stored(QString::fromStdString(jpeg));
-        ASSERT_EQ(stored.size(), QSize(6400, 3200)) << name;
-        for (const QPoint at : {QPoint(100, 100), QPoint(3000, 1600), QPoint(100, 3100)}) {
+        ASSERT_EQ(stored.size(), QSize(3200, 1600)) << name;
+        for (const QPoint at : {QPoint(50, 50), QPoint(1500, 800), QPoint(50, 1550)}) {
             const QColor c = stored.pixelColor(at);
             EXPECT_GT(c.red() + c.green() + c.blue(), 3 * 240) << name << " " << at.x() << "," << at.y();
         }
-        for (const QPoint at : {QPoint(3300, 100), QPoint(5000, 1600), QPoint(6300, 3100)}) {
+        for (const QPoint at : {QPoint(1650, 50), QPoint(2500, 800), QPoint(3150, 1550)}) {
             const QColor c = stored.pixelColor(at);
             EXPECT_GT(c.red(), 240) << name << " " << at.x() << "," << at.y();
             EXPECT_LT(c.green() + c.blue(), 30) << name << " " << at.x() << "," << at.y();

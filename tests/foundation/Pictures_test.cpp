@@ -1,7 +1,10 @@
 #include "foundation/GdiPlusUnit.h"
+#include "foundation/MetafileConverter.h"
 #include "foundation/MyMetafile.h"
+#include "foundation/PgmSet.h"
 
 #include "support/MetafileSamples.h"
+#include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +164,12 @@ TEST(Metafile, DamagedFilesGiveAnErrorAndAnEmptyPicture)
     QByteArray wmfLongRecord = metafile_samples::Wmf();
     wmfLongRecord[22 + 18] = static_cast<char>(0x70); // first record reaches past the end
     cases.emplace_back("WMF with an oversized record", wmfLongRecord);
+    QByteArray emfHugeFrame = metafile_samples::Emf();
+    for (const auto& [at, value] :
+         {std::pair{24, 0x80000000U}, std::pair{32, 0x7FFFFFFFU}, std::pair{72, 0x7FFFFFFFU}, std::pair{80, 1U}})
+        for (int i = 0; i < 4; ++i)
+            emfHugeFrame[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    cases.emplace_back("EMF whose frame and device size overflow a pixel count", emfHugeFrame);
     cases.emplace_back("header only", QByteArray::fromStdString(emfHeader()));
     cases.emplace_back("a GIF", QByteArray::fromStdString(kGif1x1));
 
@@ -178,6 +187,56 @@ TEST(Metafile, DamagedFilesGiveAnErrorAndAnEmptyPicture)
         EXPECT_TRUE(metafile.GetEmpty()) << label;
         EXPECT_EQ(metafile.GetWidth(), 0) << label;
     }
+}
+
+// The program finds its helper beside its own file, as the installation puts it.
+TEST(Metafile, TheConverterLiesBesideTheProgram)
+{
+    const std::string helper = metafileConverterProgram();
+    const std::string folder = gPgmSet.programFileFolder;
+    setMetafileConverterProgram("");
+    gPgmSet.programFileFolder = "/opt/clavora/";
+    EXPECT_EQ(metafileConverterProgram(), "/opt/clavora/clavora-metafile");
+    gPgmSet.programFileFolder = folder;
+    setMetafileConverterProgram(helper);
+}
+
+// A crafted file must not stop or end the program: the converter runs apart, within a time and memory limit, and
+// whatever it does costs one refused picture. The next good file converts as before.
+TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
+{
+    const std::string helper = metafileConverterProgram();
+    const TMetafileConverterLimits limits = metafileConverterLimits();
+    TMetafileConverterLimits tight = limits;
+    tight.timeoutMs = 2000;
+    tight.addressSpaceBytes = std::uint64_t(512) << 20;
+    setMetafileConverterLimits(tight);
+    const std::string progs = TEST_PROGS_DIR;
+    struct Case {
+        const char* label;
+        std::string converter;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"WMF whose bitmap header claims size 0 (libwmf loops)", helper, metafile_samples::WmfWithEmptyBitmapHeader()},
+        {"a converter that crashes", progs + "/foundation_metafile_crash", metafile_samples::Emf()},
+        {"a converter that takes memory without end", progs + "/foundation_metafile_greedy", metafile_samples::Emf()},
+        {"no converter", progs + "/no-such-converter", metafile_samples::Wmf()},
+    };
+    for (const Case& c : cases) {
+        setMetafileConverterProgram(c.converter);
+        std::stringstream in(c.bytes.toStdString());
+        TMetafile metafile;
+        const TStatusResult result = metafile.LoadFromStream(in);
+        EXPECT_NE(result.code, Status::Ok) << c.label;
+        EXPECT_FALSE(result.message.empty()) << c.label;
+        EXPECT_TRUE(metafile.GetEmpty()) << c.label;
+
+        setMetafileConverterProgram(helper);
+        std::stringstream good(metafile_samples::Wmf().toStdString());
+        EXPECT_EQ(metafile.LoadFromStream(good).code, Status::Ok) << "after " << c.label;
+    }
+    setMetafileConverterLimits(limits);
 }
 
 } // namespace

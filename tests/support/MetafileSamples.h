@@ -95,4 +95,35 @@ inline QByteArray Wmf()
     return b + records;
 }
 
+// The sample with a bitmap record (StretchDIB) whose bitmap header claims a size of 0: libwmf reads it for ever.
+inline QByteArray WmfWithEmptyBitmapHeader()
+{
+    QByteArray dib;
+    for (std::int64_t v : {0, 4, 4}) // header size 0, 4 x 4 pixels
+        put32(dib, v);
+    put16(dib, 1);  // planes
+    put16(dib, 24); // bits per pixel
+    for (int i = 0; i < 6; ++i)
+        put32(dib, 0);
+    dib.append(64, '\x55');
+    QByteArray record;
+    put32(record, 3 + (4 + 18 + dib.size()) / 2);
+    put16(record, 0x0F43);
+    put32(record, 0x00CC0020); // copy the source
+    for (int w : {0, 4, 4, 0, 0, 50, 50, 0, 0})
+        put16(record, w); // colour use, source height, width, y, x, target height, width, y, x
+    record += dib;
+    QByteArray b = Wmf();
+    const qsizetype endRecord = b.size() - 6;
+    b.insert(endRecord, record);
+    // The header's file size and largest record, in words.
+    const auto setWords = [&b](qsizetype at, std::int64_t words) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>((words >> (8 * i)) & 0xFF);
+    };
+    setWords(22 + 6, (b.size() - 22) / 2);
+    setWords(22 + 12, record.size() / 2);
+    return b;
+}
+
 } // namespace metafile_samples

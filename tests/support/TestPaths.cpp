@@ -1,5 +1,7 @@
 #include "support/TestPaths.h"
 
+#include "foundation/MetafileConverter.h"
+
 namespace testsupport
 {
 
@@ -17,5 +19,17 @@ const char* testProgsDir()
 {
     return CLAVORA_TEST_PROGS_DIR_VALUE;
 }
+
+const char* metafileHelper()
+{
+    return CLAVORA_TEST_METAFILE_HELPER_VALUE;
+}
+
+namespace
+{
+// The test programs do not lie beside the helper as the program does: every test that meets a metafile uses the
+// built one unless it sets another.
+[[maybe_unused]] const bool kMetafileHelperSet = (setMetafileConverterProgram(metafileHelper()), true);
+} // namespace
 
 } // namespace testsupport

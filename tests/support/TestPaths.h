@@ -4,9 +4,10 @@
 // checkout of the same sources.
 namespace testsupport
 {
-const char* sourceDir();    // the checkout
-const char* testDataDir();  // tests/data
-const char* testProgsDir(); // the built helper programs
+const char* sourceDir();      // the checkout
+const char* testDataDir();    // tests/data
+const char* testProgsDir();   // the built helper programs
+const char* metafileHelper(); // the program's built metafile helper, set as the converter when the tests start
 } // namespace testsupport
 
 #define CLAVORA_SOURCE_DIR (::testsupport::sourceDir())

@@ -2,14 +2,17 @@
 // and removing pictures, the external link, the hint, the full-screen window and opening a door's plan.
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanFrameUnit.h"
+#include "foundation/MetafileConverter.h"
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/Services.h"
+#include "store/KeySystems.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -359,11 +362,16 @@ TEST_F(FloorplanFrameTest, TheHintShowsAtMostFourLines)
     // Hint, door, cylinder and keys: four lines of five possible are shown (the hint text is the first).
     const std::int32_t linked =
         rawSymbol(plan, {{"xy", "300;100"}, {"dim", "40"}, {"r", std::string(200, 'W').c_str()}});
+    // A named locking system whose number is also the id of another record.
+    const std::int32_t system = KeySystemNumberOfName("Hauptanlage");
+    ASSERT_GT(system, 0);
+    ASSERT_NE(db->getDisplayName(system), "Hauptanlage");
     {
         TWriteAccess access(*db);
         TUpdateBracket update(*db);
         const std::int32_t cylinder = db->newRecord(6);
         db->setField(cylinder, "n", "Zyl 1");
+        db->setField(cylinder, "ks", std::to_string(system).c_str());
         db->link(50, cylinder, 3, 6);
         const std::int32_t key = db->newRecord(4);
         db->setField(key, "n", "Schlüssel 1");
@@ -375,6 +383,9 @@ TEST_F(FloorplanFrameTest, TheHintShowsAtMostFourLines)
     EXPECT_EQ(frame->HintPanel->height(), 73);
     EXPECT_EQ(frame->HintPanel->width(), 320);
     EXPECT_EQ(frame->HintLabels[1]->text(), "Tür 1");
+    // The cylinder's locking system by its name, not the record whose id is the system's number.
+    EXPECT_TRUE(frame->HintLabels[2]->text().endsWith(":  Zyl 1 (Hauptanlage)"))
+        << frame->HintLabels[2]->text().toStdString();
     // A click on the panel hides it.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -427,7 +438,28 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     const QByteArray wmf = metafile_samples::Wmf();
     testsupport::writeFileBytes(dir.file("broken.emf"), emf.left(emf.size() - 4).toStdString());
     testsupport::writeFileBytes(dir.file("broken.wmf"), wmf.left(wmf.size() / 2).toStdString());
-    for (const char* name : {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf"}) {
+    // A picture whose frame header claims 20000 x 20000 pixels, beyond what the reader may take.
+    {
+        QByteArray huge;
+        QBuffer buffer(&huge);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(planPicture(64, 48).save(&buffer, "JPEG", 90));
+        const qsizetype frameHeader = huge.indexOf("\xFF\xC0");
+        ASSERT_GE(frameHeader, 0);
+        for (const qsizetype at : {frameHeader + 5, frameHeader + 7}) {
+            huge[at] = static_cast<char>(20000 >> 8);
+            huge[at + 1] = static_cast<char>(20000 & 0xFF);
+        }
+        testsupport::writeFileBytes(dir.file("huge.jpg"), huge.toStdString());
+    }
+    // One that makes the converter loop for ever: refused once its time is up.
+    testsupport::writeFileBytes(dir.file("looping.wmf"), metafile_samples::WmfWithEmptyBitmapHeader().toStdString());
+    const TMetafileConverterLimits limits = metafileConverterLimits();
+    TMetafileConverterLimits tight = limits;
+    tight.timeoutMs = 1500;
+    setMetafileConverterLimits(tight);
+    for (const char* name :
+         {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf", "huge.jpg", "looping.wmf"}) {
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
         frame->AddPlan1Click();
@@ -436,9 +468,10 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept) << name;
         EXPECT_TRUE(frame->PlanShown()) << name;
     }
+    setMetafileConverterLimits(limits);
 
-    // A picture folder that takes no more bytes: the old picture kept and no temporary file left. (A JFIF JPEG is
-    // used as it is, so the only write is the copy.)
+    // A picture folder that takes no more bytes: the message, the old picture kept and no temporary file left. (A
+    // JFIF JPEG is used as it is, so the only write is the copy.)
     const std::string other = dir.file("other.jpg");
     ASSERT_TRUE(planPicture(300, 200).save(QString::fromStdString(other), "JPEG", 95));
     ASSERT_GT(testsupport::readFileBytes(other).size(), 1200U);
@@ -448,7 +481,8 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
         const testsupport::FileSizeLimit limit(1000);
         frame->AddPlan1Click();
     }
-    EXPECT_EQ(dialogs.requests().size(), before);
+    ASSERT_EQ(dialogs.requests().size(), before + 1);
+    EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht im Ordner der Grundrisse gespeichert werden.");
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FloorplanFolder()))
@@ -470,10 +504,10 @@ TEST_F(FloorplanFrameTest, ImportingAMetafileShowsItDrawn)
     EXPECT_EQ(testsupport::readFileBytes(pictureFile()).substr(6, 4), "JFIF");
     ASSERT_TRUE(frame->PlanShown());
     const QImage stored(QString::fromStdString(pictureFile()));
-    ASSERT_EQ(stored.size(), QSize(6400, 3200));
-    EXPECT_GT(stored.pixelColor(1000, 1600).blue(), 240);
-    EXPECT_LT(stored.pixelColor(5000, 1600).blue(), 20);
-    EXPECT_GT(stored.pixelColor(5000, 1600).red(), 240);
+    ASSERT_EQ(stored.size(), QSize(3200, 1600));
+    EXPECT_GT(stored.pixelColor(500, 800).blue(), 240);
+    EXPECT_LT(stored.pixelColor(2500, 800).blue(), 20);
+    EXPECT_GT(stored.pixelColor(2500, 800).red(), 240);
 }
 
 TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
@@ -496,6 +530,64 @@ TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
         EXPECT_FALSE(other.hasLinks(plan, 62));
     });
     EXPECT_FALSE(frame->PlanShown());
+}
+
+// A picture that cannot be deleted (here a folder in its place, which no user can unlink) keeps the symbols, and the
+// user is told; a refused write keeps both the symbols and the picture.
+TEST_F(FloorplanFrameTest, RemovingAPlanKeepsTheSymbolsWhenThePictureStays)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    const std::int32_t a = rawSymbol(plan, {{"xy", "10;10"}, {"dim", "40"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    const std::string kept = testsupport::readFileBytes(pictureFile());
+    {
+        TPlanOtherWorkstation bert(dataFile());
+        ASSERT_TRUE(bert.holdWriteAccess());
+        dialogs.answer(mrYes);
+        frame->DelPlan1Click();
+    }
+    EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept);
+    readFile([&](TMiniDB& other) { EXPECT_TRUE(other.isActive(a)); });
+
+    std::filesystem::remove(pictureFile());
+    std::filesystem::create_directories(pictureFile() + "/inside");
+    dialogs.answer(mrYes);
+    frame->DelPlan1Click();
+    EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht gelöscht werden; die Türsymbole bleiben erhalten.");
+    readFile([&](TMiniDB& other) {
+        EXPECT_TRUE(other.isActive(a));
+        EXPECT_TRUE(other.hasLinks(plan, 62));
+    });
+}
+
+// The scroll bars belong to the picture shown: they take the size of a newly added picture and go with a removed
+// one.
+TEST_F(FloorplanFrameTest, TheScrollBarsFollowThePicture)
+{
+    writePlan(300, 200);
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    QApplication::processEvents();
+    QScrollBar* across = frame->ScrollBox->horizontalScrollBar();
+    QScrollBar* down = frame->ScrollBox->verticalScrollBar();
+    EXPECT_EQ(across->maximum(), 0);
+
+    const std::string large = dir.file("large.jpg");
+    ASSERT_TRUE(planPicture(2000, 1500).save(QString::fromStdString(large), "JPEG", 95));
+    nextFile = large;
+    frame->AddPlan1Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->PlanShown());
+    EXPECT_EQ(across->maximum(), 2000 - frame->ScrollBox->viewport()->width());
+    EXPECT_EQ(down->maximum(), 1500 - frame->ScrollBox->viewport()->height());
+
+    dialogs.answer(mrYes);
+    frame->DelPlan1Click();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->PlanShown());
+    EXPECT_EQ(across->maximum(), 0);
+    EXPECT_EQ(down->maximum(), 0);
+    EXPECT_FALSE(across->isVisible());
 }
 
 TEST_F(FloorplanFrameTest, TheExternalLinkIsStoredOpenedAsADocumentAndRemoved)
@@ -565,6 +657,53 @@ TEST_F(FloorplanFrameTest, RightsAndRefusedWritesStoreNothing)
     EXPECT_EQ(recordsOfKindInFile(62), 0);
     EXPECT_FALSE(frame->EdPanel->isVisible());
     EXPECT_EQ(dialogs.requests().size(), 1U);
+
+    // A refused save of an edited symbol: the plan shows the symbol as stored, not the edits that were not kept.
+    frame->ImagePopupPopup(QPoint(100, 100));
+    frame->InsertDoorSymbol1Click();
+    const std::int32_t symbol = frame->Visual->SelectedSymbol;
+    ASSERT_NE(symbol, 0);
+    frame->PosLeftRightClick(true);
+    frame->SizeUpDownClick(true);
+    ASSERT_TRUE(bert.holdWriteAccess());
+    frame->EdSaveBtnClick();
+    bert.release();
+    EXPECT_EQ(fieldInFile(symbol, "xy"), "100;100");
+    EXPECT_EQ(frame->Visual->SelectedCoord.X, 100);
+    EXPECT_EQ(frame->Visual->SelectedCoord.Size, 40);
+    EXPECT_EQ(shown().pixel(101, 100), qRgb(0, 230, 255)) << "drawn where it is stored";
+}
+
+// Without the doors right a user can neither place a symbol, nor open an existing one for editing, nor store the
+// display settings: each is refused and nothing reaches the file.
+TEST_F(FloorplanFrameTest, WithoutTheDoorsRightSymbolsAndSettingsStayAsTheyAre)
+{
+    writePlan();
+    const std::int32_t plan = rawPlan(40, "EG");
+    const std::int32_t symbol = rawSymbol(plan, {{"xy", "100;100"}, {"dim", "40"}});
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    auth.Levels[UserCanEditDoors] = UaNo;
+    int edited = 0;
+    setFloorplanPropsEditor([&](TFloorplanPropsRec& props) {
+        props.Gray = true;
+        return ++edited, true;
+    });
+
+    frame->ImagePopupPopup(QPoint(300, 200));
+    frame->InsertDoorSymbol1Click();
+    EXPECT_EQ(recordsOfKindInFile(62), 1) << "no symbol placed";
+    EXPECT_FALSE(frame->EdPanel->isVisible());
+
+    frame->ImagePopupPopup(QPoint(100, 100));
+    ASSERT_EQ(frame->Visual->SelectedSymbol, symbol);
+    frame->EditDoorSymbol1Click();
+    EXPECT_FALSE(frame->EdPanel->isVisible()) << "no editing";
+
+    frame->ImagePopupPopup(QPoint(300, 200));
+    frame->FloorplanProps1Click();
+    EXPECT_EQ(edited, 0);
+    EXPECT_EQ(fieldInFile(plan, "gray"), "");
+    EXPECT_FALSE(dialogs.requests().empty()) << "the refusal is shown";
 }
 
 TEST_F(FloorplanFrameTest, FullScreenWindowTakesTheFrameAndGivesItBack)
@@ -615,6 +754,19 @@ TEST(FloorplanPropsForm, ShowsEditsAndResetsTheSettings)
     EXPECT_EQ(back.StartZoom, 1);
     EXPECT_EQ(back.DoorColor, kDefaultDoorColor);
     EXPECT_EQ(back.SelectedColor, kDefaultSelectedColor);
+}
+
+// The window's size follows its texts: the English "Colour of the selected door" is longer than the German text the
+// window was built with, and is shown whole.
+TEST(FloorplanPropsForm, LongerTranslatedTextsAreNotCut)
+{
+    TFloorplanPropsForm form(nullptr);
+    auto* label = form.findChild<QLabel*>(QStringLiteral("SelectedColorLabel"));
+    ASSERT_NE(label, nullptr);
+    label->setText(QStringLiteral("Colour of the selected door"));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->sizeHint().width());
 }
 
 // The program's one view in a stand-in for the doors page's place: opening a door's plan in the full-screen window.

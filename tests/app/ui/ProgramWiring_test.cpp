@@ -10,6 +10,7 @@
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/RunningProgram.h"
 
+#include "admin/ui/FloorplanFrameUnit.h"
 #include "admin/ui/SettingsUnit.h"
 #include "app/Subsystems.h"
 #include "foundation/CacheUnit.h"
@@ -735,6 +736,61 @@ TEST_F(ProgramWiringTest, TheDoorsPageSavesADoor)
         EXPECT_EQ(MainDB->getField(id, "n"), "Eingang");
         EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The doors page's floor-plan mark follows the picture the plan view in its place adds and removes.
+TEST_F(ProgramWiringTest, TheDoorsPageFloorPlanMarkFollowsThePicture)
+{
+    const std::string picture = path("plan.jpg");
+    {
+        QImage plan(400, 300, QImage::Format_RGB32);
+        plan.fill(Qt::white);
+        ASSERT_TRUE(plan.save(QString::fromStdString(picture), "JPEG", 95));
+    }
+    runProgram({"datapath=" + base}, [this, &picture](TClavoraForm& form) {
+        logIn(form, "", "");
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* buildings = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(buildings, nullptr);
+        buildings->NewBtn->click();
+        buildings->BuildingNameEd->setText("Haus");
+        buildings->SaveBtn->click();
+        const std::int32_t house = buildings->page().CurrentId;
+        ASSERT_NE(house, 0);
+
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        const int houseRow = page->HouseCombo->findText("Haus");
+        ASSERT_GE(houseRow, 0);
+        page->HouseCombo->setCurrentIndex(houseRow);
+        emit page->HouseCombo->activated(houseRow);
+        page->FloorEd->setText("EG");
+        page->SaveBtn->click();
+        ASSERT_NE(page->page().CurrentId, 0);
+        ASSERT_EQ(MainDB->getField(page->page().CurrentId, "flr"), "EG");
+        EXPECT_FALSE(page->FloorPlanBtn->text().contains(QChar(0x2022)));
+
+        page->FloorPlanBtn->click();
+        auto* plan = page->findChild<TFloorPlanFrame*>();
+        ASSERT_NE(plan, nullptr);
+        setFloorplanFileChooser([&picture](const std::string&, const std::string&, std::string& chosen) {
+            chosen = picture;
+            return true;
+        });
+        plan->AddPlan1Click();
+        EXPECT_TRUE(plan->PlanShown());
+        EXPECT_TRUE(page->FloorPlanBtn->text().contains(QChar(0x2022))) << page->FloorPlanBtn->text().toStdString();
+
+        dialogs.answer(mrYes);
+        plan->DelPlan1Click();
+        EXPECT_FALSE(plan->PlanShown());
+        EXPECT_FALSE(page->FloorPlanBtn->text().contains(QChar(0x2022))) << page->FloorPlanBtn->text().toStdString();
+        setFloorplanFileChooser({});
+        EXPECT_TRUE(errors().empty());
     });
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 namespace
 {
 
@@ -144,6 +146,27 @@ TEST_F(ObjectSelWinTest, DoorsOfAFloorMatchTheFloorTextExactlyWithRoomNumberFirs
     });
     EXPECT_EQ(ChooseDoorOnFloor(house, "UG"), 0);
     EXPECT_TRUE(shown);
+}
+
+// Door names wider than the column's starting width are shown whole: "Tür 101" and "Tür 102" were both cut to
+// "Tür 1...".
+TEST_F(ObjectSelWinTest, TheDoorColumnShowsWholeNames)
+{
+    const std::int32_t house = named(2, "Haus");
+    door("Tür 101 Haupteingang Nord", house, "EG", "101", "Foyer");
+    door("Tür 102 Haupteingang Süd", house, "EG");
+    int width = 0;
+    int needed = 0;
+    setObjectSelRunner([&](TObjectSelWin& window) {
+        width = window.Grid->columnWidth(0);
+        needed =
+            QFontMetrics(window.Grid->font()).horizontalAdvance(QString::fromUtf8(" Tür 101 Haupteingang Nord")) + 6;
+        window.ESCBtn->click();
+        return window.result();
+    });
+    (void)ChooseDoorOnFloor(house, "EG");
+    EXPECT_GT(needed, 70);
+    EXPECT_GE(width, needed);
 }
 
 TEST_F(ObjectSelWinTest, ChooseBuildingListsActiveBuildingsByNameWithoutAll)
