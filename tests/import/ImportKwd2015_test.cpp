@@ -4,12 +4,14 @@
 #include "PlanImportFixture.h"
 
 #include "import/ImportKwd2015Unit.h"
+#include "import/KwdRecords.h"
 #include "import/KwdTexts.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -350,6 +352,14 @@ TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
 
 TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
 {
+    const std::string kTooLarge =
+        "Die KWD-Datei ist größer als 32 MB oder hat mehr als 100000 Zeilen.\rDie KWD-Datei wurde nicht importiert.";
+    const auto repeated = [](const std::string& text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
     const std::string xml = testsupport::readFileBytes(testsupport::fixturePath("import/plan.xml"));
     struct Case {
         const char* name;
@@ -364,11 +374,15 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
          "O;KWD\r\nL;1;;Anlage A\r\nA;;;900\r\n",
          {"Schließgruppe ohne Namen", "Die KWD-Datei wurde nicht importiert."}},
         {"missing file", std::nullopt, {"Ladefehler!\rDer Importvorgang konnte nicht gestartet werden."}},
+        {"more lines than read", kwd({"L;1;;Anlage A"}) + repeated("\r\n", kKwdMaxLines), {kTooLarge}},
+        {"larger than read", std::string(), {kTooLarge}},
     };
     for (const Case& c : cases) {
         const std::size_t before = errors().size();
         const std::size_t cylindersBefore = all(kCylinder).size();
-        const std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
+        std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
+        if (c.bytes && c.bytes->empty()) // a sparse file of the size, never read
+            std::filesystem::resize_file(path, kKwdMaxFileBytes + 1);
         EXPECT_FALSE(ImportKwdPlanFile(path)) << c.name;
         const std::vector<std::string> allErrors = errors();
         const std::vector<std::string> shown(allErrors.begin() + static_cast<long>(before), allErrors.end());
