@@ -657,7 +657,8 @@ bool ImportKwdPlanFile(const std::string& fileName)
     FreeImportJournalLines();
     if (!journal.empty()) {
         std::string path;
-        (void)SaveImportJournal(journal, gCurrentClientEntry, path);
+        if (!SaveImportJournal(journal, gCurrentClientEntry, path))
+            showError(CoreText(134) + "\r" + path);
         ShowImportJournal(journal);
     }
     return checked;

@@ -151,6 +151,17 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
 }
 
 // The text encodings a KWD file comes in: UTF-8 with and without mark, and the ANSI code page.
+// The journal's folder cannot be made (a file stands in its place): the import is done, the journal is shown, and
+// the failed save is said with the folder's name.
+TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)
+{
+    file("ImportJournal", "no folder");
+    ASSERT_TRUE(importText(f2()));
+    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(134) + "\r" + journalFolder()});
+    EXPECT_EQ(journalsShown.size(), 1u);
+    EXPECT_NE(named_(kCylinder, "Z1"), 0);
+}
+
 TEST_F(KwdImportTest, TheFileIsReadInEachOfItsEncodings)
 {
     const std::string utf8 = f2();
