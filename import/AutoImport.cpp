@@ -93,8 +93,11 @@ bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quie
 {
     TErrorLogDialogHost logHost;
     const TScopedDialogHost boxes(quiet ? &logHost : dialogHost());
-    if (!form.prepare(quiet))
+    if (!form.prepare(quiet)) {
+        // The catalogue's loader has logged what it met in the file; this says what it cost.
+        failed("Field catalogue could not be loaded", AutoImportProfilePath(profileFile), {});
         return false;
+    }
     if (storeSession().LoggedInUserId == 0) {
         LogError("Login missing", "");
         std::fprintf(stderr, "Login missing\n");

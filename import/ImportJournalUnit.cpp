@@ -218,6 +218,7 @@ bool SaveImportJournal(const std::vector<std::string>& lines, const TMandantInfo
     const std::string folder = importJournalFolder(entry);
     if (folder.empty())
         return false;
+    path = folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec))
@@ -225,15 +226,16 @@ bool SaveImportJournal(const std::vector<std::string>& lines, const TMandantInfo
     std::string bytes = "\xEF\xBB\xBF";
     for (const std::string& line : lines)
         bytes += line + "\r\n";
-    const std::string target = folder + importJournalFileName();
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out)
+    path = folder + importJournalFileName();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+    }
+    if (!out) {
+        std::filesystem::remove(path, ec);
         return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return false;
-    path = target;
+    }
     return true;
 }
 

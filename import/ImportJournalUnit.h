@@ -77,7 +77,8 @@ std::string importJournalFolder(const TMandantInfoRec* entry);
 // "yyyy-mm-dd hh.nn.ss.csv" for the current local time (the clock seam).
 std::string importJournalFileName();
 // Writes the lines (UTF-8 with byte order mark, CR LF) into a new file of the journal folder, creating the folders.
-// path receives the file written; false (and nothing written) when the folder or file cannot be made.
+// path receives the file written, or the folder or file that could not be made (empty when the client has no
+// folder); false, and nothing written, then.
 bool SaveImportJournal(const std::vector<std::string>& lines, const TMandantInfoRec* entry, std::string& path);
 
 // A field's number as the bookkeeping reads it: a signed 32-bit decimal, 0 for anything else.

@@ -3,6 +3,7 @@
 #include "foundation/EncodingDetect.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
@@ -27,7 +28,9 @@
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,24 +87,31 @@ std::int32_t wholeNumber(std::string_view text)
     return static_cast<std::int32_t>(negative ? -n : n);
 }
 
+enum class TKwdRead { Ok, Unreadable, TooLarge };
+
 // The lines of the file: by byte-order mark, else UTF-8 when the bytes are well-formed UTF-8, else the ANSI code
-// page.
-Status readKwdLines(const std::string& fileName, std::vector<std::string>& lines)
+// page. A file beyond the stated size is not read at all.
+TKwdRead readKwdLines(const std::string& fileName, std::vector<std::string>& lines)
 {
     lines.clear();
+    std::error_code error;
+    if (const std::uintmax_t size = std::filesystem::file_size(fileName, error); !error && size > kKwdMaxFileBytes)
+        return TKwdRead::TooLarge;
     std::string bytes;
-    if (const Status st = loadFileToString(bytes, fileName); st != Status::Ok)
-        return st;
+    if (loadFileToString(bytes, fileName) != Status::Ok)
+        return TKwdRead::Unreadable;
     int markLength = 0;
     const BOMType type = detectTextEncoding(bytes, true, markLength);
     const std::uint16_t codePage = type == BOMType::bomNoBOM_useUtf8 ? kCodePageUtf8 : 0;
     TStringList list;
-    const Status st = loadFileToStringlist(fileName, &list, true, true, codePage, LineEnds::CrOrLf);
-    if (st != Status::Ok)
-        return st;
+    if (loadFileToStringlist(fileName, &list, true, true, codePage, LineEnds::CrOrLf) != Status::Ok)
+        return TKwdRead::Unreadable;
+    if (static_cast<std::size_t>(list.count()) > kKwdMaxLines)
+        return TKwdRead::TooLarge;
+    lines.reserve(static_cast<std::size_t>(list.count()));
     for (int i = 0; i < list.count(); ++i)
         lines.push_back(list.strings(i));
-    return Status::Ok;
+    return TKwdRead::Ok;
 }
 
 const std::string& field(const TKwdRecord& r, int index)
@@ -611,9 +621,15 @@ bool ImportKwdPlanFile(const std::string& fileName)
     std::unique_ptr<IWaitPanel> panel = openWaitPanel(KwdText(5), CoreText(148));
     ProcessMessagesCounted();
     std::vector<std::string> lines;
-    if (readKwdLines(fileName, lines) != Status::Ok) {
+    if (const TKwdRead read = readKwdLines(fileName, lines); read != TKwdRead::Ok) {
         panel.reset();
-        showError(KwdText(7));
+        if (read == TKwdRead::TooLarge) {
+            std::string text = KwdTextParam(17, std::to_string(kKwdMaxFileBytes / (1024 * 1024)));
+            lngReplacePlaceholder(text, "%2", std::to_string(kKwdMaxLines));
+            showError(text + "\r" + KwdText(10));
+        } else {
+            showError(KwdText(7));
+        }
         return false;
     }
     if (!MainDB || !MainDB->isOpen()) {
@@ -641,7 +657,8 @@ bool ImportKwdPlanFile(const std::string& fileName)
     FreeImportJournalLines();
     if (!journal.empty()) {
         std::string path;
-        (void)SaveImportJournal(journal, gCurrentClientEntry, path);
+        if (!SaveImportJournal(journal, gCurrentClientEntry, path))
+            showError(CoreText(134) + "\r" + path);
         ShowImportJournal(journal);
     }
     return checked;

@@ -2,6 +2,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
@@ -811,8 +812,17 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
         return false;
     }
     if (model.grid().colCount() < static_cast<int>(mapping.size()) || !model.tableLoaded()) {
-        if (!quiet)
-            showError(TranslateFromGerman("Spalte entfernen").Text);
+        if (!quiet) {
+            std::string text = TranslateFromGerman("Spalte entfernen").Text;
+            if (model.tableLoaded()) {
+                std::string counts =
+                    TranslateFromGerman("Die Zuordnung hat %1 Einträge, die Tabelle nur %2 Spalten.").Text;
+                lngReplacePlaceholder(counts, "%1", std::to_string(mapping.size()));
+                lngReplacePlaceholder(counts, "%2", std::to_string(model.grid().colCount()));
+                text += "\r" + counts;
+            }
+            showError(text);
+        }
         return false;
     }
     if (!anyField) {

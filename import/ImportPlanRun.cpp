@@ -11,6 +11,7 @@
 #include "import/ImportJournalUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <vector>
 
 namespace
@@ -33,6 +35,13 @@ constexpr std::uint8_t kKindCylinder = 6;
 constexpr std::uint8_t kKindKeyGroup = 7;
 // The language-file text telling that doors of one name with different positions are made twice.
 constexpr int kDoubleDoorsText = 26;
+
+// "Neue Tür angelegt:" and its kin with the item's name and position, in the user's language.
+std::string newItemNotice(std::string_view heading, const std::string& name, const std::string& position)
+{
+    return TranslateFromGerman(heading).Text + "\r" + name + "\r" + TranslateFromGerman("Position").Text + ": " +
+           position;
+}
 
 bool sameTextNoCase(std::string_view a, std::string_view b)
 {
@@ -229,7 +238,7 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
             return 0;
         m_db.setField(door, "n", name);
         if (m_opt.InformAboutNewItems)
-            showInfo("Neue Tür angelegt:\r" + name + "\rPosition: " + position);
+            showInfo(newItemNotice("Neue Tür angelegt:", name, position));
     }
     m_touchedDoors.push_back(door);
     activate(door);
@@ -348,7 +357,7 @@ std::int32_t TPlanImport::importCylinderRow(int row, bool& multiple, bool write)
         m_db.setField(cyl, "n", name);
         m_db.setKeySystem(cyl, m_opt.KeySystemID);
         if (m_opt.InformAboutNewItems)
-            showInfo("Neuer Zylinder angelegt:\r" + name + "\rPosition: " + position);
+            showInfo(newItemNotice("Neuer Zylinder angelegt:", name, position));
     }
     activate(cyl);
     if (!position.empty())

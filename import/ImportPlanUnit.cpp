@@ -526,7 +526,7 @@ int TPlanSheet::FindGroupKeyTitleColumn() const
 int TPlanSheet::LocateColumnInTitleRow(int variable, int titleRow, const std::string& keywords)
 {
     if (const int col = manual().DataColumnOf(kDefKindColumn, variable); col > 0)
-        return col;
+        return std::min(col, Grid.colCount());
     const std::vector<std::string> alts = alternatives(manual().TitleTextOf(kDefKindColumn, variable), keywords);
     if (alts.empty())
         return -1;
@@ -547,13 +547,13 @@ int TPlanSheet::LocateColumnInTitleRow(int variable, int titleRow, const std::st
 int TPlanSheet::LocateRowInTitleColumn(int variable, int titleCol, const std::string& keywords)
 {
     if (const int row = manual().DataRowOf(kDefKindGroupRow, variable); row > 0)
-        return row;
+        return std::min(row, Grid.rowCount());
     if (titleCol <= 0)
         return -1;
     const std::vector<std::string> alts = alternatives(manual().TitleTextOf(kDefKindGroupRow, variable), keywords);
     if (alts.empty())
         return -1;
-    for (int c = titleCol; c >= Grid.fixedCols(); --c)
+    for (int c = std::min(titleCol, lastCol()); c >= Grid.fixedCols(); --c)
         for (int r = Grid.fixedRows(); r < Grid.rowCount(); ++r) {
             const std::string key = titleKey(Grid.cell(c, r));
             if (std::find(alts.begin(), alts.end(), key) != alts.end()) {
@@ -585,18 +585,22 @@ bool TPlanSheet::IsNumberingRow(int firstCol, int lastCol, int row) const
 bool TPlanSheet::AnalyseSheet()
 {
     TIndiDefList& defs = manual();
-    int titleRow = defs.LastTitleRowOfDefs();
+    // A definition file may come from another sheet or from anywhere: its cells are taken no further than just past
+    // this sheet's edge, where they still find nothing, so no search runs and no sum grows beyond the sheet.
+    const auto toRow = [this](int row) { return std::min(row, Grid.rowCount()); };
+    const auto toCol = [this](int col) { return std::min(col, Grid.colCount()); };
+    int titleRow = toRow(defs.LastTitleRowOfDefs());
     if (titleRow <= 0)
         titleRow = FindTitleRow();
-    int gsTitleCol = defs.LastGroupTitleColOfDefs();
+    int gsTitleCol = toCol(defs.LastGroupTitleColOfDefs());
     if (gsTitleCol <= 0)
         gsTitleCol = FindGroupKeyTitleColumn();
-    FirstDataRow = defs.FirstDataRowOfDefs();
+    FirstDataRow = toRow(defs.FirstDataRowOfDefs());
     if (FirstDataRow <= 0)
-        FirstDataRow = titleRow > 0 ? titleRow + 1 : -1;
-    FirstGsCol = defs.FirstGroupDataColOfDefs();
+        FirstDataRow = titleRow > 0 ? toRow(titleRow + 1) : -1;
+    FirstGsCol = toCol(defs.FirstGroupDataColOfDefs());
     if (FirstGsCol <= 0)
-        FirstGsCol = gsTitleCol > 0 ? gsTitleCol + 1 : -1;
+        FirstGsCol = gsTitleCol > 0 ? toCol(gsTitleCol + 1) : -1;
     Recognised = titleRow > 0 || FirstDataRow > 0;
     if (!Recognised)
         return false;

@@ -326,8 +326,13 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
     m_grid.setColCount(1);
     m_grid.setCell(0, 1, {});
     m_grid.setObject(0, 1, 0);
-    if (!reader.CopyToGrid(&m_grid, 0, 1, false))
+    if (!reader.CopyToGrid(&m_grid, 0, 1, false)) {
+        // The table loaded before is gone from the grid: its name and the passes over it go too.
+        m_fileName.clear();
+        showColumnHeadings();
+        changed();
         return false;
+    }
     m_grid.setFixedRows(m_headlines ? 2 : 1);
     clearMarks();
     m_fileName = fileName;

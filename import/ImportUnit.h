@@ -100,8 +100,9 @@ public:
     // ---- the table ----
     TGridCells& grid() { return m_grid; }
     const TGridCells& grid() const { return m_grid; }
-    // Reads a spreadsheet or CSV file into the grid from row 1 on. A failure shows core text 91 with the name (or
-    // logs when quiet) and keeps the table loaded before.
+    // Reads a spreadsheet or CSV file into the grid from row 1 on. A file that cannot be read shows core text 91
+    // with the name (or logs when quiet) and keeps the table loaded before; a copy into the grid that fails leaves
+    // no table.
     bool loadTable(const std::string& fileName, bool quiet);
     bool tableLoaded() const { return !m_fileName.empty(); }
     const std::string& fileName() const { return m_fileName; }

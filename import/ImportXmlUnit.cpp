@@ -27,6 +27,8 @@
 #include "store/TextHelpers.h"
 #include "store/XmlUnit.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -80,59 +82,74 @@ std::size_t skipQuoted(std::u16string_view s, std::size_t pos, char16_t end)
     return std::u16string_view::npos;
 }
 
-// The element structure is complete: every start tag closed by its own end tag, one root, nothing cut off. The
-// store's reader is tolerant and builds a tree from a truncated file, which must not be imported.
-bool elementsBalanced(std::u16string_view s)
+bool isReferenceNameChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' ||
+           c == u'_' || c == u':' || c >= 0x80;
+}
+
+// Every entity reference names one of XML's five entities. Any other needs a document type to mean something, and
+// the store's reader would take it for literal text; character references and a lone "&" are left to the reader.
+bool entityReferencesKnown(std::u16string_view s)
+{
+    static constexpr std::u16string_view kKnown[] = {u"amp", u"lt", u"gt", u"quot", u"apos"};
+    for (std::size_t at = s.find(u'&'); at != std::u16string_view::npos; at = s.find(u'&', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < s.size() && isReferenceNameChar(s[end]))
+            ++end;
+        if (end == at + 1 || end >= s.size() || s[end] != u';')
+            continue;
+        const std::u16string_view name = s.substr(at + 1, end - at - 1);
+        if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown))
+            return false;
+    }
+    return true;
+}
+
+// The plan is well-formed as far as the import relies on it: every start tag closed by its own end tag, one root,
+// nothing cut off, no document type or other declaration and no entity but XML's own. The store's reader is
+// tolerant: it builds a tree from a truncated file, skips a document type and keeps unknown references as text,
+// none of which must be imported.
+bool planWellFormed(std::u16string_view s)
 {
     std::vector<std::u16string_view> open;
     bool rootSeen = false;
     std::size_t pos = 0;
+    std::size_t textStart = 0;
     while ((pos = s.find(u'<', pos)) != std::u16string_view::npos) {
+        if (!entityReferencesKnown(s.substr(textStart, pos - textStart)))
+            return false;
         const std::u16string_view rest = s.substr(pos);
         std::size_t end = std::u16string_view::npos;
         if (rest.substr(0, 4) == u"<!--") {
             end = s.find(u"-->", pos + 4);
             if (end == std::u16string_view::npos)
                 return false;
-            pos = end + 3;
+            pos = textStart = end + 3;
             continue;
         }
         if (rest.substr(0, 9) == u"<![CDATA[") {
             end = s.find(u"]]>", pos + 9);
             if (end == std::u16string_view::npos)
                 return false;
-            pos = end + 3;
+            pos = textStart = end + 3;
             continue;
         }
         if (rest.substr(0, 2) == u"<?") {
             end = s.find(u"?>", pos + 2);
             if (end == std::u16string_view::npos)
                 return false;
-            pos = end + 2;
+            pos = textStart = end + 2;
             continue;
         }
-        if (rest.substr(0, 2) == u"<!") {
-            // A document type, possibly with an internal subset in brackets: skipped, never read.
-            int depth = 0;
-            for (end = pos + 2; end < s.size(); ++end) {
-                if (s[end] == u'[')
-                    ++depth;
-                else if (s[end] == u']')
-                    --depth;
-                else if (s[end] == u'>' && depth <= 0)
-                    break;
-            }
-            if (end >= s.size())
-                return false;
-            pos = end + 1;
-            continue;
-        }
+        if (rest.substr(0, 2) == u"<!")
+            return false;
         end = skipQuoted(s, pos + 1, u'>');
         if (end == std::u16string_view::npos)
             return false;
         std::u16string_view tag = trimBlanks(s.substr(pos + 1, end - pos - 1));
-        pos = end + 1;
-        if (tag.empty())
+        pos = textStart = end + 1;
+        if (tag.empty() || !entityReferencesKnown(tag))
             return false;
         if (tag.front() == u'/') {
             const std::u16string_view name = trimBlanks(tag.substr(1));
@@ -155,7 +172,7 @@ bool elementsBalanced(std::u16string_view s)
         if (!emptyElement)
             open.push_back(tag.substr(0, nameEnd));
     }
-    return rootSeen && open.empty();
+    return rootSeen && open.empty() && entityReferencesKnown(s.substr(textStart));
 }
 
 std::string trimmed(std::string text)
@@ -576,8 +593,10 @@ bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document)
     const std::size_t declaration = text.find(u"<?xml");
     if (declaration == std::u16string::npos || declaration >= kDeclarationWindow)
         return false;
+    if (!planWellFormed(text))
+        return false;
     document.parseText(text);
-    return !document.parseError && elementsBalanced(text) && document.topElement() != nullptr;
+    return !document.parseError && document.topElement() != nullptr;
 }
 
 bool ImportXmlPlanFile(const std::string& fileName)

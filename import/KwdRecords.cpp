@@ -91,15 +91,15 @@ bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records)
         }
     if (!haveHeader)
         return false;
-    records.resize(lines.size());
+    // A record holds its 60 fields whatever its line holds: an empty line, which says nothing, gets none.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        TKwdRecord& record = records[i];
         const std::string_view trimmed = trimBlanks(std::string_view(lines[i]));
-        record.LineIndex = static_cast<std::int32_t>(i);
-        record.Kind = trimmed.empty() ? 0 : trimmed.front();
-        record.Base = KwdBase(record.Kind);
         if (trimmed.empty())
             continue;
+        TKwdRecord& record = records.emplace_back();
+        record.LineIndex = static_cast<std::int32_t>(i);
+        record.Kind = trimmed.front();
+        record.Base = KwdBase(record.Kind);
         record.Fields[0] = std::string(1, record.Kind);
         splitLine(trimmed, separator, record);
     }

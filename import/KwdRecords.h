@@ -5,6 +5,7 @@
 // plan matrix and the maintenance tools read. The lookups here interpret the locking codes that tie doors, keys
 // and groups together.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,8 +13,13 @@
 
 constexpr int kKwdFieldCount = 60;
 
+// The largest KWD file read, in bytes and in lines: far beyond a lock maker's plan, and a bound on what a file can
+// cost, as every record holds 60 fields.
+constexpr std::uintmax_t kKwdMaxFileBytes = 32u * 1024u * 1024u;
+constexpr std::size_t kKwdMaxLines = 100000;
+
 struct TKwdRecord {
-    char Kind = 0;         // first character of the trimmed line; 0 for an empty line
+    char Kind = 0;         // first character of the trimmed line
     bool Consumed = false; // a K record merged into another key line
     std::int32_t LineIndex = 0;
     std::int32_t Base = 0;
@@ -26,8 +32,8 @@ using TKwdRecords = std::vector<TKwdRecord>;
 // The field-number base of a kind: L 100, D 200, K 300, C 600, A 700, F 1200, E 140000, anything else 0.
 std::int32_t KwdBase(char kind);
 
-// One record per line, in file order (empty lines and lines before the header included). False, with the records
-// emptied, when no line is a header ("O", the separator, "KWD").
+// One record per line that holds more than blanks, in file order (lines before the header included). False, with
+// the records emptied, when no line is a header ("O", the separator, "KWD").
 [[nodiscard]] bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records);
 
 // The field with that global number; outside the record's 60 fields the error box "internal Error in

@@ -22,6 +22,7 @@ TLngUnitTexts& texts()
                                    {14, "Unbenannt"},
                                    {15, "uneindeutige Zylinder:"},
                                    {16, "Aufträge werden nicht importiert"},
+                                   {17, "Die KWD-Datei ist größer als %1 MB oder hat mehr als %2 Zeilen."},
                                });
     return table;
 }

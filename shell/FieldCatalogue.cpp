@@ -198,8 +198,12 @@ bool LoadFieldCatalogueText(TFields& catalogue, const std::string& text, const s
         logStatus(0, Status::FunctionCall, "LoadFieldCatalogue()", "Fields.csv without BOM", path);
 
     const std::vector<std::string> lines = splitLines(text);
-    if (lines.size() < 2)
+    if (lines.size() < 2) {
+        // No field below the header: the unattended import says why it stops.
+        if (unattended)
+            LogError("Invalid file format:", path);
         return false;
+    }
     if (!joinWithTabs(normalisedFields(lines[0])).starts_with(kFieldCatalogueHeader)) {
         reportLoadFailure(unattended, "Invalid file format:", "Wrong file version\r", path);
         return false;

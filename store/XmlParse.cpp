@@ -203,8 +203,9 @@ private:
             child->text.clear();
             child->children.push_back(std::move(span));
         }
-        const bool keep =
-            m_doc.htmlMode || !child->attributeText.empty() || !child->text.empty() || !child->children.empty();
+        // An empty element says nothing and is dropped, except a top element: "<Plan/>" is a document all the same.
+        const bool keep = m_doc.htmlMode || depth == 0 || !child->attributeText.empty() || !child->text.empty() ||
+                          !child->children.empty();
         if (keep) {
             node.children.push_back(std::move(child));
             if (m_doc.elementHook)

@@ -154,8 +154,11 @@ void TBookingForm::FillGrid()
                 const std::vector<std::string> fields = fieldsOf((*m_lines)[i]);
                 if (static_cast<int>(fields.size()) + 1 > cells.colCount())
                     cells.setColCount(static_cast<int>(fields.size()) + 1);
+                // The journal file keeps its German heading line; the window shows it in the user's language.
+                const bool heading = i == 0 && (*m_lines)[i] == kImportJournalHeader;
                 for (std::size_t f = 0; f < fields.size(); ++f)
-                    cells.setCell(static_cast<int>(f) + 1, row, blankPlusTrimRight(fields[f]));
+                    cells.setCell(static_cast<int>(f) + 1, row,
+                                  blankPlusTrimRight(heading ? TranslateFromGerman(fields[f]).Text : fields[f]));
             }
         }
     }

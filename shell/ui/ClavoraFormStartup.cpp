@@ -83,9 +83,23 @@ void TClavoraForm::afterFormCreate2()
 void TClavoraForm::createMenus()
 {
     TMainMenuHostHooks& host = m_menuHost.hooks;
-    host.hideMainWindow = [this] { hide(); };
-    host.showMainWindow = [this] { show(); };
-    host.closeMainWindow = [this] { close(); };
+    // While a full-window tool hides the main window, the tool's own window is the last visible one: closing it
+    // must not end the application, which goes on once the main window is back.
+    host.hideMainWindow = [this] {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        hide();
+    };
+    host.showMainWindow = [this] {
+        show();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    };
+    host.closeMainWindow = [this] {
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        // Closing a hidden window closes no last visible window: the application is ended here instead.
+        const bool hidden = !isVisible();
+        if (close() && hidden)
+            QCoreApplication::quit();
+    };
     host.logout = [this](bool force) {
         if (m_hooks.logout)
             m_hooks.logout(force);

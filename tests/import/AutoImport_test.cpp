@@ -121,7 +121,8 @@ TEST_F(AutoImportTest, FailuresAndTheirLogLines)
         const char* errorLine; // empty: nothing in the error log
         bool passRuns;
     } cases[] = {
-        {"no field catalogue", [](TScriptedForm& f) { f.catalogue = false; }, "", false},
+        {"no field catalogue", [](TScriptedForm& f) { f.catalogue = false; },
+         "Import failed\tField catalogue could not be loaded: ", false},
         {"not logged in", [](TScriptedForm&) { storeSession().LoggedInUserId = 0; }, "Login missing", false},
         {"profile or table unreadable", [](TScriptedForm& f) { f.loads = false; }, "Import failed", false},
         {"rows failed", [](TScriptedForm& f) { f.passes = false; }, "Import failed", true},

@@ -4,12 +4,14 @@
 #include "PlanImportFixture.h"
 
 #include "import/ImportKwd2015Unit.h"
+#include "import/KwdRecords.h"
 #include "import/KwdTexts.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -149,6 +151,17 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
 }
 
 // The text encodings a KWD file comes in: UTF-8 with and without mark, and the ANSI code page.
+// The journal's folder cannot be made (a file stands in its place): the import is done, the journal is shown, and
+// the failed save is said with the folder's name.
+TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)
+{
+    file("ImportJournal", "no folder");
+    ASSERT_TRUE(importText(f2()));
+    EXPECT_EQ(errors(), std::vector<std::string>{CoreText(134) + "\r" + journalFolder()});
+    EXPECT_EQ(journalsShown.size(), 1u);
+    EXPECT_NE(named_(kCylinder, "Z1"), 0);
+}
+
 TEST_F(KwdImportTest, TheFileIsReadInEachOfItsEncodings)
 {
     const std::string utf8 = f2();
@@ -350,6 +363,14 @@ TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
 
 TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
 {
+    const std::string kTooLarge =
+        "Die KWD-Datei ist größer als 32 MB oder hat mehr als 100000 Zeilen.\rDie KWD-Datei wurde nicht importiert.";
+    const auto repeated = [](const std::string& text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
     const std::string xml = testsupport::readFileBytes(testsupport::fixturePath("import/plan.xml"));
     struct Case {
         const char* name;
@@ -364,11 +385,15 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
          "O;KWD\r\nL;1;;Anlage A\r\nA;;;900\r\n",
          {"Schließgruppe ohne Namen", "Die KWD-Datei wurde nicht importiert."}},
         {"missing file", std::nullopt, {"Ladefehler!\rDer Importvorgang konnte nicht gestartet werden."}},
+        {"more lines than read", kwd({"L;1;;Anlage A"}) + repeated("\r\n", kKwdMaxLines), {kTooLarge}},
+        {"larger than read", std::string(), {kTooLarge}},
     };
     for (const Case& c : cases) {
         const std::size_t before = errors().size();
         const std::size_t cylindersBefore = all(kCylinder).size();
-        const std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
+        std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
+        if (c.bytes && c.bytes->empty()) // a sparse file of the size, never read
+            std::filesystem::resize_file(path, kKwdMaxFileBytes + 1);
         EXPECT_FALSE(ImportKwdPlanFile(path)) << c.name;
         const std::vector<std::string> allErrors = errors();
         const std::vector<std::string> shown(allErrors.begin() + static_cast<long>(before), allErrors.end());

@@ -266,6 +266,47 @@ TEST(PlanSheetF3, SheetWithoutTitlesIsNotRecognised)
     FreePlanLanguage();
 }
 
+// A definition file from anywhere: its numbers reach no further than just past the sheet, so a search from a title
+// column of 2147483647 ends at once and nothing derived from them overflows.
+TEST(PlanSheetF3, DefinitionsBeyondTheSheetStopAtItsEdge)
+{
+    ASSERT_TRUE(LoadPlanLanguage(lockingplanfixture::shippedKeywords()));
+    testsupport::TempDir dir;
+    const std::string big = "2147483647";
+    struct Case {
+        const char* name;
+        std::string record; // kind, index, title text, data column, data row, title column, title row
+    };
+    const Case cases[] = {
+        {"group-row title column", "2\t0\t\t0\t0\t" + big + "\t0"},
+        {"group-row data column", "2\t0\t\t" + big + "\t0\t0\t0"},
+        {"group-row data row", "2\t0\t\t0\t" + big + "\t0\t0"},
+        {"column title row", "1\t0\t\t0\t0\t0\t" + big},
+        {"column data row", "1\t0\t\t0\t" + big + "\t0\t0"},
+        {"column data column", "1\t0\t\t" + big + "\t0\t0\t0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file(std::string(c.name) + ".pis");
+        testsupport::writeFileBytes(file, "\x01\r\nA\tLPIS\r\nC\t" + c.record + "\r\n");
+        TIndiDefList defs;
+        ASSERT_TRUE(defs.LoadFromFile(file));
+        TPlanSheet sheet(&defs);
+        ASSERT_TRUE(sheet.LoadSheetFile(lockingplanfixture::planCsv()));
+        const int rows = sheet.Grid.rowCount();
+        const int cols = sheet.Grid.colCount();
+        EXPECT_LE(sheet.FirstDataRow, rows);
+        EXPECT_LE(sheet.FirstGsCol, cols);
+        EXPECT_LE(sheet.MatrixRect.Left, cols);
+        EXPECT_LE(sheet.MatrixRect.Top, rows);
+        for (const int col : sheet.Terms.ColIndex)
+            EXPECT_LE(col, cols);
+        for (const int row : sheet.Terms.GsIndex)
+            EXPECT_LE(row, rows);
+    }
+    FreePlanLanguage();
+}
+
 TEST(PlanSheetF3, DamagedOrEmptySheetIsRefusedAndTheGridKept)
 {
     testsupport::TempDir dir;

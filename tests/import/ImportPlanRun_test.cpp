@@ -5,6 +5,7 @@
 #include "ImportTestSupport.h"
 #include "LockingPlanFixture.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "import/ImportTexts.h"
 #include "store/RecordLookups.h"
@@ -193,6 +194,29 @@ TEST_F(PlanImportF3, ByTheShippedKeywordsAlone)
     ASSERT_TRUE(f3.LoadSheetFile(lockingplanfixture::planCsv()));
     ASSERT_EQ(RunPlanImport(f3, {}), TPlanImportOutcome::Imported);
     expectRecords();
+}
+
+// The boxes that tell of a new door or cylinder speak the user's language.
+TEST_F(PlanImportF3, NewDoorsAndCylindersAreToldInTheUsersLanguage)
+{
+    TLngEnvironment english;
+    ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    english.setUserLanguage(lngEnglish);
+    english.setCurrentLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &english;
+    TPlanSheet f3(&none);
+    const bool loaded = f3.LoadSheetFile(lockingplanfixture::planCsv());
+    TPlanImportOptions options;
+    options.InformAboutNewItems = true;
+    const TPlanImportOutcome outcome = loaded ? RunPlanImport(f3, options) : TPlanImportOutcome{};
+    gLngEnv = saved;
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(outcome, TPlanImportOutcome::Imported);
+    EXPECT_EQ(infoBoxesWith("New door created:\rBüro\rPosition: 1"), 1);
+    EXPECT_EQ(infoBoxesWith("New door created:\r"), 3);
+    EXPECT_EQ(infoBoxesWith("New cylinder created:\r"), 3);
+    EXPECT_EQ(infoBoxesWith("angelegt"), 0);
 }
 
 TEST(PlanLengths, CylinderLengthText)

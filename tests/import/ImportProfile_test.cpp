@@ -176,6 +176,8 @@ TEST_F(ImportProfileTest, BadProfilesGiveAClearMessageAndWriteNothing)
     const std::vector<Case> cases = {
         {"DataFileName=keys.csv\r\nPrimaryContentClass=4\r\nFields=x;;7y;\r\n", importText(24)},
         {"PrimaryContentClass=4\r\nFields=147;151;152;\r\n", "Spalte entfernen"},
+        {"DataFileName=keys.csv\r\nPrimaryContentClass=4\r\nFields=147;151;152;0;0;\r\n",
+         "Spalte entfernen\rDie Zuordnung hat 5 Einträge, die Tabelle nur 3 Spalten."},
         {"DataFileName=keys.csv\r\nPrimaryContentClass=5\r\nFields=166;151;\r\n", ""},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // The XML locking-plan import on a private client: fixture F4, the two Portier spellings, lengths, counts, the
 // declaration window, the building question, and files that must not be imported (malformed, truncated, too deep,
-// not XML), with document types and entities never processed.
+// not XML, with a document type or a foreign entity); an empty root is a plan.
 #include "PlanImportFixture.h"
 
 #include "import/ImportXmlUnit.h"
@@ -334,24 +334,60 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(infos().empty());
 }
 
-// A document type is skipped unread: its entities expand nowhere, an external one is never fetched.
-TEST_F(XmlImportTest, DocumentTypesAndEntitiesAreNeverProcessed)
+// A document type, or a reference to an entity other than XML's five, makes the file no plan to import: the reader
+// would take the reference for a name. It is refused as unloadable, nothing is written and nothing is fetched.
+// Character references and XML's own entities are read.
+TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
 {
     const std::string secret = file("secret.txt", "geheim");
-    const std::string internal = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY inner \"Z99\">]>";
-    const std::string external = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY outer SYSTEM \"file://" + secret + "\">]>";
-    const std::pair<std::string, std::string> cases[] = {{internal, "&inner;"}, {external, "&outer;"}};
-    for (const auto& [doctype, reference] : cases) {
-        const std::string plan = keyPlanner("Haus A", cylinderElement("X" + reference + "&amp;&#65;", 1, "D1"), "");
-        ASSERT_TRUE(importText(replaced(plan, kDeclaration, kDeclaration + doctype))) << doctype;
-        const std::int32_t cylinder = named_(kCylinder, "X" + reference + "&A");
-        ASSERT_NE(cylinder, 0) << reference;
-        EXPECT_EQ(db.getField(cylinder, "k603"), "X" + reference + "&A");
+    const std::string plan =
+        keyPlanner("Haus A", cylinderElement("Z@", 1, "D@"), keyElement("S@", 1),
+                   "<Lock><KeyPositionNumber>S@</KeyPositionNumber><CylinderPositionNumber>Z@</CylinderPositionNumber>"
+                   "</Lock>");
+    const std::string internal = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY xxe \"Z99\">]>";
+    const std::string external = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY xxe SYSTEM \"file://" + secret + "\">]>";
+    const std::string withReference = replaced(plan, "@", "&xxe;");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"internal subset", replaced(withReference, kDeclaration, kDeclaration + internal)},
+        {"external entity", replaced(withReference, kDeclaration, kDeclaration + external)},
+        {"document type alone", replaced(replaced(plan, "@", ""), kDeclaration, kDeclaration + "<!DOCTYPE x>")},
+        {"undeclared entity", withReference},
+        {"in the locking system's name", replaced(replaced(plan, "@", ""), "Anlage T", "&xxe;")},
+        {"in an attribute", replaced(replaced(plan, "@", ""), "<Cylinders>", "<Cylinders a=\"&xxe;\">")},
+    };
+    const std::string before = dataBytes();
+    for (const Case& c : cases) {
+        const std::size_t shown = errors().size();
+        EXPECT_FALSE(importText(c.bytes)) << c.name;
+        ASSERT_EQ(errors().size(), shown + 1) << c.name;
+        EXPECT_EQ(errors().back(), kLoadError) << c.name;
+        EXPECT_EQ(dataBytes(), before) << c.name;
     }
-    for (std::int32_t id : all(kCylinder))
-        EXPECT_EQ(db.getField(id, "n").find("geheim"), std::string::npos);
-    EXPECT_EQ(named_(kCylinder, "XZ99&A"), 0);
-    EXPECT_TRUE(errors().empty());
+
+    ASSERT_TRUE(importText(replaced(plan, "@", "&amp;&#65;&lt;")));
+    EXPECT_NE(named_(kCylinder, "Z&A<"), 0);
+    EXPECT_NE(named_(kKey, "S&A<"), 0);
+    EXPECT_NE(named_(kDoor, "D&A<"), 0);
+    EXPECT_EQ(errors().size(), std::size(cases));
+}
+
+// A plan whose root element is empty is well-formed: it is read and imports nothing, with the closing notice.
+TEST_F(XmlImportTest, AnEmptyRootIsAPlan)
+{
+    for (const char* root :
+         {"<Portier/>", "<Portier></Portier>", "<ExportByKeyPlanner />", "<portier>\r\n</portier>"}) {
+        SCOPED_TRACE(root);
+        const std::size_t notices = infos().size();
+        EXPECT_TRUE(importText(kDeclaration + root));
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(infos().size(), notices + 1);
+    }
+    EXPECT_TRUE(all(kCylinder).empty());
+    EXPECT_TRUE(all(kKey).empty());
 }
 
 TEST_F(XmlImportTest, CancelInTheCheckPassImportsNothing)

@@ -53,11 +53,13 @@ TEST(KwdRecords, TheHeaderChoosesTheSeparatorAndEveryLineBecomesARecord)
 
 TEST(KwdRecords, EmptyLinesAndLinesWithoutHeader)
 {
-    const TKwdRecords records = parsed({"", "O;KWD", "   "});
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].Kind, 0);
-    EXPECT_EQ(records[2].Kind, 0);
-    EXPECT_EQ(records[1].Kind, 'O');
+    // An empty line makes no record; the records keep the numbers of their lines.
+    const TKwdRecords records = parsed({"", "O;KWD", "   ", "\t\r", "D;Z1"});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Kind, 'O');
+    EXPECT_EQ(records[0].LineIndex, 1);
+    EXPECT_EQ(records[1].Kind, 'D');
+    EXPECT_EQ(records[1].LineIndex, 4);
 
     TKwdRecords none(2);
     EXPECT_FALSE(ParseKwdLines({"<?xml version=\"1.0\"?>", "O;KWX;2015", "L;1;;A"}, none));

@@ -72,9 +72,14 @@ TEST_F(FieldCatalogueLoad, MissingFileIsReportedAndLeavesTheCatalogueEmpty)
 
 TEST_F(FieldCatalogueLoad, OnlyAHeaderLineIsNotACatalogue)
 {
-    EXPECT_FALSE(LoadFieldCatalogueFile(catalogue, fixture("FieldCatalogueOnlyHeader.csv"), false));
+    const std::string path = fixture("FieldCatalogueOnlyHeader.csv");
+    EXPECT_FALSE(LoadFieldCatalogueFile(catalogue, path, false));
     EXPECT_TRUE(dialogs.requests().empty());
     EXPECT_FALSE(catalogue.loaded());
+
+    ErrorLogFile = dir.file("errors.log");
+    EXPECT_FALSE(LoadFieldCatalogueFile(catalogue, path, true));
+    EXPECT_NE(testsupport::readFileBytes(ErrorLogFile).find("Invalid file format:\t" + path), std::string::npos);
 }
 
 TEST_F(FieldCatalogueLoad, FileWithoutBomLoadsAndNotesItInTheDebugLog)

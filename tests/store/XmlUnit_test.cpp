@@ -75,6 +75,10 @@ TEST(XmlRead, TolerantParsing)
         {"<r>1</r><r>2</r>", "_Root [r \"1\", r \"2\"]", false},
         {"<r>x</ r>", "_Root [r \"x\"]", true},
         {"<a>1</>", "_Root [a \"1\"]", false},
+        // An empty element is dropped, but an empty top element is the document.
+        {"<a/>", "_Root [a]", false},
+        {"<?xml version=\"1.0\"?><a></a>", "_Root [a]", false},
+        {"<a><b/><c></c></a>", "_Root [a]", false},
         // A document type is dropped whole: its entities are never defined, so never expanded.
         {"<!DOCTYPE r [<!ENTITY e \"boom\">]><r>&e;</r>", "_Root \"]>\" [r \"&e;\"]", false},
         {"<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r>&xxe;</r>", "_Root [r \"&xxe;\"]", false},
@@ -130,7 +134,7 @@ TEST(XmlRead, MalformedInputNeverCrashes)
     TOlvarXmlFile doc;
     EXPECT_EQ(parsed(doc, utf16ToUtf8(full)), "_Root [r @id=1 @b=x [a \"t&AB<z>\", f @g=<]]");
     EXPECT_EQ(parsed(doc, "<a>&#;&#x;&#99999999;&</a>"), "_Root [a \"&#;&#x;&#99999999;&\"]");
-    EXPECT_EQ(parsed(doc, "<a><![CDATA[open"), "_Root") << "the text ends at its last \">\"";
+    EXPECT_EQ(parsed(doc, "<a><![CDATA[open"), "_Root [a]") << "the text ends at its last \">\"";
     EXPECT_EQ(parsed(doc, "<a><![CDATA[open>"), "_Root [a \"open>\"]");
 }
 

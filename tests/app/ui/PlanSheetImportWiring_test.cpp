@@ -107,4 +107,37 @@ TEST_F(PlanSheetImportWiringTest, TheMenuImportsFixtureF3AndTheDoorsPageListsIts
     });
 }
 
+// The main window is hidden while the import window is open; closing the import window after the import must not
+// end the program as the last visible window would: the main window comes back, the program goes on.
+TEST_F(PlanSheetImportWiringTest, TheProgramGoesOnWithItsMainWindowAfterTheImportWindowCloses)
+{
+    const std::string sheet = lockingplanfixture::planCsv();
+    const std::string defs = lockingplanfixture::defsPis();
+    setPlanFileChooser([&](TPlanFileDialog kind, const std::string&) {
+        return kind == TPlanFileDialog::OpenSheet ? sheet : kind == TPlanFileDialog::OpenDefs ? defs : std::string();
+    });
+    bool mainHiddenMeanwhile = false;
+    int windowResult = -1;
+    bool mainShownAfter = false;
+    const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        whenShown<TImportPlanForm>([&](TImportPlanForm& window) {
+            mainHiddenMeanwhile = !form.isVisible();
+            window.findChild<QAction*>("LoadDefs1")->trigger();
+            window.OpenBtn->click();
+            window.ContinueBtn->click();
+            window.ImportBtn->click();
+            windowResult = window.result();
+        });
+        menu(form, "ImportPlan1");
+        QCoreApplication::processEvents();
+        mainShownAfter = form.isVisible();
+    });
+    EXPECT_TRUE(mainHiddenMeanwhile);
+    EXPECT_EQ(windowResult, 1);
+    EXPECT_TRUE(mainShownAfter);
+    EXPECT_TRUE(running);
+}
+
 } // namespace

@@ -906,6 +906,30 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutBundle, InstallMenuItemTest, testing::Boo
                              return info.param ? "SetupBundle" : "Installed";
                          });
 
+// Cancelling the install window, which stood alone while the main window was hidden, leaves the program running
+// with its main window.
+TEST_F(ProgramWiringTest, TheProgramGoesOnAfterTheInstallWindowIsCancelled)
+{
+    TGrowingMem area;
+    ASSERT_TRUE(AddSection(kSectionMarkerName, "", false, &area));
+    ASSERT_TRUE(AddSection(kSectionMiscSysFiles, "", true, &area));
+    write("prog/clavora.bundle", std::string(area.content()));
+    bool cancelled = false;
+    bool mainShownAfter = false;
+    const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
+        whenShown<TInstallForm>([&](TInstallForm& window) {
+            cancelled = !form.isVisible();
+            window.CancelBtn->click();
+        });
+        menu(form, "InstallPgmMenu");
+        QCoreApplication::processEvents();
+        mainShownAfter = form.isVisible();
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(mainShownAfter);
+    EXPECT_TRUE(running);
+}
+
 // The desktop shows the window title as it stands: the program name appears once.
 TEST_F(ProgramWiringTest, TheWindowTitleNamesTheProgramOnce)
 {

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +82,44 @@ protected:
     }
     // The program on the client in the data folder.
     void runProgram(const std::function<void(TClavoraForm&)>& body) { runProgram({"datapath=" + base}, body); }
+
+    // As runProgram, but body runs inside the application's own message loop, where closing the last visible
+    // window ends the application as it does for a user. Answers whether the application was still running when
+    // body was done (the test ends it then).
+    bool runProgramInItsLoop(std::vector<std::string> switches, const std::function<void(TClavoraForm&)>& body)
+    {
+        bool running = false;
+        bool bodyDone = false;
+        switches.push_back("multistart");
+        PgmParams() = TPgmParams(switches);
+        const int code = RunClavora(PgmParams(), [&](TMainProgramHooks& hooks) {
+            hooks.createMainWindow = [this, make = hooks.createMainWindow] {
+                make();
+                setDialogHost(&dialogs);
+            };
+            hooks.runMessageLoop = [&] {
+                QTimer::singleShot(0, qApp, [&] {
+                    if (TClavoraForm* form = ClavoraMainWindow()) {
+                        form->activateWindow();
+                        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+                        body(*form);
+                    }
+                    bodyDone = true;
+                    // A quit already asked for is a posted event, or has stopped every loop started after it.
+                    QCoreApplication::sendPostedEvents();
+                    QEventLoop probe;
+                    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+                    running = probe.exec() == 1;
+                    QCoreApplication::exit(0);
+                });
+                return QApplication::exec();
+            };
+        });
+        setDialogHost(nullptr);
+        EXPECT_TRUE(bodyDone);
+        EXPECT_EQ(code, 0);
+        return running;
+    }
 
     static void menu(TClavoraForm& form, const char* item)
     {

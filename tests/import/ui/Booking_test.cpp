@@ -2,6 +2,7 @@
 // messages.
 #include "import/ui/BookingUnit.h"
 
+#include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -9,6 +10,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/StringGrid.h"
 #include "store/CoreTexts.h"
+#include "support/TestPaths.h"
 #include "support/TestSupport.h"
 
 #include <QFileDialog>
@@ -143,6 +145,26 @@ TEST_F(BookingTest, JournalLinesFillTheGrid)
                 << at.first << "," << at.second;
     }
     EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// In English the window and the journal's headings are English; the lines below them stay as written.
+TEST_F(BookingTest, TheHeadingsAreShownInTheUsersLanguage)
+{
+    TLngEnvironment english;
+    ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    english.setUserLanguage(lngEnglish);
+    english.setCurrentLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &english;
+    const Shown shown = whileOpen([] { ShowImportJournalWindow({kHeader, "Key\t1\tNeu\t3\t+3\t3"}); });
+    gLngEnv = saved;
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.caption, "Bookings");
+    EXPECT_EQ(shown.closeButton, "Close window");
+    ASSERT_EQ(shown.rows, 2);
+    EXPECT_EQ(std::vector<std::string>(shown.cells[0].begin() + 1, shown.cells[0].begin() + 7),
+              (std::vector<std::string>{" Type", " Position", " Designation", " New", " Booking", " Total"}));
+    EXPECT_EQ(shown.cells[1][3], " Neu");
 }
 
 TEST_F(BookingTest, AJournalFileIsLoadedInEachEncoding)
