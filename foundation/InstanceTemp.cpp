@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,7 +92,6 @@ bool TInstanceTempFolder::createInstanceTempFolder()
     if (!getSystemTempFolder())
         return false;
     const std::string base = m_systemTempFolder + packedDateToIsoText(todayPacked()) + " InstanceTemp ";
-    std::string name;
     for (;;) {
         TGUID guid;
         if (!createGuid(guid))
@@ -99,18 +99,35 @@ bool TInstanceTempFolder::createInstanceTempFolder()
         const std::string text = guidToStr(guid);
         if (text.empty())
             return false;
-        name = base + text;
-        // mkdir itself refuses a name that exists (also one made since the test): then the next GUID.
+        const std::string name = base + text;
         if (exists(name))
             continue;
-        if (::mkdir(name.c_str(), 0700) == 0)
-            break;
-        if (errno != EEXIST)
+        // The folder is made under a name no clean-up looks at and takes its own name only once its marker is
+        // held: another start cleaning up could otherwise lock the new marker between its creation and our lock,
+        // take the folder for a crashed instance's and delete it under us.
+        const std::string staging = base + "new " + text;
+        if (::mkdir(staging.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             return false;
+        }
+        FileLock marker = createFolderIdMarker(staging + "/");
+        if (!marker.isHeld()) {
+            deleteTree(staging);
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+            const int error = errno;
+            marker.release();
+            deleteTree(staging);
+            if (error == EEXIST)
+                continue;
+            return false;
+        }
+        m_instanceTempFolder = name + "/";
+        m_marker = std::move(marker);
+        return true;
     }
-    m_instanceTempFolder = name + "/";
-    m_marker = createFolderIdMarker(m_instanceTempFolder);
-    return true;
 }
 
 void TInstanceTempFolder::removeStaleInstanceFolders()

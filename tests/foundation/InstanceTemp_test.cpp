@@ -6,10 +6,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -115,6 +117,27 @@ TEST_F(InstanceTemp, StaleFolderWithAHeldFileSurvivesUntilALaterStart)
     TInstanceTempFolder later(base());
     later.removeStaleInstanceFolders();
     EXPECT_FALSE(fs::exists(stale));
+}
+
+// Another start cleans up while this one makes its folder: it must never take the new folder for a stale one.
+TEST_F(InstanceTemp, AFolderBeingMadeIsNeverTakenForStale)
+{
+    std::atomic<bool> done{false};
+    std::thread cleaner([&] {
+        TInstanceTempFolder other(base());
+        while (!done)
+            other.removeStaleInstanceFolders();
+    });
+    int lost = 0;
+    for (int i = 0; i < 3000; ++i) {
+        TInstanceTempFolder temp(base());
+        const std::string folder = temp.getInstanceTempFolder(true);
+        if (folder.empty() || !isFileLockedByOther(folder + kFolderIdMarkerName) || temp.getTempFileName(".x").empty())
+            ++lost;
+    }
+    done = true;
+    cleaner.join();
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(InstanceTemp, TempFileNames)
