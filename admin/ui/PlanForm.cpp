@@ -251,6 +251,8 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
         GridClick();
     });
     Grid->onMouseDown = [this](Qt::MouseButton button, int x, int y) { GridMouseDown(button, x, y); };
+    // On a large plan the headings are far from most marks: the hint names the door and the key of the cell.
+    Grid->cellHint = [this](int col, int row) { return matrix.hintOf(col, row); };
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu popup(this);
         popup
