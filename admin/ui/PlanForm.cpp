@@ -455,8 +455,12 @@ void TPlanForm::SortClick(TPlanSort sort)
 void TPlanForm::GridClick()
 {
     matrix.click();
-    Grid->cells().setRow(matrix.cells.row());
-    Grid->cells().setCol(matrix.cells.col());
+    {
+        // Row and column move as one: the new row in the old column would first scroll that column into view.
+        const TGridUpdate update(Grid->cells());
+        Grid->cells().setRow(matrix.cells.row());
+        Grid->cells().setCol(matrix.cells.col());
+    }
     GotoKeyBtn->setEnabled(matrix.rememberedKey != 0);
     GotoDoorBtn->setEnabled(matrix.rememberedDoor != 0);
     GotoCylBtn->setEnabled(matrix.rememberedCylinder != 0);

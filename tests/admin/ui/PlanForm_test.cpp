@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ protected:
     {
         setPlanFormRunner(body);
         return ShowPlanForm();
+    }
+
+    // 60 doors behind the three of the import, 40 keys behind its two; key K40 locks the last door's cylinder.
+    void largePlan()
+    {
+        std::int32_t lastCylinder = 0;
+        for (int n = 4; n <= 63; ++n) {
+            const std::string pos = std::to_string(n);
+            lastCylinder = cylinder("Z" + pos, system, door("T" + pos, pos), pos);
+        }
+        std::int32_t lastKey = 0;
+        for (int n = 1; n <= 40; ++n) {
+            lastKey = key((n < 10 ? "K0" : "K") + std::to_string(n), system, "2");
+            locks(lastKey, f3Cylinders[0]);
+        }
+        locks(lastKey, lastCylinder);
+        db.flushCacheAndSaveDB();
     }
 
     TScriptedDialogHost dialogs;
@@ -268,20 +286,7 @@ TEST_F(PlanFormTest, MarksAreDarkGreenBlocksUnderRotatedKeyNames)
 
 TEST_F(PlanFormTest, OnALargePlanTheHeadingsAndInfoColumnsStayAndTheHintNamesDoorAndKey)
 {
-    // 60 doors behind the three of the import, 40 keys behind its two; key K40 locks the last door's cylinder.
-    std::int32_t lastCylinder = 0;
-    for (int n = 4; n <= 63; ++n) {
-        const std::string pos = std::to_string(n);
-        lastCylinder = cylinder("Z" + pos, system, door("T" + pos, pos), pos);
-    }
-    std::int32_t lastKey = 0;
-    for (int n = 1; n <= 40; ++n) {
-        lastKey = key((n < 10 ? "K0" : "K") + std::to_string(n), system, "2");
-        locks(lastKey, f3Cylinders[0]);
-    }
-    locks(lastKey, lastCylinder);
-    db.flushCacheAndSaveDB();
-
+    largePlan();
     QImage shot;
     QPoint origin;
     int headerY = 0;
@@ -322,6 +327,34 @@ TEST_F(PlanFormTest, OnALargePlanTheHeadingsAndInfoColumnsStayAndTheHintNamesDoo
     EXPECT_EQ(infoHint, "T\xC3\xBCr: T63");
     EXPECT_EQ(headHint, "Schl\xC3\xBCssel: K40");
     EXPECT_EQ(markHint, "T\xC3\xBCr: T63\nSchl\xC3\xBCssel: K40");
+}
+
+TEST_F(PlanFormTest, AClickedCellOfAScrolledPlanStaysWhereItIs)
+{
+    largePlan();
+    run([&](TPlanForm& form) {
+        form.resize(1000, 700);
+        form.show();
+        QApplication::processEvents();
+        TStringGrid* grid = form.Grid;
+        QScrollBar* across = grid->horizontalScrollBar();
+        QScrollBar* down = grid->verticalScrollBar();
+        across->setValue(across->maximum() / 2);
+        down->setValue(down->maximum() / 2);
+        QApplication::processEvents();
+        const int left = across->value();
+        const int top = down->value();
+        const QPoint at(grid->viewport()->width() - 40, grid->viewport()->height() / 2);
+        const QModelIndex clicked = grid->indexAt(at);
+        EXPECT_TRUE(form.matrix.isKeyColumn(clicked.column()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(across->value(), left);
+        EXPECT_EQ(down->value(), top);
+        EXPECT_EQ(form.matrix.cells.col(), clicked.column());
+        EXPECT_EQ(form.matrix.cells.row(), clicked.row());
+        return TPlanForm::kResultClose;
+    });
 }
 
 } // namespace
