@@ -84,7 +84,7 @@ struct Client {
             holding->item = id;
             holding->holderType = kHolderPerson;
             holding->holderId = person;
-            holding->quantity = "1";
+            holding->quantity.push_back('1');
             holding->date = "2024-01-01";
             (void)holders->add(std::move(holding));
             db.setField(id, "own", holders->toText());
