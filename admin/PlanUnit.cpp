@@ -469,6 +469,27 @@ void TPlanMatrix::restoreSelection()
     click();
 }
 
+std::string TPlanMatrix::hintOf(int col, int row) const
+{
+    std::string hint;
+    auto line = [&hint](const TLngStrRec& word, std::int32_t id) {
+        if (!hint.empty())
+            hint += "\n";
+        hint += word.Text + ": " + MainDB->getDisplayName(id);
+    };
+    if (!MainDB)
+        return hint;
+    if (const TPlanRow* r = planRow(row)) {
+        if (r->DoorId != 0)
+            line(TextDoor(), r->DoorId);
+        else if (r->CylinderId != 0)
+            line(TextCylinder(), r->CylinderId);
+    }
+    if (const std::int32_t key = keyOfColumn(col); key != 0 && (row < kFirstDataRow || planRow(row)))
+        line(TextKey(), key);
+    return hint;
+}
+
 void TPlanMatrix::click()
 {
     rememberedKey = keyOfColumn(cells.col());

@@ -107,6 +107,9 @@ public:
     std::int32_t keyOfColumn(int col) const;
     int keyColumnCount() const { return std::max(0, cells.colCount() - infoCount - 1); }
     int dataRowCount() const { return static_cast<int>(m_rows.size()); }
+    // What a cell stands for, one line each: the row's door (its cylinder when it has none) and the column's key;
+    // empty for the cells of neither.
+    std::string hintOf(int col, int row) const;
 
     // The current cell became the selection: remember its key, door and cylinder.
     void click();

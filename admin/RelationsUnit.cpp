@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace relations
 {
@@ -32,6 +33,14 @@ constexpr std::array<std::array<TLead, kLeadCount>, kLeadCount> kBoxOrder = {{
     {LeadCylinders, LeadDoors, LeadKeys, LeadPersons},
     {LeadDoors, LeadCylinders, LeadKeys, LeadPersons},
 }};
+
+std::size_t hashOfRow(const std::vector<std::string>& texts)
+{
+    std::size_t h = texts.size();
+    for (const std::string& text : texts)
+        h = h * 1'000'003u ^ std::hash<std::string>{}(text);
+    return h;
+}
 
 std::vector<std::int32_t> idsOf(const TItemList* list)
 {
@@ -103,8 +112,10 @@ void TRelationsModel::fillFieldBoxes()
             continue;
         TStringList list;
         FieldCatalogue.FillFieldList(KindOfLead(static_cast<TLead>(lead)), false, false, false, true, list);
-        for (int i = 0; i < list.count(); ++i)
+        for (int i = 0; i < list.count(); ++i) {
             box.fields.push_back(static_cast<const TField*>(list.objects(i)));
+            box.captions.push_back(list.strings(i));
+        }
         box.checked.assign(box.fields.size(), false);
         if (!box.checked.empty())
             box.checked[0] = true;
@@ -148,18 +159,6 @@ const TRelation* TRelationsModel::relationOfRow(int row) const
     if (index < 0 || index >= static_cast<int>(m_rowRelation.size()) || row >= cells.rowCount())
         return nullptr;
     return &relations[static_cast<std::size_t>(m_rowRelation[static_cast<std::size_t>(index)])];
-}
-
-bool TRelationsModel::isRepeatedRow(int row) const
-{
-    const std::vector<std::string> mine = cells.rowTexts(row);
-    for (int above = row - 1; above >= 1; --above) {
-        if (cells.cell(0, above) != cells.cell(0, row))
-            return false;
-        if (cells.rowTexts(above) == mine)
-            return true;
-    }
-    return false;
 }
 
 void TRelationsModel::layout(TLead newLead)
@@ -213,10 +212,29 @@ void TRelationsModel::layout(TLead newLead)
         return c != 0 ? c < 0 : a.second > b.second;
     });
 
-    for (TRelation& r : relations)
-        r.listed = false;
+    // The relations of each lead record in list order, so that every relation is visited once.
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> byLead;
+    for (std::size_t i = 0; i < relations.size(); ++i) {
+        relations[i].listed = false;
+        byLead[leadOf(relations[i])].push_back(i);
+    }
     cells.setRowCount(static_cast<int>(relations.size()) + 1);
     int next = 1;
+    // The kept rows of the run of equal first cells that ends above the next row, by the hash of their cells: a
+    // new row is repeated when it equals one of them.
+    std::unordered_multimap<std::size_t, int> run;
+    auto isRepeated = [&](int row) {
+        const std::vector<std::string> mine = cells.rowTexts(row);
+        if (row == 1 || cells.cell(0, row - 1) != mine[0])
+            run.clear();
+        const std::size_t h = hashOfRow(mine);
+        const auto [from, to] = run.equal_range(h);
+        for (auto it = from; it != to; ++it)
+            if (cells.rowTexts(it->second) == mine)
+                return true;
+        run.emplace(h, row);
+        return false;
+    };
     auto fillRow = [&](std::size_t index) {
         TRelation& r = relations[index];
         TIdsByKind set{};
@@ -232,13 +250,14 @@ void TRelationsModel::layout(TLead newLead)
         if (static_cast<int>(m_rowRelation.size()) < next)
             m_rowRelation.resize(static_cast<std::size_t>(next));
         m_rowRelation[static_cast<std::size_t>(next - 1)] = static_cast<int>(index);
-        if (!isRepeatedRow(next))
+        if (!isRepeated(next))
             ++next;
     };
     for (const auto& [name, id] : leads)
-        for (std::size_t i = 0; i < relations.size(); ++i)
-            if (!relations[i].listed && leadOf(relations[i]) == id)
-                fillRow(i);
+        if (const auto group = byLead.find(id); group != byLead.end())
+            for (std::size_t i : group->second)
+                if (!relations[i].listed)
+                    fillRow(i);
     for (std::size_t i = 0; i < relations.size(); ++i)
         if (!relations[i].listed)
             fillRow(i);

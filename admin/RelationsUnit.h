@@ -35,6 +35,9 @@ std::vector<TRelation> BuildRelations();
 // The catalogue fields of one kind, which of them are checked, and whether the box is shown.
 struct TFieldBox {
     std::vector<const TField*> fields;
+    // The catalogue's own captions: the grid's headings name a name field by its kind's word, the box must tell the
+    // full name from the name without its addition.
+    std::vector<std::string> captions;
     std::vector<bool> checked;
     bool visible = true;
 };
@@ -67,7 +70,6 @@ public:
 
 private:
     std::int32_t leadOf(const TRelation& relation) const;
-    bool isRepeatedRow(int row) const;
     std::vector<int> m_rowRelation; // m_rowRelation[row - 1]: index into relations
 };
 

@@ -251,6 +251,8 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
         GridClick();
     });
     Grid->onMouseDown = [this](Qt::MouseButton button, int x, int y) { GridMouseDown(button, x, y); };
+    // On a large plan the headings are far from most marks: the hint names the door and the key of the cell.
+    Grid->cellHint = [this](int col, int row) { return matrix.hintOf(col, row); };
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu popup(this);
         popup
@@ -453,8 +455,12 @@ void TPlanForm::SortClick(TPlanSort sort)
 void TPlanForm::GridClick()
 {
     matrix.click();
-    Grid->cells().setRow(matrix.cells.row());
-    Grid->cells().setCol(matrix.cells.col());
+    {
+        // Row and column move as one: the new row in the old column would first scroll that column into view.
+        const TGridUpdate update(Grid->cells());
+        Grid->cells().setRow(matrix.cells.row());
+        Grid->cells().setCol(matrix.cells.col());
+    }
     GotoKeyBtn->setEnabled(matrix.rememberedKey != 0);
     GotoDoorBtn->setEnabled(matrix.rememberedDoor != 0);
     GotoCylBtn->setEnabled(matrix.rememberedCylinder != 0);

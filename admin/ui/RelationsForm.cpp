@@ -113,8 +113,8 @@ void TRelationsForm::showChoices()
         QListWidget* list = FieldBoxes[static_cast<std::size_t>(box)];
         if (list->count() != static_cast<int>(fields.fields.size())) {
             list->clear();
-            for (const TField* field : fields.fields) {
-                auto* item = new QListWidgetItem(qs(TField::GetCaption(field, false)), list);
+            for (const std::string& caption : fields.captions) {
+                auto* item = new QListWidgetItem(qs(caption), list);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             }
         }
@@ -153,6 +153,13 @@ void TRelationsForm::finish()
 
 void TRelationsForm::showGrid()
 {
+    copyCells();
+    // Only after the copy is announced: the view takes the new size then and forgets earlier column widths.
+    AutoSizeGridColumns(Grid, false, 300);
+}
+
+void TRelationsForm::copyCells()
+{
     TGridCells& shown = Grid->cells();
     const TGridCells& cells = model.cells;
     const TGridUpdate update(shown);
@@ -170,7 +177,6 @@ void TRelationsForm::showGrid()
         shown.setRow(1);
         shown.setSelection({0, 1, cells.colCount() - 1, 1});
     }
-    AutoSizeGridColumns(Grid, false, 300);
 }
 
 void TRelationsForm::StartBtnClick()

@@ -46,6 +46,7 @@ private:
     void takeChoices();
     void showChoices();
     void showGrid();
+    void copyCells();
 };
 
 // Runs the window modally; "Es ist keine Datenbank geladen." without a database.

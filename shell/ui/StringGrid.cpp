@@ -3,8 +3,57 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollBar>
+
+namespace
+{
+
+// The room the scrolling cells keep at least beside the fixed ones; with less the fixed ones scroll too.
+constexpr int kMinScrollRoom = 48;
+
+// A view of the grid's cells that stays over one edge of the grid's viewport. The mouse passes through it to the
+// grid, which maps the point to the fixed cell shown there.
+QTableView* makePane(TStringGrid* grid)
+{
+    auto* pane = new QTableView(grid);
+    pane->setModel(grid->model());
+    pane->setSelectionModel(grid->selectionModel());
+    pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pane->setFocusPolicy(Qt::NoFocus);
+    pane->setFrameShape(QFrame::NoFrame);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    pane->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    pane->setAutoScroll(false);
+    pane->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pane->horizontalHeader()->hide();
+    pane->verticalHeader()->hide();
+    pane->hide();
+    return pane;
+}
+
+// Gives the pane's sections the sizes and hidden states of the grid's, for the first count sections.
+void copySections(const QHeaderView* from, QHeaderView* to, int count)
+{
+    if (to->minimumSectionSize() != from->minimumSectionSize())
+        to->setMinimumSectionSize(from->minimumSectionSize());
+    if (to->defaultSectionSize() != from->defaultSectionSize())
+        to->setDefaultSectionSize(from->defaultSectionSize());
+    count = std::min({count, from->count(), to->count()});
+    for (int i = 0; i < count; ++i) {
+        const bool hidden = from->isSectionHidden(i);
+        if (to->isSectionHidden(i) != hidden)
+            to->setSectionHidden(i, hidden);
+        if (!hidden && to->sectionSize(i) != from->sectionSize(i))
+            to->resizeSection(i, from->sectionSize(i));
+    }
+}
+
+} // namespace
 
 TGridModel::TGridModel(TStringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
@@ -25,6 +74,11 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(cells.cell(index.column(), index.row()));
     if (role == Qt::BackgroundRole && (index.row() < cells.fixedRows() || index.column() < cells.fixedCols()))
         return m_grid->palette().color(QPalette::Button);
+    if (role == Qt::ToolTipRole && m_grid->cellHint) {
+        const std::string hint = m_grid->cellHint(index.column(), index.row());
+        if (!hint.empty())
+            return QString::fromStdString(hint);
+    }
     return {};
 }
 
@@ -54,6 +108,17 @@ TStringGrid::TStringGrid(QWidget* parent, int colCount, int rowCount)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // By pixels: the fixed rows may be far taller than the others (rotated headings), so scrolling by rows would
+    // jump.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (QTableView*& pane : m_panes) {
+        pane = makePane(this);
+        connect(pane->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followScrolling(); });
+        connect(pane->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followScrolling(); });
+    }
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScrolling(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScrolling(); });
     m_cells.onChanged = [this] { showCells(); };
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (!m_syncing && current.isValid()) {
@@ -84,6 +149,7 @@ void TStringGrid::showCells()
     if (m_cells.isDataRow(m_cells.row()))
         selectionModel()->setCurrentIndex(m_model->index(m_cells.row(), m_cells.col()), QItemSelectionModel::NoUpdate);
     m_syncing = false;
+    layoutPanes();
 }
 
 void TStringGrid::takeSelection()
@@ -105,6 +171,167 @@ void TStringGrid::takeSelection()
     m_syncing = false;
 }
 
+int TStringGrid::fixedHeight(int rows) const
+{
+    int height = 0;
+    for (int row = 0; row < rows; ++row)
+        height += rowHeight(row);
+    return height;
+}
+
+int TStringGrid::fixedWidth(int cols) const
+{
+    int width = 0;
+    for (int col = 0; col < cols; ++col)
+        width += columnWidth(col);
+    return width;
+}
+
+void TStringGrid::layoutPanes()
+{
+    // The view lays itself out while it is being made, before the panes exist.
+    if (m_layingOut || !m_panes[kCornerPane])
+        return;
+    m_layingOut = true;
+    const int rows = std::min(m_cells.fixedRows(), m_model->rowCount());
+    const int cols = std::min(m_cells.fixedCols(), m_model->columnCount());
+    const QRect area = viewport()->geometry();
+    const int height = fixedHeight(rows);
+    const int width = fixedWidth(cols);
+    m_frozenRows = rows > 0 && height + kMinScrollRoom <= area.height() ? rows : 0;
+    m_frozenCols = cols > 0 && width + kMinScrollRoom <= area.width() ? cols : 0;
+    const QRect places[kPaneCount] = {{area.left(), area.top(), area.width(), height},
+                                      {area.left(), area.top(), width, area.height()},
+                                      {area.left(), area.top(), width, height}};
+    const bool shown[kPaneCount] = {m_frozenRows > 0, m_frozenCols > 0, m_frozenRows > 0 && m_frozenCols > 0};
+    for (int i = 0; i < kPaneCount; ++i) {
+        QTableView* pane = m_panes[static_cast<std::size_t>(i)];
+        if (!shown[i]) {
+            pane->hide();
+            continue;
+        }
+        // The panes draw like the grid: its delegates, lines and section sizes.
+        pane->setShowGrid(showGrid());
+        pane->setGridStyle(gridStyle());
+        pane->setWordWrap(wordWrap());
+        pane->setTextElideMode(textElideMode());
+        if (pane->itemDelegate() != itemDelegate())
+            pane->setItemDelegate(itemDelegate());
+        for (int col = 0; col < m_model->columnCount(); ++col)
+            if (pane->itemDelegateForColumn(col) != itemDelegateForColumn(col))
+                pane->setItemDelegateForColumn(col, itemDelegateForColumn(col));
+        copySections(horizontalHeader(), pane->horizontalHeader(), i == kTopPane ? m_model->columnCount() : cols);
+        copySections(verticalHeader(), pane->verticalHeader(), i == kLeftPane ? m_model->rowCount() : rows);
+        pane->setGeometry(places[i]);
+        pane->show();
+        pane->raise();
+    }
+    m_layingOut = false;
+    followScrolling();
+}
+
+void TStringGrid::followScrolling()
+{
+    QTableView* top = m_panes[kTopPane];
+    QTableView* left = m_panes[kLeftPane];
+    if (!m_panes[kCornerPane])
+        return;
+    top->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    top->verticalScrollBar()->setValue(0);
+    left->horizontalScrollBar()->setValue(0);
+    left->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_panes[kCornerPane]->horizontalScrollBar()->setValue(0);
+    m_panes[kCornerPane]->verticalScrollBar()->setValue(0);
+}
+
+void TStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    layoutPanes();
+}
+
+bool TStringGrid::viewportEvent(QEvent* event)
+{
+    // The panes show state the cells' painters read elsewhere (a selected column, a crosshair): whatever repaints
+    // the scrolling cells repaints them too. A repaint only under the panes comes from them and stops here.
+    if (event->type() == QEvent::Paint) {
+        QRegion covered;
+        for (QTableView* pane : m_panes)
+            if (pane && pane->isVisible())
+                covered += pane->geometry().translated(-viewport()->pos());
+        if (!(static_cast<QPaintEvent*>(event)->region() - covered).isEmpty())
+            for (QTableView* pane : m_panes)
+                if (pane && pane->isVisible())
+                    pane->viewport()->update();
+    }
+    return QTableView::viewportEvent(event);
+}
+
+int TStringGrid::rowAtY(int y) const
+{
+    if (m_frozenRows > 0 && y >= 0) {
+        int bottom = 0;
+        for (int row = 0; row < m_frozenRows; ++row) {
+            bottom += rowHeight(row);
+            if (y < bottom)
+                return row;
+        }
+    }
+    return rowAt(y);
+}
+
+int TStringGrid::colAtX(int x) const
+{
+    if (m_frozenCols > 0 && x >= 0) {
+        int right = 0;
+        for (int col = 0; col < m_frozenCols; ++col) {
+            right += columnWidth(col);
+            if (x < right)
+                return col;
+        }
+    }
+    return columnAt(x);
+}
+
+QModelIndex TStringGrid::indexAt(const QPoint& point) const
+{
+    const int row = rowAtY(point.y());
+    const int col = colAtX(point.x());
+    return row < 0 || col < 0 ? QModelIndex() : m_model->index(row, col);
+}
+
+QRect TStringGrid::visualRect(const QModelIndex& index) const
+{
+    QRect rect = QTableView::visualRect(index);
+    if (!index.isValid() || rect.isEmpty())
+        return rect;
+    if (index.row() < m_frozenRows)
+        rect.moveTop(verticalHeader()->sectionPosition(index.row()));
+    if (index.column() < m_frozenCols)
+        rect.moveLeft(horizontalHeader()->sectionPosition(index.column()));
+    return rect;
+}
+
+void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int wasTop = verticalScrollBar()->value();
+    const int wasLeft = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    // A fixed cell is always in view along its fixed direction; a scrolling one must come out from under the fixed
+    // ones.
+    const QRect rect = QTableView::visualRect(index);
+    if (index.row() < m_frozenRows)
+        verticalScrollBar()->setValue(wasTop);
+    else if (const int under = fixedHeight(m_frozenRows) - rect.top(); m_frozenRows > 0 && under > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - under);
+    if (index.column() < m_frozenCols)
+        horizontalScrollBar()->setValue(wasLeft);
+    else if (const int under = fixedWidth(m_frozenCols) - rect.left(); m_frozenCols > 0 && under > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - under);
+}
+
 void TStringGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
@@ -114,7 +341,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event)
     if (!self)
         return;
     // The heading rows are cells too: a press there must not move the current row.
-    if (rowAt(p.y()) < m_cells.fixedRows()) {
+    if (rowAtY(p.y()) < m_cells.fixedRows()) {
         event->accept();
         return;
     }

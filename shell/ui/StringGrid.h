@@ -1,12 +1,16 @@
 #pragma once
 // A string grid: a table view over TGridCells. Heading rows and columns are drawn as cells of their own (the
-// view's own headers stay hidden), so row 0 is the heading row as the list views expect.
+// view's own headers stay hidden), so row 0 is the heading row as the list views expect. The fixed rows and columns
+// stay at the top and left edge while the other cells scroll beneath them; points keep the viewport's coordinates,
+// so a point near the top is a heading cell however far the grid is scrolled.
 #include "shell/GridCells.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <array>
 #include <functional>
+#include <string>
 
 class TStringGrid;
 
@@ -38,21 +42,43 @@ public:
 
     TGridCells& cells() { return m_cells; }
     const TGridCells& cells() const { return m_cells; }
-    // The cell under a point of the viewport; -1 outside.
-    int rowAtY(int y) const { return rowAt(y); }
-    int colAtX(int x) const { return columnAt(x); }
+    // The cell under a point of the viewport, fixed cells where they are shown; -1 outside.
+    int rowAtY(int y) const;
+    int colAtX(int x) const;
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    // A data cell scrolled under the fixed rows or columns is not in view.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The fixed rows and columns that currently stay in place; they scroll with the rest while they would leave no
+    // room for it.
+    int frozenRows() const { return m_frozenRows; }
+    int frozenCols() const { return m_frozenCols; }
 
     // The grid's mouse-down event, in viewport coordinates, before the view reacts.
     std::function<void(Qt::MouseButton button, int x, int y)> onMouseDown;
+    // The text shown while the mouse rests on a cell; empty for none.
+    std::function<std::string(int col, int row)> cellHint;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void showCells();
     void takeSelection();
+    void layoutPanes();
+    void followScrolling();
+    int fixedHeight(int rows) const;
+    int fixedWidth(int cols) const;
 
     TGridCells m_cells;
     TGridModel* m_model;
     bool m_syncing = false;
+    // Views of the same cells over the viewport's edges: the fixed rows, the fixed columns and their corner.
+    enum { kTopPane, kLeftPane, kCornerPane, kPaneCount };
+    std::array<QTableView*, kPaneCount> m_panes{};
+    int m_frozenRows = 0;
+    int m_frozenCols = 0;
+    bool m_layingOut = false;
 };

@@ -133,4 +133,41 @@ TEST_F(RelationsTest, TheLeadBoxKeepsOneFieldAndTheFirstColumnDoesNotSort)
     EXPECT_EQ(firstColumn(), before);
 }
 
+TEST_F(RelationsTest, ARowIsLeftOutOnlyWhenItEqualsARowOfItsRunOfEqualFirstCells)
+{
+    // Keys led by name, shown by their addition and their door: A, C, D and E share the addition "x".
+    const std::int32_t d1 = door("D1");
+    const std::int32_t d2 = door("D2");
+    struct Case {
+        const char* name;
+        const char* addition;
+        std::int32_t door;
+    };
+    const Case cases[] = {{"A", "x", d1}, {"B", "y", 0}, {"C", "x", d1}, {"D", "x", d1}, {"E", "x", d2}};
+    std::vector<std::int32_t> keys;
+    for (const Case& c : cases) {
+        keys.push_back(key(c.name, 0, "2"));
+        db.setField(keys.back(), "n2", c.addition);
+        if (c.door != 0)
+            db.link(keys.back(), c.door, kKey, kDoor);
+    }
+    model.collect();
+    onlyFirstFields({LeadKeys, LeadDoors});
+    TFieldBox& keyBox = model.boxes[LeadKeys];
+    keyBox.checked.assign(keyBox.fields.size(), false);
+    for (std::size_t i = 0; i < keyBox.fields.size(); ++i)
+        keyBox.checked[i] = keyBox.fields[i]->DBField == "n2";
+    model.layout(LeadKeys);
+
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::int32_t> shownKeys;
+    for (int row = 1; row < model.cells.rowCount(); ++row) {
+        rows.push_back(model.cells.rowTexts(row));
+        shownKeys.push_back(model.relationOfRow(row)->key);
+    }
+    // C equals A, but B's row stands between them; D equals C in every cell; E differs from D in its last cell.
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{" x", " D1"}, {" y", ""}, {" x", " D1"}, {" x", " D2"}}));
+    EXPECT_EQ(shownKeys, (std::vector<std::int32_t>{keys[0], keys[1], keys[2], keys[4]}));
+}
+
 } // namespace

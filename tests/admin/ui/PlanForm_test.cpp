@@ -17,12 +17,16 @@
 #include "support/FakeServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,23 @@ protected:
     {
         setPlanFormRunner(body);
         return ShowPlanForm();
+    }
+
+    // 60 doors behind the three of the import, 40 keys behind its two; key K40 locks the last door's cylinder.
+    void largePlan()
+    {
+        std::int32_t lastCylinder = 0;
+        for (int n = 4; n <= 63; ++n) {
+            const std::string pos = std::to_string(n);
+            lastCylinder = cylinder("Z" + pos, system, door("T" + pos, pos), pos);
+        }
+        std::int32_t lastKey = 0;
+        for (int n = 1; n <= 40; ++n) {
+            lastKey = key((n < 10 ? "K0" : "K") + std::to_string(n), system, "2");
+            locks(lastKey, f3Cylinders[0]);
+        }
+        locks(lastKey, lastCylinder);
+        db.flushCacheAndSaveDB();
     }
 
     TScriptedDialogHost dialogs;
@@ -261,6 +282,79 @@ TEST_F(PlanFormTest, MarksAreDarkGreenBlocksUnderRotatedKeyNames)
             ink = c.lightness() < 100;
         }
     EXPECT_TRUE(ink);
+}
+
+TEST_F(PlanFormTest, OnALargePlanTheHeadingsAndInfoColumnsStayAndTheHintNamesDoorAndKey)
+{
+    largePlan();
+    QImage shot;
+    QPoint origin;
+    int headerY = 0;
+    std::string cornerHint, infoHint, headHint, markHint;
+    run([&](TPlanForm& form) {
+        form.resize(1000, 700);
+        form.show();
+        QApplication::processEvents();
+        TStringGrid* grid = form.Grid;
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+        EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+        const QRect area = grid->viewport()->rect();
+        auto hintAt = [grid](int x, int y) {
+            const QPoint at(x, y);
+            QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &help);
+            const std::string text = QToolTip::text().toStdString();
+            QToolTip::hideText();
+            return text;
+        };
+        cornerHint = hintAt(3, 3);
+        infoHint = hintAt(3, area.bottom() - 3);
+        headHint = hintAt(area.right() - 3, 3);
+        markHint = hintAt(area.right() - 3, area.bottom() - 3);
+        shot = grid->grab().toImage();
+        origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+        headerY = grid->rowHeight(0) + grid->rowHeight(1) + 3;
+        return TPlanForm::kResultClose;
+    });
+    ASSERT_FALSE(shot.isNull());
+    // The grey of the two heading rows over the info columns, and the green of their headers below it.
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(3, 3)), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(3, headerY)), QColor(0xBC, 0xDC, 0x7C));
+    EXPECT_EQ(cornerHint, "");
+    EXPECT_EQ(infoHint, "T\xC3\xBCr: T63");
+    EXPECT_EQ(headHint, "Schl\xC3\xBCssel: K40");
+    EXPECT_EQ(markHint, "T\xC3\xBCr: T63\nSchl\xC3\xBCssel: K40");
+}
+
+TEST_F(PlanFormTest, AClickedCellOfAScrolledPlanStaysWhereItIs)
+{
+    largePlan();
+    run([&](TPlanForm& form) {
+        form.resize(1000, 700);
+        form.show();
+        QApplication::processEvents();
+        TStringGrid* grid = form.Grid;
+        QScrollBar* across = grid->horizontalScrollBar();
+        QScrollBar* down = grid->verticalScrollBar();
+        across->setValue(across->maximum() / 2);
+        down->setValue(down->maximum() / 2);
+        QApplication::processEvents();
+        const int left = across->value();
+        const int top = down->value();
+        const QPoint at(grid->viewport()->width() - 40, grid->viewport()->height() / 2);
+        const QModelIndex clicked = grid->indexAt(at);
+        EXPECT_TRUE(form.matrix.isKeyColumn(clicked.column()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(across->value(), left);
+        EXPECT_EQ(down->value(), top);
+        EXPECT_EQ(form.matrix.cells.col(), clicked.column());
+        EXPECT_EQ(form.matrix.cells.row(), clicked.row());
+        return TPlanForm::kResultClose;
+    });
 }
 
 } // namespace

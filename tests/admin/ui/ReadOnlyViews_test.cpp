@@ -206,6 +206,40 @@ TEST_F(ReadOnlyViewsTest, RelationsAreCollectedOncePerOpeningAndExported)
     EXPECT_EQ(runs, 2);
 }
 
+TEST_F(ReadOnlyViewsTest, RelationsFieldBoxesNameEveryFieldOnceAndColumnsFitTheirTexts)
+{
+    const std::int32_t k = key("Generalhauptschl\xC3\xBC"
+                               "ssel Verwaltungsgeb\xC3\xA4ude Nord",
+                               0, "2");
+    hold(k, named(kPerson, "Paula Musterfrau-Beispielname"));
+    db.link(k, door("Haupteingang Verwaltungsgeb\xC3\xA4ude"), kKey, kDoor);
+    setRelationsFormRunner([&](TRelationsForm& form) {
+        for (QListWidget* box : form.FieldBoxes) {
+            QStringList captions;
+            for (int i = 0; i < box->count(); ++i)
+                captions << box->item(i)->text();
+            for (const QString& caption : captions)
+                EXPECT_EQ(captions.count(caption), 1)
+                    << box->objectName().toStdString() << ": " << caption.toStdString();
+        }
+        EXPECT_EQ(form.FieldBoxes[relations::LeadKeys]->item(0)->text(), QString::fromUtf8("Schl\xC3\xBC"
+                                                                                           "ssel"));
+        EXPECT_EQ(form.FieldBoxes[relations::LeadCylinders]->item(0)->text(), QStringLiteral("Zylinder"));
+
+        form.StartBtnClick();
+        const TGridCells& cells = form.Grid->cells();
+        EXPECT_EQ(cells.rowCount(), 2);
+        const QFontMetrics metrics(form.Grid->font());
+        for (int col = 0; col < cells.colCount(); ++col)
+            for (int row = 0; row < cells.rowCount(); ++row)
+                EXPECT_GE(form.Grid->columnWidth(col),
+                          metrics.horizontalAdvance(QString::fromStdString(cells.cell(col, row))))
+                    << cells.cell(col, row);
+        return 2;
+    });
+    ShowRelationsForm();
+}
+
 TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
 {
     const std::string travel = dir.path().string() + "/TimeTravel/";
