@@ -1,0 +1,109 @@
+#include "import/ImportRecordIndex.h"
+
+#include <algorithm>
+
+void TImportRecordIndex::fill(const std::vector<std::int32_t>& ids)
+{
+    m_held.clear();
+    m_byKey.clear();
+    m_lastRank = 0;
+    m_filled = true;
+    m_held.reserve(ids.size());
+    for (std::int32_t id : ids)
+        put(id);
+}
+
+void TImportRecordIndex::put(std::int32_t id)
+{
+    std::vector<std::string> keys;
+    m_keysOf(id, keys);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const auto it = m_held.find(id);
+    if (it != m_held.end()) {
+        if (it->second.keys == keys)
+            return;
+        unfile(id, it->second);
+        if (keys.empty()) {
+            m_held.erase(it);
+            return;
+        }
+        it->second.keys = std::move(keys);
+    } else {
+        if (keys.empty())
+            return;
+        const std::int64_t rank = m_order == TOrder::ById ? id : m_lastRank + 1;
+        m_lastRank = std::max(m_lastRank, rank);
+        m_held.emplace(id, THeld{rank, std::move(keys)});
+    }
+    const THeld& held = m_held.at(id);
+    for (const std::string& key : held.keys) {
+        std::vector<std::int32_t>& ids = m_byKey[key];
+        // Mostly a new record, which comes last; otherwise the lists are as short as the duplicates of a name.
+        auto at = ids.end();
+        while (at != ids.begin() && m_held.at(*(at - 1)).rank > held.rank)
+            --at;
+        ids.insert(at, id);
+    }
+}
+
+void TImportRecordIndex::remove(std::int32_t id)
+{
+    const auto it = m_held.find(id);
+    if (it == m_held.end())
+        return;
+    unfile(id, it->second);
+    m_held.erase(it);
+}
+
+void TImportRecordIndex::unfile(std::int32_t id, const THeld& held)
+{
+    for (const std::string& key : held.keys) {
+        const auto list = m_byKey.find(key);
+        if (list == m_byKey.end())
+            continue;
+        std::erase(list->second, id);
+        if (list->second.empty())
+            m_byKey.erase(list);
+    }
+}
+
+const std::vector<std::int32_t>& TImportRecordIndex::find(std::string_view key) const
+{
+    static const std::vector<std::int32_t> none;
+    const auto it = m_byKey.find(std::string(key));
+    return it == m_byKey.end() ? none : it->second;
+}
+
+std::int32_t TImportRecordIndex::first(std::string_view key, const std::function<bool(std::int32_t)>& accept) const
+{
+    for (std::int32_t id : find(key))
+        if (!accept || accept(id))
+            return id;
+    return 0;
+}
+
+std::int32_t TImportRecordIndex::first(const std::vector<std::string>& keys,
+                                       const std::function<bool(std::int32_t)>& accept) const
+{
+    std::vector<std::pair<std::int64_t, std::int32_t>> ranked;
+    for (const std::string& key : keys)
+        for (std::int32_t id : find(key))
+            ranked.emplace_back(m_held.at(id).rank, id);
+    std::sort(ranked.begin(), ranked.end());
+    for (const auto& [rank, id] : ranked)
+        if (!accept || accept(id))
+            return id;
+    return 0;
+}
+
+std::string TImportRecordIndex::joinedKey(std::initializer_list<std::string_view> parts)
+{
+    std::string key;
+    for (std::string_view part : parts) {
+        key += std::to_string(part.size());
+        key += ':';
+        key += part;
+    }
+    return key;
+}
