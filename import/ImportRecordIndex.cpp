@@ -4,13 +4,19 @@
 
 void TImportRecordIndex::fill(const std::vector<std::int32_t>& ids)
 {
-    m_held.clear();
-    m_byKey.clear();
-    m_lastRank = 0;
+    reset();
     m_filled = true;
     m_held.reserve(ids.size());
     for (std::int32_t id : ids)
         put(id);
+}
+
+void TImportRecordIndex::reset()
+{
+    m_held.clear();
+    m_byKey.clear();
+    m_lastRank = 0;
+    m_filled = false;
 }
 
 void TImportRecordIndex::put(std::int32_t id)

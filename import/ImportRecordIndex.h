@@ -26,6 +26,8 @@ public:
     // Enters the records (in the order given).
     void fill(const std::vector<std::int32_t>& ids);
     bool filled() const { return m_filled; }
+    // Forgets every record: the next lookup fills the index anew.
+    void reset();
     // Reads the record again and files it under its keys now; a record found under no key leaves. A record held
     // keeps its place.
     void put(std::int32_t id);
