@@ -180,37 +180,42 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     if (index < 0 || id == m_currentId)
         return false;
     const std::string& line = (*m_records)[index];
-    const std::string key = linkKey(kind) + "=";
-    std::size_t begin = 0, end = 0;
-    if (!findPlainItem(line, key, begin, end))
-        return false;
-    const std::string digits = std::to_string(partner);
-    std::string changed;
-    if (begin == end) {
-        changed.reserve(line.size() + key.size() + digits.size() + 1);
-        changed += line;
-        changed += ',';
-        changed += key;
-    } else {
-        const std::string_view list = std::string_view(line).substr(begin + key.size(), end - begin - key.size());
-        if (listNames(list, partner))
-            return true;
-        changed.reserve(line.size() + digits.size() + 1);
-        changed.append(line, 0, end);
-        if (!list.empty())
-            changed += ';';
+    TLinkAppendHint& hint = m_linkHint;
+    const bool hinted = hint.id == id && hint.kind == kind && hint.line == index && hint.lineSize == line.size();
+    // Ids are mostly linked in the order they were made: one above every id listed cannot be there yet.
+    if (!hinted || partner <= hint.largestListed) {
+        const std::string key = linkKey(kind) + "=";
+        std::size_t begin = 0, end = 0;
+        if (!findPlainItem(line, key, begin, end)) {
+            hint = {};
+            return false;
+        }
+        std::int32_t largest = 0;
+        if (begin == end) {
+            m_records->insertInString(index, line.size(), "," + key);
+            begin = line.size() - key.size();
+            end = line.size();
+        } else {
+            const std::string_view list = std::string_view(line).substr(begin + key.size(), end - begin - key.size());
+            if (listNames(list, partner))
+                return true;
+            for (std::string_view item : splitIds(list))
+                largest = std::max(largest, idOf(item));
+        }
+        hint = {id, kind, index, 0, begin + key.size(), end, largest};
     }
-    changed += digits;
-    if (begin != end)
-        changed.append(line, end, std::string::npos);
-    m_records->setString(index, std::move(changed));
+    const std::string added = (hint.listEnd == hint.listBegin ? "" : ";") + std::to_string(partner);
+    m_records->insertInString(index, hint.listEnd, added);
+    hint.listEnd += added.size();
+    hint.lineSize = line.size();
+    hint.largestListed = std::max(hint.largestListed, partner);
     m_modified = true;
     if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
         // Inside a bracket the record is logged once, as it is when the bracket ends.
         if (m_updateNesting > 0)
             m_linesChangedInPlace.insert(id);
         else
-            logRecordLineOf(id, (*m_records)[index]);
+            logRecordLineOf(id, line);
     }
     if (m_saveAtOnce)
         saveDB();

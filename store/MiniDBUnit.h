@@ -332,6 +332,18 @@ private:
     std::unique_ptr<IRecordChangeLog> m_changeLog;
     std::int32_t m_idNotLogged = 0;
     std::set<std::int32_t> m_linesChangedInPlace; // not logged yet
+    // Where the link list last added to in a stored line lies, so that the next link of the same record and kind
+    // with a higher id is added without searching the line. Forgotten when the record is selected (only then can
+    // its line change otherwise) or the file is read.
+    struct TLinkAppendHint {
+        std::int32_t id = 0;
+        std::uint8_t kind = 0;
+        std::int32_t line = -1;
+        std::size_t lineSize = 0;
+        std::size_t listBegin = 0;
+        std::size_t listEnd = 0;
+        std::int32_t largestListed = 0;
+    } m_linkHint;
     std::int32_t m_settingsRecordId = 0;
     std::array<std::int32_t, 256> m_kindCount{};
     bool m_newFile = false;

@@ -111,6 +111,35 @@ TEST_F(LinksTest, LinkToAnotherRecordIsAddedToItsStoredLine)
     EXPECT_TRUE(lineHas(house, "l5=7"));
 }
 
+// Links added one after another to a record that is not the current one: each id once, in the order of linking,
+// whether it is higher than all listed, lower, already there, of another kind, or comes after the record was changed
+// as the current one.
+TEST_F(LinksTest, SuccessiveLinksToAnotherRecordKeepEachIdOnceInOrder)
+{
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    std::vector<std::int32_t> persons;
+    for (const char* name : {"P1", "P2", "P3", "P4"})
+        persons.push_back(db.newNamedRecord(5, name, ""));
+    for (int i = 0; i < 3; ++i) {
+        (void)db.getField(persons[static_cast<std::size_t>(i)], "n");
+        db.addLinkOneWay(house, persons[static_cast<std::size_t>(i)], 5);
+    }
+    db.addLinkOneWay(house, persons[1], 5);
+    db.addLinkOneWay(house, key, 5); // lower than every id listed
+    db.addLinkOneWay(house, key, 4);
+    db.addLinkOneWay(house, persons[2], 5);
+    db.removeLinkOneWay(house, persons[0], 5); // as the current record
+    (void)db.getField(persons[3], "n");
+    db.addLinkOneWay(house, persons[3], 5);
+    db.addLinkOneWay(house, persons[3], 5);
+    TItemList linked;
+    db.getLinks(house, 5, linked);
+    EXPECT_EQ(ids(linked), (std::vector<std::int32_t>{persons[1], persons[2], key, persons[3]}));
+    db.getLinks(house, 4, linked);
+    EXPECT_EQ(ids(linked), std::vector<std::int32_t>{key});
+    EXPECT_EQ(db.getField(house, "n"), "Haus");
+}
+
 TEST_F(LinksTest, UnlinkRemovesTheAttributesOfBothSides)
 {
     db.link(key, cylinder, 4, 6);
