@@ -77,7 +77,7 @@ void TImportRecordIndex::unfile(std::int32_t id, const THeld& held)
 const std::vector<std::int32_t>& TImportRecordIndex::find(std::string_view key) const
 {
     static const std::vector<std::int32_t> none;
-    const auto it = m_byKey.find(std::string(key));
+    const auto it = m_byKey.find(key);
     return it == m_byKey.end() ? none : it->second;
 }
 

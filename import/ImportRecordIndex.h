@@ -56,6 +56,11 @@ private:
     bool m_filled = false;
     std::int64_t m_lastRank = 0;
     std::unordered_map<std::int32_t, THeld> m_held;
+    // Looked up by a view of the key, without making a string of it.
+    struct TKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     // Ids in rank order per key.
-    std::unordered_map<std::string, std::vector<std::int32_t>> m_byKey;
+    std::unordered_map<std::string, std::vector<std::int32_t>, TKeyHash, std::equal_to<>> m_byKey;
 };

@@ -29,14 +29,16 @@ constexpr char kBuildingNameKey = 'b';
 
 std::string seekUpper(std::string_view s)
 {
+    if (s.empty())
+        return {};
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
 }
 
-// Upper case without blanks, "-", "." and "/".
-std::string seekLooseName(std::string_view s)
+// Upper case without blanks, "-", "." and "/", made from the upper case.
+std::string seekLooseOfUpper(std::string_view upper)
 {
     std::string out;
-    for (char c : seekUpper(s))
+    for (char c : upper)
         if (c != ' ' && c != '-' && c != '.' && c != '/')
             out += c;
     return out;
@@ -164,9 +166,10 @@ void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::str
     if (!active)
         return;
     keys.push_back(seekKey(kExactKey, name, name2));
-    keys.push_back(seekKey(kUpperKey, seekUpper(name), seekUpper(name2)));
+    const std::string upper = seekUpper(name), upper2 = seekUpper(name2);
+    keys.push_back(seekKey(kUpperKey, upper, upper2));
     if (set.kind != kSeekKeys)
-        keys.push_back(seekKey(kLooseKey, seekLooseName(name), seekLooseName(name2)));
+        keys.push_back(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)));
     if (set.kind == kSeekPersons) {
         const std::string person = seekPersonName(name);
         keys.push_back(seekKey(kPersonKey, person));
@@ -199,12 +202,12 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
     };
     if (const std::int32_t id = index->first(seekKey(kExactKey, item.name, item.name2), acceptable))
         return id;
-    if (const std::int32_t id =
-            index->first(seekKey(kUpperKey, seekUpper(item.name), seekUpper(item.name2)), acceptable))
+    const std::string upper = seekUpper(item.name), upper2 = seekUpper(item.name2);
+    if (const std::int32_t id = index->first(seekKey(kUpperKey, upper, upper2), acceptable))
         return id;
     if (item.kind != kSeekKeys)
         if (const std::int32_t id =
-                index->first(seekKey(kLooseKey, seekLooseName(item.name), seekLooseName(item.name2)), acceptable))
+                index->first(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)), acceptable))
             return id;
     if (item.kind != kSeekPersons)
         return 0;
