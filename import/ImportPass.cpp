@@ -464,23 +464,17 @@ void placeEmbossedPiece(TImportPassContext& context, TSeekItemsArray& items)
 }
 
 // Links every key of the system with the key locking to every cylinder of the system with the cylinder locking.
-void linkLockingFunctions(std::int32_t system, const std::string& keyLocking, const std::string& cylLocking)
+void linkLockingFunctions(TImportPassContext& context, std::int32_t system, const std::string& keyLocking,
+                          const std::string& cylLocking)
 {
     TMiniDB& db = *MainDB;
-    TItemList keys, cyls;
-    db.listActiveIdsOfClass(kKeys, keys);
-    db.listActiveIdsOfClass(kCylinders, cyls);
-    for (int k = 0; k < keys.count(); ++k) {
-        const auto key = static_cast<std::int32_t>(keys.get(k));
-        if (db.getKeySystem(key) != system || db.getField(key, "k603") != keyLocking)
-            continue;
-        for (int c = 0; c < cyls.count(); ++c) {
-            const auto cyl = static_cast<std::int32_t>(cyls.get(c));
-            if (db.getKeySystem(cyl) == system && db.getField(cyl, "k603") == cylLocking &&
-                !db.isLinked(key, kCylinders, cyl))
+    TSeekLookups& lookups = lookupsOf(context);
+    const std::vector<std::int32_t> keys = lookups.withLocking(kKeys, system, keyLocking);
+    const std::vector<std::int32_t> cyls = lookups.withLocking(kCylinders, system, cylLocking);
+    for (std::int32_t key : keys)
+        for (std::int32_t cyl : cyls)
+            if (!db.isLinked(key, kCylinders, cyl))
                 db.link(key, cyl, kKeys, kCylinders);
-        }
-    }
 }
 
 // Tells the window when the pass starts working through the rows and when it is done, also when it ends early.
@@ -598,7 +592,7 @@ bool ImportRow(TImportPassContext& context)
             const auto& values = context.values[kLockingFunctions];
             const auto kl = values.find("KeyLocking"), cl = values.find("CylLocking");
             if (kl != values.end() && cl != values.end() && !kl->second.empty() && !cl->second.empty())
-                linkLockingFunctions(items[kLockingFunctions].keySystem, kl->second, cl->second);
+                linkLockingFunctions(context, items[kLockingFunctions].keySystem, kl->second, cl->second);
         }
         int lastKind = -1;
         for (std::size_t ci = 0; ci < cols.size(); ++ci) {

@@ -26,6 +26,7 @@ constexpr char kLooseKey = '3';
 constexpr char kPersonKey = '4';
 constexpr char kPersonSwappedKey = '5';
 constexpr char kBuildingNameKey = 'b';
+constexpr char kLockingKey = 'k';
 
 std::string seekUpper(std::string_view s)
 {
@@ -139,6 +140,7 @@ bool TSeekLookups::belongs(const TSet& set, std::int32_t id)
         return false;
     switch (set.scope) {
     case TScope::KeySystem:
+    case TScope::Locking:
         return m_db.getKeySystem(id) == set.value;
     case TScope::Building:
         return m_db.isLinked(id, kSeekBuildings, set.value);
@@ -158,6 +160,11 @@ void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::str
     if (set.scope == TScope::BuildingNames) {
         if (active)
             keys.push_back(seekKey(kBuildingNameKey, upperCaseQuick(name)));
+        return;
+    }
+    if (set.scope == TScope::Locking) {
+        if (active)
+            keys.push_back(seekKey(kLockingKey, m_db.getField(id, "k603")));
         return;
     }
     const std::string name2 = m_db.getField(id, "n2");
@@ -226,6 +233,12 @@ std::int32_t TSeekLookups::buildingByName(std::string_view name)
 {
     return setOf(kSeekBuildings, TScope::BuildingNames, 0)
         .first(seekKey(kBuildingNameKey, upperCaseQuick(trimStr(std::string(name)))), {});
+}
+
+const std::vector<std::int32_t>& TSeekLookups::withLocking(std::uint8_t kind, std::int32_t keySystem,
+                                                           std::string_view locking)
+{
+    return setOf(kind, TScope::Locking, keySystem).find(seekKey(kLockingKey, locking));
 }
 
 void TSeekLookups::recordChanged(std::int32_t id)

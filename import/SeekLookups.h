@@ -26,12 +26,14 @@ public:
     std::int32_t find(const TSeekItem& item, bool doorsWithoutBuilding);
     // The active building of that name (trimmed, any case), as the store's search by name finds it.
     std::int32_t buildingByName(std::string_view name);
+    // The active records of the kind and locking system whose locking ("k603") is that one, by id.
+    const std::vector<std::int32_t>& withLocking(std::uint8_t kind, std::int32_t keySystem, std::string_view locking);
     // The record was made or changed (name, external id, locking system, building, deleted): lookups see it as it
     // is now.
     void recordChanged(std::int32_t id);
 
 private:
-    enum class TScope { Kind, KeySystem, Building, NoBuilding, BuildingNames };
+    enum class TScope { Kind, KeySystem, Building, NoBuilding, BuildingNames, Locking };
     struct TSet {
         std::uint8_t kind = 0;
         TScope scope = TScope::Kind;
