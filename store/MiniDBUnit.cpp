@@ -556,6 +556,9 @@ void TMiniDB::endUpdate()
     if (m_updateNesting > 0)
         --m_updateNesting;
     if (m_updateNesting == 0) {
+        // The current record is logged before the records changed in place beside it, as it was changed first.
+        if (m_currentChanged)
+            flushCache();
         logLinesChangedInPlace();
         flushCacheAndSaveDB();
     }
