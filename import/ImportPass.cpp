@@ -263,7 +263,7 @@ std::int32_t CreateSeekItem(TImportPassContext& context, TSeekItem& item)
         db->setKeySystem(id, item.keySystem);
     if (!item.extId.empty())
         db->setField(id, "extID", item.extId);
-    lookupsOf(context).recordChanged(id);
+    // The lookups learn of it when the row is done, as of every record the row found.
     item.found = id;
     return id;
 }

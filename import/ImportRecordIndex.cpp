@@ -7,8 +7,12 @@ void TImportRecordIndex::fill(const std::vector<std::int32_t>& ids)
     reset();
     m_filled = true;
     m_held.reserve(ids.size());
-    for (std::int32_t id : ids)
-        put(id);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        put(ids[i]);
+        // The records of a kind have about as many keys as the first.
+        if (i == 0)
+            m_byKey.reserve(ids.size() * std::max<std::size_t>(1, m_byKey.size()));
+    }
 }
 
 void TImportRecordIndex::reset()
@@ -25,31 +29,36 @@ void TImportRecordIndex::put(std::int32_t id)
     m_keysOf(id, keys);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    const auto it = m_held.find(id);
+    auto it = m_held.find(id);
     if (it != m_held.end()) {
-        if (it->second.keys == keys)
+        const auto& entries = it->second.entries;
+        if (std::equal(keys.begin(), keys.end(), entries.begin(), entries.end(),
+                       [](const std::string& key, const TByKey::value_type* entry) { return key == entry->first; }))
             return;
         unfile(id, it->second);
         if (keys.empty()) {
             m_held.erase(it);
             return;
         }
-        it->second.keys = std::move(keys);
+        it->second.entries.clear();
     } else {
         if (keys.empty())
             return;
         const std::int64_t rank = m_order == TOrder::ById ? id : m_lastRank + 1;
         m_lastRank = std::max(m_lastRank, rank);
-        m_held.emplace(id, THeld{rank, std::move(keys)});
+        it = m_held.emplace(id, THeld{rank, {}}).first;
     }
-    const THeld& held = m_held.at(id);
-    for (const std::string& key : held.keys) {
-        std::vector<std::int32_t>& ids = m_byKey[key];
+    THeld& held = it->second;
+    held.entries.reserve(keys.size());
+    for (std::string& key : keys) {
+        auto& entry = *m_byKey.try_emplace(std::move(key)).first;
+        std::vector<std::int32_t>& ids = entry.second;
         // Mostly a new record, which comes last; otherwise the lists are as short as the duplicates of a name.
         auto at = ids.end();
         while (at != ids.begin() && m_held.at(*(at - 1)).rank > held.rank)
             --at;
         ids.insert(at, id);
+        held.entries.push_back(&entry);
     }
 }
 
@@ -64,13 +73,10 @@ void TImportRecordIndex::remove(std::int32_t id)
 
 void TImportRecordIndex::unfile(std::int32_t id, const THeld& held)
 {
-    for (const std::string& key : held.keys) {
-        const auto list = m_byKey.find(key);
-        if (list == m_byKey.end())
-            continue;
-        std::erase(list->second, id);
-        if (list->second.empty())
-            m_byKey.erase(list);
+    for (TByKey::value_type* entry : held.entries) {
+        std::erase(entry->second, id);
+        if (entry->second.empty())
+            m_byKey.erase(m_byKey.find(entry->first));
     }
 }
 

@@ -45,9 +45,16 @@ public:
     static std::string joinedKey(std::initializer_list<std::string_view> parts);
 
 private:
+    // Looked up by a view of the key, without making a string of it.
+    struct TKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    // Ids in rank order per key.
+    using TByKey = std::unordered_map<std::string, std::vector<std::int32_t>, TKeyHash, std::equal_to<>>;
     struct THeld {
         std::int64_t rank = 0;
-        std::vector<std::string> keys;
+        std::vector<TByKey::value_type*> entries; // its keys' entries, by key; they stay where they are
     };
     void unfile(std::int32_t id, const THeld& held);
 
@@ -56,11 +63,5 @@ private:
     bool m_filled = false;
     std::int64_t m_lastRank = 0;
     std::unordered_map<std::int32_t, THeld> m_held;
-    // Looked up by a view of the key, without making a string of it.
-    struct TKeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    // Ids in rank order per key.
-    std::unordered_map<std::string, std::vector<std::int32_t>, TKeyHash, std::equal_to<>> m_byKey;
+    TByKey m_byKey;
 };
