@@ -109,13 +109,13 @@ std::int32_t TImportRecordIndex::first(const std::vector<std::string>& keys,
     return 0;
 }
 
-std::string TImportRecordIndex::joinedKey(std::initializer_list<std::string_view> parts)
+std::string TImportRecordIndex::joinedKey(std::initializer_list<std::string_view> texts)
 {
     std::string key;
-    for (std::string_view part : parts) {
-        key += std::to_string(part.size());
+    for (std::string_view text : texts) {
+        key += std::to_string(text.size());
         key += ':';
-        key += part;
+        key += text;
     }
     return key;
 }

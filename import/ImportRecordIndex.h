@@ -42,7 +42,7 @@ public:
     std::int32_t first(const std::vector<std::string>& keys, const std::function<bool(std::int32_t)>& accept) const;
 
     // A key of several texts, none of which can pass for another split: "ab"+"c" and "a"+"bc" differ.
-    static std::string joinedKey(std::initializer_list<std::string_view> parts);
+    static std::string joinedKey(std::initializer_list<std::string_view> texts);
 
 private:
     // Looked up by a view of the key, without making a string of it.
