@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "foundation/WaitPanelUnit.h"
@@ -119,6 +120,8 @@ private:
     std::int32_t findKeyByName(const std::string& name);
     std::int32_t findOrCreateKeyGroup(const std::string& name);
     std::int32_t buildingForRow(int row);
+    // The first active building whose display name is the text (trimmed, any case).
+    std::int32_t buildingByName(const std::string& text);
     std::string doorName(int row) const;
 
     void activate(std::int32_t id) { m_db.deleteField(id, "v"); }
@@ -165,6 +168,11 @@ private:
             keys.push_back(positionKey(m_db.getField(id, "pos")));
             keys.push_back(cylinderKey(m_db.getField(id, "n"), m_db.getField(id, "len"), m_db.getField(id, "ctyp")));
         }};
+    TImportRecordIndex m_buildings{TImportRecordIndex::TOrder::ById,
+                                   [this](std::int32_t id, std::vector<std::string>& keys) {
+                                       if (m_db.isActive(id))
+                                           keys.push_back(upperCaseQuick(m_db.getDisplayName(id)));
+                                   }};
     TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
                               [this](std::int32_t id, std::vector<std::string>& keys) {
                                   if (ofSystem(id))
@@ -212,14 +220,21 @@ std::int32_t TPlanImport::buildingForRow(int row)
     }
     if (text.empty())
         return m_lastBuilding ? m_lastBuilding : m_opt.DefaultBuilding;
-    std::int32_t building = BuildingIdByName(text);
+    std::int32_t building = buildingByName(text);
     if (!building) {
         building = m_db.newRecord(kKindBuilding);
         if (building)
             m_db.setField(building, "n", text);
+        reindexed(m_buildings, building);
     }
     m_lastBuilding = building;
     return building;
+}
+
+std::int32_t TPlanImport::buildingByName(const std::string& text)
+{
+    const std::string wanted = upperCaseQuick(trimStr(text));
+    return wanted.empty() ? 0 : filled(m_buildings, kKindBuilding).first(wanted, {});
 }
 
 std::int32_t TPlanImport::findDoor(const std::string& name, const std::string& position, std::int32_t building,
@@ -267,7 +282,7 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
         return 0;
     const bool hasCount = has(pcCylinderCount) && wholeNumber(cell(pcCylinderCount, row)) > 0;
     const std::int32_t building = buildingForRow(row);
-    if (!hasCount && BuildingIdByName(name) != 0)
+    if (!hasCount && buildingByName(name) != 0)
         return 0; // a building heading inside the plan
     const std::string position = cell(pcPosition, row);
     std::int32_t door =
