@@ -34,6 +34,15 @@ void TStringList::setString(int index, std::string text)
     changed();
 }
 
+void TStringList::insertInString(int index, std::size_t pos, std::string_view text)
+{
+    if (!validIndex(index))
+        return;
+    std::string& line = m_texts[static_cast<std::size_t>(index)];
+    line.insert(std::min(pos, line.size()), text);
+    changed();
+}
+
 void* TStringList::objects(int index) const
 {
     return validIndex(index) && !m_objects.empty() ? m_objects[static_cast<std::size_t>(index)] : nullptr;

@@ -76,6 +76,8 @@ public:
     const std::string& strings(int index) const;
     const std::string& operator[](int index) const { return strings(index); }
     void setString(int index, std::string text);
+    // Inserts text into the line at pos (at most its length), in place: a long line grows without being copied.
+    void insertInString(int index, std::size_t pos, std::string_view text);
     void* objects(int index) const;
     void setObject(int index, void* object);
     // Lines whose object slot carries a number rather than a pointer.

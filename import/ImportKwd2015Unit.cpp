@@ -13,6 +13,7 @@
 #include "foundation/TextChars.h"
 #include "foundation/WaitPanelUnit.h"
 #include "import/ImportJournalUnit.h"
+#include "import/ImportRecordIndex.h"
 #include "import/KwdRecords.h"
 #include "import/KwdTexts.h"
 #include "import/PlanFileSeams.h"
@@ -151,6 +152,11 @@ private:
     std::vector<std::int32_t> inSystem(std::uint8_t kind);
     std::vector<std::int32_t> cylindersWithCode(const std::string& code);
     void writeLockingKind(std::int32_t id, const std::string& k605);
+    // The index of the locking system's records of the kind, filled on its first lookup of the pass.
+    TImportRecordIndex& indexOf(std::uint8_t kind);
+    void indexKeys(std::uint8_t kind, std::int32_t id, std::vector<std::string>& keys);
+    // A record the pass made or wrote is found as it is now.
+    void reindex(std::int32_t id);
 
     std::vector<std::string> m_lines;
     TMiniDB& m_db;
@@ -164,6 +170,18 @@ private:
     bool m_positionsUnique = true;
     char m_lastReportedKind = 0;
     int m_unnamedCounter = 0;
+    // Cylinders and doors by position and by name, cylinders also by locking code, keys by number and code,
+    // groups by code and by name: each record is read once per pass instead of once per line of the file.
+    TImportRecordIndex m_cylinders{
+        TImportRecordIndex::TOrder::ById,
+        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kCylinder, id, keys); }};
+    TImportRecordIndex m_doors{TImportRecordIndex::TOrder::ById,
+                               [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kDoor, id, keys); }};
+    TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
+                              [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKey, id, keys); }};
+    TImportRecordIndex m_groups{
+        TImportRecordIndex::TOrder::ById,
+        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKeyGroup, id, keys); }};
 };
 
 bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
@@ -193,6 +211,8 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     (void)m_db.reloadDB();
     TUpdateBracket update(m_db);
     THistoryBracket history;
+    for (TImportRecordIndex* index : {&m_cylinders, &m_doors, &m_keys, &m_groups})
+        index->reset();
 
     bool failed = false;
     for (const TKwdRecord& r : m_records)
@@ -298,32 +318,81 @@ std::vector<std::int32_t> TKwdImport::inSystem(std::uint8_t kind)
     return idsOf(ids);
 }
 
-std::vector<std::int32_t> TKwdImport::cylindersWithCode(const std::string& code)
+// The keys of the lookups below; the records are those of the locking system, deleted ones too.
+constexpr char kPositionKey = 'p';
+constexpr char kActiveNameKey = 'n';
+constexpr char kLockingCodeKey = 's';
+constexpr char kNumberKey = 'k';
+constexpr char kGroupCodeKey = 'c';
+constexpr char kGroupNameKey = 'g';
+
+std::string kwdKey(char lookup, std::string_view text, std::string_view more = {})
 {
-    std::vector<std::int32_t> out;
-    for (std::int32_t id : inSystem(kCylinder))
-        if (m_db.getField(id, "k217") == code)
-            out.push_back(id);
-    return out;
+    return lookup + TImportRecordIndex::joinedKey({text, more});
 }
 
+void TKwdImport::indexKeys(std::uint8_t kind, std::int32_t id, std::vector<std::string>& keys)
+{
+    if (m_db.kindOfId(id) != kind || m_db.getKeySystem(id) != m_keySystem)
+        return;
+    const bool active = m_db.isActive(id);
+    if (kind == kKey) {
+        keys.push_back(kwdKey(kNumberKey, m_db.getField(id, "k301"), m_db.getField(id, "k317")));
+        return;
+    }
+    const std::string name = m_db.getField(id, "n");
+    if (kind == kKeyGroup) {
+        const std::string code = m_db.getField(id, "k701");
+        keys.push_back(kwdKey(kGroupCodeKey, code));
+        if (code.empty() && active)
+            keys.push_back(kwdKey(kGroupNameKey, name));
+        return;
+    }
+    const std::string position = m_db.getField(id, "k205");
+    if (!position.empty())
+        keys.push_back(kwdKey(kPositionKey, position));
+    if (active)
+        keys.push_back(kwdKey(kActiveNameKey, position, name));
+    if (kind == kCylinder)
+        keys.push_back(kwdKey(kLockingCodeKey, m_db.getField(id, "k217")));
+}
+
+TImportRecordIndex& TKwdImport::indexOf(std::uint8_t kind)
+{
+    TImportRecordIndex& index = kind == kCylinder ? m_cylinders
+                                : kind == kDoor   ? m_doors
+                                : kind == kKey    ? m_keys
+                                                  : m_groups;
+    if (!index.filled()) {
+        TItemList ids;
+        (void)m_db.listIdsOfClass(kind, ids);
+        index.fill(idsOf(ids));
+    }
+    return index;
+}
+
+void TKwdImport::reindex(std::int32_t id)
+{
+    for (TImportRecordIndex* index : {&m_cylinders, &m_doors, &m_keys, &m_groups})
+        if (index->filled())
+            index->put(id);
+}
+
+std::vector<std::int32_t> TKwdImport::cylindersWithCode(const std::string& code)
+{
+    return indexOf(kCylinder).find(kwdKey(kLockingCodeKey, code));
+}
+
+// By position first (deleted records too); else an active record of the name whose position is none or this one.
 std::int32_t TKwdImport::findByPositionOrName(std::uint8_t kind, const std::string& position, const std::string& name)
 {
-    const std::vector<std::int32_t> ids = inSystem(kind);
+    const TImportRecordIndex& index = indexOf(kind);
     if (!position.empty())
-        for (std::int32_t id : ids)
-            if (m_db.getField(id, "k205") == position)
-                return id;
+        if (const std::int32_t id = index.first(kwdKey(kPositionKey, position), {}))
+            return id;
     if (name.empty())
         return 0;
-    for (std::int32_t id : ids) {
-        const std::string stored = m_db.getField(id, "k205");
-        if (!stored.empty() && stored != position)
-            continue;
-        if (m_db.isActive(id) && m_db.getField(id, "n") == name)
-            return id;
-    }
-    return 0;
+    return index.first({kwdKey(kActiveNameKey, "", name), kwdKey(kActiveNameKey, position, name)}, {});
 }
 
 std::int32_t TKwdImport::FindKwdCylinder(const std::string& position, const std::string& name)
@@ -338,24 +407,15 @@ std::int32_t TKwdImport::FindKwdDoor(const std::string& position, const std::str
 
 std::int32_t TKwdImport::FindKwdKey(const std::string& number, const std::string& code)
 {
-    for (std::int32_t id : inSystem(kKey))
-        if (m_db.getField(id, "k301") == number && m_db.getField(id, "k317") == code)
-            return id;
-    return 0;
+    return indexOf(kKey).first(kwdKey(kNumberKey, number, code), {});
 }
 
 std::int32_t TKwdImport::FindKwdGroup(const std::string& code, bool alsoByName)
 {
-    const std::vector<std::int32_t> ids = inSystem(kKeyGroup);
-    for (std::int32_t id : ids)
-        if (m_db.getField(id, "k701") == code)
-            return id;
-    if (!alsoByName)
-        return 0;
-    for (std::int32_t id : ids)
-        if (m_db.getField(id, "k701").empty() && m_db.isActive(id) && m_db.getField(id, "n") == code)
-            return id;
-    return 0;
+    const TImportRecordIndex& index = indexOf(kKeyGroup);
+    if (const std::int32_t id = index.first(kwdKey(kGroupCodeKey, code), {}))
+        return id;
+    return alsoByName ? index.first(kwdKey(kGroupNameKey, code), {}) : 0;
 }
 
 void TKwdImport::writeLockingKind(std::int32_t id, const std::string& k605)
@@ -427,6 +487,7 @@ bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
     if (!count.empty())
         changeCount(cylinder, count, "ccnt", "", CurrentChangeRecord().get());
     CommitChangeRecord(CurrentChangeRecord());
+    reindex(cylinder);
     return true;
 }
 
@@ -442,6 +503,7 @@ void TKwdImport::CreateDoorForCylinder(std::int32_t cylinder, const std::string&
     m_db.setField(door, "k205", position);
     // The door belongs to the import's locking system, where the next import of the file looks for it.
     m_db.setKeySystem(door, m_keySystem);
+    reindex(door);
     m_db.link(door, cylinder, kDoor, kCylinder);
     if (buildingCode.empty())
         return;
@@ -503,6 +565,7 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
         MarkChangeRecordNew(CurrentChangeRecord().get(), totalText);
     changeCount(key, totalText, "total", "cnt", CurrentChangeRecord().get());
     CommitChangeRecord(CurrentChangeRecord());
+    reindex(key);
     return true;
 }
 
@@ -556,6 +619,7 @@ void TKwdImport::ImportKwdGroup(const std::string& code, const std::string& name
     m_db.setField(group, "k702", name);
     m_db.setField(group, "k603", k603);
     writeLockingKind(group, k605);
+    reindex(group);
 }
 
 void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)

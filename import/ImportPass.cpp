@@ -7,6 +7,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
+#include "import/SeekLookups.h"
 #include "shell/FieldCatalogue.h"
 #include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
@@ -65,35 +66,6 @@ std::array<TRowKindSteps, 256>& rowKindSteps()
 std::string utf8Upper(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
-}
-
-// Upper case without blanks, "-", "." and "/".
-std::string looseName(std::string_view s)
-{
-    std::string out;
-    for (char c : utf8Upper(s))
-        if (c != ' ' && c != '-' && c != '.' && c != '/')
-            out += c;
-    return out;
-}
-
-std::string collapseBlanks(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == ' ' && (out.empty() || out.back() == ' '))
-            continue;
-        out += c;
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-// "rest first": the trimmed text after the first separator, a blank, the trimmed text before it.
-std::string swapAround(std::string_view s, std::size_t at)
-{
-    return std::string(trimBlanks(s.substr(at + 1))) + " " + std::string(trimBlanks(s.substr(0, at)));
 }
 
 std::string cut(std::string_view s, std::size_t n)
@@ -189,80 +161,37 @@ private:
     PackedDateFormatter m_formatter;
 };
 
-void candidatesOf(TImportPassContext& context, const TSeekItem& item, bool doorsWithoutBuilding, TItemList& ids)
+// The pass's lookups, made on the first.
+TSeekLookups& lookupsOf(TImportPassContext& context)
 {
-    TMiniDB& db = *MainDB;
-    if (item.kind == kDoors && (item.building > 0 || doorsWithoutBuilding)) {
-        if (!doorsWithoutBuilding) {
-            db.getLinks(item.building, kDoors, ids);
-            return;
-        }
-        TItemList all;
-        db.listIdsOfClass(kDoors, all);
-        for (int i = 0; i < all.count(); ++i)
-            if (!db.hasLinks(static_cast<std::int32_t>(all.get(i)), kBuildings))
-                ids.add(all.get(i));
-        return;
-    }
-    TItemList all;
-    db.listIdsOfClass(item.kind, all);
-    const bool bySystem = item.kind == kKeys || item.kind == kCylinders || item.kind == kKeyGroups;
-    for (int i = 0; i < all.count(); ++i) {
-        const auto id = static_cast<std::int32_t>(all.get(i));
-        if (!bySystem || db.getKeySystem(id) == item.keySystem)
-            ids.add(id);
-    }
-    (void)context;
+    if (!context.seekLookups)
+        context.seekLookups = std::make_unique<TSeekLookups>(*MainDB);
+    return *context.seekLookups;
 }
 
-std::int32_t matchAmong(const TSeekItem& item, const TItemList& ids)
+// Tells the lookups of the records a row found or made when the row is done, however it ends: the row may have
+// renamed, reactivated or moved them.
+class TRowRecordsChanged
 {
-    TMiniDB& db = *MainDB;
-    if (!item.extId.empty())
-        for (int i = 0; i < ids.count(); ++i) {
-            const auto id = static_cast<std::int32_t>(ids.get(i));
-            if (db.getField(id, "extID") == item.extId)
-                return id;
-        }
-    if (item.name.empty())
-        return 0;
-    const auto acceptable = [&](std::int32_t id) {
-        const std::string ext = db.getField(id, "extID");
-        return ext.empty() || ext == item.extId;
-    };
-    const std::string upperName = utf8Upper(item.name), upperName2 = utf8Upper(item.name2);
-    const std::string looseItem = looseName(item.name), looseItem2 = looseName(item.name2);
-    for (int step = 1; step <= 4; ++step) {
-        if (step == 3 && item.kind == kKeys)
-            continue;
-        if (step == 4 && item.kind != kPersons)
-            break;
-        for (int i = 0; i < ids.count(); ++i) {
-            const auto id = static_cast<std::int32_t>(ids.get(i));
-            if (!db.isActive(id))
-                continue;
-            const std::string n = db.getField(id, "n"), n2 = db.getField(id, "n2");
-            bool match = false;
-            switch (step) {
-            case 1:
-                match = n == item.name && n2 == item.name2;
-                break;
-            case 2:
-                match = utf8Upper(n) == upperName && utf8Upper(n2) == upperName2;
-                break;
-            case 3:
-                match = looseName(n) == looseItem && looseName(n2) == looseItem2;
-                break;
-            default:
-                match = PersonNamesMatch(item.name, n);
-                break;
-            }
-            if (match && acceptable(id))
-                return id;
-        }
+public:
+    TRowRecordsChanged(TImportPassContext& context, const TSeekItemsArray& items) : m_context(context), m_items(items)
+    {
     }
-    return 0;
-}
+    TRowRecordsChanged(const TRowRecordsChanged&) = delete;
+    TRowRecordsChanged& operator=(const TRowRecordsChanged&) = delete;
+    ~TRowRecordsChanged()
+    {
+        if (m_context.checkOnly || !m_context.seekLookups)
+            return;
+        for (const TSeekItem& item : m_items)
+            if (item.found != 0)
+                m_context.seekLookups->recordChanged(item.found);
+    }
+
+private:
+    TImportPassContext& m_context;
+    const TSeekItemsArray& m_items;
+};
 
 } // namespace
 
@@ -283,6 +212,10 @@ bool SeekItemHasData(const TSeekItem& item)
 {
     return !item.name.empty() || !item.extId.empty() || item.dbId != 0;
 }
+
+TImportPassContext::TImportPassContext(TImportModel& passModel) : model(passModel) {}
+
+TImportPassContext::~TImportPassContext() = default;
 
 std::vector<int> TImportPassContext::columns() const
 {
@@ -312,21 +245,6 @@ int TImportPassContext::refClassOf(const TField& field) const
     return field.RefClass;
 }
 
-bool PersonNamesMatch(std::string_view a, std::string_view b)
-{
-    std::string ua = collapseBlanks(utf8Upper(trimBlanks(a)));
-    std::string ub = collapseBlanks(utf8Upper(trimBlanks(b)));
-    if (ua == ub)
-        return true;
-    if (const auto comma = ua.find(','); comma != std::string::npos && swapAround(ua, comma) == ub)
-        return true;
-    if (const auto comma = ub.find(','); comma != std::string::npos && swapAround(ub, comma) == ua)
-        return true;
-    if (const auto blank = ua.find(' '); blank != std::string::npos && swapAround(ua, blank) == ub)
-        return true;
-    return false;
-}
-
 std::int32_t FindSeekItem(TImportPassContext& context, TSeekItem& item)
 {
     if (item.found != 0)
@@ -341,15 +259,14 @@ std::int32_t FindSeekItem(TImportPassContext& context, TSeekItem& item)
             item.found = item.dbId;
         return item.found;
     }
-    TItemList ids;
-    candidatesOf(context, item, false, ids);
-    item.found = matchAmong(item, ids);
+    TSeekLookups& lookups = lookupsOf(context);
+    item.found = lookups.find(item, false);
     if (item.found == 0 && item.kind == kDoors && context.overwriteDoors && item.building > 0) {
-        TItemList loose;
-        candidatesOf(context, item, true, loose);
-        item.found = matchAmong(item, loose);
-        if (item.found != 0 && !context.checkOnly)
+        item.found = lookups.find(item, true);
+        if (item.found != 0 && !context.checkOnly) {
             db->link(item.found, item.building, kDoors, kBuildings);
+            lookups.recordChanged(item.found);
+        }
     }
     return item.found;
 }
@@ -368,6 +285,7 @@ std::int32_t CreateSeekItem(TImportPassContext& context, TSeekItem& item)
         db->setKeySystem(id, item.keySystem);
     if (!item.extId.empty())
         db->setField(id, "extID", item.extId);
+    // The lookups learn of it when the row is done, as of every record the row found.
     item.found = id;
     return id;
 }
@@ -480,9 +398,11 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
                 }
             }
         } else if (ref == kBuildings) {
-            std::int32_t house = text.empty() ? 0 : MainDB->findByName(text, kBuildings, 0);
-            if (house == 0 && !text.empty() && context.canCreate[kBuildings] && !context.checkOnly)
+            std::int32_t house = text.empty() ? 0 : lookupsOf(context).buildingByName(text);
+            if (house == 0 && !text.empty() && context.canCreate[kBuildings] && !context.checkOnly) {
                 house = MainDB->newNamedRecord(kBuildings, text, "");
+                lookupsOf(context).recordChanged(house);
+            }
             for (TSeekItem& each : items)
                 each.building = house;
             if (house == 0 && !text.empty() && !context.canCreate[kBuildings])
@@ -566,23 +486,17 @@ void placeEmbossedPiece(TImportPassContext& context, TSeekItemsArray& items)
 }
 
 // Links every key of the system with the key locking to every cylinder of the system with the cylinder locking.
-void linkLockingFunctions(std::int32_t system, const std::string& keyLocking, const std::string& cylLocking)
+void linkLockingFunctions(TImportPassContext& context, std::int32_t system, const std::string& keyLocking,
+                          const std::string& cylLocking)
 {
     TMiniDB& db = *MainDB;
-    TItemList keys, cyls;
-    db.listActiveIdsOfClass(kKeys, keys);
-    db.listActiveIdsOfClass(kCylinders, cyls);
-    for (int k = 0; k < keys.count(); ++k) {
-        const auto key = static_cast<std::int32_t>(keys.get(k));
-        if (db.getKeySystem(key) != system || db.getField(key, "k603") != keyLocking)
-            continue;
-        for (int c = 0; c < cyls.count(); ++c) {
-            const auto cyl = static_cast<std::int32_t>(cyls.get(c));
-            if (db.getKeySystem(cyl) == system && db.getField(cyl, "k603") == cylLocking &&
-                !db.isLinked(key, kCylinders, cyl))
+    TSeekLookups& lookups = lookupsOf(context);
+    const std::vector<std::int32_t> keys = lookups.withLocking(kKeys, system, keyLocking);
+    const std::vector<std::int32_t> cyls = lookups.withLocking(kCylinders, system, cylLocking);
+    for (std::int32_t key : keys)
+        for (std::int32_t cyl : cyls)
+            if (!db.isLinked(key, kCylinders, cyl))
                 db.link(key, cyl, kKeys, kCylinders);
-        }
-    }
 }
 
 // The persons the rows marked as listed; the marks are removed.
@@ -654,6 +568,7 @@ bool ImportRow(TImportPassContext& context)
         items[k].keySystem = context.keySystem;
         items[k].building = context.building;
     }
+    const TRowRecordsChanged rowRecords(context, items);
     context.rowError.clear();
     std::vector<bool> handled(cols.size(), false);
     if (!readRowKeys(context, items, cols, handled))
@@ -718,7 +633,7 @@ bool ImportRow(TImportPassContext& context)
             const auto& values = context.values[kLockingFunctions];
             const auto kl = values.find("KeyLocking"), cl = values.find("CylLocking");
             if (kl != values.end() && cl != values.end() && !kl->second.empty() && !cl->second.empty())
-                linkLockingFunctions(items[kLockingFunctions].keySystem, kl->second, cl->second);
+                linkLockingFunctions(context, items[kLockingFunctions].keySystem, kl->second, cl->second);
         }
         int lastKind = -1;
         for (std::size_t ci = 0; ci < cols.size(); ++ci) {

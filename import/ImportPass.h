@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,11 @@ using TImportRowKindStep = std::function<bool(TImportPassContext& context, TSeek
 // Installs (or with empty functions removes) the steps of a row kind.
 void setImportRowKindStep(int kind, TImportRowKindStep step, TImportRowKindStep check = {});
 
+class TSeekLookups;
+
 struct TImportPassContext {
-    explicit TImportPassContext(TImportModel& passModel) : model(passModel) {}
+    explicit TImportPassContext(TImportModel& passModel);
+    ~TImportPassContext();
 
     TImportModel& model;
     int row = 0;
@@ -66,6 +70,9 @@ struct TImportPassContext {
     std::string globalMessage;
     // The current row's error, set by a step; the row fails with it.
     std::string rowError;
+
+    // The indexes of the record lookups, made on the first lookup of the pass.
+    std::unique_ptr<TSeekLookups> seekLookups;
 
     // The columns this row or group covers.
     std::vector<int> columns() const;

@@ -5,10 +5,12 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "foundation/WaitPanelUnit.h"
 #include "import/ImportJournalUnit.h"
+#include "import/ImportRecordIndex.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -73,6 +75,28 @@ std::u16string sanitized(std::string_view text)
     return SanitizedName(utf8ToUtf16(text));
 }
 
+std::string_view bytesOf(const std::u16string& text)
+{
+    return {reinterpret_cast<const char*>(text.data()), text.size() * 2};
+}
+
+// The keys of the lookups: by position, and by name (any case; cylinders with length and type).
+std::string positionKey(std::string_view position)
+{
+    return "p" + TImportRecordIndex::joinedKey({position});
+}
+
+std::string nameKey(std::string_view name)
+{
+    return "n" + TImportRecordIndex::joinedKey({lngUpperText(name)});
+}
+
+std::string cylinderKey(std::string_view name, std::string_view length, std::string_view type)
+{
+    const std::u16string wantedLength = sanitized(length);
+    return "n" + TImportRecordIndex::joinedKey({lngUpperText(name), bytesOf(wantedLength), lngUpperText(type)});
+}
+
 class TPlanImport
 {
 public:
@@ -105,6 +129,8 @@ private:
     std::int32_t findKeyByName(const std::string& name);
     std::int32_t findOrCreateKeyGroup(const std::string& name);
     std::int32_t buildingForRow(int row);
+    // The first active building whose display name is the text (trimmed, any case).
+    std::int32_t buildingByName(const std::string& text);
     std::string doorName(int row) const;
 
     void activate(std::int32_t id) { m_db.deleteField(id, "v"); }
@@ -131,7 +157,58 @@ private:
     std::vector<std::int32_t> m_rowDoor;
     std::vector<std::int32_t> m_rowCylinder;
     std::vector<std::int32_t> m_rowKey;
+
+    // The index, filled on its first lookup; a record the import made or wrote is put back.
+    TImportRecordIndex& filled(TImportRecordIndex& index, std::uint8_t kind);
+    static std::int32_t reindexed(TImportRecordIndex& index, std::int32_t id);
+    bool ofSystem(std::int32_t id) { return m_db.isActive(id) && m_db.getKeySystem(id) == m_opt.KeySystemID; }
+    // The active doors, and the active cylinders and keys of the locking system, each read once per import.
+    TImportRecordIndex m_doors{TImportRecordIndex::TOrder::ById,
+                               [this](std::int32_t id, std::vector<std::string>& keys) {
+                                   if (!m_db.isActive(id))
+                                       return;
+                                   keys.push_back(positionKey(m_db.getField(id, "pos")));
+                                   keys.push_back(nameKey(m_db.getField(id, "n")));
+                               }};
+    TImportRecordIndex m_cylinders{
+        TImportRecordIndex::TOrder::ById, [this](std::int32_t id, std::vector<std::string>& keys) {
+            if (!ofSystem(id))
+                return;
+            keys.push_back(positionKey(m_db.getField(id, "pos")));
+            keys.push_back(cylinderKey(m_db.getField(id, "n"), m_db.getField(id, "len"), m_db.getField(id, "ctyp")));
+        }};
+    TImportRecordIndex m_buildings{TImportRecordIndex::TOrder::ById,
+                                   [this](std::int32_t id, std::vector<std::string>& keys) {
+                                       if (m_db.isActive(id))
+                                           keys.push_back(upperCaseQuick(m_db.getDisplayName(id)));
+                                   }};
+    TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
+                              [this](std::int32_t id, std::vector<std::string>& keys) {
+                                  if (ofSystem(id))
+                                      keys.push_back(nameKey(m_db.getField(id, "n")));
+                              }};
 };
+
+TImportRecordIndex& TPlanImport::filled(TImportRecordIndex& index, std::uint8_t kind)
+{
+    if (!index.filled()) {
+        TItemList ids;
+        (void)m_db.listIdsOfClass(kind, ids);
+        std::vector<std::int32_t> list;
+        list.reserve(static_cast<std::size_t>(ids.count()));
+        for (TItemValue id : ids)
+            list.push_back(static_cast<std::int32_t>(id));
+        index.fill(list);
+    }
+    return index;
+}
+
+std::int32_t TPlanImport::reindexed(TImportRecordIndex& index, std::int32_t id)
+{
+    if (id && index.filled())
+        index.put(id);
+    return id;
+}
 
 std::string TPlanImport::doorName(int row) const
 {
@@ -152,28 +229,31 @@ std::int32_t TPlanImport::buildingForRow(int row)
     }
     if (text.empty())
         return m_lastBuilding ? m_lastBuilding : m_opt.DefaultBuilding;
-    std::int32_t building = BuildingIdByName(text);
+    std::int32_t building = buildingByName(text);
     if (!building) {
         building = m_db.newRecord(kKindBuilding);
         if (building)
             m_db.setField(building, "n", text);
+        reindexed(m_buildings, building);
     }
     m_lastBuilding = building;
     return building;
 }
 
+std::int32_t TPlanImport::buildingByName(const std::string& text)
+{
+    const std::string wanted = upperCaseQuick(trimStr(text));
+    return wanted.empty() ? 0 : filled(m_buildings, kKindBuilding).first(wanted, {});
+}
+
 std::int32_t TPlanImport::findDoor(const std::string& name, const std::string& position, std::int32_t building,
                                    bool& multiple)
 {
-    TItemList doors;
-    m_db.listActiveIdsOfClass(kKindDoor, doors);
+    const TImportRecordIndex& doors = filled(m_doors, kKindDoor);
     std::int32_t chosen = 0;
     std::int32_t fallback = 0;
     if (!position.empty()) {
-        for (int i = 0; i < doors.count(); ++i) {
-            const auto door = static_cast<std::int32_t>(doors.get(i));
-            if (m_db.getField(door, "pos") != position)
-                continue;
+        for (const std::int32_t door : doors.find(positionKey(position))) {
             const std::int32_t doorBuilding = BuildingOfItem(door);
             if (doorBuilding == building) {
                 // Only a door that would be chosen itself makes the position ambiguous.
@@ -191,10 +271,7 @@ std::int32_t TPlanImport::findDoor(const std::string& name, const std::string& p
         }
     }
     if (!name.empty() && !chosen) {
-        for (int i = 0; i < doors.count(); ++i) {
-            const auto door = static_cast<std::int32_t>(doors.get(i));
-            if (!sameTextNoCase(m_db.getField(door, "n"), name))
-                continue;
+        for (const std::int32_t door : doors.find(nameKey(name))) {
             const std::int32_t doorBuilding = BuildingOfItem(door);
             if (doorBuilding == building) {
                 chosen = door;
@@ -214,7 +291,7 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
         return 0;
     const bool hasCount = has(pcCylinderCount) && wholeNumber(cell(pcCylinderCount, row)) > 0;
     const std::int32_t building = buildingForRow(row);
-    if (!hasCount && BuildingIdByName(name) != 0)
+    if (!hasCount && buildingByName(name) != 0)
         return 0; // a building heading inside the plan
     const std::string position = cell(pcPosition, row);
     std::int32_t door =
@@ -256,43 +333,26 @@ std::int32_t TPlanImport::importDoorRow(int row, bool& multiple, bool write)
             m_db.setField(door, "len", length);
     if (building && !BuildingOfItem(door))
         m_db.link(door, building, kKindDoor, kKindBuilding);
-    return door;
+    return reindexed(m_doors, door);
 }
 
 std::int32_t TPlanImport::findCylinderByName(const std::string& name, const std::string& length,
                                              const std::string& type)
 {
-    TItemList ids;
-    IdsInKeySystem2(kKindCylinder, m_opt.KeySystemID, ids);
-    const std::u16string wantedLength = sanitized(length);
-    for (int i = 0; i < ids.count(); ++i) {
-        const auto id = static_cast<std::int32_t>(ids.get(i));
-        if (sameTextNoCase(m_db.getField(id, "n"), name) && sanitized(m_db.getField(id, "len")) == wantedLength &&
-            sameTextNoCase(m_db.getField(id, "ctyp"), type))
-            return id;
-    }
-    return 0;
+    return filled(m_cylinders, kKindCylinder).first(cylinderKey(name, length, type), {});
 }
 
 std::int32_t TPlanImport::findCylinderByPos(const std::string& position, bool& multiple)
 {
-    TItemList ids;
-    IdsInKeySystem2(kKindCylinder, m_opt.KeySystemID, ids);
-    std::int32_t found = 0;
-    for (int i = 0; i < ids.count(); ++i) {
-        const auto id = static_cast<std::int32_t>(ids.get(i));
-        if (m_db.getField(id, "pos") != position)
-            continue;
-        if (found) {
-            std::string text = PlanUnitText(1);
-            lngReplacePlaceholder(text, "%1", position);
-            showError(text + "\r" + m_db.getDisplayName(found) + "\r" + m_db.getDisplayName(id));
-            multiple = true;
-            return 0;
-        }
-        found = id;
+    const std::vector<std::int32_t>& ids = filled(m_cylinders, kKindCylinder).find(positionKey(position));
+    if (ids.size() > 1) {
+        std::string text = PlanUnitText(1);
+        lngReplacePlaceholder(text, "%1", position);
+        showError(text + "\r" + m_db.getDisplayName(ids[0]) + "\r" + m_db.getDisplayName(ids[1]));
+        multiple = true;
+        return 0;
     }
-    return found;
+    return ids.empty() ? 0 : ids.front();
 }
 
 std::int32_t TPlanImport::importCylinderRow(int row, bool& multiple, bool write)
@@ -373,19 +433,12 @@ std::int32_t TPlanImport::importCylinderRow(int row, bool& multiple, bool write)
         m_db.setField(cyl, "len", length);
     if (count > 0)
         pendingCount(cyl, count, m_opt.AddCounts);
-    return cyl;
+    return reindexed(m_cylinders, cyl);
 }
 
 std::int32_t TPlanImport::findKeyByName(const std::string& name)
 {
-    TItemList ids;
-    IdsInKeySystem2(kKindKey, m_opt.KeySystemID, ids);
-    for (int i = 0; i < ids.count(); ++i) {
-        const auto id = static_cast<std::int32_t>(ids.get(i));
-        if (sameTextNoCase(m_db.getField(id, "n"), name))
-            return id;
-    }
-    return 0;
+    return filled(m_keys, kKindKey).first(nameKey(name), {});
 }
 
 std::int32_t TPlanImport::importSingleKeyRow(int row, bool write)
@@ -419,7 +472,7 @@ std::int32_t TPlanImport::importSingleKeyRow(int row, bool write)
     addRemark(key, cell(pcKeyRemark, row));
     if (count > 0)
         pendingCount(key, count, m_opt.AddCounts);
-    return key;
+    return reindexed(m_keys, key);
 }
 
 bool TPlanImport::importCoLockingColumn(int col)
@@ -496,7 +549,7 @@ std::int32_t TPlanImport::importGroupKeyColumn(int col)
     if (type <= 0)
         type = 2;
     m_db.setFieldIfEmpty(key, "kt", std::to_string(type));
-    return key;
+    return reindexed(m_keys, key);
 }
 
 std::int32_t TPlanImport::findOrCreateKeyGroup(const std::string& name)

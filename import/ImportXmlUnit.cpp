@@ -12,6 +12,7 @@
 #include "foundation/Utf16.h"
 #include "foundation/WaitPanelUnit.h"
 #include "import/ImportJournalUnit.h"
+#include "import/ImportRecordIndex.h"
 #include "import/PlanFileSeams.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
@@ -208,6 +209,19 @@ std::vector<std::int32_t> idsOf(const TItemList& list)
     return out;
 }
 
+// The cylinders of a locking ("k603") and length, and those of a locking.
+std::string cylinderKey(std::string_view locking, std::u16string_view length)
+{
+    const std::u16string sanitized = SanitizedName(length);
+    return TImportRecordIndex::joinedKey(
+        {locking, std::string_view(reinterpret_cast<const char*>(sanitized.data()), sanitized.size() * 2)});
+}
+
+std::string lockingKey(std::string_view locking)
+{
+    return TImportRecordIndex::joinedKey({locking});
+}
+
 // One pass over the plan; the check pass finds but writes no element.
 class TXmlPass
 {
@@ -230,6 +244,10 @@ private:
     std::int32_t findOrMakeKey(const std::string& name);
     std::int32_t findDoor(const std::string& name);
     void addPending(std::int32_t id, std::int32_t count);
+    // The index, filled on its first lookup.
+    TImportRecordIndex& filled(TImportRecordIndex& index, std::uint8_t kind);
+    // A record made by the pass is found by the elements after it.
+    static void enter(TImportRecordIndex& index, std::int32_t id);
 
     const TOlvarXmlNode* m_root;
     const TNodeNamesRec& m_names;
@@ -238,6 +256,25 @@ private:
     TMiniDB& m_db;
     std::int32_t m_keySystem = 1;
     std::int32_t m_building = 0;
+    // The active records of the pass's locking system (cylinders, keys) and the active doors, each read once.
+    TImportRecordIndex m_cylinders{TImportRecordIndex::TOrder::ById,
+                                   [this](std::int32_t id, std::vector<std::string>& keys) {
+                                       if (!m_db.isActive(id) || m_db.getKeySystem(id) != m_keySystem)
+                                           return;
+                                       const std::string locking = m_db.getField(id, "k603");
+                                       keys.push_back(cylinderKey(locking, m_db.getFieldW(id, "len")));
+                                       keys.push_back(lockingKey(locking));
+                                   }};
+    TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
+                              [this](std::int32_t id, std::vector<std::string>& keys) {
+                                  if (m_db.isActive(id) && m_db.getKeySystem(id) == m_keySystem)
+                                      keys.push_back(upperCaseQuick(m_db.getField(id, "n")));
+                              }};
+    TImportRecordIndex m_doors{TImportRecordIndex::TOrder::ById,
+                               [this](std::int32_t id, std::vector<std::string>& keys) {
+                                   if (m_db.isActive(id))
+                                       keys.push_back(upperCaseQuick(m_db.getField(id, "n")));
+                               }};
 };
 
 bool TXmlPass::run()
@@ -369,6 +406,7 @@ void TXmlPass::importCylinder(const TOlvarXmlNode& element)
         m_db.setKeySystem(cylinder, m_keySystem);
         m_db.setField(cylinder, "k603", name);
         m_db.setField(cylinder, "len", length);
+        enter(m_cylinders, cylinder);
     }
     if (!type.empty())
         m_db.setField(cylinder, "ctyp", type);
@@ -396,6 +434,7 @@ void TXmlPass::importCylinder(const TOlvarXmlNode& element)
             m_db.setField(door, "pos", std::to_string(position));
         if (m_building)
             m_db.link(door, m_building, kDoor, kBuilding);
+        enter(m_doors, door);
     }
     m_db.link(door, cylinder, kDoor, kCylinder);
 }
@@ -414,6 +453,7 @@ void TXmlPass::importKey(const TOlvarXmlNode& element, int keyType)
         if (key <= 0)
             return;
         m_db.setKeySystem(key, m_keySystem);
+        enter(m_keys, key);
     }
     if (keyType > 0)
         m_db.setIntField(key, "kt", keyType);
@@ -434,11 +474,7 @@ void TXmlPass::importLock(const TOlvarXmlNode& element)
             cylinders = idsOf(linked);
         }
     } else {
-        TItemList inSystem;
-        IdsInKeySystem2(kCylinder, m_keySystem, inSystem);
-        for (std::int32_t id : idsOf(inSystem))
-            if (m_db.getField(id, "k603") == cylinderRef)
-                cylinders.push_back(id);
+        cylinders = filled(m_cylinders, kCylinder).find(lockingKey(cylinderRef));
     }
     if (cylinders.empty() || m_check)
         return;
@@ -449,26 +485,30 @@ void TXmlPass::importLock(const TOlvarXmlNode& element)
         m_db.link(key, cylinder, kKey, kCylinder);
 }
 
+TImportRecordIndex& TXmlPass::filled(TImportRecordIndex& index, std::uint8_t kind)
+{
+    if (!index.filled()) {
+        TItemList ids;
+        (void)m_db.listIdsOfClass(kind, ids);
+        index.fill(idsOf(ids));
+    }
+    return index;
+}
+
+void TXmlPass::enter(TImportRecordIndex& index, std::int32_t id)
+{
+    if (index.filled())
+        index.put(id);
+}
+
 std::int32_t TXmlPass::findCylinder(const std::string& name, const std::string& length)
 {
-    const std::u16string wantedLength = SanitizedName(utf8ToUtf16(length));
-    TItemList inSystem;
-    IdsInKeySystem2(kCylinder, m_keySystem, inSystem);
-    for (std::int32_t id : idsOf(inSystem))
-        if (m_db.getField(id, "k603") == name && SanitizedName(m_db.getFieldW(id, "len")) == wantedLength)
-            return id;
-    return 0;
+    return filled(m_cylinders, kCylinder).first(cylinderKey(name, utf8ToUtf16(length)), {});
 }
 
 std::int32_t TXmlPass::findKey(const std::string& name)
 {
-    const std::string wanted = upperCaseQuick(name);
-    TItemList inSystem;
-    IdsInKeySystem2(kKey, m_keySystem, inSystem);
-    for (std::int32_t id : idsOf(inSystem))
-        if (upperCaseQuick(m_db.getField(id, "n")) == wanted)
-            return id;
-    return 0;
+    return filled(m_keys, kKey).first(upperCaseQuick(name), {});
 }
 
 std::int32_t TXmlPass::findOrMakeKey(const std::string& name)
@@ -479,18 +519,14 @@ std::int32_t TXmlPass::findOrMakeKey(const std::string& name)
     if (key <= 0)
         return 0;
     m_db.setKeySystem(key, m_keySystem);
+    enter(m_keys, key);
     return key;
 }
 
 std::int32_t TXmlPass::findDoor(const std::string& name)
 {
-    const std::string wanted = upperCaseQuick(name);
-    TItemList doors;
-    (void)m_db.listActiveIdsOfClass(kDoor, doors);
     std::int32_t lastWithoutBuilding = 0;
-    for (std::int32_t id : idsOf(doors)) {
-        if (upperCaseQuick(m_db.getField(id, "n")) != wanted)
-            continue;
+    for (std::int32_t id : filled(m_doors, kDoor).find(upperCaseQuick(name))) {
         const std::int32_t building = m_db.firstLink(id, kBuilding);
         if (building == m_building)
             return id;

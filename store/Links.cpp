@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 using recordtext::attrKey;
 using recordtext::idOf;
@@ -40,6 +41,89 @@ std::vector<std::string_view> splitIds(std::string_view text)
     return items;
 }
 
+// Whether a ";"-separated id list names the partner. Every spelling of the number holds its decimal digits, so only
+// the items around those are read: a long list is searched, not split.
+bool listNames(std::string_view list, std::int32_t partner)
+{
+    const std::string digits = std::to_string(partner);
+    const auto next = [&](std::size_t from) {
+        const void* hit = ::memmem(list.data() + from, list.size() - from, digits.data(), digits.size());
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - list.data()) : std::string_view::npos;
+    };
+    for (std::size_t at = next(0); at != std::string_view::npos; at = next(at + 1)) {
+        const std::size_t separator = list.rfind(';', at);
+        const std::size_t begin = separator == std::string_view::npos ? 0 : separator + 1;
+        const std::size_t end = std::min(list.find(';', at), list.size());
+        if (idOf(list.substr(begin, end - begin)) == partner)
+            return true;
+    }
+    return false;
+}
+
+// The end of an unquoted item: the first comma or blank (a character up to 0x20) from start on. Eight characters
+// are tested at a time, as a link list may run to many thousand ids.
+std::size_t plainItemEnd(std::string_view line, std::size_t start)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    std::size_t i = start;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, line.data() + i, 8);
+        const std::uint64_t commas = word ^ (ones * ',');
+        // A byte below 0x21 or a comma byte (then zero) sets its high bit in one of the two; a byte of 0x80 or more
+        // is never either.
+        const std::uint64_t low = (word - ones * 0x21) & ~word & highs;
+        const std::uint64_t comma = (commas - ones) & ~commas & highs;
+        if (low | comma)
+            break;
+    }
+    while (i < line.size() && line[i] != ',' && static_cast<unsigned char>(line[i]) > 0x20)
+        ++i;
+    return i;
+}
+
+// Where the first item "key=..." of a stored record line lies, as the line's items are parsed; false when it is
+// quoted (the line must be parsed) or absent (begin and end at the line's end).
+bool findPlainItem(std::string_view line, std::string_view key, std::size_t& begin, std::size_t& end)
+{
+    const auto blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) <= 0x20; };
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n && blank(i))
+        ++i;
+    while (i < n) {
+        const std::size_t start = i;
+        if (line[i] == '"') {
+            if (line.size() - i > key.size() && recordtext::equalsNoCase(line.substr(i + 1, key.size()), key))
+                return false;
+            for (++i; i < n; ++i)
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"')
+                        ++i;
+                    else
+                        break;
+                }
+            if (i < n)
+                ++i;
+        } else {
+            i = plainItemEnd(line, i);
+            if (i - start >= key.size() && recordtext::equalsNoCase(line.substr(start, key.size()), key)) {
+                begin = start;
+                end = i;
+                return true;
+            }
+        }
+        while (i < n && blank(i))
+            ++i;
+        if (i < n && line[i] == ',')
+            ++i;
+        while (i < n && blank(i))
+            ++i;
+    }
+    begin = end = n;
+    return true;
+}
+
 std::vector<std::int32_t> idsOf(const TItemList& list)
 {
     std::vector<std::int32_t> ids;
@@ -52,17 +136,90 @@ std::vector<std::int32_t> idsOf(const TItemList& list)
 
 // ---- one-sided ----
 
+// Many records linked to one (the key holders of a building) make its list long: an append neither splits nor copies
+// it more than once, and a record other than the current one is changed in its stored line, so that it is neither
+// parsed nor written back and logged whole for every link.
 void TMiniDB::addLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)
 {
-    if (id == 0 || partner == 0 || id == partner || !ensureCurrent(id))
+    if (id == 0 || partner == 0 || id == partner)
+        return;
+    if (id != m_currentId && appendLinkInLine(id, partner, kind))
+        return;
+    if (!ensureCurrent(id))
         return;
     const std::string key = linkKey(kind);
-    std::string list = m_fields.getValue(key);
-    for (std::string_view item : splitIds(list))
-        if (idOf(item) == partner)
-            return;
-    list += list.empty() ? std::to_string(partner) : ";" + std::to_string(partner);
-    setPlainField(id, key, list);
+    const int index = m_fields.indexOfName(key);
+    if (index < 0) {
+        setPlainField(id, key, std::to_string(partner));
+        return;
+    }
+    const std::string& item = m_fields[index];
+    const std::string_view list = std::string_view(item).substr(std::min(item.size(), key.size() + 1));
+    if (listNames(list, partner))
+        return;
+    const std::string digits = std::to_string(partner);
+    std::string longer;
+    longer.reserve(item.size() + digits.size() + 2);
+    longer += item;
+    if (longer.size() == key.size())
+        longer += '=';
+    else if (!list.empty())
+        longer += ';';
+    longer += digits;
+    m_fields.setString(index, std::move(longer));
+    m_currentChanged = true;
+}
+
+bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8_t kind)
+{
+    if (!m_records || lineOfId(id) < 0)
+        return false;
+    // As a write-back does: what other workstations saved comes first.
+    (void)reloadDB();
+    const std::int32_t index = lineOfId(id);
+    if (index < 0 || id == m_currentId)
+        return false;
+    const std::string& line = (*m_records)[index];
+    TLinkAppendHint& hint = m_linkHint;
+    const bool hinted = hint.id == id && hint.kind == kind && hint.line == index && hint.lineSize == line.size();
+    // Ids are mostly linked in the order they were made: one above every id listed cannot be there yet.
+    if (!hinted || partner <= hint.largestListed) {
+        const std::string key = linkKey(kind) + "=";
+        std::size_t begin = 0, end = 0;
+        if (!findPlainItem(line, key, begin, end)) {
+            hint = {};
+            return false;
+        }
+        std::int32_t largest = 0;
+        if (begin == end) {
+            m_records->insertInString(index, line.size(), "," + key);
+            begin = line.size() - key.size();
+            end = line.size();
+        } else {
+            const std::string_view list = std::string_view(line).substr(begin + key.size(), end - begin - key.size());
+            if (listNames(list, partner))
+                return true;
+            for (std::string_view item : splitIds(list))
+                largest = std::max(largest, idOf(item));
+        }
+        hint = {id, kind, index, 0, begin + key.size(), end, largest};
+    }
+    const std::string added = (hint.listEnd == hint.listBegin ? "" : ";") + std::to_string(partner);
+    m_records->insertInString(index, hint.listEnd, added);
+    hint.listEnd += added.size();
+    hint.lineSize = line.size();
+    hint.largestListed = std::max(hint.largestListed, partner);
+    m_modified = true;
+    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
+        // Inside a bracket the record is logged once, as it is when the bracket ends.
+        if (m_updateNesting > 0)
+            m_linesChangedInPlace.insert(id);
+        else
+            logRecordLineOf(id, line);
+    }
+    if (m_saveAtOnce)
+        saveDB();
+    return true;
 }
 
 void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)

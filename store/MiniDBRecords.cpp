@@ -217,6 +217,8 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
 
 bool TMiniDB::selectRecord(std::int32_t id)
 {
+    if (id == m_linkHint.id)
+        m_linkHint = {};
     if (m_currentChanged)
         flushCache();
     m_fields.clear();

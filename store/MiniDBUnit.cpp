@@ -330,6 +330,7 @@ Status TMiniDB::loadFromCVD()
         logStatus(4, Status::ParameterError, "DB.loadFromCVD()", {}, m_fileName);
         return Status::ParameterError;
     }
+    m_linkHint = {};
     int previous = 0;
     if (!m_records) {
         m_records = std::make_unique<TQStringList>();
@@ -492,14 +493,32 @@ void TMiniDB::flushCache()
     std::int32_t index = lineOfId(id);
     if (index >= 0)
         m_records->setString(index, line);
-    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
-        std::string snapshot = m_changeLog->logRecordLine(id, line);
-        if (!snapshot.empty() && !fileExists(snapshot))
-            writeSnapshot(snapshot);
-    }
+    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone)
+        logRecordLineOf(id, line);
     m_modified = true;
     if (m_saveAtOnce)
         saveDB();
+}
+
+void TMiniDB::logRecordLineOf(std::int32_t id, const std::string& line)
+{
+    m_linesChangedInPlace.erase(id);
+    std::string snapshot = m_changeLog->logRecordLine(id, line);
+    if (!snapshot.empty() && !fileExists(snapshot))
+        writeSnapshot(snapshot);
+}
+
+void TMiniDB::logLinesChangedInPlace()
+{
+    const std::set<std::int32_t> ids = std::move(m_linesChangedInPlace);
+    m_linesChangedInPlace.clear();
+    for (std::int32_t id : ids) {
+        const std::int32_t index = lineOfId(id);
+        // The current record's write-back logs it.
+        if (!m_changeLog || !m_records || index < 0 || (id == m_currentId && m_currentChanged))
+            continue;
+        logRecordLineOf(id, (*m_records)[index]);
+    }
 }
 
 std::string TMiniDB::getLoadErrorText() const
@@ -536,8 +555,13 @@ void TMiniDB::endUpdate()
 {
     if (m_updateNesting > 0)
         --m_updateNesting;
-    if (m_updateNesting == 0)
+    if (m_updateNesting == 0) {
+        // The current record is logged before the records changed in place beside it, as it was changed first.
+        if (m_currentChanged)
+            flushCache();
+        logLinesChangedInPlace();
         flushCacheAndSaveDB();
+    }
     if (m_changeLog)
         m_changeLog->endUpdate();
 }

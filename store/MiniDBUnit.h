@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -296,6 +297,12 @@ private:
     void writeSnapshot(const std::string& path);
     // Sets a field stored plain (link lists); answers whether the record changed.
     bool setPlainField(std::int32_t id, std::string_view key, std::string_view value);
+    // Adds a link to the stored line of a record that is not the current one; false when the line must be parsed.
+    bool appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8_t kind);
+    // Writes a record's line to the change log (and the month's snapshot when it is due).
+    void logRecordLineOf(std::int32_t id, const std::string& line);
+    // Logs the lines changed in place inside the update bracket that ends, each once.
+    void logLinesChangedInPlace();
     std::int32_t knownCountCapacity(std::uint8_t kind) const;
     bool fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids);
     // The tables' entry of a record being added or changed (id > 0).
@@ -324,6 +331,19 @@ private:
     bool m_extensionFellBack = false;
     std::unique_ptr<IRecordChangeLog> m_changeLog;
     std::int32_t m_idNotLogged = 0;
+    std::set<std::int32_t> m_linesChangedInPlace; // not logged yet
+    // Where the link list last added to in a stored line lies, so that the next link of the same record and kind
+    // with a higher id is added without searching the line. Forgotten when the record is selected (only then can
+    // its line change otherwise) or the file is read.
+    struct TLinkAppendHint {
+        std::int32_t id = 0;
+        std::uint8_t kind = 0;
+        std::int32_t line = -1;
+        std::size_t lineSize = 0;
+        std::size_t listBegin = 0;
+        std::size_t listEnd = 0;
+        std::int32_t largestListed = 0;
+    } m_linkHint;
     std::int32_t m_settingsRecordId = 0;
     std::array<std::int32_t, 256> m_kindCount{};
     bool m_newFile = false;

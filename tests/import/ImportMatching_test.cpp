@@ -262,3 +262,91 @@ TEST_F(ImportMatchingTest, TemplateUserGivesItsRightsToTheRowsUser)
 }
 
 } // namespace
+
+// Among several records a row could mean, the first comparison that matches any decides, and within it the first
+// candidate: by id, for the doors of a building in the order of linking.
+TEST_F(ImportMatchingTest, TheFirstCandidateOfTheFirstComparisonThatMatchesWins)
+{
+    const auto make = [&](std::uint8_t kind, const char* name, const char* ext = "") {
+        const std::int32_t id = db->newNamedRecord(kind, name, "");
+        if (*ext)
+            db->setField(id, "extID", ext);
+        return id;
+    };
+    const std::int32_t upper = make(5, "LANG, EVA");
+    const std::int32_t otherExt = make(5, "Lang, Eva", "A");
+    const std::int32_t exact = make(5, "Lang, Eva");
+    make(5, "Lang, Eva");
+    const std::int32_t gone = make(5, "Kurz, Udo", "K1");
+    db->deleteRecord(gone);
+    const std::int32_t udo = make(5, "Kurz, Udo");
+    const std::int32_t door2 = make(3, "Tür 2"), door2b = make(3, "Tür 2");
+    db->link(door2b, 40, 3, 2);
+    db->link(door2, 40, 3, 2);
+    const std::int32_t keyInSystem = make(4, "K-1");
+    db->setKeySystem(keyInSystem, 1);
+    save();
+
+    struct Case {
+        std::uint8_t kind;
+        std::string name;
+        std::string ext;
+        std::int32_t building;
+        std::int32_t keySystem;
+        std::int32_t found;
+    };
+    const Case cases[] = {
+        {5, "Lang, Eva", "", 0, 0, exact},     // the upper-case match and another external id come first by id
+        {5, "Lang, Eva", "A", 0, 0, otherExt}, // the external id decides
+        {5, "lang, eva", "", 0, 0, upper},     // upper case: the first of all four
+        {5, "Eva Lang", "", 0, 0, upper},      // the person's name turned round
+        {5, "Kurz, Udo", "K1", 0, 0, gone},    // the external id finds a deleted record too
+        {5, "Kurz, Udo", "", 0, 0, udo},       // by name only active records
+        {5, "Kurz,Udo", "", 0, 0, udo},        // without blanks
+        {3, "Tür 2", "", 40, 0, door2b},       // linked first
+        {3, "TÜR 2", "", 0, 0, door2},         // all doors, by id
+        {4, "K-1", "", 0, 1, keyInSystem},     // the key of the system
+        {4, "K-1", "", 0, 0, 60},              // the key of none
+        {4, "K1", "", 0, 0, 0},                // keys are never matched loosely
+        {5, "Nie, Gesehen", "Z9", 0, 0, 0},
+    };
+    TImportPassContext context(*model);
+    for (const Case& c : cases) {
+        TSeekItem item;
+        item.kind = c.kind;
+        item.name = c.name;
+        item.extId = c.ext;
+        item.building = c.building;
+        item.keySystem = c.keySystem;
+        EXPECT_EQ(FindSeekItem(context, item), c.found) << c.name << " " << c.ext;
+    }
+}
+
+// What one row makes, renames or links is what a later row of the same pass finds.
+TEST_F(ImportMatchingTest, LaterRowsFindWhatEarlierRowsMadeRenamedOrLinked)
+{
+    const int persons = count(5);
+    EXPECT_TRUE(run(5, "166;169;171;", "Name;Abt;Haus\r\nSchmidt, Karl;A;Haus C\r\nKARL  SCHMIDT;B;haus c\r\n"));
+    EXPECT_EQ(count(5), persons + 1);
+    const std::int32_t karl = find(5, "Schmidt, Karl");
+    EXPECT_EQ(db->getField(karl, "Abt"), "B");
+    EXPECT_EQ(count(2), 2) << "Haus C is made once";
+    EXPECT_TRUE(db->isLinked(karl, 2, find(2, "Haus C")));
+
+    EXPECT_TRUE(run(3, "210;211;", "Tür;Gebäude\r\nTür 7;Haus A\r\nTür 7;Haus A\r\n"));
+    EXPECT_EQ(count(3), 2) << "Tür 1 and one Tür 7";
+
+    model->options.overwriteDoors = true;
+    EXPECT_TRUE(run(3, "210;211;", "Tür;Gebäude\r\nTür 1;Haus C\r\nTür 1;Haus C\r\n"));
+    EXPECT_EQ(count(3), 2);
+    EXPECT_EQ(db->countLinks(80, 2), 1);
+
+    model->selectKind(65);
+    model->recordKind = 5;
+    model->setMappingFromIdList("220;221;222;");
+    ASSERT_TRUE(model->loadTable(
+        write("rename.csv", "Alt;Neu;Ext\r\nHans Meier;Meier, Johann;X7\r\nMeier, Johann;Meier, J.;X8\r\n"), false));
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(db->getField(50, "n"), "Meier, J.");
+    EXPECT_EQ(db->getField(50, "extID"), "X8");
+}

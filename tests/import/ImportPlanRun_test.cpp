@@ -305,6 +305,29 @@ TEST_F(PlanImportTest, CylinderNamesOfUnknownClosings)
     EXPECT_EQ(active(kCylinder).size(), before);
 }
 
+// A later row finds the cylinder and the door an earlier row of the sheet made, by name and length or by position.
+TEST_F(PlanImportTest, LaterRowsFindTheCylindersAndDoorsOfEarlierRows)
+{
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"},
+                   {"1", "Büro", "101", "30", "1"},
+                   {"2", "Lager", "101", "30", "2"},
+                   {"3", "Flur", "101", "35", "1"}}),
+              TPlanImportOutcome::Imported);
+    EXPECT_EQ(names(kCylinder), (std::vector<std::string>{"101  30", "101  35"}));
+    EXPECT_EQ(db->firstLink(named(kDoor, "Lager"), kCylinder), named(kCylinder, "101  30"));
+
+    TPlanImportOptions byPosition;
+    byPosition.SeekByPos = true;
+    ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge", "ZYA"},
+                   {"7", "Keller", "201", "30", "1"},
+                   {"7", "Keller 2", "202", "30", "1"}},
+                  byPosition),
+              TPlanImportOutcome::Imported);
+    EXPECT_NE(named(kCylinder, "201  30"), 0);
+    EXPECT_EQ(named(kCylinder, "202  30"), 0);
+    EXPECT_EQ(named(kDoor, "Keller 2"), 0);
+}
+
 TEST_F(PlanImportTest, KeyCountsOfEqualKeysAddUpOnlyWhenAsked)
 {
     const Rows rows = {{"Pos", "Tür", "Schließung", "Zyl.-Länge", "Einzelschlüssel", "Schlüssel-Anzahl"},

@@ -1,6 +1,7 @@
 #include "RecordTestSupport.h"
 
 #include "store/ItemLockUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/StoredValue.h"
 
 #include <algorithm>
@@ -77,6 +78,66 @@ TEST_F(LinksTest, StoredListsAreReadLeniently)
         EXPECT_EQ(db.getLinkText(key, 9), c.stored);
     }
     EXPECT_EQ(db.firstLink(key, 0), 0);
+}
+
+// A link added to a record other than the current one goes into its stored line as it stands.
+TEST_F(LinksTest, LinkToAnotherRecordIsAddedToItsStoredLine)
+{
+    struct Case {
+        const char* items; // after "i=..,c=2,"
+        const char* list;  // the building's "l5" afterwards
+    };
+    const Case cases[] = {
+        {"n=Haus", "7"},
+        {"n=Haus,l5=", "7"},
+        {"l5=12;70;17,n=Haus", "12;70;17;7"}, // 7 only inside other ids
+        {"l5=12;007,n=Haus", "12;007"},       // already there, spelled otherwise
+        {"\"x=1,l5=7\",l5=12", "12;7"},       // a quoted item is no list
+        {"\"n=Haus A\", L5=3 , r=x", "3;7"},  // blanks around items, the key in upper case
+    };
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    for (const Case& c : cases) {
+        db.putRecordLine(house, "i=" + std::to_string(house) + ",c=2," + c.items);
+        (void)db.getField(key, "n");
+        ASSERT_NE(db.currentRecordId(), house);
+        db.addLinkOneWay(house, 7, 5);
+        EXPECT_EQ(db.getLinkText(house, 5), c.list) << c.items;
+    }
+    db.putRecordLine(house, "i=" + std::to_string(house) + ",c=2,\"x=1,l5=7\",n=Haus");
+    (void)db.getField(key, "n");
+    db.addLinkOneWay(house, 7, 5);
+    EXPECT_TRUE(lineHas(house, "x=1,l5=7"));
+    EXPECT_TRUE(lineHas(house, "n=Haus"));
+    EXPECT_TRUE(lineHas(house, "l5=7"));
+}
+
+// Links added one after another to a record that is not the current one: each id once, in the order of linking,
+// whether it is higher than all listed, lower, already there, of another kind, or comes after the record was changed
+// as the current one.
+TEST_F(LinksTest, SuccessiveLinksToAnotherRecordKeepEachIdOnceInOrder)
+{
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    std::vector<std::int32_t> persons;
+    for (const char* name : {"P1", "P2", "P3", "P4"})
+        persons.push_back(db.newNamedRecord(5, name, ""));
+    for (int i = 0; i < 3; ++i) {
+        (void)db.getField(persons[static_cast<std::size_t>(i)], "n");
+        db.addLinkOneWay(house, persons[static_cast<std::size_t>(i)], 5);
+    }
+    db.addLinkOneWay(house, persons[1], 5);
+    db.addLinkOneWay(house, key, 5); // lower than every id listed
+    db.addLinkOneWay(house, key, 4);
+    db.addLinkOneWay(house, persons[2], 5);
+    db.removeLinkOneWay(house, persons[0], 5); // as the current record
+    (void)db.getField(persons[3], "n");
+    db.addLinkOneWay(house, persons[3], 5);
+    db.addLinkOneWay(house, persons[3], 5);
+    TItemList linked;
+    db.getLinks(house, 5, linked);
+    EXPECT_EQ(ids(linked), (std::vector<std::int32_t>{persons[1], persons[2], key, persons[3]}));
+    db.getLinks(house, 4, linked);
+    EXPECT_EQ(ids(linked), std::vector<std::int32_t>{key});
+    EXPECT_EQ(db.getField(house, "n"), "Haus");
 }
 
 TEST_F(LinksTest, UnlinkRemovesTheAttributesOfBothSides)
@@ -311,6 +372,34 @@ public:
 private:
     std::vector<std::int32_t>& m_logged;
 };
+
+// Key holders linked one by one to their building within one bracket (a table import): the building's line, which
+// grows with every one of them, is logged once, with all of them.
+TEST_F(LinksTest, ARecordLinkedManyTimesInABracketIsLoggedOnce)
+{
+    const std::int32_t house = db.newNamedRecord(2, "Haus A", "");
+    db.flushCacheAndSaveDB();
+    std::vector<std::int32_t> logged;
+    db.attachChangeLog(std::make_unique<RecordingChangeLog>(logged));
+    std::vector<std::int32_t> persons;
+    {
+        TUpdateBracket update(db);
+        for (const char* name : {"P1", "P2", "P3"}) {
+            persons.push_back(db.newNamedRecord(5, name, ""));
+            db.link(persons.back(), house, 5, 2);
+        }
+        db.link(persons[1], house, 5, 2);
+    }
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), house), 1);
+    for (std::int32_t person : persons)
+        EXPECT_GE(std::count(logged.begin(), logged.end(), person), 1) << person;
+    TItemList linked;
+    db.getLinks(house, 5, linked);
+    EXPECT_EQ(ids(linked), persons);
+
+    db.link(key, house, 4, 2); // outside a bracket: logged at once
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), house), 2);
+}
 
 TEST_F(LinksTest, SetLinksLogsTheRecordOnceAndWritesTheFileOnce)
 {

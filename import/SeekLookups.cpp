@@ -1,0 +1,250 @@
+#include "import/SeekLookups.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/StringCuts.h"
+#include "foundation/TextChars.h"
+#include "import/ImportPass.h"
+#include "store/MiniDBUnit.h"
+
+#include <QString>
+
+namespace
+{
+
+constexpr std::uint8_t kSeekPersons = 5;
+constexpr std::uint8_t kSeekKeys = 4;
+constexpr std::uint8_t kSeekDoors = 3;
+constexpr std::uint8_t kSeekBuildings = 2;
+constexpr std::uint8_t kSeekCylinders = 6;
+constexpr std::uint8_t kSeekKeyGroups = 7;
+
+// The keys of the comparisons, in the order in which they are tried.
+constexpr char kExtIdKey = 'x';
+constexpr char kExactKey = '1';
+constexpr char kUpperKey = '2';
+constexpr char kLooseKey = '3';
+constexpr char kPersonKey = '4';
+constexpr char kPersonSwappedKey = '5';
+constexpr char kBuildingNameKey = 'b';
+constexpr char kLockingKey = 'k';
+
+std::string seekUpper(std::string_view s)
+{
+    if (s.empty())
+        return {};
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+}
+
+// Upper case without blanks, "-", "." and "/", made from the upper case.
+std::string seekLooseOfUpper(std::string_view upper)
+{
+    std::string out;
+    for (char c : upper)
+        if (c != ' ' && c != '-' && c != '.' && c != '/')
+            out += c;
+    return out;
+}
+
+std::string seekCollapseBlanks(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// "rest first": the trimmed text after the first separator, a blank, the trimmed text before it.
+std::string seekSwapAround(std::string_view s, std::size_t at)
+{
+    return std::string(trimBlanks(s.substr(at + 1))) + " " + std::string(trimBlanks(s.substr(0, at)));
+}
+
+// A person's name as PersonNamesMatch compares it.
+std::string seekPersonName(std::string_view s)
+{
+    return seekCollapseBlanks(seekUpper(trimBlanks(s)));
+}
+
+std::string seekKey(char comparison, std::string_view name, std::string_view name2)
+{
+    return comparison + TImportRecordIndex::joinedKey({name, name2});
+}
+
+std::string seekKey(char comparison, std::string_view text)
+{
+    return comparison + std::string(text);
+}
+
+std::vector<std::int32_t> seekIdsOf(const TItemList& list)
+{
+    std::vector<std::int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(list.count()));
+    for (TItemValue v : list)
+        ids.push_back(static_cast<std::int32_t>(v));
+    return ids;
+}
+
+} // namespace
+
+bool PersonNamesMatch(std::string_view a, std::string_view b)
+{
+    std::string ua = seekPersonName(a);
+    std::string ub = seekPersonName(b);
+    if (ua == ub)
+        return true;
+    if (const auto comma = ua.find(','); comma != std::string::npos && seekSwapAround(ua, comma) == ub)
+        return true;
+    if (const auto comma = ub.find(','); comma != std::string::npos && seekSwapAround(ub, comma) == ua)
+        return true;
+    if (const auto blank = ua.find(' '); blank != std::string::npos && seekSwapAround(ua, blank) == ub)
+        return true;
+    return false;
+}
+
+TImportRecordIndex& TSeekLookups::setOf(std::uint8_t kind, TScope scope, std::int32_t value)
+{
+    for (const auto& set : m_sets)
+        if (set->kind == kind && set->scope == scope && set->value == value)
+            return *set->index;
+    auto set = std::make_unique<TSet>();
+    set->kind = kind;
+    set->scope = scope;
+    set->value = value;
+    TSet& made = *set;
+    const auto order =
+        scope == TScope::Building ? TImportRecordIndex::TOrder::Entered : TImportRecordIndex::TOrder::ById;
+    set->index = std::make_unique<TImportRecordIndex>(
+        order, [this, &made](std::int32_t id, std::vector<std::string>& keys) { keysOf(made, id, keys); });
+    m_sets.push_back(std::move(set));
+
+    TItemList ids;
+    if (scope == TScope::Building)
+        m_db.getLinks(value, kSeekDoors, ids);
+    else
+        (void)m_db.listIdsOfClass(kind, ids);
+    // The building's own list says which doors are its candidates, and in which order.
+    m_filling = scope == TScope::Building;
+    made.index->fill(seekIdsOf(ids));
+    m_filling = false;
+    return *made.index;
+}
+
+bool TSeekLookups::belongs(const TSet& set, std::int32_t id)
+{
+    if (m_db.kindOfId(id) != set.kind)
+        return false;
+    switch (set.scope) {
+    case TScope::KeySystem:
+    case TScope::Locking:
+        return m_db.getKeySystem(id) == set.value;
+    case TScope::Building:
+        return m_db.isLinked(id, kSeekBuildings, set.value);
+    case TScope::NoBuilding:
+        return !m_db.hasLinks(id, kSeekBuildings);
+    default:
+        return true;
+    }
+}
+
+void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::string>& keys)
+{
+    if (!m_filling && !belongs(set, id))
+        return;
+    const bool active = m_db.isActive(id);
+    const std::string name = m_db.getField(id, "n");
+    if (set.scope == TScope::BuildingNames) {
+        if (active)
+            keys.push_back(seekKey(kBuildingNameKey, upperCaseQuick(name)));
+        return;
+    }
+    if (set.scope == TScope::Locking) {
+        if (active)
+            keys.push_back(seekKey(kLockingKey, m_db.getField(id, "k603")));
+        return;
+    }
+    const std::string name2 = m_db.getField(id, "n2");
+    if (const std::string ext = m_db.getField(id, "extID"); !ext.empty())
+        keys.push_back(seekKey(kExtIdKey, ext));
+    if (!active)
+        return;
+    keys.push_back(seekKey(kExactKey, name, name2));
+    const std::string upper = seekUpper(name), upper2 = seekUpper(name2);
+    keys.push_back(seekKey(kUpperKey, upper, upper2));
+    if (set.kind != kSeekKeys)
+        keys.push_back(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)));
+    if (set.kind == kSeekPersons) {
+        const std::string person = seekPersonName(name);
+        keys.push_back(seekKey(kPersonKey, person));
+        if (const auto comma = person.find(','); comma != std::string::npos)
+            keys.push_back(seekKey(kPersonSwappedKey, seekSwapAround(person, comma)));
+    }
+}
+
+std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding)
+{
+    const TImportRecordIndex* index = nullptr;
+    if (item.kind == kSeekDoors && (item.building > 0 || doorsWithoutBuilding))
+        index = doorsWithoutBuilding ? &setOf(kSeekDoors, TScope::NoBuilding, 0)
+                                     : &setOf(kSeekDoors, TScope::Building, item.building);
+    else if (item.kind == kSeekKeys || item.kind == kSeekCylinders || item.kind == kSeekKeyGroups)
+        index = &setOf(item.kind, TScope::KeySystem, item.keySystem);
+    else
+        index = &setOf(item.kind, TScope::Kind, 0);
+
+    // The external id decides first, among deleted records too.
+    if (!item.extId.empty())
+        if (const std::int32_t id = index->first(seekKey(kExtIdKey, item.extId), {}))
+            return id;
+    if (item.name.empty())
+        return 0;
+    // A name match whose record carries another external id is another record.
+    const auto acceptable = [&](std::int32_t id) {
+        const std::string ext = m_db.getField(id, "extID");
+        return ext.empty() || ext == item.extId;
+    };
+    if (const std::int32_t id = index->first(seekKey(kExactKey, item.name, item.name2), acceptable))
+        return id;
+    const std::string upper = seekUpper(item.name), upper2 = seekUpper(item.name2);
+    if (const std::int32_t id = index->first(seekKey(kUpperKey, upper, upper2), acceptable))
+        return id;
+    if (item.kind != kSeekKeys)
+        if (const std::int32_t id =
+                index->first(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)), acceptable))
+            return id;
+    if (item.kind != kSeekPersons)
+        return 0;
+    // The stored names PersonNamesMatch pairs with this one: the same, the same with either side's parts swapped
+    // around its comma, or this one's swapped around its first blank.
+    const std::string person = seekPersonName(item.name);
+    std::vector<std::string> keys{seekKey(kPersonKey, person), seekKey(kPersonSwappedKey, person)};
+    if (const auto comma = person.find(','); comma != std::string::npos)
+        keys.push_back(seekKey(kPersonKey, seekSwapAround(person, comma)));
+    if (const auto blank = person.find(' '); blank != std::string::npos)
+        keys.push_back(seekKey(kPersonKey, seekSwapAround(person, blank)));
+    return index->first(keys, acceptable);
+}
+
+std::int32_t TSeekLookups::buildingByName(std::string_view name)
+{
+    return setOf(kSeekBuildings, TScope::BuildingNames, 0)
+        .first(seekKey(kBuildingNameKey, upperCaseQuick(trimStr(std::string(name)))), {});
+}
+
+const std::vector<std::int32_t>& TSeekLookups::withLocking(std::uint8_t kind, std::int32_t keySystem,
+                                                           std::string_view locking)
+{
+    return setOf(kind, TScope::Locking, keySystem).find(seekKey(kLockingKey, locking));
+}
+
+void TSeekLookups::recordChanged(std::int32_t id)
+{
+    const std::uint8_t kind = m_db.kindOfId(id);
+    for (const auto& set : m_sets)
+        if (set->kind == kind && set->index->filled())
+            set->index->put(id);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The table import's record matching over indexes held for one pass: which records are an item's candidates (the
+// records of its kind, of its locking system, the doors of its building or the doors of none) and the order of
+// comparisons in which the first match wins. The answers are those of a search through the candidates in order;
+// the indexes only spare reading every candidate for every item.
+#include "import/ImportRecordIndex.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TMiniDB;
+struct TSeekItem;
+
+class TSeekLookups
+{
+public:
+    explicit TSeekLookups(TMiniDB& db) : m_db(db) {}
+    TSeekLookups(const TSeekLookups&) = delete;
+    TSeekLookups& operator=(const TSeekLookups&) = delete;
+
+    // The record the item names among its candidates, 0 when none. With doorsWithoutBuilding a door item's
+    // candidates are the doors linked to no building.
+    std::int32_t find(const TSeekItem& item, bool doorsWithoutBuilding);
+    // The active building of that name (trimmed, any case), as the store's search by name finds it.
+    std::int32_t buildingByName(std::string_view name);
+    // The active records of the kind and locking system whose locking ("k603") is that one, by id.
+    const std::vector<std::int32_t>& withLocking(std::uint8_t kind, std::int32_t keySystem, std::string_view locking);
+    // The record was made or changed (name, external id, locking system, building, deleted): lookups see it as it
+    // is now.
+    void recordChanged(std::int32_t id);
+
+private:
+    enum class TScope { Kind, KeySystem, Building, NoBuilding, BuildingNames, Locking };
+    struct TSet {
+        std::uint8_t kind = 0;
+        TScope scope = TScope::Kind;
+        std::int32_t value = 0; // the locking system or the building
+        std::unique_ptr<TImportRecordIndex> index;
+    };
+    TImportRecordIndex& setOf(std::uint8_t kind, TScope scope, std::int32_t value);
+    bool belongs(const TSet& set, std::int32_t id);
+    void keysOf(const TSet& set, std::int32_t id, std::vector<std::string>& keys);
+
+    TMiniDB& m_db;
+    std::vector<std::unique_ptr<TSet>> m_sets;
+    bool m_filling = false; // a building's doors are entered from its own list
+};

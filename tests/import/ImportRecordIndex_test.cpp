@@ -1,0 +1,71 @@
+// The import's record index answers as a search through the records in order would: by id or in the order the
+// records were entered, and as the records are now after they were put back.
+#include "import/ImportRecordIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Ids = std::vector<std::int32_t>;
+
+class ImportRecordIndexTest : public ::testing::TestWithParam<TImportRecordIndex::TOrder>
+{
+protected:
+    TImportRecordIndex index{GetParam(), [this](std::int32_t id, std::vector<std::string>& keys) {
+                                 const auto it = names.find(id);
+                                 if (it != names.end())
+                                     keys = it->second;
+                             }};
+    // The keys of each record, as its fields would give them.
+    std::map<std::int32_t, std::vector<std::string>> names;
+};
+
+TEST_P(ImportRecordIndexTest, AnswersInOrderAndAsTheRecordsAreNow)
+{
+    const bool byId = GetParam() == TImportRecordIndex::TOrder::ById;
+    names = {{30, {"A"}}, {10, {"A", "B"}}, {20, {"B", "B"}}, {40, {}}};
+    index.fill({30, 10, 20, 40});
+    EXPECT_EQ(index.find("A"), byId ? (Ids{10, 30}) : (Ids{30, 10}));
+    EXPECT_EQ(index.find("B"), (Ids{10, 20}));
+    EXPECT_FALSE(index.holds(40)) << "a record without keys is not held";
+    EXPECT_EQ(index.first("A", [](std::int32_t id) { return id != 10; }), 30);
+    EXPECT_EQ(index.first(std::vector<std::string>{"B", "A"}, {}), byId ? 10 : 30);
+
+    names[10] = {"C"}; // renamed
+    names[5] = {"A"};  // made, or newly belonging
+    index.put(10);
+    index.put(5);
+    EXPECT_EQ(index.find("A"), byId ? (Ids{5, 30}) : (Ids{30, 5}));
+    EXPECT_EQ(index.find("B"), (Ids{20}));
+    EXPECT_EQ(index.find("C"), (Ids{10}));
+
+    names[30] = {}; // no longer belonging
+    index.put(30);
+    index.remove(20);
+    EXPECT_EQ(index.find("A"), (Ids{5}));
+    EXPECT_TRUE(index.find("B").empty());
+
+    index.reset();
+    EXPECT_FALSE(index.filled());
+    EXPECT_TRUE(index.find("C").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ImportRecordIndexTest,
+                         ::testing::Values(TImportRecordIndex::TOrder::ById, TImportRecordIndex::TOrder::Entered),
+                         [](const auto& info) {
+                             return info.param == TImportRecordIndex::TOrder::ById ? "ById" : "Entered";
+                         });
+
+TEST(ImportRecordIndexKeys, JoinedKeysKeepTheirParts)
+{
+    EXPECT_NE(TImportRecordIndex::joinedKey({"ab", "c"}), TImportRecordIndex::joinedKey({"a", "bc"}));
+    EXPECT_NE(TImportRecordIndex::joinedKey({"1:a", ""}), TImportRecordIndex::joinedKey({"", "1:a"}));
+    EXPECT_EQ(TImportRecordIndex::joinedKey({"a", "b"}), TImportRecordIndex::joinedKey({"a", "b"}));
+}
+
+} // namespace
