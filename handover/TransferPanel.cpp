@@ -250,7 +250,15 @@ void TTransferPanel::markKind(int kind)
 {
     MarkedKind = kind;
     if (kind != 0)
-        GroupCaption = " " + TranslateFromGerman(TransferKindCaption(kind)).Text + " ";
+        RetitleGroup();
+}
+
+void TTransferPanel::RetitleGroup()
+{
+    const std::string german = MarkedKind != 0 ? TransferKindCaption(MarkedKind)
+                                               : std::string("\xC3\x9C"
+                                                             "bergabe");
+    GroupCaption = " " + TranslateFromGerman(german).Text + " ";
 }
 
 void TTransferPanel::ResetPanel()
@@ -268,11 +276,7 @@ void TTransferPanel::ResetPanel()
     }
     TransferQuantitySignLabel.clear();
     MarkedKind = 0;
-    GroupCaption = " " +
-                   TranslateFromGerman("\xC3\x9C"
-                                       "bergabe")
-                       .Text +
-                   " ";
+    RetitleGroup();
     GoOldOwnerEnabled = GoNewOwnerEnabled = false;
     DateUpDownEnabled = LimitUpDownEnabled = QuantityUpDownEnabled = false;
     CancelEnabled = ApplyEnabled = false;

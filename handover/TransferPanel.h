@@ -101,6 +101,8 @@ public:
     bool IsTransferPending(bool show);
     // Back to the idle panel; the order object stays until the next start.
     void ResetPanel();
+    // The group's caption in the language shown: the marked kind's name, else "Übergabe".
+    void RetitleGroup();
 
     // The kind buttons: issue, damaged and order start a handover; return, lost and found only show their
     // guidance and say where they start.

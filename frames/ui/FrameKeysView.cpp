@@ -493,7 +493,7 @@ void TFrameKeysView::applyLanguage()
     LinkDoorsFrame->apply();
     LinkGroupsFrame->apply();
     LinkCylsFrame->apply();
-    ListingFrame->LayoutSeekRow();
+    ListingFrame->SetSeekHintText();
     layoutStockRow();
 }
 

@@ -452,6 +452,9 @@ void TFramePersonsView::applyLanguage()
 {
     HouseLabel->setText(tr8(ItemKindWord(2, false).Text + ":"));
     ZugangPageControl->setTabText(0, tr8(ItemKindWord(3, true).Text));
+    // The labels repeat their fields' hints, which the switch has just translated.
+    DateLabel->setToolTip(DateEd->toolTip());
+    InspectionLabel->setToolTip(InspectionEd->toolTip());
     ListingFrame->SetSeekHintText();
     if (MainDB && MainDB->isOpen()) {
         FillComboWithDistinctValues(ListingFrame->DeptCombo, true);
