@@ -341,6 +341,14 @@ void TBasketForm::SetMode(int mode)
     default:
         return;
     }
+    // A single receipt ticked at an earlier use is not kept for rows that ask for more than one: the overview is
+    // offered again.
+    TBasketStatisticsRec marked, others;
+    if (PrintSingleCheck->isChecked() && Grid->makeStatistics(marked, others) &&
+        (marked.RowCount > 0 ? marked.RowCount : others.RowCount) > 1) {
+        PrintSingleCheck->setChecked(false);
+        PrintOverviewCheck->setChecked(PrintOverviewCheck->isEnabled());
+    }
     Mode = mode;
     DateEd->setText(q(displayDate(todayPacked())));
     TopPanel->hide();

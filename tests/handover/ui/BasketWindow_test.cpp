@@ -379,6 +379,25 @@ TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
     EXPECT_TRUE(basket().isEmpty());
 }
 
+// A single receipt ticked for one row is not kept for a batch of several rows, which it would refuse.
+TEST_F(BasketWindowTest, ASingleReceiptTickedEarlierIsNotKeptForSeveralRows)
+{
+    TRecordingPrinting printing;
+    installService<IReceiptPrinting>(&printing);
+    AddRecordToBasket(K, "", 0, true);
+    prepare(bmToPerson, P);
+    form->PrintSingleCheck->setChecked(true);
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+
+    AddRecordToBasket(K, "", 0, true);
+    AddRecordToBasket(K2, "", 0, true);
+    prepare(bmToPerson, P);
+    EXPECT_FALSE(form->PrintSingleCheck->isChecked());
+    EXPECT_TRUE(form->PrintOverviewCheck->isChecked());
+    dialogs.answer(mrYes); // K2 short of stock
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied) << lastText();
+}
+
 // "listet alle Schlüssel" reaches the handover protocol as it is checked, with the done list.
 TEST_F(BasketWindowTest, TheListAllKeysChoiceReachesTheProtocol)
 {
