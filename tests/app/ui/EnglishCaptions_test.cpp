@@ -10,6 +10,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
 #include "handover/BasketTableUnit.h"
+#include "handover/DemoData.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "frames/FrameKeysUnit.h"
 #include "frames/ui/FrameKeysView.h"
@@ -318,6 +319,7 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
     const TLngId second = first == lngGerman ? lngEnglish : lngGerman;
     const OnlyTexts firstOnly(first, second), secondOnly(second, first);
     std::set<std::string> firstLeft, secondLeft;
+    SeedDemoRandom(7); // demo data that leave keys in stock
     runProgram({"datapath=" + base, "DemoData"}, [&](TClavoraForm& form) {
         desktopServices().openAddress = [](const std::string&) { return true; };
         ASSERT_TRUE(form.SwitchProgramLanguage(first));
