@@ -21,6 +21,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/DataFileUnit.h"
 #include "store/DoubleLocks.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -524,7 +525,8 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
         updateNewStock();
 
     Order->Clerk = storeSession().LoggedInUserId;
-    TransferUserEd.Text = storeSession().LoggedInUserName;
+    // The name the receipt prints for the clerk: the user's name on printouts, else the login name.
+    TransferUserEd.Text = UserNice();
     TransferDateEd.Text = FrameTransferText(kTextNow);
     DateUpDownVisible = true;
     setReceiptBoxes();
