@@ -4,6 +4,7 @@
 #include "foundation/IntegerListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
@@ -68,6 +69,7 @@ constexpr int kMaxColumnWidth = 300;
 constexpr int kTextIssueAction = 241;
 constexpr int kTextRingAction = 242;
 constexpr int kTextReturnAction = 248;
+constexpr int kTextNotReturnable = 249;
 constexpr int kTextPreviousHolders = 250;
 constexpr int kTextReturnDate = 251;
 constexpr int kTextLoanOverview = 252;
@@ -302,6 +304,15 @@ void TBasketForm::setOverviewCaption(int textNumber, bool enable)
 
 void TBasketForm::SetMode(int mode)
 {
+    // The rows a batch takes: the marked ones, else all.
+    TBasketStatisticsRec marked, others;
+    const bool counted = Grid->makeStatistics(marked, others);
+    const TBasketStatisticsRec& rows = marked.RowCount > 0 ? marked : others;
+    if (mode == bmReturn && counted && rows.OtherRows > 0) {
+        // Said before "Ausführen", which would refuse these rows only after the user filled the panel.
+        taskInfoNumbered(this, kTextNotReturnable);
+        return;
+    }
     switch (mode) {
     case bmToPerson:
         ActionLabel->setText(numbered(kTextIssueAction));
@@ -343,9 +354,7 @@ void TBasketForm::SetMode(int mode)
     }
     // A single receipt ticked at an earlier use is not kept for rows that ask for more than one: the overview is
     // offered again.
-    TBasketStatisticsRec marked, others;
-    if (PrintSingleCheck->isChecked() && Grid->makeStatistics(marked, others) &&
-        (marked.RowCount > 0 ? marked.RowCount : others.RowCount) > 1) {
+    if (PrintSingleCheck->isChecked() && counted && rows.RowCount > 1) {
         PrintSingleCheck->setChecked(false);
         PrintOverviewCheck->setChecked(PrintOverviewCheck->isEnabled());
     }

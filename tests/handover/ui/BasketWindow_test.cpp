@@ -379,6 +379,26 @@ TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
     EXPECT_TRUE(basket().isEmpty());
 }
 
+// A row that is no holding of a person cannot be taken back: "Zurücknehmen" says so at once and stays in the list,
+// until only returnable rows are marked.
+TEST_F(BasketWindowTest, TakingBackSaysAtOnceWhenARowIsOnNoLoan)
+{
+    issueTwoToP();
+    AddHoldingToBasket(holdingOf(K, P), true);
+    AddRecordToBasket(K2, "", 0, true);
+    form->ReturnBtn->click();
+    EXPECT_EQ(lastText(), lngNumberedText(249));
+    EXPECT_EQ(form->Mode, bmList);
+    EXPECT_TRUE(form->IssuePanel->isHidden());
+
+    const QRect held = form->Grid->visualRect(form->Grid->model()->index(1, bcEntry));
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, Qt::NoModifier, held.center());
+    const std::size_t said = dialogs.requests().size();
+    form->ReturnBtn->click();
+    EXPECT_EQ(dialogs.requests().size(), said);
+    EXPECT_EQ(form->Mode, bmReturn);
+}
+
 // A single receipt ticked for one row is not kept for a batch of several rows, which it would refuse.
 TEST_F(BasketWindowTest, ASingleReceiptTickedEarlierIsNotKeptForSeveralRows)
 {
