@@ -296,6 +296,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         }
     }
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
+        if (hooks.OutputStarts)
+            hooks.OutputStarts();
         IReceiptPrinting* printing = service<IReceiptPrinting>();
         const std::int64_t holder = done->Holder;
         // Only the overview of returns is its own document; a single receipt keeps the list's kind.

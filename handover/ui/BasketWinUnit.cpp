@@ -591,11 +591,22 @@ TBasketApplyResult TBasketForm::ApplyBtnClick()
         CabinetPanel->show();
         FillCombos();
     };
+    // The print dialog and the window after it open in the main window, which this window, kept on top, would
+    // cover: it steps aside while they run and comes back for the rows left.
+    bool steppedAside = false;
+    hooks.OutputStarts = [this, &steppedAside] {
+        steppedAside = isVisible();
+        hide();
+        if (QWidget* main = ClavoraMainWindow())
+            main->activateWindow();
+    };
     hooks.Owner = this;
     const TBasketApplyResult result = ApplyBasket(*table, in, hooks);
     if (result == TBasketApplyResult::Applied || result == TBasketApplyResult::Stopped) {
         if (!Grid->hasAnyItems())
             hide();
+        else if (steppedAside)
+            show();
         CancelBtnClick();
         ProcessMessagesCounted();
     }
