@@ -101,7 +101,11 @@ public:
         for (const std::string& text : others)
             m_only.erase(text);
         m_only.erase("");
+        m_others = std::move(others);
     }
+
+    // A caption of the other language's column, or one of its lines.
+    bool inOtherColumn(const std::string& caption) const { return m_others.count(comparable(caption)) > 0; }
 
     // The caption itself and each of its lines.
     bool holds(const std::string& caption) const
@@ -119,6 +123,7 @@ public:
 
 private:
     std::set<std::string> m_only;
+    std::set<std::string> m_others;
 };
 
 // Every caption of a window the user sees: its title, the texts of its visible controls, tab captions, menu
@@ -345,10 +350,17 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
         ASSERT_EQ(pageCallbacks().currentPage(), pgTransfer);
         ToggleBasketForm();
         ASSERT_NE(BasketForm(), nullptr);
+        // A label's caption ("...:") shown in English is a text of the English column: one the language file lacks
+        // stays German.
         const auto leftovers = [&form](const OnlyTexts& other, std::set<std::string>& left) {
+            const bool english = gLngEnv && gLngEnv->currentLanguage() == lngEnglish;
             const auto note = [&](const std::string& where, const QString& text) {
-                if (!text.isEmpty() && other.holds(text.toStdString()))
-                    left.insert(where + ": \"" + text.toStdString() + "\"");
+                const std::string caption = text.toStdString();
+                if (!text.isEmpty() && other.holds(caption))
+                    left.insert(where + ": \"" + caption + "\"");
+                else if (english && where.find("/ QLabel ") != std::string::npos && text.endsWith(u':') &&
+                         !other.inOtherColumn(caption))
+                    left.insert(where + " (not in the language file): \"" + caption + "\"");
             };
             collectCaptions(&form, note);
             for (int page = 0; page < kPageCount; ++page)
@@ -400,6 +412,30 @@ TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
         EXPECT_EQ(headings(), english);
         HideBasketForm();
     });
+}
+
+// The tour's English steps quote captions as the English user sees them: a German caption in quotes names a control
+// that reads otherwise.
+TEST(ShippedLanguageFiles, TheTourQuotesNoGermanCaptionInEnglish)
+{
+    const OnlyTexts german;
+    TLngEnvironment tour;
+    ASSERT_NE(tour.loadFile((fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages/DemoTour.lng").string(), false),
+              nullptr);
+    for (int g = 0; g < tour.file(0)->groupCount(); ++g) {
+        const TLngPhrase* en = tour.file(0)->group(g)->phraseOf(lngEnglish);
+        if (!en)
+            continue;
+        const std::string& text = en->text();
+        for (std::size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::string quoted = text.substr(open + 1, close - open - 1);
+            EXPECT_FALSE(german.holds(quoted)) << text;
+            open = close;
+        }
+    }
 }
 
 // Every text of the shipped language files has its English phrase, numbered texts included (the shell's notice
