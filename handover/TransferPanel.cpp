@@ -262,6 +262,19 @@ void TTransferPanel::RetitleGroup()
     GroupCaption = " " + TranslateFromGerman(german).Text + " ";
 }
 
+void TTransferPanel::RetranslateTexts()
+{
+    RetitleGroup();
+    if (!Order || Order->Kind == tmNone)
+        return;
+    if (!m_nowShown.empty() && equalsIgnoringAsciiCase(trimBlanks(TransferDateEd.Text), m_nowShown))
+        TransferDateEd.Text = m_nowShown = FrameTransferText(kTextNow);
+    if (TransferOldOwnerEd.Entries.size() == 1)
+        fillEndpointCombo(TransferOldOwnerEd, Order->Source);
+    if (TransferNewOwnerEd.Entries.size() == 1)
+        fillEndpointCombo(TransferNewOwnerEd, Order->Dest);
+}
+
 void TTransferPanel::ResetPanel()
 {
     EndPersonPickMode();
@@ -527,7 +540,7 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
     Order->Clerk = storeSession().LoggedInUserId;
     // The name the receipt prints for the clerk: the user's name on printouts, else the login name.
     TransferUserEd.Text = UserNice();
-    TransferDateEd.Text = FrameTransferText(kTextNow);
+    TransferDateEd.Text = m_nowShown = FrameTransferText(kTextNow);
     DateUpDownVisible = true;
     setReceiptBoxes();
 

@@ -507,9 +507,10 @@ bool TFrameTransfer::startTransfer(int kind, std::int32_t holderId, std::int32_t
 void TFrameTransfer::applyLanguage()
 {
     KeyLabel->setText(q8(TextKey().Text));
-    // The group's title and the kinds' names in their panels were made in the language shown before.
-    Panel.RetitleGroup();
-    showKinds();
+    // The group's title, the kinds' names in their panels and the words put into the fields were made in the
+    // language shown before.
+    Panel.RetranslateTexts();
+    showPanel();
     RefreshTransferHelp();
 }
 
