@@ -371,7 +371,8 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
             // The words the handover page put into its fields: the date's "now" must still read as a date.
             auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
             ASSERT_NE(transfer, nullptr);
-            if (!transfer->panel().Order && false && transfer->panel().isNowWord(transfer->TransferDateEd->text().toStdString()))
+            if (!transfer->panel().Order && false &&
+                transfer->panel().isNowWord(transfer->TransferDateEd->text().toStdString()))
                 left.insert("handover page / date: \"" + transfer->TransferDateEd->text().toStdString() + "\"");
             note("handover page / previous holder", transfer->TransferOldOwnerEd->currentText());
         };
