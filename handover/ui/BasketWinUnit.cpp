@@ -8,6 +8,7 @@
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
+#include "store/KindWords.h"
 #include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
@@ -400,9 +401,32 @@ void TBasketForm::AdjustHeight()
 
 void TBasketForm::ApplyLanguage()
 {
-    if (TBasketTable* table = Grid->getBasketTable())
+    if (TBasketTable* table = Grid->getBasketTable()) {
         table->MakeHeading();
+        // The rows name their kind in the language of the time they were added.
+        for (int i = 1; i < table->count(); ++i)
+            if (TBasketRow* row = table->basketRow(i); row && row->Record != 0)
+                row->SetCellText(bcKind, " " + ItemKindWord(row->ItemKind, false).Text);
+    }
     Grid->viewport()->update();
+    // The issue panel's texts are the mode's.
+    switch (Mode) {
+    case bmToPerson:
+    case bmToKeyRing:
+        ActionLabel->setText(numbered(Mode == bmToPerson ? kTextIssueAction : kTextRingAction));
+        DateLabel->setText(numbered(kTextIssueDate));
+        PrintOverviewCheck->setText(numbered(kTextLoanOverview));
+        break;
+    case bmReturn:
+        ActionLabel->setText(numbered(kTextReturnAction));
+        DateLabel->setText(numbered(kTextReturnDate));
+        PrintOverviewCheck->setText(numbered(kTextReturnOverview));
+        if (NewOwnerCombo->count() == 1)
+            NewOwnerCombo->setItemText(0, numbered(kTextPreviousHolders));
+        break;
+    default:
+        break;
+    }
 }
 
 void TBasketForm::FillCombos()

@@ -349,8 +349,10 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
         ASSERT_TRUE(keysPage->keys().SelectItem(inStock));
         keysPage->TransferBtn->click();
         ASSERT_EQ(pageCallbacks().currentPage(), pgTransfer);
-        ToggleBasketForm();
+        // The basket with that key, about to be issued.
+        ASSERT_NE(AddRecordToBasket(inStock, "", 0, true), nullptr);
         ASSERT_NE(BasketForm(), nullptr);
+        BasketForm()->SetMode(bmToPerson);
         // A label's caption ("...:") shown in English is a text of the English column: one the language file lacks
         // stays German.
         const auto leftovers = [&form](const OnlyTexts& other, std::set<std::string>& left) {
@@ -375,6 +377,8 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
                 transfer->panel().isNowWord(transfer->TransferDateEd->text().toStdString()))
                 left.insert("handover page / date: \"" + transfer->TransferDateEd->text().toStdString() + "\"");
             note("handover page / previous holder", transfer->TransferOldOwnerEd->currentText());
+            if (const TBasketTable* basket = BasketTableOf(false); basket && basket->count() > 1)
+                note("basket / row 1 kind", QString::fromStdString(basket->row(1)->GetCellText(bcKind)));
         };
         ASSERT_TRUE(form.SwitchProgramLanguage(second));
         QApplication::processEvents();
