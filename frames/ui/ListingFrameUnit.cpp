@@ -189,6 +189,9 @@ void TListingFrame::FillList()
 void TListingFrame::SetSeekHintText()
 {
     SeekHint->setText(QString::fromStdString(CoreText(kSeekHintText)));
+    // The row's captions take the width of their text in the language shown; the longer German ones were cut.
+    for (QLabel* label : {CaptionLabel, InHouseLabel, InSysLabel, InDeptLabel, InCompanyLabel})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     LayoutSeekRow();
 }
 

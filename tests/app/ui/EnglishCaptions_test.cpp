@@ -377,6 +377,15 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
                 transfer->panel().isNowWord(transfer->TransferDateEd->text().toStdString()))
                 left.insert("handover page / date: \"" + transfer->TransferDateEd->text().toStdString() + "\"");
             note("handover page / previous holder", transfer->TransferOldOwnerEd->currentText());
+            // The record lists' captions keep the width of their text.
+            for (int page = 0; page < kPageCount; ++page)
+                if (QWidget* widget = form.pageWidget(page))
+                    for (const char* name : {"CaptionLabel", "InHouseLabel", "InSysLabel"})
+                        for (QLabel* label : widget->findChildren<QLabel*>(QString::fromLatin1(name)))
+                            if (label->isVisibleTo(widget) &&
+                                label->width() < label->fontMetrics().horizontalAdvance(label->text()))
+                                left.insert(std::string(widget->metaObject()->className()) + " / " + name +
+                                            " (cut): \"" + label->text().toStdString() + "\"");
             if (const TBasketTable* basket = BasketTableOf(false); basket && basket->count() > 1)
                 note("basket / row 1 kind", QString::fromStdString(basket->row(1)->GetCellText(bcKind)));
         };
