@@ -455,13 +455,14 @@ void TFramePersonsView::applyLanguage()
     // The labels repeat their fields' hints, which the switch has just translated.
     DateLabel->setToolTip(DateEd->toolTip());
     InspectionLabel->setToolTip(InspectionEd->toolTip());
-    ListingFrame->SetSeekHintText();
     if (MainDB && MainDB->isOpen()) {
         FillComboWithDistinctValues(ListingFrame->DeptCombo, true);
         FillFirmCombo(ListingFrame->CompanyCombo, true);
         FillChoiceCombo(ListingFrame->ExternCombo, true);
     }
     Persons.ApplyLanguage();
+    // After the list's caption, which the persons' terms give.
+    ListingFrame->SetSeekHintText();
 }
 
 void TFramePersonsView::applyPersonTerms()
