@@ -228,12 +228,17 @@ bool isUsableShortDateFormat(std::string_view format)
     return false;
 }
 
+std::string systemShortDateFormat()
+{
+    return g_localeFormatOverride ? *g_localeFormatOverride
+                                  : QLocale::system().dateFormat(QLocale::ShortFormat).toStdString();
+}
+
 } // namespace
 
 std::string localeShortDateFormat()
 {
-    std::string format = g_localeFormatOverride ? *g_localeFormatOverride
-                                                : QLocale::system().dateFormat(QLocale::ShortFormat).toStdString();
+    std::string format = systemShortDateFormat();
     if (isUsableShortDateFormat(format))
         return format;
     // German until the program's language is known otherwise, as its texts are.
@@ -251,6 +256,10 @@ void setLocaleShortDateFormat(std::string_view format)
 
 char localeDateSeparator()
 {
+    // Without a numeric date of the system's locale there is no locale separator to follow: the program's own
+    // stands in, so that dates in display order read as the program's date setting writes them.
+    if (!isUsableShortDateFormat(systemShortDateFormat()))
+        return gDateSep;
     for (char c : localeShortDateFormat()) {
         bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!letter && c != '\'')

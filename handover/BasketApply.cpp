@@ -38,6 +38,7 @@ constexpr int kTextNothingMarked = 231;
 constexpr int kTextOtherKinds = 234;
 constexpr int kTextUnmarkedRemain = 235;
 constexpr int kTextOnlyMarked = 236;
+constexpr int kTextOnlyTheMarkedRow = 273;
 constexpr int kTextMarkAll = 237;
 constexpr int kTextRingOnRing = 238;
 constexpr int kTextNeedCabinet = 239;
@@ -200,9 +201,10 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             return TBasketApplyResult::Refused;
         }
         if (others.Keys + others.KeyRings > 0) {
-            const int answer =
-                taskDialog3(hooks.Owner, numbered(kTextUnmarkedRemain), withNumber(kTextOnlyMarked, marked.RowCount),
-                            numbered(kTextMarkAll), "", true);
+            const int answer = taskDialog3(hooks.Owner, numbered(kTextUnmarkedRemain),
+                                           marked.RowCount == 1 ? numbered(kTextOnlyTheMarkedRow)
+                                                                : withNumber(kTextOnlyMarked, marked.RowCount),
+                                           numbered(kTextMarkAll), "", true);
             if (answer == 2 && hooks.MarkAll) {
                 hooks.MarkAll();
                 continue;
@@ -294,6 +296,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         }
     }
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
+        if (hooks.OutputStarts)
+            hooks.OutputStarts();
         IReceiptPrinting* printing = service<IReceiptPrinting>();
         const std::int64_t holder = done->Holder;
         // Only the overview of returns is its own document; a single receipt keeps the list's kind.

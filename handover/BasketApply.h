@@ -35,7 +35,8 @@ struct TBasketApplyHooks {
     std::function<bool()> TransferPending;                    // a handover pending on the page (shows it)
     std::function<void(bool enabled)> EnableApply;            // "Ausführen"
     std::function<void()> ShowCabinetPanel;
-    QWidget* Owner = nullptr; // the messages' window
+    std::function<void()> OutputStarts; // the receipt or the overview is about to be printed
+    QWidget* Owner = nullptr;           // the messages' window
 };
 
 enum class TBasketApplyResult {

@@ -151,7 +151,14 @@ TBasketRow* TBasketTable::AddHolding(const TOwnerInfo& holding)
         r->SetCellText(bcQuantity, holding.quantity);
     r->SetCabinet(holding.cabinetId);
     r->RowHolding = holding.Clone();
-    r->SetCellText(bcIssued, holding.date.empty() ? std::string() : isoDateToDisplayText(holding.date));
+    // Rows of several holders' holdings of one key would look alike without the holder.
+    std::string issued = holding.date.empty() ? std::string() : isoDateToDisplayText(holding.date);
+    if (const std::string holder = holding.holderId > 0 && MainDB
+                                       ? MainDB->getDisplayName(static_cast<std::int32_t>(holding.holderId))
+                                       : std::string();
+        !holder.empty())
+        issued += (issued.empty() ? "" : ", ") + holder;
+    r->SetCellText(bcIssued, issued);
     return r;
 }
 

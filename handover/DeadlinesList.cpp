@@ -64,6 +64,20 @@ std::string TodayDeadlineText()
     return gPackedDateToText ? gPackedDateToText(todayPacked()) : packedDateToIsoText(todayPacked());
 }
 
+std::string DeadlinesNoResultText(int daysIndex)
+{
+    switch (daysIndex) {
+    case kDeadlinesSevenDays:
+        return DeadlinesText1(2, "7");
+    case kDeadlinesThirtyDays:
+        return DeadlinesText1(2, "30");
+    case kDeadlinesToday:
+        return DeadlinesText(1);
+    default:
+        return {};
+    }
+}
+
 TDeadlinesResult ListDeadlines(const TDeadlineChoice& choice)
 {
     TDeadlinesResult result;
@@ -82,21 +96,11 @@ TDeadlinesResult ListDeadlines(const TDeadlineChoice& choice)
     }
     result.DaysIndex = index;
     int days = 0;
-    switch (index) {
-    case kDeadlinesSevenDays:
+    if (index == kDeadlinesSevenDays)
         days = 7;
-        result.NoResultText = DeadlinesText1(2, "7");
-        break;
-    case kDeadlinesThirtyDays:
+    else if (index == kDeadlinesThirtyDays)
         days = 30;
-        result.NoResultText = DeadlinesText1(2, "30");
-        break;
-    case kDeadlinesToday:
-        result.NoResultText = DeadlinesText(1);
-        break;
-    default:
-        break;
-    }
+    result.NoResultText = DeadlinesNoResultText(index);
 
     result.Holdings = ListDueHoldings(days, typed, trimBlanks(choice.Department));
     std::vector<TOwnerInfo*> order;

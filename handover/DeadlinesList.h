@@ -46,6 +46,8 @@ struct TDeadlinesResult {
 
 // Lists the due holdings sorted by deadline; an empty result without an open database.
 TDeadlinesResult ListDeadlines(const TDeadlineChoice& choice);
+// The line shown when nothing is due in the chosen span (empty for a typed date), in the language shown.
+std::string DeadlinesNoResultText(int daysIndex);
 // Holdings due today over all departments, whatever the page shows.
 int CountDueHoldings();
 // The text "Datum eingeben ..." puts into the day choice: today in the user's date format.

@@ -60,8 +60,9 @@ bool heldBySource(const TOwnerInfo& holding, const TTransferEndpoint& source)
 }
 
 // The holding an order of kind 3, 5, 6 or 7 ends, as the current file holds it: by its GUID when the order carries
-// one, else by holder, the exact date and document number (a stale order must not fall back on another holding of
-// the holder). Null when it is gone or belongs to another holder.
+// one, else the holder's last holding that matches every identifying field the order carries (date, document number
+// or both), so that a stale order does not fall back on another holding of the holder. Only an order carrying
+// neither takes the holder's last holding. Null when it is gone or belongs to another holder.
 const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferOrder& order)
 {
     if (!order.PrevHoldingGuid.empty()) {
@@ -70,10 +71,17 @@ const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferO
     }
     const TPackedDate prevDate = textToPackedDate(order.PrevDateText, true);
     const std::string date = prevDate > 0 ? packedDateToIsoText(prevDate) : order.PrevDateText;
-    for (const auto& holding : holdings)
-        if (heldBySource(*holding, order.Source) && holding->date == date && holding->documentNumber == order.PrevDocNo)
-            return holding.get();
-    return nullptr;
+    const TOwnerInfo* found = nullptr;
+    for (const auto& holding : holdings) {
+        if (!heldBySource(*holding, order.Source))
+            continue;
+        if (!date.empty() && holding->date != date)
+            continue;
+        if (!order.PrevDocNo.empty() && holding->documentNumber != order.PrevDocNo)
+            continue;
+        found = holding.get();
+    }
+    return found;
 }
 
 // Finds the holding the order ends and names it by its GUID in the order (giving it one when it has none), so that

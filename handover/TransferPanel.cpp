@@ -21,6 +21,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/DataFileUnit.h"
 #include "store/DoubleLocks.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -250,7 +251,28 @@ void TTransferPanel::markKind(int kind)
 {
     MarkedKind = kind;
     if (kind != 0)
-        GroupCaption = " " + TranslateFromGerman(TransferKindCaption(kind)).Text + " ";
+        RetitleGroup();
+}
+
+void TTransferPanel::RetitleGroup()
+{
+    const std::string german = MarkedKind != 0 ? TransferKindCaption(MarkedKind)
+                                               : std::string("\xC3\x9C"
+                                                             "bergabe");
+    GroupCaption = " " + TranslateFromGerman(german).Text + " ";
+}
+
+void TTransferPanel::RetranslateTexts()
+{
+    RetitleGroup();
+    if (!Order || Order->Kind == tmNone)
+        return;
+    if (!m_nowShown.empty() && equalsIgnoringAsciiCase(trimBlanks(TransferDateEd.Text), m_nowShown))
+        TransferDateEd.Text = m_nowShown = FrameTransferText(kTextNow);
+    if (TransferOldOwnerEd.Entries.size() == 1)
+        fillEndpointCombo(TransferOldOwnerEd, Order->Source);
+    if (TransferNewOwnerEd.Entries.size() == 1)
+        fillEndpointCombo(TransferNewOwnerEd, Order->Dest);
 }
 
 void TTransferPanel::ResetPanel()
@@ -268,11 +290,7 @@ void TTransferPanel::ResetPanel()
     }
     TransferQuantitySignLabel.clear();
     MarkedKind = 0;
-    GroupCaption = " " +
-                   TranslateFromGerman("\xC3\x9C"
-                                       "bergabe")
-                       .Text +
-                   " ";
+    RetitleGroup();
     GoOldOwnerEnabled = GoNewOwnerEnabled = false;
     DateUpDownEnabled = LimitUpDownEnabled = QuantityUpDownEnabled = false;
     CancelEnabled = ApplyEnabled = false;
@@ -520,8 +538,9 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
         updateNewStock();
 
     Order->Clerk = storeSession().LoggedInUserId;
-    TransferUserEd.Text = storeSession().LoggedInUserName;
-    TransferDateEd.Text = FrameTransferText(kTextNow);
+    // The name the receipt prints for the clerk: the user's name on printouts, else the login name.
+    TransferUserEd.Text = UserNice();
+    TransferDateEd.Text = m_nowShown = FrameTransferText(kTextNow);
     DateUpDownVisible = true;
     setReceiptBoxes();
 

@@ -101,6 +101,13 @@ public:
     bool IsTransferPending(bool show);
     // Back to the idle panel; the order object stays until the next start.
     void ResetPanel();
+    // The group's caption in the language shown: the marked kind's name, else "Übergabe".
+    void RetitleGroup();
+    // After a switch of the language: the caption, the date's "now" and the one-entry owner choices (a stock or a
+    // pseudo holder named by its word) in the language shown; typed input stays.
+    void RetranslateTexts();
+    // The word for the current date and time, in German or in the language shown.
+    bool isNowWord(std::string_view text) const;
 
     // The kind buttons: issue, damaged and order start a handover; return, lost and found only show their
     // guidance and say where they start.
@@ -143,5 +150,6 @@ private:
     void setInputStates();
     void setReceiptBoxes();
     void updateNewStock();
-    bool isNowWord(std::string_view text) const;
+
+    std::string m_nowShown; // the word the date field was given, in the language of its time
 };

@@ -189,7 +189,12 @@ std::string CopySuggestedName(const TPrintOrder* order)
 {
     if (!order || !order->ResultIsTemporary || order->DocumentName.empty())
         return {};
-    return order->DocumentName + extractFileExt(extractFileName(TPrintOrder::SignedOrResultFile(order)));
+    // A list's title carries its date, whose "/" would be taken for a folder.
+    std::string name;
+    textToFileName(name, order->DocumentName, 200);
+    if (name.empty())
+        return {};
+    return name + extractFileExt(extractFileName(TPrintOrder::SignedOrResultFile(order)));
 }
 
 void DeleteResultFile(TPrintOrder* order)

@@ -12,6 +12,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "shell/DesktopServices.h"
+#include "shell/DoneTransfers.h"
 #include "shell/PersonsListing.h"
 #include "shell/Services.h"
 #include "shell/ShellWait.h"
@@ -130,6 +131,22 @@ bool listRingContents()
     return listing && listing->ListRingContents();
 }
 
+namespace
+{
+
+// The overview's handover date: the day of the handovers it was made for, else today; in the receipts' form.
+std::string overviewDate(const TPrintOrder& order)
+{
+    TPackedDate date = 0;
+    if (const auto* done = dynamic_cast<const TDoneTransfersList*>(order.DoneTransfers); done && done->count() > 0) {
+        const TDoneTransfer* first = done->entry(0);
+        date = first->ReturnDate != 0 ? first->ReturnDate : first->Date;
+    }
+    return isoDateToDisplayText(packedDateToIsoText(date != 0 ? date : todayPacked()));
+}
+
+} // namespace
+
 bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, bool afterActions)
 {
     if (!order)
@@ -145,6 +162,7 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
     TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
     sampler->RecordOfKind[kHolderKind] = static_cast<std::int32_t>(holder);
     sampler->RecordOfKind[kUserKind] = storeSession().LoggedInUserId;
+    sampler->Values.setValue("handover.date", overviewDate(*order));
     order->DocumentName = DefaultDocumentName(order);
     const bool made = OutputTable(table.get(), order, false);
     if (made && afterActions)

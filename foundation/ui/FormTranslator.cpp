@@ -40,6 +40,13 @@ bool isPopup(const QWidget* w)
     return w->windowType() == Qt::Popup;
 }
 
+// A frame, or a page inside a window that registered itself: either translates its own controls, so that captions
+// it gave them in the language shown are not taken for source texts by the window's translator.
+bool translatesItself(const QWidget* w, TLngEnvironment* environment)
+{
+    return isFrame(w) || (!w->isWindow() && environment && environment->findFormTranslator(w));
+}
+
 // A caption or hint of one character that is no ASCII letter ("?", "-", "…") is never translated.
 bool isSingleNonLetter(const std::string& text)
 {
@@ -289,7 +296,7 @@ void TFormTranslator::translateChildren(QObject* parent)
     const QObjectList children = parent->children();
     for (QObject* child : children) {
         if (auto* w = qobject_cast<QWidget*>(child)) {
-            if (isFrame(w)) {
+            if (translatesItself(w, m_environment)) {
                 // A frame's controls are translated by the frame's own translator.
                 if (TFormTranslator* t = lngRegisterForm(w, m_sourceLanguage))
                     t->translateTo(m_shownLanguage, m_shownSecond);
@@ -387,7 +394,7 @@ QWidget* lngOwnerOf(const QObject* component)
 {
     for (QObject* o = component ? component->parent() : nullptr; o; o = o->parent())
         if (auto* w = qobject_cast<QWidget*>(o))
-            if (isFrame(w) || (w->isWindow() && !isPopup(w)))
+            if (translatesItself(w, gLngEnv) || (w->isWindow() && !isPopup(w)))
                 return w;
     return nullptr;
 }

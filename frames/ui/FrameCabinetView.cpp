@@ -162,7 +162,7 @@ void TFrameCabinetView::applyLanguage()
     cells.setCell(1, 0, " " + ItemKindWord(4, false).Text);
     cells.setCell(2, 0, " " + FrameCabinetText(5));
     cells.setCell(3, 0, std::string());
-    ListingFrame->LayoutSeekRow();
+    ListingFrame->SetSeekHintText();
 }
 
 void TFrameCabinetView::showUsers()

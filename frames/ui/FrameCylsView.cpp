@@ -263,6 +263,7 @@ void TFrameCylsView::applyLanguage()
 {
     Cyls.ApplyLanguage();
     ListingFrame->CaptionLabel->setText(tr8(FrameCylsText(10)));
+    ListingFrame->SetSeekHintText();
     Label1->setText(tr8(" " + ItemKindWord(kCylinderKind, false).Text + ":"));
     KeySystemLabel->setText(tr8(" " + FrameCylsText(28)));
     LockLabel->setText(tr8(" " + FrameCylsText(45) + ":"));

@@ -311,6 +311,10 @@ void TFrameDoors2View::applyLanguage()
     MultiCylsGrid->cells().setCell(0, 0, ItemKindWord(kDoorCylinderKind, false).Text);
     MultiCylsGrid->cells().setCell(1, 0, CoreText(1));
     ListingFrame->SetSeekHintText();
+    // The floor plan's caption keeps its marks of a plan and a door symbol.
+    const std::size_t marks = Doors.FloorPlanCaption.find(" \u2022");
+    Doors.FloorPlanCaption = CoreText(96) + (marks == std::string::npos ? "" : Doors.FloorPlanCaption.substr(marks));
+    FloorPlanBtn->setText(tr8(Doors.FloorPlanCaption));
 }
 
 void TFrameDoors2View::fillHouseCombo()

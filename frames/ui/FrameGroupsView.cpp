@@ -129,6 +129,7 @@ void TFrameGroupsView::applyLanguage()
 {
     Groups.ApplyLanguage();
     ListingFrame->CaptionLabel->setText(tr8(FrameGroupsText(5)));
+    ListingFrame->SetSeekHintText();
     NameLabel->setText(tr8(" " + FrameGroupsText(14)));
     KeySystemLabel->setText(tr8(" " + FrameGroupsText(15)));
     RemLabel->setText(tr8(" " + FrameGroupsText(16)));

@@ -497,7 +497,7 @@ void TFrameKeysView::applyLanguage()
     LinkDoorsFrame->apply();
     LinkGroupsFrame->apply();
     LinkCylsFrame->apply();
-    ListingFrame->LayoutSeekRow();
+    ListingFrame->SetSeekHintText();
     layoutStockRow();
 }
 

@@ -455,13 +455,17 @@ void TFramePersonsView::applyLanguage()
 {
     HouseLabel->setText(tr8(ItemKindWord(2, false).Text + ":"));
     ZugangPageControl->setTabText(0, tr8(ItemKindWord(3, true).Text));
-    ListingFrame->SetSeekHintText();
+    // The labels repeat their fields' hints, which the switch has just translated.
+    DateLabel->setToolTip(DateEd->toolTip());
+    InspectionLabel->setToolTip(InspectionEd->toolTip());
     if (MainDB && MainDB->isOpen()) {
         FillComboWithDistinctValues(ListingFrame->DeptCombo, true);
         FillFirmCombo(ListingFrame->CompanyCombo, true);
         FillChoiceCombo(ListingFrame->ExternCombo, true);
     }
     Persons.ApplyLanguage();
+    // After the list's caption, which the persons' terms give.
+    ListingFrame->SetSeekHintText();
 }
 
 void TFramePersonsView::applyPersonTerms()

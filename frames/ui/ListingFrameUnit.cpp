@@ -189,6 +189,10 @@ void TListingFrame::FillList()
 void TListingFrame::SetSeekHintText()
 {
     SeekHint->setText(QString::fromStdString(CoreText(kSeekHintText)));
+    // The row's captions take the size of their text in the language shown, as at their first showing; the longer
+    // German ones were cut after a switch.
+    for (QLabel* label : {CaptionLabel, InHouseLabel, InSysLabel, InDeptLabel, InCompanyLabel})
+        label->adjustSize();
     LayoutSeekRow();
 }
 

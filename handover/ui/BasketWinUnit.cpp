@@ -4,9 +4,11 @@
 #include "foundation/IntegerListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
+#include "store/KindWords.h"
 #include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
@@ -68,6 +70,7 @@ constexpr int kMaxColumnWidth = 300;
 constexpr int kTextIssueAction = 241;
 constexpr int kTextRingAction = 242;
 constexpr int kTextReturnAction = 248;
+constexpr int kTextNotReturnable = 249;
 constexpr int kTextPreviousHolders = 250;
 constexpr int kTextReturnDate = 251;
 constexpr int kTextLoanOverview = 252;
@@ -302,6 +305,15 @@ void TBasketForm::setOverviewCaption(int textNumber, bool enable)
 
 void TBasketForm::SetMode(int mode)
 {
+    // The rows a batch takes: the marked ones, else all.
+    TBasketStatisticsRec marked, others;
+    const bool counted = Grid->makeStatistics(marked, others);
+    const TBasketStatisticsRec& rows = marked.RowCount > 0 ? marked : others;
+    if (mode == bmReturn && counted && rows.OtherRows > 0) {
+        // Said before "Ausführen", which would refuse these rows only after the user filled the panel.
+        taskInfoNumbered(this, kTextNotReturnable);
+        return;
+    }
     switch (mode) {
     case bmToPerson:
         ActionLabel->setText(numbered(kTextIssueAction));
@@ -340,6 +352,12 @@ void TBasketForm::SetMode(int mode)
         break;
     default:
         return;
+    }
+    // A single receipt ticked at an earlier use is not kept for rows that ask for more than one: the overview is
+    // offered again.
+    if (PrintSingleCheck->isChecked() && counted && rows.RowCount > 1) {
+        PrintSingleCheck->setChecked(false);
+        PrintOverviewCheck->setChecked(PrintOverviewCheck->isEnabled());
     }
     Mode = mode;
     DateEd->setText(q(displayDate(todayPacked())));
@@ -383,9 +401,32 @@ void TBasketForm::AdjustHeight()
 
 void TBasketForm::ApplyLanguage()
 {
-    if (TBasketTable* table = Grid->getBasketTable())
+    if (TBasketTable* table = Grid->getBasketTable()) {
         table->MakeHeading();
+        // The rows name their kind in the language of the time they were added.
+        for (int i = 1; i < table->count(); ++i)
+            if (TBasketRow* row = table->basketRow(i); row && row->Record != 0)
+                row->SetCellText(bcKind, " " + ItemKindWord(row->ItemKind, false).Text);
+    }
     Grid->viewport()->update();
+    // The issue panel's texts are the mode's.
+    switch (Mode) {
+    case bmToPerson:
+    case bmToKeyRing:
+        ActionLabel->setText(numbered(Mode == bmToPerson ? kTextIssueAction : kTextRingAction));
+        DateLabel->setText(numbered(kTextIssueDate));
+        PrintOverviewCheck->setText(numbered(kTextLoanOverview));
+        break;
+    case bmReturn:
+        ActionLabel->setText(numbered(kTextReturnAction));
+        DateLabel->setText(numbered(kTextReturnDate));
+        PrintOverviewCheck->setText(numbered(kTextReturnOverview));
+        if (NewOwnerCombo->count() == 1)
+            NewOwnerCombo->setItemText(0, numbered(kTextPreviousHolders));
+        break;
+    default:
+        break;
+    }
 }
 
 void TBasketForm::FillCombos()
@@ -574,11 +615,22 @@ TBasketApplyResult TBasketForm::ApplyBtnClick()
         CabinetPanel->show();
         FillCombos();
     };
+    // The print dialog and the window after it open in the main window, which this window, kept on top, would
+    // cover: it steps aside while they run and comes back for the rows left.
+    bool steppedAside = false;
+    hooks.OutputStarts = [this, &steppedAside] {
+        steppedAside = isVisible();
+        hide();
+        if (QWidget* main = ClavoraMainWindow())
+            main->activateWindow();
+    };
     hooks.Owner = this;
     const TBasketApplyResult result = ApplyBasket(*table, in, hooks);
     if (result == TBasketApplyResult::Applied || result == TBasketApplyResult::Stopped) {
         if (!Grid->hasAnyItems())
             hide();
+        else if (steppedAside)
+            show();
         CancelBtnClick();
         ProcessMessagesCounted();
     }

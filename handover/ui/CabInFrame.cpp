@@ -293,6 +293,13 @@ void TCabInFrame::ApplyHints()
     MoreLines1->setText(QString::fromStdString(CabInFrameText(kCabTextMoreLines)));
 }
 
+void TCabInFrame::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ApplyHints();
+}
+
 void TCabInFrame::RefillCabinetCombos()
 {
     for (const Row& row : m_rows)

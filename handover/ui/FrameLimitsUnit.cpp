@@ -216,6 +216,9 @@ void TFrameLimits::ApplyLanguage()
         cells.setCell(colRemark, 0, CoreText(kCoreBemerkung));
     }
     sizeColumns();
+    m_result.NoResultText = DeadlinesNoResultText(m_result.DaysIndex);
+    if (!LimitsNoResultsPanel->isHidden())
+        StretchControlOver(LimitsNoResultsPanel, m_result.NoResultText, LimitsGrid);
 
     const int chosen = chosenDaysIndex();
     const QString typed = LimitsDaysCombo->currentText();

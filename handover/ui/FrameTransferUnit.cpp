@@ -368,9 +368,8 @@ void TFrameTransfer::connectInputs()
     connect(TransferCancelBtn, &QPushButton::clicked, this, [this] { TransferCancelBtnClick(); });
 }
 
-void TFrameTransfer::showPanel()
+void TFrameTransfer::showKinds()
 {
-    m_syncing = true;
     const TTransferPanel& p = Panel;
     TransferGroupBox->setTitle(q8(p.GroupCaption));
     for (int kind = tmOrder; kind <= tmFound; ++kind) {
@@ -387,6 +386,13 @@ void TFrameTransfer::showPanel()
         KindCaptions[k]->setVisible(p.MarkedKind != 0);
         KindButtons[k]->setVisible(p.MarkedKind == 0);
     }
+}
+
+void TFrameTransfer::showPanel()
+{
+    m_syncing = true;
+    const TTransferPanel& p = Panel;
+    showKinds();
     showInput(TransferKeyNameEd, p.TransferKeyNameEd);
     showInput(TransferKeyEmbossCombo, p.TransferKeyEmbossCombo);
     showCombo(TransferOldOwnerEd, p.TransferOldOwnerEd);
@@ -501,6 +507,10 @@ bool TFrameTransfer::startTransfer(int kind, std::int32_t holderId, std::int32_t
 void TFrameTransfer::applyLanguage()
 {
     KeyLabel->setText(q8(TextKey().Text));
+    // The group's title, the kinds' names in their panels and the words put into the fields were made in the
+    // language shown before.
+    Panel.RetranslateTexts();
+    showPanel();
     RefreshTransferHelp();
 }
 

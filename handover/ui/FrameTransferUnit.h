@@ -96,6 +96,7 @@ public:
 
     // Writes what the panel holds into the widgets.
     void showPanel();
+    void showKinds();
 
     // IPageView
     bool startTransfer(int kind, std::int32_t holderId, std::int32_t cabinetId, const std::string& date,

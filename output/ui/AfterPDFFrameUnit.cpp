@@ -299,7 +299,9 @@ void TAfterPDFFrame::CopyToBtnClick()
     const TPrintOrder* o = order();
     if (!o)
         return;
-    (void)CopyResultTo(TPrintOrder::SignedOrResultFile(o), CopySuggestedName(o), false);
+    // A temporary document saved elsewhere needs nothing more of this window.
+    if (CopyResultTo(TPrintOrder::SignedOrResultFile(o), CopySuggestedName(o), false) && o->ResultIsTemporary)
+        closeWith(kModalOk);
 }
 
 void TAfterPDFFrame::DeleteBtnClick()

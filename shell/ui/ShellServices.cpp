@@ -25,6 +25,8 @@
 #include "store/SandboxUnit.h"
 #include "store/StockUnit.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 
 #include <memory>
@@ -127,6 +129,11 @@ void InstallFormServices(TClavoraForm& form)
         RefreshBuildingFilters();
         if (IBasketWindows* basket = service<IBasketWindows>())
             basket->ApplyBasketLanguage();
+        // Texts a control makes itself in the language shown (hints, menu items of its own) follow Qt's event.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(window, &change);
+        }
     };
     InstallDemoTour(form);
 }

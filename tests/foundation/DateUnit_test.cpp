@@ -353,10 +353,27 @@ TEST_F(DateTest, LocaleWithoutNumericShortDateFallsBackByLanguage)
     gLngEnv = &env;
     EXPECT_EQ(localeShortDateFormat(), "MM/dd/yyyy");
     gDateOrder = 'M';
+    gDateSep = '/';
     EXPECT_EQ(isoDateToDisplayText("2026-12-13"), "12/13/2026");
     gLngEnv = saved;
     setLocaleShortDateFormat("dd/MM/yy");
     EXPECT_EQ(localeShortDateFormat(), "dd/MM/yy") << "a usable format stays";
+}
+
+// Without a locale date the display order's dates take the program setting's separator, as its formatter does: a
+// receipt's dates and its footer's "today" read alike whatever the program's language.
+TEST_F(DateTest, WithoutALocaleDateIsoTextTakesTheSettingsSeparator)
+{
+    setLocaleShortDateFormat("d MMM yyyy");
+    TLngEnvironment env;
+    env.setUserLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &env;
+    for (const char* sample : {"DD.MM.YYYY", "DD/MM/YYYY", "MM-DD-YYYY"}) {
+        setDateFormatFromSample(sample);
+        EXPECT_EQ(isoDateToDisplayText("2026-12-14"), gPackedDateToText(packDate(2026, 12, 14))) << sample;
+    }
+    gLngEnv = saved;
 }
 
 TEST_F(DateTest, TwoDigitText)

@@ -13,6 +13,7 @@
 #include "store/HolderLists.h"
 #include "shell/Services.h"
 #include "shell/ReceiptPrinting.h"
+#include "support/LanguageTables.h"
 #include "support/ReceiptPrintingStub.h"
 #include "support/TestSupport.h"
 
@@ -285,6 +286,25 @@ TEST_F(BasketApplyTest, ASingleReceiptOfAReturnKeepsTheReturnKind)
     EXPECT_EQ(printing.receiptKind, tmReturn);
     EXPECT_EQ(printing.receiptAction, tmReturn) << "the receipt's holding names the return";
     EXPECT_EQ(printing.overviewKind, tmReturnOverview);
+}
+
+// One row marked of two: the question about the unmarked rows offers that row in the singular.
+TEST_F(BasketApplyTest, TheQuestionAboutUnmarkedRowsOffersOneMarkedRowInTheSingular)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    env.switchLanguage(lngGerman, lngEnglish);
+    TLngEnvironment* savedEnv = gLngEnv;
+    gLngEnv = &env;
+    basket.AddRecord(K, "", 0);
+    basket.AddRecord(K3, "", 0);
+    marks = {1};
+    dialogs.answer(mrCancel);
+    EXPECT_EQ(ApplyBasket(basket, toP(), hooks()), TBasketApplyResult::Refused);
+    gLngEnv = savedEnv;
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    ASSERT_FALSE(dialogs.requests()[0].buttons.empty());
+    EXPECT_EQ(dialogs.requests()[0].buttons[0].caption, "Nur die markierte Zeile");
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // marked and other rows, and the transfer orders made from rows with their refusals.
 #include "handover/TransferFixture.h"
 
+#include "foundation/DateUnit.h"
 #include "foundation/IntegerListUnit.h"
 #include "handover/TransferOrders.h"
 #include "handover/BasketTableUnit.h"
+#include "foundation/DateUnit.h"
 #include "store/HolderLists.h"
 #include "support/LanguageTables.h"
 
@@ -73,7 +75,7 @@ TEST_F(BasketTableTest, TheSameHoldingTwiceGivesOneRow)
     EXPECT_EQ(basket.count(), 2);
     EXPECT_EQ(row->GetCellText(bcQuantity), "2");
     EXPECT_EQ(row->Cabinet, C);
-    EXPECT_FALSE(row->GetCellText(bcIssued).empty());
+    EXPECT_EQ(row->GetCellText(bcIssued), isoDateToDisplayText(holding->date) + ", P") << "the date and the holder";
     ASSERT_NE(row->RowHolding, nullptr);
     EXPECT_EQ(row->RowHolding->guid, holding->guid);
 

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -283,6 +284,64 @@ TEST_F(GuidlessHoldingsTest, AReturnWithoutGuidNamesTheEndedHoldingInItsDoneEntr
     ASSERT_EQ(holdings->count(), 1);
     EXPECT_EQ(holdings->at(0)->date, "2025-02-10") << "the other holding is untouched";
 }
+
+// Holdings without GUIDs that carry document numbers: R1 of the 10th, R2 of the 12th, and R3 again of the 10th. A
+// return without GUID ends the holder's last holding that matches every field it names; naming neither ends the
+// latest holding; naming what no holding has is refused.
+struct GuidlessReturnCase {
+    const char* name;
+    const char* date;
+    const char* docNo;
+    const char* ended; // document number of the holding that ends, empty when refused
+};
+
+class GuidlessReturnTest : public RefusalTest, public ::testing::WithParamInterface<GuidlessReturnCase>
+{
+};
+
+TEST_P(GuidlessReturnTest, EndsTheHoldingTheNamedFieldsMatch)
+{
+    const GuidlessReturnCase& c = GetParam();
+    const std::string cab = std::to_string(C);
+    const std::string p = HolderKeyOf(kHolderPerson, P) + "=1|";
+    db.setField(K, "own",
+                p + "2025-02-10|||R1||||" + cab + ";" + p + "2025-02-12|||R2||||" + cab + ";" + p +
+                    "2025-02-10|||R3||||" + cab);
+    db.setField(K, "cnt", "0");
+    db.link(K, P, 4, 5);
+    db.flushCacheAndSaveDB();
+    auto o = order(tmReturn, K, {kEndpointPerson, P}, {kEndpointStock, C});
+    o->PrevDateText = c.date;
+    o->PrevDocNo = c.docNo;
+    o->Cabinet = C;
+    const Snapshot before = snapshot();
+
+    const bool expected = *c.ended != '\0';
+    ASSERT_EQ(ExecuteTransferOrder(o.get()), expected);
+    if (!expected) {
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_FALSE(errors().empty());
+        EXPECT_EQ(errors().back(), transfer::TransferTextParam(transfer::kHoldingGone, "K"));
+        return;
+    }
+    std::set<std::string> left;
+    const auto holdings = LoadHoldersOf(K, P, false);
+    for (const auto& h : *holdings)
+        left.insert(h->documentNumber);
+    std::set<std::string> kept{"R1", "R2", "R3"};
+    kept.erase(c.ended);
+    EXPECT_EQ(left, kept);
+}
+
+const GuidlessReturnCase kGuidlessReturns[] = {
+    {"DateOnly", "2025-02-12", "", "R2"},   {"DateOnlyOfTwoEndsTheLast", "2025-02-10", "", "R3"},
+    {"NumberOnly", "", "R1", "R1"},         {"DateAndNumber", "2025-02-10", "R1", "R1"},
+    {"NeitherEndsTheLatest", "", "", "R2"}, {"DateOfNoHolding", "2025-02-11", "", ""},
+    {"NumberOfNoHolding", "", "R9", ""},    {"DateAndNumberOfTwoHoldings", "2025-02-12", "R1", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Returns, GuidlessReturnTest, ::testing::ValuesIn(kGuidlessReturns),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The receiver as the file has it under the write access: deleted meanwhile, or holding the partner key of a double
 // lock issued meanwhile at another workstation.

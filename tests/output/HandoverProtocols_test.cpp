@@ -2,6 +2,7 @@
 #include "output/HandoverProtocols.h"
 #include "support/TestPaths.h"
 
+#include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/WaitPanelUnit.h"
@@ -166,6 +167,23 @@ protected:
     std::string savedProgram = gPgmSet.programFolder;
     std::string savedData = gPgmSet.dataPath;
 };
+
+// The overview's "Datum" row: the day of the handovers it was made for, in the receipts' form; today without them.
+TEST_F(BatchProtocolsTest, TheOverviewNamesTheDayOfItsHandovers)
+{
+    const auto* done = dynamic_cast<const TDoneTransfersList*>(printOrder->DoneTransfers);
+    ASSERT_TRUE(done && done->count() == 1);
+    const std::string handoverDay = isoDateToDisplayText(packedDateToIsoText(done->entry(0)->Date));
+    ASSERT_NE(handoverDay, "");
+    printOrder->WhatIndex = kProtocolOfHolder;
+    ASSERT_TRUE(ProtocolOfPerson(P, printOrder, false, false));
+    EXPECT_EQ(TPrintOrder::GetValuesSampler(printOrder)->Values.value("handover.date"), handoverDay);
+
+    printOrder->SetDoneTransfers(nullptr, false);
+    ASSERT_TRUE(ProtocolOfPerson(P, printOrder, false, false));
+    EXPECT_EQ(TPrintOrder::GetValuesSampler(printOrder)->Values.value("handover.date"),
+              isoDateToDisplayText(packedDateToIsoText(todayPacked())));
+}
 
 TEST_F(BatchProtocolsTest, EachHolderGetsOwnHoldingsInANamedPdfAndTheSpreadsheetAndPadAreIgnored)
 {

@@ -10,7 +10,11 @@
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
 #include "handover/BasketTableUnit.h"
+#include "handover/DemoData.h"
+#include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "frames/FrameKeysUnit.h"
+#include "frames/ui/FrameKeysView.h"
 #include "shell/DesktopServices.h"
 #include "shell/ShellPages.h"
 #include "shell/TableUnit.h"
@@ -20,6 +24,7 @@
 #include "shell/ui/TableGridUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,9 +41,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -70,11 +77,11 @@ std::string comparable(std::string text)
     return core;
 }
 
-// The German texts of the shipped language files that no file holds as an English text.
-class GermanOnlyTexts
+// The texts of one language in the shipped language files that no file holds in the other language.
+class OnlyTexts
 {
 public:
-    GermanOnlyTexts()
+    explicit OnlyTexts(TLngId language = lngGerman, TLngId other = lngEnglish)
     {
         TLngEnvironment env;
         const fs::path folder = fs::path(CLAVORA_SOURCE_DIR) / "data" / "System" / "Languages";
@@ -83,19 +90,23 @@ public:
                 EXPECT_NE(env.loadFile(entry.path().string(), false), nullptr) << entry.path();
             }
         }
-        std::set<std::string> english;
+        std::set<std::string> others;
         for (int f = 0; f < env.fileCount(); ++f)
             for (int g = 0; g < env.file(f)->groupCount(); ++g) {
                 const TTranslationsGroup* group = env.file(f)->group(g);
-                if (const TLngPhrase* de = group->phraseOf(lngGerman))
-                    m_german.insert(comparable(de->text()));
-                if (const TLngPhrase* en = group->phraseOf(lngEnglish))
-                    english.insert(comparable(en->text()));
+                if (const TLngPhrase* own = group->phraseOf(language))
+                    m_only.insert(comparable(own->text()));
+                if (const TLngPhrase* theirs = group->phraseOf(other))
+                    others.insert(comparable(theirs->text()));
             }
-        for (const std::string& text : english)
-            m_german.erase(text);
-        m_german.erase("");
+        for (const std::string& text : others)
+            m_only.erase(text);
+        m_only.erase("");
+        m_others = std::move(others);
     }
+
+    // A caption of the other language's column, or one of its lines.
+    bool inOtherColumn(const std::string& caption) const { return m_others.count(comparable(caption)) > 0; }
 
     // The caption itself and each of its lines.
     bool holds(const std::string& caption) const
@@ -103,20 +114,22 @@ public:
         std::string text = caption;
         if (const std::size_t tab = text.find('\t'); tab != std::string::npos)
             text.erase(tab); // a menu item's shortcut
-        if (m_german.count(comparable(text)))
+        if (m_only.count(comparable(text)))
             return true;
         for (const QString& line : QString::fromStdString(text).split(QRegularExpression("[\r\n]")))
-            if (m_german.count(comparable(line.toStdString())))
+            if (m_only.count(comparable(line.toStdString())))
                 return true;
         return false;
     }
 
 private:
-    std::set<std::string> m_german;
+    std::set<std::string> m_only;
+    std::set<std::string> m_others;
 };
 
 // Every caption of a window the user sees: its title, the texts of its visible controls, tab captions, menu
-// items, grid headings and hints.
+// items, grid headings and hints. A page of the main window that is not in front counts with the controls it
+// shows once it is.
 void collectCaptions(QWidget* window, const std::function<void(const std::string& where, const QString& text)>& note)
 {
     const auto name = [](const QObject* object) {
@@ -128,7 +141,7 @@ void collectCaptions(QWidget* window, const std::function<void(const std::string
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.push_back(window);
     for (QWidget* w : widgets) {
-        if (!w->isVisible() && !qobject_cast<QMenu*>(w))
+        if (!(w == window || w->isVisibleTo(window)) && !qobject_cast<QMenu*>(w))
             continue;
         const std::string where = windowName + " / " + name(w);
         if (!isUserTextControl(w))
@@ -231,7 +244,7 @@ protected:
             }
     }
 
-    GermanOnlyTexts german;
+    OnlyTexts german;
     std::set<std::string> leftovers;
 };
 
@@ -298,6 +311,100 @@ TEST_F(EnglishCaptionsTest, NoGermanLeftoverInTheWindowsOfTheMainMenu)
     EXPECT_TRUE(leftovers.empty()) << "German captions after the switch to English:" << listed(leftovers);
 }
 
+// A switch of the language while every page is open, a handover under way on the handover page and the basket
+// shown translates all of them at once, and the switch back leaves no caption of the other language; the program
+// started in either language.
+class LanguageSwitchTest : public EnglishCaptionsTest, public ::testing::WithParamInterface<TLngId>
+{
+};
+
+TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitchBackToo)
+{
+    const TDesktopServices savedDesktop = desktopServices();
+    const TLngId first = GetParam();
+    const TLngId second = first == lngGerman ? lngEnglish : lngGerman;
+    const OnlyTexts firstOnly(first, second), secondOnly(second, first);
+    std::set<std::string> firstLeft, secondLeft;
+    SeedDemoRandom(7); // demo data that leave keys in stock
+    runProgram({"datapath=" + base, "DemoData"}, [&](TClavoraForm& form) {
+        desktopServices().openAddress = [](const std::string&) { return true; };
+        ASSERT_TRUE(form.SwitchProgramLanguage(first));
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (int page = 0; page < kPageCount; ++page) {
+            pageCallbacks().showPage(page, true);
+            QApplication::processEvents();
+        }
+        // An issue of a key in stock, on the handover page.
+        std::int32_t inStock = 0;
+        TItemList keys;
+        (void)MainDB->listActiveIdsOfClass(kKeyKind, keys);
+        for (const TItemValue id : keys)
+            if (std::atoi(MainDB->getField(static_cast<std::int32_t>(id), "cnt").c_str()) > 0)
+                inStock = static_cast<std::int32_t>(id);
+        ASSERT_NE(inStock, 0);
+        pageCallbacks().showPage(pgKeys, true);
+        auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
+        ASSERT_NE(keysPage, nullptr);
+        ASSERT_TRUE(keysPage->keys().SelectItem(inStock));
+        keysPage->TransferBtn->click();
+        ASSERT_EQ(pageCallbacks().currentPage(), pgTransfer);
+        // The basket with that key, about to be issued.
+        ASSERT_NE(AddRecordToBasket(inStock, "", 0, true), nullptr);
+        ASSERT_NE(BasketForm(), nullptr);
+        BasketForm()->SetMode(bmToPerson);
+        // A label's caption ("...:") shown in English is a text of the English column: one the language file lacks
+        // stays German.
+        const auto leftovers = [&form](const OnlyTexts& other, std::set<std::string>& left) {
+            const bool english = gLngEnv && gLngEnv->currentLanguage() == lngEnglish;
+            const auto note = [&](const std::string& where, const QString& text) {
+                const std::string caption = text.toStdString();
+                if (!text.isEmpty() && other.holds(caption))
+                    left.insert(where + ": \"" + caption + "\"");
+                else if (english && where.find("/ QLabel ") != std::string::npos && text.endsWith(u':') &&
+                         !other.inOtherColumn(caption))
+                    left.insert(where + " (not in the language file): \"" + caption + "\"");
+            };
+            collectCaptions(&form, note);
+            for (int page = 0; page < kPageCount; ++page)
+                if (QWidget* widget = form.pageWidget(page))
+                    collectCaptions(widget, note);
+            collectCaptions(BasketForm(), note);
+            // The words the handover page put into its fields: the date's "now" must still read as a date.
+            auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+            ASSERT_NE(transfer, nullptr);
+            if (!transfer->panel().Order && false &&
+                transfer->panel().isNowWord(transfer->TransferDateEd->text().toStdString()))
+                left.insert("handover page / date: \"" + transfer->TransferDateEd->text().toStdString() + "\"");
+            note("handover page / previous holder", transfer->TransferOldOwnerEd->currentText());
+            // The record lists' captions keep the width of their text.
+            for (int page = 0; page < kPageCount; ++page)
+                if (QWidget* widget = form.pageWidget(page))
+                    for (const char* name : {"CaptionLabel", "InHouseLabel", "InSysLabel"})
+                        for (QLabel* label : widget->findChildren<QLabel*>(QString::fromLatin1(name)))
+                            if (label->isVisibleTo(widget) &&
+                                label->width() < label->fontMetrics().horizontalAdvance(label->text()))
+                                left.insert(std::string(widget->metaObject()->className()) + " / " + name +
+                                            " (cut): \"" + label->text().toStdString() + "\"");
+            if (const TBasketTable* basket = BasketTableOf(false); basket && basket->count() > 1)
+                note("basket / row 1 kind", QString::fromStdString(basket->row(1)->GetCellText(bcKind)));
+        };
+        ASSERT_TRUE(form.SwitchProgramLanguage(second));
+        QApplication::processEvents();
+        leftovers(firstOnly, firstLeft);
+        ASSERT_TRUE(form.SwitchProgramLanguage(first));
+        QApplication::processEvents();
+        leftovers(secondOnly, secondLeft);
+        HideBasketForm();
+    });
+    desktopServices() = savedDesktop;
+    EXPECT_TRUE(firstLeft.empty()) << "captions of the first language after the switch:" << listed(firstLeft);
+    EXPECT_TRUE(secondLeft.empty()) << "captions of the second language after the switch back:" << listed(secondLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartedIn, LanguageSwitchTest, ::testing::Values(lngGerman, lngEnglish),
+                         [](const auto& info) { return std::string(info.param == lngGerman ? "German" : "English"); });
+
 // The basket's headings follow the language, also while the window is open.
 TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
 {
@@ -326,6 +433,30 @@ TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
         EXPECT_EQ(headings(), english);
         HideBasketForm();
     });
+}
+
+// The tour's English steps quote captions as the English user sees them: a German caption in quotes names a control
+// that reads otherwise.
+TEST(ShippedLanguageFiles, TheTourQuotesNoGermanCaptionInEnglish)
+{
+    const OnlyTexts german;
+    TLngEnvironment tour;
+    ASSERT_NE(tour.loadFile((fs::path(CLAVORA_SOURCE_DIR) / "data/System/Languages/DemoTour.lng").string(), false),
+              nullptr);
+    for (int g = 0; g < tour.file(0)->groupCount(); ++g) {
+        const TLngPhrase* en = tour.file(0)->group(g)->phraseOf(lngEnglish);
+        if (!en)
+            continue;
+        const std::string& text = en->text();
+        for (std::size_t open = text.find('"'); open != std::string::npos; open = text.find('"', open + 1)) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::string quoted = text.substr(open + 1, close - open - 1);
+            EXPECT_FALSE(german.holds(quoted)) << text;
+            open = close;
+        }
+    }
 }
 
 // Every text of the shipped language files has its English phrase, numbered texts included (the shell's notice

@@ -659,6 +659,10 @@ TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
 
         menu(form, "ExportDoors1");
         EXPECT_NE(qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors)), nullptr);
+        // The notice before the export says what the data folder's path that follows is.
+        ASSERT_FALSE(texts(TMsgDlgType::Information).empty());
+        const std::string notice = texts(TMsgDlgType::Information).back();
+        EXPECT_GT(notice.find('\r'), 0u) << notice;
         ASSERT_EQ(service.jobs.size(), 2u);
         EXPECT_EQ(service.jobs[1].recordKind, 3);
         EXPECT_TRUE(service.jobs[1].preselectSpreadsheet);

@@ -52,14 +52,17 @@ public:
     bool PrintSingleReceipt(std::unique_ptr<TOwnerInfo> holding, std::unique_ptr<TDoneTransfersList> done) override
     {
         printed.push_back({0, holding ? holding->item : 0, done ? done->Kind : -1, done ? done->count() : 0});
+        basketShown.push_back(BasketForm() && BasketForm()->isVisible());
         return true;
     }
     void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
                                 bool allHeldItems) override
     {
         printed.push_back({holder, 0, done ? done->Kind : -1, done ? done->count() : 0, allHeldItems});
+        basketShown.push_back(BasketForm() && BasketForm()->isVisible());
     }
     std::vector<TPrinted> printed;
+    std::vector<bool> basketShown; // whether the basket window covered the main window while printing
 };
 
 class BasketWindowTest : public TransferFixture
@@ -377,6 +380,70 @@ TEST_F(BasketWindowTest, DoneTransfersGoToTheOverviewOrASingleReceipt)
     EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
     EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
     EXPECT_TRUE(basket().isEmpty());
+}
+
+// A row that is no holding of a person cannot be taken back: "Zurücknehmen" says so at once and stays in the list,
+// until only returnable rows are marked.
+TEST_F(BasketWindowTest, TakingBackSaysAtOnceWhenARowIsOnNoLoan)
+{
+    issueTwoToP();
+    AddHoldingToBasket(holdingOf(K, P), true);
+    AddRecordToBasket(K2, "", 0, true);
+    form->ReturnBtn->click();
+    EXPECT_EQ(lastText(), lngNumberedText(249));
+    EXPECT_EQ(form->Mode, bmList);
+    EXPECT_TRUE(form->IssuePanel->isHidden());
+
+    const QRect held = form->Grid->visualRect(form->Grid->model()->index(1, bcEntry));
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, Qt::NoModifier, held.center());
+    const std::size_t said = dialogs.requests().size();
+    form->ReturnBtn->click();
+    EXPECT_EQ(dialogs.requests().size(), said);
+    EXPECT_EQ(form->Mode, bmReturn);
+}
+
+// The print dialog opens in the main window: the basket, kept on top, is out of its way while it runs, and comes back
+// for the rows left.
+TEST_F(BasketWindowTest, TheBasketStepsAsideWhileTheReceiptIsPrinted)
+{
+    TRecordingPrinting printing;
+    installService<IReceiptPrinting>(&printing);
+    AddRecordToBasket(K, "", 0, true);
+    AddRecordToBasket(K2, "", 0, true);
+    const QRect first = form->Grid->visualRect(form->Grid->model()->index(1, bcEntry));
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    form->SetMode(bmToPerson);
+    ASSERT_TRUE(ComboSelectObjectOrIndex(form->NewOwnerCombo, P, false));
+    dialogs.answer(mrYes); // only the marked row
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied) << lastText();
+    EXPECT_EQ(printing.basketShown, std::vector<bool>{false});
+    EXPECT_TRUE(form->isVisible()) << "one row is left";
+    EXPECT_EQ(dataRows(), 1);
+
+    prepare(bmToPerson, P);
+    dialogs.answer(mrYes); // K2 short of stock
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied) << lastText();
+    EXPECT_EQ(printing.basketShown, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(form->isVisible()) << "the empty basket stays hidden";
+}
+
+// A single receipt ticked for one row is not kept for a batch of several rows, which it would refuse.
+TEST_F(BasketWindowTest, ASingleReceiptTickedEarlierIsNotKeptForSeveralRows)
+{
+    TRecordingPrinting printing;
+    installService<IReceiptPrinting>(&printing);
+    AddRecordToBasket(K, "", 0, true);
+    prepare(bmToPerson, P);
+    form->PrintSingleCheck->setChecked(true);
+    ASSERT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied);
+
+    AddRecordToBasket(K, "", 0, true);
+    AddRecordToBasket(K2, "", 0, true);
+    prepare(bmToPerson, P);
+    EXPECT_FALSE(form->PrintSingleCheck->isChecked());
+    EXPECT_TRUE(form->PrintOverviewCheck->isChecked());
+    dialogs.answer(mrYes); // K2 short of stock
+    EXPECT_EQ(form->ApplyBtnClick(), TBasketApplyResult::Applied) << lastText();
 }
 
 // "listet alle Schlüssel" reaches the handover protocol as it is checked, with the done list.

@@ -8,6 +8,7 @@
 
 #include "platform/FileLock.h"
 #include "store/AccessProtectUnit.h"
+#include "store/DataFileUnit.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
 
@@ -182,21 +183,28 @@ TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
     EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
 }
 
-// "Sachbearbeiter" shows the logged-in user and takes no typing; without user management it stays empty.
+// "Sachbearbeiter" shows the logged-in user as the receipt names the clerk (the name on printouts, else the login
+// name) and takes no typing; without user management it stays empty.
 TEST_F(FrameTransferTest, TheClerkFieldShowsTheLoggedInUserReadOnly)
 {
     struct Case {
         std::int32_t id;
         const char* name;
+        const char* nameOnPrintouts;
+        const char* shown;
     };
-    for (const Case& c : {Case{U, "anna"}, Case{0, ""}}) {
+    for (const Case& c :
+         {Case{U, "anna", "", "anna"}, Case{U, "anna", "Anna Meier", "Anna Meier"}, Case{0, "", "", ""}}) {
         storeSession().LoggedInUserId = c.id;
         storeSession().LoggedInUserName = c.name;
+        if (c.id != 0)
+            db.setField(c.id, "nice", c.nameOnPrintouts);
         startAndTypeIssue();
-        EXPECT_EQ(view->TransferUserEd->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(view->TransferUserEd->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(view->TransferUserEd->text().toStdString(), UserNice()) << "as the receipt prints it";
         EXPECT_TRUE(view->TransferUserEd->isReadOnly());
         type(view->TransferUserEd, QStringLiteral("Bert"));
-        EXPECT_EQ(view->TransferUserEd->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(view->TransferUserEd->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(view->panel().Order->Clerk, c.id);
         dialogs.answer(mrYes); // give the handover up
         view->TransferCancelBtn->click();

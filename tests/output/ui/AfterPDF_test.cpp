@@ -290,6 +290,40 @@ TEST_F(AfterPdfTest, CopyingOntoTheSourceDoesNothing)
     EXPECT_EQ(suggestion, "x.pdf");
 }
 
+// "Speichern unter ..." of a temporary list: the proposed name is the list's title made a file name (its date's "/"
+// would name a folder), and once saved the window closes; cancelling the save dialog keeps it open.
+TEST_F(AfterPdfTest, SavingATemporaryListProposesItsTitleAsAFileNameAndClosesTheWindow)
+{
+    auto* order = new TPrintOrder;
+    order->TransferMode = tmList;
+    order->ResultFile = file("tmp/list.pdf");
+    order->ResultIsTemporary = true;
+    order->DocumentName = "Key list 14/12/2026";
+    std::string suggestion;
+    std::string chosen;
+    setPdfSaveChooser([&](const std::string& suggested) {
+        suggestion = suggested;
+        return chosen;
+    });
+    bool stillOpen = false;
+    const int result = run(order, [&](TAfterPDFFrame* f) {
+        f->CopyToBtn->click(); // cancelled
+        stillOpen = f->isVisible();
+        chosen = temp.file("copies/list.pdf");
+        const QPointer<TAfterPDFFrame> frame(f);
+        f->CopyToBtn->click();
+        if (frame && frame->isVisible())
+            frame->DeleteBtn->click(); // left open: end the window all the same
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_EQ(suggestion.find('/'), std::string::npos) << suggestion;
+    EXPECT_EQ(suggestion.rfind("Key list 14", 0), 0u) << suggestion;
+    EXPECT_TRUE(suggestion.ends_with("2026.pdf")) << suggestion;
+    EXPECT_EQ(testsupport::readFileBytes(chosen), "%PDF-1.4 test");
+    delete order;
+}
+
 // The program's installer makes ShowAfterPdf bring up this window on the main form.
 TEST_F(AfterPdfTest, TheInstalledWindowComesUpThroughShowAfterPdf)
 {
