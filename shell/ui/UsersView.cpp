@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -157,7 +158,13 @@ TFrameUsers::TFrameUsers(QWidget* owner) : TContentFrame(owner, QSize(760, 480))
     connect(AuthorisationsBtn, &QPushButton::clicked, this, [this] { AuthorisationsBtnClick(); });
     connect(UserEd1, &QAction::triggered, this, [this] { UserEd1Click(); });
     connect(UserPopup, &QMenu::aboutToShow, this, [this] { UserPopupPopup(); });
+    // The highlighted user is the one shown, whether the mouse or the keys moved the highlight; the list is disabled
+    // while a user is edited, and the program's own selections block the signals.
     connect(ListBox, &QListWidget::itemClicked, this, [this] { ListingFrameListBoxClick(); });
+    connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (ListBox->isEnabled() && ListBox->currentItem() && ListBox->currentItem()->isSelected())
+            ListingFrameListBoxClick();
+    });
     connect(ListBox, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { UserPopup->popup(ListBox->viewport()->mapToGlobal(pos)); });
     UserNameEd->installEventFilter(this);
@@ -293,6 +300,7 @@ bool TFrameUsers::showItem(std::int32_t id)
 
 void TFrameUsers::fillList()
 {
+    const QSignalBlocker quiet(ListBox);
     ListBox->clear();
     TMiniDB* db = database();
     if (!db)
@@ -314,6 +322,7 @@ void TFrameUsers::fillList()
 
 void TFrameUsers::selectListEntry(std::int32_t id)
 {
+    const QSignalBlocker quiet(ListBox);
     for (int i = 0; i < ListBox->count(); ++i)
         if (ListBox->item(i)->data(Qt::UserRole).toInt() == id) {
             ListBox->setCurrentRow(i);

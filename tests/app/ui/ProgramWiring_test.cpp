@@ -1411,3 +1411,74 @@ TEST_F(ProgramWiringTest, TheLogoutClosesTheKeyHoldersPhotoStore)
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
 }
+
+// The line a record list highlights is the record its page shows (and hands on, "Ausgeben" included), whether the
+// mouse or the keys moved the highlight: on every page with a record list of the demo client.
+class ListKeysTest : public ProgramWiringTest, public testing::WithParamInterface<std::pair<int, std::uint8_t>>
+{
+};
+
+TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
+{
+    const auto [page, kind] = GetParam();
+    runProgram({"datapath=" + base, "DemoData"}, [this, page, kind](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (const char* name : {"Anger", "Birke", "Cedern", "Dohle"})
+            if (MainDB->countActive(kind) < 4)
+                (void)MainDB->newNamedRecord(kind, name, {});
+        RefreshAllViews(false);
+        pageCallbacks().showPage(page, true);
+        QWidget* shown = form.pageWidget(page);
+        auto* view = dynamic_cast<IPageView*>(shown);
+        ASSERT_NE(view, nullptr);
+        auto* list = shown->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 4);
+        const auto highlighted = [list] {
+            return static_cast<std::int32_t>(list->currentItem()->data(Qt::UserRole).toLongLong());
+        };
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        ASSERT_EQ(list->currentRow(), 1);
+        EXPECT_EQ(view->currentId(), highlighted());
+        list->setFocus();
+        for (const Qt::Key k :
+             {Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_PageDown}) {
+            const std::int32_t before = highlighted();
+            QTest::keyClick(list, k);
+            EXPECT_NE(highlighted(), before) << "key " << k;
+            EXPECT_EQ(view->currentId(), highlighted()) << "key " << k;
+        }
+        // A click on the line already highlighted shows it again after the page showed another record.
+        const std::int32_t last = highlighted();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(view->currentId(), highlighted());
+        EXPECT_NE(view->currentId(), last);
+
+        if (page == pgKeys) {
+            // A key in stock below the line shown: "Ausgeben" asks nothing before the handover page.
+            auto* keys = qobject_cast<TFrameKeysView*>(shown);
+            ASSERT_NE(keys, nullptr);
+            QTest::keyClick(list, Qt::Key_Home);
+            do
+                QTest::keyClick(list, Qt::Key_Down);
+            while (list->currentRow() + 1 < list->count() &&
+                   (MainDB->getClass(highlighted()) != kKeyKind || std::atoi(keys->keys().Values["cnt"].c_str()) < 1));
+            const std::int32_t key = highlighted();
+            keys->TransferBtn->click();
+            auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+            ASSERT_NE(transfer, nullptr);
+            EXPECT_EQ(transfer->panel().Keys, (std::vector<std::int64_t>{key}));
+        }
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
+                         testing::Values(std::pair{pgKeys, kKeyKind}, std::pair{pgPersons, std::uint8_t{5}},
+                                         std::pair{pgDoors, std::uint8_t{3}}, std::pair{pgCylinders, std::uint8_t{6}},
+                                         std::pair{pgCabinets, std::uint8_t{8}},
+                                         std::pair{pgBuildings, std::uint8_t{2}}, std::pair{pgGroups, std::uint8_t{7}},
+                                         std::pair{pgUsers, kUserKind}));
