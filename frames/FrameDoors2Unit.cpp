@@ -121,6 +121,7 @@ void TFrameDoors2::ClearItem()
     KeySystemChoice = 0;
     CylText.clear();
     CylLockText.clear();
+    CylInputsFromRecord = false;
     CylLenText.clear();
     CylPosText.clear();
     CylEntries.clear();
@@ -183,6 +184,7 @@ void TFrameDoors2::ShowItem(std::int32_t id)
         CylText = base->getField(id, "cyl");
         CylLockText.clear();
     }
+    CylInputsFromRecord = source != id;
     KeySystemChoice = system > kBuildingOwnSystem ? kBuildingOwnSystem : system;
     CylLenText = base->getField(source, "len");
     CylPosText = base->getField(source, "pos");
@@ -317,11 +319,16 @@ void TFrameDoors2::CylComboChange()
         CylPosText = base->getField(cylinder, "pos");
         CylLenText = base->getField(cylinder, "len");
         CylLockText = base->getField(cylinder, "k603");
+        CylInputsFromRecord = true;
     } else {
         KeySystemReadOnly = false;
-        CylPosText.clear();
-        CylLenText.clear();
+        // The values of the cylinder named before go; what the user typed for the new one stays.
+        if (CylInputsFromRecord) {
+            CylPosText.clear();
+            CylLenText.clear();
+        }
         CylLockText.clear();
+        CylInputsFromRecord = false;
     }
     lookChanged();
     valuesChanged();

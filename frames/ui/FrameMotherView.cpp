@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -184,8 +185,20 @@ TFrameMotherView::~TFrameMotherView()
 void TFrameMotherView::bindInput(const std::string& code, QWidget* input)
 {
     m_inputs[code] = input;
-    if (qobject_cast<QLineEdit*>(input))
+    // What the user types is the input's value at once: a command of the page that shows values again while the
+    // record is edited (a cylinder typed on the doors page, a number inserted) then keeps the other inputs as typed.
+    const auto typed = [this, code, input] {
+        if (!m_showingValues && m_logic.editing())
+            readInput(code, input);
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(input)) {
         input->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(input)) {
+        connect(memo, &QPlainTextEdit::textChanged, this, typed);
+    } else if (auto* combo = qobject_cast<QComboBox*>(input)) {
+        connect(combo, &QComboBox::activated, this, typed);
+    }
 }
 
 QWidget* TFrameMotherView::input(const std::string& code) const
@@ -194,18 +207,22 @@ QWidget* TFrameMotherView::input(const std::string& code) const
     return found == m_inputs.end() ? nullptr : found->second;
 }
 
+void TFrameMotherView::readInput(const std::string& code, const QWidget* widget)
+{
+    std::string& value = m_logic.Values[code];
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        value = edit->text().toStdString();
+    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        value = memoToCommaText(memo);
+    else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        value = std::to_string(isKeySystemInput(code) ? ComboSelectedId(combo, kOwnKeySystem)
+                                                      : ComboSelectedObject(combo, 0));
+}
+
 void TFrameMotherView::collectValues()
 {
-    for (const auto& [code, widget] : m_inputs) {
-        std::string& value = m_logic.Values[code];
-        if (const auto* edit = qobject_cast<QLineEdit*>(widget))
-            value = edit->text().toStdString();
-        else if (const auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            value = memoToCommaText(memo);
-        else if (const auto* combo = qobject_cast<QComboBox*>(widget))
-            value = std::to_string(isKeySystemInput(code) ? ComboSelectedId(combo, kOwnKeySystem)
-                                                          : ComboSelectedObject(combo, 0));
-    }
+    for (const auto& [code, widget] : m_inputs)
+        readInput(code, widget);
     collectPageValues();
 }
 
@@ -219,13 +236,17 @@ bool TFrameMotherView::isKeySystemInput(const std::string& code) const
 
 void TFrameMotherView::valuesChanged()
 {
+    const QScopedValueRollback showing(m_showingValues, true);
     for (const auto& [code, widget] : m_inputs) {
         const std::string& value = m_logic.Values[code];
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            edit->setText(QString::fromStdString(value));
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            memo->setPlainText(commaTextToMemo(value));
-        else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // An unchanged text is left alone: the caret stays where the user types.
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (const QString text = QString::fromStdString(value); edit->text() != text)
+                edit->setText(text);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+            if (const QString text = commaTextToMemo(value); memo->toPlainText() != text)
+                memo->setPlainText(text);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             if (isKeySystemInput(code))
                 ComboSelectId(combo, std::atoll(value.c_str()));
             else

@@ -116,6 +116,10 @@ private:
     QVBoxLayout* m_right = nullptr;
     QBoxLayout* m_buttonRow = nullptr;
     std::map<std::string, QWidget*> m_inputs;
+    // The inputs are being written from the logic's values (their change signals are not the user's typing).
+    bool m_showingValues = false;
+
+    void readInput(const std::string& code, const QWidget* widget);
 };
 
 // Registers a master-data page with the main window: made and set up on its first use, and filled when a client is

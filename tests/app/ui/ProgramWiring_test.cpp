@@ -72,6 +72,7 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/RecordCombos.h"
 #include "shell/ui/StringGrid.h"
 #include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
@@ -162,7 +163,7 @@ protected:
     }
     // While apply runs: the receipt's print window is confirmed, and in the window after the PDF the document is
     // opened and kept, as a user does. Answers the class names of the windows met.
-    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QPushButton* apply)
+    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QAbstractButton* apply)
     {
         std::vector<std::string> met;
         auto* poll = new QTimer(&form);
@@ -1482,3 +1483,54 @@ INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
                                          std::pair{pgCabinets, std::uint8_t{8}},
                                          std::pair{pgBuildings, std::uint8_t{2}}, std::pair{pgGroups, std::uint8_t{7}},
                                          std::pair{pgUsers, kUserKind}));
+
+// A door typed field by field on the demo client: the new cylinder's name typed last keeps the door's name, floor and
+// the cylinder's length, and the cylinder made with the door takes the door's locking system, so the cylinders page
+// lists it under that system.
+TEST_F(ProgramWiringTest, ANewCylinderTypedOnTheDoorsPageKeepsTheTypedDoorAndTakesItsSystem)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        ASSERT_EQ(page->page().EditState, esNew);
+        QTest::keyClicks(page->DoorNameEd, "Lager");
+        QTest::keyClicks(page->FloorEd, "2");
+        // "-", "am Gebäude", then the named systems.
+        ASSERT_GT(page->KeysystemCombo->count(), 2);
+        page->KeysystemCombo->setCurrentIndex(2);
+        emit page->KeysystemCombo->activated(2);
+        const std::int32_t system = static_cast<std::int32_t>(ComboSelectedId(page->KeysystemCombo, 0));
+        ASSERT_NE(system, 0);
+        QTest::keyClicks(page->CylLenEd, "30/35");
+        page->CylCombo->setFocus();
+        QTest::keyClicks(page->CylCombo->lineEdit(), "Lager Zyl");
+        EXPECT_EQ(page->DoorNameEd->text(), "Lager");
+        EXPECT_EQ(page->FloorEd->text(), "2");
+        EXPECT_EQ(page->CylLenEd->text(), "30/35");
+        EXPECT_EQ(ComboSelectedId(page->KeysystemCombo, 0), system);
+        // The demo client's notice that nothing is saved closes as the user closes it.
+        EXPECT_EQ(applyWithReceipt(form, page->SaveBtn), (std::vector<std::string>{"TMsgDlgFrame"}));
+        ASSERT_EQ(page->page().EditState, esView);
+        const std::int32_t door = page->page().CurrentId;
+        EXPECT_EQ(MainDB->getField(door, "n"), "Lager");
+        EXPECT_EQ(MainDB->getField(door, "flr"), "2");
+        const std::int32_t cylinder = MainDB->firstLink(door, 6);
+        ASSERT_NE(cylinder, 0);
+        EXPECT_EQ(MainDB->getDisplayName(cylinder), "Lager Zyl");
+        EXPECT_EQ(MainDB->getField(cylinder, "len"), "30/35");
+        EXPECT_EQ(MainDB->getKeySystemInt(cylinder), system);
+
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* cylinders = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(cylinders, nullptr);
+        std::cerr << "SYS " << cylinders->ListingFrame->SysCombo->currentText().toStdString() << " shown "
+                  << !cylinders->ListingFrame->SysCombo->isHidden() << "\n";
+        const std::vector<std::int32_t> listed = cylinders->listedIds();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), cylinder), listed.end());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
