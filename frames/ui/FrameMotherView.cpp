@@ -5,6 +5,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ControlLayout.h"
 #include "shell/ui/ControlLooks.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/PageFrames.h"
@@ -80,20 +81,21 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
     BtnPanel->setPalette(grey);
     BtnPanel->setAutoFillBackground(true);
     BtnPanel->setFixedHeight(50);
-    m_buttonRow = new QHBoxLayout(BtnPanel);
-    m_buttonRow->setContentsMargins(0, 0, 0, 0);
-    m_buttonRow->setSpacing(0);
+    // The row takes the width its column gives it, whichever buttons are shown: the page never moves when the
+    // mode changes. The buttons are placed from the left by ArrangeButtonRow.
+    BtnPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    BtnPanel->installEventFilter(this);
+    m_buttonRow = std::make_unique<TControlRow>();
+    m_buttonRow->push_back(BtnPanel);
     for (int i = 0; i < kMotherButtonCount; ++i) {
         auto* button = new QToolButton(BtnPanel);
         button->setObjectName(QString::fromLatin1(kMotherButtonNames[static_cast<std::size_t>(i)]));
         button->setText(text(kButtonTexts[static_cast<std::size_t>(i)].caption));
         button->setToolTip(text(kButtonTexts[static_cast<std::size_t>(i)].hint));
-        button->setFixedSize(80, 50);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        m_buttonRow->addWidget(button);
+        addRowButton(button, nullptr);
         Buttons[static_cast<std::size_t>(i)] = button;
     }
-    m_buttonRow->addStretch(1);
     NewBtn = Buttons[::NewBtn];
     EdBtn = Buttons[::EdBtn];
     CancelBtn = Buttons[::CancelBtn];
@@ -182,6 +184,20 @@ TFrameMotherView::~TFrameMotherView()
         delete child.data();
 }
 
+void TFrameMotherView::addRowButton(QToolButton* button, QToolButton* before)
+{
+    button->setParent(BtnPanel);
+    button->resize(80, 50);
+    const auto at = std::find(m_buttonRow->begin() + 1, m_buttonRow->end(), before);
+    m_buttonRow->insert(at, button);
+    arrangeButtons();
+}
+
+void TFrameMotherView::arrangeButtons()
+{
+    ArrangeButtonRow(m_buttonRow.get());
+}
+
 void TFrameMotherView::bindInput(const std::string& code, QWidget* input)
 {
     m_inputs[code] = input;
@@ -268,6 +284,7 @@ void TFrameMotherView::lookChanged()
     for (const auto& [code, widget] : m_inputs)
         SetControlEditMode(widget, look.inputsEditable);
     applyPageLook();
+    arrangeButtons();
 }
 
 void TFrameMotherView::focusFirstInput()
@@ -339,6 +356,8 @@ bool TFrameMotherView::handleShortcutKey(char key)
 
 bool TFrameMotherView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == BtnPanel && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        arrangeButtons();
     if (event->type() == QEvent::KeyPress)
         if (const auto* edit = qobject_cast<QLineEdit*>(watched)) {
             const auto* key = static_cast<QKeyEvent*>(event);

@@ -140,9 +140,8 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     IssueBtn->setObjectName(QStringLiteral("IssueBtn"));
     IssueBtn->setText(QString::fromUtf8("Ausgeben"));
     IssueBtn->setToolTip(QString::fromUtf8("Schlüssel ausgeben"));
-    IssueBtn->setFixedSize(80, 50);
-    if (auto* row = qobject_cast<QBoxLayout*>(BtnPanel->layout()))
-        row->insertWidget(row->indexOf(TransferBtn) + 1, IssueBtn);
+    IssueBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addRowButton(IssueBtn, PrintBtn);
     TransferBtn->setText(QString::fromUtf8("Übernehmen"));
     NewBtn->setToolTip(QString::fromUtf8("Neue Person anlegen"));
     PrintBtn->setToolTip(QString::fromUtf8("Liste drucken ..."));

@@ -1477,6 +1477,53 @@ TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
     });
 }
 
+// The button row keeps its place on every page, whichever of its buttons a mode shows: a second click where "Neu"
+// was never lands on another button.
+TEST_P(ListKeysTest, TheButtonRowKeepsItsPlaceInEveryMode)
+{
+    const auto [page, kind] = GetParam();
+    runProgram({"datapath=" + base, "DemoData"}, [this, page, kind](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        if (MainDB->countActive(kind) == 0)
+            (void)MainDB->newNamedRecord(kind, "Anger", {});
+        RefreshAllViews(false);
+        pageCallbacks().showPage(page, true);
+        QWidget* shown = form.pageWidget(page);
+        auto* view = dynamic_cast<IPageView*>(shown);
+        ASSERT_NE(view, nullptr);
+        QWidget* row = shown->findChild<QWidget*>(page == pgUsers ? "UserBtnPanel" : "BtnPanel");
+        ASSERT_NE(row, nullptr);
+        auto* list = shown->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0);
+        const auto id = static_cast<std::int32_t>(list->item(0)->data(Qt::UserRole).toLongLong());
+        // Where the row sits on the page, and the first button's rectangle there.
+        const auto place = [shown, row] {
+            QApplication::processEvents();
+            QRect first;
+            for (const QAbstractButton* button : row->findChildren<QAbstractButton*>())
+                if (!button->isHidden() && (first.isNull() || button->x() < first.x()))
+                    first = button->geometry();
+            return std::pair{QRect(row->mapTo(shown, QPoint()), row->size()),
+                             first.translated(row->mapTo(shown, QPoint()))};
+        };
+
+        view->clear();
+        const auto [empty, newButton] = place();
+        ASSERT_FALSE(newButton.isNull());
+        ASSERT_TRUE(view->showItem(id));
+        EXPECT_EQ(place().first, empty) << "a record shown";
+        EXPECT_TRUE(place().second.contains(newButton.center())) << "a record shown";
+        menu(form, "Ed1");
+        ASSERT_TRUE(view->editing());
+        EXPECT_EQ(place().first, empty) << "editing";
+        view->cancelInput();
+        EXPECT_EQ(place().first, empty) << "back in view mode";
+        EXPECT_TRUE(place().second.contains(newButton.center())) << "back in view mode";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
                          testing::Values(std::pair{pgKeys, kKeyKind}, std::pair{pgPersons, std::uint8_t{5}},
                                          std::pair{pgDoors, std::uint8_t{3}}, std::pair{pgCylinders, std::uint8_t{6}},
