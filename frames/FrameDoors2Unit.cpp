@@ -1,5 +1,7 @@
 #include "frames/FrameDoors2Unit.h"
 
+#include "shell/ListSearch.h"
+
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
@@ -300,7 +302,8 @@ void TFrameDoors2::CylComboEnter()
     std::vector<std::pair<std::string, std::int32_t>> names;
     for (TItemValue id : ids)
         names.emplace_back(base->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
-    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
     CylEntries.assign(1, {"-", 0});
     CylEntries.insert(CylEntries.end(), names.begin(), names.end());
     valuesChanged();

@@ -1,5 +1,7 @@
 #include "shell/ui/UsersView.h"
 
+#include "shell/ListSearch.h"
+
 #include "shell/ui/MemoCommaText.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -312,8 +314,9 @@ void TFrameUsers::fillList()
         const auto id = static_cast<std::int32_t>(v);
         entries.emplace_back(QString::fromStdString(db->getField(id, "n")), id);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return CompareNames(a.first.toStdString(), b.first.toStdString()) < 0;
+    });
     for (const auto& [name, id] : entries) {
         auto* item = new QListWidgetItem(name, ListBox);
         item->setData(Qt::UserRole, id);
