@@ -94,6 +94,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -279,6 +281,21 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         const std::string hint = lngNumberedTextRec(66).Text;
         ASSERT_FALSE(hint.empty());
         EXPECT_NE(labelTexts(login.LoginGroupBox).find(hint.substr(0, 30)), std::string::npos);
+        // The hint stands inside the box, below its frame line and caption.
+        {
+            const QGroupBox* box = login.LoginGroupBox;
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.lineWidth = 1;
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QStyle* style = box->style();
+            const int below =
+                std::max(style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box).top() + 1,
+                         style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box).bottom());
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                EXPECT_TRUE(label->isHidden() || label->y() > below) << label->text().toStdString();
+        }
         const std::string noUsersYet = lngNumberedTextRec(122).Text.substr(0, 15);
         EXPECT_NE(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
 
