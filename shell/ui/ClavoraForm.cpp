@@ -115,6 +115,10 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_pageControl->setObjectName(QStringLiteral("PageControl"));
     m_pageControl->setDocumentMode(true);
     m_pageControl->tabBar()->setExpanding(false);
+    // Every visible tab stays in the row, the help tab at its end included: when they do not fit, their captions
+    // are shortened instead of tabs being scrolled out of sight.
+    m_pageControl->tabBar()->setUsesScrollButtons(false);
+    m_pageControl->tabBar()->setElideMode(Qt::ElideRight);
     const std::vector<QIcon> images = TabImageList();
     m_pageControl->setIconSize(QSize(kTabImageSize, kTabImageSize));
     for (int page = 0; page < kPageCount; ++page) {
