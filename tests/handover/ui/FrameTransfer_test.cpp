@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -202,6 +203,19 @@ TEST_F(FrameTransferTest, TheClerkFieldShowsTheLoggedInUserReadOnly)
         view->TransferCancelBtn->click();
         ASSERT_EQ(view->panel().Order->Kind, tmNone) << c.name;
     }
+}
+
+// The quantity row names the stock before the change, left of its field: "Bestand 1 - 1 neu 1".
+TEST_F(FrameTransferTest, TheQuantityRowNamesTheStockBefore)
+{
+    const QLabel* named = nullptr;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        if (label->buddy() == view->TransferOldQuantityEd)
+            named = label;
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(), QStringLiteral("Bestand"));
+    view->show();
+    EXPECT_LT(named->geometry().right(), view->TransferOldQuantityEd->x());
 }
 
 TEST_F(FrameTransferTest, AnInvalidDateBlocksTheApplyWithTheHint)
