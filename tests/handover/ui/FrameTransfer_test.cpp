@@ -7,6 +7,9 @@
 #include "handover/TransferPanelTestSupport.h"
 
 #include "platform/FileLock.h"
+#include "foundation/WaitPanelUnit.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ShellWait.h"
 #include "store/AccessProtectUnit.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
@@ -181,6 +184,40 @@ TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
     view->TransferApplyBtn->click();
     EXPECT_EQ(view->panel().Order->Kind, tmNone);
     EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
+}
+
+// On the demo client the notice that nothing is saved closes a handover: the page's wait panel is gone by then, not
+// left over the notice.
+TEST_F(FrameTransferTest, TheDemoNoticeAfterAHandoverHasNoWaitPanelOverIt)
+{
+    struct TPanel : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return false; }
+    };
+    int panels = 0;
+    setWaitPanelFactory([&panels](const std::string&, const std::string&) {
+        ++panels;
+        return std::make_unique<TPanel>();
+    });
+    bool noticed = false;
+    bool panelUp = false;
+    shellContext().showInfoFrame = [&](const std::string&) {
+        noticed = true;
+        panelUp = WaitPanel != nullptr;
+    };
+    startAndTypeIssue();
+    view->PrintCheck->setChecked(false); // a receipt's own wait would take the page's panel down
+    view->BestandCheck->setChecked(false);
+    db.setLoadState(5);
+    view->TransferApplyBtn->click();
+    shellContext().showInfoFrame = nullptr;
+    setWaitPanelFactory({});
+    EXPECT_GT(panels, 0);
+    EXPECT_TRUE(noticed);
+    EXPECT_FALSE(panelUp);
 }
 
 // "Sachbearbeiter" shows the logged-in user and takes no typing; without user management it stays empty.
