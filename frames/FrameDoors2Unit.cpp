@@ -1,5 +1,7 @@
 #include "frames/FrameDoors2Unit.h"
 
+#include "shell/ListSearch.h"
+
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
@@ -121,6 +123,7 @@ void TFrameDoors2::ClearItem()
     KeySystemChoice = 0;
     CylText.clear();
     CylLockText.clear();
+    CylInputsFromRecord = false;
     CylLenText.clear();
     CylPosText.clear();
     CylEntries.clear();
@@ -183,6 +186,7 @@ void TFrameDoors2::ShowItem(std::int32_t id)
         CylText = base->getField(id, "cyl");
         CylLockText.clear();
     }
+    CylInputsFromRecord = source != id;
     KeySystemChoice = system > kBuildingOwnSystem ? kBuildingOwnSystem : system;
     CylLenText = base->getField(source, "len");
     CylPosText = base->getField(source, "pos");
@@ -312,7 +316,8 @@ void TFrameDoors2::CylComboEnter()
     std::vector<std::pair<std::string, std::int32_t>> names;
     for (TItemValue id : ids)
         names.emplace_back(base->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
-    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
     CylEntries.assign(1, {"-", 0});
     CylEntries.insert(CylEntries.end(), names.begin(), names.end());
     valuesChanged();
@@ -331,11 +336,16 @@ void TFrameDoors2::CylComboChange()
         CylPosText = base->getField(cylinder, "pos");
         CylLenText = base->getField(cylinder, "len");
         CylLockText = base->getField(cylinder, "k603");
+        CylInputsFromRecord = true;
     } else {
         KeySystemReadOnly = false;
-        CylPosText.clear();
-        CylLenText.clear();
+        // The values of the cylinder named before go; what the user typed for the new one stays.
+        if (CylInputsFromRecord) {
+            CylPosText.clear();
+            CylLenText.clear();
+        }
         CylLockText.clear();
+        CylInputsFromRecord = false;
     }
     lookChanged();
     valuesChanged();

@@ -60,6 +60,8 @@ public:
     std::string CylLockText;          // CylLockEd (shown only)
     std::string CylLenText;           // CylLenEd
     std::string CylPosText;           // CylPosEd
+    // Length, position and lock number show a cylinder record's values (not typed for a cylinder still to be made).
+    bool CylInputsFromRecord = false;
     std::vector<std::pair<std::string, std::int32_t>> CylEntries; // "-" (0), then the cylinders of the system
     // MultiCylsGrid: visible with more than one cylinder link; name and locking system per cylinder.
     bool MultiCylsVisible = false;

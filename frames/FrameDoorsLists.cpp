@@ -1,6 +1,7 @@
 // The doors page's lists and grids: the list texts and filters, the keys that open the door and the door-list
 // print.
 #include "frames/FrameDoors2Unit.h"
+#include "shell/ListSearch.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -70,7 +71,8 @@ void TFrameDoors2::FillKeysGrid()
                 const auto id = static_cast<std::int32_t>(key);
                 keys.emplace_back(SortKeyFor(kDoorKeyKind, base->getListText(id, false)), id);
             }
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
     } else if (base && KeyToLink != 0) {
         keys.emplace_back(std::string(), KeyToLink);
     }

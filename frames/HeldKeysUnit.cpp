@@ -1,4 +1,5 @@
 #include "frames/HeldKeysUnit.h"
+#include "shell/ListSearch.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
@@ -236,7 +237,7 @@ void THeldKeys::SortByColumn(int column)
     std::stable_sort(blocks.begin(), blocks.end(), [descending](const TBlock& a, const TBlock& b) {
         if (a.empty || b.empty)
             return !a.empty && b.empty; // empty cells last either way
-        const int order = a.key.compare(b.key, Qt::CaseInsensitive);
+        const int order = CompareNames(a.key.toStdString(), b.key.toStdString());
         return descending ? order > 0 : order < 0;
     });
     const TOwnerInfo* selected = SelectedHolding(false);

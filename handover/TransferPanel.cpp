@@ -620,7 +620,9 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
         history::ClearHistoryIfShowing(recordId(key), storeSession().LoggedInUserId);
         history::ClearHistoryIfShowing(recordId(order->Dest.Id), recordId(order->Source.Id));
     };
+    // The wait belongs to the execution: once it is done the panel goes, before any receipt, warning or notice.
     hooks.ResetPanel = [this] {
+        HidePleaseWait();
         ResetPanel();
         pumpMessages();
     };

@@ -13,6 +13,13 @@
 #include "store/RecordLookups.h"
 #include "store/UserVisibility.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -52,13 +59,47 @@ std::string_view beforeFirstTab(std::string_view text)
     return text.substr(0, text.find('\t'));
 }
 
-std::unique_ptr<TStringList> newKeyList()
+// The user's locale ignoring case, as names are sorted everywhere ("Öztürk" among the O's, "Schäfer" before
+// "Schröder"); under the plain "C" locale the Unicode default collation (that of English) stands in.
+const QCollator& nameCollator()
 {
-    auto keys = std::make_unique<TStringList>();
-    keys->setSorted(true);
-    keys->setDuplicates(TStringList::Duplicates::Accept);
-    keys->setCaseSensitive(true);
-    return keys;
+    static const QCollator collator = [] {
+        const QLocale system = QLocale::system();
+        QCollator c(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+// The sort keys of one list in collation order; add answers the place of the new key (after equal ones). A key's
+// markers keep their meaning under the collation: U+00FF ("sorts last") becomes U+FFFF, which sorts after every
+// letter, and the control character before the record id becomes U+FFFE, which sorts before everything, so a name
+// comes before the longer names it begins.
+class TSortKeys
+{
+public:
+    int add(const std::string& key)
+    {
+        QString text = QString::fromUtf8(key);
+        text.replace(QChar(0x00FF), QChar(0xFFFF));
+        text.replace(QChar(0x0001), QChar(0xFFFE));
+        QCollatorSortKey sortKey = nameCollator().sortKey(text);
+        const auto at =
+            std::upper_bound(m_keys.begin(), m_keys.end(), sortKey,
+                             [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        const auto index = static_cast<int>(at - m_keys.begin());
+        m_keys.insert(at, std::move(sortKey));
+        return index;
+    }
+
+private:
+    std::vector<QCollatorSortKey> m_keys;
+};
+
+std::unique_ptr<TSortKeys> newKeyList()
+{
+    return std::make_unique<TSortKeys>();
 }
 
 void prepareWordList(TStringList& words, int capacity)
@@ -121,6 +162,12 @@ void DropSingleWords(TStringList& wordList)
             wordList.erase(i);
 }
 
+int CompareNames(std::string_view a, std::string_view b)
+{
+    return nameCollator().compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                                  QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+}
+
 std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase,
                                                  bool skipUnnamed, bool wholeText, bool keyMode, std::int32_t keySystem,
                                                  const std::int32_t* cancelCounter, TStringList* wordList)
@@ -137,7 +184,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
 
     auto result = std::make_unique<TStringList>();
     result->setCapacity(ids->count());
-    const std::unique_ptr<TStringList> keys = newKeyList();
+    const std::unique_ptr<TSortKeys> keys = newKeyList();
     if (wordList)
         prepareWordList(*wordList, ids->count() / 2);
 
@@ -207,7 +254,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     SelectSortCompare(kind);
     const std::string effective = EffectivePhrase(phrase);
     const std::unique_ptr<ISearchPhrase> search = newSearchPhrase(effective);
-    const std::unique_ptr<TStringList> keys = newKeyList();
+    const std::unique_ptr<TSortKeys> keys = newKeyList();
     const std::unique_ptr<TItemList> all = MainDB->newIdListOfClass(kind);
     prepareWordList(*out.words, all ? all->count() / 2 : 0);
 

@@ -27,6 +27,9 @@ std::unique_ptr<ISearchPhrase> newSearchPhrase(std::string_view phrase);
 // The trimmed phrase, empty when it is the show-all entry in any letter case.
 std::string EffectivePhrase(std::string_view phrase);
 
+// Names compared as the user's locale does, ignoring case (below 0: a first); the order of every list of names.
+int CompareNames(std::string_view a, std::string_view b);
+
 // The list texts of the ids that pass, in sort-key order, each with its record id as object; a daughter follows its
 // mother (listed even when the mother itself does not match) with " » " before its text. skipUnnamed leaves out
 // records without a list text (else listed as "unknown"); without wholeText only the text before the first tab is

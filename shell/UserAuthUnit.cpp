@@ -210,7 +210,11 @@ bool TUserAuth::RightDeniedFor(TUserAuthIndex index, std::int32_t record, bool s
     if (state == kDemoDataState && index < UserCanSettings)
         return false;
     if (state != TMiniDB::kLoadOk && index < UserCanPrint) {
-        showError(getLoadErrorText(m_db));
+        // The demo client refuses by design, which the user is told as an information; other states are faults.
+        if (state == kDemoDataState)
+            showInfo(getLoadErrorText(m_db));
+        else
+            showError(getLoadErrorText(m_db));
         return true;
     }
     const TUserAuthorisation level = Levels[static_cast<std::size_t>(index)];

@@ -262,12 +262,14 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     CylLabel->installEventFilter(this);
     LockLabel->installEventFilter(this);
 
+    // The cylinder's change shows the inputs again: everything typed so far is taken first.
     connect(CylCombo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        collectValues();
         Doors.CylText = text.toStdString();
         Doors.CylComboChange();
     });
     connect(CylCombo, &QComboBox::activated, this, [this](int) {
-        Doors.CylText = CylCombo->currentText().toStdString();
+        collectValues();
         Doors.CylComboChange();
     });
     CylCombo->installEventFilter(this);

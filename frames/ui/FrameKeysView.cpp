@@ -156,10 +156,8 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     KeyStampBtn->setObjectName(QStringLiteral("KeyStampBtn"));
     KeyStampBtn->setText(QString::fromUtf8("Kennungen"));
     KeyStampBtn->setToolTip(QString::fromUtf8("Schlüssel-Exemplare mit laufender Nummer"));
-    KeyStampBtn->setFixedSize(80, 50);
     KeyStampBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    if (auto* row = qobject_cast<QBoxLayout*>(BtnPanel->layout()))
-        row->insertWidget(row->indexOf(TransferBtn), KeyStampBtn);
+    addRowButton(KeyStampBtn, TransferBtn);
     TransferBtn->setText(QString::fromUtf8("Ausgeben"));
     TransferBtn->setToolTip(QString::fromUtf8("Schlüssel ausgeben"));
     NewBtn->setToolTip(QString::fromUtf8("Neuen Schlüssel anlegen"));

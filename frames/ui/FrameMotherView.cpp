@@ -5,6 +5,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/ControlLayout.h"
 #include "shell/ui/ControlLooks.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/PageFrames.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,20 +81,21 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
     BtnPanel->setPalette(grey);
     BtnPanel->setAutoFillBackground(true);
     BtnPanel->setFixedHeight(50);
-    m_buttonRow = new QHBoxLayout(BtnPanel);
-    m_buttonRow->setContentsMargins(0, 0, 0, 0);
-    m_buttonRow->setSpacing(0);
+    // The row takes the width its column gives it, whichever buttons are shown: the page never moves when the
+    // mode changes. The buttons are placed from the left by ArrangeButtonRow.
+    BtnPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    BtnPanel->installEventFilter(this);
+    m_buttonRow = std::make_unique<TControlRow>();
+    m_buttonRow->push_back(BtnPanel);
     for (int i = 0; i < kMotherButtonCount; ++i) {
         auto* button = new QToolButton(BtnPanel);
         button->setObjectName(QString::fromLatin1(kMotherButtonNames[static_cast<std::size_t>(i)]));
         button->setText(text(kButtonTexts[static_cast<std::size_t>(i)].caption));
         button->setToolTip(text(kButtonTexts[static_cast<std::size_t>(i)].hint));
-        button->setFixedSize(80, 50);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        m_buttonRow->addWidget(button);
+        addRowButton(button, nullptr);
         Buttons[static_cast<std::size_t>(i)] = button;
     }
-    m_buttonRow->addStretch(1);
     NewBtn = Buttons[::NewBtn];
     EdBtn = Buttons[::EdBtn];
     CancelBtn = Buttons[::CancelBtn];
@@ -181,11 +184,37 @@ TFrameMotherView::~TFrameMotherView()
         delete child.data();
 }
 
+void TFrameMotherView::addRowButton(QToolButton* button, QToolButton* before)
+{
+    button->setParent(BtnPanel);
+    button->resize(80, 50);
+    const auto at = std::find(m_buttonRow->begin() + 1, m_buttonRow->end(), before);
+    m_buttonRow->insert(at, button);
+    arrangeButtons();
+}
+
+void TFrameMotherView::arrangeButtons()
+{
+    ArrangeButtonRow(m_buttonRow.get());
+}
+
 void TFrameMotherView::bindInput(const std::string& code, QWidget* input)
 {
     m_inputs[code] = input;
-    if (qobject_cast<QLineEdit*>(input))
+    // What the user types is the input's value at once: a command of the page that shows values again while the
+    // record is edited (a cylinder typed on the doors page, a number inserted) then keeps the other inputs as typed.
+    const auto typed = [this, code, input] {
+        if (!m_showingValues && m_logic.editing())
+            readInput(code, input);
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(input)) {
         input->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(input)) {
+        connect(memo, &QPlainTextEdit::textChanged, this, typed);
+    } else if (auto* combo = qobject_cast<QComboBox*>(input)) {
+        connect(combo, &QComboBox::activated, this, typed);
+    }
 }
 
 QWidget* TFrameMotherView::input(const std::string& code) const
@@ -194,18 +223,22 @@ QWidget* TFrameMotherView::input(const std::string& code) const
     return found == m_inputs.end() ? nullptr : found->second;
 }
 
+void TFrameMotherView::readInput(const std::string& code, const QWidget* widget)
+{
+    std::string& value = m_logic.Values[code];
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        value = edit->text().toStdString();
+    else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        value = memoToCommaText(memo);
+    else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        value = std::to_string(isKeySystemInput(code) ? ComboSelectedId(combo, kOwnKeySystem)
+                                                      : ComboSelectedObject(combo, 0));
+}
+
 void TFrameMotherView::collectValues()
 {
-    for (const auto& [code, widget] : m_inputs) {
-        std::string& value = m_logic.Values[code];
-        if (const auto* edit = qobject_cast<QLineEdit*>(widget))
-            value = edit->text().toStdString();
-        else if (const auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            value = memoToCommaText(memo);
-        else if (const auto* combo = qobject_cast<QComboBox*>(widget))
-            value = std::to_string(isKeySystemInput(code) ? ComboSelectedId(combo, kOwnKeySystem)
-                                                          : ComboSelectedObject(combo, 0));
-    }
+    for (const auto& [code, widget] : m_inputs)
+        readInput(code, widget);
     collectPageValues();
 }
 
@@ -219,13 +252,17 @@ bool TFrameMotherView::isKeySystemInput(const std::string& code) const
 
 void TFrameMotherView::valuesChanged()
 {
+    const QScopedValueRollback showing(m_showingValues, true);
     for (const auto& [code, widget] : m_inputs) {
         const std::string& value = m_logic.Values[code];
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            edit->setText(QString::fromStdString(value));
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            memo->setPlainText(commaTextToMemo(value));
-        else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // An unchanged text is left alone: the caret stays where the user types.
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (const QString text = QString::fromStdString(value); edit->text() != text)
+                edit->setText(text);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+            if (const QString text = commaTextToMemo(value); memo->toPlainText() != text)
+                memo->setPlainText(text);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             if (isKeySystemInput(code))
                 ComboSelectId(combo, std::atoll(value.c_str()));
             else
@@ -247,6 +284,7 @@ void TFrameMotherView::lookChanged()
     for (const auto& [code, widget] : m_inputs)
         SetControlEditMode(widget, look.inputsEditable);
     applyPageLook();
+    arrangeButtons();
 }
 
 void TFrameMotherView::focusFirstInput()
@@ -318,6 +356,8 @@ bool TFrameMotherView::handleShortcutKey(char key)
 
 bool TFrameMotherView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == BtnPanel && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        arrangeButtons();
     if (event->type() == QEvent::KeyPress)
         if (const auto* edit = qobject_cast<QLineEdit*>(watched)) {
             const auto* key = static_cast<QKeyEvent*>(event);

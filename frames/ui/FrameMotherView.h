@@ -8,15 +8,16 @@
 #include "frames/FrameMotherUnit.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
-class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,10 @@ public:
     // a field of the page's table.
     void bindInput(const std::string& code, QWidget* input);
     QWidget* input(const std::string& code) const;
+    // A page's own button joins the row before that one (at the end for none).
+    void addRowButton(QToolButton* button, QToolButton* before);
+    // Places the row's visible buttons again; after a page shows or hides a button of its own.
+    void arrangeButtons();
     // Copies the inputs into the logic's values (before a save).
     void collectValues();
     // Controls of the edit panel: a caption on grey ground, and a line edit (of fixed width when one is given).
@@ -114,8 +119,13 @@ private:
     TFrameMother& m_logic;
     QVBoxLayout* m_left = nullptr;
     QVBoxLayout* m_right = nullptr;
-    QBoxLayout* m_buttonRow = nullptr;
+    // BtnPanel, then its buttons in their left-to-right order.
+    std::unique_ptr<std::vector<QPointer<QWidget>>> m_buttonRow;
     std::map<std::string, QWidget*> m_inputs;
+    // The inputs are being written from the logic's values (their change signals are not the user's typing).
+    bool m_showingValues = false;
+
+    void readInput(const std::string& code, const QWidget* widget);
 };
 
 // Registers a master-data page with the main window: made and set up on its first use, and filled when a client is

@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,15 +82,34 @@ QAction* action(QMenu* menu, const char* name, const char* text, bool checkable 
 }
 
 // An up-down button pair: the value goes back to the middle after each step, whose direction is all that counts.
+// A date's up-down arrows: a spin box that shows no number, as wide as the style draws its two buttons with the
+// frame around them (a fixed 18 pixels cut them).
+class TDateStepper : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int) const override { return {}; }
+};
+
 QSpinBox* upDown(QWidget* parent, const char* name)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new TDateStepper(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(0, 30000);
     spin->setValue(15000);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spin->setFixedWidth(18);
     spin->setKeyboardTracking(false);
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.rect = QRect(0, 0, 200, spin->sizeHint().height());
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    option.frame = true;
+    const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+    const int frame = spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, spin);
+    spin->setFixedWidth(option.rect.width() - up.left() + 2 * frame);
     return spin;
 }
 
@@ -141,9 +162,8 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     IssueBtn->setObjectName(QStringLiteral("IssueBtn"));
     IssueBtn->setText(QString::fromUtf8("Ausgeben"));
     IssueBtn->setToolTip(QString::fromUtf8("Schlüssel ausgeben"));
-    IssueBtn->setFixedSize(80, 50);
-    if (auto* row = qobject_cast<QBoxLayout*>(BtnPanel->layout()))
-        row->insertWidget(row->indexOf(TransferBtn) + 1, IssueBtn);
+    IssueBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addRowButton(IssueBtn, PrintBtn);
     TransferBtn->setText(QString::fromUtf8("Übernehmen"));
     NewBtn->setToolTip(QString::fromUtf8("Neue Person anlegen"));
     PrintBtn->setToolTip(QString::fromUtf8("Liste drucken ..."));

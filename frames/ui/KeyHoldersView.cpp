@@ -162,6 +162,9 @@ void TKeyHoldersView::applyLanguage()
     for (const std::string& heading : headings)
         labels << tr8(heading);
     OwnersGrid->setHorizontalHeaderLabels(labels);
+    // The seek box covers the right part of the first heading: its caption stands at the left, clear of the box.
+    if (QTableWidgetItem* first = OwnersGrid->horizontalHeaderItem(0))
+        first->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The form's translation reaches the hint but not the placeholder text, which shows the same words.
     OwnerSeekEd->setPlaceholderText(
         tr8(gLngEnv ? gLngEnv->translate(kSeekHint, lngGerman).Text : std::string(kSeekHint)));

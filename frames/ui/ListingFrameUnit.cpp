@@ -130,7 +130,14 @@ TListingFrame::TListingFrame(QWidget* owner) : QFrame(owner)
     connect(DeptCombo, &QComboBox::activated, this, [this] { FilterBoxChange(DeptCombo); });
     connect(CompanyCombo, &QComboBox::activated, this, [this] { FilterBoxChange(CompanyCombo); });
     connect(ExternCombo, &QComboBox::activated, this, [this] { FilterBoxChange(ExternCombo); });
-    connect(ListBox, &QListWidget::itemClicked, this, [this] { emit listBoxClicked(); });
+    // The highlighted line is the record shown, however it moved there (mouse, arrow and page keys, Home, End):
+    // a change of the selection by the user shows its record. A click on the line already highlighted shows it
+    // again, as before.
+    connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] { ListBoxSelectionChange(); });
+    connect(ListBox, &QListWidget::itemClicked, this, [this] {
+        if (!m_pressMovedSelection)
+            emit listBoxClicked();
+    });
 
     lngRegisterForm(this);
     SetSeekHintText();
@@ -181,8 +188,14 @@ void TListingFrame::FillList()
     if (!self || m_fills.superseded(ticket))
         return;
     QComboBox* seek = shown(SeekCombo) ? SeekCombo : nullptr;
+    // The refill empties the list and selects the remembered line again: that is no move of the user's, and a page
+    // in edit mode must keep what was typed.
+    ++m_quietSelection;
     RefillItemListBox(ListBox, ItemKind, ids.get(), seek, SearchWholeText, false, keySystem, m_fills.counter());
-    if (self && !m_fills.superseded(ticket))
+    if (!self)
+        return;
+    --m_quietSelection;
+    if (!m_fills.superseded(ticket))
         ++m_listWrites;
 }
 
@@ -267,13 +280,24 @@ void TListingFrame::SelectAllEntry(QComboBox* box)
 void TListingFrame::ListBoxRightPress(const QPoint& pos)
 {
     QListWidgetItem* item = ListBox->itemAt(pos);
-    if (item) {
-        ListBox->setCurrentItem(item);
-    } else {
-        ListBox->setCurrentRow(-1);
-        ListBox->clearSelection();
+    {
+        const TQuietSelection quiet(m_quietSelection);
+        if (item) {
+            ListBox->setCurrentItem(item);
+        } else {
+            ListBox->setCurrentRow(-1);
+            ListBox->clearSelection();
+        }
     }
     emit listBoxClicked();
+}
+
+void TListingFrame::ListBoxSelectionChange()
+{
+    m_pressMovedSelection = true;
+    // A disabled list (a page in edit mode, a refill running) moves only by the program.
+    if (m_quietSelection == 0 && ListBox->isEnabled() && SelectedId() != 0)
+        emit listBoxClicked();
 }
 
 bool TListingFrame::eventFilter(QObject* watched, QEvent* event)
@@ -283,6 +307,7 @@ bool TListingFrame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == ListBox->viewport() && event->type() == QEvent::MouseButtonPress) {
+        m_pressMovedSelection = false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
             ListBoxRightPress(mouse->position().toPoint());
@@ -296,7 +321,10 @@ void TListingFrame::SelectFirstIfNone()
 {
     if (ListBox->currentRow() >= 0 || ListBox->count() == 0)
         return;
-    ListBox->setCurrentRow(0);
+    {
+        const TQuietSelection quiet(m_quietSelection);
+        ListBox->setCurrentRow(0);
+    }
     emit listBoxClicked();
 }
 

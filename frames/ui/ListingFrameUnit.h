@@ -82,7 +82,8 @@ public:
     QAction* allDepartments1 = nullptr;
 
 signals:
-    // A line was clicked (or chosen by a right press); the owning page shows its record.
+    // The user moved the highlight to a line (click, keys, right press) or clicked the highlighted line; the owning
+    // page shows its record.
     void listBoxClicked();
 
 protected:
@@ -90,8 +91,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Selection changes the program makes while this is held announce nothing.
+    struct TQuietSelection {
+        explicit TQuietSelection(int& depth) : m_depth(depth) { ++m_depth; }
+        ~TQuietSelection() { --m_depth; }
+        TQuietSelection(const TQuietSelection&) = delete;
+        TQuietSelection& operator=(const TQuietSelection&) = delete;
+        int& m_depth;
+    };
     TListFilterSettings currentSettings() const;
+    void ListBoxSelectionChange();
 
     TFillSequence m_fills;
     int m_listWrites = 0;
+    int m_quietSelection = 0;
+    // The last mouse press moved the selection, which announced its line already.
+    bool m_pressMovedSelection = false;
 };

@@ -306,6 +306,10 @@ void TFrameTransfer::build()
     grid->addWidget(TransferRemEd, row++, 1, 1, 4);
     grid->addWidget(newLabel(TransferGroupBox, "Anzahl"), row, 0);
     auto* quantityRow = new QHBoxLayout();
+    // The stock before is named, so that "1 - 1 neu 1" does not read like a sum.
+    QLabel* stockLabel = newLabel(TransferGroupBox, "Bestand");
+    stockLabel->setBuddy(TransferOldQuantityEd);
+    quantityRow->addWidget(stockLabel);
     quantityRow->addWidget(TransferOldQuantityEd);
     quantityRow->addWidget(TransferQuantitySignLabel);
     quantityRow->addWidget(TransferAdjustQuantityEd);

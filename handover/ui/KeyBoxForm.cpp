@@ -309,7 +309,11 @@ void TKeyBoxForm::FillKeySystems()
     entries.append({q(KeyBoxText(4)), kKeyBoxWithoutSystem});
     const auto systems = KeySystemChoiceList(false);
     entries.append(comboEntriesOf(*systems));
+    // The first fill lists every locking system; later fills keep the user's choice.
+    const bool first = KSCombo->count() == 0;
     RefillComboKeepObject(KSCombo, &entries);
+    if (first)
+        KSCombo->setCurrentIndex(0);
 }
 
 void TKeyBoxForm::FillGroups()

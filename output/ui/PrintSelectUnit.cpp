@@ -168,8 +168,11 @@ QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int n
     auto* choice = new QRadioButton(qs(caption), WhatBox);
     const TWhatChoice what{caption, number & 0xFF, enabled, showsFields, checked};
     choice->setProperty(kTagName, what.tag());
-    // The first option sits below the group box's title.
-    choice->setGeometry(16, m_nextWhatTop + 14, 280, 22);
+    // The first option sits below the group box's title. An option shows its whole caption (a receipt names the key
+    // and its holder): the window widens for a caption longer than the box.
+    const int needed = choice->sizeHint().width();
+    m_designWidth = std::max(m_designWidth, 2 * kBoxLeft + 16 + needed + 8);
+    choice->setGeometry(16, m_nextWhatTop + 14, std::max(needed, m_designWidth - 2 * kBoxLeft - 16 - 8), 22);
     choice->setEnabled(enabled);
     choice->setChecked(checked);
     choice->show();

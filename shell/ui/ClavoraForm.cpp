@@ -115,6 +115,10 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_pageControl->setObjectName(QStringLiteral("PageControl"));
     m_pageControl->setDocumentMode(true);
     m_pageControl->tabBar()->setExpanding(false);
+    // Every visible tab stays in the row, the help tab at its end included: when they do not fit, their captions
+    // are shortened instead of tabs being scrolled out of sight.
+    m_pageControl->tabBar()->setUsesScrollButtons(false);
+    m_pageControl->tabBar()->setElideMode(Qt::ElideRight);
     const std::vector<QIcon> images = TabImageList();
     m_pageControl->setIconSize(QSize(kTabImageSize, kTabImageSize));
     for (int page = 0; page < kPageCount; ++page) {
@@ -139,8 +143,10 @@ TClavoraForm::TClavoraForm(QWidget* parent) : TContentForm(parent)
     m_renameTabMenu->setObjectName(QStringLiteral("RenameTabMenu"));
     connect(m_renameTabMenu, &QAction::triggered, this, &TClavoraForm::RenameTabMenuClick);
     m_pageControl->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The menu acts on the tab under the mouse, which need not be the page shown.
     connect(m_pageControl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        TabPopupPopup();
+        const QTabBar* tabs = m_pageControl->tabBar();
+        TabPopupPopup(tabs->tabAt(tabs->mapFrom(m_pageControl, at)));
         m_tabPopup->popup(m_pageControl->mapToGlobal(at));
     });
 
@@ -357,9 +363,12 @@ void TClavoraForm::PaintToBitmap(QImage& bitmap)
 
 // ---- tab popup ----
 
-void TClavoraForm::TabPopupPopup()
+void TClavoraForm::TabPopupPopup(int page)
 {
-    const std::uint8_t kind = ItemKindOfPage(currentPage());
+    if (page < 0 || page >= kPageCount)
+        page = currentPage();
+    m_renameTabMenu->setData(page);
+    const std::uint8_t kind = ItemKindOfPage(page);
     const TLngStrRec rename =
         gLngEnv ? gLngEnv->translate(kRenameTabCaption, lngGerman) : TLngStrRec{kRenameTabCaption, lngGerman};
     m_renameTabMenu->setText(QString::fromStdString(ItemKindWord(kind, true).Text + ": " + rename.Text));
@@ -370,7 +379,9 @@ void TClavoraForm::RenameTabMenuClick()
 {
     if (!CheckLoggedInAndSaved())
         return;
-    const std::uint8_t kind = ItemKindOfPage(currentPage());
+    bool given = false;
+    const int page = m_renameTabMenu->data().toInt(&given);
+    const std::uint8_t kind = ItemKindOfPage(given ? page : currentPage());
     if (m_hooks.renameKindWords && m_hooks.renameKindWords(kind))
         SwitchProgramLanguage(gLngEnv ? gLngEnv->currentLanguage() : lngNone);
 }

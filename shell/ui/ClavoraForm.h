@@ -78,9 +78,10 @@ public:
 
     void PaintToBitmap(QImage& bitmap) override;
 
-    // The tab strip's popup: renaming the words of the current page's kind (buildings, doors, persons only).
+    // The tab strip's popup: renaming the words of the kind of the page whose tab was clicked, the current page's
+    // without one (buildings, doors, persons only).
     QMenu* tabPopup() const { return m_tabPopup; }
-    void TabPopupPopup();
+    void TabPopupPopup(int page = -1);
     void RenameTabMenuClick();
 
     // Text n of the window's table, translated; TextOfFmt replaces every "%1".

@@ -306,6 +306,9 @@ void TDemoTour::Place()
 void TDemoTour::showPage(int page)
 {
     // The tour shows its pages also where the View menu hides their tabs (cylinders are hidden at first).
+    const auto& visible = pageCallbacks().tabVisible;
+    if (visible && !visible(page) && std::find(m_openedTabs.begin(), m_openedTabs.end(), page) == m_openedTabs.end())
+        m_openedTabs.push_back(page);
     if (const auto& show = pageCallbacks().showPage)
         show(page, true);
 }
@@ -415,6 +418,10 @@ void TDemoTour::EndTour()
     hideFrame();
     if (m_textPanel)
         m_textPanel->hide();
+    if (const auto& setVisible = pageCallbacks().setTabVisible)
+        for (const int page : m_openedTabs)
+            setVisible(page, false);
+    m_openedTabs.clear();
     std::optional<bool>& remembered = state().showAllDoors;
     if (!remembered || !m_form || !m_form->pageWidget(pgPersons))
         return;

@@ -80,6 +80,8 @@ private:
     std::uint8_t m_placement = LowerHalf;
     std::uint8_t m_step = 0;
     bool m_noticeShown = false;
+    // The tabs the tour made visible (cylinders are hidden at first); ending the tour hides them again.
+    std::vector<int> m_openedTabs;
     QPointer<QWidget> m_target;
     QPointer<QWidget> m_secondTarget;
 };

@@ -37,6 +37,8 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -525,12 +527,32 @@ void TFrameLogin::ShowLogoArea(bool withLogo, bool withHint)
     FrameResize();
 }
 
+namespace
+{
+
+// The first line inside a group box, below its caption and the frame line the style draws beside or under it: the
+// 16 pixels the hints were placed at put them on the line.
+int groupBoxInnerTop(const QGroupBox* box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QStyle* style = box->style();
+    const QRect frame = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+    const QRect caption = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return std::max({16, frame.top() + 4, caption.bottom() + 4});
+}
+
+} // namespace
+
 void TFrameLogin::ShowLoginHint()
 {
     LoginHintArea->Clear();
     int h = 0;
     if (LoginNameCombo->count() == 0 && gLngEnv) {
-        LoginHintArea->Init(LoginGroupBox, font(), 18, 16, LoginGroupBox->width() - 36);
+        LoginHintArea->Init(LoginGroupBox, font(), 18, groupBoxInnerTop(LoginGroupBox), LoginGroupBox->width() - 36);
         LoginHintArea->AddText(lngNumberedTextRec(66).Text);
         h = LoginHintArea->cursorY();
     }
@@ -549,7 +571,8 @@ void TFrameLogin::ShowBackupHint()
     BackupHintArea->Clear();
     if (!BackupNoticeOn || !gLngEnv)
         return;
-    BackupHintArea->Init(FillGroupBox, font(), 8, 16, std::max(60, FillGroupBox->width() - 16));
+    BackupHintArea->Init(FillGroupBox, font(), 8, groupBoxInnerTop(FillGroupBox),
+                         std::max(60, FillGroupBox->width() - 16));
     BackupHintArea->AddParagraph(lngNumberedTextRec(81).Text);
     BackupHintArea->AddParagraph(lngNumberedTextRec(82).Text);
     BackupHintArea->AddParagraph(lngGermanOrEnglish("Datensicherung", "Data backup").Text);

@@ -1,5 +1,7 @@
 #include "shell/ui/UsersView.h"
 
+#include "shell/ListSearch.h"
+
 #include "shell/ui/MemoCommaText.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -157,7 +160,13 @@ TFrameUsers::TFrameUsers(QWidget* owner) : TContentFrame(owner, QSize(760, 480))
     connect(AuthorisationsBtn, &QPushButton::clicked, this, [this] { AuthorisationsBtnClick(); });
     connect(UserEd1, &QAction::triggered, this, [this] { UserEd1Click(); });
     connect(UserPopup, &QMenu::aboutToShow, this, [this] { UserPopupPopup(); });
+    // The highlighted user is the one shown, whether the mouse or the keys moved the highlight; the list is disabled
+    // while a user is edited, and the program's own selections block the signals.
     connect(ListBox, &QListWidget::itemClicked, this, [this] { ListingFrameListBoxClick(); });
+    connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (ListBox->isEnabled() && ListBox->currentItem() && ListBox->currentItem()->isSelected())
+            ListingFrameListBoxClick();
+    });
     connect(ListBox, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { UserPopup->popup(ListBox->viewport()->mapToGlobal(pos)); });
     UserNameEd->installEventFilter(this);
@@ -293,6 +302,7 @@ bool TFrameUsers::showItem(std::int32_t id)
 
 void TFrameUsers::fillList()
 {
+    const QSignalBlocker quiet(ListBox);
     ListBox->clear();
     TMiniDB* db = database();
     if (!db)
@@ -304,8 +314,9 @@ void TFrameUsers::fillList()
         const auto id = static_cast<std::int32_t>(v);
         entries.emplace_back(QString::fromStdString(db->getField(id, "n")), id);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return CompareNames(a.first.toStdString(), b.first.toStdString()) < 0;
+    });
     for (const auto& [name, id] : entries) {
         auto* item = new QListWidgetItem(name, ListBox);
         item->setData(Qt::UserRole, id);
@@ -314,6 +325,7 @@ void TFrameUsers::fillList()
 
 void TFrameUsers::selectListEntry(std::int32_t id)
 {
+    const QSignalBlocker quiet(ListBox);
     for (int i = 0; i < ListBox->count(); ++i)
         if (ListBox->item(i)->data(Qt::UserRole).toInt() == id) {
             ListBox->setCurrentRow(i);

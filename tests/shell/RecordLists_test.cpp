@@ -237,6 +237,38 @@ TEST_F(RecordListsTest, SearchListsInSortOrderWithDaughtersBelowTheirMothers)
     EXPECT_EQ(FilterItemsBySearch(8, nullptr, "", false, false, true, kAll, nullptr, nullptr), nullptr);
 }
 
+// Names sort as the locale compares them, ignoring case ("Öztürk" among the O's, "Schäfer" before "Schröder"); a
+// name comes before the longer names it begins, whatever its id; keys without a type still come last.
+TEST_F(RecordListsTest, NamesSortByTheLocalesComparisonIgnoringCase)
+{
+    std::vector<std::int32_t> ids;
+    for (const char* name : {"Wei\xC3\x9F", "\xC3\x96zt\xC3\xBCrk",
+                             "Schr\xC3\xB6"
+                             "der",
+                             "Sch\xC3\xA4"
+                             "fer",
+                             "otto", "Olaf", "anna", "Anna-Lena", "Anna"})
+        ids.push_back(named(8, name));
+    TItemList all;
+    for (const std::int32_t id : ids)
+        (void)all.add(id);
+    EXPECT_EQ(textsOf(FilterItemsBySearch(8, &all, "", false, false, true, kAll, nullptr, nullptr).get()),
+              (std::vector<std::string>{"anna", "Anna", "Anna-Lena", "Olaf", "otto", "\xC3\x96zt\xC3\xBCrk",
+                                        "Sch\xC3\xA4"
+                                        "fer",
+                                        "Schr\xC3\xB6"
+                                        "der",
+                                        "Wei\xC3\x9F"}));
+
+    const std::int32_t untyped = named(4, "Alpha");
+    const std::int32_t typed = named(4, "Zeta");
+    db.setField(typed, "kt", "2");
+    db.rebuildListTexts();
+    EXPECT_EQ(
+        textsOf(FilterItemsBySearch(4, &list({untyped, typed}), "", false, false, false, kAll, nullptr, nullptr).get()),
+        (std::vector<std::string>{"Zeta", "Alpha"}));
+}
+
 TEST_F(RecordListsTest, UnnamedRecordsAndTheTextAfterTheTab)
 {
     const std::int32_t house = named(2, "Haus A");

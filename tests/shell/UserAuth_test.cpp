@@ -246,6 +246,23 @@ TEST_F(UserAuthTest, DatabaseNotInItsNormalStateRefusesChangesWithItsStateText)
     EXPECT_EQ(boxes().size(), before);
 }
 
+// The demo client grants the areas up to the settings and refuses the settings with its state text as an
+// information: the refusal is by design, no fault.
+TEST_F(UserAuthTest, TheDemoClientRefusesTheSettingsWithAnInformation)
+{
+    loginClerkWithAll(UaYesAll);
+    db.setLoadState(5);
+    const std::string stateText = db.getLoadErrorText();
+    ASSERT_FALSE(stateText.empty());
+    for (int i = 0; i < UserCanPrint; ++i) {
+        const auto infos = ui.boxes(TMsgDlgType::Information).size();
+        EXPECT_EQ(auth.RightDenied(static_cast<TUserAuthIndex>(i)), i >= UserCanSettings) << i;
+        EXPECT_EQ(ui.boxes(TMsgDlgType::Information).size(), infos + (i >= UserCanSettings ? 1 : 0)) << i;
+    }
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Information).back(), stateText);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(UserAuthTest, LoginBindsRightsAndHiddenListsToTheUserAndLogoutResetsThem)
 {
     giveRights(clerk, {2, 1, 3});

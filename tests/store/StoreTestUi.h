@@ -43,11 +43,12 @@ public:
     RecordingStoreUi(const RecordingStoreUi&) = delete;
     RecordingStoreUi& operator=(const RecordingStoreUi&) = delete;
 
-    std::vector<std::string> errorBoxes() const
+    std::vector<std::string> errorBoxes() const { return boxes(TMsgDlgType::Error); }
+    std::vector<std::string> boxes(TMsgDlgType kind) const
     {
         std::vector<std::string> texts;
         for (const auto& r : m_dialogs.requests())
-            if (r.kind == TMsgDlgType::Error)
+            if (r.kind == kind)
                 texts.push_back(r.text);
         return texts;
     }

@@ -45,6 +45,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -298,6 +299,34 @@ TEST_F(DemoTourTest, EndingTheTourRestoresTheDoorsBox)
         demoTour()->endButton()->click();
         EXPECT_TRUE(doors->isChecked());
         EXPECT_TRUE(notices.empty()); // the client is not in the demo state
+    });
+}
+
+// The tour shows the cylinders page, whose tab is hidden at first, and hides that tab again at its end; the tabs the
+// user opened stay. With the users', cylinders' and cabinets' tabs open the help tab is still in the row.
+TEST_F(DemoTourTest, EndingTheTourHidesTheTabsItOpenedAndTheHelpTabStaysInTheRow)
+{
+    runLoggedIn([this](TClavoraForm& form) {
+        form.resize(1080, 700);
+        const QTabBar* tabs = form.PageControl()->tabBar();
+        for (const int page : {pgUsers, pgCabinets})
+            pageCallbacks().showPage(page, true);
+        ASSERT_FALSE(form.tabVisible(pgCylinders));
+        menu(form, "DemoTour1");
+        TDemoTour* tour = demoTour();
+        ASSERT_NE(tour, nullptr);
+        while (!form.tabVisible(pgCylinders) && tour->nextButton()->isEnabled())
+            tour->nextButton()->click();
+        ASSERT_TRUE(form.tabVisible(pgCylinders));
+        QApplication::processEvents();
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(pgHelp)))
+            << tabs->tabRect(pgHelp).right() << " beyond " << tabs->width();
+        while (tour->nextButton()->isEnabled())
+            tour->nextButton()->click();
+        tour->endButton()->click();
+        EXPECT_FALSE(form.tabVisible(pgCylinders));
+        EXPECT_TRUE(form.tabVisible(pgUsers));
+        EXPECT_TRUE(form.tabVisible(pgCabinets));
     });
 }
 

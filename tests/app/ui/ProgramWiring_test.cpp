@@ -73,6 +73,7 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/RecordCombos.h"
 #include "shell/ui/StringGrid.h"
 #include "shell/ui/UsersView.h"
 #include "store/CoreGlobals.h"
@@ -94,6 +95,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -163,7 +166,7 @@ protected:
     }
     // While apply runs: the receipt's print window is confirmed, and in the window after the PDF the document is
     // opened and kept, as a user does. Answers the class names of the windows met.
-    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QPushButton* apply)
+    static std::vector<std::string> applyWithReceipt(TClavoraForm& form, QAbstractButton* apply)
     {
         std::vector<std::string> met;
         auto* poll = new QTimer(&form);
@@ -279,6 +282,21 @@ TEST_F(ProgramWiringTest, AFirstStartOnANewClientMakesTheFirstUserAndLogsInWithI
         const std::string hint = lngNumberedTextRec(66).Text;
         ASSERT_FALSE(hint.empty());
         EXPECT_NE(labelTexts(login.LoginGroupBox).find(hint.substr(0, 30)), std::string::npos);
+        // The hint stands inside the box, below its frame line and caption.
+        {
+            const QGroupBox* box = login.LoginGroupBox;
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.lineWidth = 1;
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QStyle* style = box->style();
+            const int below =
+                std::max(style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box).top() + 1,
+                         style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box).bottom());
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                EXPECT_TRUE(label->isHidden() || label->y() > below) << label->text().toStdString();
+        }
         const std::string noUsersYet = lngNumberedTextRec(122).Text.substr(0, 15);
         EXPECT_NE(labelTexts(login.LogoPanel).find(noUsersYet), std::string::npos);
 
@@ -1498,5 +1516,174 @@ TEST_F(ProgramWiringTest, TheLogoutClosesTheKeyHoldersPhotoStore)
         EXPECT_FALSE(shellSession().LoggedIn);
         EXPECT_EQ(PhotoStore(), nullptr);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The line a record list highlights is the record its page shows (and hands on, "Ausgeben" included), whether the
+// mouse or the keys moved the highlight: on every page with a record list of the demo client.
+class ListKeysTest : public ProgramWiringTest, public testing::WithParamInterface<std::pair<int, std::uint8_t>>
+{
+};
+
+TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
+{
+    const auto [page, kind] = GetParam();
+    runProgram({"datapath=" + base, "DemoData"}, [this, page, kind](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (const char* name : {"Anger", "Birke", "Cedern", "Dohle"})
+            if (MainDB->countActive(kind) < 4)
+                (void)MainDB->newNamedRecord(kind, name, {});
+        RefreshAllViews(false);
+        pageCallbacks().showPage(page, true);
+        QWidget* shown = form.pageWidget(page);
+        auto* view = dynamic_cast<IPageView*>(shown);
+        ASSERT_NE(view, nullptr);
+        auto* list = shown->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 4);
+        const auto highlighted = [list] {
+            return static_cast<std::int32_t>(list->currentItem()->data(Qt::UserRole).toLongLong());
+        };
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        ASSERT_EQ(list->currentRow(), 1);
+        EXPECT_EQ(view->currentId(), highlighted());
+        list->setFocus();
+        for (const Qt::Key k :
+             {Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_PageDown}) {
+            const std::int32_t before = highlighted();
+            QTest::keyClick(list, k);
+            EXPECT_NE(highlighted(), before) << "key " << k;
+            EXPECT_EQ(view->currentId(), highlighted()) << "key " << k;
+        }
+        // A click on the line already highlighted shows it again after the page showed another record.
+        const std::int32_t last = highlighted();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(view->currentId(), highlighted());
+        EXPECT_NE(view->currentId(), last);
+
+        if (page == pgKeys) {
+            // A key in stock below the line shown: "Ausgeben" asks nothing before the handover page.
+            auto* keys = qobject_cast<TFrameKeysView*>(shown);
+            ASSERT_NE(keys, nullptr);
+            QTest::keyClick(list, Qt::Key_Home);
+            do
+                QTest::keyClick(list, Qt::Key_Down);
+            while (list->currentRow() + 1 < list->count() &&
+                   (MainDB->getClass(highlighted()) != kKeyKind || std::atoi(keys->keys().Values["cnt"].c_str()) < 1));
+            const std::int32_t key = highlighted();
+            keys->TransferBtn->click();
+            auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+            ASSERT_NE(transfer, nullptr);
+            EXPECT_EQ(transfer->panel().Keys, (std::vector<std::int64_t>{key}));
+        }
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+// The button row keeps its place on every page, whichever of its buttons a mode shows: a second click where "Neu"
+// was never lands on another button.
+TEST_P(ListKeysTest, TheButtonRowKeepsItsPlaceInEveryMode)
+{
+    const auto [page, kind] = GetParam();
+    runProgram({"datapath=" + base, "DemoData"}, [this, page, kind](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        if (MainDB->countActive(kind) == 0)
+            (void)MainDB->newNamedRecord(kind, "Anger", {});
+        RefreshAllViews(false);
+        pageCallbacks().showPage(page, true);
+        QWidget* shown = form.pageWidget(page);
+        auto* view = dynamic_cast<IPageView*>(shown);
+        ASSERT_NE(view, nullptr);
+        QWidget* row = shown->findChild<QWidget*>(page == pgUsers ? "UserBtnPanel" : "BtnPanel");
+        ASSERT_NE(row, nullptr);
+        auto* list = shown->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0);
+        const auto id = static_cast<std::int32_t>(list->item(0)->data(Qt::UserRole).toLongLong());
+        // Where the row sits on the page, and the first button's rectangle there.
+        const auto place = [shown, row] {
+            QApplication::processEvents();
+            QRect first;
+            for (const QAbstractButton* button : row->findChildren<QAbstractButton*>())
+                if (!button->isHidden() && (first.isNull() || button->x() < first.x()))
+                    first = button->geometry();
+            return std::pair{QRect(row->mapTo(shown, QPoint()), row->size()),
+                             first.translated(row->mapTo(shown, QPoint()))};
+        };
+
+        view->clear();
+        const auto [empty, newButton] = place();
+        ASSERT_FALSE(newButton.isNull());
+        ASSERT_TRUE(view->showItem(id));
+        EXPECT_EQ(place().first, empty) << "a record shown";
+        EXPECT_TRUE(place().second.contains(newButton.center())) << "a record shown";
+        menu(form, "Ed1");
+        ASSERT_TRUE(view->editing());
+        EXPECT_EQ(place().first, empty) << "editing";
+        view->cancelInput();
+        EXPECT_EQ(place().first, empty) << "back in view mode";
+        EXPECT_TRUE(place().second.contains(newButton.center())) << "back in view mode";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
+                         testing::Values(std::pair{pgKeys, kKeyKind}, std::pair{pgPersons, std::uint8_t{5}},
+                                         std::pair{pgDoors, std::uint8_t{3}}, std::pair{pgCylinders, std::uint8_t{6}},
+                                         std::pair{pgCabinets, std::uint8_t{8}},
+                                         std::pair{pgBuildings, std::uint8_t{2}}, std::pair{pgGroups, std::uint8_t{7}},
+                                         std::pair{pgUsers, kUserKind}));
+
+// A door typed field by field on the demo client: the new cylinder's name typed last keeps the door's name, floor and
+// the cylinder's length, and the cylinder made with the door takes the door's locking system, so the cylinders page
+// lists it under that system.
+TEST_F(ProgramWiringTest, ANewCylinderTypedOnTheDoorsPageKeepsTheTypedDoorAndTakesItsSystem)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        ASSERT_EQ(page->page().EditState, esNew);
+        QTest::keyClicks(page->DoorNameEd, "Lager");
+        QTest::keyClicks(page->FloorEd, "2");
+        // "-", "am Gebäude", then the named systems.
+        ASSERT_GT(page->KeysystemCombo->count(), 2);
+        page->KeysystemCombo->setCurrentIndex(2);
+        emit page->KeysystemCombo->activated(2);
+        const std::int32_t system = static_cast<std::int32_t>(ComboSelectedId(page->KeysystemCombo, 0));
+        ASSERT_NE(system, 0);
+        QTest::keyClicks(page->CylLenEd, "30/35");
+        page->CylCombo->setFocus();
+        QTest::keyClicks(page->CylCombo->lineEdit(), "Lager Zyl");
+        EXPECT_EQ(page->DoorNameEd->text(), "Lager");
+        EXPECT_EQ(page->FloorEd->text(), "2");
+        EXPECT_EQ(page->CylLenEd->text(), "30/35");
+        EXPECT_EQ(ComboSelectedId(page->KeysystemCombo, 0), system);
+        // The demo client's notice that nothing is saved closes as the user closes it.
+        EXPECT_EQ(applyWithReceipt(form, page->SaveBtn), (std::vector<std::string>{"TMsgDlgFrame"}));
+        ASSERT_EQ(page->page().EditState, esView);
+        const std::int32_t door = page->page().CurrentId;
+        EXPECT_EQ(MainDB->getField(door, "n"), "Lager");
+        EXPECT_EQ(MainDB->getField(door, "flr"), "2");
+        const std::int32_t cylinder = MainDB->firstLink(door, 6);
+        ASSERT_NE(cylinder, 0);
+        EXPECT_EQ(MainDB->getDisplayName(cylinder), "Lager Zyl");
+        EXPECT_EQ(MainDB->getField(cylinder, "len"), "30/35");
+        EXPECT_EQ(MainDB->getKeySystemInt(cylinder), system);
+
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* cylinders = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(cylinders, nullptr);
+        std::cerr << "SYS " << cylinders->ListingFrame->SysCombo->currentText().toStdString() << " shown "
+                  << !cylinders->ListingFrame->SysCombo->isHidden() << "\n";
+        const std::vector<std::int32_t> listed = cylinders->listedIds();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), cylinder), listed.end());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
     });
 }

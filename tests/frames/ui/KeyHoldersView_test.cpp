@@ -10,6 +10,7 @@
 #include "store/HolderLists.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,6 +76,21 @@ TEST_F(KeyHoldersViewTest, TheGridShowsTheRowsAndTheButtonsFollowTheSelection)
     EXPECT_TRUE(view.ShowDefectAndLostKeys->isChecked());
     EXPECT_TRUE(view.OwnerSeekEd->text().isEmpty());
     EXPECT_EQ(view.OwnersGrid->rowCount(), 3);
+}
+
+// The seek box in the first heading leaves the heading's caption readable.
+TEST_F(KeyHoldersViewTest, TheSeekBoxLeavesTheFirstHeadingReadable)
+{
+    TKeyHoldersView view(nullptr, holders);
+    view.resize(600, 300);
+    view.show();
+    page.showKey(30);
+    const QTableWidgetItem* heading = view.OwnersGrid->horizontalHeaderItem(0);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->textAlignment() & Qt::AlignLeft);
+    const QHeaderView* header = view.OwnersGrid->horizontalHeader();
+    EXPECT_LT(header->sectionViewportPosition(0) + header->fontMetrics().horizontalAdvance(heading->text()) + 4,
+              view.OwnerSeekEd->x());
 }
 
 TEST_F(KeyHoldersViewTest, TheRingListShowsTheKeysWithTheirMarkings)

@@ -123,4 +123,26 @@ TEST_F(ListingFrameTest, RightClickBelowTheLastLineClearsTheSelection)
     EXPECT_EQ(clicks.count(), 2);
 }
 
+// The keys move the record shown with the highlight; the program's own moves (a refill keeping the line, a page in
+// edit mode) announce nothing, so a page being edited keeps what was typed.
+TEST_F(ListingFrameTest, OnlyTheUsersMovesAnnounceTheHighlightedLine)
+{
+    frame->FillList();
+    frame->show();
+    QSignalSpy shown(frame, &TListingFrame::listBoxClicked);
+    QTest::mouseClick(frame->ListBox->viewport(), Qt::LeftButton, {},
+                      frame->ListBox->visualItemRect(frame->ListBox->item(1)).center());
+    EXPECT_EQ(shown.count(), 1);
+    frame->FillList();
+    EXPECT_EQ(frame->ListBox->currentRow(), 1);
+    EXPECT_EQ(shown.count(), 1);
+    QTest::keyClick(frame->ListBox, Qt::Key_Down);
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(frame->SelectedId(), static_cast<std::int32_t>(frame->ListBox->item(2)->data(Qt::UserRole).toInt()));
+    frame->setEnabled(false);
+    frame->ListBox->setCurrentRow(0);
+    frame->FillList();
+    EXPECT_EQ(shown.count(), 2);
+}
+
 } // namespace

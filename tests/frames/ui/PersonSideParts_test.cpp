@@ -29,6 +29,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
 
@@ -148,6 +151,28 @@ TEST_F(PersonSidePartsTest, TheThumbShowsTheStoredPhotoAndIsResetWithThePerson)
     show(0);
     EXPECT_FALSE(parts->thumbShowsPhoto());
     EXPECT_FALSE(reddish(page->PhotoThumb->pixmap().toImage()));
+}
+
+// The date steppers beside "Austritt" and "Kontrolle" show their two arrows whole: each button is as wide as the
+// style draws it in a wide box, and the frame stays left of it. A stepper shows no number.
+TEST_F(PersonSidePartsTest, TheDateSteppersShowTheirArrowsWhole)
+{
+    for (QSpinBox* spin : {page->DateUpDown, page->InspectionUpDown}) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+        option.frame = true;
+        const auto upButton = [&](int width) {
+            option.rect = QRect(0, 0, width, spin->height());
+            return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+        };
+        const QRect up = upButton(spin->width());
+        EXPECT_EQ(up.width(), upButton(200).width()) << spin->objectName().toStdString();
+        EXPECT_GE(up.left(), spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, spin))
+            << spin->objectName().toStdString();
+        EXPECT_TRUE(spin->text().isEmpty());
+    }
 }
 
 // What the store holds for the person decides what the thumb shows.

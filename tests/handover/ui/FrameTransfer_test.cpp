@@ -7,6 +7,9 @@
 #include "handover/TransferPanelTestSupport.h"
 
 #include "platform/FileLock.h"
+#include "foundation/WaitPanelUnit.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ShellWait.h"
 #include "store/AccessProtectUnit.h"
 #include "store/DataFileUnit.h"
 #include "shell/Services.h"
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -183,6 +187,40 @@ TEST_F(FrameTransferTest, ARefusedWriteAccessLeavesThePanelFilledAndApplicable)
     EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
 }
 
+// On the demo client the notice that nothing is saved closes a handover: the page's wait panel is gone by then, not
+// left over the notice.
+TEST_F(FrameTransferTest, TheDemoNoticeAfterAHandoverHasNoWaitPanelOverIt)
+{
+    struct TPanel : IWaitPanel {
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return false; }
+    };
+    int panels = 0;
+    setWaitPanelFactory([&panels](const std::string&, const std::string&) {
+        ++panels;
+        return std::make_unique<TPanel>();
+    });
+    bool noticed = false;
+    bool panelUp = false;
+    shellContext().showInfoFrame = [&](const std::string&) {
+        noticed = true;
+        panelUp = WaitPanel != nullptr;
+    };
+    startAndTypeIssue();
+    view->PrintCheck->setChecked(false); // a receipt's own wait would take the page's panel down
+    view->BestandCheck->setChecked(false);
+    db.setLoadState(5);
+    view->TransferApplyBtn->click();
+    shellContext().showInfoFrame = nullptr;
+    setWaitPanelFactory({});
+    EXPECT_GT(panels, 0);
+    EXPECT_TRUE(noticed);
+    EXPECT_FALSE(panelUp);
+}
+
 // "Sachbearbeiter" shows the logged-in user as the receipt names the clerk (the name on printouts, else the login
 // name) and takes no typing; without user management it stays empty.
 TEST_F(FrameTransferTest, TheClerkFieldShowsTheLoggedInUserReadOnly)
@@ -210,6 +248,19 @@ TEST_F(FrameTransferTest, TheClerkFieldShowsTheLoggedInUserReadOnly)
         view->TransferCancelBtn->click();
         ASSERT_EQ(view->panel().Order->Kind, tmNone) << c.name;
     }
+}
+
+// The quantity row names the stock before the change, left of its field: "Bestand 1 - 1 neu 1".
+TEST_F(FrameTransferTest, TheQuantityRowNamesTheStockBefore)
+{
+    const QLabel* named = nullptr;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        if (label->buddy() == view->TransferOldQuantityEd)
+            named = label;
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(), QStringLiteral("Bestand"));
+    view->show();
+    EXPECT_LT(named->geometry().right(), view->TransferOldQuantityEd->x());
 }
 
 TEST_F(FrameTransferTest, AnInvalidDateBlocksTheApplyWithTheHint)

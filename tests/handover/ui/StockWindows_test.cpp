@@ -200,6 +200,19 @@ TEST_P(StockJumpTest, IssuedKeyLeadsToItsHoldingOrToTheHolder)
 INSTANTIATE_TEST_SUITE_P(Buttons, StockJumpTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Holder" : "Record"; });
 
+// Opened for the first time (from the menu) the overview lists the keys of every locking system.
+TEST_F(StockWindowsTest, TheFirstOpeningListsEveryLockingSystem)
+{
+    db.setKeySystem(K, 1);
+    whileModal([this] {
+        TKeyBoxForm* form = keyBoxForm();
+        EXPECT_EQ(ComboSelectedObject(form->KSCombo, 0), kKeyBoxAllSystems);
+        EXPECT_EQ(gridNames(form), (std::vector<std::string>{" K"}));
+        form->EscBtn->click();
+    });
+    (void)ShowKeyBoxForm();
+}
+
 TEST_F(StockWindowsTest, ChoosingALockingSystemListsItsGroupsAndWithoutSystemNone)
 {
     db.setKeySystem(K3, 1);

@@ -148,6 +148,22 @@ TEST_F(PrintSelectTest, AnOptionWithoutFieldsHidesTheFieldListAndUncheckedLinesH
     EXPECT_TRUE(cols.col(1)->Hidden) << "the field list was given, even though it is hidden now";
 }
 
+// A receipt's option names its key and holder: its caption is shown whole, inside the option box.
+TEST_F(PrintSelectTest, AnOptionsLongCaptionIsShownWhole)
+{
+    TPrintSelectFrame* f = open();
+    f->ClearWhatChoices();
+    QRadioButton* shortOne = f->AddWhatChoice("alle", 1, true, false, true);
+    QRadioButton* longOne =
+        f->AddWhatChoice("Einzelquittung f\xC3\xBCr Schl\xC3\xBCssel 203 (Anlage1) an Jones, Ashley (Marketing/1068)",
+                         20, true, false, false);
+    for (const QRadioButton* choice : {shortOne, longOne}) {
+        EXPECT_GE(choice->width(), choice->sizeHint().width()) << choice->text().toStdString();
+        EXPECT_LE(choice->geometry().right(), f->WhatBox->width()) << choice->text().toStdString();
+    }
+    (void)run(f, [&] { click(f->hostFrame()->cancelBtn()); });
+}
+
 TEST_F(PrintSelectTest, WithoutColumnsThereIsNoFieldList)
 {
     TPrintSelectFrame* f = open();

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -435,6 +436,28 @@ TEST_F(ClavoraFormTest, TabPopupRenamesOnlyBuildingsDoorsAndPersons)
     pageCallbacks().showPage(pgDoors, false);
     form->RenameTabMenuClick();
     EXPECT_EQ(dialogs, 0);
+}
+
+// A right click on another tab than the page shown acts on the tab clicked; beside the tabs on the page shown.
+TEST_F(ClavoraFormTest, TheTabMenuActsOnTheTabClicked)
+{
+    for (const int page : {pgDoors, pgCylinders, pgPersons})
+        form->setTabVisible(page, true);
+    pageCallbacks().showPage(pgKeys, true);
+    QTabWidget* pages = form->PageControl();
+    const QTabBar* tabs = pages->tabBar();
+    const QAction* item = form->tabPopup()->actions().front();
+    for (const auto& [tab, renamable] :
+         {std::pair<int, bool>{pgDoors, true}, {pgPersons, true}, {pgCylinders, false}, {-1, false}}) {
+        const QPoint at = tab < 0 ? QPoint(2, 1000) : tabs->mapTo(pages, tabs->tabRect(tab).center());
+        emit pages->customContextMenuRequested(at);
+        form->tabPopup()->hide();
+        EXPECT_EQ(item->isEnabled(), renamable) << tab;
+        const QString caption = item->text();
+        form->TabPopupPopup(tab < 0 ? pgKeys : tab);
+        EXPECT_EQ(caption, item->text()) << tab;
+    }
+    EXPECT_EQ(form->currentPage(), pgKeys);
 }
 
 TEST_F(ClavoraFormTest, LanguageSwitchWithoutLanguageFilesOnlyRetitles)
