@@ -167,15 +167,14 @@ public:
     bool ok = false;
 };
 
-void BM_ImportNewPersons(benchmark::State& state)
+// Times one import pass of a loaded table into a fresh client; loading and closing stay outside the timing.
+void timeImport(benchmark::State& state, std::uint8_t kind, const char* fields, const std::string& csv)
 {
-    const int n = static_cast<int>(state.range(0));
-    const std::string csv = personsCsv(n);
     for (auto _ : state) {
         state.PauseTiming();
         {
             TBenchClient client;
-            const bool loaded = client.ok && client.load(5, kPersonFields, csv);
+            const bool loaded = client.ok && client.load(kind, fields, csv);
             state.ResumeTiming();
             if (!loaded || !client.import())
                 state.SkipWithError("import failed");
@@ -183,11 +182,11 @@ void BM_ImportNewPersons(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ImportNewPersons)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StoreMakesPersons(benchmark::State& state)
+// Times the store making n records with make(i, ticket) in a fresh client, as the import would.
+template <class Make> void timeStore(benchmark::State& state, Make make)
 {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -196,12 +195,7 @@ void BM_StoreMakesPersons(benchmark::State& state)
             TBenchClient client;
             TMiniDB& db = client.db;
             state.ResumeTiming();
-            const bool made = client.ok && client.make(n, [&](int i, std::int32_t ticket) {
-                const std::int32_t id = db.newNamedRecord(5, personName(i), "");
-                db.setField(id, "Abt", "Abteilung " + std::to_string(i % 13));
-                db.setField(id, "Nr", std::to_string(10000 + i));
-                (void)db.setSingleLink(id, kHouse, 5, 2, ticket);
-            });
+            const bool made = client.ok && client.make(n, [&](int i, std::int32_t ticket) { make(db, i, ticket); });
             if (!made)
                 state.SkipWithError("store failed");
             state.PauseTiming();
@@ -209,6 +203,22 @@ void BM_StoreMakesPersons(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_ImportNewPersons(benchmark::State& state)
+{
+    timeImport(state, 5, kPersonFields, personsCsv(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ImportNewPersons)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StoreMakesPersons(benchmark::State& state)
+{
+    timeStore(state, [](TMiniDB& db, int i, std::int32_t ticket) {
+        const std::int32_t id = db.newNamedRecord(5, personName(i), "");
+        db.setField(id, "Abt", "Abteilung " + std::to_string(i % 13));
+        db.setField(id, "Nr", std::to_string(10000 + i));
+        (void)db.setSingleLink(id, kHouse, 5, 2, ticket);
+    });
 }
 BENCHMARK(BM_StoreMakesPersons)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -238,46 +248,18 @@ BENCHMARK(BM_ReimportPersons)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark:
 
 void BM_ImportNewKeys(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    const std::string csv = keysCsv(n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            TBenchClient client;
-            const bool loaded = client.ok && client.load(4, "147;151;152;", csv);
-            state.ResumeTiming();
-            if (!loaded || !client.import())
-                state.SkipWithError("import failed");
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    timeImport(state, 4, "147;151;152;", keysCsv(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ImportNewKeys)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StoreMakesKeys(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            TBenchClient client;
-            TMiniDB& db = client.db;
-            state.ResumeTiming();
-            const bool made = client.ok && client.make(n, [&](int i, std::int32_t) {
-                const std::int32_t id = db.newNamedRecord(4, "S-" + std::to_string(i), "");
-                db.setKeySystem(id, 1);
-                db.setIntField(id, "total", 2);
-                db.setIntField(id, "cnt", 2);
-            });
-            if (!made)
-                state.SkipWithError("store failed");
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    timeStore(state, [](TMiniDB& db, int i, std::int32_t) {
+        const std::int32_t id = db.newNamedRecord(4, "S-" + std::to_string(i), "");
+        db.setKeySystem(id, 1);
+        db.setIntField(id, "total", 2);
+        db.setIntField(id, "cnt", 2);
+    });
 }
 BENCHMARK(BM_StoreMakesKeys)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
