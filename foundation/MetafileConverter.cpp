@@ -48,8 +48,11 @@ TStatusResult refusal(Status code, const char* message)
 // Waits for the child and reaps it; kills its process group first when it is still running.
 int reap(pid_t pid, bool kill)
 {
-    if (kill)
+    if (kill) {
         ::kill(-pid, SIGKILL);
+        // The child itself too, in case it had not yet made its own group.
+        ::kill(pid, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
