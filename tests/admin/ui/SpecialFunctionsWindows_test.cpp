@@ -9,6 +9,8 @@
 #include "admin/ui/SpecialDeleteForm.h"
 #include "admin/ui/SpecialFunctionsSetup.h"
 #include "foundation/ui/WaitPanelUnit.h"
+#include "shell/FeatureServices.h"
+#include "shell/Services.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PictureWidgets.h"
