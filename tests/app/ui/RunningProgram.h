@@ -16,6 +16,7 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/WindowFrameUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,9 @@ protected:
             };
         });
         setDialogHost(nullptr);
+        // The loop's end announced the application's quit, which stops every later modal frame at once; the next
+        // test in this process starts a new program.
+        setApplicationTerminating(false);
         EXPECT_TRUE(bodyDone);
         EXPECT_EQ(code, 0);
         return running;
