@@ -156,7 +156,11 @@ TEST_F(BookingTest, TheHeadingsAreShownInTheUsersLanguage)
     english.setCurrentLanguage(lngEnglish);
     TLngEnvironment* const saved = gLngEnv;
     gLngEnv = &english;
+    // The window is kept for the run and translated when made: made anew here, and again after in the language
+    // before.
+    delete BookingForm();
     const Shown shown = whileOpen([] { ShowImportJournalWindow({kHeader, "Key\t1\tNeu\t3\t+3\t3"}); });
+    delete BookingForm();
     gLngEnv = saved;
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(shown.caption, "Bookings");
