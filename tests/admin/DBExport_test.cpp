@@ -8,6 +8,7 @@
 #include "shell/ViewState.h"
 #include "store/Passwords.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -89,7 +90,7 @@ protected:
         return files;
     }
     // What lies in the program's private temporary folder besides its marker.
-    static std::vector<std::string> privateLeftovers()
+    static std::vector<std::string> privateFiles()
     {
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(getInstanceTempFolder(true)))
@@ -97,6 +98,16 @@ protected:
                 files.push_back(entry.path().filename().string());
         return files;
     }
+    // What came into that folder since the test began (earlier tests of this process may have left files there).
+    std::vector<std::string> privateLeftovers() const
+    {
+        std::vector<std::string> files = privateFiles();
+        std::erase_if(files, [this](const std::string& name) {
+            return std::find(m_privateBefore.begin(), m_privateBefore.end(), name) != m_privateBefore.end();
+        });
+        return files;
+    }
+    const std::vector<std::string> m_privateBefore = privateFiles();
     // The export in a child process whose files cannot grow beyond limit bytes (the write then fails as on a full
     // stick). Answers the child's result; oneError tells whether "Fehler beim Export" was its only message.
     TDBExportResult exportWithFileSizeLimit(rlim_t limit, std::uint16_t options, bool& oneError)
