@@ -2,6 +2,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngFile.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
@@ -29,7 +30,6 @@
 #include "store/StockUnit.h"
 #include "store/TextHelpers.h"
 
-#include <QString>
 #include <QtDebug>
 
 #include <algorithm>
@@ -61,11 +61,6 @@ std::array<TRowKindSteps, 256>& rowKindSteps()
 {
     static std::array<TRowKindSteps, 256> steps;
     return steps;
-}
-
-std::string utf8Upper(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
 }
 
 std::string cut(std::string_view s, std::size_t n)
@@ -585,11 +580,11 @@ bool ImportRow(TImportPassContext& context)
     // A template user whose rights the row's user gets.
     std::int32_t templateUser = 0;
     if (const auto t = context.values[kUsers].find("template"); t != context.values[kUsers].end()) {
-        const std::string wanted = utf8Upper(trimBlanks(std::string_view(t->second)));
+        const std::string wanted = lngUpperText(trimBlanks(std::string_view(t->second)));
         TItemList users;
         MainDB->listActiveIdsOfClass(kUsers, users);
         for (int i = 0; i < users.count() && templateUser == 0; ++i)
-            if (utf8Upper(trimBlanks(
+            if (lngUpperText(trimBlanks(
                     std::string_view(MainDB->getField(static_cast<std::int32_t>(users.get(i)), "n")))) == wanted)
                 templateUser = static_cast<std::int32_t>(users.get(i));
         if (templateUser == 0)

@@ -1,12 +1,11 @@
 #include "import/SeekLookups.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngFile.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "import/ImportPass.h"
 #include "store/MiniDBUnit.h"
-
-#include <QString>
 
 namespace
 {
@@ -27,13 +26,6 @@ constexpr char kPersonKey = '4';
 constexpr char kPersonSwappedKey = '5';
 constexpr char kBuildingNameKey = 'b';
 constexpr char kLockingKey = 'k';
-
-std::string seekUpper(std::string_view s)
-{
-    if (s.empty())
-        return {};
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
-}
 
 // Upper case without blanks, "-", "." and "/", made from the upper case.
 std::string seekLooseOfUpper(std::string_view upper)
@@ -67,7 +59,7 @@ std::string seekSwapAround(std::string_view s, std::size_t at)
 // A person's name as PersonNamesMatch compares it.
 std::string seekPersonName(std::string_view s)
 {
-    return seekCollapseBlanks(seekUpper(trimBlanks(s)));
+    return seekCollapseBlanks(lngUpperText(trimBlanks(s)));
 }
 
 std::string seekKey(char comparison, std::string_view name, std::string_view name2)
@@ -173,7 +165,7 @@ void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::str
     if (!active)
         return;
     keys.push_back(seekKey(kExactKey, name, name2));
-    const std::string upper = seekUpper(name), upper2 = seekUpper(name2);
+    const std::string upper = lngUpperText(name), upper2 = lngUpperText(name2);
     keys.push_back(seekKey(kUpperKey, upper, upper2));
     if (set.kind != kSeekKeys)
         keys.push_back(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)));
@@ -209,7 +201,7 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
     };
     if (const std::int32_t id = index->first(seekKey(kExactKey, item.name, item.name2), acceptable))
         return id;
-    const std::string upper = seekUpper(item.name), upper2 = seekUpper(item.name2);
+    const std::string upper = lngUpperText(item.name), upper2 = lngUpperText(item.name2);
     if (const std::int32_t id = index->first(seekKey(kUpperKey, upper, upper2), acceptable))
         return id;
     if (item.kind != kSeekKeys)
