@@ -60,23 +60,10 @@ bool listNames(std::string_view list, std::int32_t partner)
     return false;
 }
 
-// The end of an unquoted item: the first comma or blank (a character up to 0x20) from start on. Eight characters
-// are tested at a time, as a link list may run to many thousand ids.
+// The end of an unquoted item: the first comma or blank (a character up to 0x20) from start on.
 std::size_t plainItemEnd(std::string_view line, std::size_t start)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     std::size_t i = start;
-    for (; i + 8 <= line.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, line.data() + i, 8);
-        const std::uint64_t commas = word ^ (ones * ',');
-        // A byte below 0x21 or a comma byte (then zero) sets its high bit in one of the two; a byte of 0x80 or more
-        // is never either.
-        const std::uint64_t low = (word - ones * 0x21) & ~word & highs;
-        const std::uint64_t comma = (commas - ones) & ~commas & highs;
-        if (low | comma)
-            break;
-    }
     while (i < line.size() && line[i] != ',' && static_cast<unsigned char>(line[i]) > 0x20)
         ++i;
     return i;
