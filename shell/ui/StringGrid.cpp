@@ -53,6 +53,25 @@ void copySections(const QHeaderView* from, QHeaderView* to, int count)
     }
 }
 
+// The room the first count sections of a header take.
+int sectionsExtent(const QHeaderView* header, int count)
+{
+    int extent = 0;
+    for (int i = 0; i < count; ++i)
+        extent += header->sectionSize(i);
+    return extent;
+}
+
+// The section among the first count that pos (from the viewport's edge) falls in; -1 when it lies beyond them.
+int fixedSectionAt(const QHeaderView* header, int count, int pos)
+{
+    int end = 0;
+    for (int i = 0; i < count && pos >= 0; ++i)
+        if (pos < (end += header->sectionSize(i)))
+            return i;
+    return -1;
+}
+
 } // namespace
 
 TGridModel::TGridModel(TStringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
@@ -173,18 +192,12 @@ void TStringGrid::takeSelection()
 
 int TStringGrid::fixedHeight(int rows) const
 {
-    int height = 0;
-    for (int row = 0; row < rows; ++row)
-        height += rowHeight(row);
-    return height;
+    return sectionsExtent(verticalHeader(), rows);
 }
 
 int TStringGrid::fixedWidth(int cols) const
 {
-    int width = 0;
-    for (int col = 0; col < cols; ++col)
-        width += columnWidth(col);
-    return width;
+    return sectionsExtent(horizontalHeader(), cols);
 }
 
 void TStringGrid::layoutPanes()
@@ -269,28 +282,14 @@ bool TStringGrid::viewportEvent(QEvent* event)
 
 int TStringGrid::rowAtY(int y) const
 {
-    if (m_frozenRows > 0 && y >= 0) {
-        int bottom = 0;
-        for (int row = 0; row < m_frozenRows; ++row) {
-            bottom += rowHeight(row);
-            if (y < bottom)
-                return row;
-        }
-    }
-    return rowAt(y);
+    const int fixed = fixedSectionAt(verticalHeader(), m_frozenRows, y);
+    return fixed >= 0 ? fixed : rowAt(y);
 }
 
 int TStringGrid::colAtX(int x) const
 {
-    if (m_frozenCols > 0 && x >= 0) {
-        int right = 0;
-        for (int col = 0; col < m_frozenCols; ++col) {
-            right += columnWidth(col);
-            if (x < right)
-                return col;
-        }
-    }
-    return columnAt(x);
+    const int fixed = fixedSectionAt(horizontalHeader(), m_frozenCols, x);
+    return fixed >= 0 ? fixed : columnAt(x);
 }
 
 QModelIndex TStringGrid::indexAt(const QPoint& point) const
