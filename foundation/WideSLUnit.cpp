@@ -1,38 +1,14 @@
 #include "foundation/WideSLUnit.h"
 
 #include "foundation/EncodingDetect.h"
+#include "foundation/LocaleCollator.h"
 #include "foundation/StringList.h"
 #include "foundation/Utf16.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QString>
 
 #include <iterator>
 #include <utility>
-
-namespace
-{
-
-// The user's locale; under the plain "C" locale Qt compares code units, so there the Unicode default collation
-// (that of English) stands in, which still takes the two spellings of an accented letter as one.
-QCollator makeCollator(Qt::CaseSensitivity sensitivity)
-{
-    const QLocale system = QLocale::system();
-    QCollator c(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
-    c.setCaseSensitivity(sensitivity);
-    return c;
-}
-
-// Opening a collator is costly, and searches run line by line while XML files are parsed: one of each kind.
-const QCollator& lineCollator(bool caseSensitive)
-{
-    static const QCollator sensitive = makeCollator(Qt::CaseSensitive);
-    static const QCollator insensitive = makeCollator(Qt::CaseInsensitive);
-    return caseSensitive ? sensitive : insensitive;
-}
-
-} // namespace
 
 int TWStringList::addW(std::u16string_view text)
 {
@@ -60,7 +36,7 @@ const std::u16string& TWStringList::getW(int index) const
 
 int TWStringList::indexOfW(std::u16string_view text) const
 {
-    const QCollator& collator = lineCollator(m_caseSensitive);
+    const QCollator& collator = localeCollator(m_caseSensitive);
     const QString wanted = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     for (int i = 0; i < GetCount(); ++i) {
         const std::u16string& line = m_items[static_cast<std::size_t>(i)].text;

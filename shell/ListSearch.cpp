@@ -1,6 +1,7 @@
 #include "shell/ListSearch.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LocaleCollator.h"
 #include "foundation/MessagePump.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
@@ -14,7 +15,6 @@
 #include "store/UserVisibility.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -59,17 +59,10 @@ std::string_view beforeFirstTab(std::string_view text)
     return text.substr(0, text.find('\t'));
 }
 
-// The user's locale ignoring case, as names are sorted everywhere ("Öztürk" among the O's, "Schäfer" before
-// "Schröder"); under the plain "C" locale the Unicode default collation (that of English) stands in.
+// Names sort ignoring case everywhere ("Öztürk" among the O's, "Schäfer" before "Schröder").
 const QCollator& nameCollator()
 {
-    static const QCollator collator = [] {
-        const QLocale system = QLocale::system();
-        QCollator c(system.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : system);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
+    return localeCollator(false);
 }
 
 // The sort keys of one list in collation order; add answers the place of the new key (after equal ones). A key's
