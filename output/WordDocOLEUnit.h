@@ -6,6 +6,10 @@
 // has split them over several runs (spelling marks, revisions, formatting changes).
 //
 // XML layer: an own small scanner over the part's text (tags, w:t contents, entities); no XML library.
+//
+// Its sources follow the steps: WordDocPackage.cpp opens (unpacks) and saves (packs) the container, WordDocXml.cpp
+// scans and edits the story's XML, WordDocPlaceholders.cpp finds and replaces texts and fills a template,
+// WordDocTable.cpp puts in tables, WordDocConversion.cpp runs LibreOffice.
 #include "foundation/ListUnit.h"
 
 #include <cstdint>

@@ -1,0 +1,68 @@
+#pragma once
+// Shared by the Word document sources only (WordDoc*.cpp): work folders, and the scanner and editor of the main
+// story's XML text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace worddoc
+{
+
+// Stands for a tab or line break in a paragraph's text: never part of XML text, so no search text spans it.
+constexpr char kSeparator = '\x01';
+
+bool fileExists(const std::string& path);
+// A private folder below the instance's temporary folder, with a trailing "/"; empty on failure.
+std::string makeWorkFolder();
+void removeWorkFolder(const std::string& folder);
+
+// The end of the tag starting at i (the position of its ">"), quotes respected; npos when unclosed.
+std::size_t tagEnd(const std::string& xml, std::size_t i);
+// The value of an attribute inside a tag's text; empty when absent.
+std::string attributeOf(std::string_view tag, std::string_view name);
+
+// One w:t element, or a tab or break of a run, inside a paragraph.
+struct TextPiece {
+    std::size_t elemStart = 0;
+    std::size_t elemEnd = 0;
+    std::string text;
+    char separator = 0; // '\t' or '\n' for a tab or break; 0 for text
+};
+
+struct Paragraph {
+    std::size_t start = 0; // its start tag
+    std::size_t end = 0;   // after its end tag
+    std::vector<TextPiece> pieces;
+    std::string merged;               // the pieces' texts, each tab or break one kSeparator
+    std::vector<std::size_t> pieceOf; // merged index -> piece
+};
+
+// The paragraphs of the story in document order. A paragraph nested in a text box is a paragraph of its own; the
+// outer paragraph's text does not include it.
+std::vector<Paragraph> scanParagraphs(const std::string& xml, const std::string& prefix);
+
+// A w:t element holding the text; line ends become breaks and tabs tabs of the same run.
+std::string textElement(const std::string& prefix, std::string_view text);
+
+// One occurrence of a search text in a paragraph's merged text and what replaces it.
+struct Hit {
+    std::size_t pos;
+    std::size_t length;
+    const std::string* value;
+};
+
+struct Edit {
+    std::size_t start;
+    std::size_t end;
+    std::string text;
+};
+
+// The edits that put each hit's value in its place: the value lands in the piece where the hit begins, the hit's
+// characters leave the pieces it spans.
+void replacementEdits(const Paragraph& p, const std::vector<Hit>& hits, const std::string& prefix,
+                      std::vector<Edit>& edits);
+// Applies edits that do not overlap; answers the change in length.
+std::ptrdiff_t applyEdits(std::string& xml, std::vector<Edit>& edits);
+
+} // namespace worddoc
