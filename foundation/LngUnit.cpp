@@ -75,6 +75,11 @@ TLngStrRec lngGermanOrEnglish(std::string_view german, std::string_view english)
     return gLngEnv->translate(english, lngEnglish);
 }
 
+std::string lngTranslated(std::string_view text, TLngId source)
+{
+    return gLngEnv ? gLngEnv->translate(text, source).Text : std::string(text);
+}
+
 bool lngReplacePlaceholder(std::string& text, std::string_view placeholder, std::string_view value)
 {
     if (placeholder.empty())

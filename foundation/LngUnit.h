@@ -31,6 +31,8 @@ std::string lngCurrentLanguageCode();
 TLngId lngEnglishVariant();
 TLngId lngResolveEnglish(TLngId id);
 TLngStrRec lngGermanOrEnglish(std::string_view german, std::string_view english);
+// The text in the language in use, translated from its source language; unchanged without a language environment.
+std::string lngTranslated(std::string_view text, TLngId source = lngGerman);
 
 // Numbered texts of the language files ("ID=" in a block's remark).
 std::string lngNumberedText(std::int32_t n); // "#13#" left as it is

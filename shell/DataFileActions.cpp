@@ -29,7 +29,7 @@ TMiniDB* g_mainDatabase = nullptr;
 // tables will carry them; until they exist here they are translated directly.
 std::string translated(std::string_view german)
 {
-    std::string text = gLngEnv ? gLngEnv->translate(german, lngGerman).Text : std::string(german);
+    std::string text = lngTranslated(german);
     replaceLngLineBreaks(text, "\r");
     return text;
 }

@@ -1,6 +1,5 @@
 #include "import/ui/PlanImportWindows.h"
 
-#include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "import/ImportKwd2015Unit.h"
 #include "import/ImportXmlUnit.h"
@@ -15,11 +14,6 @@
 
 namespace
 {
-
-std::string translated(const std::string& german)
-{
-    return gLngEnv ? gLngEnv->translate(german, lngGerman).Text : german;
-}
 
 // "KWD  (*.kwd)|*.kwd|all files|*.*" -> "KWD (*.kwd);;all files (*.*)".
 QString qtNameFilter(const std::string& filter)
@@ -39,7 +33,7 @@ QString qtNameFilter(const std::string& filter)
 
 bool chooseByDialog(const TPlanOpenDialog& request, std::string& fileName)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(translated(request.title)));
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(lngTranslated(request.title)));
     dialog.setObjectName("OpenDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

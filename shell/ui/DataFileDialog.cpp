@@ -9,23 +9,13 @@
 
 #include <memory>
 
-namespace
-{
-
-std::string translated(std::string_view german)
-{
-    return gLngEnv ? gLngEnv->translate(german, lngGerman).Text : std::string(german);
-}
-
-} // namespace
-
 bool SelectDataFileDialog(std::string& fileName, bool anyName)
 {
     fileName.clear();
     const std::string name = anyName ? "Data*" : "Data";
     const QString filter =
-        QString::fromStdString(translated("Clavora Datenbank") + " (" + name + ".cvd " + name + ".cvdX)");
-    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(translated("Datenbank öffnen")));
+        QString::fromStdString(lngTranslated("Clavora Datenbank") + " (" + name + ".cvd " + name + ".cvdX)");
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(lngTranslated("Datenbank öffnen")));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(filter);

@@ -67,11 +67,6 @@ void freeSaveDialogs()
     gPdfDialog = nullptr;
 }
 
-std::string translated(std::string_view text, TLngId source)
-{
-    return gLngEnv ? gLngEnv->translate(text, source).Text : std::string(text);
-}
-
 void setDialogFileName(QFileDialog* dialog, const std::string& name)
 {
     dialog->setProperty(kFileNameProperty, QString::fromStdString(name));
@@ -169,7 +164,7 @@ QFileDialog* ExportSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gExportDialog;
     if (firstUse)
-        gExportDialog = makeSaveDialog(translated("Export as Excel or CSV file", lngEnglish),
+        gExportDialog = makeSaveDialog(lngTranslated("Export as Excel or CSV file", lngEnglish),
                                        {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")},
                                        QStringLiteral("xlsx"));
     setDialogFileName(gExportDialog, exportDialogFileName(fileName, dialogFileName(gExportDialog), firstUse));
@@ -180,10 +175,10 @@ QFileDialog* PdfSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gPdfDialog;
     if (firstUse)
-        gPdfDialog = makeSaveDialog(translated("PDF speichern", lngGerman), {QStringLiteral("PDF (*.pdf)")},
+        gPdfDialog = makeSaveDialog(lngTranslated("PDF speichern", lngGerman), {QStringLiteral("PDF (*.pdf)")},
                                     QStringLiteral("pdf"));
     setDialogFileName(gPdfDialog, pdfDialogFileName(fileName, dialogFileName(gPdfDialog), firstUse,
-                                                    translated("Dokument", lngGerman)));
+                                                    lngTranslated("Dokument", lngGerman)));
     return gPdfDialog;
 }
 

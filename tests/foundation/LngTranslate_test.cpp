@@ -367,6 +367,22 @@ TEST(LngGermanOrEnglish, PicksByCurrentLanguage)
     EXPECT_EQ(lngGermanOrEnglish("Zu", "Close"), (TLngStrRec{"Fermer", 12}));
 }
 
+TEST(LngTranslated, FromEitherSourceAndUnchangedWithoutEnvironment)
+{
+    {
+        ScopedEnvironment scoped;
+        scoped.env().addFromText("EN=Close\r\nFR=Fermer\r\nDE=Schließen");
+        scoped.env().switchLanguage(12, lngEnglish);
+        EXPECT_EQ(lngTranslated("Schließen"), "Fermer");
+        EXPECT_EQ(lngTranslated("Close", lngEnglish), "Fermer");
+        EXPECT_EQ(lngTranslated("Unbekannt"), "Unbekannt");
+    }
+    TLngEnvironment* saved = gLngEnv;
+    gLngEnv = nullptr;
+    EXPECT_EQ(lngTranslated("Schließen"), "Schließen");
+    gLngEnv = saved;
+}
+
 namespace
 {
 
