@@ -1,6 +1,7 @@
 // The photo and the doors and rooms lists of the key-holders page.
 #include "frames/ui/PersonSideParts.h"
 
+#include "foundation/FileDialogFilter.h"
 #include "foundation/LngUnit.h"
 #include "frames/PersonPhotoUnit.h"
 #include "frames/ui/FramePersonsView.h"
@@ -41,17 +42,6 @@ TPhotoFileChooser& chooser()
 {
     static TPhotoFileChooser installed;
     return installed;
-}
-
-// "Pictures|*.jp*;*.bmp|JPEG|*.jp*" -> "Pictures (*.jp* *.bmp);;JPEG (*.jp*)".
-QString qtNameFilter(const std::string& filter)
-{
-    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                       QLatin1Char(')');
-    return filters.join(QStringLiteral(";;"));
 }
 
 bool chooseByDialog(const std::string& title, const std::string& filter, std::string& path)

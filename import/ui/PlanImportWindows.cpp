@@ -1,5 +1,6 @@
 #include "import/ui/PlanImportWindows.h"
 
+#include "foundation/FileDialogFilter.h"
 #include "foundation/LngUnit.h"
 #include "import/ImportKwd2015Unit.h"
 #include "import/ImportXmlUnit.h"
@@ -10,26 +11,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QStringList>
 
 namespace
 {
-
-// "KWD  (*.kwd)|*.kwd|all files|*.*" -> "KWD (*.kwd);;all files (*.*)".
-QString qtNameFilter(const std::string& filter)
-{
-    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        // A caption that shows its pattern already ("KWD  (*.kwd)") is one Qt reads as it stands.
-        const QString caption = parts[i].simplified();
-        filters << (caption.contains(QLatin1Char('('))
-                        ? caption
-                        : caption + QStringLiteral(" (") +
-                              QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')'));
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 bool chooseByDialog(const TPlanOpenDialog& request, std::string& fileName)
 {

@@ -8,11 +8,11 @@ namespace
 {
 
 // Records its own destruction, so tests see exactly when the last holder let go.
-class Tracked : public TReferenceCountedObject_rca
+class FreeCounted : public TReferenceCountedObject_rca
 {
 public:
-    explicit Tracked(int& freed) : m_freed(freed) {}
-    ~Tracked() override { ++m_freed; }
+    explicit FreeCounted(int& freed) : m_freed(freed) {}
+    ~FreeCounted() override { ++m_freed; }
 
 private:
     int& m_freed;
@@ -21,7 +21,7 @@ private:
 TEST(RefCounted, ReleaseWithoutHolderDoesNothing)
 {
     int freed = 0;
-    Tracked object(freed); // never handed to a holder: its creator frees it
+    FreeCounted object(freed); // never handed to a holder: its creator frees it
     TReferenceCountedObject_rca::release(&object);
     TReferenceCountedObject_rca::release(nullptr);
     TReferenceCountedObject_rca::addRef(nullptr);
@@ -32,7 +32,7 @@ TEST(RefCounted, ReleaseWithoutHolderDoesNothing)
 TEST(RefCounted, ObjectInTwoListsLivesUntilTheSecondLetsGo)
 {
     int freed = 0;
-    auto* object = new Tracked(freed);
+    auto* object = new FreeCounted(freed);
     TListOfRCObjects first;
     {
         TListOfRCObjects second;
@@ -56,7 +56,7 @@ TEST(RefCounted, OneObjectTwiceInOneListIsFreedOnce)
     int freed = 0;
     {
         TListOfRCObjects list;
-        auto* object = new Tracked(freed);
+        auto* object = new FreeCounted(freed);
         list.add(object);
         list.add(object);
         list.add(nullptr);
@@ -102,7 +102,7 @@ TEST(RefCounted, SetCountAndCapacityLimits)
     EXPECT_EQ(list.capacity(), 10);
     EXPECT_EQ(list.count(), 10);
 
-    auto* object = new Tracked(freed);
+    auto* object = new FreeCounted(freed);
     list.setCount(0);
     list.add(object);
     list.setCount(0); // the cut-off entry is let go
