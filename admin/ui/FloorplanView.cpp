@@ -1,0 +1,169 @@
+#include "admin/ui/FloorplanView.h"
+
+#include "admin/FloorplanUnit.h"
+#include "admin/ui/FloorPlanFrame.h"
+#include "admin/ui/FloorplanForm.h"
+#include "admin/ui/FloorplanWidgets.h"
+#include "shell/FeatureServices.h"
+#include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+using floorplanui::database;
+using floorplanui::q;
+
+QPointer<TFloorPlanFrame>& theFrame()
+{
+    static QPointer<TFloorPlanFrame> frame;
+    return frame;
+}
+
+} // namespace
+
+TFloorplanDoorsPage& floorplanDoorsPage()
+{
+    static TFloorplanDoorsPage page;
+    return page;
+}
+
+TFloorPlanFrame* floorPlanFrame()
+{
+    if (theFrame())
+        return theFrame();
+    const auto& page = floorplanDoorsPage();
+    QWidget* place = page.place ? page.place() : nullptr;
+    if (!place)
+        return nullptr;
+    auto* frame = new TFloorPlanFrame(place);
+    if (!place->layout()) {
+        auto* layout = new QVBoxLayout(place);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    place->layout()->addWidget(frame);
+    frame->OnEmbeddedClose = [] { CloseFloorplanView(); };
+    theFrame() = frame;
+    return frame;
+}
+
+void ShowDoorInFloorplan(std::int32_t door, bool fallBack)
+{
+    TMiniDB* db = database();
+    if (!db || door == 0)
+        return;
+    std::int32_t building = 0;
+    std::string floor;
+    if (const std::int32_t plan = FloorplanOfDoor(door); plan != 0) {
+        building = db->firstLink(plan, kPlanBuildingKind);
+        floor = db->getField(plan, "flr");
+    } else if (fallBack) {
+        building = db->firstLink(door, kPlanBuildingKind);
+        floor = db->getField(door, "flr");
+        if (building == 0 || floor.empty())
+            return;
+    } else {
+        return;
+    }
+    if (!QFileInfo(q(FloorplanPictureFileName(building, floor))).isFile())
+        return;
+    TFloorPlanFrame* frame = floorPlanFrame();
+    if (!frame)
+        return;
+    (void)frame->LoadFloor(building, floor, door, ClavoraMainWindow());
+    ShowFloorplanForm(frame);
+}
+
+bool FloorplanPanelShown()
+{
+    TFloorPlanFrame* frame = theFrame();
+    return frame && frame->Embedded() && frame->parentWidget() && frame->parentWidget()->isVisible();
+}
+
+void CloseFloorplanView()
+{
+    TFloorPlanFrame* frame = theFrame();
+    if (!frame)
+        return;
+    if (!frame->Embedded()) {
+        frame->Form->close();
+        return;
+    }
+    if (floorplanDoorsPage().showPlace)
+        floorplanDoorsPage().showPlace(false);
+    frame->ResetPictureCache();
+}
+
+void ToggleFloorplanInPage(std::int32_t door)
+{
+    if (FloorplanPanelShown()) {
+        CloseFloorplanView();
+        return;
+    }
+    TFloorPlanFrame* frame = floorPlanFrame();
+    if (!frame)
+        return;
+    ReloadDatabase();
+    RefreshAllViews(false);
+    const auto selected = floorplanDoorsPage().selectedFloor ? floorplanDoorsPage().selectedFloor()
+                                                             : std::pair<std::int32_t, std::string>{};
+    if (floorplanDoorsPage().showPlace)
+        floorplanDoorsPage().showPlace(true);
+    (void)frame->LoadFloor(selected.first, selected.second, door, frame);
+    frame->setFocus();
+}
+
+bool FloorplanPageKey(int key, bool keyDown)
+{
+    TFloorPlanFrame* frame = theFrame();
+    if (!frame || !FloorplanPanelShown())
+        return false;
+    if (keyDown && (key == Qt::Key_F8 || key == Qt::Key_F11))
+        return frame->HandleKeyDown(key);
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == frame || frame->isAncestorOf(focus));
+    if (!focused)
+        return false;
+    if (keyDown)
+        return (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && frame->HandleKeyDown(key);
+    if (key == 27)
+        return frame->HandleKeyDown(Qt::Key_Escape);
+    return frame->HandleKeyPress(key);
+}
+
+namespace
+{
+
+class TFloorplanViewService : public IFloorplanView
+{
+public:
+    void ShowFloorplan(bool insidePage, std::int32_t door) override
+    {
+        if (insidePage) {
+            ToggleFloorplanInPage(door);
+            return;
+        }
+        if (door != 0) {
+            ShowDoorInFloorplan(door, true);
+            return;
+        }
+        ShowFloorplanForm(floorPlanFrame());
+    }
+    bool FloorplanPanelVisible() const override { return FloorplanPanelShown(); }
+};
+
+} // namespace
+
+void InstallFloorplanView()
+{
+    static TFloorplanViewService view;
+    installService<IFloorplanView>(&view);
+}
