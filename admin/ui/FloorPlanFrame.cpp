@@ -8,6 +8,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
+#include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
 #include "store/KeySystems.h"
 #include "store/KindWords.h"
@@ -380,7 +381,7 @@ void TFloorPlanFrame::fillHouseCombo()
     if (!db)
         return;
     TItemList ids;
-    (void)db->listActiveIdsOfClass(kPlanBuildingKind, ids);
+    (void)db->listActiveIdsOfClass(kKindBuilding, ids);
     std::vector<std::pair<std::string, std::int32_t>> buildings;
     for (const TItemValue id : ids)
         buildings.emplace_back(db->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
@@ -397,7 +398,7 @@ void TFloorPlanFrame::fillFloorCombo(std::int32_t building, const std::string& k
     if (!db || building == 0)
         return;
     TItemList doors;
-    db->getLinks(building, kPlanDoorKind, doors);
+    db->getLinks(building, kKindDoor, doors);
     std::set<std::string> floors;
     for (const TItemValue door : doors)
         if (db->isActive(static_cast<std::int32_t>(door)))
@@ -474,7 +475,7 @@ bool TFloorPlanFrame::SelectDoor(std::int32_t door)
     if (!db || door == 0 || Visual->FloorplanId == 0)
         return false;
     for (const std::int32_t symbol : DoorSymbolsOf(Visual->FloorplanId)) {
-        if (db->firstLink(symbol, kPlanDoorKind) != door)
+        if (db->firstLink(symbol, kKindDoor) != door)
             continue;
         TDoorCoord coord;
         if (!ReadDoorCoord(symbol, coord))
@@ -646,8 +647,8 @@ void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
         lines.push_back(coord.Hint);
     if (coord.DoorId != 0) {
         lines.push_back(db->getDisplayName(coord.DoorId));
-        if (const std::int32_t cylinder = db->firstLink(coord.DoorId, 6); cylinder != 0)
-            lines.push_back(ItemKindWord(6, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
+        if (const std::int32_t cylinder = db->firstLink(coord.DoorId, kKindCylinder); cylinder != 0)
+            lines.push_back(ItemKindWord(kKindCylinder, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
                             KeySystemNameIn(*db, db->getKeySystemInt(cylinder)) + ")");
         if (const auto keys = KeysOpeningItem(coord.DoorId, true, false); keys && keys->count() > 0) {
             std::string names;
@@ -656,7 +657,7 @@ void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
                     names += ", ";
                 names += db->getDisplayName(static_cast<std::int32_t>(key));
             }
-            lines.push_back(ItemKindWord(4, true).Text + ": " + names);
+            lines.push_back(ItemKindWord(kKindKey, true).Text + ": " + names);
         }
     }
     if (lines.empty()) {
@@ -721,9 +722,9 @@ void TFloorPlanFrame::HouseComboSelect()
 void TFloorPlanFrame::FloorComboSelect()
 {
     InfoPanel->setVisible(false);
-    (void)LoadFloor(HouseCombo->currentData().toInt(), FloorCombo->currentText().toStdString(),
-                    Visual->SelectedSymbol != 0 && database() ? database()->firstLink(Visual->SelectedSymbol, 3) : 0,
-                    this);
+    (void)LoadFloor(
+        HouseCombo->currentData().toInt(), FloorCombo->currentText().toStdString(),
+        Visual->SelectedSymbol != 0 && database() ? database()->firstLink(Visual->SelectedSymbol, kKindDoor) : 0, this);
 }
 
 void TFloorPlanFrame::FullScreenBtnClick()

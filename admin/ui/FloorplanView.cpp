@@ -9,6 +9,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "store/ItemKinds.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -63,10 +64,10 @@ void ShowDoorInFloorplan(std::int32_t door, bool fallBack)
     std::int32_t building = 0;
     std::string floor;
     if (const std::int32_t plan = FloorplanOfDoor(door); plan != 0) {
-        building = db->firstLink(plan, kPlanBuildingKind);
+        building = db->firstLink(plan, kKindBuilding);
         floor = db->getField(plan, "flr");
     } else if (fallBack) {
-        building = db->firstLink(door, kPlanBuildingKind);
+        building = db->firstLink(door, kKindBuilding);
         floor = db->getField(door, "flr");
         if (building == 0 || floor.empty())
             return;
