@@ -2,7 +2,6 @@
 
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanPropsForm.h"
-#include "admin/ui/FloorplanView.h"
 #include "admin/ui/FloorplanWidgets.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/FeatureServices.h"
@@ -10,6 +9,7 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/FloorplanPlace.h"
 #include "store/CoreTexts.h"
 
 #include <QAction>
@@ -62,8 +62,8 @@ bool doorsRightDenied()
 
 void tellDoorsPage()
 {
-    if (floorplanDoorsPage().planChanged)
-        floorplanDoorsPage().planChanged();
+    if (IFloorplanPlace* page = service<IFloorplanPlace>())
+        page->PlanChanged();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/FloorplanPlace.h"
 #include "store/ItemKinds.h"
 
 #include <QApplication>
@@ -31,18 +32,12 @@ QPointer<TFloorPlanFrame>& theFrame()
 
 } // namespace
 
-TFloorplanDoorsPage& floorplanDoorsPage()
-{
-    static TFloorplanDoorsPage page;
-    return page;
-}
-
 TFloorPlanFrame* floorPlanFrame()
 {
     if (theFrame())
         return theFrame();
-    const auto& page = floorplanDoorsPage();
-    QWidget* place = page.place ? page.place() : nullptr;
+    IFloorplanPlace* page = service<IFloorplanPlace>();
+    QWidget* place = page ? page->Place() : nullptr;
     if (!place)
         return nullptr;
     auto* frame = new TFloorPlanFrame(place);
@@ -98,8 +93,8 @@ void CloseFloorplanView()
         frame->Form->close();
         return;
     }
-    if (floorplanDoorsPage().showPlace)
-        floorplanDoorsPage().showPlace(false);
+    if (IFloorplanPlace* page = service<IFloorplanPlace>())
+        page->ShowPlace(false);
     frame->ResetPictureCache();
 }
 
@@ -114,11 +109,11 @@ void ToggleFloorplanInPage(std::int32_t door)
         return;
     ReloadDatabase();
     RefreshAllViews(false);
-    const auto selected = floorplanDoorsPage().selectedFloor ? floorplanDoorsPage().selectedFloor()
-                                                             : std::pair<std::int32_t, std::string>{};
-    if (floorplanDoorsPage().showPlace)
-        floorplanDoorsPage().showPlace(true);
-    (void)frame->LoadFloor(selected.first, selected.second, door, frame);
+    IFloorplanPlace* page = service<IFloorplanPlace>();
+    const TBuildingFloor selected = page ? page->SelectedFloor() : TBuildingFloor{};
+    if (page)
+        page->ShowPlace(true);
+    (void)frame->LoadFloor(selected.building, selected.floor, door, frame);
     frame->setFocus();
 }
 
@@ -159,12 +154,19 @@ public:
         ShowFloorplanForm(floorPlanFrame());
     }
     bool FloorplanPanelVisible() const override { return FloorplanPanelShown(); }
+    bool HasFloorplanPicture(std::int32_t building, const std::string& floor) const override
+    {
+        return ::HasFloorplanPicture(building, floor);
+    }
+    std::int32_t FloorplanOfDoor(std::int32_t door) const override { return ::FloorplanOfDoor(door); }
+    void CloseFloorplan() override { CloseFloorplanView(); }
+    bool FloorplanPageKey(int key, bool keyDown) override { return ::FloorplanPageKey(key, keyDown); }
 };
 
 } // namespace
 
-void InstallFloorplanView()
+IFloorplanView& floorplanViewService()
 {
     static TFloorplanViewService view;
-    installService<IFloorplanView>(&view);
+    return view;
 }

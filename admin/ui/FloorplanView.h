@@ -1,27 +1,11 @@
 #pragma once
 // The program's one floor-plan view: the frame made in the doors page's place, shown there or in the full-screen
-// window, and what the doors page and the main window's commands ask of it.
-#include <QWidget>
-
+// window, and what the doors page and the main window's commands ask of it. The view takes its place from the doors
+// page (IFloorplanPlace, shell/ui/FloorplanPlace.h); without one it is made nowhere.
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <utility>
 
+class IFloorplanView;
 class TFloorPlanFrame;
-
-// What the view needs of the doors page, which belongs to another folder; app/ fills it.
-struct TFloorplanDoorsPage {
-    // The page's place for the view (the page is made when missing); null without a main window.
-    std::function<QWidget*()> place;
-    // The place is shown instead of the list, or the list again.
-    std::function<void(bool planShown)> showPlace;
-    // The building and floor text the page's inputs show.
-    std::function<std::pair<std::int32_t, std::string>()> selectedFloor;
-    // A picture or a door symbol was added or removed: the page's floor-plan mark follows.
-    std::function<void()> planChanged;
-};
-TFloorplanDoorsPage& floorplanDoorsPage();
 
 // The one frame of the program (made with the doors page's place), or null.
 TFloorPlanFrame* floorPlanFrame();
@@ -36,5 +20,5 @@ void CloseFloorplanView();
 // A key of the doors page while the view is shown; true when the view used it.
 bool FloorplanPageKey(int key, bool keyDown);
 
-// Installs the floor-plan view (IFloorplanView).
-void InstallFloorplanView();
+// The view as the doors page and the main window's commands reach it (IFloorplanView); app/ installs it.
+IFloorplanView& floorplanViewService();
