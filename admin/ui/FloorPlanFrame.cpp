@@ -2,6 +2,7 @@
 
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanForm.h"
+#include "admin/ui/FloorplanView.h"
 #include "admin/ui/FloorplanWidgets.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
@@ -742,8 +743,8 @@ void TFloorPlanFrame::CloseBtnClick()
         Form->close();
         return;
     }
-    if (OnEmbeddedClose)
-        OnEmbeddedClose();
+    // Embedded, the frame is the program's one view: closing it gives the doors page its list back.
+    CloseFloorplanView();
 }
 
 bool TFloorPlanFrame::HandleKeyPress(int character)

@@ -117,8 +117,6 @@ public:
     // The frame sits in the doors page (not in the full-screen window).
     bool Embedded() const;
     bool PlanShown() const;
-    // Run when the embedded view's close button was pressed.
-    std::function<void()> OnEmbeddedClose;
 
     // Handlers, by their component names.
     void FullScreenBtnClick();

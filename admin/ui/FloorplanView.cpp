@@ -46,7 +46,6 @@ TFloorPlanFrame* floorPlanFrame()
         layout->setContentsMargins(0, 0, 0, 0);
     }
     place->layout()->addWidget(frame);
-    frame->OnEmbeddedClose = [] { CloseFloorplanView(); };
     theFrame() = frame;
     return frame;
 }
