@@ -8,7 +8,6 @@
 #include "foundation/LngUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ShellPages.h"
-#include "shell/UnitCV100Win.h"
 #include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
 #include "store/KeySystems.h"

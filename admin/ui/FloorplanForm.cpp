@@ -6,7 +6,6 @@
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
-#include "shell/UnitCV100Win.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 

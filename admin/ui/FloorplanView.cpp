@@ -6,7 +6,6 @@
 #include "admin/ui/FloorplanWidgets.h"
 #include "shell/FeatureServices.h"
 #include "shell/ShellPages.h"
-#include "shell/UnitCV100Win.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/FloorplanPlace.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace
