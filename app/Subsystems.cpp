@@ -1,6 +1,5 @@
 #include "app/Subsystems.h"
 
-#include "admin/FloorplanUnit.h"
 #include "admin/ui/AdminSetup.h"
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "admin/ui/SpecialFunctionsSetup.h"
@@ -10,7 +9,6 @@
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FrameDoors2View.h"
-#include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/FramesSetup.h"
 #include "handover/ImportTransferExecution.h"
 #include "handover/ImportedPieces.h"
@@ -31,6 +29,7 @@
 #include "shell/ShellPages.h"
 #include "shell/Services.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/FloorplanPlace.h"
 
 namespace
 {
@@ -48,46 +47,6 @@ public:
     }
 };
 
-// The floor-plan view (admin/) takes the doors page's place for it, and the page asks the view about plans.
-void wireFloorplanToDoorsPage()
-{
-    const auto doorsPage = [] { return dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors)); };
-    TFloorplanDoorsPage& page = floorplanDoorsPage();
-    page.place = [doorsPage]() -> QWidget* {
-        if (!doorsPage() && pageCallbacks().createPageFrame)
-            pageCallbacks().createPageFrame(pgDoors);
-        TFrameDoors2View* view = doorsPage();
-        return view ? view->FloorPlanFrame : nullptr;
-    };
-    page.showPlace = [doorsPage](bool planShown) {
-        TFrameDoors2View* view = doorsPage();
-        if (!view)
-            return;
-        view->FloorPlanFrame->setVisible(planShown);
-        view->ListingFrame->setVisible(!planShown);
-        if (!planShown)
-            view->ListingFrame->setFocus();
-    };
-    page.selectedFloor = [doorsPage]() -> std::pair<std::int32_t, std::string> {
-        TFrameDoors2View* view = doorsPage();
-        if (!view)
-            return {};
-        view->collectValues();
-        return {view->page().HouseChoice, view->page().Values["flr"]};
-    };
-    page.planChanged = [doorsPage] {
-        if (TFrameDoors2View* view = doorsPage())
-            view->page().FloorPlanChanged();
-    };
-    TDoorsPageHooks& hooks = doorsPageHooks();
-    hooks.hasFloorplanPicture = [](std::int32_t building, const std::string& floor) {
-        return HasFloorplanPicture(building, floor);
-    };
-    hooks.closeFloorPlan = [] { CloseFloorplanView(); };
-    hooks.floorplanOfDoor = [](std::int32_t door) { return FloorplanOfDoor(door); };
-    hooks.floorPlanKey = [](int key, bool keyDown) { return FloorplanPageKey(key, keyDown); };
-}
-
 // Runs once the shell's own services and views exist. Each feature folder builds its views and implementations;
 // installing them into the services other folders call happens only here.
 void installFeatureFolders()
@@ -97,7 +56,6 @@ void installFeatureFolders()
     InstallOutputViews();
     InstallImportViews();
     InstallAdminViews();
-    wireFloorplanToDoorsPage();
     InstallPageServices();
 
     // The services the feature folders offer each other.
@@ -116,6 +74,9 @@ void installFeatureFolders()
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
     installService<IObjectSelection>(&objectSelectionService());
+    // The floor-plan view and the doors page it is shown in.
+    installService<IFloorplanView>(&floorplanViewService());
+    installService<IFloorplanPlace>(&doorsPagePlaceService());
     installService<IBulkToolServices>(&bulkToolServices());
     installService<IDBAdminForm>(&dbAdminFormService());
     static TSessionSteps sessionSteps;

@@ -67,12 +67,6 @@ std::string FrameDoorsText(int n)
     return PageTableText(texts(), n);
 }
 
-TDoorsPageHooks& doorsPageHooks()
-{
-    static TDoorsPageHooks hooks;
-    return hooks;
-}
-
 TPageSpec DoorsPageSpec()
 {
     TPageSpec spec;
@@ -200,8 +194,8 @@ void TFrameDoors2::ShowItem(std::int32_t id)
 void TFrameDoors2::setFloorPlanCaption(TMiniDB& base, std::int32_t id)
 {
     FloorPlanCaption = CoreText(96);
-    const TDoorsPageHooks& hooks = doorsPageHooks();
-    if (hooks.hasFloorplanPicture && hooks.hasFloorplanPicture(HouseChoice, Values["flr"])) {
+    const IFloorplanView* plan = service<IFloorplanView>();
+    if (plan && plan->HasFloorplanPicture(HouseChoice, Values["flr"])) {
         FloorPlanCaption += " \u2022";
         if (base.firstLink(id, kDoorSymbolKind) != 0)
             FloorPlanCaption += "\u2022";
@@ -253,8 +247,8 @@ bool TFrameDoors2::StartNewDoor(const std::string& name, std::int32_t keySystem,
 {
     if (EditState != esView || !CheckLoggedInAndSaved() || RightDenied(gUserAuth, RightsArea))
         return false;
-    if (doorsPageHooks().closeFloorPlan)
-        doorsPageHooks().closeFloorPlan();
+    if (IFloorplanView* plan = service<IFloorplanView>())
+        plan->CloseFloorplan();
     ClearItem();
     if (view()) {
         view()->selectListId(0);

@@ -36,17 +36,6 @@ struct TCylinderInputs {
     std::int32_t record = 0; // the matching cylinder; 0 none
 };
 
-// What the page asks of the floor-plan view and the other pages; empty ones answer "not available yet".
-struct TDoorsPageHooks {
-    std::function<bool(std::int32_t building, const std::string& floor)> hasFloorplanPicture;
-    std::function<void()> closeFloorPlan; // before a new door is started
-    // The floor plan holding the door's symbol; 0 when the door has none.
-    std::function<std::int32_t(std::int32_t door)> floorplanOfDoor;
-    // A key of the page while the view is shown: the view takes it first; true when used.
-    std::function<bool(int key, bool keyDown)> floorPlanKey;
-};
-TDoorsPageHooks& doorsPageHooks();
-
 class TFrameDoors2 : public TFrameMother
 {
 public:

@@ -70,7 +70,8 @@ public:
     virtual bool EditTabWording(std::uint8_t /*kind*/) { return false; }
 };
 
-// The doors page's floor plan (admin/).
+// The doors page's floor plan (admin/): the view in the page or in its own window, and what the doors page asks
+// of the plans. The page answers without plans when it is not installed.
 class IFloorplanView
 {
 public:
@@ -78,6 +79,14 @@ public:
     // insidePage: the plan panel inside the doors page is switched on or off; otherwise its own window.
     virtual void ShowFloorplan(bool insidePage, std::int32_t door) = 0;
     virtual bool FloorplanPanelVisible() const = 0;
+    // The floor has a plan picture (or a linked external file): the page's floor-plan mark.
+    virtual bool HasFloorplanPicture(std::int32_t building, const std::string& floor) const = 0;
+    // The floor plan holding the door's symbol; 0 when the door has none.
+    virtual std::int32_t FloorplanOfDoor(std::int32_t door) const = 0;
+    // Closes the view (its window, or the place in the page): a new door is started.
+    virtual void CloseFloorplan() = 0;
+    // A key of the doors page while the view is shown: the view takes it first; true when used.
+    virtual bool FloorplanPageKey(int key, bool keyDown) = 0;
 };
 
 // handover/ui: the object selection window, for the feature folders that let the user pick one record.

@@ -75,7 +75,6 @@ void InstallAdminViews()
 {
     TAdminViews& views = ::views();
     InstallReadOnlyViews(views.windows);
-    InstallFloorplanView();
     InstallInventoryTaking(views.windows);
     InstallKeySystemsForm(views.windows);
     InstallOnlyThisHouse(views.windows);

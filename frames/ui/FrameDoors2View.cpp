@@ -13,6 +13,7 @@
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLooks.h"
+#include "shell/ui/FloorplanPlace.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/RecordCombos.h"
 #include "shell/ui/StringGrid.h"
@@ -71,7 +72,54 @@ QAction* action(QMenu* menu, const char* name, const char* text, bool checkable 
 constexpr int kF8 = Qt::Key_F8;
 constexpr int kF11 = Qt::Key_F11;
 
+TFrameDoors2View* doorsPage()
+{
+    return dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
+}
+
+// The page's FloorPlanFrame holds the floor-plan view, shown in the list's place.
+class TDoorsPagePlace : public IFloorplanPlace
+{
+public:
+    QWidget* Place() override
+    {
+        if (!doorsPage() && pageCallbacks().createPageFrame)
+            pageCallbacks().createPageFrame(pgDoors);
+        TFrameDoors2View* view = doorsPage();
+        return view ? view->FloorPlanFrame : nullptr;
+    }
+    void ShowPlace(bool planShown) override
+    {
+        TFrameDoors2View* view = doorsPage();
+        if (!view)
+            return;
+        view->FloorPlanFrame->setVisible(planShown);
+        view->ListingFrame->setVisible(!planShown);
+        if (!planShown)
+            view->ListingFrame->setFocus();
+    }
+    TBuildingFloor SelectedFloor() override
+    {
+        TFrameDoors2View* view = doorsPage();
+        if (!view)
+            return {};
+        view->collectValues();
+        return {view->page().HouseChoice, view->page().Values["flr"]};
+    }
+    void PlanChanged() override
+    {
+        if (TFrameDoors2View* view = doorsPage())
+            view->page().FloorPlanChanged();
+    }
+};
+
 } // namespace
+
+IFloorplanPlace& doorsPagePlaceService()
+{
+    static TDoorsPagePlace place;
+    return place;
+}
 
 void InstallDoorsPage()
 {
@@ -80,8 +128,9 @@ void InstallDoorsPage()
 
 bool DoorsPageKey(int key, bool keyDown)
 {
-    auto* page = dynamic_cast<TFrameDoors2View*>(PageFrame(pgDoors));
-    if (page && doorsPageHooks().floorPlanKey && doorsPageHooks().floorPlanKey(key, keyDown))
+    TFrameDoors2View* page = doorsPage();
+    IFloorplanView* plan = service<IFloorplanView>();
+    if (page && plan && plan->FloorplanPageKey(key, keyDown))
         return true;
     return page && keyDown && page->HandlePageKey(key);
 }
@@ -229,8 +278,8 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     Count1 = action(ListPopup, "Count1", "Zählung");
     connect(ListPopup, &QMenu::aboutToShow, this, [this] {
         // Only a door with a symbol on a plan can be shown there.
-        const auto& planOf = doorsPageHooks().floorplanOfDoor;
-        ShowInFloorplan1->setEnabled(Doors.CurrentId != 0 && planOf && planOf(Doors.CurrentId) != 0);
+        const IFloorplanView* plan = service<IFloorplanView>();
+        ShowInFloorplan1->setEnabled(Doors.CurrentId != 0 && plan && plan->FloorplanOfDoor(Doors.CurrentId) != 0);
         createAsKey1->setEnabled(Doors.CurrentId != 0 && ListingFrame->SelectedId() != 0);
         Count1->setText(tr8(CoreTextParam(102, std::to_string(ListingFrame->ListBox->count()))));
     });

@@ -6,6 +6,7 @@
 #include "frames/FrameDoors2Unit.h"
 #include "frames/ui/FrameMotherView.h"
 
+class IFloorplanPlace;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -85,3 +86,5 @@ private:
 void InstallDoorsPage();
 // A key typed into the main window while the doors page is shown (only key-down events are used); true when used.
 bool DoorsPageKey(int key, bool keyDown);
+// The page's place for the floor-plan view (shell/ui/FloorplanPlace.h); app/ installs it.
+IFloorplanPlace& doorsPagePlaceService();

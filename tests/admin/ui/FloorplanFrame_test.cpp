@@ -6,6 +6,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/Services.h"
+#include "shell/ui/FloorplanPlace.h"
 #include "store/KeySystems.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
@@ -769,6 +770,20 @@ TEST(FloorplanPropsForm, LongerTranslatedTextsAreNotCut)
     EXPECT_GE(label->width(), label->sizeHint().width());
 }
 
+// A stand-in for the doors page that offers only its place.
+class TPlaceOnly : public IFloorplanPlace
+{
+public:
+    explicit TPlaceOnly(QWidget* place) : m_place(place) {}
+    QWidget* Place() override { return m_place; }
+    void ShowPlace(bool) override {}
+    TBuildingFloor SelectedFloor() override { return {}; }
+    void PlanChanged() override {}
+
+private:
+    QWidget* m_place;
+};
+
 // The program's one view in a stand-in for the doors page's place: opening a door's plan in the full-screen window.
 class ShowDoorTest : public FloorplanDbTest
 {
@@ -778,11 +793,12 @@ protected:
         FloorplanDbTest::SetUp();
         place = std::make_unique<QWidget>();
         place->resize(600, 400);
-        floorplanDoorsPage().place = [this] { return place.get(); };
+        doorsPage = std::make_unique<TPlaceOnly>(place.get());
+        installed = std::make_unique<TScopedService<IFloorplanPlace>>(doorsPage.get());
     }
     void TearDown() override
     {
-        floorplanDoorsPage() = TFloorplanDoorsPage{};
+        installed.reset();
         delete floorPlanFrame();
         place.reset();
         FloorplanDbTest::TearDown();
@@ -811,6 +827,8 @@ protected:
             planPicture(200, 100).save(QString::fromStdString(FloorplanPictureFileName(building, floor)), "JPEG"));
     }
     std::unique_ptr<QWidget> place;
+    std::unique_ptr<TPlaceOnly> doorsPage;
+    std::unique_ptr<TScopedService<IFloorplanPlace>> installed;
     std::int32_t selected = 0;
     bool fullScreenEnabled = true;
 };

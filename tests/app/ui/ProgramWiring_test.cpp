@@ -40,6 +40,7 @@
 #include "frames/ui/KeyPartsSetup.h"
 #include "shell/DesktopServices.h"
 #include "shell/ui/DemoTour.h"
+#include "shell/ui/FloorplanPlace.h"
 #include "store/HolderLists.h"
 #include "store/HistoryUnit.h"
 #include "foundation/StringList.h"
@@ -624,6 +625,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IAdminViews", [] { return service<IAdminViews>() != nullptr; }},
     {"IAdminViews (every method)", [] { return AdminViewsComplete(); }},
     {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
+    {"IFloorplanPlace (the doors page's)", [] { return service<IFloorplanPlace>() == &doorsPagePlaceService(); }},
     {"IObjectSelection", [] { return service<IObjectSelection>() != nullptr; }},
     {"IDBAdminForm (ShowDBAdminForm)", [] { return service<IDBAdminForm>() != nullptr; }},
     {"template pictures of every format Qt reads",

@@ -6,6 +6,7 @@
 
 #include "frames/ui/DoorKeysGrid.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/StringGrid.h"
@@ -26,6 +27,19 @@
 
 namespace
 {
+
+// A floor-plan view that answers only which plan holds a door's symbol.
+class TPlanOfDoor : public IFloorplanView
+{
+public:
+    void ShowFloorplan(bool, std::int32_t) override {}
+    bool FloorplanPanelVisible() const override { return false; }
+    bool HasFloorplanPicture(std::int32_t, const std::string&) const override { return false; }
+    std::int32_t FloorplanOfDoor(std::int32_t door) const override { return planOf(door); }
+    void CloseFloorplan() override {}
+    bool FloorplanPageKey(int, bool) override { return false; }
+    std::function<std::int32_t(std::int32_t)> planOf;
+};
 
 class DoorsPageTest : public FramesDbTest
 {
@@ -125,8 +139,6 @@ TEST_F(DoorsPageTest, FloorPlanKeysAndPrintAnswerNotAvailableYet)
 // the door shown, and without the view nothing is offered.
 TEST_F(DoorsPageTest, ShowingTheDoorInTheFloorPlanNeedsItsSymbol)
 {
-    TDoorsPageHooks& hooks = doorsPageHooks();
-    const TDoorsPageHooks saved = hooks;
     std::vector<std::int32_t> asked;
     const auto offered = [this](std::int32_t door) {
         if (door != 0)
@@ -141,10 +153,12 @@ TEST_F(DoorsPageTest, ShowingTheDoorInTheFloorPlanNeedsItsSymbol)
     };
     EXPECT_FALSE(offered(50)) << "no floor-plan view";
 
-    hooks.floorplanOfDoor = [&asked](std::int32_t door) {
+    TPlanOfDoor plans;
+    plans.planOf = [&asked](std::int32_t door) {
         asked.push_back(door);
         return door == 50 ? 70 : 0;
     };
+    const TScopedService<IFloorplanView> installed(&plans);
     const struct {
         std::int32_t door;
         bool offered;
@@ -152,7 +166,6 @@ TEST_F(DoorsPageTest, ShowingTheDoorInTheFloorPlanNeedsItsSymbol)
     for (const auto& c : cases)
         EXPECT_EQ(offered(c.door), c.offered) << "door " << c.door;
     EXPECT_EQ(asked, (std::vector<std::int32_t>{50, 51})) << "a door being made is never asked about";
-    hooks = saved;
 }
 
 // The keys grid's cells: the list text split at a tab with the second part (at most 126 characters) flush right

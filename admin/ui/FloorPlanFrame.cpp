@@ -1,35 +1,22 @@
-#include "admin/ui/FloorplanFrameUnit.h"
+#include "admin/ui/FloorPlanFrame.h"
 
 #include "admin/PictureToolsUnit.h"
+#include "admin/ui/FloorplanForm.h"
+#include "admin/ui/FloorplanView.h"
+#include "admin/ui/FloorplanWidgets.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
-#include "foundation/MsgDlgUnit.h"
-#include "foundation/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
-#include "shell/FeatureServices.h"
-#include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
-#include "shell/UnitCV100Win.h"
-#include "shell/UserAuthUnit.h"
-#include "shell/ui/ClavoraForm.h"
-#include "shell/ui/ClavoraMain.h"
-#include "shell/ui/ShellWaitPanels.h"
-#include "store/CoreGlobals.h"
-#include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
 #include "store/KeySystems.h"
 #include "store/KindWords.h"
-#include "store/MiniDBUnit.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,20 +24,23 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScreen>
-#include <QSaveFile>
 #include <QScrollBar>
-#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <set>
 
 namespace
 {
+
+using floorplanui::button;
+using floorplanui::database;
+using floorplanui::german;
+using floorplanui::label;
+using floorplanui::q;
+using floorplanui::waitOver;
 
 TLngUnitTexts& texts()
 {
@@ -67,55 +57,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-QString german(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-TFloorplanFileChooser& fileChooser()
-{
-    static TFloorplanFileChooser chooser;
-    return chooser;
-}
-
-TFloorplanPropsEditor& propsEditor()
-{
-    static TFloorplanPropsEditor editor;
-    return editor;
-}
-
-QPointer<TFloorPlanFrame>& theFrame()
-{
-    static QPointer<TFloorPlanFrame> frame;
-    return frame;
-}
-
-// "word|patterns|word|patterns" as the toolkit's filter.
-QString toolkitFilter(const std::string& filter)
-{
-    const QStringList parts = q(filter).split('|');
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    return entries.join(";;");
-}
-
-bool chooseFile(const std::string& title, const std::string& filter, std::string& chosen)
-{
-    if (fileChooser())
-        return fileChooser()(title, filter, chosen);
-    const QString file = QFileDialog::getOpenFileName(ClavoraMainWindow(), q(title), {}, toolkitFilter(filter));
-    if (file.isEmpty())
-        return false;
-    chosen = file.toStdString();
-    return true;
-}
-
 QToolButton* arrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
 {
     auto* button = new QToolButton(parent);
@@ -126,50 +67,11 @@ QToolButton* arrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
     return button;
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* text)
-{
-    auto* made = new QLabel(german(text), parent);
-    made->setObjectName(QString::fromLatin1(name));
-    return made;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* text)
-{
-    auto* made = new QPushButton(german(text), parent);
-    made->setObjectName(QString::fromLatin1(name));
-    return made;
-}
-
 QAction* action(QMenu* menu, const char* name, const char* text)
 {
     QAction* made = menu->addAction(german(text));
     made->setObjectName(QString::fromLatin1(name));
     return made;
-}
-
-TMiniDB* database()
-{
-    return MainDB && MainDB->isOpen() ? MainDB : nullptr;
-}
-
-bool doorsRightDenied()
-{
-    return RightDenied(gUserAuth, UserCanEditDoors);
-}
-
-// Over the given window, not over whichever window happens to be active.
-std::unique_ptr<IWaitPanel> waitOver(QWidget* parent)
-{
-    if (auto panel = ShowPleaseWaitOn(parent))
-        return panel;
-    return openWaitPanel({});
-}
-
-QString colourName(std::uint32_t colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF))
-        .name();
 }
 
 } // namespace
@@ -181,35 +83,6 @@ std::string FloorPlanFrameText(int n)
         text.replace(at, 4, "\r");
     return text;
 }
-
-TFloorplanDoorsPage& floorplanDoorsPage()
-{
-    static TFloorplanDoorsPage page;
-    return page;
-}
-
-namespace
-{
-
-void tellDoorsPage()
-{
-    if (floorplanDoorsPage().planChanged)
-        floorplanDoorsPage().planChanged();
-}
-
-} // namespace
-
-void setFloorplanFileChooser(TFloorplanFileChooser chooser)
-{
-    fileChooser() = std::move(chooser);
-}
-
-void setFloorplanPropsEditor(TFloorplanPropsEditor editor)
-{
-    propsEditor() = std::move(editor);
-}
-
-// ---- the frame ----
 
 TFloorPlanFrame::TFloorPlanFrame(QWidget* owner) : QFrame(owner), Visual(std::make_unique<TVisualFloorplan>())
 {
@@ -508,7 +381,7 @@ void TFloorPlanFrame::fillHouseCombo()
     if (!db)
         return;
     TItemList ids;
-    (void)db->listActiveIdsOfClass(kPlanBuildingKind, ids);
+    (void)db->listActiveIdsOfClass(kKindBuilding, ids);
     std::vector<std::pair<std::string, std::int32_t>> buildings;
     for (const TItemValue id : ids)
         buildings.emplace_back(db->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
@@ -525,7 +398,7 @@ void TFloorPlanFrame::fillFloorCombo(std::int32_t building, const std::string& k
     if (!db || building == 0)
         return;
     TItemList doors;
-    db->getLinks(building, kPlanDoorKind, doors);
+    db->getLinks(building, kKindDoor, doors);
     std::set<std::string> floors;
     for (const TItemValue door : doors)
         if (db->isActive(static_cast<std::int32_t>(door)))
@@ -602,7 +475,7 @@ bool TFloorPlanFrame::SelectDoor(std::int32_t door)
     if (!db || door == 0 || Visual->FloorplanId == 0)
         return false;
     for (const std::int32_t symbol : DoorSymbolsOf(Visual->FloorplanId)) {
-        if (db->firstLink(symbol, kPlanDoorKind) != door)
+        if (db->firstLink(symbol, kKindDoor) != door)
             continue;
         TDoorCoord coord;
         if (!ReadDoorCoord(symbol, coord))
@@ -774,8 +647,8 @@ void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
         lines.push_back(coord.Hint);
     if (coord.DoorId != 0) {
         lines.push_back(db->getDisplayName(coord.DoorId));
-        if (const std::int32_t cylinder = db->firstLink(coord.DoorId, 6); cylinder != 0)
-            lines.push_back(ItemKindWord(6, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
+        if (const std::int32_t cylinder = db->firstLink(coord.DoorId, kKindCylinder); cylinder != 0)
+            lines.push_back(ItemKindWord(kKindCylinder, false).Text + ":  " + db->getDisplayName(cylinder) + " (" +
                             KeySystemNameIn(*db, db->getKeySystemInt(cylinder)) + ")");
         if (const auto keys = KeysOpeningItem(coord.DoorId, true, false); keys && keys->count() > 0) {
             std::string names;
@@ -784,7 +657,7 @@ void TFloorPlanFrame::ImageMouseMove(QPoint displayed)
                     names += ", ";
                 names += db->getDisplayName(static_cast<std::int32_t>(key));
             }
-            lines.push_back(ItemKindWord(4, true).Text + ": " + names);
+            lines.push_back(ItemKindWord(kKindKey, true).Text + ": " + names);
         }
     }
     if (lines.empty()) {
@@ -836,283 +709,6 @@ void TFloorPlanFrame::ImageClick(QPoint displayed)
         selectSymbol(symbol);
 }
 
-void TFloorPlanFrame::ImagePopupPopup(QPoint displayed)
-{
-    hideHint();
-    m_popupPoint = displayed;
-    const QPoint source = toSource(displayed);
-    NewSymbol.X = source.x();
-    NewSymbol.Y = source.y();
-    const std::int32_t under = DoorSymbolAt(Visual->FloorplanId, source.x(), source.y());
-    if (under != 0 && under != Visual->SelectedSymbol)
-        selectSymbol(under);
-    const bool free = under == 0;
-    Rotate90r1->setEnabled(free);
-    Rotate90ccw1->setEnabled(free);
-    FloorplanProps1->setEnabled(free);
-    InsertDoorSymbol1->setEnabled(free && !EdPanel->isVisible());
-    const bool selected = under != 0 && under == Visual->SelectedSymbol && !EdPanel->isVisible();
-    EditDoorSymbol1->setEnabled(selected);
-    DeleteDoorSymbol1->setEnabled(selected);
-}
-
-void TFloorPlanFrame::InsertDoorSymbol1Click()
-{
-    if (!PlanShown() || RightDenied(gUserAuth, UserCanEditDoors))
-        return;
-    if (Visual->FloorplanId == 0) {
-        Visual->FloorplanId = NewFloorplanRecord(CurrentBuilding, CurrentFloor, Visual->Views.FileName());
-        if (Visual->FloorplanId == 0)
-            return;
-    }
-    NewSymbol.DoorId = 0;
-    NewSymbol.Hint.clear();
-    const std::int32_t symbol = NewDoorSymbol(Visual->FloorplanId, NewSymbol, kDoorSymbolTyp);
-    if (symbol == 0)
-        return;
-    Visual->SelectedSymbol = symbol;
-    Visual->SelectedCoord = NewSymbol;
-    redraw();
-    tellDoorsPage();
-    showEditor();
-}
-
-void TFloorPlanFrame::EditDoorSymbol1Click()
-{
-    if (Visual->SelectedSymbol == 0 || RightDenied(gUserAuth, UserCanEditDoors))
-        return;
-    showEditor();
-}
-
-void TFloorPlanFrame::showEditor()
-{
-    hideHint();
-    const TDoorCoord& c = Visual->SelectedCoord;
-    EditorPos = QPoint(c.X + 14, c.Y + 14);
-    HintEd->setText(q(c.Hint));
-    TMiniDB* db = database();
-    DoorEd->setText(c.DoorId != 0 && db ? q(db->getDisplayName(c.DoorId)) : QStringLiteral("---"));
-    EdPanel->setVisible(true);
-    EdPanel->raise();
-    placeEditor();
-    EdPanel->setFocus();
-}
-
-void TFloorPlanFrame::SizeUpDownClick(bool up)
-{
-    TDoorCoord& c = Visual->SelectedCoord;
-    if (up && c.Size < 200)
-        c.Size += 10;
-    else if (!up && c.Size > 30)
-        c.Size -= 10;
-    redraw();
-}
-
-void TFloorPlanFrame::PosLeftRightClick(bool right)
-{
-    TDoorCoord& c = Visual->SelectedCoord;
-    if (right && c.X < shownSize().width())
-        c.X += 5;
-    else if (!right && c.X > 0)
-        c.X -= 5;
-    redraw();
-}
-
-void TFloorPlanFrame::PosUpDownClick(bool up)
-{
-    TDoorCoord& c = Visual->SelectedCoord;
-    if (up && c.Y > 0)
-        c.Y -= 5;
-    else if (!up && c.Y < shownSize().height())
-        c.Y += 5;
-    redraw();
-}
-
-void TFloorPlanFrame::RotateUpDownClick(bool right)
-{
-    TDoorCoord& c = Visual->SelectedCoord;
-    c.Rotation = static_cast<std::uint8_t>((right ? c.Rotation + 1 : c.Rotation - 1) & 7);
-    redraw();
-}
-
-void TFloorPlanFrame::SelectDoorBtnClick()
-{
-    IObjectSelection* selection = serviceOrNotice<IObjectSelection>();
-    if (!selection)
-        return;
-    const std::int32_t door = selection->ChooseDoorOnFloor(CurrentBuilding, CurrentFloor);
-    if (door == 0)
-        return;
-    Visual->SelectedCoord.DoorId = door;
-    if (TMiniDB* db = database())
-        DoorEd->setText(q(db->getDisplayName(door)));
-}
-
-void TFloorPlanFrame::EdSaveBtnClick()
-{
-    EdPanel->setVisible(false);
-    hideHint();
-    HintSymbol = 0;
-    Visual->SelectedCoord.Hint = HintEd->text().trimmed().toStdString();
-    NewSymbol = Visual->SelectedCoord;
-    NewSymbol.Selected = false;
-    // A refused write keeps the stored symbol: the plan must show that one, not the edits that were dropped.
-    if (!WriteDoorCoord(Visual->SelectedSymbol, Visual->SelectedCoord)) {
-        TDoorCoord stored;
-        if (ReadDoorCoord(Visual->SelectedSymbol, stored))
-            Visual->SelectedCoord = stored;
-    }
-    redraw();
-    tellDoorsPage();
-}
-
-void TFloorPlanFrame::EdCancelBtnClick()
-{
-    EdPanel->setVisible(false);
-    TDoorCoord stored;
-    if (ReadDoorCoord(Visual->SelectedSymbol, stored))
-        Visual->SelectedCoord = stored;
-    redraw();
-}
-
-void TFloorPlanFrame::DeleteDoorSymbol1Click()
-{
-    if (Visual->SelectedSymbol == 0 || doorsRightDenied())
-        return;
-    if (msgDlg(FloorPlanFrameText(6), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
-        return;
-    if (!DeleteDoorSymbol(Visual->SelectedSymbol))
-        return;
-    Visual->SelectedSymbol = 0;
-    Visual->SelectedCoord = TDoorCoord{};
-    HintSymbol = 0;
-    redraw();
-    tellDoorsPage();
-}
-
-void TFloorPlanFrame::applyProps(bool withRedraw)
-{
-    const bool wasGray = Visual->Props.Gray;
-    const TFloorplanPropsRec before = Visual->Props;
-    if (Visual->FloorplanId != 0)
-        (void)ReadFloorplanProps(Visual->FloorplanId, Visual->Props);
-    doorColours().door = Visual->Props.DoorColor;
-    doorColours().selected = Visual->Props.SelectedColor;
-    const bool changed = before.DoorColor != Visual->Props.DoorColor ||
-                         before.SelectedColor != Visual->Props.SelectedColor || wasGray != Visual->Props.Gray;
-    if (withRedraw && changed)
-        redraw(true);
-}
-
-void TFloorPlanFrame::FloorplanProps1Click()
-{
-    if (Visual->FloorplanId == 0 || doorsRightDenied())
-        return;
-    TFloorplanPropsRec props;
-    if (!ReadFloorplanProps(Visual->FloorplanId, props))
-        return;
-    bool accepted = false;
-    if (propsEditor()) {
-        accepted = propsEditor()(props);
-    } else {
-        TFloorplanPropsForm form(window());
-        form.setProps(props);
-        accepted = form.exec() == QDialog::Accepted;
-        if (accepted)
-            props = form.props();
-    }
-    if (!accepted || !WriteFloorplanProps(Visual->FloorplanId, props))
-        return;
-    applyProps(true);
-}
-
-void TFloorPlanFrame::AddPlan1Click()
-{
-    if (CurrentBuilding == 0 || doorsRightDenied())
-        return;
-    std::string chosen;
-    const std::string filter = PictureFileFilter(CoreText(95), ";*.?mf", "|WMF/EMF|*.?mf");
-    if (!chooseFile(CoreText(135), filter, chosen))
-        return;
-    const bool planWasShown = PlanShown();
-    InfoPanel->setVisible(false);
-    std::string jpeg;
-    {
-        auto wait = waitOver(ScrollBox);
-        jpeg = MakeJpegFile(chosen);
-    }
-    if (jpeg.empty()) {
-        if (!planWasShown)
-            InfoPanel->setVisible(true);
-        (void)showError(CoreText(104));
-        return;
-    }
-    if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(CurrentBuilding, CurrentFloor))) {
-        if (!planWasShown)
-            InfoPanel->setVisible(true);
-        // A full disk or a folder without write access: the user must know that the picture was not taken.
-        (void)showError(FloorPlanFrameText(8));
-        return;
-    }
-    ResetPictureCache();
-    (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
-    tellDoorsPage();
-}
-
-void TFloorPlanFrame::DelPlan1Click()
-{
-    if (CurrentBuilding == 0 || doorsRightDenied())
-        return;
-    if (msgDlg(FloorPlanFrameText(5), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
-        return;
-    const std::string file = FloorplanPictureFileName(CurrentBuilding, CurrentFloor);
-    const std::int32_t plan =
-        Visual->FloorplanId != 0 ? Visual->FloorplanId : FindFloorplanRecord(CurrentBuilding, CurrentFloor);
-    // The picture goes first: a picture that cannot be deleted keeps its symbols. It is held in memory so that a
-    // refused deletion of the symbols puts it back.
-    QByteArray picture;
-    if (QFile pictureFile(q(file)); pictureFile.exists()) {
-        if (pictureFile.open(QIODevice::ReadOnly))
-            picture = pictureFile.readAll();
-        pictureFile.close();
-        if (!pictureFile.remove()) {
-            (void)showError(FloorPlanFrameText(9));
-            return;
-        }
-    }
-    if (!DeleteFloorplanSymbols(plan)) {
-        if (!picture.isEmpty()) {
-            QSaveFile restored(q(file));
-            if (restored.open(QIODevice::WriteOnly) && restored.write(picture) == picture.size())
-                (void)restored.commit();
-        }
-        return;
-    }
-    ResetPictureCache();
-    (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
-    tellDoorsPage();
-}
-
-void TFloorPlanFrame::AddLink1Click()
-{
-    if (CurrentBuilding == 0 || doorsRightDenied())
-        return;
-    std::string chosen;
-    if (!chooseFile(CoreText(135), CoreText(53) + "|*.*", chosen))
-        return;
-    if (!SetFloorplanLink(CurrentBuilding, CurrentFloor, chosen))
-        return;
-    InfoLabels[2]->setText(q(FloorPlanFrameText(2)));
-    openLinkedFile();
-}
-
-void TFloorPlanFrame::DelLink1Click()
-{
-    if (CurrentBuilding == 0 || doorsRightDenied())
-        return;
-    (void)SetFloorplanLink(CurrentBuilding, CurrentFloor, "");
-}
-
 void TFloorPlanFrame::HouseComboSelect()
 {
     const std::int32_t building = HouseCombo->currentData().toInt();
@@ -1126,9 +722,9 @@ void TFloorPlanFrame::HouseComboSelect()
 void TFloorPlanFrame::FloorComboSelect()
 {
     InfoPanel->setVisible(false);
-    (void)LoadFloor(HouseCombo->currentData().toInt(), FloorCombo->currentText().toStdString(),
-                    Visual->SelectedSymbol != 0 && database() ? database()->firstLink(Visual->SelectedSymbol, 3) : 0,
-                    this);
+    (void)LoadFloor(
+        HouseCombo->currentData().toInt(), FloorCombo->currentText().toStdString(),
+        Visual->SelectedSymbol != 0 && database() ? database()->firstLink(Visual->SelectedSymbol, kKindDoor) : 0, this);
 }
 
 void TFloorPlanFrame::FullScreenBtnClick()
@@ -1146,8 +742,8 @@ void TFloorPlanFrame::CloseBtnClick()
         Form->close();
         return;
     }
-    if (OnEmbeddedClose)
-        OnEmbeddedClose();
+    // Embedded, the frame is the program's one view: closing it gives the doors page its list back.
+    CloseFloorplanView();
 }
 
 bool TFloorPlanFrame::HandleKeyPress(int character)
@@ -1233,298 +829,4 @@ bool TFloorPlanFrame::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QFrame::eventFilter(watched, event);
-}
-
-// ---- the full-screen window ----
-
-TFloorplanForm::TFloorplanForm(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("FloorplanForm"));
-    setWindowTitle(german(" Grundriss"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    lngRegisterForm(this);
-}
-
-void TFloorplanForm::keyPressEvent(QKeyEvent* event)
-{
-    if (Frame) {
-        if (event->key() == Qt::Key_F1) {
-            (void)OpenWebLink(lngNumberedText(18));
-            return;
-        }
-        if (Frame->HandleKeyDown(event->key()))
-            return;
-        const QString text = event->text();
-        if (text.size() == 1 && Frame->HandleKeyPress(text.at(0).unicode()))
-            return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TFloorplanForm::changeEvent(QEvent* event)
-{
-    // Minimising the window minimises the whole program.
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-        if (QWidget* main = ClavoraMainWindow())
-            main->showMinimized();
-    QDialog::changeEvent(event);
-}
-
-// ---- the display settings ----
-
-TFloorplanPropsForm::TFloorplanPropsForm(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("FloorplanPropsForm"));
-    setWindowTitle(german("Grundriss Eigenschaften"));
-    auto* layout = new QVBoxLayout(this);
-    auto* zoomRow = new QHBoxLayout;
-    zoomRow->addWidget(label(this, "ZoomLabel", "Anzeige beginnt mit Größe"));
-    ZoomCombo = new QComboBox(this);
-    ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
-    ZoomCombo->addItems({QStringLiteral("100%"), QStringLiteral("50%"), QStringLiteral("25%")});
-    zoomRow->addWidget(ZoomCombo);
-    layout->addLayout(zoomRow);
-    GrayCheck = new QCheckBox(german("Grundriss in s/w zeigen"), this);
-    GrayCheck->setObjectName(QStringLiteral("GrayCheck"));
-    layout->addWidget(GrayCheck);
-    auto* colours = new QHBoxLayout;
-    colours->addWidget(label(this, "DoorColorLabel", "Farbe für Türen"));
-    DoorColorBtn = button(this, "DoorColorBtn", "");
-    colours->addWidget(DoorColorBtn);
-    colours->addWidget(label(this, "SelectedColorLabel", "Farbe für ausgewählte Tür"));
-    SelectedColorBtn = button(this, "SelectedColorBtn", "");
-    colours->addWidget(SelectedColorBtn);
-    ResetBtn = button(this, "ResetBtn", "Reset");
-    colours->addWidget(ResetBtn);
-    layout->addLayout(colours);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = button(this, "OkBtn", "Übernehmen");
-    CancelBtn = button(this, "CancelBtn", "Abbrechen");
-    OkBtn->setDefault(true);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
-    const auto pick = [this](std::uint32_t& colour) {
-        const QColor chosen = QColorDialog::getColor(QColor(colourName(colour)), this);
-        if (chosen.isValid())
-            colour = static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
-                     (static_cast<std::uint32_t>(chosen.blue()) << 16);
-        showColours();
-    };
-    connect(DoorColorBtn, &QPushButton::clicked, this, [this, pick] { pick(DoorColor); });
-    connect(SelectedColorBtn, &QPushButton::clicked, this, [this, pick] { pick(SelectedColor); });
-    connect(ResetBtn, &QPushButton::clicked, this, [this] {
-        DoorColor = kDefaultDoorColor;
-        SelectedColor = kDefaultSelectedColor;
-        showColours();
-    });
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    // Fixed to what its contents need, also after translation: the texts of another language may be longer.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    lngRegisterForm(this);
-}
-
-void TFloorplanPropsForm::setProps(const TFloorplanPropsRec& props)
-{
-    ZoomCombo->setCurrentIndex(std::min<int>(props.StartZoom, 2));
-    GrayCheck->setChecked(props.Gray);
-    DoorColor = props.DoorColor;
-    SelectedColor = props.SelectedColor;
-    showColours();
-}
-
-TFloorplanPropsRec TFloorplanPropsForm::props() const
-{
-    TFloorplanPropsRec props;
-    props.StartZoom = static_cast<std::uint8_t>(std::max(0, ZoomCombo->currentIndex()));
-    props.Gray = GrayCheck->isChecked();
-    props.DoorColor = DoorColor;
-    props.SelectedColor = SelectedColor;
-    return props;
-}
-
-void TFloorplanPropsForm::showColours()
-{
-    DoorColorBtn->setStyleSheet("background-color: " + colourName(DoorColor));
-    SelectedColorBtn->setStyleSheet("background-color: " + colourName(SelectedColor));
-}
-
-// ---- the program's one view ----
-
-TFloorPlanFrame* floorPlanFrame()
-{
-    if (theFrame())
-        return theFrame();
-    const auto& page = floorplanDoorsPage();
-    QWidget* place = page.place ? page.place() : nullptr;
-    if (!place)
-        return nullptr;
-    auto* frame = new TFloorPlanFrame(place);
-    if (!place->layout()) {
-        auto* layout = new QVBoxLayout(place);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    place->layout()->addWidget(frame);
-    frame->OnEmbeddedClose = [] { CloseFloorplanView(); };
-    theFrame() = frame;
-    return frame;
-}
-
-void ShowFloorplanForm(TFloorPlanFrame* frame)
-{
-    if (!frame)
-        return;
-    static QPointer<TFloorplanForm> form;
-    if (!form)
-        form = new TFloorplanForm(ClavoraMainWindow());
-    QWidget* oldParent = frame->parentWidget();
-    const QRect oldGeometry = frame->geometry();
-    const bool wasVisible = oldParent && oldParent->isVisible() && !frame->isHidden();
-    form->Frame = frame;
-    frame->Form = form;
-    form->layout()->addWidget(frame);
-    frame->setVisible(true);
-    frame->FullScreenBtn->setEnabled(wasVisible);
-    frame->ScreenPanel->setVisible(true);
-    if (frame->HouseCombo->count() == 0)
-        frame->fillHouseCombo();
-    // Maximised; the screen's size as well, for a desktop without a window manager to maximise it.
-    if (QScreen* screen = form->screen())
-        form->setGeometry(screen->availableGeometry());
-    form->setWindowState(form->windowState() | Qt::WindowMaximized);
-    frame->setFocus();
-    (void)form->exec();
-    if (!form)
-        return;
-    form->Frame = nullptr;
-    frame->Form = nullptr;
-    frame->ScreenPanel->setVisible(false);
-    if (oldParent) {
-        frame->setParent(oldParent);
-        if (oldParent->layout())
-            oldParent->layout()->addWidget(frame);
-        else
-            frame->setGeometry(oldGeometry);
-    }
-    frame->setVisible(true);
-    frame->FullScreenBtn->setEnabled(true);
-    if (wasVisible)
-        if (IPageView* doors = PageFrame(pgDoors); doors && doors->currentId() != 0)
-            (void)frame->SelectDoor(doors->currentId());
-}
-
-void ShowDoorInFloorplan(std::int32_t door, bool fallBack)
-{
-    TMiniDB* db = database();
-    if (!db || door == 0)
-        return;
-    std::int32_t building = 0;
-    std::string floor;
-    if (const std::int32_t plan = FloorplanOfDoor(door); plan != 0) {
-        building = db->firstLink(plan, kPlanBuildingKind);
-        floor = db->getField(plan, "flr");
-    } else if (fallBack) {
-        building = db->firstLink(door, kPlanBuildingKind);
-        floor = db->getField(door, "flr");
-        if (building == 0 || floor.empty())
-            return;
-    } else {
-        return;
-    }
-    if (!QFileInfo(q(FloorplanPictureFileName(building, floor))).isFile())
-        return;
-    TFloorPlanFrame* frame = floorPlanFrame();
-    if (!frame)
-        return;
-    (void)frame->LoadFloor(building, floor, door, ClavoraMainWindow());
-    ShowFloorplanForm(frame);
-}
-
-bool FloorplanPanelShown()
-{
-    TFloorPlanFrame* frame = theFrame();
-    return frame && frame->Embedded() && frame->parentWidget() && frame->parentWidget()->isVisible();
-}
-
-void CloseFloorplanView()
-{
-    TFloorPlanFrame* frame = theFrame();
-    if (!frame)
-        return;
-    if (!frame->Embedded()) {
-        frame->Form->close();
-        return;
-    }
-    if (floorplanDoorsPage().showPlace)
-        floorplanDoorsPage().showPlace(false);
-    frame->ResetPictureCache();
-}
-
-void ToggleFloorplanInPage(std::int32_t door)
-{
-    if (FloorplanPanelShown()) {
-        CloseFloorplanView();
-        return;
-    }
-    TFloorPlanFrame* frame = floorPlanFrame();
-    if (!frame)
-        return;
-    ReloadDatabase();
-    RefreshAllViews(false);
-    const auto selected = floorplanDoorsPage().selectedFloor ? floorplanDoorsPage().selectedFloor()
-                                                             : std::pair<std::int32_t, std::string>{};
-    if (floorplanDoorsPage().showPlace)
-        floorplanDoorsPage().showPlace(true);
-    (void)frame->LoadFloor(selected.first, selected.second, door, frame);
-    frame->setFocus();
-}
-
-bool FloorplanPageKey(int key, bool keyDown)
-{
-    TFloorPlanFrame* frame = theFrame();
-    if (!frame || !FloorplanPanelShown())
-        return false;
-    if (keyDown && (key == Qt::Key_F8 || key == Qt::Key_F11))
-        return frame->HandleKeyDown(key);
-    QWidget* focus = QApplication::focusWidget();
-    const bool focused = focus && (focus == frame || frame->isAncestorOf(focus));
-    if (!focused)
-        return false;
-    if (keyDown)
-        return (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && frame->HandleKeyDown(key);
-    if (key == 27)
-        return frame->HandleKeyDown(Qt::Key_Escape);
-    return frame->HandleKeyPress(key);
-}
-
-namespace
-{
-
-class TFloorplanViewService : public IFloorplanView
-{
-public:
-    void ShowFloorplan(bool insidePage, std::int32_t door) override
-    {
-        if (insidePage) {
-            ToggleFloorplanInPage(door);
-            return;
-        }
-        if (door != 0) {
-            ShowDoorInFloorplan(door, true);
-            return;
-        }
-        ShowFloorplanForm(floorPlanFrame());
-    }
-    bool FloorplanPanelVisible() const override { return FloorplanPanelShown(); }
-};
-
-} // namespace
-
-void InstallFloorplanView()
-{
-    static TFloorplanViewService view;
-    installService<IFloorplanView>(&view);
 }
