@@ -3,6 +3,7 @@
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanPropsForm.h"
 #include "admin/ui/FloorplanWidgets.h"
+#include "foundation/FileDialogFilter.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/FeatureServices.h"
 #include "shell/ProgramFiles.h"
@@ -35,20 +36,11 @@ TFloorplanFileChooser& fileChooser()
 }
 
 // "word|patterns|word|patterns" as the toolkit's filter.
-QString toolkitFilter(const std::string& filter)
-{
-    const QStringList parts = q(filter).split('|');
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    return entries.join(";;");
-}
-
 bool chooseFile(const std::string& title, const std::string& filter, std::string& chosen)
 {
     if (fileChooser())
         return fileChooser()(title, filter, chosen);
-    const QString file = QFileDialog::getOpenFileName(ClavoraMainWindow(), q(title), {}, toolkitFilter(filter));
+    const QString file = QFileDialog::getOpenFileName(ClavoraMainWindow(), q(title), {}, qtNameFilter(filter));
     if (file.isEmpty())
         return false;
     chosen = file.toStdString();
