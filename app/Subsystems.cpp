@@ -118,6 +118,7 @@ void installFeatureFolders()
     installService<IObjectSelection>(&objectSelectionService());
     installService<IBulkToolServices>(&bulkToolServices());
     installService<IDBAdminForm>(&dbAdminFormService());
+    installService<IAdminViews>(&adminViewsService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }

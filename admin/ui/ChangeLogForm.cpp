@@ -1,6 +1,5 @@
 #include "admin/ui/ChangeLogForm.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
@@ -375,12 +374,4 @@ std::int32_t RunChangeLogForm()
     if (record > 0)
         (void)ShowItemInItsPage(record, true);
     return record;
-}
-
-void InstallChangeLogForm(TAdminViewSlots& views)
-{
-    views.ShowChangeLogAll = [] {
-        ShowChangeLogAll();
-        (void)RunChangeLogForm();
-    };
 }

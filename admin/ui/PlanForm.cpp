@@ -1,6 +1,5 @@
 #include "admin/ui/PlanForm.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/FeatureServices.h"
@@ -581,9 +580,4 @@ std::int32_t ShowPlanForm()
     const std::int32_t record = form->resultRecord(result);
     form->finish();
     return record;
-}
-
-void InstallPlanForm(TAdminViewSlots& views)
-{
-    views.ShowPlanForm = [] { return ShowPlanForm(); };
 }

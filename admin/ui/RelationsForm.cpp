@@ -1,6 +1,5 @@
 #include "admin/ui/RelationsForm.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/FieldCatalogue.h"
@@ -247,9 +246,4 @@ void ShowRelationsForm()
         (void)form->exec();
     }
     form->finish();
-}
-
-void InstallRelationsForm(TAdminViewSlots& views)
-{
-    views.ShowRelationsForm = [] { ShowRelationsForm(); };
 }
