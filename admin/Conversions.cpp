@@ -33,6 +33,26 @@ void progressMax(IWaitPanel* panel, std::size_t candidates)
         panel->setProgressMax(static_cast<int>(candidates) - 1);
 }
 
+enum class TVisit { Skipped, Counted, Stop };
+
+// Visits the candidates under the panel's progress; the number of visits that counted. Stop: no record could be
+// made, the rest are not visited.
+int countVisits(const std::vector<std::int32_t>& candidates, IWaitPanel* panel,
+                const std::function<TVisit(std::int32_t id)>& visit)
+{
+    progressMax(panel, candidates.size());
+    int count = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        progressAt(panel, i);
+        const TVisit result = visit(candidates[i]);
+        if (result == TVisit::Stop)
+            break;
+        if (result == TVisit::Counted)
+            ++count;
+    }
+    return count;
+}
+
 // Links the cylinder as the door's only one; the door then loses its typed cylinder details.
 void linkDoorCylinder(TMiniDB& db, std::int32_t door, std::int32_t cylinder)
 {
@@ -65,73 +85,63 @@ std::optional<int> countedChange(TBulkVariant variant, const std::function<int(T
 
 int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
-    progressMax(panel, doors.size());
-    int count = 0;
-    for (std::size_t i = 0; i < doors.size(); ++i) {
-        progressAt(panel, i);
-        const std::int32_t door = doors[i];
+    return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         const std::string name = db.getField(door, "cyl");
         if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || name.empty())
-            continue;
+            return TVisit::Skipped;
         const std::string length = db.getField(door, "len");
+        TVisit result = TVisit::Skipped; // an existing cylinder is linked, not counted
         std::int32_t cylinder = FindCylinderByNameAndLength(name, keySystem, length);
         if (cylinder == 0) {
             cylinder = db.newRecord(kKindCylinder);
             if (cylinder == 0)
-                break;
+                return TVisit::Stop;
             db.setField(cylinder, "n", name);
             db.setKeySystem(cylinder, keySystem);
             db.setFieldIfValue(cylinder, "len", length);
             db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
             db.updateListText(cylinder);
-            ++count;
+            result = TVisit::Counted;
         }
         linkDoorCylinder(db, door, cylinder);
-    }
-    return count;
+        return result;
+    });
 }
 
 int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
-    progressMax(panel, doors.size());
-    int count = 0;
-    for (std::size_t i = 0; i < doors.size(); ++i) {
-        progressAt(panel, i);
-        const std::int32_t door = doors[i];
+    return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || !db.getField(door, "cyl").empty())
-            continue;
+            return TVisit::Skipped;
         std::string name;
         std::string second;
         if (nameLikeKeys) {
             const std::vector<std::int32_t> keys = linksOf(db, door, kKindKey);
             if (keys.size() != 1)
-                continue;
+                return TVisit::Skipped;
             name = db.getField(keys.front(), "n");
             second = db.getField(keys.front(), "n2");
         } else {
             name = db.getField(door, "n");
         }
         if (name.empty())
-            continue;
+            return TVisit::Skipped;
         if (FindByDisplayNameInKeySystem(AppendBracketSuffix(name, second), kKindCylinder, keySystem, 0) != 0)
-            continue;
+            return TVisit::Skipped;
         const std::int32_t cylinder = db.newRecord(kKindCylinder);
         if (cylinder == 0)
-            break;
+            return TVisit::Stop;
         db.setField(cylinder, "n", name);
         db.setFieldIfValue(cylinder, "n2", second);
         db.setKeySystem(cylinder, keySystem);
         db.setFieldIfValue(cylinder, "len", db.getField(door, "len"));
         db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
         db.updateListText(cylinder);
-        ++count;
         linkDoorCylinder(db, door, cylinder);
-    }
-    return count;
+        return TVisit::Counted;
+    });
 }
 
 bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
@@ -158,30 +168,19 @@ bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
 
 int ConvertAllKeyDoorLinks(TMiniDB& db, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> keys = activeIdsOf(db, kKindKey);
-    progressMax(panel, keys.size());
-    int count = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        progressAt(panel, i);
-        if (ConvertKeyDoorLinks(db, keys[i]))
-            ++count;
-    }
-    return count;
+    return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
+        return ConvertKeyDoorLinks(db, key) ? TVisit::Counted : TVisit::Skipped;
+    });
 }
 
 int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> keys = activeIdsOf(db, kKindKey);
-    progressMax(panel, keys.size());
-    int count = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        progressAt(panel, i);
-        const std::int32_t key = keys[i];
+    return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
         if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) || db.hasLinks(key, kKindGroup))
-            continue;
+            return TVisit::Skipped;
         const std::string k603 = db.getField(key, "k603");
         if (k603.empty())
-            continue;
+            return TVisit::Skipped;
         int linked = 0;
         for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, db.getKeySystem(key))) {
             if (db.getKeySystem(cylinder) != db.getKeySystem(key) || db.getField(cylinder, "k603") != k603)
@@ -189,12 +188,11 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
             db.link(key, cylinder, kKindKey, kKindCylinder);
             ++linked;
         }
-        if (linked > 0) {
-            db.setField(key, "kt", "1");
-            ++count;
-        }
-    }
-    return count;
+        if (linked == 0)
+            return TVisit::Skipped;
+        db.setField(key, "kt", "1");
+        return TVisit::Counted;
+    });
 }
 
 int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder)
