@@ -21,9 +21,10 @@ template <class TForm> TForm* keptReadOnlyWindow()
 }
 
 // How the window runs: tests script it; an empty function runs it modally with exec().
-template <class TForm> std::function<int(TForm& form)>& readOnlyWindowRunner()
+template <class TForm> using TReadOnlyWindowRunner = std::function<int(TForm& form)>;
+template <class TForm> TReadOnlyWindowRunner<TForm>& readOnlyWindowRunner()
 {
-    static std::function<int(TForm & form)> runner;
+    static TReadOnlyWindowRunner<TForm> runner;
     return runner;
 }
 
