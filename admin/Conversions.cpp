@@ -6,12 +6,13 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/ShellPages.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
-#include "store/ItemKinds.h"
 #include "store/RecordNames.h"
 
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace
@@ -285,10 +286,11 @@ const TConversionCommand kCommands[] = {
     {UserCanEditDoors, TQuestion::CylinderNaming, 0, TBulkVariant::B, pgCylinders, SpecialDeleteText1, 6},
     {UserCanEditKeys, TQuestion::Confirm, 7, TBulkVariant::B, pgKeys, SpecialDeleteText1, 8},
     {UserCanEditKeys, TQuestion::None, 0, TBulkVariant::B, std::nullopt, SpecialDeleteText1, 15},
-    // The new keys and cylinders are linked with each other: both kinds change.
     {UserCanEditKeys, TQuestion::KeySystemAndKeyNaming, 0, TBulkVariant::C, std::nullopt, ToolLngText1, 28},
+    // The new cylinders are linked with the keys: the keys change too.
     {UserCanEditKeys, TQuestion::KeySystem, 0, TBulkVariant::C, std::nullopt, ToolLngText1, 28},
 };
+static_assert(std::size(kCommands) == static_cast<std::size_t>(TConversion::CylindersLikeKeys) + 1);
 
 // What the question answered: the locking system chosen and whether the user took the command's second way.
 struct TCommandAnswer {
