@@ -1,6 +1,7 @@
 #pragma once
-// What the read-only windows of the administration menu (the detailed change log, the locking plan) share: the
-// window kept for the rest of the run, the runner tests script it with, and the notice over an empty result grid.
+// What the read-only windows of the administration menu (the detailed change log, the locking plan, the relations)
+// share: the window kept for the rest of the run, the runner tests script it with, and the notice over an empty
+// result grid.
 #include <QPointer>
 
 #include <functional>
