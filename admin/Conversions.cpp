@@ -2,15 +2,17 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "shell/ShellPages.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
 
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace
@@ -30,6 +32,26 @@ void progressMax(IWaitPanel* panel, std::size_t candidates)
 {
     if (panel)
         panel->setProgressMax(static_cast<int>(candidates) - 1);
+}
+
+enum class TVisit { Skipped, Counted, Stop };
+
+// Visits the candidates under the panel's progress; the number of visits that counted. Stop: no record could be
+// made, the rest are not visited.
+int countVisits(const std::vector<std::int32_t>& candidates, IWaitPanel* panel,
+                const std::function<TVisit(std::int32_t id)>& visit)
+{
+    progressMax(panel, candidates.size());
+    int count = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        progressAt(panel, i);
+        const TVisit result = visit(candidates[i]);
+        if (result == TVisit::Stop)
+            break;
+        if (result == TVisit::Counted)
+            ++count;
+    }
+    return count;
 }
 
 // Links the cylinder as the door's only one; the door then loses its typed cylinder details.
@@ -64,73 +86,63 @@ std::optional<int> countedChange(TBulkVariant variant, const std::function<int(T
 
 int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
-    progressMax(panel, doors.size());
-    int count = 0;
-    for (std::size_t i = 0; i < doors.size(); ++i) {
-        progressAt(panel, i);
-        const std::int32_t door = doors[i];
+    return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         const std::string name = db.getField(door, "cyl");
         if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || name.empty())
-            continue;
+            return TVisit::Skipped;
         const std::string length = db.getField(door, "len");
+        TVisit result = TVisit::Skipped; // an existing cylinder is linked, not counted
         std::int32_t cylinder = FindCylinderByNameAndLength(name, keySystem, length);
         if (cylinder == 0) {
             cylinder = db.newRecord(kKindCylinder);
             if (cylinder == 0)
-                break;
+                return TVisit::Stop;
             db.setField(cylinder, "n", name);
             db.setKeySystem(cylinder, keySystem);
             db.setFieldIfValue(cylinder, "len", length);
             db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
             db.updateListText(cylinder);
-            ++count;
+            result = TVisit::Counted;
         }
         linkDoorCylinder(db, door, cylinder);
-    }
-    return count;
+        return result;
+    });
 }
 
 int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> doors = activeIdsOf(db, kKindDoor);
-    progressMax(panel, doors.size());
-    int count = 0;
-    for (std::size_t i = 0; i < doors.size(); ++i) {
-        progressAt(panel, i);
-        const std::int32_t door = doors[i];
+    return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || !db.getField(door, "cyl").empty())
-            continue;
+            return TVisit::Skipped;
         std::string name;
         std::string second;
         if (nameLikeKeys) {
             const std::vector<std::int32_t> keys = linksOf(db, door, kKindKey);
             if (keys.size() != 1)
-                continue;
+                return TVisit::Skipped;
             name = db.getField(keys.front(), "n");
             second = db.getField(keys.front(), "n2");
         } else {
             name = db.getField(door, "n");
         }
         if (name.empty())
-            continue;
+            return TVisit::Skipped;
         if (FindByDisplayNameInKeySystem(AppendBracketSuffix(name, second), kKindCylinder, keySystem, 0) != 0)
-            continue;
+            return TVisit::Skipped;
         const std::int32_t cylinder = db.newRecord(kKindCylinder);
         if (cylinder == 0)
-            break;
+            return TVisit::Stop;
         db.setField(cylinder, "n", name);
         db.setFieldIfValue(cylinder, "n2", second);
         db.setKeySystem(cylinder, keySystem);
         db.setFieldIfValue(cylinder, "len", db.getField(door, "len"));
         db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
         db.updateListText(cylinder);
-        ++count;
         linkDoorCylinder(db, door, cylinder);
-    }
-    return count;
+        return TVisit::Counted;
+    });
 }
 
 bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
@@ -157,30 +169,19 @@ bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
 
 int ConvertAllKeyDoorLinks(TMiniDB& db, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> keys = activeIdsOf(db, kKindKey);
-    progressMax(panel, keys.size());
-    int count = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        progressAt(panel, i);
-        if (ConvertKeyDoorLinks(db, keys[i]))
-            ++count;
-    }
-    return count;
+    return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
+        return ConvertKeyDoorLinks(db, key) ? TVisit::Counted : TVisit::Skipped;
+    });
 }
 
 int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
 {
-    const std::vector<std::int32_t> keys = activeIdsOf(db, kKindKey);
-    progressMax(panel, keys.size());
-    int count = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        progressAt(panel, i);
-        const std::int32_t key = keys[i];
+    return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
         if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) || db.hasLinks(key, kKindGroup))
-            continue;
+            return TVisit::Skipped;
         const std::string k603 = db.getField(key, "k603");
         if (k603.empty())
-            continue;
+            return TVisit::Skipped;
         int linked = 0;
         for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, db.getKeySystem(key))) {
             if (db.getKeySystem(cylinder) != db.getKeySystem(key) || db.getField(cylinder, "k603") != k603)
@@ -188,12 +189,11 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
             db.link(key, cylinder, kKindKey, kKindCylinder);
             ++linked;
         }
-        if (linked > 0) {
-            db.setField(key, "kt", "1");
-            ++count;
-        }
-    }
-    return count;
+        if (linked == 0)
+            return TVisit::Skipped;
+        db.setField(key, "kt", "1");
+        return TVisit::Counted;
+    });
 }
 
 int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder)
@@ -247,88 +247,153 @@ int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
     return count;
 }
 
-void ConvertCylsCommand()
+namespace
 {
-    if (AnyRightDenied({UserCanEditDoors, UserCanEditSystems}))
+
+enum class TConversion {
+    CylindersFromDoors,
+    CylindersForDoors,
+    KeyLinks,
+    SingleKeys,
+    KeysLikeCylinders,
+    CylindersLikeKeys
+};
+
+// What a command asks before it changes anything.
+enum class TQuestion {
+    None,
+    Confirm,               // yes or cancel, the command's text
+    CylinderNaming,        // named like the door or like its only key, or cancel
+    KeySystem,             // the locking system to work in
+    KeySystemAndKeyNaming, // the locking system, then whether the keys are named like their cylinders
+};
+
+// One command of the window: the record right it needs beside the locking systems' one, its question, the bulk
+// change it runs in, the page shown afterwards and the message with the count.
+struct TConversionCommand {
+    TUserAuthIndex recordRight;
+    TQuestion question;
+    int questionText;
+    TBulkVariant variant;
+    std::optional<TPage> page;
+    std::string (*resultText)(int n, std::string_view count);
+    int resultNumber;
+};
+
+// In the order of TConversion.
+const TConversionCommand kCommands[] = {
+    {UserCanEditDoors, TQuestion::Confirm, 5, TBulkVariant::B, pgCylinders, SpecialDeleteText1, 6},
+    {UserCanEditDoors, TQuestion::CylinderNaming, 0, TBulkVariant::B, pgCylinders, SpecialDeleteText1, 6},
+    {UserCanEditKeys, TQuestion::Confirm, 7, TBulkVariant::B, pgKeys, SpecialDeleteText1, 8},
+    {UserCanEditKeys, TQuestion::None, 0, TBulkVariant::B, std::nullopt, SpecialDeleteText1, 15},
+    {UserCanEditKeys, TQuestion::KeySystemAndKeyNaming, 0, TBulkVariant::C, std::nullopt, ToolLngText1, 28},
+    // The new cylinders are linked with the keys: the keys change too.
+    {UserCanEditKeys, TQuestion::KeySystem, 0, TBulkVariant::C, std::nullopt, ToolLngText1, 28},
+};
+static_assert(std::size(kCommands) == static_cast<std::size_t>(TConversion::CylindersLikeKeys) + 1);
+
+// What the question answered: the locking system chosen and whether the user took the command's second way.
+struct TCommandAnswer {
+    std::int32_t keySystem = 0;
+    bool secondWay = false;
+};
+
+// The window's locking-system choice and the caption of its button (the commands of one locking system ask these).
+struct TCommandAsk {
+    IToolChoices* choices = nullptr;
+    std::string caption;
+};
+
+// False when the user stopped.
+bool askQuestion(const TConversionCommand& command, const TCommandAsk& ask, TCommandAnswer& answer)
+{
+    switch (command.question) {
+    case TQuestion::None:
+        return true;
+    case TQuestion::Confirm:
+        return askYesCancel(SpecialDeleteText(command.questionText)) == mrYes;
+    case TQuestion::CylinderNaming: {
+        const int choice = askCustom3(SpecialDeleteText(9), SpecialDeleteText(10), SpecialDeleteText(11), {}, true);
+        answer.secondWay = choice == 2;
+        return choice == 1 || choice == 2;
+    }
+    case TQuestion::KeySystem:
+    case TQuestion::KeySystemAndKeyNaming:
+        answer.keySystem = ask.choices->SelectKeySystem(ask.caption);
+        if (answer.keySystem == 0)
+            return false;
+        if (command.question == TQuestion::KeySystemAndKeyNaming)
+            answer.secondWay = askYesNo(ToolLngText(52)) == mrYes;
+        return true;
+    }
+    return false;
+}
+
+int runWorker(TConversion which, TMiniDB& db, IWaitPanel* panel, const TCommandAnswer& answer)
+{
+    switch (which) {
+    case TConversion::CylindersFromDoors:
+        return ExtractCylindersFromDoors(db, panel);
+    case TConversion::CylindersForDoors:
+        return CreateCylindersForDoors(db, answer.secondWay, panel);
+    case TConversion::KeyLinks:
+        return ConvertAllKeyDoorLinks(db, panel);
+    case TConversion::SingleKeys:
+        return LinkSingleKeysToCylinders(db, panel);
+    case TConversion::KeysLikeCylinders:
+        return CreateKeysLikeCylinders(db, answer.keySystem, answer.secondWay);
+    case TConversion::CylindersLikeKeys:
+        return CreateCylindersLikeKeys(db, answer.keySystem);
+    }
+    return 0;
+}
+
+// Rights, question, the change under the wait panel, the page and the count message.
+void runCommand(TConversion which, const TCommandAsk& ask = {})
+{
+    const TConversionCommand& command = kCommands[static_cast<int>(which)];
+    if (AnyRightDenied({command.recordRight, UserCanEditSystems}))
         return;
-    if (askYesCancel(SpecialDeleteText(5)) != mrYes)
+    TCommandAnswer answer;
+    if (!askQuestion(command, ask, answer))
         return;
     const std::optional<int> count = countedChange(
-        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return ExtractCylindersFromDoors(db, panel); });
+        command.variant, [&](TMiniDB& db, IWaitPanel* panel) { return runWorker(which, db, panel, answer); });
     if (!count)
         return;
-    ShowToolPage(kPageCylinders);
-    ShowToolResult(SpecialDeleteText1(6, std::to_string(*count)));
+    if (command.page)
+        ShowToolPage(*command.page);
+    ShowToolResult(command.resultText(command.resultNumber, std::to_string(*count)));
+}
+
+} // namespace
+
+void ConvertCylsCommand()
+{
+    runCommand(TConversion::CylindersFromDoors);
 }
 
 void DoorsToCylsCommand()
 {
-    if (AnyRightDenied({UserCanEditDoors, UserCanEditSystems}))
-        return;
-    const int answer = askCustom3(SpecialDeleteText(9), SpecialDeleteText(10), SpecialDeleteText(11), {}, true);
-    if (answer != 1 && answer != 2)
-        return;
-    const bool likeKeys = answer == 2;
-    const std::optional<int> count = countedChange(
-        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return CreateCylindersForDoors(db, likeKeys, panel); });
-    if (!count)
-        return;
-    ShowToolPage(kPageCylinders);
-    ShowToolResult(SpecialDeleteText1(6, std::to_string(*count)));
+    runCommand(TConversion::CylindersForDoors);
 }
 
 void ConvertKeysCommand()
 {
-    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
-        return;
-    if (askYesCancel(SpecialDeleteText(7)) != mrYes)
-        return;
-    const std::optional<int> count = countedChange(
-        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return ConvertAllKeyDoorLinks(db, panel); });
-    if (!count)
-        return;
-    ShowToolPage(kPageKeys);
-    ShowToolResult(SpecialDeleteText1(8, std::to_string(*count)));
+    runCommand(TConversion::KeyLinks);
 }
 
 void SingleKeysCommand()
 {
-    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
-        return;
-    const std::optional<int> count = countedChange(
-        TBulkVariant::B, [&](TMiniDB& db, IWaitPanel* panel) { return LinkSingleKeysToCylinders(db, panel); });
-    if (!count)
-        return;
-    ShowToolResult(SpecialDeleteText1(15, std::to_string(*count)));
+    runCommand(TConversion::SingleKeys);
 }
 
 void NewKeysCommand(IToolChoices& choices, const std::string& caption)
 {
-    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
-        return;
-    const std::int32_t keySystem = choices.SelectKeySystem(caption);
-    if (keySystem == 0)
-        return;
-    const bool likeCylinder = askYesNo(ToolLngText(52)) == mrYes;
-    const std::optional<int> count = countedChange(TBulkVariant::C, [&](TMiniDB& db, IWaitPanel*) {
-        return CreateKeysLikeCylinders(db, keySystem, likeCylinder);
-    });
-    if (!count)
-        return;
-    ShowToolResult(ToolLngText1(28, std::to_string(*count)));
+    runCommand(TConversion::KeysLikeCylinders, {&choices, caption});
 }
 
 void NewCylsCommand(IToolChoices& choices, const std::string& caption)
 {
-    // The new cylinders are linked with the keys: the keys change too.
-    if (AnyRightDenied({UserCanEditKeys, UserCanEditSystems}))
-        return;
-    const std::int32_t keySystem = choices.SelectKeySystem(caption);
-    if (keySystem == 0)
-        return;
-    const std::optional<int> count = countedChange(
-        TBulkVariant::C, [&](TMiniDB& db, IWaitPanel*) { return CreateCylindersLikeKeys(db, keySystem); });
-    if (!count)
-        return;
-    ShowToolResult(ToolLngText1(28, std::to_string(*count)));
+    runCommand(TConversion::CylindersLikeKeys, {&choices, caption});
 }

@@ -79,6 +79,7 @@ void installFeatureFolders()
     installService<IFloorplanPlace>(&doorsPagePlaceService());
     installService<IBulkToolServices>(&bulkToolServices());
     installService<IDBAdminForm>(&dbAdminFormService());
+    installService<IAdminViews>(&adminViewsService());
     static TSessionSteps sessionSteps;
     installService<ISessionSteps>(&sessionSteps);
 }

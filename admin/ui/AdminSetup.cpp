@@ -1,85 +1,63 @@
 #include "admin/ui/AdminSetup.h"
 
-#include "admin/ui/AdminViewSlots.h"
-#include "admin/ui/ReadOnlyViews.h"
-#include "admin/ui/FloorplanFrameUnit.h"
+#include "admin/InventoryTakingUnit.h"
+#include "admin/SettingsUnit.h"
+#include "admin/ui/ChangeLogForm.h"
 #include "admin/ui/DBExportUnit.h"
+#include "admin/ui/DemoDataForm.h"
 #include "admin/ui/InventoryTakingView.h"
 #include "admin/ui/KeySystemsFormUnit.h"
+#include "admin/ui/KeysAndHoldersFrameUnit.h"
+#include "admin/ui/MandantInfoUnit.h"
 #include "admin/ui/OnlyThisHouseUnit.h"
+#include "admin/ui/PlanForm.h"
+#include "admin/ui/RelationsForm.h"
+#include "admin/ui/RenameForm.h"
 #include "admin/ui/SettingsUnit.h"
-#include "admin/ui/SpecialFunctionsSetup.h"
+#include "admin/ui/SpecialDeleteForm.h"
 #include "shell/FeatureServices.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
 
 namespace
 {
-
-// An empty slot shows the not-available notice and answers the result type's empty value.
-template <class R, class... A> R callOrNotice(const std::function<R(A...)>& slot, A... args)
-{
-    if (slot)
-        return slot(args...);
-    showNotAvailable();
-    return R{};
-}
 
 class TAdminViews : public IAdminViews
 {
 public:
-    TAdminViewSlots windows;
-
-    void ChooseDataFolder() override { callOrNotice(windows.ChooseDataFolder); }
-    void ShowDBExport() override { callOrNotice(windows.ShowDBExport); }
-    void ExportInventorySheet() override { callOrNotice(windows.ExportInventorySheet); }
-    void ImportInventorySheet() override { callOrNotice(windows.ImportInventorySheet); }
-    void ShowRelationsForm() override { callOrNotice(windows.ShowRelationsForm); }
-    void ShowKeySystemsForm() override { callOrNotice(windows.ShowKeySystemsForm); }
-    void ShowSettingsFrame(int settingsPage) override { callOrNotice(windows.ShowSettingsFrame, settingsPage); }
-    std::int32_t ShowPlanForm() override { return callOrNotice(windows.ShowPlanForm); }
-    void ShowDemoDataForm() override { callOrNotice(windows.ShowDemoDataForm); }
-    bool ShowRenameForm() override { return callOrNotice(windows.ShowRenameForm); }
-    void ShowSpecialFunctions() override { callOrNotice(windows.ShowSpecialFunctions); }
-    void ShowChangeLogAll() override { callOrNotice(windows.ShowChangeLogAll); }
-    TRecordJump ShowKeysAndHolders() override { return callOrNotice(windows.ShowKeysAndHolders); }
-    // The buildings page's double click (not asking) and the logout say nothing while the view is missing.
-    void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk) override
+    void ChooseDataFolder() override { (void)::ChooseDataFolder(); }
+    void ShowDBExport() override { ::ShowDBExport(); }
+    void ExportInventorySheet() override { (void)::ExportInventorySheet(); }
+    void ImportInventorySheet() override { ::ImportInventorySheet(); }
+    void ShowRelationsForm() override { ::ShowRelationsForm(); }
+    void ShowKeySystemsForm() override { (void)::ShowKeySystemsForm(); }
+    void ShowSettingsFrame(int settingsPage) override { ::ShowSettingsFrame(settingsPage); }
+    std::int32_t ShowPlanForm() override { return ::ShowPlanForm(); }
+    void ShowDemoDataForm() override { ::ShowDemoDataForm(); }
+    bool ShowRenameForm() override { return ::ShowRenameForm(); }
+    void ShowSpecialFunctions() override { ::ShowSpecialFunctions(); }
+    void ShowChangeLogAll() override
     {
-        if (windows.ShowOnlyThisHouse || alwaysAsk)
-            callOrNotice(windows.ShowOnlyThisHouse, building, alwaysAsk);
+        ::ShowChangeLogAll();
+        (void)RunChangeLogForm();
     }
-    void OnlyThisHouseDefaults() override
-    {
-        if (windows.OnlyThisHouseDefaults)
-            windows.OnlyThisHouseDefaults();
-    }
-    bool EditTabWording(std::uint8_t kind) override { return callOrNotice(windows.EditTabWording, kind); }
+    TRecordJump ShowKeysAndHolders() override { return ::ShowKeysAndHolders(ClavoraMainWindow()); }
+    void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk) override { ::ShowOnlyThisHouse(building, alwaysAsk); }
+    void OnlyThisHouseDefaults() override { ::OnlyThisHouseDefaults(); }
+    bool EditTabWording(std::uint8_t kind) override { return ::EditTabWording(kind); }
 };
 
 } // namespace
 
-namespace
+IAdminViews& adminViewsService()
 {
-TAdminViews& views()
-{
-    static TAdminViews instance;
-    return instance;
-}
-} // namespace
-
-bool AdminViewsComplete()
-{
-    return views().windows.complete();
+    static TAdminViews service;
+    return service;
 }
 
 void InstallAdminViews()
 {
-    TAdminViews& views = ::views();
-    InstallReadOnlyViews(views.windows);
-    InstallInventoryTaking(views.windows);
-    InstallKeySystemsForm(views.windows);
-    InstallOnlyThisHouse(views.windows);
-    InstallSettingsFrame(views.windows);
-    InstallDBExport(views.windows);
-    InstallSpecialFunctionWindows(views.windows);
-    installService<IAdminViews>(&views);
+    InstallInventoryTaking();
+    InstallSettingsFrame();
+    InstallDBExport();
 }

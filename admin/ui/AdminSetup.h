@@ -1,6 +1,9 @@
 #pragma once
-// Builds admin/'s windows into the program's administration service (IAdminViews, shell/FeatureServices.h) and
-// installs it.
+// admin/'s part of the program's services: the administration service (IAdminViews, shell/FeatureServices.h) that
+// opens its windows, and the set-up of the file dialogs.
+class IAdminViews;
+
+// Fills the file dialogs the administration windows reach through their seams.
 void InstallAdminViews();
-// Every window has filled its part of the service (the real-wiring test asks).
-bool AdminViewsComplete();
+// The administration service, calling the windows directly.
+IAdminViews& adminViewsService();

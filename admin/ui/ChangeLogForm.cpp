@@ -1,6 +1,6 @@
 #include "admin/ui/ChangeLogForm.h"
 
-#include "admin/ui/AdminViewSlots.h"
+#include "admin/ui/ReadOnlyWindow.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -33,12 +32,6 @@ using namespace changelog;
 
 namespace
 {
-
-TChangeLogRunner& runner()
-{
-    static TChangeLogRunner r;
-    return r;
-}
 
 QString qs(const std::string& text)
 {
@@ -125,12 +118,7 @@ TChangeLogForm::TChangeLogForm(QWidget* parent) : QDialog(parent)
     Grid->setItemDelegate(new TChangeLogPainter(Grid));
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
-    noResultsPanel = new QLabel(Grid);
-    noResultsPanel->setObjectName("noResultsPanel");
-    noResultsPanel->setAlignment(Qt::AlignCenter);
-    noResultsPanel->setAutoFillBackground(true);
-    noResultsPanel->setStyleSheet(QStringLiteral("background: white; font-weight: bold;"));
-    noResultsPanel->hide();
+    noResultsPanel = NewNoResultsPanel(Grid);
 
     GridPopup = new QMenu(this);
     OnlyThisUser1 = GridPopup->addAction(QStringLiteral("nur dieser Benutzer"), this, [this] { OnlyThisUser1Click(); });
@@ -332,8 +320,7 @@ void TChangeLogForm::PrintBtnClick()
 
 void TChangeLogForm::placeNoResultsPanel()
 {
-    const int height = 60;
-    noResultsPanel->setGeometry(2, std::max(0, (Grid->height() - height) / 2), std::max(0, Grid->width() - 4), height);
+    PlaceNoResultsPanel(noResultsPanel, Grid);
 }
 
 void TChangeLogForm::resizeEvent(QResizeEvent* event)
@@ -344,15 +331,12 @@ void TChangeLogForm::resizeEvent(QResizeEvent* event)
 
 TChangeLogForm* changeLogForm()
 {
-    static QPointer<TChangeLogForm> form;
-    if (!form)
-        form = new TChangeLogForm(ClavoraMainWindow());
-    return form;
+    return keptReadOnlyWindow<TChangeLogForm>();
 }
 
 void setChangeLogRunner(TChangeLogRunner r)
 {
-    runner() = std::move(r);
+    readOnlyWindowRunner<TChangeLogForm>() = std::move(r);
 }
 
 void ShowChangeLogAll()
@@ -368,19 +352,12 @@ std::int32_t RunChangeLogForm()
     TChangeLogForm* form = changeLogForm();
     form->LoadMonth();
     form->FillGrid();
-    const int result = runner() ? runner()(*form) : form->exec();
+    const TChangeLogRunner& runner = readOnlyWindowRunner<TChangeLogForm>();
+    const int result = runner ? runner(*form) : form->exec();
     const std::int32_t record = result == TChangeLogForm::kResultGoto ? form->currentRecord() : 0;
     form->model.clearEntries();
     ReloadDatabase();
     if (record > 0)
         (void)ShowItemInItsPage(record, true);
     return record;
-}
-
-void InstallChangeLogForm(TAdminViewSlots& views)
-{
-    views.ShowChangeLogAll = [] {
-        ShowChangeLogAll();
-        (void)RunChangeLogForm();
-    };
 }

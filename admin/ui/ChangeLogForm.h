@@ -16,7 +16,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class TStringGrid;
-struct TAdminViewSlots;
 
 class TChangeLogForm : public QDialog
 {
@@ -78,5 +77,3 @@ std::int32_t RunChangeLogForm();
 
 using TChangeLogRunner = std::function<int(TChangeLogForm& form)>;
 void setChangeLogRunner(TChangeLogRunner runner);
-
-void InstallChangeLogForm(TAdminViewSlots& views);

@@ -1,6 +1,5 @@
 #include "admin/ui/DBExportUnit.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
@@ -225,8 +224,7 @@ void ShowDBExport()
     (void)ShowModalTracked(form);
 }
 
-void InstallDBExport(TAdminViewSlots& views)
+void InstallDBExport()
 {
     dbExportFileChooser() = saveWithDialog;
-    views.ShowDBExport = [] { ::ShowDBExport(); };
 }

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-struct TAdminViewSlots;
 
 class TDBExportForm : public QDialog
 {
@@ -54,4 +53,5 @@ std::function<std::string(const std::string& proposed)>& dbExportFileChooser();
 TDBExportForm* dbExportForm();
 void ShowDBExport();
 
-void InstallDBExport(TAdminViewSlots& views);
+// The export file dialog.
+void InstallDBExport();

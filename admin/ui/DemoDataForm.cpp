@@ -176,7 +176,7 @@ void TDemoDataForm::FillDemoKinds()
 std::uint8_t TDemoDataForm::selectedKind() const
 {
     const QListWidgetItem* item = ClassBox->currentItem();
-    return item ? static_cast<std::uint8_t>(item->data(Qt::UserRole).toInt()) : kKindKey;
+    return item ? static_cast<std::uint8_t>(item->data(Qt::UserRole).toInt()) : static_cast<std::uint8_t>(kKindKey);
 }
 
 void TDemoDataForm::ClassBoxClick()

@@ -1,7 +1,6 @@
 #include "admin/ui/InventoryTakingView.h"
 
 #include "admin/InventoryTakingUnit.h"
-#include "admin/ui/AdminViewSlots.h"
 #include "store/CoreTexts.h"
 #include "shell/ui/ModalHelpers.h"
 
@@ -34,9 +33,7 @@ std::string openWithDialog(const std::string& preset)
 
 } // namespace
 
-void InstallInventoryTaking(TAdminViewSlots& views)
+void InstallInventoryTaking()
 {
     inventoryDialogs() = {saveWithDialog, openWithDialog};
-    views.ExportInventorySheet = [] { (void)::ExportInventorySheet(); };
-    views.ImportInventorySheet = [] { ::ImportInventorySheet(); };
 }

@@ -1,6 +1,5 @@
 #include "admin/ui/KeySystemsFormUnit.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ui/ModalHelpers.h"
 
@@ -148,9 +147,4 @@ bool ShowKeySystemsForm()
     TKeySystemsForm* form = keySystemsForm();
     form->LoadNames();
     return ShowModalTracked(form) == 1;
-}
-
-void InstallKeySystemsForm(TAdminViewSlots& views)
-{
-    views.ShowKeySystemsForm = [] { (void)::ShowKeySystemsForm(); };
 }

@@ -11,7 +11,6 @@ class QAction;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-struct TAdminViewSlots;
 
 class TKeySystemsForm : public QDialog
 {
@@ -43,5 +42,3 @@ private:
 TKeySystemsForm* keySystemsForm();
 // True when the user saved.
 bool ShowKeySystemsForm();
-
-void InstallKeySystemsForm(TAdminViewSlots& views);

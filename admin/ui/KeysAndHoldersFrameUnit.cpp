@@ -1,7 +1,6 @@
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
 
 #include "admin/KeysAndHoldersTableUnit.h"
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
@@ -297,9 +296,4 @@ TRecordJump ShowKeysAndHolders(QWidget* ownerForm)
     if (frameGuard)
         delete frameGuard.data();
     return picked;
-}
-
-void InstallKeysAndHolders(TAdminViewSlots& views)
-{
-    views.ShowKeysAndHolders = [] { return ShowKeysAndHolders(ClavoraMainWindow()); };
 }

@@ -15,7 +15,6 @@ class QPushButton;
 class QRadioButton;
 class TTableGrid;
 class TWindowFrame;
-struct TAdminViewSlots;
 
 class TKeysAndHoldersFrame : public TContentFrame
 {
@@ -61,5 +60,3 @@ TRecordJump ShowKeysAndHolders(QWidget* ownerForm);
 // Tests run the window themselves: the runner gets the window frame and its content and answers the result.
 using TKeysAndHoldersRunner = std::function<int(TWindowFrame& window, TKeysAndHoldersFrame& frame)>;
 void setKeysAndHoldersRunner(TKeysAndHoldersRunner runner);
-
-void InstallKeysAndHolders(TAdminViewSlots& views);

@@ -2,7 +2,6 @@
 
 #include "admin/ui/OkCancelRow.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
@@ -138,10 +137,4 @@ void OnlyThisHouseDefaults()
 {
     if (g_form)
         g_form->Defaults();
-}
-
-void InstallOnlyThisHouse(TAdminViewSlots& views)
-{
-    views.ShowOnlyThisHouse = [](std::int32_t building, bool alwaysAsk) { ::ShowOnlyThisHouse(building, alwaysAsk); };
-    views.OnlyThisHouseDefaults = [] { ::OnlyThisHouseDefaults(); };
 }

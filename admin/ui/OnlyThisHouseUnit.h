@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QPushButton;
-struct TAdminViewSlots;
 
 class TOnlyThisHouseForm : public QDialog
 {
@@ -40,5 +39,3 @@ TOnlyThisHouseForm* onlyThisHouseForm();
 std::int32_t KeySystemOfBuilding(std::int32_t building);
 void ShowOnlyThisHouse(std::int32_t building, bool alwaysAsk);
 void OnlyThisHouseDefaults();
-
-void InstallOnlyThisHouse(TAdminViewSlots& views);

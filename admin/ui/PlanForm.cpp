@@ -1,6 +1,6 @@
 #include "admin/ui/PlanForm.h"
 
-#include "admin/ui/AdminViewSlots.h"
+#include "admin/ui/ReadOnlyWindow.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/FeatureServices.h"
@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -45,12 +44,6 @@ const QColor kLightGreen(0xBC, 0xDC, 0x7C);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kFixed(0xF0, 0xF0, 0xF0);
 const QColor kDarkGreen(0x00, 0x40, 0x00);
-
-TPlanFormRunner& runner()
-{
-    static TPlanFormRunner r;
-    return r;
-}
 
 QString qs(const std::string& text)
 {
@@ -207,12 +200,7 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Grid, 1);
-    noResultsPanel = new QLabel(Grid);
-    noResultsPanel->setObjectName("noResultsPanel");
-    noResultsPanel->setAlignment(Qt::AlignCenter);
-    noResultsPanel->setAutoFillBackground(true);
-    noResultsPanel->setStyleSheet(QStringLiteral("background: white; font-weight: bold;"));
-    noResultsPanel->hide();
+    noResultsPanel = NewNoResultsPanel(Grid);
 
     auto* foot = new QHBoxLayout;
     GotoDoorBtn = new QPushButton(QString::fromUtf8("Tür aufrufen"), this);
@@ -540,8 +528,7 @@ void TPlanForm::Find1Click()
 
 void TPlanForm::placeNoResultsPanel()
 {
-    const int height = 60;
-    noResultsPanel->setGeometry(2, std::max(0, (Grid->height() - height) / 2), std::max(0, Grid->width() - 4), height);
+    PlaceNoResultsPanel(noResultsPanel, Grid);
 }
 
 void TPlanForm::resizeEvent(QResizeEvent* event)
@@ -562,28 +549,21 @@ void TPlanForm::changeEvent(QEvent* event)
 
 TPlanForm* planForm()
 {
-    static QPointer<TPlanForm> form;
-    if (!form)
-        form = new TPlanForm(ClavoraMainWindow());
-    return form;
+    return keptReadOnlyWindow<TPlanForm>();
 }
 
 void setPlanFormRunner(TPlanFormRunner r)
 {
-    runner() = std::move(r);
+    readOnlyWindowRunner<TPlanForm>() = std::move(r);
 }
 
 std::int32_t ShowPlanForm()
 {
     TPlanForm* form = planForm();
     form->prepare();
-    const int result = runner() ? runner()(*form) : (form->setWindowState(Qt::WindowMaximized), form->exec());
+    const TPlanFormRunner& runner = readOnlyWindowRunner<TPlanForm>();
+    const int result = runner ? runner(*form) : (form->setWindowState(Qt::WindowMaximized), form->exec());
     const std::int32_t record = form->resultRecord(result);
     form->finish();
     return record;
-}
-
-void InstallPlanForm(TAdminViewSlots& views)
-{
-    views.ShowPlanForm = [] { return ShowPlanForm(); };
 }

@@ -16,7 +16,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class TStringGrid;
-struct TAdminViewSlots;
 
 class TPlanForm : public QDialog
 {
@@ -93,5 +92,3 @@ using TPlanFormRunner = std::function<int(TPlanForm& form)>;
 void setPlanFormRunner(TPlanFormRunner runner);
 // The window kept for the rest of the run (made on first use).
 TPlanForm* planForm();
-
-void InstallPlanForm(TAdminViewSlots& views);

@@ -1,11 +1,9 @@
 #include "admin/ui/RelationsForm.h"
 
-#include "admin/ui/AdminViewSlots.h"
+#include "admin/ui/ReadOnlyWindow.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/FieldCatalogue.h"
-#include "shell/ui/ClavoraForm.h"
-#include "shell/ui/ClavoraMain.h"
 #include "shell/ui/FramesSizingUnit.h"
 #include "shell/ui/GridExportDialog.h"
 #include "shell/ui/ShellWaitPanels.h"
@@ -21,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -32,12 +29,6 @@ namespace
 {
 
 constexpr int kCoreTextNoDatabase = 152;
-
-TRelationsFormRunner& runner()
-{
-    static TRelationsFormRunner r;
-    return r;
-}
 
 QString qs(const std::string& text)
 {
@@ -220,15 +211,12 @@ void TRelationsForm::GridMouseDown(Qt::MouseButton button, int x, int y)
 
 TRelationsForm* relationsForm()
 {
-    static QPointer<TRelationsForm> form;
-    if (!form)
-        form = new TRelationsForm(ClavoraMainWindow());
-    return form;
+    return keptReadOnlyWindow<TRelationsForm>();
 }
 
 void setRelationsFormRunner(TRelationsFormRunner r)
 {
-    runner() = std::move(r);
+    readOnlyWindowRunner<TRelationsForm>() = std::move(r);
 }
 
 void ShowRelationsForm()
@@ -240,16 +228,11 @@ void ShowRelationsForm()
     (void)LoadFieldCatalogue(FieldCatalogue, false);
     TRelationsForm* form = relationsForm();
     form->prepare();
-    if (runner())
-        (void)runner()(*form);
+    if (const TRelationsFormRunner& runner = readOnlyWindowRunner<TRelationsForm>())
+        (void)runner(*form);
     else {
         form->setWindowState(Qt::WindowMaximized);
         (void)form->exec();
     }
     form->finish();
-}
-
-void InstallRelationsForm(TAdminViewSlots& views)
-{
-    views.ShowRelationsForm = [] { ShowRelationsForm(); };
 }

@@ -13,7 +13,6 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 class TStringGrid;
-struct TAdminViewSlots;
 
 class TRelationsForm : public QDialog
 {
@@ -55,5 +54,3 @@ void ShowRelationsForm();
 using TRelationsFormRunner = std::function<int(TRelationsForm& form)>;
 void setRelationsFormRunner(TRelationsFormRunner runner);
 TRelationsForm* relationsForm();
-
-void InstallRelationsForm(TAdminViewSlots& views);

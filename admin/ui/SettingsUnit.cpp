@@ -1,6 +1,5 @@
 #include "admin/ui/SettingsUnit.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "admin/ui/KeySystemsFormUnit.h"
 #include "admin/ui/MandantInfoUnit.h"
 #include "foundation/LngUnit.h"
@@ -405,13 +404,10 @@ void ShowSettingsFrame(int settingsPage)
     delete frame;
 }
 
-void InstallSettingsFrame(TAdminViewSlots& views)
+void InstallSettingsFrame()
 {
     dataFilePicker() = [] {
         std::string file;
         return SelectDataFileDialog(file, false) ? file : std::string();
     };
-    views.ShowSettingsFrame = [](int page) { ::ShowSettingsFrame(page); };
-    views.ChooseDataFolder = [] { (void)::ChooseDataFolder(); };
-    views.EditTabWording = [](std::uint8_t kind) { return ::EditTabWording(kind); };
 }

@@ -13,7 +13,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
-struct TAdminViewSlots;
 
 class TSettingsFrame : public QDialog
 {
@@ -74,5 +73,5 @@ TSettingsFrame* settingsFrame();
 // Only while a user is logged in: reads, shows modally, then stores the settings however the window was closed.
 void ShowSettingsFrame(int settingsPage);
 
-// The settings window, the data-folder choice and the tab wording.
-void InstallSettingsFrame(TAdminViewSlots& views);
+// The data-file dialog of the settings window.
+void InstallSettingsFrame();

@@ -1,6 +1,5 @@
 #include "admin/ui/SpecialFunctionsSetup.h"
 
-#include "admin/ui/AdminViewSlots.h"
 #include "admin/ui/DBAdminForm.h"
 #include "admin/ui/DemoDataForm.h"
 #include "admin/ui/RenameForm.h"
@@ -17,13 +16,6 @@ public:
 };
 
 } // namespace
-
-void InstallSpecialFunctionWindows(TAdminViewSlots& windows)
-{
-    windows.ShowSpecialFunctions = [] { ShowSpecialFunctions(); };
-    windows.ShowDemoDataForm = [] { ShowDemoDataForm(); };
-    windows.ShowRenameForm = [] { return ShowRenameForm(); };
-}
 
 void CloseSpecialFunctionWindowsAtLogout()
 {

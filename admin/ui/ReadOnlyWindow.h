@@ -1,0 +1,35 @@
+#pragma once
+// What the read-only windows of the administration menu (the detailed change log, the locking plan, the relations)
+// share: the window kept for the rest of the run, the runner tests script it with, and the notice over an empty
+// result grid.
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// The main window, the kept windows' parent.
+QWidget* ReadOnlyWindowParent();
+
+// The window, made on first use and kept for the rest of the run.
+template <class TForm> TForm* keptReadOnlyWindow()
+{
+    static QPointer<TForm> form;
+    if (!form)
+        form = new TForm(ReadOnlyWindowParent());
+    return form;
+}
+
+// How the window runs: tests script it; an empty function runs it modally with exec().
+template <class TForm> using TReadOnlyWindowRunner = std::function<int(TForm& form)>;
+template <class TForm> TReadOnlyWindowRunner<TForm>& readOnlyWindowRunner()
+{
+    static TReadOnlyWindowRunner<TForm> runner;
+    return runner;
+}
+
+// The notice shown over the grid when nothing was found: white and bold, hidden until then.
+QLabel* NewNoResultsPanel(QWidget* grid);
+// Centres the notice across the grid (after every resize of the window).
+void PlaceNoResultsPanel(QLabel* panel, const QWidget* grid);
