@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class TOwnerInfo;
+
 // A record the caller shows after a window closed; 0: none.
 struct TRecordJump {
     std::int32_t record = 0;
@@ -125,6 +127,10 @@ public:
     virtual void ShowDoubleLockForm(std::int32_t key) = 0;
     // After a language switch: the open basket window's texts (nothing while there is none).
     virtual void ApplyBasketLanguage() = 0;
+    // Adds a holding, or the record with the id, to the basket and shows the window when show; true when added.
+    virtual bool AddHoldingToBasket(const TOwnerInfo& holding, bool show) = 0;
+    virtual bool AddRecordToBasket(std::int32_t id, bool show) = 0;
+    virtual void ShowBasketForm() = 0;
 };
 
 // The linked files of a record: the window lists them.

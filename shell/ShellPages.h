@@ -96,10 +96,6 @@ struct TPageCallbacks {
     std::function<void()> refreshFilters;      // RefreshBuildingFilters and BuildKeySystemList
     std::function<void(int page, const std::string& caption)> setTabCaption;
     std::function<void()> beep;
-    // The basket window: add without showing (true when added), and show it.
-    std::function<bool(const TOwnerInfo& holding, bool show)> addHoldingToBasket;
-    std::function<bool(std::int32_t id, bool show)> addItemToBasket;
-    std::function<void()> showBasket;
 };
 TPageCallbacks& pageCallbacks();
 

@@ -787,6 +787,15 @@ public:
         if (TBasketForm* form = BasketForm())
             form->ApplyLanguage();
     }
+    bool AddHoldingToBasket(const TOwnerInfo& holding, bool show) override
+    {
+        return ::AddHoldingToBasket(holding, show) != nullptr;
+    }
+    bool AddRecordToBasket(std::int32_t id, bool show) override
+    {
+        return ::AddRecordToBasket(id, "", 0, show) != nullptr;
+    }
+    void ShowBasketForm() override { ::ShowBasketForm(); }
 };
 
 } // namespace
@@ -795,16 +804,4 @@ IBasketWindows& basketWindowsService()
 {
     static TBasketWindows windows;
     return windows;
-}
-
-void InstallBasketWindow()
-{
-    TPageCallbacks& callbacks = pageCallbacks();
-    callbacks.addHoldingToBasket = [](const TOwnerInfo& holding, bool show) {
-        return AddHoldingToBasket(holding, show) != nullptr;
-    };
-    callbacks.addItemToBasket = [](std::int32_t id, bool show) {
-        return AddRecordToBasket(id, "", 0, show) != nullptr;
-    };
-    callbacks.showBasket = &ShowBasketForm;
 }
