@@ -6,7 +6,7 @@
 #include "admin/ui/SpecialFunctionsSetup.h"
 #include "app/BulkToolSupport.h"
 #include "app/HeldKeysSource.h"
-#include "app/PageServices.h"
+#include "frames/FrameKeysUnit.h"
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -15,6 +15,7 @@
 #include "handover/ImportTransferExecution.h"
 #include "handover/ImportedPieces.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "handover/ui/HandoverPageServices.h"
 #include "handover/ui/HandoverSetup.h"
 #include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
@@ -98,7 +99,6 @@ void installFeatureFolders()
     InstallImportViews();
     InstallAdminViews();
     wireFloorplanToDoorsPage();
-    InstallPageServices();
 
     // The services the feature folders offer each other.
     static TOutputReceiptPrinting receiptPrinting;
@@ -112,6 +112,12 @@ void installFeatureFolders()
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
+    // The handover folder's parts of the keys and cylinders pages and of the holdings grids.
+    installService<IKeyCabinetRowsMaker>(&keyCabinetRowsMakerService());
+    installService<IPinningDisplayMaker>(&pinningDisplayMakerService());
+    installService<IKeyPageServices>(&keyPageServicesService());
+    installService<IKeyHoldingServices>(&keyHoldingServicesService());
+    installService<IKeyPageDoors>(&keyPageDoorsService());
     installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());

@@ -39,12 +39,27 @@ public:
     void UpdateLinkedFilesLine(int kind, std::int32_t) override { PersonsPageLinkedFilesLine(kind); }
 };
 
+class TKeyPageDoors : public IKeyPageDoors
+{
+public:
+    bool startNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key) override
+    {
+        return DoorsPageStartNewDoor(name, keySystem, key);
+    }
+};
+
 } // namespace
 
 IMasterDataPages& masterDataPagesService()
 {
     static TMasterDataPages pages;
     return pages;
+}
+
+IKeyPageDoors& keyPageDoorsService()
+{
+    static TKeyPageDoors doors;
+    return doors;
 }
 
 IKeysPageActions& keysPageActionsService()
