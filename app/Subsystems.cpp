@@ -32,6 +32,7 @@
 #include "shell/ShellPages.h"
 #include "shell/Services.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/ShellServices.h"
 
 namespace
 {
@@ -100,6 +101,8 @@ void installFeatureFolders()
     InstallAdminViews();
     wireFloorplanToDoorsPage();
 
+    // The main window's own windows for its commands (they act on the window once it is made).
+    installService<IShellWindows>(&shellWindowsService());
     // The services the feature folders offer each other.
     static TOutputReceiptPrinting receiptPrinting;
     installService<IReceiptPrinting>(&receiptPrinting);
