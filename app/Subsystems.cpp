@@ -4,7 +4,6 @@
 #include "admin/ui/AdminSetup.h"
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "admin/ui/SpecialFunctionsSetup.h"
-#include "app/HeldKeysSource.h"
 #include "frames/FrameKeysUnit.h"
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
@@ -20,6 +19,7 @@
 #include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
 #include "output/PictureSource.h"
+#include "output/ui/HeldKeysSource.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputPrintTemplates.h"
 #include "output/ui/OutputSetup.h"
@@ -110,7 +110,7 @@ void installFeatureFolders()
     installService<IPrintTemplates>(&printTemplates);
     installService<IPersonsListing>(&personsListing());
     // The key-holders page's held-keys grid (the lending overview's table).
-    installHeldKeysSource();
+    installService<IHeldKeysServices>(&heldKeysService());
     installService<IMasterDataPages>(&masterDataPagesService());
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());

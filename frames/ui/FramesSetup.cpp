@@ -91,6 +91,10 @@ public:
         ::ShowLinkedFilesWindow(ClavoraMainWindow(), record, {});
         return record != 0;
     }
+    void ShowHolderLinkedFiles(std::int32_t person, const std::string& guid) override
+    {
+        ::ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
+    }
 };
 
 } // namespace

@@ -796,6 +796,11 @@ public:
         return ::AddRecordToBasket(id, "", 0, show) != nullptr;
     }
     void ShowBasketForm() override { ::ShowBasketForm(); }
+    bool TakeBackAllOfHolder(std::int32_t person) override
+    {
+        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
+        return transfers && AddTransfersToBasket(*transfers, true);
+    }
 };
 
 } // namespace

@@ -31,6 +31,7 @@ public:
     bool AddHoldingToBasket(const TOwnerInfo&, bool) override { return false; }
     bool AddRecordToBasket(std::int32_t, bool) override { return false; }
     void ShowBasketForm() override {}
+    bool TakeBackAllOfHolder(std::int32_t) override { return false; }
 };
 
 class TIdleMasterDataPages : public IMasterDataPages

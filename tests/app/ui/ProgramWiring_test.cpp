@@ -59,7 +59,9 @@
 #include "admin/ui/AdminSetup.h"
 #include "import/ui/ImportSetup.h"
 #include "shell/DBAdminCommand.h"
+#include "shell/BulkToolServices.h"
 #include "shell/FeatureServices.h"
+#include "shell/HeldKeysServices.h"
 #include "shell/MainCommands.h"
 #include "shell/PagePrints.h"
 #include "shell/ShellPages.h"
@@ -621,6 +623,8 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IKeyPageServices", [] { return service<IKeyPageServices>() != nullptr; }},
     {"IKeyHoldingServices", [] { return service<IKeyHoldingServices>() != nullptr; }},
     {"IKeyPageDoors", [] { return service<IKeyPageDoors>() != nullptr; }},
+    {"IHeldKeysServices", [] { return service<IHeldKeysServices>() != nullptr; }},
+    {"IBulkToolServices", [] { return service<IBulkToolServices>() != nullptr; }},
     {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
@@ -1189,6 +1193,7 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
         pageCallbacks().showPage(pgKeys, true);
         auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
         ASSERT_NE(keysPage, nullptr);
+        EXPECT_EQ(QString::fromLatin1(keysPage->CabInFrame->metaObject()->className()), QStringLiteral("TCabInFrame"));
         auto* holdersView = keysPage->findChild<TKeyHoldersView*>();
         ASSERT_NE(holdersView, nullptr);
         auto* transfer = static_cast<TFrameTransfer*>(nullptr);
