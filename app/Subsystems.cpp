@@ -3,20 +3,21 @@
 #include "admin/ui/AdminSetup.h"
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "admin/ui/SpecialFunctionsSetup.h"
-#include "app/BulkToolSupport.h"
-#include "app/HeldKeysSource.h"
-#include "app/PageServices.h"
+#include "frames/FrameKeysUnit.h"
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/FramesSetup.h"
+#include "handover/BulkToolSupport.h"
 #include "handover/ImportTransferExecution.h"
 #include "handover/ImportedPieces.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "handover/ui/HandoverPageServices.h"
 #include "handover/ui/HandoverSetup.h"
 #include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
 #include "output/PictureSource.h"
+#include "output/ui/HeldKeysSource.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputPrintTemplates.h"
 #include "output/ui/OutputSetup.h"
@@ -30,6 +31,7 @@
 #include "shell/Services.h"
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/FloorplanPlace.h"
+#include "shell/ui/ShellServices.h"
 
 namespace
 {
@@ -56,8 +58,9 @@ void installFeatureFolders()
     InstallOutputViews();
     InstallImportViews();
     InstallAdminViews();
-    InstallPageServices();
 
+    // The main window's own windows for its commands (they act on the window once it is made).
+    installService<IShellWindows>(&shellWindowsService());
     // The services the feature folders offer each other.
     static TOutputReceiptPrinting receiptPrinting;
     installService<IReceiptPrinting>(&receiptPrinting);
@@ -65,11 +68,17 @@ void installFeatureFolders()
     installService<IPrintTemplates>(&printTemplates);
     installService<IPersonsListing>(&personsListing());
     // The key-holders page's held-keys grid (the lending overview's table).
-    installHeldKeysSource();
+    installService<IHeldKeysServices>(&heldKeysService());
     installService<IMasterDataPages>(&masterDataPagesService());
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());
+    // The handover folder's parts of the keys and cylinders pages and of the holdings grids.
+    installService<IKeyCabinetRowsMaker>(&keyCabinetRowsMakerService());
+    installService<IPinningDisplayMaker>(&pinningDisplayMakerService());
+    installService<IKeyPageServices>(&keyPageServicesService());
+    installService<IKeyHoldingServices>(&keyHoldingServicesService());
+    installService<IKeyPageDoors>(&keyPageDoorsService());
     installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());

@@ -584,8 +584,8 @@ bool TFrameKeys::createAsDoor1Click()
         return false;
     const std::string name = trimmed(trimmed(Values["n"]) + " " + trimmed(Values["n2"]));
     const std::int32_t system = selectedKeySystem();
-    IKeyPageServices* services = serviceOrNotice<IKeyPageServices>();
-    return services && services->startNewDoor(name, system == 0 ? kKeySystemNoneChosen : system, CurrentId);
+    IKeyPageDoors* doors = serviceOrNotice<IKeyPageDoors>();
+    return doors && doors->startNewDoor(name, system == 0 ? kKeySystemNoneChosen : system, CurrentId);
 }
 
 void TFrameKeys::LockLabelClick()

@@ -9,6 +9,7 @@
 #include "frames/FrameMotherUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "frames/ListingFilter.h"
+#include "shell/HandoverPageServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,26 +35,6 @@ std::string FrameKeysText(int n);
 std::string FrameKeysText1(int n, const std::string& s);
 TPageSpec KeysPageSpec();
 
-// The cabinet rows of the editor. The handover folder provides them (handover/ui/CabInFrame.h); without them a key
-// has no cabinet rows.
-class IKeyCabinetRows
-{
-public:
-    virtual ~IKeyCabinetRows() = default;
-    virtual void load(std::int32_t key) = 0;
-    virtual void clear() = 0;
-    virtual void preset(std::int32_t cabinet) = 0;
-    // Checks the rows and, unless checkOnly, writes them for the key (the caller holds the write access). False with
-    // the message in errorText.
-    virtual bool save(std::int32_t key, std::string& errorText, bool checkOnly) = 0;
-    virtual std::vector<std::int32_t> selectedCabinets() const = 0;
-    // The cabinet of the current row, else the key's only cabinet; 0 for none.
-    virtual std::int32_t currentCabinet() const = 0;
-    virtual void setEditMode(bool editing) = 0;
-    // Only the cabinet choices are read again (while the page edits).
-    virtual void refillChoices() = 0;
-};
-
 // The history lines of the page; the store's writers unless a test installs its own.
 struct TKeysHistory {
     std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)> logNew;
@@ -66,24 +47,13 @@ struct TKeysHistory {
 TKeysHistory& keysHistory();
 void resetKeysHistory();
 
-// The work of other pages and folders the page's small commands reach; app/ installs it (shell/Services.h), and
-// each command answers "not available yet" while nobody did.
-class IKeyPageServices
+// The doors page's part of "gleichnamige Tür anlegen": it starts a new door with the name and locking system that is
+// linked to the key when saved; false when it refused. The doors page's view implements it; app/ installs it.
+class IKeyPageDoors
 {
 public:
-    virtual ~IKeyPageServices() = default;
-    // The inventory dialog for the key; true when it saved a new available count.
-    virtual bool showInventory(std::int32_t key) = 0;
-    // The double-lock window for the key.
-    virtual void showDoubleLock(std::int32_t key) = 0;
-    // The stock overview of keys, preset with locking system, group, lock-number phrase and length phrase.
-    virtual void showKeyBox(std::int32_t keySystem, std::int32_t group, const std::string& lockCode,
-                            const std::string& length) = 0;
-    // The doors page starts a new door with the name and locking system that is linked to the key when saved; false
-    // when it refused.
+    virtual ~IKeyPageDoors() = default;
     virtual bool startNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key) = 0;
-    // The stamped key copies of the current key ("Kennungen").
-    virtual void showStampedCopies() = 0;
 };
 
 // What the holders grid, the links and key rings and the prints add to the page (bound by

@@ -10,6 +10,7 @@
 #include "frames/PrintService.h"
 #include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
+#include "shell/FeatureServices.h"
 #include "shell/GridHelpers.h"
 #include "shell/MainCommands.h"
 #include "shell/Services.h"
@@ -378,12 +379,12 @@ bool THeldKeys::TakeBackAllMenu1Click()
     bool done = false;
     if (IHeldKeysServices* services = service<IHeldKeysServices>()) {
         done = services->takeBackAll(Person);
-    } else if (const auto& add = pageCallbacks().addHoldingToBasket) {
+    } else if (IBasketWindows* basket = service<IBasketWindows>()) {
         for (const auto& holding : Table.holdings)
-            if (holding && add(*holding, false))
+            if (holding && basket->AddHoldingToBasket(*holding, false))
                 done = true;
-        if (done && pageCallbacks().showBasket)
-            pageCallbacks().showBasket();
+        if (done)
+            basket->ShowBasketForm();
     } else {
         (void)showInfo(notAvailableText());
         return false;

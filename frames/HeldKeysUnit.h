@@ -2,37 +2,16 @@
 // The held-keys grid of the key-holders page without widgets: the keys and key rings the current person holds (one
 // row per holding, the rows of the lending overview), the foot buttons and popup states, and the actions started
 // from a holding: going to the key, return and loss on the handover page, details, receipts, linked files and the
-// take-back of everything. The table itself is built by the document output (it is the lending overview's table);
-// this folder comes before it, so app/ hands the filling in as IHeldKeysServices.
+// take-back of everything. The table itself is built by the document output (it is the lending overview's table),
+// reached through IHeldKeysServices.
+#include "shell/HeldKeysServices.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TOwnerInfo;
-
-// The person's held items as the grid shows them: the heading row first; holdings[i] is the holding of rows[i]
-// (null for the heading and for the keys listed inside a key ring).
-struct THeldKeysTable {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::unique_ptr<TOwnerInfo>> holdings;
-};
-
-// Work of later folders the grid calls; app/ installs it (shell/Services.h). While nobody did, the grid stays
-// empty, the column choice answers "not available yet" and the take-back falls back to the basket's page callbacks.
-class IHeldKeysServices
-{
-public:
-    virtual ~IHeldKeysServices() = default;
-    // The lending overview's table of the person (person 0: the heading only).
-    virtual THeldKeysTable fillTable(std::int32_t person, bool ringContents, bool includeLost) = 0;
-    // The person's linked files, the holding's row selected when guid is given.
-    virtual void showLinkedFiles(std::int32_t person, const std::string& guid) = 0;
-    // Every holding of the person into the basket for taking back, the basket shown; false when nothing went in.
-    virtual bool takeBackAll(std::int32_t person) = 0;
-    // The lending overview's column choice ("PrtFieldsLendCtrl"); the grid shows the columns at its next fill.
-    virtual void chooseColumns() = 0;
-};
 
 // What the key-holders page gives the grid; without a page (null) the grid fills itself again where the page would
 // show the person again, and the keys page's commands do nothing.

@@ -4,6 +4,8 @@
 // (return, lost, found, revoking a damage, issuing the key), the holding's details and receipts. The handovers
 // themselves run on the handover page; this unit decides what it is handed. Other views select a holding here
 // through SelectKeyHolding and SelectHoldingByGuid.
+#include "shell/HandoverPageServices.h"
+
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -79,20 +81,6 @@ public:
 struct TKeyHoldersViewHooks {
     std::function<void()> focusGrid; // the grid takes the focus
     std::function<void()> changed;   // the rows, selection or actions changed
-};
-
-// The handover folder's work the holding actions call; app/ installs it (shell/Services.h), and each action answers
-// "not available yet" while nobody did.
-class IKeyHoldingServices
-{
-public:
-    virtual ~IKeyHoldingServices() = default;
-    // Revokes the damage of a retired holding (without remark); false when nothing was written.
-    virtual bool notDamaged(const TOwnerInfo& holding) = 0;
-    // The handover overview of the person's open holdings.
-    virtual void printLendControl(std::int64_t person) = 0;
-    // The holding-properties window; true when the user confirmed it.
-    virtual bool editDetails(const TOwnerInfo* holding) = 0;
 };
 
 class TKeyHolders

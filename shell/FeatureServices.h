@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class TOwnerInfo;
+
 // A record the caller shows after a window closed; 0: none.
 struct TRecordJump {
     std::int32_t record = 0;
@@ -134,6 +136,12 @@ public:
     virtual void ShowDoubleLockForm(std::int32_t key) = 0;
     // After a language switch: the open basket window's texts (nothing while there is none).
     virtual void ApplyBasketLanguage() = 0;
+    // Adds a holding, or the record with the id, to the basket and shows the window when show; true when added.
+    virtual bool AddHoldingToBasket(const TOwnerInfo& holding, bool show) = 0;
+    virtual bool AddRecordToBasket(std::int32_t id, bool show) = 0;
+    virtual void ShowBasketForm() = 0;
+    // Every holding of the person into the basket for taking back, the basket shown; false when nothing went in.
+    virtual bool TakeBackAllOfHolder(std::int32_t person) = 0;
 };
 
 // The linked files of a record: the window lists them.
@@ -143,6 +151,8 @@ public:
     virtual ~ILinkedFilesWindow() = default;
     // False when there was no record to show them for.
     virtual bool ShowLinkedFilesWindow(int kind, std::int32_t record) = 0;
+    // The key holder's linked files, the row of the holding with the GUID selected when guid is given.
+    virtual void ShowHolderLinkedFiles(std::int32_t person, const std::string& guid) = 0;
 };
 
 // frames/: what the master-data pages offer the main window's commands.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TItemList;
 class TMiniDB;
@@ -46,6 +47,8 @@ public:
     virtual bool showItem(std::int32_t) { return false; }
     // The deadlines page: fills its grid again.
     virtual int fillGrid() { return 0; }
+    // The record pages: the records their list shows, in list order.
+    virtual std::vector<std::int32_t> listedIds() const { return {}; }
 
     // The history page: filters the history by mode, record and text; search null leaves the search edit empty.
     virtual void filterRecord(std::uint8_t /*mode*/, std::int32_t /*id*/, const std::string& /*text*/,
@@ -96,10 +99,6 @@ struct TPageCallbacks {
     std::function<void()> refreshFilters;      // RefreshBuildingFilters and BuildKeySystemList
     std::function<void(int page, const std::string& caption)> setTabCaption;
     std::function<void()> beep;
-    // The basket window: add without showing (true when added), and show it.
-    std::function<bool(const TOwnerInfo& holding, bool show)> addHoldingToBasket;
-    std::function<bool(std::int32_t id, bool show)> addItemToBasket;
-    std::function<void()> showBasket;
 };
 TPageCallbacks& pageCallbacks();
 

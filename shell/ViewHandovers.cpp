@@ -2,6 +2,7 @@
 // pick modes of the handover page, and the persons terms. Each view is reached only through its page frame, which
 // is made on first use; a page that does not offer a hand-over answers with the IPageView defaults.
 #include "shell/ShellPages.h"
+#include "shell/FeatureServices.h"
 
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
@@ -94,21 +95,20 @@ void RememberCurrentItem()
 {
     const auto& callbacks = pageCallbacks();
     const int page = callbacks.currentPage ? callbacks.currentPage() : -1;
+    IBasketWindows* basket = service<IBasketWindows>();
     const TOwnerInfo* holding = nullptr;
     if ((page == pgKeys || page == pgPersons) && holdingGridPage(page, holding)) {
-        if (holding && callbacks.addHoldingToBasket && callbacks.addHoldingToBasket(*holding, false)) {
-            if (callbacks.showBasket)
-                callbacks.showBasket();
-        } else {
+        if (holding && basket && basket->AddHoldingToBasket(*holding, false))
+            basket->ShowBasketForm();
+        else
             beep();
-        }
         return;
     }
     const std::int32_t id = CurrentPageItemId();
-    if (id == 0 || !callbacks.addItemToBasket)
+    if (id == 0 || !basket)
         beep();
     else
-        (void)callbacks.addItemToBasket(id, false);
+        (void)basket->AddRecordToBasket(id, false);
 }
 
 void EndPersonPickMode()

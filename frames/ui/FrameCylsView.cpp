@@ -4,6 +4,7 @@
 #include "frames/ui/LinkingFrameView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/KeySystemList.h"
+#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ControlLooks.h"
@@ -33,12 +34,6 @@
 namespace
 {
 
-TPinningDisplayMaker& pinningDisplayMaker()
-{
-    static TPinningDisplayMaker maker;
-    return maker;
-}
-
 QString tr8(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -55,11 +50,6 @@ QLabel* linkLabel(QWidget* parent, const char* name)
 }
 
 } // namespace
-
-void setPinningDisplayMaker(TPinningDisplayMaker maker)
-{
-    pinningDisplayMaker() = std::move(maker);
-}
 
 void InstallCylindersPage()
 {
@@ -135,10 +125,10 @@ TFrameCylsView::TFrameCylsView(QWidget* owner)
     addRow(LockLabel, LockNrEd);
     addRow(lockTypLabel, LockTypCombo);
     // The pinning display sits at "Bestiftung:"; the rows below follow its height through the layout.
-    if (const TPinningDisplayMaker& maker = pinningDisplayMaker()) {
-        const TPinningDisplay display = maker(EdPanel, [this] { EdPanel->updateGeometry(); });
+    if (IPinningDisplayMaker* maker = service<IPinningDisplayMaker>()) {
+        TPinningDisplay display = maker->make(EdPanel, [this] { EdPanel->updateGeometry(); });
         PinsFrame = display.widget;
-        m_showPins = display.show;
+        m_pins = std::move(display.pins);
     }
     if (!PinsFrame) {
         PinsFrame = new QLabel(QStringLiteral("-"), EdPanel);
@@ -344,8 +334,8 @@ void TFrameCylsView::applyPageValues()
         LockTypCombo->setCurrentIndex(LockTypCombo->findText(tr8(Cyls.Values["k605"])));
     }
     CountEd->setText(tr8(Cyls.CountText));
-    if (m_showPins)
-        m_showPins(Cyls.PinText);
+    if (m_pins)
+        m_pins->show(Cyls.PinText);
     fillOwnersGrid();
 }
 

@@ -4,8 +4,9 @@
 // edit panel. What it shows is decided by TFrameCyls (frames/FrameCylsUnit.h).
 #include "frames/FrameCylsUnit.h"
 #include "frames/ui/FrameMotherView.h"
+#include "shell/HandoverPageServices.h"
 
-#include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -17,15 +18,6 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 class TLinkingFrameView;
-
-// The pinning display the handover folder provides: its widget and how it shows a pin text. heightChanged is run
-// after the display changed its height.
-struct TPinningDisplay {
-    QWidget* widget = nullptr;
-    std::function<void(const std::string& pinText)> show;
-};
-using TPinningDisplayMaker = std::function<TPinningDisplay(QWidget* owner, std::function<void()> heightChanged)>;
-void setPinningDisplayMaker(TPinningDisplayMaker maker);
 
 class TFrameCylsView : public TFrameMotherView
 {
@@ -87,8 +79,8 @@ private:
     void fillOwnersGrid();
     void listPopupShown();
 
-    TFrameCyls& Cyls; // owned by the base
-    std::function<void(const std::string&)> m_showPins;
+    TFrameCyls& Cyls;                        // owned by the base
+    std::unique_ptr<IPinningDisplay> m_pins; // null without the handover folder's display
 };
 
 // Registers the cylinders page with the main window.

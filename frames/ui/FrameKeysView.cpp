@@ -46,12 +46,6 @@
 namespace
 {
 
-TKeyCabinetRowsMaker& cabinetRowsMaker()
-{
-    static TKeyCabinetRowsMaker maker;
-    return maker;
-}
-
 QString tr8(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -118,11 +112,6 @@ public:
 };
 
 } // namespace
-
-void setKeyCabinetRowsMaker(TKeyCabinetRowsMaker maker)
-{
-    cabinetRowsMaker() = std::move(maker);
-}
 
 void InstallKeysPage()
 {
@@ -204,9 +193,9 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     KeyRemMemo = new QPlainTextEdit(EdPanel);
     KeyRemMemo->setObjectName(QStringLiteral("KeyRemMemo"));
     KeyRemMemo->setFixedHeight(65);
-    if (const TKeyCabinetRowsMaker& maker = cabinetRowsMaker()) {
+    if (IKeyCabinetRowsMaker* maker = service<IKeyCabinetRowsMaker>()) {
         // The rows size themselves; the editor's layout follows their height.
-        TKeyCabinetRowsWidget rows = maker(EdPanel, [this] {
+        TKeyCabinetRowsWidget rows = maker->make(EdPanel, [this] {
             if (CabInFrame)
                 CabInFrame->setMinimumHeight(CabInFrame->height());
             EdPanel->updateGeometry();

@@ -22,15 +22,6 @@ class QToolButton;
 class QVBoxLayout;
 class TLinkingFrameView;
 
-// The cabinet rows the handover folder provides: the widget and its logic. rowsResized is run after the rows
-// changed their height.
-struct TKeyCabinetRowsWidget {
-    QWidget* widget = nullptr;
-    std::unique_ptr<IKeyCabinetRows> rows;
-};
-using TKeyCabinetRowsMaker = std::function<TKeyCabinetRowsWidget(QWidget* owner, std::function<void()> rowsResized)>;
-void setKeyCabinetRowsMaker(TKeyCabinetRowsMaker maker);
-
 class TFrameKeysView : public TFrameMotherView
 {
     Q_OBJECT

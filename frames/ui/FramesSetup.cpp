@@ -39,12 +39,27 @@ public:
     void UpdateLinkedFilesLine(int kind, std::int32_t) override { PersonsPageLinkedFilesLine(kind); }
 };
 
+class TKeyPageDoors : public IKeyPageDoors
+{
+public:
+    bool startNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key) override
+    {
+        return DoorsPageStartNewDoor(name, keySystem, key);
+    }
+};
+
 } // namespace
 
 IMasterDataPages& masterDataPagesService()
 {
     static TMasterDataPages pages;
     return pages;
+}
+
+IKeyPageDoors& keyPageDoorsService()
+{
+    static TKeyPageDoors doors;
+    return doors;
 }
 
 IKeysPageActions& keysPageActionsService()
@@ -75,6 +90,10 @@ public:
     {
         ::ShowLinkedFilesWindow(ClavoraMainWindow(), record, {});
         return record != 0;
+    }
+    void ShowHolderLinkedFiles(std::int32_t person, const std::string& guid) override
+    {
+        ::ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
     }
 };
 

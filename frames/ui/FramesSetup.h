@@ -3,12 +3,14 @@
 // frame behind the shell's information frames, and the page views. app/Subsystems.cpp calls it once.
 #include "shell/FeatureServices.h"
 
+class IKeyPageDoors;
 class IKeysPageActions;
 
 void InstallFramesViews();
 // The services the master-data pages offer the main window and each other; app/ installs them.
 IMasterDataPages& masterDataPagesService();
 IKeysPageActions& keysPageActionsService();
+IKeyPageDoors& keyPageDoorsService();
 ILinkedFilesWindow& linkedFilesWindowService();
 // The login's step for the pages: a key-holders page made already takes the new user's list view.
 void FramesPagesLoggedIn();

@@ -787,6 +787,20 @@ public:
         if (TBasketForm* form = BasketForm())
             form->ApplyLanguage();
     }
+    bool AddHoldingToBasket(const TOwnerInfo& holding, bool show) override
+    {
+        return ::AddHoldingToBasket(holding, show) != nullptr;
+    }
+    bool AddRecordToBasket(std::int32_t id, bool show) override
+    {
+        return ::AddRecordToBasket(id, "", 0, show) != nullptr;
+    }
+    void ShowBasketForm() override { ::ShowBasketForm(); }
+    bool TakeBackAllOfHolder(std::int32_t person) override
+    {
+        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
+        return transfers && AddTransfersToBasket(*transfers, true);
+    }
 };
 
 } // namespace
@@ -795,16 +809,4 @@ IBasketWindows& basketWindowsService()
 {
     static TBasketWindows windows;
     return windows;
-}
-
-void InstallBasketWindow()
-{
-    TPageCallbacks& callbacks = pageCallbacks();
-    callbacks.addHoldingToBasket = [](const TOwnerInfo& holding, bool show) {
-        return AddHoldingToBasket(holding, show) != nullptr;
-    };
-    callbacks.addItemToBasket = [](std::int32_t id, bool show) {
-        return AddRecordToBasket(id, "", 0, show) != nullptr;
-    };
-    callbacks.showBasket = &ShowBasketForm;
 }

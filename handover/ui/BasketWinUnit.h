@@ -115,9 +115,7 @@ TBasketRow* AddHoldingToBasket(const TOwnerInfo& holding, bool show);
 // The holdings the done transfers refer to (filtered by the list's holder); false when none was added.
 bool AddTransfersToBasket(const TDoneTransfersList& done, bool show);
 
-// The pages' basket callbacks.
-void InstallBasketWindow();
-// The basket and double-lock windows for the main window's commands and the logout; app/ installs it.
+// The basket and double-lock windows for the main window's commands, the pages and the logout; app/ installs it.
 class IBasketWindows;
 IBasketWindows& basketWindowsService();
 // Frees the window and the basket table (the program's end and tests).

@@ -64,8 +64,6 @@ public:
 void InstallHandoverViews()
 {
     registerPageFrameMaker(pgTransfer, &MakeTransferPage);
-    // The basket window with its commands, the pages' basket callbacks and the keys page's double-lock window.
-    InstallBasketWindow();
     InstallHistoryPage();
     InstallDeadlinesPage();
     // The start mode "DeadlineCheck" counts with the deadlines page's count.

@@ -29,8 +29,6 @@
 #include <QEvent>
 #include <QGroupBox>
 
-#include <memory>
-
 void InstallShellServices()
 {
     HistoryUnitStartup();
@@ -63,11 +61,11 @@ void InstallShellServices()
 namespace
 {
 
-// The main window's own windows for the commands; lives as long as the main window.
+// The main window's own windows for the commands; the page shortcuts reach the window InstallFormServices was given.
 class TShellWindows : public IShellWindows
 {
 public:
-    explicit TShellWindows(TClavoraForm& form) : m_form(form) {}
+    void setForm(TClavoraForm* form) { m_form = form; }
     bool StartSandbox() override { return ::StartSandbox(); }
     bool ShowInstallForm() override { return showCVInstallWin(); }
     void ShowContactForm() override { ShowContactWindow(); }
@@ -75,7 +73,9 @@ public:
     // them here.
     bool HandleShortcutKey(int page, char key) override
     {
-        if (auto* users = qobject_cast<TFrameUsers*>(m_form.pageWidget(page)))
+        if (!m_form)
+            return false;
+        if (auto* users = qobject_cast<TFrameUsers*>(m_form->pageWidget(page)))
             return users->HandleKeyDown(key);
         if (IPageView* view = PageFrame(page))
             return view->handleShortcutKey(key);
@@ -85,12 +85,12 @@ public:
     void EndDemoTour() override { ::EndDemoTour(); }
 
 private:
-    TClavoraForm& m_form;
+    TClavoraForm* m_form = nullptr;
 };
 
-std::unique_ptr<TShellWindows>& shellWindows()
+TShellWindows& shellWindows()
 {
-    static std::unique_ptr<TShellWindows> windows;
+    static TShellWindows windows;
     return windows;
 }
 
@@ -102,6 +102,11 @@ bool clientListShown(TClavoraForm& form)
 }
 
 } // namespace
+
+IShellWindows& shellWindowsService()
+{
+    return shellWindows();
+}
 
 void InstallFormServices(TClavoraForm& form)
 {
@@ -115,9 +120,8 @@ void InstallFormServices(TClavoraForm& form)
     // F10 and "Logout" with a client chosen go back to the client list; only the list itself ends the program.
     form.menuHost().clientRegisterHasEntries = [] { return gClientRegister.size() > 1; };
     form.menuHost().clientListShown = [&form] { return clientListShown(form); };
-    // The shell's own part of the services: its windows reached from the commands without widgets.
-    shellWindows() = std::make_unique<TShellWindows>(form);
-    installService<IShellWindows>(shellWindows().get());
+    // The shell's own windows reached from the commands (IShellWindows) act on this window.
+    shellWindows().setForm(&form);
     form.hooks().languageSwitched = [&form] {
         if (auto* login = qobject_cast<TFrameLogin*>(form.pageWidget(pgLogin)))
             login->ApplyLanguage();
@@ -141,9 +145,7 @@ void InstallFormServices(TClavoraForm& form)
 void RemoveFormServices()
 {
     RemoveDemoTour();
-    if (service<IShellWindows>() == shellWindows().get())
-        installService<IShellWindows>(nullptr);
-    shellWindows().reset();
+    shellWindows().setForm(nullptr);
     installShellWaitPanels(nullptr, nullptr);
     SetLayoutMainWindow(nullptr);
 }

@@ -10,3 +10,7 @@ void InstallShellServices();
 void InstallFormServices(TClavoraForm& form);
 // When the main window goes: forgets what points into it.
 void RemoveFormServices();
+// The main window's own windows for the commands (sandbox, installation, contact, page shortcuts, demo tour); the
+// page shortcuts act on the window InstallFormServices was given. app/ installs it.
+class IShellWindows;
+IShellWindows& shellWindowsService();

@@ -298,18 +298,14 @@ TEST_F(FrameKeysTest, ASavedKeyJoinsTheSessionItemsAndGetsItsTypeFromTheName)
 
 TEST_F(FrameKeysTest, TheSameNamedDoorIsStartedOnTheDoorsPageAndLinkedToTheKey)
 {
-    struct TDoorsPage : IKeyPageServices {
-        bool showInventory(std::int32_t) override { return false; }
-        void showDoubleLock(std::int32_t) override {}
-        void showKeyBox(std::int32_t, std::int32_t, const std::string&, const std::string&) override {}
+    struct TDoorsPage : IKeyPageDoors {
         bool startNewDoor(const std::string& name, std::int32_t system, std::int32_t key) override
         {
             return doors.StartNewDoor(name, system, key);
         }
-        void showStampedCopies() override {}
         TFrameDoors2 doors;
     } pages;
-    const TScopedService<IKeyPageServices> installed(&pages);
+    const TScopedService<IKeyPageDoors> installed(&pages);
     TFrameDoors2& doors = pages.doors;
     change([](TMiniDB& d) { d.setField(30, "n2", " Nord "); });
     page.ShowItem(30);

@@ -329,7 +329,6 @@ TEST_F(HeldKeysTest, CommandsWithoutTheirServiceSayThatTheyAreNotAvailable)
     hold(30, "1|2024-03-04|||D-7|K1|{G-9}");
     grid.FillKeyGrid(kim);
     grid.SelectRow(1);
-    pageCallbacks().addHoldingToBasket = nullptr;
     installService<IHeldKeysServices>(nullptr);
     const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
         {"take back all", [&] { return grid.TakeBackAllMenu1Click(); }},

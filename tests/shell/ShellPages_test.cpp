@@ -6,6 +6,7 @@
 #include "store/HolderLists.h"
 #include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
+#include "support/FakeServices.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -121,15 +122,6 @@ protected:
             m_log.push_back("caption " + std::to_string(page) + " " + caption);
         };
         c.beep = [this] { m_log.push_back("beep"); };
-        c.addHoldingToBasket = [this](const TOwnerInfo& h, bool show) {
-            m_log.push_back("basket holding " + h.guid + (show ? " shown" : ""));
-            return !h.guid.empty();
-        };
-        c.addItemToBasket = [this](std::int32_t id, bool show) {
-            m_log.push_back("basket item " + std::to_string(id) + (show ? " shown" : ""));
-            return true;
-        };
-        c.showBasket = [this] { m_log.push_back("basket shown"); };
         resetSession();
     }
     void TearDown() override
@@ -157,6 +149,23 @@ protected:
     int m_current = pgLogin;
     TScriptedDialogHost m_host;
     TScopedDialogHost m_scope{&m_host};
+    // The basket logs what it is given; it takes only holdings with a GUID.
+    struct TLoggingBasket : testsupport::TIdleBasketWindows {
+        explicit TLoggingBasket(std::vector<std::string>& log) : m_log(log) {}
+        bool AddHoldingToBasket(const TOwnerInfo& h, bool show) override
+        {
+            m_log.push_back("basket holding " + h.guid + (show ? " shown" : ""));
+            return !h.guid.empty();
+        }
+        bool AddRecordToBasket(std::int32_t id, bool show) override
+        {
+            m_log.push_back("basket item " + std::to_string(id) + (show ? " shown" : ""));
+            return true;
+        }
+        void ShowBasketForm() override { m_log.push_back("basket shown"); }
+        std::vector<std::string>& m_log;
+    } m_basket{m_log};
+    TScopedService<IBasketWindows> m_basketInstalled{&m_basket};
 };
 
 TEST(ShellPageTables, KindsAndPagesMapBothWays)

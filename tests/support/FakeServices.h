@@ -19,6 +19,21 @@ public:
     void RefreshNewOwnerCombo() override {}
 };
 
+class TIdleBasketWindows : public IBasketWindows
+{
+public:
+    void ToggleBasketForm() override {}
+    bool BasketVisible() const override { return false; }
+    void HideBasketForm() override {}
+    void RememberCurrentItem() override {}
+    void ShowDoubleLockForm(std::int32_t) override {}
+    void ApplyBasketLanguage() override {}
+    bool AddHoldingToBasket(const TOwnerInfo&, bool) override { return false; }
+    bool AddRecordToBasket(std::int32_t, bool) override { return false; }
+    void ShowBasketForm() override {}
+    bool TakeBackAllOfHolder(std::int32_t) override { return false; }
+};
+
 class TIdleMasterDataPages : public IMasterDataPages
 {
 public:

@@ -60,7 +60,9 @@
 #include "admin/ui/AdminSetup.h"
 #include "import/ui/ImportSetup.h"
 #include "shell/DBAdminCommand.h"
+#include "shell/BulkToolServices.h"
 #include "shell/FeatureServices.h"
+#include "shell/HeldKeysServices.h"
 #include "shell/MainCommands.h"
 #include "shell/PagePrints.h"
 #include "shell/ShellPages.h"
@@ -617,6 +619,13 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IKeysPageActions", [] { return service<IKeysPageActions>() != nullptr; }},
     {"IHandoverWindows", [] { return service<IHandoverWindows>() != nullptr; }},
     {"IBasketWindows", [] { return service<IBasketWindows>() != nullptr; }},
+    {"IKeyCabinetRowsMaker", [] { return service<IKeyCabinetRowsMaker>() != nullptr; }},
+    {"IPinningDisplayMaker", [] { return service<IPinningDisplayMaker>() != nullptr; }},
+    {"IKeyPageServices", [] { return service<IKeyPageServices>() != nullptr; }},
+    {"IKeyHoldingServices", [] { return service<IKeyHoldingServices>() != nullptr; }},
+    {"IKeyPageDoors", [] { return service<IKeyPageDoors>() != nullptr; }},
+    {"IHeldKeysServices", [] { return service<IHeldKeysServices>() != nullptr; }},
+    {"IBulkToolServices", [] { return service<IBulkToolServices>() != nullptr; }},
     {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
     {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
@@ -1185,6 +1194,7 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
         pageCallbacks().showPage(pgKeys, true);
         auto* keysPage = qobject_cast<TFrameKeysView*>(form.pageWidget(pgKeys));
         ASSERT_NE(keysPage, nullptr);
+        EXPECT_EQ(QString::fromLatin1(keysPage->CabInFrame->metaObject()->className()), QStringLiteral("TCabInFrame"));
         auto* holdersView = keysPage->findChild<TKeyHoldersView*>();
         ASSERT_NE(holdersView, nullptr);
         auto* transfer = static_cast<TFrameTransfer*>(nullptr);

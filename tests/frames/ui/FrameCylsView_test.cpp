@@ -8,6 +8,7 @@
 #include "foundation/ui/QtMessagePump.h"
 #include "shell/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
+#include "shell/Services.h"
 #include "store/KeySystems.h"
 
 #include <QComboBox>
@@ -21,6 +22,40 @@
 namespace
 {
 
+// The pinning display is a label that records the pin texts it is asked to show.
+class TLabelPins : public IPinningDisplay
+{
+public:
+    TLabelPins(QLabel* label, std::vector<std::string>& shown) : m_label(label), m_shown(shown) {}
+    void show(const std::string& text) override
+    {
+        m_shown.push_back(text);
+        m_label->setText(QString::fromStdString(text));
+    }
+
+private:
+    QLabel* m_label;
+    std::vector<std::string>& m_shown;
+};
+
+class TLabelPinsMaker : public IPinningDisplayMaker
+{
+public:
+    explicit TLabelPinsMaker(std::vector<std::string>& shown) : m_shown(shown) {}
+    TPinningDisplay make(QWidget* owner, std::function<void()>) override
+    {
+        auto* label = new QLabel(owner);
+        label->setObjectName(QStringLiteral("PinsFrame"));
+        TPinningDisplay display;
+        display.widget = label;
+        display.pins = std::make_unique<TLabelPins>(label, m_shown);
+        return display;
+    }
+
+private:
+    std::vector<std::string>& m_shown;
+};
+
 class FrameCylsViewTest : public FramesDbTest
 {
 protected:
@@ -32,17 +67,6 @@ protected:
         LoadKeySystemNames();
         InstallKindFormatters(*db);
         db->rebuildListTexts();
-        setPinningDisplayMaker([this](QWidget* owner, std::function<void()>) {
-            auto* label = new QLabel(owner);
-            label->setObjectName(QStringLiteral("PinsFrame"));
-            TPinningDisplay display;
-            display.widget = label;
-            display.show = [this, label](const std::string& text) {
-                shownPins.push_back(text);
-                label->setText(QString::fromStdString(text));
-            };
-            return display;
-        });
         page = new TFrameCylsView(&parent);
         page->SetupFrame();
         page->refresh();
@@ -53,7 +77,6 @@ protected:
     void TearDown() override
     {
         delete page;
-        setPinningDisplayMaker(nullptr);
         setMessagePump(nullptr);
         FramesDbTest::TearDown();
     }
@@ -76,9 +99,11 @@ protected:
         ADD_FAILURE() << "no line for " << id;
     }
 
+    std::vector<std::string> shownPins;
+    TLabelPinsMaker pinsMaker{shownPins};
+    TScopedService<IPinningDisplayMaker> pinsInstalled{&pinsMaker};
     QWidget parent;
     TFrameCylsView* page = nullptr;
-    std::vector<std::string> shownPins;
 };
 
 TEST_F(FrameCylsViewTest, ComponentsCarryTheirNames)

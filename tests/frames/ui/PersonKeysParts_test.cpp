@@ -149,7 +149,6 @@ protected:
         installService<IReceiptPrinting>(nullptr);
         installService<IHeldKeysServices>(nullptr);
         pageCallbacks().showPage = nullptr;
-        pageCallbacks().addHoldingToBasket = nullptr;
         PersonTerm = {};
         DepartmentTerm = {};
         setMessagePump(nullptr);
@@ -262,13 +261,17 @@ TEST_F(PersonKeysPartsTest, ThePopupFollowsTheRowAndTakesEverythingBack)
         TScopedService<IHeldKeysServices> withoutTakeBack(nullptr);
         grid->TakeBackAllMenu1->trigger();
         EXPECT_EQ(lastMessage(), notAvailableText());
-        std::vector<std::string> basket;
-        pageCallbacks().addHoldingToBasket = [&](const TOwnerInfo& holding, bool) {
-            basket.push_back(holding.guid);
-            return true;
-        };
+        struct TBasket : testsupport::TIdleBasketWindows {
+            bool AddHoldingToBasket(const TOwnerInfo& holding, bool) override
+            {
+                guids.push_back(holding.guid);
+                return true;
+            }
+            std::vector<std::string> guids;
+        } basket;
+        const TScopedService<IBasketWindows> withBasket(&basket);
         grid->TakeBackAllMenu1->trigger();
-        EXPECT_EQ(basket, (std::vector<std::string>{"{G-30}", "{G-31}"}));
+        EXPECT_EQ(basket.guids, (std::vector<std::string>{"{G-30}", "{G-31}"}));
     }
 
     grid->ListBunchContent1->trigger();

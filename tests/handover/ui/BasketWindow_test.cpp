@@ -76,9 +76,6 @@ protected:
     }
     void TearDown() override
     {
-        pageCallbacks().addHoldingToBasket = nullptr;
-        pageCallbacks().addItemToBasket = nullptr;
-        pageCallbacks().showBasket = nullptr;
         installService<IReceiptPrinting>(nullptr);
         FreeBasketForm();
         TransferFixture::TearDown();

@@ -77,9 +77,6 @@ TEST_F(DoubleLockFormTest, ShowsThePartnersAndEnablesTheRowButtonsOnlyForAPartne
     basketWindowsService().ShowDoubleLockForm(K3);
     EXPECT_EQ(form->CurrentKey, K3);
     EXPECT_EQ(cell(0, 0), "K");
-    pageCallbacks().addHoldingToBasket = nullptr;
-    pageCallbacks().addItemToBasket = nullptr;
-    pageCallbacks().showBasket = nullptr;
 }
 
 TEST_F(DoubleLockFormTest, AddingFromANeverOpenedBasketOpensItAndLinksNothing)

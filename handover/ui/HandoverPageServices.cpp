@@ -1,26 +1,17 @@
-#include "app/PageServices.h"
-#include "shell/ReceiptPrinting.h"
-#include "shell/Services.h"
+#include "handover/ui/HandoverPageServices.h"
 
 #include "foundation/ItemListUnit.h"
-#include "frames/FrameCylsUnit.h"
-#include "frames/FrameKeysUnit.h"
-#include "frames/KeyHoldersUnit.h"
-#include "frames/ui/FrameCylsView.h"
-#include "frames/ui/FrameKeysView.h"
-#include "shell/DoneTransfers.h"
-#include "handover/HandoverApply.h"
 #include "handover/TransferExecution.h"
 #include "handover/ui/CabInFrame.h"
 #include "handover/ui/FristEdUnit.h"
-#include "handover/ui/HandoverSetup.h"
 #include "handover/ui/InventoryForm.h"
 #include "handover/ui/KeyBoxForm.h"
-#include "handover/ui/PinningFormUnit.h"
 #include "handover/ui/PinningFrameUnit.h"
 #include "handover/ui/StampedKeysFrameUnit.h"
+#include "shell/DoneTransfers.h"
 #include "shell/FeatureServices.h"
-#include "shell/ShellPages.h"
+#include "shell/ReceiptPrinting.h"
+#include "shell/Services.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 
@@ -66,7 +57,49 @@ private:
     TCabInFrame* m_frame;
 };
 
-// The keys page's small commands: the handover folder's windows, the basket's double-lock window and the doors page.
+// The keys page's cabinet rows are a TCabInFrame.
+class TCabInFrameRowsMaker : public IKeyCabinetRowsMaker
+{
+public:
+    TKeyCabinetRowsWidget make(QWidget* owner, std::function<void()> rowsResized) override
+    {
+        auto* frame = new TCabInFrame(owner);
+        frame->setObjectName(QStringLiteral("CabInFrame"));
+        frame->OnRowsChanged = std::move(rowsResized);
+        TKeyCabinetRowsWidget made;
+        made.widget = frame;
+        made.rows = std::make_unique<TCabInFrameRows>(frame);
+        return made;
+    }
+};
+
+// The cylinders page shows the pinning through a TPinningFrame.
+class TPinningFrameDisplay : public IPinningDisplay
+{
+public:
+    explicit TPinningFrameDisplay(TPinningFrame* frame) : m_frame(frame) {}
+    void show(const std::string& pinText) override { m_frame->ShowPinning(pinText); }
+
+private:
+    TPinningFrame* m_frame;
+};
+
+class TPinningFrameMaker : public IPinningDisplayMaker
+{
+public:
+    TPinningDisplay make(QWidget* owner, std::function<void()> heightChanged) override
+    {
+        auto* frame = new TPinningFrame(owner);
+        frame->setObjectName(QStringLiteral("PinsFrame"));
+        frame->OnHeightChanged = std::move(heightChanged);
+        TPinningDisplay display;
+        display.widget = frame;
+        display.pins = std::make_unique<TPinningFrameDisplay>(frame);
+        return display;
+    }
+};
+
+// The keys page's small commands: the handover folder's windows and the basket's double-lock window.
 class TKeyPageServices : public IKeyPageServices
 {
 public:
@@ -81,10 +114,6 @@ public:
     {
         PrepareKeyBoxForm(4, keySystem, group, lockCode, length);
         (void)ShowKeyBoxModal();
-    }
-    bool startNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key) override
-    {
-        return DoorsPageStartNewDoor(name, keySystem, key);
     }
     void showStampedCopies() override { KeyStampBtnClick(ClavoraMainWindow()); }
 };
@@ -105,29 +134,26 @@ public:
 
 } // namespace
 
-void InstallPageServices()
+IKeyCabinetRowsMaker& keyCabinetRowsMakerService()
 {
-    setKeyCabinetRowsMaker([](QWidget* owner, std::function<void()> rowsResized) {
-        auto* frame = new TCabInFrame(owner);
-        frame->setObjectName(QStringLiteral("CabInFrame"));
-        frame->OnRowsChanged = std::move(rowsResized);
-        TKeyCabinetRowsWidget made;
-        made.widget = frame;
-        made.rows = std::make_unique<TCabInFrameRows>(frame);
-        return made;
-    });
+    static TCabInFrameRowsMaker maker;
+    return maker;
+}
+
+IPinningDisplayMaker& pinningDisplayMakerService()
+{
+    static TPinningFrameMaker maker;
+    return maker;
+}
+
+IKeyPageServices& keyPageServicesService()
+{
     static TKeyPageServices keyPage;
-    installService<IKeyPageServices>(&keyPage);
-    // The cylinders page shows the pinning through the handover folder's display and edits it with its editor.
-    setPinningDisplayMaker([](QWidget* owner, std::function<void()> heightChanged) {
-        auto* frame = new TPinningFrame(owner);
-        frame->setObjectName(QStringLiteral("PinsFrame"));
-        frame->OnHeightChanged = std::move(heightChanged);
-        TPinningDisplay display;
-        display.widget = frame;
-        display.show = [frame](const std::string& pinText) { frame->ShowPinning(pinText); };
-        return display;
-    });
+    return keyPage;
+}
+
+IKeyHoldingServices& keyHoldingServicesService()
+{
     static THoldingServices holdings;
-    installService<IKeyHoldingServices>(&holdings);
+    return holdings;
 }

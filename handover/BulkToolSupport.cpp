@@ -1,6 +1,5 @@
-#include "app/BulkToolSupport.h"
+#include "handover/BulkToolSupport.h"
 
-#include "frames/ui/FrameMotherView.h"
 #include "handover/DemoData.h"
 #include "handover/TransferExecution.h"
 #include "shell/BulkToolServices.h"
@@ -47,7 +46,7 @@ public:
     {
         const auto& current = pageCallbacks().currentPage;
         const int page = current ? current() : -1;
-        if (const auto* view = dynamic_cast<const TFrameMotherView*>(PageFrame(page)))
+        if (const IPageView* view = PageFrame(page))
             return view->listedIds();
         return {};
     }

@@ -1,12 +1,9 @@
-#include "app/HeldKeysSource.h"
+#include "output/ui/HeldKeysSource.h"
 
-#include "frames/HeldKeysUnit.h"
-#include "shell/DoneTransfers.h"
-#include "shell/Services.h"
 #include "output/ItemTableOfAPerson.h"
-#include "handover/ui/BasketWinUnit.h"
-#include "frames/ui/LinkedFilesFrameUnit.h"
 #include "output/ui/PrintFieldsFrame.h"
+#include "shell/FeatureServices.h"
+#include "shell/Services.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "store/DataFileUnit.h"
@@ -43,23 +40,24 @@ public:
     {
         return heldKeysTable(person, ringContents, includeLost);
     }
+    // The linked-files window and the basket belong to other folders; their services show them.
     void showLinkedFiles(std::int32_t person, const std::string& guid) override
     {
-        ShowLinkedFilesWindow(ClavoraMainWindow(), person, guid);
+        if (ILinkedFilesWindow* window = service<ILinkedFilesWindow>())
+            window->ShowHolderLinkedFiles(person, guid);
     }
-    // Taking back everything: every holding of the person goes into the basket, which is shown.
     bool takeBackAll(std::int32_t person) override
     {
-        const std::unique_ptr<TDoneTransfersList> transfers = CollectTransfersOfHolder(person, false);
-        return transfers && AddTransfersToBasket(*transfers, true);
+        IBasketWindows* basket = service<IBasketWindows>();
+        return basket && basket->TakeBackAllOfHolder(person);
     }
     void chooseColumns() override { (void)ShowHandoverProtocolFields(ClavoraMainWindow()); }
 };
 
 } // namespace
 
-void installHeldKeysSource()
+IHeldKeysServices& heldKeysService()
 {
     static THeldKeysSource source;
-    installService<IHeldKeysServices>(&source);
+    return source;
 }
