@@ -115,6 +115,7 @@ void installFeatureFolders()
     installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
+    installService<IImportViews>(&importViewsService());
     installService<IObjectSelection>(&objectSelectionService());
     installService<IBulkToolServices>(&bulkToolServices());
     installService<IDBAdminForm>(&dbAdminFormService());
