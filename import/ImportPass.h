@@ -40,6 +40,11 @@ using TImportRowKindStep = std::function<bool(TImportPassContext& context, TSeek
 // Installs (or with empty functions removes) the steps of a row kind.
 void setImportRowKindStep(int kind, TImportRowKindStep step, TImportRowKindStep check = {});
 
+// The kinds of table content that name no record kind of their own: renaming the records of a chosen kind, and the
+// locking functions that link keys with cylinders.
+constexpr int kImportRenaming = 65;
+constexpr int kImportLockingFunctions = 68;
+
 class TSeekLookups;
 
 struct TImportPassContext {
