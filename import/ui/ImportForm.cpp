@@ -447,7 +447,7 @@ void TImportForm::ShowModelState()
     HouseCombo->setCurrentIndex(std::max(0, HouseCombo->findData(m_model->building)));
     DateFormatCombo->setCurrentIndex(DateFormatCombo->findText(qs(m_model->dateFormat)));
     RecordTypeCombo->setCurrentIndex(RecordTypeCombo->findData(m_model->recordKind));
-    const bool renaming = m_model->kind() == 65;
+    const bool renaming = m_model->kind() == kImportRenaming;
     RecordTypeLabel->setVisible(renaming);
     RecordTypeCombo->setVisible(renaming);
     HeadlinesCheck->setChecked(m_model->headlines());
