@@ -82,6 +82,7 @@ void installFeatureFolders()
     installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
     installService<IImportTransfers>(&importTransfersService());
+    installService<IImportViews>(&importViewsService());
     installService<IObjectSelection>(&objectSelectionService());
     // The floor-plan view and the doors page it is shown in.
     installService<IFloorplanView>(&floorplanViewService());

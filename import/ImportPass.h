@@ -32,13 +32,19 @@ bool SeekItemHasData(const TSeekItem& item);
 
 struct TImportPassContext;
 
-// A row kind's own steps (kind 15, handovers, plugs in here). The check runs in both passes after the records the row
-// names are looked up and before any is created, so that a row it refuses leaves nothing behind; the step runs after
-// the records are found or made. Each answers false when the row fails; it shows its own messages (none when quiet)
-// and hands each failure to ImportRowFailed.
+// A row kind's own steps (kind 15, handovers, plugs in here at the import's start-up: the handover rows build on the
+// pass, so the pass takes their steps from this table rather than knowing them). The check runs in both passes after
+// the records the row names are looked up and before any is created, so that a row it refuses leaves nothing behind;
+// the step runs after the records are found or made. Each answers false when the row fails; it shows its own messages
+// (none when quiet) and hands each failure to ImportRowFailed.
 using TImportRowKindStep = std::function<bool(TImportPassContext& context, TSeekItemsArray& items)>;
 // Installs (or with empty functions removes) the steps of a row kind.
 void setImportRowKindStep(int kind, TImportRowKindStep step, TImportRowKindStep check = {});
+
+// The kinds of table content that name no record kind of their own: renaming the records of a chosen kind, and the
+// locking functions that link keys with cylinders.
+constexpr int kImportRenaming = 65;
+constexpr int kImportLockingFunctions = 68;
 
 class TSeekLookups;
 

@@ -1,18 +1,14 @@
 #include "import/ui/AutoImportSetup.h"
 
 #include "import/AutoImport.h"
-#include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "import/ui/ImportForm.h"
 #include "shell/FieldCatalogue.h"
-#include "shell/Services.h"
 #include "shell/ShellSession.h"
 
 namespace
 {
-
-constexpr int kHandoverKind = 15;
 
 // The table-import window as the unattended import uses it: shown for the time of the import, its table freed
 // afterwards.
@@ -63,19 +59,4 @@ bool RunAutoImportOfSession()
 {
     TWindowAutoImportForm form;
     return AutoImport(form, shellSession().AutoImportFileName, true);
-}
-
-void InstallAutoImport(TImportViewSlots& windows)
-{
-    InstallHandoverRows();
-    windows.RunAutoImport = RunAutoImportOfSession;
-    // The window's handovers: the table window opens for kind 15 now that its rows are carried out.
-    windows.ExecuteImportForm = [others = windows.ExecuteImportForm](int page, int kind) {
-        if (kind == kHandoverKind)
-            (void)ExecuteImportForm(kHandoverKind);
-        else if (others)
-            others(page, kind);
-        else
-            showNotAvailable();
-    };
 }

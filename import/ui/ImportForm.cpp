@@ -8,15 +8,14 @@
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
 #include "import/ui/ConcatCellsForm.h"
-#include "import/ui/ImportViewSlots.h"
 #include "shell/ExcelUnit.h"
 #include "shell/FieldCatalogue.h"
 #include "shell/MainSettings.h"
-#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/ShellWaitPanels.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +43,6 @@ namespace
 {
 
 QPointer<TImportForm> g_form;
-bool g_installed = false;
 
 QString qs(const std::string& s)
 {
@@ -96,13 +94,13 @@ std::string profileFilter()
 const char* defaultFields(int kind)
 {
     switch (kind) {
-    case 4:
+    case kKindKey:
         return "147;151;149;152;155";
-    case 5:
+    case kKindPerson:
         return "166;169;170;171;172";
-    case 3:
+    case kKindDoor:
         return "135;136;137;139;144;145;141";
-    case 15:
+    case kKindHandover:
         return "191;195;1002;184;188;187;181;182;196";
     default:
         return nullptr;
@@ -449,7 +447,7 @@ void TImportForm::ShowModelState()
     HouseCombo->setCurrentIndex(std::max(0, HouseCombo->findData(m_model->building)));
     DateFormatCombo->setCurrentIndex(DateFormatCombo->findText(qs(m_model->dateFormat)));
     RecordTypeCombo->setCurrentIndex(RecordTypeCombo->findData(m_model->recordKind));
-    const bool renaming = m_model->kind() == 65;
+    const bool renaming = m_model->kind() == kImportRenaming;
     RecordTypeLabel->setVisible(renaming);
     RecordTypeCombo->setVisible(renaming);
     HeadlinesCheck->setChecked(m_model->headlines());
@@ -721,22 +719,4 @@ bool ExecuteImportForm(int kind)
         g_form->ShowModelState();
     }
     return ok;
-}
-
-void InstallTableImportWindow(TImportViewSlots& windows)
-{
-    windows.ExecuteImportForm = [](int, int kind) {
-        // Handover rows come with their own part of the import.
-        if (kind == 15) {
-            showNotAvailable();
-            return;
-        }
-        (void)ExecuteImportForm(kind);
-    };
-    g_installed = true;
-}
-
-bool TableImportWindowInstalled()
-{
-    return g_installed;
 }

@@ -24,7 +24,6 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 class QToolButton;
-struct TImportViewSlots;
 
 // The file dialogs of the window; tests replace them. A filter is "caption|mask|caption|mask".
 struct TImportFileDialogs {
@@ -149,9 +148,6 @@ void MinimizeApplication();
 
 // The window, made on first use.
 TImportForm* importForm();
-// Opens the window for a kind (0: the user chooses); true when it closed after a successful import pass.
+// Opens the window for a kind (0: the user chooses; 3, 4, 5 or 15); true when it closed after a successful import
+// pass.
 bool ExecuteImportForm(int kind);
-// Puts the window into the import service's slots (kinds 0, 3, 4, 5; handovers are not available yet).
-void InstallTableImportWindow(TImportViewSlots& windows);
-// True once InstallTableImportWindow ran.
-bool TableImportWindowInstalled();

@@ -668,8 +668,3 @@ bool ExecuteImportPlanForm()
     (void)SavePlanSettings(defs);
     return imported;
 }
-
-void InstallImportPlanForm(TImportViewSlots& viewSlots)
-{
-    viewSlots.ImportLockingPlanSheet = [] { (void)ExecuteImportPlanForm(); };
-}

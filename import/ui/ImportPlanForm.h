@@ -2,7 +2,6 @@
 // The window "Schließplan importieren": loads a locking-plan sheet into a grid, shows the areas found in it in
 // colours, lets the user correct them cell by cell and runs the import into the chosen locking system.
 #include "import/ImportPlanRun.h"
-#include "import/ui/ImportViewSlots.h"
 
 #include <QColor>
 #include <QDialog>
@@ -103,6 +102,3 @@ private:
 // Shows the window modally; true when it was closed after an import. False at once, after the file-not-found
 // message, when the keyword file cannot be read.
 bool ExecuteImportPlanForm();
-
-// Puts the locking-plan import into the program's import service.
-void InstallImportPlanForm(TImportViewSlots& viewSlots);

@@ -1,5 +1,8 @@
 #pragma once
-// Builds import/'s windows into the program's import service (IImportViews, shell/FeatureServices.h) and installs it.
+// import/'s part of the program's start-up: the handover rows of the table import and the windows' file dialogs are
+// set up, and the import service (IImportViews, shell/FeatureServices.h) is offered for app/ to install.
+class IImportViews;
+
 void InstallImportViews();
-// Every window has filled its part of the service (the real-wiring test asks).
-bool ImportViewsComplete();
+// The import service: each method opens its window.
+IImportViews& importViewsService();

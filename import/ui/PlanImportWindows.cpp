@@ -2,11 +2,8 @@
 
 #include "foundation/FileDialogFilter.h"
 #include "foundation/LngUnit.h"
-#include "import/ImportKwd2015Unit.h"
-#include "import/ImportXmlUnit.h"
 #include "import/PlanFileSeams.h"
 #include "import/ui/BookingUnit.h"
-#include "import/ui/ImportViewSlots.h"
 #include "shell/ui/ModalHelpers.h"
 
 #include <QApplication>
@@ -36,11 +33,8 @@ bool chooseByDialog(const TPlanOpenDialog& request, std::string& fileName)
 
 } // namespace
 
-void InstallPlanImportWindows(TImportViewSlots& windows)
+void InstallPlanImportWindows()
 {
     setPlanFileChooser(chooseByDialog);
     setImportJournalWindow(ShowImportJournalWindow);
-    windows.ImportKwdFile = [] { (void)ImportKwdFile(); };
-    windows.ImportXmlFile = [] { (void)ImportXmlFile(); };
-    windows.RunImportJournalDialog = [] { RunImportJournalDialog(); };
 }

@@ -1,6 +1,4 @@
 #pragma once
-// The XML and KWD imports and the import-journal viewer in the program's import service: fills their slots and
-// gives the imports their open dialog and journal window.
-struct TImportViewSlots;
-
-void InstallPlanImportWindows(TImportViewSlots& windows);
+// The open dialog of the XML and KWD imports and the window of the import journal, given to the imports (the logic
+// asks them through its seams in import/PlanFileSeams.h).
+void InstallPlanImportWindows();

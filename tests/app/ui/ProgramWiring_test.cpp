@@ -4,7 +4,6 @@
 #include "handover/BasketTableUnit.h"
 #include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
-#include "import/ui/ImportForm.h"
 #include "output/PictureSource.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/PrintSelectUnit.h"
@@ -628,9 +627,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"IBulkToolServices", [] { return service<IBulkToolServices>() != nullptr; }},
     {"ILinkedFilesWindow", [] { return service<ILinkedFilesWindow>() != nullptr; }},
     {"ISessionSteps", [] { return service<ISessionSteps>() != nullptr; }},
-    {"IImportViews", [] { return service<IImportViews>() != nullptr; }},
-    {"IImportViews::ExecuteImportForm", [] { return TableImportWindowInstalled(); }},
-    {"IImportViews (every method)", [] { return ImportViewsComplete(); }},
+    {"IImportViews", [] { return service<IImportViews>() == &importViewsService(); }},
     {"IAdminViews", [] { return service<IAdminViews>() == &adminViewsService(); }},
     {"IFloorplanView", [] { return service<IFloorplanView>() != nullptr; }},
     {"IFloorplanPlace (the doors page's)", [] { return service<IFloorplanPlace>() == &doorsPagePlaceService(); }},

@@ -1,0 +1,414 @@
+#include "import/ImportPass.h"
+
+#include "foundation/DateUnit.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
+#include "foundation/MsgDlgUnit.h"
+#include "import/ImportTexts.h"
+#include "shell/FieldCatalogue.h"
+#include "shell/UnitCV100Win.h"
+#include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreLogs.h"
+#include "store/CoreTexts.h"
+#include "store/HistoryBracket.h"
+#include "store/ItemKinds.h"
+#include "store/KindWords.h"
+#include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
+#include "store/MiniDBUnit.h"
+#include "store/RecordLockSet.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+
+// The right a record kind needs to be written.
+TUserAuthIndex rightOfKind(int kind)
+{
+    switch (kind) {
+    case kKindPerson:
+        return UserCanEditPersons;
+    case kKindKey:
+    case kKindKeyRing:
+        return UserCanEditKeys;
+    case kKindHandover:
+        return UserCanKeyIssue;
+    case kKindDoor:
+        return UserCanEditDoors;
+    case kKindUser:
+        return UserCanEditUsers;
+    case kKindBuilding:
+    case kKindCylinder:
+    case kKindGroup:
+    case kKindCabinet:
+    case kKindKeySystem:
+    case kImportLockingFunctions:
+        return UserCanEditSystems;
+    default:
+        return UserCan_Last_AllesVerboten;
+    }
+}
+
+bool rightDenied(int kind, bool silent)
+{
+    if (!gUserAuth)
+        return true;
+    return silent ? gUserAuth->RightForItem(rightOfKind(kind), 0) == false
+                  : gUserAuth->RightDeniedFor(rightOfKind(kind), 0, false);
+}
+
+// Restores the program's date format when the pass ends.
+class TDateFormatScope
+{
+public:
+    explicit TDateFormatScope(const std::string& sample)
+        : m_order(gDateOrder), m_sep(gDateSep), m_formatter(gPackedDateToText)
+    {
+        setDateFormatFromSample(sample);
+    }
+    ~TDateFormatScope()
+    {
+        gDateOrder = m_order;
+        gDateSep = m_sep;
+        gPackedDateToText = m_formatter;
+    }
+    TDateFormatScope(const TDateFormatScope&) = delete;
+    TDateFormatScope& operator=(const TDateFormatScope&) = delete;
+
+private:
+    char m_order;
+    char m_sep;
+    PackedDateFormatter m_formatter;
+};
+
+// The persons the rows marked as listed; the marks are removed.
+std::set<std::int32_t> takeListedMarks(TMiniDB& db)
+{
+    TItemList persons;
+    db.listIdsOfClass(kKindPerson, persons);
+    std::set<std::int32_t> listed;
+    for (int i = 0; i < persons.count(); ++i) {
+        const auto id = static_cast<std::int32_t>(persons.get(i));
+        if (!db.getField(id, "fromImport").empty()) {
+            db.deleteField(id, "fromImport");
+            listed.insert(id);
+        }
+    }
+    return listed;
+}
+
+// Tells the window when the pass starts working through the rows and when it is done, also when it ends early.
+class TPassRunning
+{
+public:
+    explicit TPassRunning(const TImportSeams& seams) : m_seams(seams) {}
+    TPassRunning(const TPassRunning&) = delete;
+    TPassRunning& operator=(const TPassRunning&) = delete;
+    ~TPassRunning() { stop(); }
+    void start()
+    {
+        if (!m_running && m_seams.passRunning)
+            m_seams.passRunning(true);
+        m_running = true;
+    }
+    void stop()
+    {
+        if (m_running && m_seams.passRunning)
+            m_seams.passRunning(false);
+        m_running = false;
+    }
+
+private:
+    const TImportSeams& m_seams;
+    bool m_running = false;
+};
+
+// The checks before a pass touches the file: a row kind, a mapping that fits the table with at least one field, the
+// record kind of a renaming and every field of the rows' kind. False after the message.
+bool passIsValid(TImportPassContext& context)
+{
+    if (context.kind <= 0 || context.kind > 255)
+        return false;
+    const TImportModel& model = context.model;
+    const auto& mapping = model.mapping();
+    const bool quiet = context.quiet;
+    if (mapping.empty()) {
+        if (!quiet)
+            showError(TranslateFromGerman("Spalte hinzufügen").Text);
+        return false;
+    }
+    if (model.grid().colCount() < static_cast<int>(mapping.size()) || !model.tableLoaded()) {
+        if (!quiet) {
+            std::string text = TranslateFromGerman("Spalte entfernen").Text;
+            if (model.tableLoaded()) {
+                std::string counts =
+                    TranslateFromGerman("Die Zuordnung hat %1 Einträge, die Tabelle nur %2 Spalten.").Text;
+                lngReplacePlaceholder(counts, "%1", std::to_string(mapping.size()));
+                lngReplacePlaceholder(counts, "%2", std::to_string(model.grid().colCount()));
+                text += "\r" + counts;
+            }
+            showError(text);
+        }
+        return false;
+    }
+    if (std::none_of(mapping.begin(), mapping.end(),
+                     [](const TImportMapEntry& e) { return e.type == TImportMapEntry::Type::Field; })) {
+        if (!quiet)
+            showError(importText(24));
+        return false;
+    }
+    if (context.kind == kImportRenaming && context.recordKind == 0) {
+        if (!quiet)
+            showWarning(importText(27));
+        return false;
+    }
+    for (const TImportMapEntry& entry : mapping) {
+        const TField* field = entry.field;
+        if (entry.type == TImportMapEntry::Type::Field && field && field->Class != context.kind) {
+            if (!quiet)
+                showError(importText1(22, "1") + "\r" + TranslateFromGerman(field->Caption).Text + ": " +
+                          importText1(23, ItemKindWord(context.kind, false).Text));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The right to write the rows' records. Handover rows ask each order's own right (issue, return, loss, defect) when
+// it is carried out, so that a user with the return right alone can import returns.
+bool passIsAllowed(const TImportPassContext& context)
+{
+    const int rightKind = context.kind == kImportRenaming ? context.recordKind : context.kind;
+    return context.kind == kKindHandover || !rightDenied(rightKind, context.quiet);
+}
+
+// The window's options for the pass: which kinds a row may create (never one whose right the user lacks) and how
+// doors, persons and dates are treated.
+void takePassOptions(TImportPassContext& context)
+{
+    const TImportModel& model = context.model;
+    const TImportOptions& options = model.options;
+    for (int k : {kKindDoor, kKindKey, kKindPerson, kKindCylinder, kKindGroup, kKindCabinet, kKindKeyRing})
+        context.canCreate[static_cast<std::size_t>(k)] = true;
+    context.canCreate[kKindBuilding] = options.createBuildings;
+    context.canCreate[kKindDoor] = options.createDoors;
+    context.canCreate[kKindKey] = options.createKeys;
+    context.canCreate[kKindPerson] = options.createPersons;
+    context.canCreate[kKindCylinder] = options.createCylinders;
+    context.canCreate[kKindKeySystem] = options.createKeySystems;
+    // Renaming changes stored records only: an old name that is not stored is the row's error, never a new record.
+    if (context.kind == kImportRenaming)
+        context.canCreate[static_cast<std::size_t>(context.recordKind & 0xFF)] = false;
+    for (int k = 1; k <= 255; ++k)
+        if (context.canCreate[static_cast<std::size_t>(k)] && rightDenied(k, true))
+            context.canCreate[static_cast<std::size_t>(k)] = false;
+    context.overwriteDoors = options.overwriteDoors;
+    context.removeUnlistedPersons = options.removeUnlistedPersons && context.kind == kKindPerson;
+    context.fictitiousDate = options.fictitiousDate;
+    context.keySystem = model.keySystem;
+    context.building = model.building;
+}
+
+// The repeat marker in the mapping: the columns after it are groups of its width, each imported with the columns
+// before it as a row of its own. A marker in last place repeats nothing.
+struct TRepeatLayout {
+    int marker = -1; // the marker's column, -1 for none
+    int width = 0;
+    int groups = 1;
+};
+
+TRepeatLayout repeatLayout(const TImportModel& model)
+{
+    const auto& mapping = model.mapping();
+    const int n = static_cast<int>(mapping.size());
+    TRepeatLayout layout;
+    for (int i = 0; i < n; ++i)
+        if (mapping[static_cast<std::size_t>(i)].type == TImportMapEntry::Type::Repeat) {
+            layout.marker = i;
+            break;
+        }
+    if (layout.marker < 0 || layout.marker == n - 1)
+        return {};
+    layout.width = n - layout.marker - 1;
+    layout.groups = (model.grid().colCount() - layout.marker) / layout.width;
+    return layout;
+}
+
+// The row loop: every data row, each repeat group in turn, the progress told to the window. False when a row
+// failed; a row with repeat groups is marked processed as a whole while no row failed.
+bool importRows(TImportPassContext& context)
+{
+    TImportModel& model = context.model;
+    const TRepeatLayout layout = repeatLayout(model);
+    TGridCells& grid = model.grid();
+    const int first = model.firstDataRow();
+    const int total = grid.rowCount() - first;
+    bool failed = false;
+    for (int row = first; row < grid.rowCount(); ++row) {
+        context.row = row;
+        bool rowOk = true;
+        for (int g = 0; g < layout.groups && rowOk; ++g) {
+            if (layout.marker >= 0) {
+                context.repeatStart = layout.marker;
+                context.groupFirst = layout.marker + g * layout.width;
+                context.groupLast = context.groupFirst + layout.width - 1;
+            }
+            rowOk = ImportRow(context);
+        }
+        if (!rowOk)
+            failed = true;
+        else if (!failed && layout.marker >= 0)
+            for (int c = 0; c < grid.colCount(); ++c)
+                grid.setObject(c, row, kProcessedMark);
+        if (model.seams.progress && total > 0)
+            model.seams.progress((row - first + 1) * 100 / total);
+    }
+    return !failed;
+}
+
+// After the rows of a persons import: the persons no row listed and who hold no key are deleted, unless a row
+// failed (persons named only in a failing row would go as well).
+void removeUnlistedPersons(TImportPassContext& context, TMiniDB& db, bool failed)
+{
+    // The marks go whatever the outcome: left behind, they would make the next pass keep these persons.
+    const std::set<std::int32_t> listed = takeListedMarks(db);
+    const std::string& fileName = context.model.fileName();
+    if (failed) {
+        if (context.quiet)
+            LogError("Unlisted persons kept: rows failed", fileName);
+        return;
+    }
+    if (listed.empty()) {
+        LogError("Import file contains no data", fileName);
+        return;
+    }
+    TItemList all;
+    db.listActiveIdsOfClass(kKindPerson, all);
+    for (int i = 0; i < all.count(); ++i) {
+        const auto id = static_cast<std::int32_t>(all.get(i));
+        if (!listed.count(id) && !db.hasLinks(id, kKindKey))
+            db.deleteRecord(id);
+    }
+}
+
+// After the rows of a renaming: the new external ids the rows left take the old ones' place.
+void takeNewExternalIds(TImportPassContext& context, TMiniDB& db)
+{
+    TItemList ids;
+    db.listIdsOfClass(static_cast<std::uint8_t>(context.recordKind), ids);
+    for (int i = 0; i < ids.count(); ++i) {
+        const auto id = static_cast<std::int32_t>(ids.get(i));
+        const std::string ext = db.getField(id, "newExtID");
+        if (!ext.empty()) {
+            db.setField(id, "extID", ext);
+            db.deleteField(id, "newExtID");
+        }
+    }
+}
+
+// The rows and the after-passes under the write access, every record lock and one update bracket, so that the file
+// is saved once. False when another workstation holds the access or a lock; rowsFailed tells whether a row failed.
+bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
+{
+    TImportModel& model = context.model;
+    const bool checkOnly = context.checkOnly;
+    TWriteAccess access(db);
+    if (!access.held()) {
+        if (!context.quiet)
+            ShowFileAccessBlockedMsg();
+        return false;
+    }
+    context.ticket = access.ticket();
+    TRecordLockSet locks(db);
+    if (const std::string holder = locks.lockAll(); !holder.empty()) {
+        access.end();
+        if (!context.quiet)
+            ShowExclusiveAccessRefused(holder);
+        return false;
+    }
+    (void)db.reloadDB();
+    TPassRunning running(model.seams);
+    {
+        TUpdateBracket update(db);
+        THistoryBracket history;
+        running.start();
+        if (model.seams.scrollToRow)
+            model.seams.scrollToRow(model.firstDataRow());
+        // Only this pass's rows count as listed, not marks an earlier pass left in the file.
+        if (context.removeUnlistedPersons && !checkOnly)
+            (void)takeListedMarks(db);
+        rowsFailed = !importRows(context);
+        if (context.kind == kKindPerson && context.removeUnlistedPersons && !checkOnly)
+            removeUnlistedPersons(context, db, rowsFailed);
+        if (context.kind == kImportRenaming && !checkOnly)
+            takeNewExternalIds(context, db);
+        if (!checkOnly)
+            db.rebuildListTexts();
+    }
+    locks.unlock();
+    access.end();
+    model.grid().setRow(model.firstDataRow());
+    if (model.seams.scrollToRow)
+        model.seams.scrollToRow(model.firstDataRow());
+    if (!checkOnly) {
+        model.recordKind = 0;
+        if (model.seams.refreshViews)
+            model.seams.refreshViews();
+    }
+    running.stop();
+    return true;
+}
+
+// The messages after the pass and the counts that fail it: rows without a date fail it unless the fictitious date
+// stands in. True when the pass succeeded.
+bool reportPassOutcome(TImportPassContext& context, bool failed)
+{
+    TImportModel& model = context.model;
+    const bool quiet = context.quiet;
+    if (context.kind == kKindPerson && context.removeUnlistedPersons && !context.checkOnly && failed && !quiet)
+        showWarning(importText(33));
+    if (context.rowsWithoutPerson > 0 && !quiet)
+        showError(importText1(28, std::to_string(context.rowsWithoutPerson)));
+    if (context.rowsWithoutDate > 0) {
+        const std::string text = importText1(29, std::to_string(context.rowsWithoutDate));
+        if (!quiet)
+            showError(text);
+        if (!context.fictitiousDate) {
+            failed = true;
+            model.passFailures.push_back(text);
+        }
+    }
+    if (!context.globalMessage.empty() && !quiet)
+        showError(context.globalMessage);
+    return !failed;
+}
+
+} // namespace
+
+bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
+{
+    TMiniDB* db = MainDB;
+    if (!db || !db->isOpen()) {
+        if (!quiet)
+            ShowCannotCreateDatabaseMsg(db ? db->folder() : std::string());
+        return false;
+    }
+    model.passFailures.clear();
+    TImportPassContext context(model);
+    context.checkOnly = checkOnly;
+    context.quiet = quiet;
+    model.clearMarks();
+    context.kind = model.kind();
+    context.recordKind = context.kind == kImportRenaming ? model.recordKind : 0;
+    if (!passIsValid(context) || !passIsAllowed(context))
+        return false;
+    takePassOptions(context);
+    const TDateFormatScope dateFormat(model.dateFormat);
+    bool rowsFailed = false;
+    if (!runLockedPass(context, *db, rowsFailed))
+        return false;
+    return reportPassOutcome(context, rowsFailed);
+}
