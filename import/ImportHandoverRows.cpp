@@ -8,7 +8,7 @@
 #include "import/ImportTexts.h"
 #include "shell/FieldCatalogue.h"
 #include "shell/Services.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"

@@ -1,7 +1,7 @@
 #include "output/ui/GridListPrint.h"
 
 #include "foundation/ErrorUnit.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
 #include "shell/TableUnit.h"
