@@ -6,7 +6,7 @@
 #include "foundation/TextChars.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/Services.h"
 #include "store/TypesUnit.h"
 #include "shell/UserAuthUnit.h"

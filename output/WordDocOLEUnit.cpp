@@ -8,10 +8,10 @@
 #include "foundation/TextChars.h"
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "platform/FileLock.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "import/ui/ImportForm.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/Services.h"
 #include "shell/ShellSession.h"
 

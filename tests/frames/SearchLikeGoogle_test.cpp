@@ -1,8 +1,8 @@
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringList.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include <gtest/gtest.h>
 

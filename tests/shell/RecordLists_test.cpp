@@ -1,7 +1,7 @@
 // The lists behind choice boxes and record lists: locking systems, buildings, record choices, the search with its
 // mother/daughter grouping, user restrictions and cancelling, quick-filter words and check lists.
 #include "shell/KeySystemList.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include "store/CoreModelTestSupport.h"
 

@@ -1,6 +1,7 @@
 // The proportional layout of frames, the grid widget's mouse and column helpers, and the word-wrapped text area.
 #include "shell/ui/FramesSizingUnit.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/GridHelpers.h"
+#include "tables/ui/StringGrid.h"
 #include "shell/ui/WordWrapUnit.h"
 
 #include <QLabel>
