@@ -1,7 +1,6 @@
 #pragma once
 // Copying between a list view's grid and the program's text table, which the document output prints and exports.
-// The text table lives with the document output above this layer, so the copies are written against the few
-// operations they need of it:
+// The copies are templates written against the few operations they need of a table:
 //   table.Count()                  number of rows
 //   table.GetRow(k)                row k (a pointer)
 //   row->CellCount()               number of cells

@@ -22,7 +22,7 @@ public:
     [[nodiscard]] bool Matches(std::u16string_view text) const;
     [[nodiscard]] bool Matches(std::string_view text) const;
 
-    // ISearchPhrase: the record lists of the shell read phrases through it.
+    // ISearchPhrase: the list search (tables/ListSearch.h) reads phrases through it.
     void setPhrase(std::string_view phrase) override { SetPhrase(phrase); }
     bool matches(std::string_view text) const override { return Matches(text); }
 
@@ -36,5 +36,5 @@ public:
 // Unicode lower case of UTF-16 text.
 std::u16string unicodeLower(std::u16string_view text);
 
-// Makes the shell's record lists and check lists search with TSearchLikeGoogle.
+// Makes the record lists and check lists (tables/ListSearch.h) search with TSearchLikeGoogle.
 void InstallSearchLikeGoogle();
