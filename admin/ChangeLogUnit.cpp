@@ -4,7 +4,7 @@
 #include "foundation/CommaText.h"
 #include "foundation/LngUnit.h"
 #include "foundation/StringCuts.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "store/ChangeEntries.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

@@ -4,7 +4,7 @@
 // record, then a label and a value per changed field). Widget-free: the change-log window shows the cells.
 #include "foundation/DateClock.h"
 #include "foundation/StringList.h"
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "foundation/DateClock.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/SemicolonList.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"

@@ -6,7 +6,7 @@
 // Grid layout: rows 0 and 1 of the key columns hold the key's quantity and name (the key id as the object of row
 // 0), row 2 the info-column headers, data rows from row 3; column InfoCount is the label column (" Stk",
 // " Schlüssel"), key columns follow it. A key cell is empty or holds "X", "I", "M" or "Z".
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <array>
 #include <cstdint>

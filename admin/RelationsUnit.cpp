@@ -5,7 +5,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
 #include "store/LinkQueries.h"

@@ -3,7 +3,7 @@
 // opens and a person holding it. The list is laid out led by one kind (its records give the order and the groups),
 // with the catalogue fields chosen for each kind as columns; a line equal to one above it in its group is left out.
 // Widget-free: the relations window shows the cells.
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <array>
 #include <cstdint>

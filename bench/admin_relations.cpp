@@ -4,7 +4,7 @@
 #include "admin/RelationsUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"

@@ -6,7 +6,7 @@
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "shell/DataFileActions.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/UserAuthUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"

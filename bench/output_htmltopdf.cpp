@@ -20,7 +20,7 @@
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForPdfUnit.h"
 #include "render/PdfDocument.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The spreadsheet writers on a generated list: a heading and 500, 5,000 or 50,000 rows of 6 columns (texts,
 // a number, a date, a key number with leading zeros) written as .xlsx, .ods and .csv by ExportTableToSpreadsheet.
 // The time per file, "items_per_second" (rows) and "kib" (the file's size); the cost should stay linear in the rows.
-#include "shell/ExcelUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/ExcelUnit.h"
+#include "tables/TableUnit.h"
 
 #include <benchmark/benchmark.h>
 

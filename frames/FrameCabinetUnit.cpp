@@ -6,7 +6,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
-#include "shell/GridHelpers.h"
+#include "tables/GridHelpers.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

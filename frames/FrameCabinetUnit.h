@@ -5,7 +5,7 @@
 #include "frames/FrameMotherUnit.h"
 #include "frames/ListingGridUnit.h"
 #include "frames/PrintService.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include <string>
 #include <vector>

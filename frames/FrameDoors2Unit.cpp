@@ -1,6 +1,6 @@
 #include "frames/FrameDoors2Unit.h"
 
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"

@@ -1,7 +1,7 @@
 // The doors page's lists and grids: the list texts and filters, the keys that open the door and the door-list
 // print.
 #include "frames/FrameDoors2Unit.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"

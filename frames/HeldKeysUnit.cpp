@@ -1,5 +1,5 @@
 #include "frames/HeldKeysUnit.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
@@ -11,7 +11,7 @@
 #include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
-#include "shell/GridHelpers.h"
+#include "tables/GridHelpers.h"
 #include "shell/MainCommands.h"
 #include "shell/Services.h"
 #include "shell/ProgramFiles.h"

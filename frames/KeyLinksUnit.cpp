@@ -8,7 +8,7 @@
 #include "frames/KeyHoldersUnit.h"
 #include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

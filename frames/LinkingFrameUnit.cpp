@@ -5,7 +5,7 @@
 #include "foundation/SLUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/KeySystemList.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

@@ -1,7 +1,7 @@
 #include "frames/ListingGridUnit.h"
 
 #include "foundation/ItemListUnit.h"
-#include "shell/GridHelpers.h"
+#include "tables/GridHelpers.h"
 #include "store/RecordLookups.h"
 
 std::pair<std::string, std::string> SplitTabbedCell(const std::string& text)

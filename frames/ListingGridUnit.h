@@ -4,7 +4,7 @@
 // and how the columns are filled (the grid filler); this part only gathers the filters and lets the newest of
 // overlapping refills write the grid. The widget is frames/ui/ListingGridFrameUnit.h.
 #include "frames/ListingFilter.h"
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <cstdint>
 #include <functional>

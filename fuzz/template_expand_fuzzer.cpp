@@ -2,7 +2,7 @@
 // empty sampler: neither may crash, and an expansion either succeeds or names the line of its first fault.
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 

@@ -10,7 +10,7 @@
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "handover/BasketTableUnit.h"
 #include "shell/ReceiptPrinting.h"
 #include "shell/Services.h"

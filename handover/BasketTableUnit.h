@@ -3,7 +3,7 @@
 // one table for the whole program run, so that several keys can be issued, attached to a key ring or returned in
 // one go. Row 0 is the heading; a new table holds one empty placeholder row that the first record fills.
 #include "foundation/ErrorUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 
 #include <cstdint>
 #include <memory>

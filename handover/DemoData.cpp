@@ -6,7 +6,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
 #include "handover/TransferExecution.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

@@ -3,7 +3,7 @@
 // (action names, filters, quantity suffix, the matching issue or return), the name search, and the actions on a
 // selected line (jumps, take-back, receipt, details, deleting lines). The page widget (handover/ui/FrameHistoryView)
 // only shows what these routines decide.
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 #include "store/HistoryUnit.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"

@@ -4,7 +4,7 @@
 // maintenance tools, the demo data) is expressed as one and carried out by ExecuteTransferOrder.
 #include "foundation/DateUnit.h"
 #include "foundation/ListUnit.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "store/HolderLists.h"
 
 #include <cstdint>

@@ -4,4 +4,4 @@
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"

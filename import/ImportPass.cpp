@@ -8,7 +8,7 @@
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
 #include "import/SeekLookups.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
 #include "shell/Services.h"

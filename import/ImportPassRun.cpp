@@ -5,7 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "import/ImportTexts.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"

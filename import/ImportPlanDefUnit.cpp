@@ -7,7 +7,7 @@
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <charconv>
 #include <memory>

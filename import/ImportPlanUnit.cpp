@@ -4,7 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 #include "shell/ProgramFiles.h"
 #include "store/CoreTexts.h"
 

@@ -4,7 +4,7 @@
 // columns, the group-key header rows, the first data row and the first group-key column, and the locking matrix.
 // Free of widgets; the import window paints from CellRole and CellHint.
 #include "import/ImportPlanDefUnit.h"
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <cstdint>
 #include <string>

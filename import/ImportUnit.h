@@ -2,7 +2,7 @@
 // The table import without its window: the loaded table as cells (row 0 the mapping headings, the file from row 1
 // on), the column mapping, the kind and the choices of the form, ".ipo" profiles, and the state of the buttons.
 // The window only shows and edits this model; the passes (ImportPass.h) run over it.
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,10 +2,10 @@
 
 #include "foundation/ItemListUnit.h"
 #include "output/DefaultColumns.h"
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "shell/ProgramFiles.h"
 
 #include <memory>

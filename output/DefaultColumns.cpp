@@ -1,9 +1,9 @@
 #include "output/DefaultColumns.h"
 
 #include "foundation/PgmSet.h"
-#include "shell/FieldCatalogue.h"
-#include "shell/FieldPaths.h"
-#include "shell/TableUnit.h"
+#include "tables/FieldCatalogue.h"
+#include "tables/FieldPaths.h"
+#include "tables/TableUnit.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 

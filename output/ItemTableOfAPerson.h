@@ -3,7 +3,7 @@
 // one row per carried-out handover (return overview), in the columns the client chose once for all protocols
 // ("PrtFieldsLendCtrl"). A key ring's row is followed by the rows of its keys, marked " > " in an extra cell.
 #include "foundation/DateUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "shell/MainSettings.h"

@@ -9,7 +9,7 @@
 #include "foundation/OwnedObjectUnit.h"
 #include "foundation/SLUnit.h"
 #include "output/TemplateDefUnit.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 
 #include <cstdint>
 #include <functional>

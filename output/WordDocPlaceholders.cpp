@@ -7,8 +7,8 @@
 #include "foundation/TextChars.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/FieldCatalogue.h"
-#include "shell/TableUnit.h"
+#include "tables/FieldCatalogue.h"
+#include "tables/TableUnit.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 #include "output/WordDocInternal.h"
 #include "output/WordDocOLEUnit.h"
 
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "foundation/DateUnit.h"
 #include "foundation/GuidText.h"
 #include "foundation/ListUnit.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include <string>
 
 // One handover of an imported row. Statuses are the holder types of store/HolderLists.h (2 stock, 3 cabinet,
-// 4 person, 5 lost, 6 retired, 7 key ring); kinds those of shell/TypesUnit.h (2 issue, 3 return, 4 defect, 5 lost).
+// 4 person, 5 lost, 6 retired, 7 key ring); kinds those of store/TypesUnit.h (2 issue, 3 return, 4 defect, 5 lost).
 struct TImportTransfer {
     std::int32_t Kind = 0;
     std::int32_t Key = 0; // key or key ring

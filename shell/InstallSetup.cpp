@@ -4,11 +4,11 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/GuidText.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/PackedSysFiles.h"
 #include "foundation/PgmSet.h"
 #include "foundation/TextChars.h"
 #include "shell/FileSections.h"
 #include "shell/Install.h"
-#include "shell/LanguageFile.h"
 #include "shell/MakeSetup.h"
 #include "shell/StartModeEntries.h"
 

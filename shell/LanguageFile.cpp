@@ -3,6 +3,7 @@
 #include "foundation/EncodingDetect.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/LngUnit.h"
+#include "foundation/PackedSysFiles.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "shell/SingleInstance.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-
-TSectionFileReader& sectionReader()
-{
-    static TSectionFileReader reader;
-    return reader;
-}
 
 bool isFile(const std::string& path)
 {
@@ -35,28 +30,15 @@ std::string withSlash(std::string folder)
 
 } // namespace
 
-void setSectionFileReader(TSectionFileReader reader)
-{
-    sectionReader() = std::move(reader);
-}
-
-std::string ReadSectionSysFile(const std::string& group, const std::string& relativePath)
-{
-    return sectionReader() ? sectionReader()(group, relativePath) : std::string();
-}
-
 bool LoadLanguageFile(TPgmSet& record, TLngEnvironment& environment)
 {
     const std::string besideProgram = withSlash(record.programFileFolder) + kLanguageFileRelative;
     record.languageFileBesideProgram = isFile(besideProgram);
 
-    if (sectionReader()) {
-        std::string bytes = sectionReader()("MiscSysFiles", kLanguageFileRelative);
-        if (!bytes.empty()) {
-            (void)decodeTextByBOM(bytes);
-            if (environment.addFromText(bytes))
-                return true;
-        }
+    if (std::string bytes = ReadSectionSysFile("MiscSysFiles", kLanguageFileRelative); !bytes.empty()) {
+        (void)decodeTextByBOM(bytes);
+        if (environment.addFromText(bytes))
+            return true;
     }
     if (record.languageFileBesideProgram && environment.loadFile(besideProgram, false))
         return true;

@@ -1,7 +1,6 @@
 #pragma once
 // The program's language file "System/Languages/Clavora.lng": without it no text can be shown as intended, so the
 // program refuses to start.
-#include <functional>
 #include <string>
 
 struct TPgmSet;
@@ -9,13 +8,6 @@ class TLngEnvironment;
 
 // The language file's name below the program's folders.
 constexpr const char* kLanguageFileRelative = "System/Languages/Clavora.lng";
-
-// Reads a file of a packed group of the program's appended sections; empty when there is none. Installed by the
-// code that reads the sections; until then nothing is read from there.
-using TSectionFileReader = std::function<std::string(const std::string& group, const std::string& relativePath)>;
-void setSectionFileReader(TSectionFileReader reader);
-// The bytes of a file of a packed group ("MiscSysFiles"); empty when the program file carries none.
-std::string ReadSectionSysFile(const std::string& group, const std::string& relativePath);
 
 // Loads the language file: from the appended sections' group "MiscSysFiles", else beside the program file, else
 // below the program folder when that differs. Records in the program record whether the file lies beside the

@@ -11,6 +11,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
+#include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
 
@@ -301,16 +302,7 @@ void InfoItemRestrictedForUser(std::int32_t id)
 std::int32_t KeySystemOfItem(std::int32_t id)
 {
     TMiniDB* db = database();
-    if (!db)
-        return 0;
-    const std::int32_t own = db->getKeySystem(id);
-    if (own != 0 || db->getClass(id) != 3)
-        return own;
-    // A door takes the locking system of what is in it: its cylinder, else a key that opens it.
-    std::int32_t partner = db->firstLink(id, 6);
-    if (partner == 0)
-        partner = db->firstLink(id, 4);
-    return partner == 0 ? 0 : db->getKeySystem(partner);
+    return db ? KeySystemOfRecord(*db, id) : 0;
 }
 
 void ReadPreviousVersionFlag()

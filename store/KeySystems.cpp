@@ -7,6 +7,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
@@ -267,6 +268,18 @@ void FillKeySystemChoice(TStringList& items, bool extraEntries)
     for (int i = 0; i < systems.count(); ++i)
         items.addObject(systems[i], systems.objects(i));
     items.endUpdate();
+}
+
+std::int32_t KeySystemOfRecord(TMiniDB& db, std::int32_t id)
+{
+    const std::int32_t own = db.getKeySystem(id);
+    if (own != 0 || db.getClass(id) != kKindDoor)
+        return own;
+    // A door takes the locking system of what is in it: its cylinder, else a key that opens it.
+    std::int32_t partner = db.firstLink(id, kKindCylinder);
+    if (partner == 0)
+        partner = db.firstLink(id, kKindKey);
+    return partner == 0 ? 0 : db.getKeySystem(partner);
 }
 
 bool ItemUsesKeySystem(std::int32_t id, std::int32_t number)

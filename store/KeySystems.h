@@ -41,6 +41,9 @@ void FillKeySystemFilterList();
 // (object 0) and, above it, 186 (object 2147483647) in place of "-".
 void FillKeySystemChoice(TStringList& items, bool extraEntries);
 
+// The record's locking-system number in the database; a door without one takes its first cylinder's, else its
+// first key's.
+[[nodiscard]] std::int32_t KeySystemOfRecord(TMiniDB& db, std::int32_t id);
 // Through its cylinders, else its own "ks" or that of its keys.
 bool ItemUsesKeySystem(std::int32_t id, std::int32_t number);
 // Whether any record of the list (null: every active record) has exactly this number in "ks".

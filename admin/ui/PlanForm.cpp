@@ -11,7 +11,7 @@
 #include "shell/ui/GridExportDialog.h"
 #include "shell/ui/RecordCombos.h"
 #include "shell/ui/ShellWaitPanels.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"

@@ -1,7 +1,7 @@
 #include "frames/ui/DoorKeysGrid.h"
 
 #include "frames/ListingGridUnit.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 
 #include <QPainter>
 

@@ -5,7 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/ui/FormTranslator.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "store/CoreGlobals.h"

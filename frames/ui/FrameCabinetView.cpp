@@ -8,7 +8,7 @@
 #include "shell/ui/FramesSizingUnit.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/PageFrames.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"

@@ -16,7 +16,7 @@
 #include "shell/ui/FloorplanPlace.h"
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/RecordCombos.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"

@@ -1,7 +1,7 @@
 #include "frames/ui/FramesSetup.h"
 
 #include "shell/PagePrints.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/FrameBuildings2View.h"
 #include "frames/ui/FrameCabinetView.h"
 #include "frames/ui/FrameDoors2View.h"

@@ -3,7 +3,7 @@
 #include "foundation/MessagePump.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/FramesSizingUnit.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // The basket's grid: a table grid over the basket table with range select and row editing; marking, quantity,
 // deadline and remark are edited in place, the other columns are read only.
 #include "handover/BasketTableUnit.h"
-#include "shell/ui/TableGridUnit.h"
+#include "tables/ui/TableGridUnit.h"
 
 class TTransferOrderList;
 

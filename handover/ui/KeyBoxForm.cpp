@@ -13,7 +13,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "shell/ui/RecordCombos.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"

@@ -6,7 +6,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"

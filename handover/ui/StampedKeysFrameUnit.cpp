@@ -10,7 +10,7 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/FramesSizingUnit.h"
 #include "shell/ui/PictureWidgets.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"

@@ -4,7 +4,7 @@
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "import/ui/ImportForm.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/ShellSession.h"
 
 namespace

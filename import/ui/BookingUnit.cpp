@@ -8,7 +8,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "import/ImportJournalUnit.h"
 #include "shell/ui/ModalHelpers.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 
 #include <QApplication>

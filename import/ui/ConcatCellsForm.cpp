@@ -3,7 +3,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "import/ConcatCellsUnit.h"
 #include "import/ImportUnit.h"
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 #include "shell/ui/ModalHelpers.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

@@ -7,13 +7,13 @@
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
 #include "import/ui/ImportPlanDefForm.h"
-#include "shell/ExcelUnit.h"
-#include "shell/GridHelpers.h"
+#include "tables/ExcelUnit.h"
+#include "tables/GridHelpers.h"
 #include "shell/KeySystemList.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ShellWaitPanels.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 
 #include <QApplication>

@@ -1,13 +1,14 @@
 #include "output/ui/GridListPrint.h"
 
 #include "foundation/ErrorUnit.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "shell/ShellWait.h"
-#include "shell/ui/GridTablesUi.h"
+#include "shell/ui/TablePrinting.h"
+#include "tables/ui/GridTablesUi.h"
 #include "shell/ui/WindowFrameUnit.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 // Printing a list table, or a list view's grid copied into one, through the print dialog: the document output's
-// side of shell/ui/GridTablesUi.h (setTablePrinter, setGridPrinter).
+// side of shell/ui/TablePrinting.h (setTablePrinter, setGridPrinter).
 class TContentForm;
 class TStringGrid;
 class TTable;

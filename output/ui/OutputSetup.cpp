@@ -1,10 +1,10 @@
 #include "output/ui/OutputSetup.h"
 
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 #include "output/ui/AfterPDFFrameUnit.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/GridListPrint.h"
-#include "shell/GridExport.h"
+#include "tables/GridExport.h"
 
 void InstallOutputViews()
 {

@@ -2,7 +2,7 @@
 
 #include "foundation/PgmSet.h"
 #include "shell/DoneTransfers.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/ReceiptOutput.h"

@@ -3,7 +3,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"
 #include "shell/DoneTransfers.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "output/HandoverProtocols.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"

@@ -6,7 +6,7 @@
 #include "foundation/StringList.h"
 #include "output/PrintSettingsUnit.h"
 #include "output/SignPadUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "output/ui/HtmlEditorFrame.h"
 #include "shell/FrameGeometry.h"

@@ -1,9 +1,6 @@
 #include "shell/ui/FramesSizingUnit.h"
 
-#include "shell/ui/StringGrid.h"
-
-#include <QCursor>
-#include <QFontMetrics>
+#include <cstdint>
 
 namespace
 {
@@ -44,66 +41,7 @@ void layOut(FrameSizingRec& rec, ComponentSizingRec& entry)
                             entry.DesignHeight);
 }
 
-TStringGrid* gridOf(QObject* sender)
-{
-    return qobject_cast<TStringGrid*>(sender);
-}
-
 } // namespace
-
-void GridMouseDownSelect(TStringGrid* grid, int, int y)
-{
-    if (grid)
-        GridRowPressSelect(grid->cells(), grid->rowAtY(y));
-}
-
-void GridMouseDownSortOrSelect(TStringGrid* grid, Qt::MouseButton button, int x, int y)
-{
-    if (!grid || !GridSelectionIsOneRow(grid->cells()))
-        return;
-    const int row = grid->rowAtY(y);
-    if (button == Qt::LeftButton && row == 0)
-        GridSortByColumn(grid->cells(), grid->colAtX(x), true);
-    else if (button == Qt::RightButton)
-        GridRowPressSelect(grid->cells(), row);
-}
-
-bool GridMouseOnHeader(QObject* sender)
-{
-    TStringGrid* grid = gridOf(sender);
-    if (!grid)
-        return false;
-    const QPoint p = grid->viewport()->mapFromGlobal(QCursor::pos());
-    return grid->viewport()->rect().contains(p) && grid->rowAtY(p.y()) == 0;
-}
-
-void GridWheelHandled(QObject* sender, bool& handled)
-{
-    if (TStringGrid* grid = gridOf(sender); grid && grid->cells().row() < grid->cells().fixedRows())
-        handled = true;
-}
-
-void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth)
-{
-    if (!grid || !grid->parentWidget())
-        return;
-    const TGridCells& cells = grid->cells();
-    const QFontMetrics metrics(grid->font());
-    int sum = 0;
-    for (int c = 0; c < cells.colCount(); ++c) {
-        int widest = 0;
-        for (int r = 0; r < cells.rowCount(); ++r)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cells.cell(c, r))));
-        const int width = std::min(widest, maxWidth) + 8;
-        grid->setColumnWidth(c, width);
-        sum += width;
-    }
-    if (fillLast && cells.colCount() > 0) {
-        const int room = grid->width() - (sum + 2 * cells.colCount() + 20);
-        if (room > 0)
-            grid->setColumnWidth(cells.colCount() - 1, grid->columnWidth(cells.colCount() - 1) + room);
-    }
-}
 
 ComponentSizingRec* FindOrAddComponentSizing(FrameSizingRec& rec, QWidget* control)
 {

@@ -1,28 +1,11 @@
 #pragma once
-// Helpers every view uses: the string-grid routines that need the widget (mouse, wheel, column widths) on top of
-// those of GridHelpers.h, and a small proportional layout: a frame records the design geometry of some child
-// controls once and then moves and stretches them when it is resized.
-#include "shell/GridHelpers.h"
+// A small proportional layout every view uses: a frame records the design geometry of some child controls once and
+// then moves and stretches them when it is resized.
 
 #include <QPointer>
 #include <QWidget>
 
 #include <deque>
-
-class QObject;
-class TStringGrid;
-
-// With a one-row selection the data row under the mouse becomes the current row.
-void GridMouseDownSelect(TStringGrid* grid, int x, int y);
-// Left button on the heading sorts by the clicked column (a second click reverses); right button on a data row
-// makes it current.
-void GridMouseDownSortOrSelect(TStringGrid* grid, Qt::MouseButton button, int x, int y);
-// The mouse cursor is over row 0 of a string grid.
-bool GridMouseOnHeader(QObject* sender);
-// On a grid whose current row is no data row the wheel does nothing.
-void GridWheelHandled(QObject* sender, bool& handled);
-// Each column as wide as its widest text (at most maxWidth) plus 8; with fillLast the last takes the room left.
-void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth);
 
 struct ComponentSizingRec {
     QPointer<QWidget> Control;

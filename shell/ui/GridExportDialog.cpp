@@ -3,13 +3,13 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/DesktopServices.h"
-#include "shell/GridExport.h"
+#include "tables/GridExport.h"
 #include "shell/ProgramFiles.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/ShellWaitPanels.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 
 #include <QFileDialog>
 #include <QPointer>

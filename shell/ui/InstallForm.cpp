@@ -13,6 +13,7 @@
 #include "shell/Install.h"
 #include "shell/InstallSetup.h"
 #include "shell/ProgramFiles.h"
+#include "shell/WinHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "shell/ui/ShellWaitPanels.h"
 #include "shell/ui/WordWrapUnit.h"
@@ -38,7 +39,6 @@ namespace
 constexpr std::uint32_t kFormColour = 0xDAD8CF;
 constexpr std::uint32_t kLogoTop = 0xE8F9FC;
 constexpr std::uint32_t kLogoBottom = 0xBADAE2;
-constexpr std::uint32_t kLinkColour = 0xFF0000;
 constexpr int kLogoHeight = 100;
 constexpr int kGap = 20;
 

@@ -2,7 +2,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringList.h"
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/RecordCombos.h"
 #include "store/ListSorting.h"

@@ -1,6 +1,6 @@
 #include "shell/ui/UsersView.h"
 
-#include "shell/ListSearch.h"
+#include "tables/ListSearch.h"
 
 #include "shell/ui/MemoCommaText.h"
 #include "foundation/LngUnit.h"

@@ -4,7 +4,7 @@
 #include "PlanFixture.h"
 
 #include "admin/ChangeLogUnit.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
 

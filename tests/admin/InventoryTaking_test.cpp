@@ -7,9 +7,9 @@
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "shell/DesktopServices.h"
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 #include "shell/KeySystemList.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
 

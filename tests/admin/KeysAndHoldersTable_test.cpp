@@ -4,8 +4,8 @@
 #include "PlanFixture.h"
 
 #include "admin/KeysAndHoldersTableUnit.h"
-#include "shell/ExcelUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/ExcelUnit.h"
+#include "tables/TableUnit.h"
 #include "store/HolderLists.h"
 #include "store/StoreSession.h"
 

@@ -3,7 +3,7 @@
 #include "PlanFixture.h"
 
 #include "admin/RelationsUnit.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "store/HolderLists.h"
 #include "support/TestPaths.h"
 

@@ -5,7 +5,7 @@
 
 #include "frames/FrameCabinetUnit.h"
 #include "frames/ListingGridUnit.h"
-#include "shell/GridHelpers.h"
+#include "tables/GridHelpers.h"
 #include "store/StoreSession.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"

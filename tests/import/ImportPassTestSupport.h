@@ -3,7 +3,7 @@
 // "Haus A" (id 40) and the persons "Hans Meier" (50) and "Alt, Anna" (51), no links; options at their defaults.
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "store/KeySystems.h"
 
 #include "ImportTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "LockingPlanFixture.h"
 #include "foundation/PgmSet.h"
-#include "shell/GridCells.h"
+#include "tables/GridCells.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The written spreadsheets read by a real reader: LibreOffice Calc (headless, with a private profile) turns the
 // program's .xlsx and .ods into CSV, and every cell must come back as written; and the program reads the .xlsx
 // and .ods files that Calc itself writes from them. Skipped where LibreOffice Calc is not installed.
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 
 #include "foundation/SpreadsheetRead.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 
 #include "support/TestSupport.h"
 #include "tests/output/SofficeConvert.h"

@@ -3,11 +3,11 @@
 #include "output/DefaultColumns.h"
 
 #include "foundation/MsgDlgUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 
 #include <gtest/gtest.h>
 

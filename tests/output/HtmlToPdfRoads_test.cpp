@@ -5,7 +5,7 @@
 #include "output/HtmlToPdfRoads.h"
 #include "output/OutputDispatch.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "render/HtmlRenderingUnit.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForPdfUnit.h"

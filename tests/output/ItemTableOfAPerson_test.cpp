@@ -1,7 +1,7 @@
 // The table of held items of a handover protocol: the holder's holdings in the stored columns with key rings
 // opened up, lost holdings and hidden locking systems left out, the user's cabinet restriction, the return overview
 // from carried-out handovers, and the table a protocol order asks for.
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 
 #include "foundation/Base32.h"
 #include "foundation/DateUnit.h"

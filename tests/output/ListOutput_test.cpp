@@ -1,14 +1,14 @@
 // Printing records as a list: the table of the chosen columns, its output as a spreadsheet or through the list
 // template, and the caller's table surviving the order.
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "output/CvDatasetInfoUnit.h"
 #include "output/DefaultColumns.h"
-#include "shell/ExcelUnit.h"
+#include "tables/ExcelUnit.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "shell/DesktopServices.h"
 
 #include <gtest/gtest.h>

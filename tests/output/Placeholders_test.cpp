@@ -1,6 +1,6 @@
 // Receipt templates: old "#Alias#" placeholders, template expansion over a small client, the standard template
 // files and the built-in list template.
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/PgmSet.h"
@@ -9,7 +9,7 @@
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
 #include "shell/ShellSession.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
 #include "store/StoreSession.h"

@@ -1,6 +1,6 @@
 // The column choice of the handover protocols: the offered list, the stored order and checks, the stored text with
 // bit 30 for shown columns, and saving it in the settings record.
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 
 #include "foundation/Base32.h"
 #include "output/ItemTableOfAPerson.h"

@@ -1,6 +1,6 @@
 #include "output/PrintSettingsUnit.h"
 
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "store/CoreModelTestSupport.h"
 #include "support/TestSupport.h"
 

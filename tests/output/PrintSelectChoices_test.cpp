@@ -7,7 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "shell/MainSettings.h"
 #include "store/CoreModelTestSupport.h"

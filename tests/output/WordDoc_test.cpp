@@ -1,7 +1,7 @@
 // Word templates filled as .docx without Word: placeholders split over runs, tables, saving, refusals, and the
 // PDF step through LibreOffice (a fake program here; the real one when it is installed). Results are read back
 // from the written document.xml with Qt's XML stream reader, independent of the filling code's own scanner.
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 #include "support/TestPaths.h"
 
 #include "foundation/FileCtrl2.h"
@@ -11,7 +11,7 @@
 #include "foundation/ZipWriter.h"
 #include "output/OutputQuittungUnit.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "output/WordDocOLEUnit.h"
 #include "platform/FileLock.h"
 #include "store/DataFileUnit.h"

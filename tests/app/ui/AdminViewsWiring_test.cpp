@@ -20,10 +20,10 @@
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageFrames.h"
-#include "shell/ui/StringGrid.h"
-#include "shell/ui/TableGridUnit.h"
+#include "tables/ui/StringGrid.h"
+#include "tables/ui/TableGridUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 

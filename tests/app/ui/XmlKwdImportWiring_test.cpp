@@ -19,7 +19,7 @@
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PageFrames.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"

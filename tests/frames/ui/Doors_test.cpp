@@ -9,7 +9,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ui/ComboHelpers.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/KeySystems.h"
 #include "store/StoreSession.h"

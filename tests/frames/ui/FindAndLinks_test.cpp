@@ -6,7 +6,7 @@
 #include "frames/ui/ExtraDbLinkForm.h"
 #include "frames/ui/FindForm.h"
 #include "platform/ProcessLauncher.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreModelTestSupport.h"
 #include "support/RecordingLauncher.h"
 

@@ -6,11 +6,11 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/ListingGridFrameUnit.h"
-#include "shell/GridHelpers.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/GridHelpers.h"
+#include "tables/ui/StringGrid.h"
 #include "store/KeySystems.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/Services.h"
 #include "store/KeySystems.h"

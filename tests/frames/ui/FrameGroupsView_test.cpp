@@ -5,7 +5,7 @@
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/LinkingFrameView.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/ShellPages.h"

@@ -8,7 +8,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "frames/FrameDoors2Unit.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/MainCommands.h"
 #include "store/CoreTexts.h"

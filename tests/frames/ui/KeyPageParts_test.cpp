@@ -8,7 +8,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "frames/PrintService.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/KeyHoldersView.h"
 #include "frames/ui/KeyPartsSetup.h"
 #include "frames/ui/KeyRingListView.h"

@@ -7,7 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "shell/ShellSession.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"

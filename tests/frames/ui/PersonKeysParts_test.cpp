@@ -13,7 +13,7 @@
 #include "frames/PersonListsUnit.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/PrintService.h"
-#include "shell/SearchLikeGoogleUnit.h"
+#include "tables/SearchLikeGoogleUnit.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/PersonHeldKeysGrid.h"
 #include "shell/MainCommands.h"

@@ -7,7 +7,7 @@
 #include "handover/HandoverApply.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
-#include "shell/TypesUnit.h"
+#include "store/TypesUnit.h"
 #include "handover/BasketTableUnit.h"
 #include "handover/ui/BasketGridUnit.h"
 #include "handover/ui/BasketWinUnit.h"

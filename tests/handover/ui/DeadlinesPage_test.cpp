@@ -6,8 +6,8 @@
 #include "handover/ui/FrameLimitsUnit.h"
 #include "shell/MainCommands.h"
 #include "shell/ui/ContentFormUnit.h"
-#include "shell/ui/GridTablesUi.h"
-#include "shell/ui/StringGrid.h"
+#include "shell/ui/TablePrinting.h"
+#include "tables/ui/StringGrid.h"
 #include "support/LanguageTables.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "handover/HistoryFixture.h"
 #include "handover/ui/ObjectSelWin.h"
 #include "shell/ui/ContentFormUnit.h"
-#include "shell/ui/GridTablesUi.h"
-#include "shell/ui/StringGrid.h"
+#include "shell/ui/TablePrinting.h"
+#include "tables/ui/StringGrid.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "store/CoreModelTestSupport.h"
 
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 
 #include <QPushButton>

@@ -12,7 +12,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/ContentFormUnit.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreTexts.h"
 

@@ -9,7 +9,7 @@
 #include "handover/ui/KeyBoxForm.h"
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "import/ui/ConcatCellsForm.h"
 #include "import/ui/ImportForm.h"
 #include "foundation/ui/WaitPanelUnit.h"
-#include "shell/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
 #include "support/LanguageTables.h"

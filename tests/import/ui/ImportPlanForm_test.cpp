@@ -7,7 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "foundation/ui/WinColor.h"
 #include "import/ImportTexts.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 #include "tests/import/ImportTestSupport.h"
 #include "tests/import/LockingPlanFixture.h"

@@ -3,7 +3,7 @@
 #include "output/ui/PrintFieldsFrame.h"
 
 #include "foundation/Base32.h"
-#include "shell/FieldTestDatabase.h"
+#include "tables/FieldTestDatabase.h"
 #include "output/ItemTableOfAPerson.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ContentFormUnit.h"

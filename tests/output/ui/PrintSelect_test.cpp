@@ -8,7 +8,7 @@
 #include "foundation/ui/WaitPanelUnit.h"
 #include "output/HtmlConverter.h"
 #include "output/PrintSettingsUnit.h"
-#include "shell/TableUnit.h"
+#include "tables/TableUnit.h"
 #include "output/TemplateStoreUnit.h"
 #include "shell/MainSettings.h"
 #include "shell/ShellWait.h"

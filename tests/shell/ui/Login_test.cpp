@@ -16,7 +16,7 @@
 #include "shell/ui/LoginChain.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/PageFrames.h"
-#include "shell/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"

@@ -1,6 +1,5 @@
-// The proportional layout of frames, the grid widget's mouse and column helpers, and the word-wrapped text area.
+// The proportional layout of frames and the word-wrapped text area.
 #include "shell/ui/FramesSizingUnit.h"
-#include "shell/ui/StringGrid.h"
 #include "shell/ui/WordWrapUnit.h"
 
 #include <QLabel>
@@ -47,87 +46,6 @@ TEST(ProportionalLayout, ControlsStretchByTheirShareAndFollowTheirAnchors)
     list->resize(1, 1);
     ResizeByPercent(rec, 400, 300);
     EXPECT_EQ(list->size(), QSize(1, 1));
-}
-
-TEST(GridWidget, HeadingClickSortsAndRightClickSelects)
-{
-    QWidget form;
-    form.resize(400, 300);
-    auto* grid = new TStringGrid(&form, 2, 4);
-    grid->setGeometry(0, 0, 400, 300);
-    form.show();
-    TGridCells& cells = grid->cells();
-    const char* names[] = {"Name", "Tür 10", "Tür 9", ""};
-    for (int r = 0; r < 4; ++r) {
-        cells.setCell(1, r, names[r]);
-        cells.setObject(0, r, r);
-    }
-    const QRect heading = grid->visualRect(grid->model()->index(0, 1));
-    GridMouseDownSortOrSelect(grid, Qt::LeftButton, heading.center().x(), heading.center().y());
-    EXPECT_EQ(cells.cell(1, 1), "Tür 9");
-    EXPECT_EQ(cells.cell(1, 3), "");
-    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 1)).toString(), QStringLiteral("Tür 9"));
-
-    const QRect third = grid->visualRect(grid->model()->index(3, 1));
-    GridMouseDownSortOrSelect(grid, Qt::RightButton, third.center().x(), third.center().y());
-    EXPECT_EQ(cells.row(), 3);
-    EXPECT_EQ(grid->currentIndex().row(), 3);
-    GridMouseDownSelect(grid, heading.center().x(), heading.center().y());
-    EXPECT_EQ(cells.row(), 3) << "the heading never becomes current";
-
-    // Clicking a row with the mouse makes it current in the cells.
-    const QRect second = grid->visualRect(grid->model()->index(2, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(cells.row(), 2);
-    EXPECT_EQ(GridSelectedObject(cells), cells.object(0, 2));
-
-    bool handled = false;
-    GridWheelHandled(grid, handled);
-    EXPECT_FALSE(handled);
-    cells.setRow(0);
-    GridWheelHandled(grid, handled);
-    EXPECT_TRUE(handled);
-}
-
-TEST(GridWidget, ColumnsSizeToTheirTextsWithinTheLimit)
-{
-    QWidget form;
-    auto* grid = new TStringGrid(&form, 3, 2);
-    grid->resize(2000, 200);
-    TGridCells& cells = grid->cells();
-    cells.setCell(0, 0, "Nr");
-    cells.setCell(1, 1, std::string(400, 'W'));
-    cells.setCell(2, 1, "kurz");
-    AutoSizeGridColumns(grid, false, 300);
-    const QFontMetrics metrics(grid->font());
-    EXPECT_EQ(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("Nr")) + 8);
-    EXPECT_EQ(grid->columnWidth(1), 308);
-    const int sum = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2);
-    AutoSizeGridColumns(grid, true, 300);
-    EXPECT_EQ(grid->columnWidth(2), metrics.horizontalAdvance(QStringLiteral("kurz")) + 8 + 2000 - (sum + 6 + 20));
-}
-
-// The cells change size without telling the view; the grid announces the new size when the change is shown, also
-// when it was made inside an update bracket.
-TEST(GridWidget, RowsAndColumnsAddedLaterAreShown)
-{
-    QWidget form;
-    auto* grid = new TStringGrid(&form, 2, 2);
-    grid->resize(400, 300);
-    TGridCells& cells = grid->cells();
-    {
-        TGridUpdate update(cells);
-        cells.setRowCount(5);
-        cells.setColCount(3);
-        cells.setCell(2, 4, "neu");
-    }
-    ASSERT_EQ(grid->model()->rowCount(), 5);
-    ASSERT_EQ(grid->model()->columnCount(), 3);
-    EXPECT_TRUE(grid->visualRect(grid->model()->index(4, 2)).isValid());
-    EXPECT_EQ(grid->model()->index(4, 2).data().toString().toStdString(), "neu");
-    cells.setRowCount(2);
-    EXPECT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_FALSE(grid->visualRect(grid->model()->index(4, 2)).isValid());
 }
 
 TEST(TextArea, WrapsWordsIntoLabelsAndKeepsACursor)

@@ -1,0 +1,191 @@
+// The HTML form of a table: the rows as table elements, and a whole page around them for the PDF road and the
+// preview. The bytes are fixed (CR LF line ends, one TAB between written cells): templates and stored pages
+// depend on them.
+#include "foundation/CacheUnit.h"
+#include "foundation/MarkupEscape.h"
+#include "foundation/StringCuts.h"
+#include "foundation/Utf16.h"
+#include "tables/TableUnit.h"
+
+#include <string>
+
+namespace
+{
+
+constexpr std::int32_t kPageGrowStep = 100000;
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to)
+{
+    for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+struct HtmlSections {
+    bool table = false;
+    bool head = false;
+    bool body = false;
+};
+
+void closeAll(HtmlSections& open, TGrowingString& out)
+{
+    if (open.head) {
+        out.appendStr("</thead>\r\n");
+        open.head = false;
+    }
+    if (open.body) {
+        out.appendStr("</tbody>\r\n");
+        open.body = false;
+    }
+    if (open.table) {
+        out.appendStr("</table>\r\n");
+        open.table = false;
+    }
+}
+
+void openTable(HtmlSections& open, std::string_view attributes, TGrowingString& out)
+{
+    std::string start = "<table ";
+    start += attributes;
+    while (!start.empty() && static_cast<unsigned char>(start.back()) < 33)
+        start.pop_back();
+    start += ">\r\n";
+    out.appendStr(start);
+    open.table = true;
+}
+
+void writeCells(const TTableRow& row, const TTableCols& cols, bool heading, TGrowingString& out)
+{
+    if (row.count() == 0)
+        return;
+    std::string line = "<tr>";
+    bool first = true;
+    for (int i = 0; i < row.count(); ++i) {
+        if (!cols.IsVisible(i))
+            continue;
+        if (!first)
+            line += '\t';
+        first = false;
+        const TTableCell* cell = row.cell(i);
+        const bool right = cell && cell->IsRightAligned();
+        std::string text = htmlEscapeCellText(cell ? cell->GetText() : std::string());
+        if (heading) {
+            line += right ? "<th style=\"text-align:right;\">" : "<th style=\"text-align:left;\">";
+            line += text;
+            line += "</th>";
+        } else {
+            replaceAll(text, "&#13;&#10;", "<br>");
+            line += right ? "<td style=\"text-align:right;\">" : "<td>";
+            line += text;
+            line += "</td>";
+        }
+    }
+    line += "</tr>\r\n";
+    out.appendStr(line);
+}
+
+void writeHtmlBlock(const TTableRow& row, TGrowingString& out)
+{
+    std::string content = row.GetCellText(1);
+    if (content.empty())
+        content = htmlEscapeCellText(row.GetCellText(2));
+    if (content.empty())
+        return;
+    if (isPrefixOf("<div", lowerCaseQuick(content.substr(0, 4)))) {
+        out.append2(content, "\r\n");
+        return;
+    }
+    const std::string cssClass = row.GetCellText(0);
+    if (cssClass.empty())
+        out.append3("<div>", content, "</div>\r\n");
+    else
+        out.appendStr("<div class=\"" + cssClass + "\">" + content + "</div>\r\n");
+}
+
+} // namespace
+
+std::string htmlEscapeCellText(std::string_view text)
+{
+    return utf16ToUtf8(markupEscaped(utf8ToUtf16(text), kEscapeTableCell));
+}
+
+std::string HtmlEscapeTitle(std::string_view title)
+{
+    return markupEscaped(title, kEscapeNoApostrophe);
+}
+
+int TTable::WriteHtmlTables(std::string_view tableAttributes, TGrowingString& out) const
+{
+    HtmlSections open;
+    int rows = 0;
+    for (int i = 0; i < count(); ++i) {
+        ++rows;
+        const TTableRow* r = row(i);
+        if (!r)
+            continue;
+        if (open.head && r->Kind != kRowHeading) {
+            out.appendStr("</thead>\r\n");
+            open.head = false;
+        }
+        if (open.body && r->Kind != kRowBody) {
+            out.appendStr("</tbody>\r\n");
+            open.body = false;
+        }
+        switch (r->Kind) {
+        case kRowBody:
+            if (!open.body) {
+                if (!open.table)
+                    openTable(open, tableAttributes, out);
+                out.appendStr("<tbody>\r\n");
+                open.body = true;
+            }
+            writeCells(*r, *Cols, false, out);
+            break;
+        case kRowHeading:
+            if (!open.head) {
+                if (!open.table)
+                    openTable(open, tableAttributes, out);
+                out.appendStr("<thead>\r\n");
+                open.head = true;
+            }
+            writeCells(*r, *Cols, true, out);
+            break;
+        case kRowHtmlBlock:
+            closeAll(open, out);
+            writeHtmlBlock(*r, out);
+            break;
+        default:
+            break;
+        }
+    }
+    closeAll(open, out);
+    return rows;
+}
+
+void TTable::WriteHtmlPage(std::string_view title, TGrowingString& out, int fontSizePt) const
+{
+    out.appendStr("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">\r\n");
+    if (!title.empty())
+        out.append3("<title>", HtmlEscapeTitle(title), "</title>\r\n");
+    out.append3("<style type=\"text/css\">body {font-family:Arial,Helvetica; font-size:", std::to_string(fontSizePt),
+                "pt;} td,th {vertical-align:top; padding-right:1em;}</style>\r\n</head>\r\n<body>\r\n");
+    WriteHtmlTables("width=\"100%\"", out);
+    out.appendStr("</body></html>");
+}
+
+std::string TableToHtmlPage(const TTable* table, std::string_view title)
+{
+    if (!table)
+        return {};
+    TGrowingString out(kPageGrowStep, kCodePageUtf8);
+    table->WriteHtmlPage(title, out, 12);
+    return out.takeString();
+}
+
+std::string TableToHtml(const TTable* table, std::string_view tableAttributes)
+{
+    if (!table)
+        return {};
+    TGrowingString out(TGrowingMem::kDefaultGrowStep, kCodePageUtf8);
+    table->WriteHtmlTables(tableAttributes, out);
+    return out.takeString();
+}

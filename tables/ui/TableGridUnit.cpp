@@ -1,0 +1,458 @@
+#include "tables/ui/TableGridUnit.h"
+
+#include "foundation/ItemListUnit.h"
+#include "tables/TableUnit.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace
+{
+
+const QColor kMarkedBrush(0x31, 0x6A, 0xC5); // $00C56A31
+const QColor kEvenBrush(0xE8, 0xFF, 0xF0);   // $00F0FFE8
+constexpr int kTextLeft = 6;
+constexpr int kTextTop = 4;
+constexpr int kNumberRight = 6;
+constexpr int kTabGap = 8;
+constexpr int kColumnPadding = 12;
+constexpr int kAutoSizeMaxWidth = 300;
+
+// Holds the grid's repaint back while its counts change, and repaints once at the end.
+class TGridUpdate
+{
+public:
+    explicit TGridUpdate(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { m_w->setUpdatesEnabled(false); }
+    ~TGridUpdate()
+    {
+        m_w->setUpdatesEnabled(m_was);
+        m_w->update();
+    }
+    TGridUpdate(const TGridUpdate&) = delete;
+    TGridUpdate& operator=(const TGridUpdate&) = delete;
+
+private:
+    QWidget* m_w;
+    bool m_was;
+};
+
+} // namespace
+
+TTableGridModel::TTableGridModel(TTableGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+int TTableGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid->RowCount();
+}
+
+int TTableGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid->ColCount();
+}
+
+QVariant TTableGridModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(m_grid->GetEditText(index.column(), index.row()));
+    return {};
+}
+
+bool TTableGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole)
+        return false;
+    if (!m_grid->SetEditText(index.column(), index.row(), value.toString().toStdString()))
+        return false;
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags TTableGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (index.row() >= m_grid->FixedRows() && index.column() >= m_grid->FixedCols() &&
+        m_grid->editTriggers() != QAbstractItemView::NoEditTriggers &&
+        (!m_grid->ColumnEditable || m_grid->ColumnEditable(index.column())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void TTableGridModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+TTableGridDelegate::TTableGridDelegate(TTableGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void TTableGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TTableCellLayout layout = m_grid->cellLayout(index.column(), index.row(), option.rect);
+    painter->save();
+    if (layout.Fill)
+        painter->fillRect(option.rect, layout.Background);
+    else
+        painter->fillRect(option.rect, m_grid->palette().color(QPalette::Button));
+    QFont font = m_grid->font();
+    font.setBold(layout.Bold);
+    painter->setFont(font);
+    painter->setPen(layout.Fill ? layout.TextColor : m_grid->palette().color(QPalette::ButtonText));
+    for (const TTableCellPart& part : layout.Parts)
+        painter->drawText(part.Rect, static_cast<int>(part.Align | Qt::TextSingleLine), part.Text);
+    painter->restore();
+}
+
+TTableGrid::TTableGrid(QWidget* parent)
+    : QTableView(parent), Table(new TTable(&makeTableRow<TTableRow>)), OwnsTable(true),
+      m_model(new TTableGridModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new TTableGridDelegate(this));
+    horizontalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize() + 4);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(), [this] { viewport()->update(); });
+    RefreshFromTable(false);
+}
+
+TTableGrid::~TTableGrid()
+{
+    MarkedRows.reset();
+    if (OwnsTable)
+        delete Table;
+}
+
+void TTableGrid::setEditing(bool on)
+{
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+int TTableGrid::Row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : m_fixedRows;
+}
+
+void TTableGrid::setRow(int row)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    const QModelIndex current = currentIndex();
+    const int col = std::max(m_fixedCols, current.isValid() ? current.column() : 0);
+    selectionModel()->setCurrentIndex(m_model->index(row, std::min(col, m_colCount - 1)),
+                                      QItemSelectionModel::NoUpdate);
+}
+
+void TTableGrid::SetTable(TTable* table, bool owns, bool freeOld)
+{
+    if (table == Table) {
+        OwnsTable = owns;
+        return;
+    }
+    MarkedRows.reset();
+    MarkState = 0;
+    if (freeOld && OwnsTable)
+        delete Table;
+    Table = table;
+    OwnsTable = owns;
+    RefreshFromTable(false);
+}
+
+void TTableGrid::ClearTable(bool alsoText)
+{
+    MarkState = 0;
+    MarkedRows.reset();
+    if (Table)
+        Table->Clear(alsoText);
+    RefreshFromTable(false);
+}
+
+void TTableGrid::setFixedRowsCut(int n)
+{
+    m_fixedRows = std::max(0, n);
+}
+
+void TTableGrid::RefreshFromTable(bool autoSize)
+{
+    {
+        TGridUpdate update(this);
+        const int oldRow = Row();
+        const int oldCol = currentIndex().isValid() ? currentIndex().column() : 0;
+        const int rows = std::max(1, Table ? Table->count() : 0);
+        // The fixed counts are cut before the counts so that no moment has more fixed rows than rows.
+        if (rows < m_fixedRows)
+            setFixedRowsCut(rows);
+        m_rowCount = rows;
+        const int cols = std::max(1, Table ? Table->MaxRowLength() : 0);
+        if (cols < m_fixedCols)
+            m_fixedCols = cols;
+        m_colCount = cols;
+        m_fixedCols = std::clamp(Table ? Table->FixedCols : 0, 0, m_colCount);
+        m_fixedRows = std::clamp(Table ? Table->FixedRows : 0, 0, m_rowCount);
+        m_model->reset();
+        const int row = std::clamp(oldRow, m_fixedRows, m_rowCount - 1);
+        selectionModel()->setCurrentIndex(m_model->index(row, std::clamp(oldCol, m_fixedCols, m_colCount - 1)),
+                                          QItemSelectionModel::NoUpdate);
+        if (autoSize)
+            AutoSizeColumns(true, kAutoSizeMaxWidth);
+    }
+    viewport()->update();
+}
+
+void TTableGrid::AutoSizeColumns(bool stretchLast, int maxWidth)
+{
+    if (!parentWidget())
+        return;
+    const QFontMetrics fm(font());
+    int sum = 0;
+    for (int c = 0; c < m_colCount; ++c) {
+        int width = 0;
+        for (int r = 0; r < m_rowCount; ++r) {
+            const TTableCell* cell = Table ? Table->GetCell(c, r) : nullptr;
+            if (!cell || cell->HideText)
+                continue;
+            int w = fm.horizontalAdvance(QString::fromStdString(cell->GetText()));
+            if (cell->Bold)
+                w += w / 8;
+            width = std::max(width, w);
+            if (width > maxWidth) {
+                width = maxWidth;
+                break;
+            }
+        }
+        width += kColumnPadding;
+        setColumnWidth(c, width);
+        sum += width;
+    }
+    if (stretchLast) {
+        const int spare = this->width() - (sum + 2 * m_colCount + 20);
+        if (spare > 0)
+            setColumnWidth(m_colCount - 1, columnWidth(m_colCount - 1) + spare);
+    }
+}
+
+void TTableGrid::MarkAllRows()
+{
+    MarkedRows = std::make_unique<TIntegerList>();
+    for (int r = m_fixedRows; r < m_rowCount; ++r)
+        MarkedRows->add(r);
+    MarkState = 1;
+    viewport()->update();
+}
+
+void TTableGrid::ClearMarks()
+{
+    if (MarkState != 0 || MarkedRows) {
+        MarkState = 0;
+        MarkedRows.reset();
+        viewport()->update();
+    }
+}
+
+bool TTableGrid::IsRowMarked(int row) const
+{
+    if (MarkedRows)
+        return MarkedRows->indexOf(row) >= 0;
+    return MarkState == 1 && row == Row();
+}
+
+std::unique_ptr<TIntegerList> TTableGrid::GetMarkedRows() const
+{
+    if (MarkedRows) {
+        if (MarkedRows->count() == 0)
+            return nullptr;
+        auto copy = std::make_unique<TIntegerList>();
+        (void)copy->addList(MarkedRows.get());
+        return copy;
+    }
+    if (MarkState != 1)
+        return nullptr;
+    auto current = std::make_unique<TIntegerList>();
+    current->add(Row());
+    return current;
+}
+
+int TTableGrid::GetSelectedRow() const
+{
+    return MarkState == 1 ? Row() : -1;
+}
+
+void TTableGrid::MarkRange(int from, int to)
+{
+    if (MarkedRows)
+        MarkedRows->clear();
+    else
+        MarkedRows = std::make_unique<TIntegerList>();
+    from = std::max(from, m_fixedRows);
+    to = std::max(to, m_fixedRows);
+    if (from > to)
+        std::swap(from, to);
+    for (int r = from; r <= to; ++r)
+        MarkedRows->add(r);
+}
+
+void TTableGrid::ToggleMark(int row)
+{
+    if (!MarkedRows || MarkedRows->count() == 0) {
+        MarkedRows = std::make_unique<TIntegerList>();
+        MarkedRows->add(Row()); // the current selection is one row
+    }
+    if (MarkedRows->indexOf(row) >= 0)
+        MarkedRows->remove(row);
+    else
+        MarkedRows->add(row);
+    if (MarkedRows->count() == 0) {
+        MarkedRows.reset();
+        MarkState = 2; // the click that follows leaves nothing marked
+    }
+}
+
+void TTableGrid::SelectSingleRow(int row)
+{
+    ClearMarks();
+    if (row >= m_fixedRows && row < m_rowCount)
+        setRow(row);
+}
+
+void TTableGrid::DeleteRows(const TIntegerList* rows)
+{
+    if (!rows || rows->count() == 0)
+        return;
+    {
+        TGridUpdate update(this);
+        ClearMarks();
+        if (Table) {
+            std::vector<int> indexes(rows->begin(), rows->end());
+            std::sort(indexes.begin(), indexes.end());
+            indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+            TItemList ascending;
+            for (int i : indexes)
+                if (i >= 0 && i < Table->count())
+                    ascending.add(i);
+            Table->DeleteRows(&ascending);
+        }
+        RefreshFromTable(false);
+    }
+}
+
+std::string TTableGrid::GetEditText(int col, int row) const
+{
+    const TTableCell* cell = Table ? Table->GetCell(col, row) : nullptr;
+    return cell ? cell->GetText() : std::string();
+}
+
+bool TTableGrid::SetEditText(int col, int row, std::string text)
+{
+    if (!Table)
+        return false;
+    bool accept = true;
+    if (OnEditorDone)
+        OnEditorDone(this, col, row, text, accept);
+    if (!accept)
+        return false;
+    Table->SetText(col, row, text);
+    return true;
+}
+
+TTableCellLayout TTableGrid::cellLayout(int col, int row, const QRect& cellRect) const
+{
+    TTableCellLayout layout;
+    if (row >= m_fixedRows && col >= m_fixedCols) {
+        layout.Fill = true;
+        if (IsRowMarked(row)) {
+            layout.TextColor = Qt::white;
+            layout.Background = kMarkedBrush;
+        } else {
+            layout.TextColor = Qt::black;
+            layout.Background = row % 2 ? QColor(Qt::white) : kEvenBrush;
+        }
+    }
+    const TTableCell* cell = Table ? Table->GetCell(col, row) : nullptr;
+    if (!cell || cell->HideText)
+        return layout;
+    layout.Bold = cell->Bold;
+    QRect rect = cellRect.adjusted(kTextLeft, kTextTop, 0, 0);
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    if (cell->Kind == kCellInt32 || cell->Kind == kCellInt64) {
+        align = Qt::AlignRight | Qt::AlignTop;
+        rect.setRight(rect.right() - kNumberRight);
+    }
+    const QString text = QString::fromStdString(cell->GetText());
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0) {
+        layout.Parts.push_back({rect, text, align});
+        return layout;
+    }
+    const QString first = text.left(tab);
+    const QString second = text.mid(tab + 1);
+    layout.Parts.push_back({rect, first, align});
+    if (!second.isEmpty()) {
+        QFont font = this->font();
+        font.setBold(cell->Bold);
+        const int drawn = QFontMetrics(font).horizontalAdvance(first);
+        QRect rest = rect;
+        rest.setLeft(rect.left() + drawn + kTabGap);
+        rest.setRight(rect.right() - 2);
+        layout.Parts.push_back({rest, second, Qt::AlignRight | Qt::AlignTop});
+    }
+    return layout;
+}
+
+void TTableGrid::gridMouseDown(Qt::KeyboardModifiers modifiers, int row)
+{
+    if (m_rangeSelect && (modifiers & Qt::ShiftModifier))
+        MarkRange(Row(), row);
+    else if (m_rangeSelect && (modifiers & Qt::ControlModifier))
+        ToggleMark(row);
+    else
+        SelectSingleRow(row);
+    viewport()->update();
+}
+
+void TTableGrid::gridClick()
+{
+    if (MarkState == 0)
+        MarkState = 1;
+    else if (MarkState == 2)
+        MarkState = 0;
+    viewport()->update();
+    if (OnClick)
+        OnClick();
+}
+
+void TTableGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const int row = rowAt(p.y());
+    const int col = columnAt(p.x());
+    m_pressed = false;
+    if (row < 0 || col < 0 || row < m_fixedRows) {
+        event->accept();
+        return;
+    }
+    QPointer<TTableGrid> self(this);
+    gridMouseDown(event->modifiers(), row);
+    if (!self)
+        return;
+    // The grid's own reaction: the clicked cell becomes the current one.
+    QTableView::mousePressEvent(event);
+    m_pressed = true;
+}
+
+void TTableGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool pressed = m_pressed;
+    m_pressed = false;
+    QTableView::mouseReleaseEvent(event);
+    if (pressed && rect().contains(event->position().toPoint()))
+        gridClick();
+}

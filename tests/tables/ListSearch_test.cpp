@@ -1,0 +1,296 @@
+// The search behind record lists: the search with its mother/daughter grouping, user restrictions and cancelling,
+// quick-filter words and check lists.
+#include "tables/ListSearch.h"
+
+#include "store/CoreModelTestSupport.h"
+
+#include "foundation/ItemListUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/StringCuts.h"
+#include "foundation/StringList.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreWords.h"
+#include "store/KeySystems.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using Lines = std::vector<std::pair<std::string, std::intptr_t>>;
+constexpr std::int32_t kAll = 2147483647;
+
+Lines linesOf(const TStringList* list)
+{
+    Lines out;
+    if (list)
+        for (const TStringList::Item& item : list->items())
+            out.emplace_back(item.text, reinterpret_cast<std::intptr_t>(item.object));
+    return out;
+}
+
+std::vector<std::string> textsOf(const TStringList* list)
+{
+    std::vector<std::string> out;
+    if (list)
+        for (const TStringList::Item& item : list->items())
+            out.push_back(item.text);
+    return out;
+}
+
+class RecordListsTest : public CoreModelTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreModelTest::SetUp();
+        resetStoreSession();
+    }
+    void TearDown() override
+    {
+        resetStoreSession();
+        setMessagePump(nullptr);
+        CoreModelTest::TearDown();
+    }
+    TItemList& list(std::initializer_list<std::int32_t> values)
+    {
+        fill(m_ids, values);
+        return m_ids;
+    }
+    std::unique_ptr<TStringList> search(std::initializer_list<std::int32_t> values, std::string_view phrase,
+                                        TStringList* words = nullptr, std::int32_t keySystem = kAll)
+    {
+        return FilterItemsBySearch(8, &list(values), phrase, false, false, true, keySystem, nullptr, words);
+    }
+
+    TItemList m_ids;
+};
+
+TEST(QuickFilterWords, WordBeforeTheLastBlankAheadOfTheLastTab)
+{
+    struct Case {
+        std::string text;
+        std::string word; // empty: nothing counted
+    };
+    const Case cases[] = {
+        {"Schrank Nord", "Schrank"}, {"M\xC3\xBCller Hans\tEinkauf 3", "M\xC3\xBCller"},
+        {"A B C\tx y", "A B"},       {"Lager", ""},
+        {"Lager\tHaus A", ""},       {"  Tresor  1", "Tresor"},
+    };
+    for (const Case& c : cases) {
+        TStringList words;
+        words.setSorted(true);
+        CountFirstWord(c.text, words);
+        EXPECT_EQ(textsOf(&words), c.word.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.word})
+            << c.text;
+    }
+
+    TStringList words;
+    words.setSorted(true);
+    for (const char* text : {"Tresor 1", "Schrank Nord", "tresor 2", "Tresor 3", "Fach 1"})
+        CountFirstWord(text, words);
+    EXPECT_EQ(linesOf(&words), (Lines{{"Fach", 0}, {"Schrank", 0}, {"Tresor", 2}}));
+    DropSingleWords(words);
+    EXPECT_EQ(linesOf(&words), (Lines{{"Tresor", 2}}));
+}
+
+TEST_F(RecordListsTest, SearchListsInSortOrderWithDaughtersBelowTheirMothers)
+{
+    const std::int32_t south = named(8, "Schrank S\xC3\xBC"
+                                        "d");
+    const std::int32_t daughter = named(8, "Fach 3");
+    const std::int32_t north = named(8, "Schrank Nord");
+    const std::int32_t store = named(8, "Lager");
+    const std::int32_t safe = named(8, "Tresor 1");
+    db.addDaughter(store, daughter);
+    const std::string below = "\xC2\xBB Fach 3";
+
+    TStringList words;
+    const auto everything = search({south, daughter, north, store, safe}, "", &words);
+    EXPECT_EQ(linesOf(everything.get()), (Lines{{"Lager", store},
+                                                {" " + below, daughter},
+                                                {"Schrank Nord", north},
+                                                {"Schrank S\xC3\xBC"
+                                                 "d",
+                                                 south},
+                                                {"Tresor 1", safe}}));
+    // "Schrank" twice makes a quick-filter word; "Fach" and "Tresor" once do not.
+    EXPECT_EQ(textsOf(&words), (std::vector<std::string>{ShowAllWord, "Schrank"}));
+
+    // The daughter brings its mother along although the mother does not match.
+    EXPECT_EQ(textsOf(search({north, daughter, store}, "fach").get()),
+              (std::vector<std::string>{"Lager", " " + below}));
+    for (const std::string& phrase :
+         std::vector<std::string>{ShowAllWord, upperCaseQuick(ShowAllWord), "  " + ShowAllWord + " "})
+        EXPECT_EQ(search({south, north, safe}, phrase)->count(), 3) << phrase;
+    EXPECT_EQ(search({south, north}, "nord")->count(), 1);
+    EXPECT_EQ(FilterItemsBySearch(8, nullptr, "", false, false, true, kAll, nullptr, nullptr), nullptr);
+}
+
+// Names sort as the locale compares them, ignoring case ("Öztürk" among the O's, "Schäfer" before "Schröder"); a
+// name comes before the longer names it begins, whatever its id; keys without a type still come last.
+TEST_F(RecordListsTest, NamesSortByTheLocalesComparisonIgnoringCase)
+{
+    std::vector<std::int32_t> ids;
+    for (const char* name : {"Wei\xC3\x9F", "\xC3\x96zt\xC3\xBCrk",
+                             "Schr\xC3\xB6"
+                             "der",
+                             "Sch\xC3\xA4"
+                             "fer",
+                             "otto", "Olaf", "anna", "Anna-Lena", "Anna"})
+        ids.push_back(named(8, name));
+    TItemList all;
+    for (const std::int32_t id : ids)
+        (void)all.add(id);
+    EXPECT_EQ(textsOf(FilterItemsBySearch(8, &all, "", false, false, true, kAll, nullptr, nullptr).get()),
+              (std::vector<std::string>{"anna", "Anna", "Anna-Lena", "Olaf", "otto", "\xC3\x96zt\xC3\xBCrk",
+                                        "Sch\xC3\xA4"
+                                        "fer",
+                                        "Schr\xC3\xB6"
+                                        "der",
+                                        "Wei\xC3\x9F"}));
+
+    const std::int32_t untyped = named(4, "Alpha");
+    const std::int32_t typed = named(4, "Zeta");
+    db.setField(typed, "kt", "2");
+    db.rebuildListTexts();
+    EXPECT_EQ(
+        textsOf(FilterItemsBySearch(4, &list({untyped, typed}), "", false, false, false, kAll, nullptr, nullptr).get()),
+        (std::vector<std::string>{"Zeta", "Alpha"}));
+}
+
+TEST_F(RecordListsTest, UnnamedRecordsAndTheTextAfterTheTab)
+{
+    const std::int32_t house = named(2, "Haus A");
+    const std::int32_t door = named(3, "T\xC3\xBCr 1");
+    db.link(door, house, 3, 2);
+    const std::int32_t unnamed = db.newRecord(3);
+    db.flushCache();
+    db.rebuildListTexts();
+    ASSERT_EQ(db.getListText(door, false), "T\xC3\xBCr 1\tHaus A");
+
+    const std::unique_ptr<TStringList> listed =
+        FilterItemsBySearch(3, &list({door, unnamed}), "", false, false, false, kAll, nullptr, nullptr);
+    EXPECT_EQ(textsOf(listed.get()), (std::vector<std::string>{"T\xC3\xBCr 1\tHaus A", "unknown"}));
+    EXPECT_EQ(FilterItemsBySearch(3, &m_ids, "", true, false, false, kAll, nullptr, nullptr)->count(), 1);
+    // Only the whole-text search looks behind the tab.
+    EXPECT_EQ(FilterItemsBySearch(3, &m_ids, "Haus", false, false, false, kAll, nullptr, nullptr)->count(), 0);
+    EXPECT_EQ(FilterItemsBySearch(3, &m_ids, "Haus", false, true, false, kAll, nullptr, nullptr)->count(), 1);
+}
+
+TEST_F(RecordListsTest, LockingSystemFilterAndUserRestrictions)
+{
+    const std::int32_t hiddenHouse = named(2, "Labor");
+    const std::int32_t cylinder = inSystem(6, "Z 1", 2);
+    const std::int32_t viaCylinder = named(3, "T\xC3\xBCr 1");
+    const std::int32_t own = inSystem(3, "T\xC3\xBCr 2", 3);
+    const std::int32_t inLab = named(3, "T\xC3\xBCr 3");
+    db.link(viaCylinder, cylinder, 3, 6);
+    db.link(inLab, hiddenHouse, 3, 2);
+    auto idsOf = [](const std::unique_ptr<TStringList>& l) {
+        std::vector<std::int32_t> out;
+        for (const TStringList::Item& item : l->items())
+            out.push_back(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item.object)));
+        return out;
+    };
+    auto run = [&](std::int32_t keySystem) {
+        return idsOf(FilterItemsBySearch(3, &list({cylinder, viaCylinder, own, inLab}), "", false, false, false,
+                                         keySystem, nullptr, nullptr));
+    };
+    // A door uses a locking system through its cylinders; other records by their own number.
+    EXPECT_EQ(run(2), (std::vector<std::int32_t>{viaCylinder, cylinder}));
+    EXPECT_EQ(run(3), (std::vector<std::int32_t>{own}));
+
+    TItemList hiddenSystems;
+    (void)hiddenSystems.add(2);
+    storeSession().HiddenKeySystemsOfUser = &hiddenSystems;
+    EXPECT_EQ(run(kAll), (std::vector<std::int32_t>{own, inLab}));
+    EXPECT_EQ(run(2), (std::vector<std::int32_t>{viaCylinder, cylinder})); // the system was chosen explicitly
+
+    storeSession().HiddenKeySystemsOfUser = nullptr;
+    TItemList hiddenBuildings;
+    (void)hiddenBuildings.add(hiddenHouse);
+    storeSession().HiddenBuildingsOfUser = &hiddenBuildings;
+    EXPECT_EQ(run(kAll), (std::vector<std::int32_t>{viaCylinder, own, cylinder}));
+    (void)storeSession().RecentlySavedIds->add(inLab); // saved by the user since the login: stays visible
+    EXPECT_EQ(run(kAll), (std::vector<std::int32_t>{viaCylinder, own, inLab, cylinder}));
+}
+
+std::int32_t gSearchCounter = 0;
+int gPumps = 0;
+int gBumpAtPump = 0;
+
+void countingPump()
+{
+    if (++gPumps == gBumpAtPump)
+        ++gSearchCounter; // the user typed: a newer search starts
+}
+
+TEST_F(RecordListsTest, SearchPumpsEvery64IdsAndGivesUpForANewerOne)
+{
+    std::vector<std::int32_t> made;
+    for (int i = 0; i < 130; ++i)
+        made.push_back(named(8, "Fach " + std::to_string(i)));
+    TItemList all;
+    for (std::int32_t id : made)
+        (void)all.add(id);
+    setMessagePump(&countingPump);
+    struct Case {
+        int bumpAt;
+        int pumps;
+        bool cancelled;
+    };
+    const Case cases[] = {{0, 3, false}, {2, 2, true}, {1, 1, true}};
+    for (const Case& c : cases) {
+        gPumps = 0;
+        gBumpAtPump = c.bumpAt;
+        TStringList words;
+        words.addObjectInt("vorher", 0);
+        const std::unique_ptr<TStringList> result =
+            FilterItemsBySearch(8, &all, "", false, false, true, kAll, &gSearchCounter, &words);
+        EXPECT_EQ(gPumps, c.pumps) << c.bumpAt;
+        EXPECT_EQ(result == nullptr, c.cancelled) << c.bumpAt;
+        if (result) {
+            EXPECT_EQ(result->count(), 130);
+        }
+    }
+    gPumps = 0;
+    (void)FilterItemsBySearch(8, &all, "", false, false, true, kAll, nullptr, nullptr);
+    EXPECT_EQ(gPumps, 0); // without a counter nothing can replace the search
+}
+
+TEST_F(RecordListsTest, CheckListHoldsLinkedAndOtherRecordsInOneOrder)
+{
+    const std::int32_t house = named(2, "Haus A");
+    const std::int32_t c = inSystem(6, "Zylinder C", 2);
+    const std::int32_t a = inSystem(6, "Zylinder A", 2);
+    const std::int32_t other = inSystem(6, "Zylinder X", 3);
+    const std::int32_t b = inSystem(6, "Zylinder B", 2);
+    const std::int32_t self = inSystem(6, "Zylinder 0", 2);
+    const std::int32_t gone = inSystem(6, "Zylinder D", 2);
+    ASSERT_TRUE(db.deleteRecord(gone));
+    TItemList linked;
+    (void)linked.add(c);
+    (void)linked.add(other);
+    auto shown = [](const TCheckListContent& content) {
+        std::vector<std::pair<std::int32_t, bool>> out;
+        for (const TCheckLine& line : content.lines)
+            out.emplace_back(line.id, line.checked);
+        return out;
+    };
+    using Shown = std::vector<std::pair<std::int32_t, bool>>;
+    // Linked ones whatever their system; the others of system 2 except the record itself, deleted ones left out.
+    const TCheckListContent full = ComposeCheckList(6, &linked, "", true, false, self, 2, 0);
+    EXPECT_EQ(shown(full), (Shown{{a, false}, {b, false}, {c, true}, {other, true}}));
+    EXPECT_EQ(textsOf(full.words.get()), (std::vector<std::string>{ShowAllWord, "Zylinder"}));
+
+    EXPECT_EQ(shown(ComposeCheckList(6, &linked, "", false, false, self, 2, 0)), (Shown{{c, true}, {other, true}}));
+    EXPECT_EQ(shown(ComposeCheckList(6, &linked, "zylinder b", true, false, self, 2, 0)), (Shown{{b, false}}));
+    EXPECT_EQ(shown(ComposeCheckList(6, &linked, ShowAllWord, true, false, self, 2, 0)).size(), 4u);
+    EXPECT_TRUE(ComposeCheckList(6, &linked, "", true, false, self, 2, house).lines.empty()); // none in the house
+}
+
+} // namespace
