@@ -36,7 +36,8 @@
 namespace
 {
 
-// The login chain's steps that belong to the pages, in the order the chain needs them.
+// The login chain's steps that belong to the pages, in the order the chain needs them. It stays here because the
+// steps belong to three feature folders and only app/ may know them all; each step itself lives in its folder.
 class TSessionSteps : public ISessionSteps
 {
 public:
@@ -62,10 +63,8 @@ void installFeatureFolders()
     // The main window's own windows for its commands (they act on the window once it is made).
     installService<IShellWindows>(&shellWindowsService());
     // The services the feature folders offer each other.
-    static TOutputReceiptPrinting receiptPrinting;
-    installService<IReceiptPrinting>(&receiptPrinting);
-    static TOutputPrintTemplates printTemplates;
-    installService<IPrintTemplates>(&printTemplates);
+    installService<IReceiptPrinting>(&receiptPrintingService());
+    installService<IPrintTemplates>(&printTemplatesService());
     installService<IPersonsListing>(&personsListing());
     // The key-holders page's held-keys grid (the lending overview's table).
     installService<IHeldKeysServices>(&heldKeysService());

@@ -205,3 +205,9 @@ void installOutputPrintServices()
         return QFileDialog::getExistingDirectory(printOwnerForm(), QString::fromStdString(title)).toStdString();
     });
 }
+
+TOutputReceiptPrinting& receiptPrintingService()
+{
+    static TOutputReceiptPrinting service;
+    return service;
+}

@@ -13,6 +13,8 @@ public:
     void PrintHandoverProtocols(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done,
                                 bool allHeldItems) override;
 };
+// The one the program uses (app/ installs it).
+TOutputReceiptPrinting& receiptPrintingService();
 
 // The default column set of a record kind (persons, keys, doors, cylinders); nil for other kinds.
 class TTableCols;

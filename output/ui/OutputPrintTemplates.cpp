@@ -87,3 +87,9 @@ void TOutputPrintTemplates::EditTemplate(std::uint8_t recordKind, int documentKi
     (void)RunHtmlEditorFrame(printOwnerForm(), templateId, &held, caption);
     delete held;
 }
+
+TOutputPrintTemplates& printTemplatesService()
+{
+    static TOutputPrintTemplates service;
+    return service;
+}

@@ -10,3 +10,5 @@ public:
     void EditTemplate(std::uint8_t recordKind, int documentKind, std::int32_t templateId,
                       const std::string& caption) override;
 };
+// The one the program uses (app/ installs it).
+TOutputPrintTemplates& printTemplatesService();
