@@ -6,13 +6,13 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/UserAuthUnit.h"
-#include "shell/ViewState.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <filesystem>

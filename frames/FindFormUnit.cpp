@@ -4,7 +4,6 @@
 #include "foundation/LngUnit.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
@@ -12,6 +11,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 #include "store/UserVisibility.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,7 +5,6 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/MissingBuildingLinks.h"
-#include "shell/ViewState.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
@@ -13,6 +12,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 

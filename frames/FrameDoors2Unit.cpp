@@ -6,7 +6,6 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
@@ -19,6 +18,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <cstdlib>

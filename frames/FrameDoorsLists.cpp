@@ -6,7 +6,6 @@
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/PrintService.h"
-#include "shell/ViewState.h"
 #include "frames/KeysPageActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -18,6 +17,7 @@
 #include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordNames.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 

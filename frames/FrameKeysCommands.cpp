@@ -7,7 +7,6 @@
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -24,6 +23,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
 #include "store/StockUnit.h"
+#include "tables/ViewState.h"
 
 #include <cstdlib>
 #include <limits>

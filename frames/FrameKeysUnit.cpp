@@ -5,7 +5,6 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -17,6 +16,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordNames.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,7 +5,7 @@
 // the small commands of the list popup (FrameKeysCommands.cpp). The holders grid, the link editing and key rings and
 // the prints are added by their own units through the interface below (IKeyPageParts).
 //
-// The page keeps the program-wide CurrentKeyId and KeyEditMode (frames/ViewState.h) in step with its own state.
+// The page keeps the program-wide CurrentKeyId and KeyEditMode (tables/ViewState.h) in step with its own state.
 #include "frames/FrameMotherUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "frames/ListingFilter.h"

@@ -5,7 +5,6 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -13,6 +12,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <cctype>

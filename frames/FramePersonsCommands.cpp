@@ -10,7 +10,6 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -30,6 +29,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
 #include "store/TimeBackUnit.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,6 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "frames/LinkedFilesUnit.h"
-#include "shell/ViewState.h"
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
@@ -18,6 +17,7 @@
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <filesystem>

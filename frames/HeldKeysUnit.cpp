@@ -8,7 +8,6 @@
 #include "frames/KeyHoldersUnit.h"
 #include "frames/LinkedFilesUnit.h"
 #include "frames/PrintService.h"
-#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/FeatureServices.h"
 #include "tables/GridHelpers.h"
@@ -22,6 +21,7 @@
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
 #include "store/MiniDBUnit.h"
+#include "tables/ViewState.h"
 
 #include <QString>
 

@@ -8,7 +8,6 @@
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "frames/PrintService.h"
-#include "shell/ViewState.h"
 #include "shell/MainCommands.h"
 #include "shell/Services.h"
 #include "shell/ProgramFiles.h"
@@ -22,6 +21,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
 #include "store/ViewSettings.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <charconv>

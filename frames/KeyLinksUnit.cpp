@@ -6,7 +6,6 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "frames/KeyHoldersUnit.h"
-#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "tables/ListSearch.h"
 #include "shell/UserAuthUnit.h"
@@ -19,6 +18,7 @@
 #include "store/LinkQueries.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
+#include "tables/ViewState.h"
 
 #include <climits>
 #include <memory>

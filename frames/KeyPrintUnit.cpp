@@ -5,7 +5,6 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
@@ -13,6 +12,7 @@
 #include "store/HolderLists.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
+#include "tables/ViewState.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "frames/PersonsViewAccess.h"
 
-#include "shell/ViewState.h"
+#include "tables/ViewState.h"
 
 namespace
 {

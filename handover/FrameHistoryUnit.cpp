@@ -11,7 +11,6 @@
 #include "shell/ProgramFiles.h"
 #include "shell/DesktopServices.h"
 #include "shell/ShellPages.h"
-#include "shell/ShellSession.h"
 #include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
@@ -21,6 +20,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/ReceiptIndex.h"
 #include "store/StockUnit.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -503,7 +503,7 @@ void HistoryJumpToKey(const THistoryLine& line, int mode)
     const std::uint8_t answer = ShowKeyHolding(key, static_cast<std::int32_t>(line.info.holder.id), {}, {}, mode);
     if (mode == 3 && answer == 2)
         showInfo(HistoryText(kTextChooseHolderRow));
-    else if (shellSession().CurrentKeyId != key)
+    else if (viewState().CurrentKeyId() != key)
         showInfo(HistoryText(kTextKeyNotShown));
 }
 

@@ -7,7 +7,6 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
-#include "shell/ViewState.h"
 #include "handover/FrameHistoryUnit.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferExecution.h"
@@ -26,6 +25,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 #include "store/TextHelpers.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/ListSorting.h"
 #include "store/MiniDBUnit.h"
+#include "tables/ViewState.h"
 
 #include <array>
 #include <charconv>
@@ -81,7 +82,7 @@ int viewTabPosition(int page)
 bool PageEditing(int page)
 {
     if (page == pgKeys)
-        return PageFrame(page) && shellSession().KeyEditing;
+        return PageFrame(page) && viewState().KeyEditing();
     if (page == pgUsers)
         return PageFrame(page) && shellSession().UserEditing;
     const IPageView* view = PageFrame(page);
@@ -174,7 +175,7 @@ std::int32_t CurrentItemIdOfClass(std::uint8_t kind)
     if (page == pgLogin || !PageFrame(page))
         return 0;
     if (page == pgKeys)
-        return shellSession().CurrentKeyId;
+        return viewState().CurrentKeyId();
     if (page == pgUsers)
         return shellSession().CurrentUserId;
     return PageFrame(page)->currentId();
@@ -216,8 +217,8 @@ bool ShowItemInItsPage(std::int32_t id, bool switchPage)
         return false;
     if (switchPage)
         showPage(page, true);
-    // The view refuses while it is editing; keys and users keep their edit state here.
-    if ((page == pgKeys && shellSession().KeyEditing) || (page == pgUsers && shellSession().UserEditing))
+    // The view refuses while it is editing; keys and users keep their edit state outside the view.
+    if ((page == pgKeys && viewState().KeyEditing()) || (page == pgUsers && shellSession().UserEditing))
         return page == pgKeys ? false : shellSession().CurrentUserId == id;
     return view->showItem(id);
 }
@@ -309,8 +310,8 @@ void RedisplayCurrentItems()
             view->showItem(view->currentId());
     };
     again(pgPersons);
-    if (IPageView* keys = PageFrame(pgKeys); keys && !shellSession().KeyEditing)
-        keys->showItem(shellSession().CurrentKeyId);
+    if (IPageView* keys = PageFrame(pgKeys); keys && !viewState().KeyEditing())
+        keys->showItem(viewState().CurrentKeyId());
     again(pgCylinders);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ShellSession.h"
 
 #include "shell/UserAuthUnit.h"
+#include "tables/ViewState.h"
 
 TShellSession& shellSession()
 {
@@ -13,5 +14,6 @@ void resetSession()
     shellSession() = TShellSession{};
     if (gUserAuth)
         gUserAuth->Reset();
-    resetStoreSession();
+    // The view state's reset includes the store session's.
+    resetViewState();
 }

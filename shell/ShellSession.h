@@ -1,12 +1,13 @@
 #pragma once
 // The shell's part of the session state: whether and how the user logged in, the current record and edit state of
-// the keys and users pages, the page to return to, the visible optional tabs and the pick modes. The store's part
-// (the logged-in user's id and name, the hidden lists, the records saved since login) is TStoreSession.
+// the users page, the page to return to, the visible optional tabs and the user pick mode. The store's part (the
+// logged-in user's id and name, the hidden lists, the records saved since login) is TStoreSession; the keys page's
+// record and mode and the person pick mode are in the view state (tables/ViewState.h).
 //
 // Convention: the members keep the names the program's design gives these values, reached through the accessor,
-// e.g. `shellSession().LoggedIn`, `storeSession().LoggedInUserId`. resetSession() returns both parts and the rights
-// object to a just-started program with nobody logged in; tests call it in SetUp and TearDown instead of restoring
-// single values by hand. The logout keeps its own steps: it ends a login, it does not restart the program.
+// e.g. `shellSession().LoggedIn`, `storeSession().LoggedInUserId`. resetSession() returns both parts, the view state
+// and the rights object to a just-started program with nobody logged in; tests call it in SetUp and TearDown instead of
+// restoring single values by hand. The logout keeps its own steps: it ends a login, it does not restart the program.
 #include "store/StoreSession.h"
 
 #include <cstdint>
@@ -29,17 +30,14 @@ struct TShellSession {
     // removed.
     std::string AutoImportFileName;
 
-    // The keys and users pages keep their current record and edit state here.
-    std::int32_t CurrentKeyId = 0;
-    bool KeyEditing = false;
+    // The users page keeps its current record and edit state here.
     std::int32_t CurrentUserId = 0;
     bool UserEditing = false;
     int PreviousPage = -1;
     std::int32_t RememberedReloadCount = -1;
     // The digits of the visible optional tabs.
     std::string ViewTabDigits;
-    // Set by the handover page when it sends the user to the key-holder or users page to pick a person or a clerk.
-    bool PersonPickMode = false;
+    // Set by the handover page when it sends the user to the users page to pick a clerk.
     bool UserPickMode = false;
     // The user shown in the users page's editor (0 = none) and the page's state: 0 view, 1 editing a user, 2
     // entering a new one. CurrentUserId and UserEditing follow them.
@@ -48,6 +46,6 @@ struct TShellSession {
 };
 
 TShellSession& shellSession();
-// The one reset: the shell's and the store's session state back to their start, the rights object (gUserAuth)
-// emptied.
+// The one reset: the shell's and the store's session state and the view state back to their start, the rights
+// object (gUserAuth) emptied.
 void resetSession();

@@ -7,6 +7,7 @@
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
+#include "tables/ViewState.h"
 
 #include <charconv>
 
@@ -113,9 +114,9 @@ void RememberCurrentItem()
 
 void EndPersonPickMode()
 {
-    if (!shellSession().PersonPickMode)
+    if (!viewState().PersonPickMode())
         return;
-    shellSession().PersonPickMode = false;
+    viewState().setPersonPickMode(false);
     if (IPageView* persons = PageFrame(pgPersons))
         persons->endPickMode();
 }

@@ -5,9 +5,9 @@
 #include "foundation/MessagePump.h"
 #include "foundation/StringCuts.h"
 #include "foundation/ui/FormTranslator.h"
-#include "shell/ViewState.h"
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreTexts.h"
+#include "tables/ViewState.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "frames/FrameDoors2Unit.h"
-#include "shell/ViewState.h"
 #include "frames/ui/FrameDoors2View.h"
 #include "frames/ui/KeyPageParts.h"
 #include "frames/ui/LinkingFrameView.h"
@@ -26,6 +25,7 @@
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
+#include "tables/ViewState.h"
 
 #include <QActionGroup>
 #include <QComboBox>

@@ -2,7 +2,6 @@
 
 #include "foundation/ui/FormTranslator.h"
 #include "shell/PagePrints.h"
-#include "shell/ViewState.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "frames/ui/MsgDlgFrameUnit.h"
 #include "frames/ui/PersonPageParts.h"
@@ -21,6 +20,7 @@
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
+#include "tables/ViewState.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "frames/ui/KeyPartsSetup.h"
 
-#include "shell/ViewState.h"
 #include "frames/ui/KeyHoldersView.h"
 #include "frames/ui/KeyRingListView.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainCommands.h"
 #include "shell/ShellPages.h"
 #include "store/HolderLists.h"
+#include "tables/ViewState.h"
 
 #include <QCursor>
 #include <QPointer>

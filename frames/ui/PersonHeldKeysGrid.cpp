@@ -1,7 +1,7 @@
 #include "frames/ui/PersonHeldKeysGrid.h"
 
-#include "shell/ViewState.h"
 #include "shell/UnitCV100Win.h"
+#include "tables/ViewState.h"
 
 #include <QAction>
 #include <QCursor>

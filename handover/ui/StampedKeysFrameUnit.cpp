@@ -5,7 +5,6 @@
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
 #include "handover/ui/FormWidgets.h"
-#include "shell/ShellSession.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/FramesSizingUnit.h"
@@ -16,6 +15,7 @@
 #include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
+#include "tables/ViewState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -356,7 +356,7 @@ void KeyStampBtnClick(QWidget* form)
 {
     if (CheckUnsavedChanges())
         return;
-    const std::int32_t key = shellSession().CurrentKeyId;
+    const std::int32_t key = viewState().CurrentKeyId();
     if (key == 0)
         return;
     auto frame = std::make_unique<TStampedKeysFrame>(form);

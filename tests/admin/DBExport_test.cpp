@@ -5,8 +5,8 @@
 
 #include "admin/DBExportUnit.h"
 #include "foundation/InstanceTemp.h"
-#include "shell/ViewState.h"
 #include "store/Passwords.h"
+#include "tables/ViewState.h"
 
 #include <algorithm>
 #include <csignal>

@@ -13,7 +13,6 @@
 #include "frames/KeyLinksUnit.h"
 #include "frames/KeyPrintUnit.h"
 #include "frames/LinkingFrameUnit.h"
-#include "shell/ViewState.h"
 #include "shell/DataFileActions.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -27,6 +26,7 @@
 #include "store/StoreWait.h"
 #include "support/ClientFileReader.h"
 #include "support/TestSupport.h"
+#include "tables/ViewState.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ protected:
         resetAccessProtectionsForTesting();
         setWorkstationNames("anna", "pc1");
         setStoreWait([](int) {});
-        resetViewState();
+        resetSession();
         m_previousStatusLog = gStatusLog;
         gStatusLog = &statusLog;
         framesHistory().logNew = [this](std::uint8_t, std::int32_t id, std::string_view name) {
@@ -225,7 +225,7 @@ protected:
         db.reset();
         gStatusLog = m_previousStatusLog;
         resetFramesHistory();
-        resetViewState();
+        resetSession();
         setStoreWait({});
         resetAccessProtectionsForTesting();
     }

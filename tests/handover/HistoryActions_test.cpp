@@ -10,6 +10,7 @@
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "support/TestSupport.h"
+#include "tables/ViewState.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
     {
         calls.push_back({key, holder, mode});
         if (showsKey)
-            shellSession().CurrentKeyId = key;
+            viewState().setCurrentKeyId(key);
         return answer;
     }
     struct Call {
@@ -183,7 +184,7 @@ TEST_F(HistoryActionsTest, JumpsReachTheKeysAndPersonsPages)
         keys.calls.clear();
         keys.answer = c.answer;
         keys.showsKey = c.showsKey;
-        shellSession().CurrentKeyId = 0;
+        viewState().setCurrentKeyId(0);
         const std::size_t before = infos().size();
         history::HistoryJumpToKey(line(7), c.mode);
         EXPECT_EQ(keys.calls, (std::vector<FakeKeysPage::Call>{{K, P, c.mode}})) << c.name;

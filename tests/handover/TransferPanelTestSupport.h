@@ -6,7 +6,6 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
-#include "shell/ViewState.h"
 #include "handover/HandoverApply.h"
 #include "handover/TransferPanel.h"
 #include "shell/MainSettings.h"
@@ -16,6 +15,7 @@
 #include "shell/ReceiptPrinting.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"
+#include "tables/ViewState.h"
 
 #include <filesystem>
 #include <vector>

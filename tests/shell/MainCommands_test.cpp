@@ -13,6 +13,7 @@
 #include "store/CoreModelTestSupport.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
+#include "tables/ViewState.h"
 
 #include <gtest/gtest.h>
 
@@ -360,7 +361,7 @@ TEST_F(MainCommands, ActiveInputOrEditingPageStopsImports)
     view(pgDoors).m_editing = true;
     m_commands.ImportPlan1Click();  // any active input stops it
     m_commands.ImportDoors1Click(); // the doors page itself is editing: its message
-    shellSession().KeyEditing = true;
+    viewState().setKeyEditMode(kKeyEditing);
     m_commands.ImportTransfer1Click(); // keys page editing: shown, with the message
     EXPECT_TRUE(m_entries.empty());
     EXPECT_EQ(m_host.calls.back(), "page 5");
@@ -583,7 +584,7 @@ TEST_F(MainCommands, EscapeCancelsTheInputOrGoesBack)
     // Keys are not for the page while a window frame runs or its backdrop is up.
     m_host.backdrop = true;
     view(pgKeys).m_editing = true;
-    shellSession().KeyEditing = true;
+    viewState().setKeyEditMode(kKeyEditing);
     EXPECT_TRUE(m_commands.FormKeyPress(27));
     EXPECT_FALSE(view(pgKeys).m_cancelled);
 }

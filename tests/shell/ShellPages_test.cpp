@@ -8,6 +8,7 @@
 #include "store/MiniDBUnit.h"
 #include "support/FakeServices.h"
 #include "support/TestSupport.h"
+#include "tables/ViewState.h"
 
 #include <gtest/gtest.h>
 
@@ -203,10 +204,10 @@ TEST_F(ShellPages, ActiveInputShowsTheEditingPageAndPrefersTheCurrentOne)
     make(pgGroups)->m_editing = true; // last found in the test order when the current page is not editing
     m_current = pgKeys;
     EXPECT_EQ(PageWithActiveInput(), pgGroups);
-    shellSession().KeyEditing = true; // the keys page keeps its edit state here
+    viewState().setKeyEditMode(kKeyEditing); // the keys page keeps its edit state here
     EXPECT_EQ(PageWithActiveInput(), pgKeys);
 
-    shellSession().KeyEditing = false;
+    viewState().setKeyEditMode(kKeyViewMode);
     CancelActiveInputs(pgGroups);
     EXPECT_EQ(PageWithActiveInput(), pgDoors);
     CancelActiveInputs(kAllPages);
@@ -404,11 +405,12 @@ TEST_F(ShellPages, PickModesEndOnceAndTermsRelabelTheViews)
 {
     make(pgPersons);
     make(pgUsers);
-    shellSession().PersonPickMode = shellSession().UserPickMode = true;
+    viewState().setPersonPickMode(true);
+    shellSession().UserPickMode = true;
     EndPersonPickMode();
     EndPersonPickMode();
     EndUserPickMode();
-    EXPECT_FALSE(shellSession().PersonPickMode);
+    EXPECT_FALSE(viewState().PersonPickMode());
     EXPECT_FALSE(shellSession().UserPickMode);
     EXPECT_EQ(m_log, (std::vector<std::string>{"pick end 7", "pick end 11"}));
 
@@ -434,13 +436,13 @@ TEST_F(ShellPages, CurrentItemsAreShownAgainUnlessTheirPageEdits)
     FakeView* cylinders = make(pgCylinders);
     FakeView* keys = make(pgKeys);
     cylinders->m_editing = true;
-    shellSession().CurrentKeyId = 9;
+    viewState().setCurrentKeyId(9);
     RedisplayCurrentItems();
     EXPECT_EQ(persons->m_shown, 1);
     EXPECT_EQ(cylinders->m_shown, 0);
     EXPECT_EQ(keys->m_current, 9);
-    shellSession().KeyEditing = true;
-    shellSession().CurrentKeyId = 10;
+    viewState().setKeyEditMode(kKeyEditing);
+    viewState().setCurrentKeyId(10);
     RedisplayCurrentItems();
     EXPECT_EQ(keys->m_current, 9);
 

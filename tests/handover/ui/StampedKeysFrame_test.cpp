@@ -15,6 +15,7 @@
 #include "tables/ui/StringGrid.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreTexts.h"
+#include "tables/ViewState.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -257,7 +258,7 @@ TEST_F(StampedKeysFrameTest, KeysPageButtonCarriesTheChosenActionOut)
 {
     TransferPage transfer;
     SetPageFrame(pgTransfer, &transfer);
-    shellSession().CurrentKeyId = key;
+    viewState().setCurrentKeyId(key);
     whileShown([](TWindowFrame* window) {
         auto* shown = qobject_cast<TStampedKeysFrame*>(window->content());
         ASSERT_NE(shown, nullptr);

@@ -1,7 +1,7 @@
-#include "shell/ViewState.h"
+#include "tables/ViewState.h"
 
 #include "foundation/ItemListUnit.h"
-#include "shell/ShellSession.h"
+#include "store/StoreSession.h"
 
 #include <memory>
 
@@ -15,32 +15,6 @@ std::unique_ptr<TViewState>& instance()
 }
 
 } // namespace
-
-std::int32_t TViewState::CurrentKeyId() const
-{
-    return shellSession().CurrentKeyId;
-}
-
-void TViewState::setCurrentKeyId(std::int32_t id)
-{
-    shellSession().CurrentKeyId = id;
-}
-
-void TViewState::setKeyEditMode(int mode)
-{
-    m_keyEditMode = mode;
-    shellSession().KeyEditing = mode != kKeyViewMode;
-}
-
-bool TViewState::PersonPickMode() const
-{
-    return shellSession().PersonPickMode;
-}
-
-void TViewState::setPersonPickMode(bool on)
-{
-    shellSession().PersonPickMode = on;
-}
 
 std::int32_t TViewState::LoggedInUserId() const
 {
@@ -76,8 +50,8 @@ TViewState& viewState()
 
 void resetViewState()
 {
-    resetSession();
     instance() = std::make_unique<TViewState>();
+    resetStoreSession();
 }
 
 void SetExportMark(std::int32_t building, bool marked)
