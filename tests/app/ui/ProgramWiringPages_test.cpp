@@ -1,0 +1,593 @@
+// The master-data pages in the running program: saving records, the page prints, the search window, linked files and
+// the record lists' keys.
+#include "tests/app/ui/ProgramWiring.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The buildings page is the real view: a building made through its widgets is stored and listed.
+TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* page = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgBuildings), static_cast<IPageView*>(page));
+        page->NewBtn->click();
+        page->BuildingNameEd->setText("Haus");
+        page->BuildingName2Ed->setText("Nord");
+        page->SaveBtn->click();
+        const std::int32_t id = page->page().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getDisplayName(id), "Haus [Nord]");
+        EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+
+        // The logout lets the page reset the one-building question's defaults.
+        struct TOneBuilding : testsupport::TIdleAdminViews {
+            void OnlyThisHouseDefaults() override { ++reset; }
+            int reset = 0;
+        } admin;
+        {
+            const TScopedService<IAdminViews> installed(&admin);
+            menu(form, "Logout1");
+        }
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_EQ(admin.reset, 1);
+    });
+}
+
+// The history page is the real view: a record's history handed to it shows the page with the client's lines.
+TEST_F(ProgramWiringTest, TheHistoryPageShowsTheWholeClientsLines)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        ShowHistoryOf(0, 0, {});
+        auto* page = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgHistory), static_cast<IPageView*>(page));
+        EXPECT_EQ(form.currentPage(), pgHistory);
+        EXPECT_TRUE(page->TipPanel->isHidden());
+        EXPECT_EQ(page->HistoryGrid->cells().cell(1, 0), "Aktion");
+    });
+}
+
+// The key-groups page is the real view: Ctrl+N and Ctrl+S reach it through the main window's routing.
+TEST_F(ProgramWiringTest, TheGroupsPageTakesTheEditKeysAndSavesAGroup)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgGroups, true);
+        auto* page = qobject_cast<TFrameGroupsView*>(form.pageWidget(pgGroups));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgGroups), static_cast<IPageView*>(page));
+        const auto key = [](char letter) {
+            IShellWindows* windows = service<IShellWindows>();
+            return windows && windows->HandleShortcutKey(pgGroups, letter);
+        };
+        EXPECT_FALSE(key('S')) << "no save in view mode";
+        EXPECT_TRUE(key('N'));
+        page->NameEd->setText("Erdgeschoss");
+        EXPECT_TRUE(key('S'));
+        const std::int32_t id = page->groups().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Erdgeschoss");
+        EXPECT_EQ(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The deadlines page is the real view: the login makes it and fills it.
+TEST_F(ProgramWiringTest, TheLoginFillsTheDeadlinesPage)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        auto* page = qobject_cast<TFrameLimits*>(form.pageWidget(pgLimits));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgLimits), static_cast<IPageView*>(page));
+        EXPECT_EQ(page->LimitsNoResultsPanel->text().toStdString(), DeadlinesText(1));
+        EXPECT_TRUE(page->LimitsInfoPanel->isHidden());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The cylinders page is the real view with the handover folder's pinning display: a cylinder made through its
+// widgets is stored with its total.
+TEST_F(ProgramWiringTest, TheCylindersPageShowsThePinningAndSavesACylinder)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* page = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgCylinders), static_cast<IPageView*>(page));
+        EXPECT_EQ(QString::fromLatin1(page->PinsFrame->metaObject()->className()), QStringLiteral("TPinningFrame"));
+        page->NewBtn->click();
+        page->NameEd->setText("Haupteingang");
+        page->TotalEd->setText("3");
+        page->SaveBtn->click();
+        const std::int32_t id = page->cyls().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Haupteingang");
+        EXPECT_EQ(MainDB->getField(id, "ccnt"), "3");
+        EXPECT_EQ(page->CountEd->text(), "3");
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The key-cabinets page is the real view: a new cabinet is saved through the edit keys.
+TEST_F(ProgramWiringTest, TheCabinetsPageSavesACabinet)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCabinets, true);
+        auto* page = qobject_cast<TFrameCabinetView*>(form.pageWidget(pgCabinets));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgCabinets), static_cast<IPageView*>(page));
+        const auto key = [](char letter) {
+            IShellWindows* windows = service<IShellWindows>();
+            return windows && windows->HandleShortcutKey(pgCabinets, letter);
+        };
+        EXPECT_TRUE(key('N'));
+        page->NameEd->setText("Schrank Flur");
+        EXPECT_TRUE(key('S'));
+        const std::int32_t id = page->cabinets().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Schrank Flur");
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// A print service that records the jobs of the list prints and answers with the first record choice it can take.
+class TWiringPrintService : public TReceiptPrintingStub
+{
+public:
+    TPrintResult PrintList(const TPrintJob& job) override
+    {
+        jobs.push_back(job);
+        return {TPrintOutcome::Cancelled, {}};
+    }
+    std::vector<TPrintJob> jobs;
+};
+
+// "Drucken ..." prints the list of the page shown through its page and "Türen exportieren ..." shows the doors page
+// and exports its list with the spreadsheet output preselected; the key-holders and keys pages print their lists.
+TEST_F(ProgramWiringTest, TheMainWindowPrintsAndExportsThePageShown)
+{
+    TWiringPrintService service;
+    runProgram({"datapath=" + base}, [this, &service](TClavoraForm& form) {
+        // The service the start-up installed gives way to the recording one while the body runs.
+        const TScopedService<IReceiptPrinting> swap(&service);
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* cylinders = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(cylinders, nullptr);
+        cylinders->NewBtn->click();
+        cylinders->NameEd->setText("Haupteingang");
+        cylinders->SaveBtn->click();
+        ASSERT_NE(cylinders->cyls().CurrentId, 0);
+
+        menu(form, "Print1");
+        ASSERT_EQ(service.jobs.size(), 1u);
+        EXPECT_EQ(service.jobs[0].recordKind, 6);
+        EXPECT_FALSE(service.jobs[0].preselectSpreadsheet);
+        ASSERT_EQ(service.jobs[0].choices.size(), 2u);
+        EXPECT_TRUE(service.jobs[0].choices[0].enabled) << "a cylinder is shown";
+
+        menu(form, "ExportDoors1");
+        EXPECT_NE(qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors)), nullptr);
+        // The notice before the export says what the data folder's path that follows is.
+        ASSERT_FALSE(texts(TMsgDlgType::Information).empty());
+        const std::string notice = texts(TMsgDlgType::Information).back();
+        EXPECT_GT(notice.find('\r'), 0u) << notice;
+        ASSERT_EQ(service.jobs.size(), 2u);
+        EXPECT_EQ(service.jobs[1].recordKind, 3);
+        EXPECT_TRUE(service.jobs[1].preselectSpreadsheet);
+
+        // The key-holders page's print: its person list.
+        pageCallbacks().showPage(pgPersons, true);
+        EXPECT_TRUE(hasPagePrint(pgPersons));
+        (void)RunPagePrint(pgPersons, false);
+        ASSERT_EQ(service.jobs.size(), 3u);
+        EXPECT_EQ(service.jobs[2].recordKind, 5);
+        EXPECT_FALSE(service.jobs[2].preselectSpreadsheet);
+
+        // The keys page's export: its key list with the spreadsheet chosen.
+        pageCallbacks().showPage(pgKeys, true);
+        EXPECT_TRUE(hasPagePrint(pgKeys));
+        (void)RunPagePrint(pgKeys, true);
+        ASSERT_EQ(service.jobs.size(), 4u);
+        EXPECT_EQ(service.jobs[3].recordKind, 4);
+        EXPECT_TRUE(service.jobs[3].preselectSpreadsheet);
+    });
+}
+
+// "Schließung:" and "Länge:" of the cylinders page open the stock overview on the cylinders with the lock number
+// (and the length) as exact phrases in its search.
+TEST_F(ProgramWiringTest, TheCylindersLockLabelsPresetTheStockOverview)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* page = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->NameEd->setText("Haupteingang");
+        page->LockNrEd->setText(" 12 ");
+        page->CylLenEd->setText("30/35");
+        page->SaveBtn->click();
+        ASSERT_NE(page->cyls().CurrentId, 0);
+        for (const bool withLength : {false, true}) {
+            std::string lock, length;
+            std::vector<std::string> rows;
+            QTimer::singleShot(0, [&] {
+                TKeyBoxForm* box = keyBoxForm();
+                lock = box->SeekLockEd->text().toStdString();
+                length = box->SeekLenEd->text().toStdString();
+                for (int row = 1; row < box->Grid->cells().rowCount(); ++row)
+                    if (box->Grid->cells().object(0, row) != 0)
+                        rows.push_back(box->Grid->cells().cell(0, row));
+                box->done(2);
+            });
+            page->cyls().LockLabelClick(withLength);
+            EXPECT_EQ(lock, "\"12\"");
+            EXPECT_EQ(length, withLength ? "\"30/35\"" : "");
+            EXPECT_EQ(rows.size(), 1u) << "the cylinder is found";
+        }
+        FreeKeyBoxForm();
+    });
+}
+
+// The doors page is the real view: a door made through its widgets is stored and listed.
+TEST_F(ProgramWiringTest, TheDoorsPageSavesADoor)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(PageFrame(pgDoors), static_cast<IPageView*>(page));
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        const std::int32_t id = page->page().CurrentId;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(MainDB->getField(id, "n"), "Eingang");
+        EXPECT_GE(page->ListingFrame->ListBox->count(), 1);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The doors page's floor-plan mark follows the picture the plan view in its place adds and removes.
+TEST_F(ProgramWiringTest, TheDoorsPageFloorPlanMarkFollowsThePicture)
+{
+    const std::string picture = path("plan.jpg");
+    {
+        QImage plan(400, 300, QImage::Format_RGB32);
+        plan.fill(Qt::white);
+        ASSERT_TRUE(plan.save(QString::fromStdString(picture), "JPEG", 95));
+    }
+    runProgram({"datapath=" + base}, [this, &picture](TClavoraForm& form) {
+        logIn(form, "", "");
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* buildings = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(buildings, nullptr);
+        buildings->NewBtn->click();
+        buildings->BuildingNameEd->setText("Haus");
+        buildings->SaveBtn->click();
+        const std::int32_t house = buildings->page().CurrentId;
+        ASSERT_NE(house, 0);
+
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        const int houseRow = page->HouseCombo->findText("Haus");
+        ASSERT_GE(houseRow, 0);
+        page->HouseCombo->setCurrentIndex(houseRow);
+        emit page->HouseCombo->activated(houseRow);
+        page->FloorEd->setText("EG");
+        page->SaveBtn->click();
+        ASSERT_NE(page->page().CurrentId, 0);
+        ASSERT_EQ(MainDB->getField(page->page().CurrentId, "flr"), "EG");
+        EXPECT_FALSE(page->FloorPlanBtn->text().contains(QChar(0x2022)));
+
+        page->FloorPlanBtn->click();
+        auto* plan = page->findChild<TFloorPlanFrame*>();
+        ASSERT_NE(plan, nullptr);
+        setFloorplanFileChooser([&picture](const std::string&, const std::string&, std::string& chosen) {
+            chosen = picture;
+            return true;
+        });
+        plan->AddPlan1Click();
+        EXPECT_TRUE(plan->PlanShown());
+        EXPECT_TRUE(page->FloorPlanBtn->text().contains(QChar(0x2022))) << page->FloorPlanBtn->text().toStdString();
+
+        dialogs.answer(mrYes);
+        plan->DelPlan1Click();
+        EXPECT_FALSE(plan->PlanShown());
+        EXPECT_FALSE(page->FloorPlanBtn->text().contains(QChar(0x2022))) << page->FloorPlanBtn->text().toStdString();
+        setFloorplanFileChooser({});
+        EXPECT_TRUE(errors().empty());
+    });
+}
+
+// Ctrl+F's search window is the real one: the chosen hit is shown in its page.
+TEST_F(ProgramWiringTest, TheSearchWindowShowsTheChosenDoorInItsPage)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Archivraum");
+        page->SaveBtn->click();
+        const std::int32_t archive = page->page().CurrentId;
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        ASSERT_NE(page->page().CurrentId, archive);
+        pageCallbacks().showPage(pgBuildings, true);
+        QTimer::singleShot(0, [] {
+            TFindForm* find = findForm();
+            find->SeekCombo->setEditText("ARCHIV");
+            find->SeekBtnClick();
+            find->GotoBtn->click();
+        });
+        menu(form, "Seek1");
+        EXPECT_EQ(pageCallbacks().currentPage(), pgDoors);
+        EXPECT_EQ(page->page().CurrentId, archive);
+        releaseFindForm();
+    });
+}
+
+// Linking a file to the shown door goes through the real services and ends in the linked-files window.
+TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindow)
+{
+    write("docs/plan.pdf", "pdf");
+    const std::string document = path("docs/plan.pdf");
+    runProgram({"datapath=" + base}, [&document](TClavoraForm& form) {
+        logIn(form, "", "");
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        setLinkedFileDialog([&document](const std::string&, std::string& chosen) {
+            chosen = document;
+            return true;
+        });
+        std::vector<std::string> names;
+        auto* timer = new QTimer(&form);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, &form, [&form, &names, timer] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* window = top ? top->findChild<TLinkedFilesFrame*>() : nullptr;
+            if (!window || !top->modalLoopRunning())
+                return;
+            timer->stop();
+            for (int row = 1; row < window->Grid->table()->count(); ++row)
+                names.push_back(window->Grid->table()->row(row)->GetCellText(2));
+            top->WindowCloseBtnClick();
+        });
+        timer->start();
+        menu(form, "AddLinkedFile1");
+        EXPECT_EQ(names, (std::vector<std::string>{"plan.pdf"}));
+        setLinkedFileDialog({});
+    });
+}
+
+// The doors page prints through the document output's print dialog, which opens on the main window.
+TEST_F(ProgramWiringTest, TheDoorsPagePrintOpensThePrintDialog)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        bool dialogShown = false;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, &dialogShown] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning())
+                return;
+            poll->stop();
+            dialogShown = qobject_cast<TPrintSelectFrame*>(top->content()) != nullptr;
+            top->CloseWithResult(kModalCancel);
+        });
+        poll->start(5);
+        EXPECT_FALSE(page->page().Print(false)) << "cancelled";
+        EXPECT_TRUE(dialogShown);
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
+    });
+}
+
+// The line a record list highlights is the record its page shows (and hands on, "Ausgeben" included), whether the
+// mouse or the keys moved the highlight: on every page with a record list of the demo client.
+class ListKeysTest : public ProgramWiringTest, public testing::WithParamInterface<std::pair<int, std::uint8_t>>
+{
+};
+
+TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
+{
+    const auto [page, kind] = GetParam();
+    runProgram({"datapath=" + base, "DemoData"}, [this, page, kind](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (const char* name : {"Anger", "Birke", "Cedern", "Dohle"})
+            if (MainDB->countActive(kind) < 4)
+                (void)MainDB->newNamedRecord(kind, name, {});
+        RefreshAllViews(false);
+        pageCallbacks().showPage(page, true);
+        QWidget* shown = form.pageWidget(page);
+        auto* view = dynamic_cast<IPageView*>(shown);
+        ASSERT_NE(view, nullptr);
+        auto* list = shown->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 4);
+        const auto highlighted = [list] {
+            return static_cast<std::int32_t>(list->currentItem()->data(Qt::UserRole).toLongLong());
+        };
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        ASSERT_EQ(list->currentRow(), 1);
+        EXPECT_EQ(view->currentId(), highlighted());
+        list->setFocus();
+        for (const Qt::Key k :
+             {Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_PageDown}) {
+            const std::int32_t before = highlighted();
+            QTest::keyClick(list, k);
+            EXPECT_NE(highlighted(), before) << "key " << k;
+            EXPECT_EQ(view->currentId(), highlighted()) << "key " << k;
+        }
+        // A click on the line already highlighted shows it again after the page showed another record.
+        const std::int32_t last = highlighted();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        EXPECT_EQ(view->currentId(), highlighted());
+        EXPECT_NE(view->currentId(), last);
+
+        if (page == pgKeys) {
+            // A key in stock below the line shown: "Ausgeben" asks nothing before the handover page.
+            auto* keys = qobject_cast<TFrameKeysView*>(shown);
+            ASSERT_NE(keys, nullptr);
+            QTest::keyClick(list, Qt::Key_Home);
+            do
+                QTest::keyClick(list, Qt::Key_Down);
+            while (list->currentRow() + 1 < list->count() &&
+                   (MainDB->getClass(highlighted()) != kKeyKind || std::atoi(keys->keys().Values["cnt"].c_str()) < 1));
+            const std::int32_t key = highlighted();
+            keys->TransferBtn->click();
+            auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+            ASSERT_NE(transfer, nullptr);
+            EXPECT_EQ(transfer->panel().Keys, (std::vector<std::int64_t>{key}));
+        }
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+// The button row keeps its place on every page, whichever of its buttons a mode shows: a second click where "Neu"
+// was never lands on another button.
+TEST_P(ListKeysTest, TheButtonRowKeepsItsPlaceInEveryMode)
+{
+    const auto [page, kind] = GetParam();
+    runProgram({"datapath=" + base, "DemoData"}, [this, page, kind](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        if (MainDB->countActive(kind) == 0)
+            (void)MainDB->newNamedRecord(kind, "Anger", {});
+        RefreshAllViews(false);
+        pageCallbacks().showPage(page, true);
+        QWidget* shown = form.pageWidget(page);
+        auto* view = dynamic_cast<IPageView*>(shown);
+        ASSERT_NE(view, nullptr);
+        QWidget* row = shown->findChild<QWidget*>(page == pgUsers ? "UserBtnPanel" : "BtnPanel");
+        ASSERT_NE(row, nullptr);
+        auto* list = shown->findChild<QListWidget*>(QStringLiteral("ListBox"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0);
+        const auto id = static_cast<std::int32_t>(list->item(0)->data(Qt::UserRole).toLongLong());
+        // Where the row sits on the page, and the first button's rectangle there.
+        const auto place = [shown, row] {
+            QApplication::processEvents();
+            QRect first;
+            for (const QAbstractButton* button : row->findChildren<QAbstractButton*>())
+                if (!button->isHidden() && (first.isNull() || button->x() < first.x()))
+                    first = button->geometry();
+            return std::pair{QRect(row->mapTo(shown, QPoint()), row->size()),
+                             first.translated(row->mapTo(shown, QPoint()))};
+        };
+
+        view->clear();
+        const auto [empty, newButton] = place();
+        ASSERT_FALSE(newButton.isNull());
+        ASSERT_TRUE(view->showItem(id));
+        EXPECT_EQ(place().first, empty) << "a record shown";
+        EXPECT_TRUE(place().second.contains(newButton.center())) << "a record shown";
+        menu(form, "Ed1");
+        ASSERT_TRUE(view->editing());
+        EXPECT_EQ(place().first, empty) << "editing";
+        view->cancelInput();
+        EXPECT_EQ(place().first, empty) << "back in view mode";
+        EXPECT_TRUE(place().second.contains(newButton.center())) << "back in view mode";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
+                         testing::Values(std::pair{pgKeys, kKeyKind}, std::pair{pgPersons, std::uint8_t{5}},
+                                         std::pair{pgDoors, std::uint8_t{3}}, std::pair{pgCylinders, std::uint8_t{6}},
+                                         std::pair{pgCabinets, std::uint8_t{8}},
+                                         std::pair{pgBuildings, std::uint8_t{2}}, std::pair{pgGroups, std::uint8_t{7}},
+                                         std::pair{pgUsers, kUserKind}));
+
+// A door typed field by field on the demo client: the new cylinder's name typed last keeps the door's name, floor and
+// the cylinder's length, and the cylinder made with the door takes the door's locking system, so the cylinders page
+// lists it under that system.
+TEST_F(ProgramWiringTest, ANewCylinderTypedOnTheDoorsPageKeepsTheTypedDoorAndTakesItsSystem)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        ASSERT_EQ(page->page().EditState, esNew);
+        QTest::keyClicks(page->DoorNameEd, "Lager");
+        QTest::keyClicks(page->FloorEd, "2");
+        // "-", "am Gebäude", then the named systems.
+        ASSERT_GT(page->KeysystemCombo->count(), 2);
+        page->KeysystemCombo->setCurrentIndex(2);
+        emit page->KeysystemCombo->activated(2);
+        const std::int32_t system = static_cast<std::int32_t>(ComboSelectedId(page->KeysystemCombo, 0));
+        ASSERT_NE(system, 0);
+        QTest::keyClicks(page->CylLenEd, "30/35");
+        page->CylCombo->setFocus();
+        QTest::keyClicks(page->CylCombo->lineEdit(), "Lager Zyl");
+        EXPECT_EQ(page->DoorNameEd->text(), "Lager");
+        EXPECT_EQ(page->FloorEd->text(), "2");
+        EXPECT_EQ(page->CylLenEd->text(), "30/35");
+        EXPECT_EQ(ComboSelectedId(page->KeysystemCombo, 0), system);
+        // The demo client's notice that nothing is saved closes as the user closes it.
+        EXPECT_EQ(applyWithReceipt(form, page->SaveBtn), (std::vector<std::string>{"TMsgDlgFrame"}));
+        ASSERT_EQ(page->page().EditState, esView);
+        const std::int32_t door = page->page().CurrentId;
+        EXPECT_EQ(MainDB->getField(door, "n"), "Lager");
+        EXPECT_EQ(MainDB->getField(door, "flr"), "2");
+        const std::int32_t cylinder = MainDB->firstLink(door, 6);
+        ASSERT_NE(cylinder, 0);
+        EXPECT_EQ(MainDB->getDisplayName(cylinder), "Lager Zyl");
+        EXPECT_EQ(MainDB->getField(cylinder, "len"), "30/35");
+        EXPECT_EQ(MainDB->getKeySystemInt(cylinder), system);
+
+        pageCallbacks().showPage(pgCylinders, true);
+        auto* cylinders = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
+        ASSERT_NE(cylinders, nullptr);
+        std::cerr << "SYS " << cylinders->ListingFrame->SysCombo->currentText().toStdString() << " shown "
+                  << !cylinders->ListingFrame->SysCombo->isHidden() << "\n";
+        const std::vector<std::int32_t> listed = cylinders->listedIds();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), cylinder), listed.end());
+        EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+} // namespace
