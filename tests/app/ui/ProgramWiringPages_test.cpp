@@ -470,11 +470,30 @@ TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
             // A key in stock below the line shown: "Ausgeben" asks nothing before the handover page.
             auto* keys = qobject_cast<TFrameKeysView*>(shown);
             ASSERT_NE(keys, nullptr);
+            const auto keyAt = [list](int row) {
+                return static_cast<std::int32_t>(list->item(row)->data(Qt::UserRole).toLongLong());
+            };
+            const auto inStock = [](std::int32_t id) {
+                return MainDB->getClass(id) == kKeyKind && std::atoi(MainDB->getField(id, "cnt").c_str()) >= 1;
+            };
+            // The demo fill may have handed out every key's stock: then the last key gets one back (the page shows
+            // it afresh when the keys reach it).
+            int lastKey = -1;
+            bool anyInStock = false;
+            for (int row = 0; row < list->count(); ++row) {
+                anyInStock = anyInStock || inStock(keyAt(row));
+                if (MainDB->getClass(keyAt(row)) == kKeyKind)
+                    lastKey = row;
+            }
+            ASSERT_GT(lastKey, 0);
+            if (!anyInStock)
+                MainDB->setField(keyAt(lastKey), "cnt", "1");
+            // The first line may be the one: it is looked at before the first step down.
             QTest::keyClick(list, Qt::Key_Home);
-            do
+            while (list->currentRow() + 1 < list->count() && !inStock(highlighted()))
                 QTest::keyClick(list, Qt::Key_Down);
-            while (list->currentRow() + 1 < list->count() &&
-                   (MainDB->getClass(highlighted()) != kKeyKind || std::atoi(keys->keys().Values["cnt"].c_str()) < 1));
+            ASSERT_TRUE(inStock(highlighted()));
+            EXPECT_EQ(keys->keys().Values["cnt"], MainDB->getField(highlighted(), "cnt"));
             const std::int32_t key = highlighted();
             keys->TransferBtn->click();
             auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
