@@ -2,6 +2,7 @@
 // chain, menus, services), offscreen, driven by keys and menu items. Only the dialogs are scripted and the end
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "handover/BasketTableUnit.h"
+#include "store/ItemKinds.h"
 #include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "import/ui/ImportForm.h"
@@ -261,7 +262,7 @@ protected:
     static std::vector<int> handoverHistory(std::int32_t key)
     {
         TStringList lines;
-        ListHistory(kKeyKind, key, lines);
+        ListHistory(kKindKey, key, lines);
         std::vector<int> kinds;
         for (int i = 0; i < lines.count(); ++i)
             if (const std::size_t at = lines[i].find("a=Trans"); at != std::string::npos)
@@ -1169,7 +1170,7 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
         // A key with stock, and a person who holds nothing of it.
         std::int32_t demoKey = 0;
         TItemList keys;
-        (void)MainDB->listActiveIdsOfClass(kKeyKind, keys);
+        (void)MainDB->listActiveIdsOfClass(kKindKey, keys);
         int most = 0;
         for (const TItemValue id : keys)
             if (const int count = std::atoi(MainDB->getField(static_cast<std::int32_t>(id), "cnt").c_str());
@@ -1254,7 +1255,7 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
             // An issued holding links key and person both ways; a lost one does not.
             const bool linked = holderType == 4;
             EXPECT_EQ(std::count(now.persons.begin(), now.persons.end(), person), linked ? 1 : 0);
-            EXPECT_EQ(MainDB->isLinked(person, kKeyKind, demoKey), linked);
+            EXPECT_EQ(MainDB->isLinked(person, kKindKey, demoKey), linked);
             EXPECT_EQ(now.rings, start.rings);
         };
         issue();
@@ -1422,13 +1423,13 @@ TEST_F(ProgramWiringTest, TheDoorsPageAsStartPageGoesToAndIssuesAKeyBeforeTheKey
         TWriteAccess access(db);
         ASSERT_TRUE(access.held());
         TUpdateBracket update(db);
-        key = db.newRecord(kKeyKind);
+        key = db.newRecord(kKindKey);
         db.setField(key, "n", "K 7");
         db.setField(key, "cnt", "3");
         db.setField(key, "total", "3");
-        door = db.newRecord(kDoorKind);
+        door = db.newRecord(kKindDoor);
         db.setField(door, "n", "Lager");
-        db.link(door, key, kDoorKind, kDoorKeyKind);
+        db.link(door, key, kKindDoor, kKindKey);
         db.updateListText(key);
         db.updateListText(door);
         ASSERT_TRUE(db.setIniValue(0, "stic", "3"));
@@ -1572,7 +1573,7 @@ TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
             do
                 QTest::keyClick(list, Qt::Key_Down);
             while (list->currentRow() + 1 < list->count() &&
-                   (MainDB->getClass(highlighted()) != kKeyKind || std::atoi(keys->keys().Values["cnt"].c_str()) < 1));
+                   (MainDB->getClass(highlighted()) != kKindKey || std::atoi(keys->keys().Values["cnt"].c_str()) < 1));
             const std::int32_t key = highlighted();
             keys->TransferBtn->click();
             auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
@@ -1631,11 +1632,11 @@ TEST_P(ListKeysTest, TheButtonRowKeepsItsPlaceInEveryMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
-                         testing::Values(std::pair{pgKeys, kKeyKind}, std::pair{pgPersons, std::uint8_t{5}},
+                         testing::Values(std::pair{pgKeys, kKindKey}, std::pair{pgPersons, std::uint8_t{5}},
                                          std::pair{pgDoors, std::uint8_t{3}}, std::pair{pgCylinders, std::uint8_t{6}},
                                          std::pair{pgCabinets, std::uint8_t{8}},
                                          std::pair{pgBuildings, std::uint8_t{2}}, std::pair{pgGroups, std::uint8_t{7}},
-                                         std::pair{pgUsers, kUserKind}));
+                                         std::pair{pgUsers, kKindUser}));
 
 // A door typed field by field on the demo client: the new cylinder's name typed last keeps the door's name, floor and
 // the cylinder's length, and the cylinder made with the door takes the door's locking system, so the cylinders page
