@@ -9,6 +9,7 @@
 #include "import/ImportTexts.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
 
@@ -20,9 +21,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindCylinder = 6;
 
 TChangeRecordPtr gCurrentChangeRecord;
 std::unique_ptr<std::vector<std::string>> gImportJournalLines;

@@ -8,11 +8,10 @@
 #include "shell/FieldCatalogue.h"
 #include "shell/Services.h"
 #include "shell/ShellSession.h"
+#include "store/ItemKinds.h"
 
 namespace
 {
-
-constexpr int kHandoverKind = 15;
 
 // The table-import window as the unattended import uses it: shown for the time of the import, its table freed
 // afterwards.
@@ -71,8 +70,8 @@ void InstallAutoImport(TImportViewSlots& windows)
     windows.RunAutoImport = RunAutoImportOfSession;
     // The window's handovers: the table window opens for kind 15 now that its rows are carried out.
     windows.ExecuteImportForm = [others = windows.ExecuteImportForm](int page, int kind) {
-        if (kind == kHandoverKind)
-            (void)ExecuteImportForm(kHandoverKind);
+        if (kind == kKindHandover)
+            (void)ExecuteImportForm(kKindHandover);
         else if (others)
             others(page, kind);
         else
