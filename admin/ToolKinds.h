@@ -1,19 +1,8 @@
 #pragma once
-// The item kinds and pages the maintenance tools name.
-#include <cstdint>
+// Left for admin/Conversions.cpp until it takes the store's item kinds and shell's page numbers itself; nothing
+// else includes this header.
+#include "shell/ShellPages.h"
+#include "store/ItemKinds.h"
 
-inline constexpr std::uint8_t kKindUser = 1;
-inline constexpr std::uint8_t kKindBuilding = 2;
-inline constexpr std::uint8_t kKindDoor = 3;
-inline constexpr std::uint8_t kKindKey = 4;
-inline constexpr std::uint8_t kKindPerson = 5;
-inline constexpr std::uint8_t kKindCylinder = 6;
-inline constexpr std::uint8_t kKindGroup = 7;
-inline constexpr std::uint8_t kKindCabinet = 8;
-inline constexpr std::uint8_t kKindSettings = 12;
-inline constexpr std::uint8_t kKindKeyRing = 14;
-
-inline constexpr int kPageDoors = 2;
-inline constexpr int kPageCylinders = 3;
-inline constexpr int kPageKeys = 5;
-inline constexpr int kPagePersons = 7;
+inline constexpr int kPageCylinders = pgCylinders;
+inline constexpr int kPageKeys = pgKeys;
