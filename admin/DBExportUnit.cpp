@@ -8,6 +8,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
@@ -22,12 +23,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t kKindUser = 1;
-constexpr std::uint8_t kKindBuilding = 2;
-constexpr std::uint8_t kKindDoor = 3;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindCylinder = 6;
 constexpr int kTextFileExists = 111;
 constexpr int kCoreTextExportFailed = 74;
 

@@ -2,13 +2,13 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/MessagePump.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
 #include "shell/ShellSession.h"
 #include "shell/UnitCV100Win.h"
 #include "store/HistoryBracket.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>

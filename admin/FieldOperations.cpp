@@ -2,9 +2,9 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <array>

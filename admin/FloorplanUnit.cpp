@@ -6,6 +6,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
@@ -177,7 +178,7 @@ std::int32_t FindFloorplanRecord(std::int32_t building, const std::string& floor
     if (!db || building == 0)
         return 0;
     TItemList plans;
-    db->getLinks(building, kFloorplanKind, plans);
+    db->getLinks(building, kKindFloorplan, plans);
     for (const TItemValue plan : plans)
         if (db->getField(static_cast<std::int32_t>(plan), "flr") == floor)
             return static_cast<std::int32_t>(plan);
@@ -193,13 +194,13 @@ std::int32_t NewFloorplanRecord(std::int32_t building, const std::string& floor,
     if (!heldAndReloaded(*db, access))
         return 0;
     TUpdateBracket update(*db);
-    const std::int32_t id = db->newRecord(kFloorplanKind);
+    const std::int32_t id = db->newRecord(kKindFloorplan);
     if (id == 0)
         return 0;
     db->setField(id, "n", "Floorplan");
     db->setField(id, "flr", floor);
     db->setField(id, "jpg", pictureFile);
-    db->link(building, id, kPlanBuildingKind, kFloorplanKind);
+    db->link(building, id, kKindBuilding, kKindFloorplan);
     return id;
 }
 
@@ -214,12 +215,12 @@ std::int32_t NewDoorSymbol(std::int32_t floorplan, const TDoorCoord& coord, int 
     std::int32_t id = 0;
     {
         TUpdateBracket update(*db);
-        id = db->newRecord(kPlanSymbolKind);
+        id = db->newRecord(kKindDoorSymbol);
         if (id == 0)
             return 0;
         db->setField(id, "n", "Component");
         db->setField(id, "typ", std::to_string(typ));
-        db->link(floorplan, id, kFloorplanKind, kPlanSymbolKind);
+        db->link(floorplan, id, kKindFloorplan, kKindDoorSymbol);
     }
     (void)WriteDoorCoord(id, coord);
     return id;
@@ -245,7 +246,7 @@ bool ReadDoorCoord(std::int32_t symbol, TDoorCoord& coord)
     const std::int32_t rotation = intOr(db->getField(symbol, "rot"), 0);
     coord.Rotation = rotation >= 0 && rotation <= 255 ? static_cast<std::uint8_t>(rotation) : 0;
     coord.Hint = db->getField(symbol, "r");
-    coord.DoorId = db->firstLink(symbol, kPlanDoorKind);
+    coord.DoorId = db->firstLink(symbol, kKindDoor);
     return true;
 }
 
@@ -257,7 +258,7 @@ bool WriteDoorCoord(std::int32_t symbol, const TDoorCoord& coord)
     TWriteAccess access(*db);
     if (!heldAndReloaded(*db, access))
         return false;
-    const std::int32_t oldDoor = db->firstLink(symbol, kPlanDoorKind);
+    const std::int32_t oldDoor = db->firstLink(symbol, kKindDoor);
     const bool relink = oldDoor != coord.DoorId;
     // Every record whose links change is announced first; one held elsewhere stops the whole write.
     TRecordLock symbolLock(*db, symbol, true, access);
@@ -283,10 +284,10 @@ bool WriteDoorCoord(std::int32_t symbol, const TDoorCoord& coord)
     if (relink) {
         if (oldDoor != 0) {
             db->clearLinkAttrs(symbol, oldDoor, true);
-            db->unlink(oldDoor, symbol, kPlanDoorKind, kPlanSymbolKind);
+            db->unlink(oldDoor, symbol, kKindDoor, kKindDoorSymbol);
         }
         if (coord.DoorId != 0)
-            db->link(coord.DoorId, symbol, kPlanDoorKind, kPlanSymbolKind);
+            db->link(coord.DoorId, symbol, kKindDoor, kKindDoorSymbol);
     }
     return true;
 }
@@ -298,7 +299,7 @@ std::vector<std::int32_t> DoorSymbolsOf(std::int32_t floorplan)
     if (!db || floorplan == 0)
         return symbols;
     TItemList ids;
-    db->getLinks(floorplan, kPlanSymbolKind, ids);
+    db->getLinks(floorplan, kKindDoorSymbol, ids);
     for (const TItemValue id : ids)
         symbols.push_back(static_cast<std::int32_t>(id));
     return symbols;
@@ -323,9 +324,9 @@ std::int32_t FloorplanOfDoor(std::int32_t door)
     if (!db || door == 0)
         return 0;
     TItemList symbols;
-    db->getLinks(door, kPlanSymbolKind, symbols);
+    db->getLinks(door, kKindDoorSymbol, symbols);
     for (const TItemValue symbol : symbols)
-        if (const std::int32_t plan = db->firstLink(static_cast<std::int32_t>(symbol), kFloorplanKind); plan != 0)
+        if (const std::int32_t plan = db->firstLink(static_cast<std::int32_t>(symbol), kKindFloorplan); plan != 0)
             return plan;
     return 0;
 }

@@ -2,6 +2,8 @@
 // Floor plans without widgets: the JPEG picture of one floor of a building (in the client's "Images/Floorplan/"
 // folder), the floor-plan record with its display settings (kind 61), the door symbols placed on the picture
 // (kind 62, each optionally linked to a door), and how the symbols are drawn into a picture's pixels.
+#include "store/ItemKinds.h"
+
 #include <QImage>
 
 #include <array>
@@ -12,10 +14,6 @@
 
 class TMiniDB;
 
-inline constexpr std::uint8_t kFloorplanKind = 61;  // ikFloorplan
-inline constexpr std::uint8_t kPlanSymbolKind = 62; // ikComponent
-inline constexpr std::uint8_t kPlanBuildingKind = 2;
-inline constexpr std::uint8_t kPlanDoorKind = 3;
 inline constexpr int kDoorSymbolTyp = 3;
 
 inline constexpr std::uint32_t kDefaultDoorColor = 0x00E0FF;     // red 255, green 224, blue 0

@@ -17,6 +17,7 @@
 #include "store/CoreTexts.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -29,7 +30,6 @@
 namespace
 {
 
-constexpr std::uint8_t kKindKey = 4;
 constexpr int kTextCannotOpen = 113;
 constexpr int kTextNoKeyName = 228;
 constexpr int kTextRow = 256;

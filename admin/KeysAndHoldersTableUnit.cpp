@@ -8,6 +8,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/KeyTypes.h"
 #include "store/MiniDBUnit.h"
@@ -24,9 +25,6 @@ namespace keysandholders
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kKeyRing = 14;
 constexpr int kCoreActionWords = 47;
 // Positions of the action words in core text 47.
 constexpr int kWordIssue = 1;
@@ -74,7 +72,7 @@ void fillKeyHolderRow(TTableRow& row, std::int32_t key, const TOwnerInfo& holdin
 {
     TMiniDB& db = *MainDB;
     const auto holder = static_cast<std::int32_t>(holding.holderId);
-    const std::int32_t holderBuilding = holder != 0 ? db.firstLink(holder, kBuilding) : 0;
+    const std::int32_t holderBuilding = holder != 0 ? db.firstLink(holder, kKindBuilding) : 0;
     std::int32_t door = 0;
     std::int32_t doorBuilding = 0;
     KeyDoorInBuilding(key, holderBuilding, door, doorBuilding);
@@ -189,7 +187,7 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
     if (!MainDB)
         return;
     std::vector<std::int32_t> candidates;
-    for (std::uint8_t kind : {kKey, kKeyRing}) {
+    for (std::uint8_t kind : {kKindKey, kKindKeyRing}) {
         TItemList ids;
         MainDB->listActiveIdsOfClass(kind, ids);
         std::vector<std::int32_t> sorted;

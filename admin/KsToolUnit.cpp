@@ -2,11 +2,11 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/UserAuthUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 namespace

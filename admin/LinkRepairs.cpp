@@ -2,11 +2,11 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/FeatureServices.h"
 #include "shell/ShellPages.h"
 #include "store/GroupQueries.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <string>

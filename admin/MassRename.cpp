@@ -1,7 +1,7 @@
 #include "admin/MassRename.h"
 
 #include "admin/BulkChange.h"
-#include "admin/ToolKinds.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>

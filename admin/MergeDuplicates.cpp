@@ -1,9 +1,9 @@
 #include "admin/MergeDuplicates.h"
 
 #include "admin/BulkChange.h"
-#include "admin/ToolKinds.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QString>

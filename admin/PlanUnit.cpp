@@ -9,6 +9,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/GroupQueries.h"
+#include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
 #include "store/LinkQueries.h"
 #include "store/ListSorting.h"
@@ -26,9 +27,6 @@ namespace plan
 namespace
 {
 
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCylinder = 6;
 constexpr int kCoreTextDoor = 3;
 constexpr int kCoreTextRoomNr = 121;
 constexpr int kCoreTextRoom = 87;
@@ -114,7 +112,7 @@ std::string displayName(std::int32_t id)
 std::int32_t firstCylinderInSystem(std::int32_t door, std::int32_t keySystem)
 {
     TItemList cylinders;
-    MainDB->getLinks(door, kCylinder, cylinders);
+    MainDB->getLinks(door, kKindCylinder, cylinders);
     for (TItemValue value : cylinders) {
         const auto cylinder = static_cast<std::int32_t>(value);
         if (MainDB->isActive(cylinder) && MainDB->getKeySystemInt(cylinder) == keySystem)
@@ -133,8 +131,8 @@ std::string sortText(const TPlanOptions& options, const TPlanRow& row)
 {
     const std::string cylPos = padNumbersForSort(field(row.CylinderId, "pos"));
     const std::string doorPos = padNumbersForSort(field(row.DoorId, "pos"));
-    const std::string cylName = row.CylinderId != 0 ? SortKeyFor(kCylinder, displayName(row.CylinderId)) : "";
-    const std::string doorName = row.DoorId != 0 ? SortKeyFor(kDoor, displayName(row.DoorId)) : "";
+    const std::string cylName = row.CylinderId != 0 ? SortKeyFor(kKindCylinder, displayName(row.CylinderId)) : "";
+    const std::string doorName = row.DoorId != 0 ? SortKeyFor(kKindDoor, displayName(row.DoorId)) : "";
     switch (options.sort) {
     case TPlanSort::DoorName:
         return (doorName.empty() ? kFiller : doorName) + " " + cylName;
@@ -248,7 +246,7 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
         sorted.push_back({sortText(options, row), static_cast<int>(sorted.size()), row});
     };
     TItemList doors;
-    MainDB->listActiveIdsOfClass(kDoor, doors);
+    MainDB->listActiveIdsOfClass(kKindDoor, doors);
     std::vector<std::int32_t> doorIds;
     for (TItemValue value : doors)
         doorIds.push_back(static_cast<std::int32_t>(value));
@@ -264,7 +262,7 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
     }
     if (!buildings) {
         TItemList cylinders;
-        MainDB->listActiveIdsOfClass(kCylinder, cylinders);
+        MainDB->listActiveIdsOfClass(kKindCylinder, cylinders);
         std::vector<std::int32_t> cylinderIds;
         for (TItemValue value : cylinders)
             cylinderIds.push_back(static_cast<std::int32_t>(value));
@@ -275,7 +273,7 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
             if (std::any_of(sorted.begin(), sorted.end(),
                             [cylinder](const TSortedRow& r) { return r.row.CylinderId == cylinder; }))
                 continue;
-            add({cylinder, MainDB->firstLink(cylinder, kDoor), false});
+            add({cylinder, MainDB->firstLink(cylinder, kKindDoor), false});
         }
     }
     // Case-insensitive; of equal texts the later row comes first.
@@ -351,7 +349,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     std::vector<TKeyCol> groupKeys;
     std::vector<TKeyCol> otherKeys;
     TItemList keys;
-    MainDB->listActiveIdsOfClass(kKey, keys);
+    MainDB->listActiveIdsOfClass(kKindKey, keys);
     std::vector<std::int32_t> keyIds;
     for (TItemValue value : keys)
         keyIds.push_back(static_cast<std::int32_t>(value));
@@ -360,7 +358,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
         if (MainDB->getKeySystemInt(key) != keySystem || !ViewShowsItem(key))
             continue;
         std::string text = displayName(key);
-        ApplySortKey(kKey, text);
+        ApplySortKey(kKindKey, text);
         const int type = keyType(key);
         if (type >= 2 && type <= 6)
             groupKeys.push_back({text, key});

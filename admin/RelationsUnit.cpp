@@ -8,6 +8,7 @@
 #include "tables/FieldCatalogue.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 
@@ -20,11 +21,6 @@ namespace relations
 
 namespace
 {
-
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kPerson = 5;
-constexpr std::uint8_t kCylinder = 6;
 
 // The order of the field boxes for each lead.
 constexpr std::array<std::array<TLead, kLeadCount>, kLeadCount> kBoxOrder = {{
@@ -57,14 +53,14 @@ std::uint8_t KindOfLead(TLead lead)
 {
     switch (lead) {
     case LeadPersons:
-        return kPerson;
+        return kKindPerson;
     case LeadCylinders:
-        return kCylinder;
+        return kKindCylinder;
     case LeadDoors:
-        return kDoor;
+        return kKindDoor;
     case LeadKeys:
     default:
-        return kKey;
+        return kKindKey;
     }
 }
 
@@ -74,7 +70,7 @@ std::vector<TRelation> BuildRelations()
     if (!MainDB)
         return out;
     TItemList keyList;
-    MainDB->listActiveIdsOfClass(kKey, keyList);
+    MainDB->listActiveIdsOfClass(kKindKey, keyList);
     std::vector<std::int32_t> keys = idsOf(&keyList);
     std::sort(keys.begin(), keys.end());
     for (std::int32_t key : keys) {
@@ -84,7 +80,7 @@ std::vector<TRelation> BuildRelations()
         std::erase_if(holders, [](std::int32_t id) { return !ViewShowsItem(id); });
         std::vector<std::int32_t> doors = idsOf(getDoorsOf(*MainDB, key).get());
         std::erase_if(doors, [](std::int32_t id) { return !ViewShowsItem(id); });
-        auto cylinderOf = [](std::int32_t door) { return MainDB->firstLink(door, kCylinder); };
+        auto cylinderOf = [](std::int32_t door) { return MainDB->firstLink(door, kKindCylinder); };
         if (doors.empty() && holders.empty()) {
             out.push_back({key, 0, 0, 0});
         } else if (doors.empty()) {
@@ -238,10 +234,10 @@ void TRelationsModel::layout(TLead newLead)
     auto fillRow = [&](std::size_t index) {
         TRelation& r = relations[index];
         TIdsByKind set{};
-        set[kKey] = r.key;
-        set[kCylinder] = r.cylinder;
-        set[kDoor] = r.door;
-        set[kPerson] = r.holder;
+        set[kKindKey] = r.key;
+        set[kKindCylinder] = r.cylinder;
+        set[kKindDoor] = r.door;
+        set[kKindPerson] = r.holder;
         for (int col = 0; col < colCount; ++col)
             cells.setCell(col, next,
                           blankPlusTrimRight(TField::ValueFromRecordSet(columns[static_cast<std::size_t>(col)], &set)));

@@ -1,7 +1,6 @@
 #include "admin/SpecialDeleteUnit.h"
 
 #include "admin/BulkChange.h"
-#include "admin/ToolKinds.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
@@ -14,6 +13,7 @@
 #include "store/CoreWords.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 
@@ -178,7 +178,7 @@ int DeletePersonsWithoutKeys()
     });
     if (!ran)
         return -1;
-    ShowToolPage(kPagePersons);
+    ShowToolPage(pgPersons);
     ShowToolResult(SpecialDeleteText1(2, std::to_string(count)));
     return count;
 }
@@ -266,7 +266,7 @@ void DeleteAllPersonsCommand()
     std::string remark = SpecialDeleteText(21);
     if (!inputDialog(SpecialDeleteText(22), remark, true))
         return;
-    (void)DeleteAllOfKind(PersonTerm.Text, kKindPerson, kPagePersons, 0, remark, filter, 0);
+    (void)DeleteAllOfKind(PersonTerm.Text, kKindPerson, pgPersons, 0, remark, filter, 0);
 }
 
 void DeleteAllKeysCommand(IToolChoices& choices, const std::string& caption)
@@ -279,8 +279,7 @@ void DeleteAllKeysCommand(IToolChoices& choices, const std::string& caption)
     std::string remark = SpecialDeleteText(20) + " (" + keySystemName(keySystem) + ")";
     if (!inputDialog(SpecialDeleteText(22), remark, true))
         return;
-    (void)DeleteAllOfKind(TextKeys().Text + "/" + keySystemName(keySystem), kKindKey, kPageKeys, keySystem, remark, {},
-                          0);
+    (void)DeleteAllOfKind(TextKeys().Text + "/" + keySystemName(keySystem), kKindKey, pgKeys, keySystem, remark, {}, 0);
 }
 
 void DeleteAllDoorsCommand(IToolChoices& choices, const std::string& caption)
@@ -290,7 +289,7 @@ void DeleteAllDoorsCommand(IToolChoices& choices, const std::string& caption)
     const std::int32_t building = choices.SelectBuilding(caption);
     if (building == 0)
         return;
-    (void)DeleteAllOfKind(TextDoors().Text, kKindDoor, kPageDoors, 0, {}, {}, building);
+    (void)DeleteAllOfKind(TextDoors().Text, kKindDoor, pgDoors, 0, {}, {}, building);
 }
 
 void DeleteAllCylindersCommand(IToolChoices& choices, const std::string& caption)
@@ -300,8 +299,8 @@ void DeleteAllCylindersCommand(IToolChoices& choices, const std::string& caption
     const std::int32_t keySystem = choices.SelectKeySystem(caption);
     if (keySystem == 0)
         return;
-    (void)DeleteAllOfKind(TextCylinders().Text + "/" + keySystemName(keySystem), kKindCylinder, kPageCylinders,
-                          keySystem, {}, {}, 0);
+    (void)DeleteAllOfKind(TextCylinders().Text + "/" + keySystemName(keySystem), kKindCylinder, pgCylinders, keySystem,
+                          {}, {}, 0);
 }
 
 void DeleteAllHandoversCommand(IToolChoices& choices, const std::string& caption)

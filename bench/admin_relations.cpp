@@ -8,6 +8,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +24,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kPerson = 5;
-constexpr std::uint8_t kCylinder = 6;
 
 fs::path benchFolder(int doors)
 {
@@ -76,9 +72,9 @@ struct Client {
 
         std::vector<std::int32_t> keyIds;
         for (int k = 0; k < keys; ++k) {
-            const std::int32_t id = db.newNamedRecord(kKey, numbered("Schl\xC3\xBCssel ", k), "");
+            const std::int32_t id = db.newNamedRecord(kKindKey, numbered("Schl\xC3\xBCssel ", k), "");
             keyIds.push_back(id);
-            const std::int32_t person = db.newNamedRecord(kPerson, numbered("Person ", k), "");
+            const std::int32_t person = db.newNamedRecord(kKindPerson, numbered("Person ", k), "");
             auto holders = LoadHoldersOf(id, 0, true);
             auto holding = std::make_unique<TOwnerInfo>();
             holding->item = id;
@@ -93,13 +89,14 @@ struct Client {
         const int singles = std::max(1, keys - 1 - groups);
         const int block = std::max(1, doors / groups);
         for (int d = 0; d < doors; ++d) {
-            const std::int32_t door = db.newNamedRecord(kDoor, numbered("T\xC3\xBCr ", d), "");
-            const std::int32_t cylinder = db.newNamedRecord(kCylinder, numbered("Zylinder ", d), "");
-            db.link(door, cylinder, kDoor, kCylinder);
-            db.link(keyIds[0], cylinder, kKey, kCylinder);
-            db.link(keyIds[static_cast<std::size_t>(1 + std::min(groups - 1, d / block))], cylinder, kKey, kCylinder);
-            db.link(keyIds[static_cast<std::size_t>(std::min(keys - 1, 1 + groups + d % singles))], cylinder, kKey,
-                    kCylinder);
+            const std::int32_t door = db.newNamedRecord(kKindDoor, numbered("T\xC3\xBCr ", d), "");
+            const std::int32_t cylinder = db.newNamedRecord(kKindCylinder, numbered("Zylinder ", d), "");
+            db.link(door, cylinder, kKindDoor, kKindCylinder);
+            db.link(keyIds[0], cylinder, kKindKey, kKindCylinder);
+            db.link(keyIds[static_cast<std::size_t>(1 + std::min(groups - 1, d / block))], cylinder, kKindKey,
+                    kKindCylinder);
+            db.link(keyIds[static_cast<std::size_t>(std::min(keys - 1, 1 + groups + d % singles))], cylinder, kKindKey,
+                    kKindCylinder);
         }
         db.flushCacheAndSaveDB();
     }

@@ -7,6 +7,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KeyTypes.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -19,14 +20,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuildingKind = 2;
-constexpr std::uint8_t kDoorKind = 3;
-constexpr std::uint8_t kKeyKind = 4;
-constexpr std::uint8_t kPersonKind = 5;
-constexpr std::uint8_t kCylinderKind = 6;
-constexpr std::uint8_t kKeyRingKind = 14;
-constexpr std::uint8_t kKeyCabinetLinkKind = 8;
-constexpr std::uint8_t kUserKindHere = 1;
 constexpr char kFormatMode = '(';
 constexpr int kCoreTextDoor = 3;
 constexpr int kTextHoldingHit = 6;
@@ -103,9 +96,9 @@ bool cabinetRestrictionHides(TMiniDB& db, std::int32_t key)
     if (user == 0 || db.getField(user, "saco").empty())
         return false;
     TItemList cabinets;
-    db.getLinks(key, kKeyCabinetLinkKind, cabinets);
+    db.getLinks(key, kKindCabinet, cabinets);
     for (int i = 0; i < cabinets.count(); ++i)
-        if (db.isLinked(static_cast<std::int32_t>(cabinets.get(i)), kUserKindHere, user))
+        if (db.isLinked(static_cast<std::int32_t>(cabinets.get(i)), kKindUser, user))
             return false;
     return true;
 }
@@ -175,7 +168,7 @@ private:
     void forEachKey(const std::function<void(std::int32_t, const TOwnersInfoList&)>& work)
     {
         TItemList keys;
-        (void)m_db.listActiveIdsOfClass(kKeyKind, keys);
+        (void)m_db.listActiveIdsOfClass(kKindKey, keys);
         for (int i = 0; i < keys.count(); ++i) {
             const auto key = static_cast<std::int32_t>(keys.get(i));
             if (!FindHitVisible(m_db, key))
@@ -244,7 +237,7 @@ bool FindHitVisible(TMiniDB& db, std::int32_t id)
     if (buildings && buildings->count() > 0 && !ItemAllowedForUser(id))
         return false;
     const std::uint8_t kind = db.getClass(id);
-    return !((kind == kKeyKind || kind == kKeyRingKind) && cabinetRestrictionHides(db, id));
+    return !((kind == kKindKey || kind == kKindKeyRing) && cabinetRestrictionHides(db, id));
 }
 
 std::vector<TFindHit> SearchDatabase(TMiniDB& db, std::string_view preparedTerm, const TFindOptions& options)
@@ -259,7 +252,7 @@ std::vector<TFindHit> SearchDatabase(TMiniDB& db, std::string_view preparedTerm,
     const auto formatted = [&db](std::int32_t id) { return db.formatItem(id, true, kFormatMode); };
 
     search.records(
-        kBuildingKind, " " + TextBuilding().Text, [&](std::int32_t id) { return !formatted(id).empty(); },
+        kKindBuilding, " " + TextBuilding().Text, [&](std::int32_t id) { return !formatted(id).empty(); },
         [&](std::int32_t id, TSearchText& text) {
             text.add(formatted(id));
             text.add(db.getField(id, "Adr"));
@@ -268,7 +261,7 @@ std::vector<TFindHit> SearchDatabase(TMiniDB& db, std::string_view preparedTerm,
         },
         formatted);
     search.records(
-        kDoorKind, " " + CoreText(kCoreTextDoor), all,
+        kKindDoor, " " + CoreText(kCoreTextDoor), all,
         [&](std::int32_t id, TSearchText& text) {
             for (const char* code : {"n", "flr", "romn", "rom", "cyl", "len", "pos"})
                 text.add(db.getField(id, code));
@@ -276,7 +269,7 @@ std::vector<TFindHit> SearchDatabase(TMiniDB& db, std::string_view preparedTerm,
         },
         field("n"));
     search.records(
-        kCylinderKind, " " + TextCylinder().Text, all,
+        kKindCylinder, " " + TextCylinder().Text, all,
         [&](std::int32_t id, TSearchText& text) {
             std::string name = db.getField(id, "n");
             const std::string second = db.getField(id, "n2");
@@ -289,7 +282,7 @@ std::vector<TFindHit> SearchDatabase(TMiniDB& db, std::string_view preparedTerm,
         },
         field("n"));
     const std::string keyType = " " + TextKey().Text;
-    for (std::uint8_t kind : {kKeyKind, kKeyRingKind})
+    for (std::uint8_t kind : {kKindKey, kKindKeyRing})
         search.records(
             kind, keyType, all,
             [&](std::int32_t id, TSearchText& text) {
@@ -299,7 +292,7 @@ std::vector<TFindHit> SearchDatabase(TMiniDB& db, std::string_view preparedTerm,
             },
             formatted);
     search.records(
-        kPersonKind, " " + TextHolders().Text, [&](std::int32_t id) { return !db.getField(id, "n").empty(); },
+        kKindPerson, " " + TextHolders().Text, [&](std::int32_t id) { return !db.getField(id, "n").empty(); },
         [&](std::int32_t id, TSearchText& text) {
             for (const char* code : {"n", "Abt", "Nr", "Firm", "Room", "Adr", "Tel", "eMail"})
                 text.add(db.getField(id, code));

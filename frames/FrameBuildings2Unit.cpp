@@ -9,6 +9,7 @@
 #include "shell/MainCommands.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
@@ -19,9 +20,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kHolder = 5;
 constexpr std::uint8_t kDaughters = 11;
 
 TLngUnitTexts& texts()
@@ -51,7 +49,7 @@ TPageSpec buildingsSpec()
 {
     TPageSpec spec;
     spec.page = pgBuildings;
-    spec.itemKind = kBuilding;
+    spec.itemKind = kKindBuilding;
     spec.rightsArea = UserCanEditSystems;
     spec.fields = {{kBuildingName, TInputRole::Text},
                    {kBuildingName2, TInputRole::Text},
@@ -74,7 +72,7 @@ TPageSpec buildingsSpec()
 bool hasActiveDoors(TMiniDB& db, std::int32_t building)
 {
     TItemList doors;
-    db.getLinks(building, kDoor, doors);
+    db.getLinks(building, kKindDoor, doors);
     for (const TItemValue door : doors)
         if (db.isActive(static_cast<std::int32_t>(door)))
             return true;
@@ -95,9 +93,9 @@ std::string FrameBuildingsText1(int n, std::string_view s)
 
 TFrameBuildings2::TFrameBuildings2() : TFrameMother(buildingsSpec())
 {
-    DoorsLinkingFrame.LinkKind = kDoor;
+    DoorsLinkingFrame.LinkKind = kKindDoor;
     DoorsLinkingFrame.MarkTab = false;
-    PersLinkingFrame.LinkKind = kHolder;
+    PersLinkingFrame.LinkKind = kKindPerson;
     PersLinkingFrame.MarkTab = false;
     LinkFrames = {&DoorsLinkingFrame, &PersLinkingFrame};
     ParentEntries = {{"-", 0}};
@@ -134,7 +132,7 @@ void TFrameBuildings2::fillParentChoicesForEdit()
     if (CurrentId != 0 && base->hasLinks(CurrentId, kDaughters))
         return;
     TItemList buildings;
-    (void)base->listActiveIdsOfClass(kBuilding, buildings);
+    (void)base->listActiveIdsOfClass(kKindBuilding, buildings);
     std::vector<std::pair<std::string, std::int32_t>> choices;
     for (const TItemValue value : buildings) {
         const auto id = static_cast<std::int32_t>(value);
@@ -215,8 +213,8 @@ void TFrameBuildings2::AfterDelete()
     TMiniDB* base = db();
     if (!base)
         return;
-    (void)RemoveLinksToMissingBuildings(*base, kHolder);
-    (void)RemoveLinksToMissingBuildings(*base, kDoor);
+    (void)RemoveLinksToMissingBuildings(*base, kKindPerson);
+    (void)RemoveLinksToMissingBuildings(*base, kKindDoor);
     RefreshAllViews(false);
     if (PageFrame(pgBuildings) != this)
         Refresh();

@@ -10,6 +10,7 @@
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
@@ -19,10 +20,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kUserKind = 1;
-constexpr std::uint8_t kKeyLink = 4;
-constexpr std::uint8_t kKeyRingLink = 14;
 
 TLngUnitTexts& texts()
 {
@@ -76,7 +73,7 @@ TPageSpec CabinetPageSpec()
 {
     TPageSpec spec;
     spec.page = pgCabinets;
-    spec.itemKind = kCabinetKind;
+    spec.itemKind = kKindCabinet;
     spec.rightsArea = UserCanEditSystems;
     spec.fields = {{"n", TInputRole::Text},
                    {"pan", TInputRole::Text},
@@ -105,9 +102,9 @@ void CollectCabinetKeys(std::int32_t cabinet, TItemList& ids)
 {
     if (!MainDB || cabinet == 0)
         return;
-    MainDB->getLinks(cabinet, kKeyLink, ids);
+    MainDB->getLinks(cabinet, kKindKey, ids);
     TItemList rings;
-    MainDB->getLinks(cabinet, kKeyRingLink, rings);
+    MainDB->getLinks(cabinet, kKindKeyRing, rings);
     (void)ids.addList(&rings);
 }
 
@@ -134,7 +131,7 @@ void FillCabinetKeysGrid(TListingGridFill& fill)
         grid.setCell(1, row, trimRight(" " + found->strings(i)));
         std::string ct = db.getLinkAttr(id, fill.record, "ct");
         std::string tl = db.getLinkAttr(id, fill.record, "tl");
-        if (ct.empty() && tl.empty() && db.countLinks(id, kCabinetKind) == 1) {
+        if (ct.empty() && tl.empty() && db.countLinks(id, kKindCabinet) == 1) {
             ct = db.getField(id, "cnt");
             tl = db.getField(id, "total");
         }
@@ -193,7 +190,7 @@ void TFrameCabinet::EnterEditMode()
 {
     UsersEnabled = MayChangeCabinetUsers();
     if (Users.empty())
-        Users = ComposeCheckList(kUserKind, nullptr, "", true, false, 0, 0, 0).lines;
+        Users = ComposeCheckList(kKindUser, nullptr, "", true, false, 0, 0, 0).lines;
     TFrameMother::EnterEditMode();
     usersChanged();
 }
@@ -216,8 +213,8 @@ void TFrameCabinet::fillUsers(std::int32_t cabinet)
 {
     TItemList linked;
     if (TMiniDB* base = db())
-        base->getLinks(cabinet, kUserKind, linked);
-    Users = ComposeCheckList(kUserKind, &linked, "", true, false, 0, 0, 0).lines;
+        base->getLinks(cabinet, kKindUser, linked);
+    Users = ComposeCheckList(kKindUser, &linked, "", true, false, 0, 0, 0).lines;
 }
 
 void TFrameCabinet::ShowItem(std::int32_t id)
@@ -233,7 +230,7 @@ void TFrameCabinet::ShowItem(std::int32_t id)
     bool keysVisible = true;
     const std::int32_t user = storeSession().LoggedInUserId;
     if (TMiniDB* base = db();
-        base && user != 0 && !base->isLinked(id, kUserKind, user) && !base->getField(user, "saco").empty())
+        base && user != 0 && !base->isLinked(id, kKindUser, user) && !base->getField(user, "saco").empty())
         keysVisible = false;
     if (keysVisible) {
         KeysGrid.Record = id;
@@ -254,7 +251,7 @@ bool TFrameCabinet::MayDelete()
     TMiniDB* base = db();
     if (!base || CurrentId == 0)
         return false;
-    if (anyActiveLink(*base, CurrentId, kKeyLink) || anyActiveLink(*base, CurrentId, kKeyRingLink)) {
+    if (anyActiveLink(*base, CurrentId, kKindKey) || anyActiveLink(*base, CurrentId, kKindKeyRing)) {
         (void)showError(FrameCabinetText(4));
         return false;
     }
@@ -264,7 +261,7 @@ bool TFrameCabinet::MayDelete()
 std::optional<std::string> TFrameCabinet::NameRefusal(const std::string& name, const std::string& /*fullName*/)
 {
     TMiniDB* base = db();
-    if (!base || base->findByName(name, kCabinetKind, CurrentId) == 0)
+    if (!base || base->findByName(name, kKindCabinet, CurrentId) == 0)
         return std::nullopt;
     return FrameCabinetText(2) + "\r" + FrameCabinetText(3);
 }
@@ -280,7 +277,7 @@ void TFrameCabinet::WriteFields(std::int32_t id)
         if (line.checked && line.id != 0)
             (void)checked.add(line.id);
     std::string conflict;
-    db()->setLinks(conflict, id, kCabinetKind, kUserKind, &checked, false);
+    db()->setLinks(conflict, id, kKindCabinet, kKindUser, &checked, false);
     if (!conflict.empty())
         ShowDbAccessRefused(conflict, true);
 }

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr std::uint8_t kCabinetKind = 8;
-
 // Text n of the page's table ("FrameCabinet"), translated, with CR line breaks.
 std::string FrameCabinetText(int n);
 // The page's table: kind, rights area, fields "n", "pan", "col", "row", "r", texts.

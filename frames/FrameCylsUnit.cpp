@@ -17,6 +17,7 @@
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/LocksmithDB.h"
 #include "store/MiniDBGuards.h"
@@ -142,7 +143,7 @@ TPageSpec CylsPageSpec()
 {
     TPageSpec spec;
     spec.page = pgCylinders;
-    spec.itemKind = kCylinderKind;
+    spec.itemKind = kKindCylinder;
     spec.rightsArea = UserCanEditSystems;
     // The save order; "k605" is written as the combo holds it, untrimmed.
     spec.fields = {{"n", TInputRole::Text},    {"ks", TInputRole::KeySystem}, {"n2", TInputRole::Text},
@@ -214,11 +215,11 @@ void TFrameCyls::SetCylinderView(int mode, bool store, bool refreshViews)
     if (!base)
         return;
     const TListFormatter wanted = mode == 0 ? &NameWithKeySystem : &CylinderWithK603Name;
-    const TListFormatter installed = base->setFormatter(kCylinderKind, wanted);
-    base->setFormatter(kCylinderKind, installed);
+    const TListFormatter installed = base->setFormatter(kKindCylinder, wanted);
+    base->setFormatter(kKindCylinder, installed);
     if (installed == wanted)
         return;
-    base->installFormatter(kCylinderKind, wanted);
+    base->installFormatter(kKindCylinder, wanted);
     if (refreshViews) {
         RefreshAllViews(false);
         if (PageFrame(pgCylinders) == nullptr)
@@ -384,7 +385,7 @@ std::optional<std::string> TFrameCyls::NameRefusal(const std::string&, const std
     };
     if (CurrentId != 0 && base && storedName() == fullName && base->getKeySystemInt(CurrentId) == system)
         return std::nullopt;
-    if (FindByDisplayNameInKeySystem(fullName, kCylinderKind, system, CurrentId) == 0)
+    if (FindByDisplayNameInKeySystem(fullName, kKindCylinder, system, CurrentId) == 0)
         return std::nullopt;
     return FrameCylsText(2) + "\r" + FrameCylsText(3);
 }
@@ -448,7 +449,7 @@ std::string TFrameCyls::doorsWithFurtherCylinders(std::int32_t id) const
     base->getLinks(id, 3, doors);
     std::string lines;
     for (TItemValue door : doors)
-        if (base->countLinks(static_cast<std::int32_t>(door), kCylinderKind) > 1)
+        if (base->countLinks(static_cast<std::int32_t>(door), kKindCylinder) > 1)
             lines += "\r" + base->getDisplayName(static_cast<std::int32_t>(door));
     return lines;
 }
@@ -475,7 +476,7 @@ TSaveResult TFrameCyls::SaveBtnClick()
 bool TFrameCyls::Print(bool preselectSpreadsheet)
 {
     TRecordListPrint print;
-    print.recordKind = kCylinderKind;
+    print.recordKind = kKindCylinder;
     print.shownCaption = FrameCylsText(48);
     print.listCaption = FrameCylsText(49);
     print.placeholderTitle = TextCylinders().Text;
@@ -576,7 +577,7 @@ bool TFrameCyls::NotDamaged1Click()
 void TFrameCyls::LockLabelClick(bool withLength)
 {
     TKeyBoxPreset preset;
-    preset.category = kCylinderKind;
+    preset.category = kKindCylinder;
     const std::int32_t system = selectedKeySystem();
     preset.keySystem = system == 0 && CurrentId == 0 ? std::numeric_limits<std::int32_t>::max() : system;
     preset.lockCode = exactPhrase(trimmed(Values["k603"]));

@@ -18,8 +18,6 @@
 class TOwnerInfo;
 class TOwnersInfoList;
 
-inline constexpr std::uint8_t kCylinderKind = 6;
-
 // Text n of the page's table ("FrameCyls"), translated, with CR line breaks.
 std::string FrameCylsText(int n);
 // The page's table: kind 6, rights area 3, the fields in their save order.

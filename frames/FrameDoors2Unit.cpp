@@ -1,6 +1,8 @@
 #include "frames/FrameDoors2Unit.h"
 
 #include "tables/ListSearch.h"
+#include "tables/ListSearch.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -71,7 +73,7 @@ TPageSpec DoorsPageSpec()
 {
     TPageSpec spec;
     spec.page = pgDoors;
-    spec.itemKind = kDoorKind;
+    spec.itemKind = kKindDoor;
     spec.rightsArea = UserCanEditDoors;
     spec.fields = {{"n", TInputRole::Text},   {"flr", TInputRole::Text}, {"romn", TInputRole::Text},
                    {"rom", TInputRole::Text}, {"pos", TInputRole::Text}, {"r", TInputRole::Memo}};
@@ -152,10 +154,10 @@ void TFrameDoors2::ShowItem(std::int32_t id)
     if (!base)
         return;
     TFrameMother::ShowItem(id); // list line, CurrentId, view mode, the fields
-    HouseChoice = base->firstLink(id, kDoorBuildingKind);
+    HouseChoice = base->firstLink(id, kKindBuilding);
 
     TItemList links;
-    base->getLinks(id, kDoorCylinderKind, links);
+    base->getLinks(id, kKindCylinder, links);
     std::vector<std::int32_t> cylinders;
     for (TItemValue link : links)
         cylinders.push_back(static_cast<std::int32_t>(link));
@@ -197,7 +199,7 @@ void TFrameDoors2::setFloorPlanCaption(TMiniDB& base, std::int32_t id)
     const IFloorplanView* plan = service<IFloorplanView>();
     if (plan && plan->HasFloorplanPicture(HouseChoice, Values["flr"])) {
         FloorPlanCaption += " \u2022";
-        if (base.firstLink(id, kDoorSymbolKind) != 0)
+        if (base.firstLink(id, kKindDoorSymbol) != 0)
             FloorPlanCaption += "\u2022";
     }
 }
@@ -216,7 +218,7 @@ bool TFrameDoors2::MayEdit()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, RightsArea))
         return false;
-    const std::int32_t cylinder = base->firstLink(CurrentId, kDoorCylinderKind);
+    const std::int32_t cylinder = base->firstLink(CurrentId, kKindCylinder);
     if (cylinder != 0 && PageEditing(pgCylinders))
         if (IPageView* cylinders = PageFrame(pgCylinders); cylinders && cylinders->currentId() == cylinder) {
             (void)showInfo(FrameDoorsText(10));
@@ -231,7 +233,7 @@ bool TFrameDoors2::BeginEdit()
         return false;
     TMiniDB* base = db();
     // The cylinder record gives the locking system.
-    KeySystemReadOnly = base && base->firstLink(CurrentId, kDoorCylinderKind) != 0;
+    KeySystemReadOnly = base && base->firstLink(CurrentId, kKindCylinder) != 0;
     lookChanged();
     return true;
 }
@@ -306,7 +308,7 @@ void TFrameDoors2::CylComboEnter()
     if (system == 0 && hasOwnSystem(*base, in.building))
         system = in.building + kBuildingOwnSystem;
     TItemList ids;
-    IdsInKeySystem2(kDoorCylinderKind, system, ids);
+    IdsInKeySystem2(kKindCylinder, system, ids);
     std::vector<std::pair<std::string, std::int32_t>> names;
     for (TItemValue id : ids)
         names.emplace_back(base->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
@@ -359,7 +361,7 @@ void TFrameDoors2::LockLabelClick()
     const TCylinderInputs in = ReadCylinderInputs();
     if (IHandoverWindows* handover = serviceOrNotice<IHandoverWindows>())
         (void)handover->ShowKeyBoxForm(
-            TKeyBoxPreset{.category = kDoorCylinderKind, .keySystem = in.keySystem, .lockCode = in.lockNumber});
+            TKeyBoxPreset{.category = kKindCylinder, .keySystem = in.keySystem, .lockCode = in.lockNumber});
 }
 
 void TFrameDoors2::FloorPlanBtnClick()
@@ -380,7 +382,7 @@ std::optional<TSaveResult> TFrameDoors2::refuseDoorInputs(TMiniDB& base, TWriteA
                                                           const TCylinderInputs& in)
 {
     if (CurrentId == 0 || name != base.getField(CurrentId, "n") ||
-        in.building != base.firstLink(CurrentId, kDoorBuildingKind))
+        in.building != base.firstLink(CurrentId, kKindBuilding))
         if (FindDoorByName(name, in.building, CurrentId) != 0) {
             access.end();
             (void)showError(FrameDoorsText(6) + "\r" + CoreText(119));
@@ -430,7 +432,7 @@ bool TFrameDoors2::linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::
 {
     std::int32_t cylinder = in.record;
     if (cylinder == 0 && !in.name.empty()) {
-        cylinder = base.newRecord(kDoorCylinderKind);
+        cylinder = base.newRecord(kKindCylinder);
         if (cylinder != 0) {
             base.setField(cylinder, "n", in.name);
             // With its length at once: the cylinder is found by name and length from now on.
@@ -442,7 +444,7 @@ bool TFrameDoors2::linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::
             in.record = cylinder;
         }
     }
-    if (!base.setSingleLink(id, cylinder, kDoorKind, kDoorCylinderKind, access.ticket()))
+    if (!base.setSingleLink(id, cylinder, kKindDoor, kKindCylinder, access.ticket()))
         return false;
     if (cylinder == 0) {
         base.setField(id, "cyl", in.name);
@@ -467,7 +469,7 @@ void TFrameDoors2::linkKeyToLink(TMiniDB& base, std::int32_t id)
     TWriteAccess keyAccess(base);
     TRecordLock keyLock(base, KeyToLink, true, keyAccess);
     if (keyLock.locked()) {
-        base.link(id, KeyToLink, kDoorKind, kDoorKeyKind);
+        base.link(id, KeyToLink, kKindDoor, kKindKey);
         keyLock.unlock();
     }
     KeyToLink = 0;
@@ -512,7 +514,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
 
     TUpdateBracket update(*base);
     if (isNew) {
-        const std::int32_t id = base->newRecord(kDoorKind);
+        const std::int32_t id = base->newRecord(kKindDoor);
         if (id == 0) {
             update.end();
             access->end();
@@ -535,7 +537,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     // would leave it behind, unlinked, and the retry would make a second one.
     TRecordLockSet oldCylinder(*base);
     if (!MultiCylsVisible && in.record == 0 && !in.name.empty())
-        if (const std::int32_t old = base->firstLink(id, kDoorCylinderKind); old != 0)
+        if (const std::int32_t old = base->firstLink(id, kKindCylinder); old != 0)
             if (const std::string conflict = oldCylinder.lockRecords({old}); !conflict.empty()) {
                 access->end();
                 ShowDbAccessRefused(conflict, false);
@@ -543,7 +545,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
                 return TSaveResult::LinksRefused;
             }
     // A refused link returns the ticket it was given (and shows the refusal): the save's access ends there, once.
-    if (!base->setSingleLink(id, in.building, kDoorKind, kDoorBuildingKind, access->ticket()) ||
+    if (!base->setSingleLink(id, in.building, kKindDoor, kKindBuilding, access->ticket()) ||
         (!MultiCylsVisible && !linkSingleCylinder(*base, *access, id, in, system))) {
         access->markReturned();
         lock.keep();

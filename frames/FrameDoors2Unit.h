@@ -14,12 +14,6 @@
 
 class TWriteAccess;
 
-inline constexpr std::uint8_t kDoorKind = 3;
-inline constexpr std::uint8_t kDoorBuildingKind = 2;
-inline constexpr std::uint8_t kDoorCylinderKind = 6;
-inline constexpr std::uint8_t kDoorKeyKind = 4;
-inline constexpr std::uint8_t kDoorHolderKind = 5;
-inline constexpr std::uint8_t kDoorSymbolKind = 62;
 // A building's own locking system: the combo entry, stored as the building's id + this.
 inline constexpr std::int32_t kBuildingOwnSystem = 1001;
 

@@ -2,6 +2,8 @@
 // print.
 #include "frames/FrameDoors2Unit.h"
 #include "tables/ListSearch.h"
+#include "tables/ListSearch.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -30,7 +32,7 @@ constexpr std::size_t kHolderTextLimit = 100;
 std::string holderNames(TMiniDB& db, std::int32_t key)
 {
     TItemList holders;
-    db.getLinks(key, kDoorHolderKind, holders);
+    db.getLinks(key, kKindPerson, holders);
     std::string text;
     for (TItemValue holder : holders) {
         if (text.size() > kHolderTextLimit) {
@@ -69,7 +71,7 @@ void TFrameDoors2::FillKeysGrid()
         if (const std::unique_ptr<TItemList> found = KeysOpeningItem(CurrentId, true, false))
             for (TItemValue key : *found) {
                 const auto id = static_cast<std::int32_t>(key);
-                keys.emplace_back(SortKeyFor(kDoorKeyKind, base->getListText(id, false)), id);
+                keys.emplace_back(SortKeyFor(kKindKey, base->getListText(id, false)), id);
             }
         std::stable_sort(keys.begin(), keys.end(),
                          [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
@@ -94,16 +96,16 @@ void TFrameDoors2::SetListView(int view)
     if (TMiniDB* base = db()) {
         switch (view) {
         case ListnameWithBuilding:
-            (void)base->setFormatter(kDoorKind, &DoorDetailName);
+            (void)base->setFormatter(kKindDoor, &DoorDetailName);
             break;
         case ListnameWithKS:
-            (void)base->setFormatter(kDoorKind, &DoorWithCylinderName);
+            (void)base->setFormatter(kKindDoor, &DoorWithCylinderName);
             break;
         default:
-            (void)base->setFormatter(kDoorKind, nullptr);
+            (void)base->setFormatter(kKindDoor, nullptr);
             break;
         }
-        base->refreshListTextsOfClass(kDoorKind);
+        base->refreshListTextsOfClass(kKindDoor);
     }
     RefreshAllViews(false);
     if (PageFrame(pgDoors) == nullptr)
@@ -133,7 +135,7 @@ std::function<bool(std::int32_t)> TFrameDoors2::ListFilterA() const
     const auto count = [](std::int32_t id) {
         TItemList cylinders;
         if (TMiniDB* base = openDb())
-            base->getLinks(id, kDoorCylinderKind, cylinders);
+            base->getLinks(id, kKindCylinder, cylinders);
         return cylinders.count();
     };
     if (OnlyDoorsWithoutCyls)
@@ -176,7 +178,7 @@ bool TFrameDoors2::KeysGridIssueKey(int row)
 bool TFrameDoors2::Print(bool preselectSpreadsheet)
 {
     TRecordListPrint print;
-    print.recordKind = kDoorKind;
+    print.recordKind = kKindDoor;
     print.shownCaption = FrameDoorsText(4);
     print.listCaption = FrameDoorsText(5);
     print.placeholderTitle = CoreText(5);

@@ -5,6 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "shell/DataFileActions.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -58,7 +59,7 @@ TPageSpec GroupsPageSpec()
 {
     TPageSpec spec;
     spec.page = pgGroups;
-    spec.itemKind = kGroupKind;
+    spec.itemKind = kKindGroup;
     spec.rightsArea = UserCanEditSystems;
     spec.fields = {{"n", TInputRole::Text}, {"ks", TInputRole::KeySystem}, {"r", TInputRole::Memo}};
     spec.nameScope = TNameScope::NameInKeySystem;
@@ -71,7 +72,7 @@ TPageSpec GroupsPageSpec()
 
 TFrameGroups::TFrameGroups() : TFrameMother(GroupsPageSpec())
 {
-    LinkSubgroupsFrame.LinkKind = kGroupKind;
+    LinkSubgroupsFrame.LinkKind = kKindGroup;
     LinkSubgroupsFrame.OneWay = true;
     LinkCylsFrame.LinkKind = 6;
     LinkKeysFrame.LinkKind = 4;

@@ -4,8 +4,6 @@
 // the locking system, with three linking frames (subgroups one-way, cylinders, keys).
 #include "frames/FrameMotherUnit.h"
 
-inline constexpr std::uint8_t kGroupKind = 7;
-
 // Text n of the page's table ("FrameGroups"), translated, with CR line breaks.
 std::string FrameGroupsText(int n);
 // The page's table: kind, rights area, fields "n", "ks", "r", texts.

@@ -16,6 +16,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/KeyTypes.h"
 #include "store/LocksmithDB.h"
@@ -81,10 +82,10 @@ bool TFrameKeys::NewKey(std::uint8_t kind, const std::string& name, std::int32_t
     ClearItem();
     if (view())
         view()->selectListId(0);
-    NewKind = kind == kKeyRingKind ? kKeyRingKind : kKeyKind;
+    NewKind = kind == kKindKeyRing ? kKindKeyRing : kKindKey;
     EnterEditMode(esNew);
     Values["total"] = "1";
-    const std::int32_t system = keySystem != 0 ? keySystem : NewKind == kKeyKind ? LastKeySystem : 0;
+    const std::int32_t system = keySystem != 0 ? keySystem : NewKind == kKindKey ? LastKeySystem : 0;
     Values["ks"] = std::to_string(system);
     setLinkFramesKeySystem(system);
     for (TLinkingFrame* frame : LinkFrames) {
@@ -104,7 +105,7 @@ bool TFrameKeys::NewKey(std::uint8_t kind, const std::string& name, std::int32_t
         LinkCylsFrame.EnterLinkEdit();
         LinkCylsFrame.StartLinkEdit(cylinder);
     }
-    Values["n"] = !name.empty() || NewKind == kKeyKind ? name : CoreText(85);
+    Values["n"] = !name.empty() || NewKind == kKindKey ? name : CoreText(85);
     KeysLook.inventoryHint = true;
     lookChanged();
     valuesChanged();
@@ -218,9 +219,9 @@ std::optional<TSaveResult> TFrameKeys::refuseDuplicateName(TMiniDB& base, TWrite
         fullName += " [" + second + "]";
     if (CurrentId != 0 && fullName == base.getDisplayName(CurrentId) && system == base.getKeySystem(CurrentId))
         return std::nullopt;
-    const std::int32_t other = kind == kKeyRingKind
-                                   ? FindByDisplayName(fullName, kKeyRingKind, CurrentId)
-                                   : FindByDisplayNameInKeySystem(fullName, kKeyKind, system, CurrentId);
+    const std::int32_t other = kind == kKindKeyRing
+                                   ? FindByDisplayName(fullName, kKindKeyRing, CurrentId)
+                                   : FindByDisplayNameInKeySystem(fullName, kKindKey, system, CurrentId);
     if (other == 0)
         return std::nullopt;
     access.end();
@@ -254,11 +255,11 @@ bool TFrameKeys::storeKeyAndLinks(std::int32_t id, std::uint8_t kind, bool creat
     m_cabinetFault.clear();
     if (CabRows)
         (void)CabRows->save(id, m_cabinetFault, false);
-    if (kind == kKeyKind && created)
+    if (kind == kKindKey && created)
         LastKeySystem = system;
     FillKeySystemFilterList();
     for (TLinkingFrame* frame : LinkFrames)
-        if (!frame->SaveLinks(id, kKeyKind))
+        if (!frame->SaveLinks(id, kKindKey))
             return false;
     return true;
 }
@@ -365,7 +366,7 @@ TSaveResult TFrameKeys::SaveBtnClick()
         return TSaveResult::LinksRefused;
     }
 
-    if (m_createdPending && kind == kKeyKind && cabinets.size() == 1)
+    if (m_createdPending && kind == kKindKey && cabinets.size() == 1)
         LastCabinet = cabinets.front();
     EnterViewMode();
     for (TLinkingFrame* frame : LinkFrames)
@@ -419,8 +420,8 @@ void TFrameKeys::KillBtnClick()
         RefreshAllViews(false);
         return;
     }
-    const bool ring = base->getClass(id) == kKeyRingKind;
-    if (ring && base->hasLinks(id, kKeyKind)) {
+    const bool ring = base->getClass(id) == kKindKeyRing;
+    if (ring && base->hasLinks(id, kKindKey)) {
         (void)showError(FrameKeysText(17));
         return;
     }
@@ -452,7 +453,7 @@ void TFrameKeys::KillBtnClick()
         deleted = base->deleteRecord(id);
         // Keys and key rings alike are deleted under item kind 4.
         if (deleted && keysHistory().logDelete)
-            keysHistory().logDelete(kKeyKind, id, name);
+            keysHistory().logDelete(kKindKey, id, name);
     }
     if (deleted)
         ClearItem();
@@ -486,8 +487,8 @@ bool TFrameKeys::ReactivateKey()
     base->releaseCurrent();
     (void)base->reloadDB();
     const std::uint8_t kind = base->getClass(id);
-    if (base->isActive(id) || (kind != kKeyKind && kind != kKeyRingKind)) {
-        ShowNotReactivatedMsg(base->isActive(id) && (kind == kKeyKind || kind == kKeyRingKind));
+    if (base->isActive(id) || (kind != kKindKey && kind != kKindKeyRing)) {
+        ShowNotReactivatedMsg(base->isActive(id) && (kind == kKindKey || kind == kKindKeyRing));
         return false;
     }
     TRecordLock lock(*base, id, true, access);
@@ -559,7 +560,7 @@ void TFrameKeys::Inventur1Click()
 void TFrameKeys::KeyHistoryBtnClick()
 {
     if (CurrentId != 0)
-        ShowHistoryOf(kKeyKind, CurrentId, Values["n"]);
+        ShowHistoryOf(kKindKey, CurrentId, Values["n"]);
 }
 
 void TFrameKeys::EditBarcode1Click()

@@ -11,6 +11,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/LocksmithDB.h"
 #include "store/MiniDBGuards.h"
@@ -123,7 +124,7 @@ TPageSpec KeysPageSpec()
 {
     TPageSpec spec;
     spec.page = pgKeys;
-    spec.itemKind = kKeyKind;
+    spec.itemKind = kKindKey;
     spec.rightsArea = UserCanEditKeys;
     // The inputs bound to widgets; the save writes them itself, in the order of the key record.
     spec.fields = {{"n", TInputRole::Text},    {"ks", TInputRole::KeySystem}, {"n2", TInputRole::Text},
@@ -169,7 +170,7 @@ bool KeyInUsersCabinets(std::int32_t id)
 bool KeyRingOnly(std::int32_t id)
 {
     TMiniDB* base = MainDB;
-    return base && base->getClass(id) == kKeyRingKind;
+    return base && base->getClass(id) == kKindKeyRing;
 }
 
 TKeyStock KeyStockOnSave(bool newRecord, const std::string& totalText, const std::string& countText,
@@ -219,15 +220,15 @@ std::uint8_t TFrameKeys::CurrentKind() const
         return NewKind;
     TMiniDB* base = db();
     if (CurrentId == 0 || !base)
-        return EditState == esNew ? NewKind : kKeyKind;
-    return base->getClass(CurrentId) == kKeyRingKind ? kKeyRingKind : kKeyKind;
+        return EditState == esNew ? NewKind : std::uint8_t{kKindKey};
+    return base->getClass(CurrentId) == kKindKeyRing ? kKindKeyRing : kKindKey;
 }
 
 void TFrameKeys::SetupFrame()
 {
     CurrentId = 0;
     LastKeySystem = 0;
-    NewKind = kKeyKind;
+    NewKind = kKindKey;
     ActiveSheet = kDoorsSheet;
     LoadKeyListView();
     ClearItem();
@@ -447,11 +448,11 @@ void TFrameKeys::SetKeyListView(int mode, bool store, bool refreshAll)
     if (!base)
         return;
     const TListFormatter wanted = mode == 0 ? &KeyDetailName : mode == 1 ? &KeyWithK603Name : &KeyWithAreaName;
-    const TListFormatter installed = base->setFormatter(kKeyKind, wanted);
-    base->setFormatter(kKeyKind, installed);
+    const TListFormatter installed = base->setFormatter(kKindKey, wanted);
+    base->setFormatter(kKindKey, installed);
     if (installed == wanted)
         return;
-    base->installFormatter(kKeyKind, wanted);
+    base->installFormatter(kKindKey, wanted);
     if (refreshAll) {
         RefreshAllViews(false);
         if (PageFrame(pgKeys) == nullptr)

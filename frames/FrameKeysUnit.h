@@ -10,6 +10,7 @@
 #include "frames/LinkingFrameUnit.h"
 #include "frames/ListingFilter.h"
 #include "shell/HandoverPageServices.h"
+#include "store/ItemKinds.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,6 @@
 class TOwnerInfo;
 class TWriteAccess;
 
-inline constexpr std::uint8_t kKeyKind = 4;
-inline constexpr std::uint8_t kKeyRingKind = 14;
 // The key type of a grand master key (GHS): its doors follow from its locking system.
 inline constexpr int kKeyTypeGhs = 5;
 // The locking system a save or link edit takes when none is chosen.
@@ -140,7 +139,7 @@ public:
     IKeyPageParts* Parts = nullptr;     // owned by the view; null without the parts
     TKeysLook KeysLook;
 
-    std::uint8_t NewKind = kKeyKind;
+    std::uint8_t NewKind = kKindKey;
     std::int32_t LastCabinet = 0;
     std::int32_t LinkSource = 0; // the key whose links were copied (0 none)
     int ActiveSheet = kDoorsSheet;
@@ -154,7 +153,7 @@ public:
     int KeyEditMode() const { return EditState; }
     // The kind of the current record (4 or 14), NewKind for a new one, 4 without a record.
     std::uint8_t CurrentKind() const;
-    bool CurrentIsRing() const { return CurrentKind() == kKeyRingKind; }
+    bool CurrentIsRing() const { return CurrentKind() == kKindKeyRing; }
 
     // ---- page (FrameKeysUnit.cpp) ----
     void SetupFrame();
@@ -178,8 +177,8 @@ public:
 
     // ---- editor commands (FrameKeysCommands.cpp) ----
     bool NewKey(std::uint8_t kind, const std::string& name = {}, std::int32_t keySystem = 0, std::int32_t cylinder = 0);
-    void NewBtnClick() override { (void)NewKey(kKeyKind); }
-    void NNewBunch1Click() { (void)NewKey(kKeyRingKind); }
+    void NewBtnClick() override { (void)NewKey(kKindKey); }
+    void NNewBunch1Click() { (void)NewKey(kKindKeyRing); }
     bool MayEdit() override;
     bool BeginEdit() override;
     TSaveResult SaveBtnClick() override;

@@ -22,6 +22,7 @@
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/ReceiptIndex.h"
 #include "foundation/GuidText.h"
 #include "foundation/StringList.h"
@@ -82,9 +83,9 @@ TPersonPurgeSteps storePurgeSteps()
 TPersonsHistory storeHistory()
 {
     TPersonsHistory history;
-    history.logNew = [](std::int32_t id, std::string_view name) { HistoryLogNew(kPersonKind, id, name, ""); };
+    history.logNew = [](std::int32_t id, std::string_view name) { HistoryLogNew(kKindPerson, id, name, ""); };
     history.logRename = [](std::int32_t id, std::string_view oldName, std::string_view name) {
-        HistoryLogRename(kPersonKind, id, oldName, name);
+        HistoryLogRename(kKindPerson, id, oldName, name);
     };
     return history;
 }
@@ -170,7 +171,7 @@ std::int64_t NextPersonNumber(bool highest)
     std::vector<std::string> numbers;
     if (MainDB) {
         TItemList ids;
-        (void)MainDB->listActiveIdsOfClass(kPersonKind, ids);
+        (void)MainDB->listActiveIdsOfClass(kKindPerson, ids);
         for (TItemValue id : ids)
             numbers.push_back(MainDB->getField(static_cast<std::int32_t>(id), "Nr"));
     }
@@ -245,7 +246,7 @@ bool DeleteHoldingReceiptFiles(std::int32_t person)
     if (person == 0 || documents.empty())
         return true;
     TStringList lines;
-    ListHistory(kPersonKind, person, lines);
+    ListHistory(kKindPerson, person, lines);
     bool allGone = true;
     std::set<std::string> done;
     for (const TStringList::Item& item : lines.items()) {
@@ -336,7 +337,7 @@ TSaveResult TFramePersons::SaveBtnClick()
     std::string oldName;
     std::string oldNr;
     if (CurrentId == 0) {
-        const std::int32_t id = base.newRecord(kPersonKind);
+        const std::int32_t id = base.newRecord(kKindPerson);
         if (id == 0) {
             access->end();
             (void)showError(FramePersonsText(13));
@@ -358,7 +359,7 @@ TSaveResult TFramePersons::SaveBtnClick()
         return TSaveResult::LockRefused;
     if (m_createdPending && trimmed(base.getName(id)).empty())
         base.setField(id, "n", name); // a stopped save leaves no nameless person behind
-    if (!base.setSingleLink(id, SelectedBuilding, kPersonKind, 2, access->ticket())) {
+    if (!base.setSingleLink(id, SelectedBuilding, kKindPerson, 2, access->ticket())) {
         // The editor stays in edit mode and keeps the person's lock; the retry saves into the same record.
         update.end();
         lock.keep();
@@ -391,7 +392,7 @@ TSaveResult TFramePersons::SaveBtnClick()
         if (IHandoverWindows* handover = service<IHandoverWindows>())
             handover->RefreshNewOwnerCombo(); // the handover page refills its holder choices
 
-    if (base.findByName(name, kPersonKind, id) != 0)
+    if (base.findByName(name, kKindPerson, id) != 0)
         (void)showWarning(FramePersonsText(12));
     const std::string nr = upperCaseQuick(trimmed(Values["Nr"]));
     if (!PersonsNrCheckMuted() && !nr.empty() && nr != upperCaseQuick(trimmed(oldNr))) {

@@ -14,6 +14,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
@@ -86,7 +87,7 @@ TPageSpec PersonsPageSpec()
 {
     TPageSpec spec;
     spec.page = pgPersons;
-    spec.itemKind = kPersonKind;
+    spec.itemKind = kKindPerson;
     spec.rightsArea = UserCanEditPersons;
     // The inputs bound to widgets; the save writes them itself. "ext", the dates and the building are the page's own.
     spec.fields = {{"n", TInputRole::Text},    {"Abt", TInputRole::Text},   {"Nr", TInputRole::Text},
@@ -324,7 +325,7 @@ bool TFramePersons::ListingFrameListBoxDblClick()
 void TFramePersons::JournalBtnClick()
 {
     if (CheckLoggedInAndSaved() && CurrentId != 0)
-        ShowHistoryOf(kPersonKind, CurrentId, trimmed(Values["n"]));
+        ShowHistoryOf(kKindPerson, CurrentId, trimmed(Values["n"]));
 }
 
 bool TFramePersons::CopyRawRecord()
@@ -373,7 +374,7 @@ void TFramePersons::LinkFileToPerson1Click()
     if (!CheckLoggedInAndSaved() || RightDenied(gUserAuth, RightsArea))
         return;
     if (IMasterDataPages* pages = serviceOrNotice<IMasterDataPages>())
-        (void)pages->AddLinkedFile(kPersonKind, CurrentId);
+        (void)pages->AddLinkedFile(kKindPerson, CurrentId);
     ShowLinkedFilesInfo();
 }
 
@@ -386,6 +387,6 @@ void TFramePersons::ShowLinkedFiles2Click()
     if (!CheckLoggedInAndSaved())
         return;
     if (ILinkedFilesWindow* window = serviceOrNotice<ILinkedFilesWindow>())
-        (void)window->ShowLinkedFilesWindow(kPersonKind, CurrentId);
+        (void)window->ShowLinkedFilesWindow(kKindPerson, CurrentId);
     ShowLinkedFilesInfo();
 }

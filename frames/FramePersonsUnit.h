@@ -15,8 +15,6 @@
 
 class TOwnerInfo;
 
-inline constexpr std::uint8_t kPersonKind = 5;
-
 // Text n of the page's table ("FramePersons"), translated, with CR line breaks; the second form replaces "%1".
 std::string FramePersonsText(int n);
 std::string FramePersonsText1(int n, const std::string& s);

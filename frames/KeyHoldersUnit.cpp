@@ -18,6 +18,7 @@
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
 #include "store/ViewSettings.h"
@@ -39,10 +40,6 @@ TLngUnitTexts& texts()
                                 {97, "Zu diesem Eintrag wurde keine Quittung gefunden."}});
     return table;
 }
-
-constexpr std::uint8_t kKeyKind = 4;
-constexpr std::uint8_t kKeyRingKind = 14;
-constexpr std::uint8_t kPersonKind = 5;
 
 TMiniDB* openDb()
 {
@@ -347,7 +344,7 @@ void showHolderBeside(const TOwnerInfo& holding)
     if (!db || holder == 0)
         return;
     const std::uint8_t kind = db->getClass(holder);
-    if (kind != kKeyKind && kind != kKeyRingKind)
+    if (kind != kKindKey && kind != kKindKeyRing)
         (void)ShowItemInItsPage(holder, false);
 }
 
@@ -521,7 +518,7 @@ bool TKeyHolders::PrintLendControl1Click()
 {
     const TOwnerInfo* holding = SelectedHolding(false);
     TMiniDB* db = openDb();
-    if (!holding || !db || db->getClass(static_cast<std::int32_t>(holding->holderId)) != kPersonKind)
+    if (!holding || !db || db->getClass(static_cast<std::int32_t>(holding->holderId)) != kKindPerson)
         return false;
     IKeyHoldingServices* services = serviceOrNotice<IKeyHoldingServices>();
     if (!services)

@@ -13,6 +13,7 @@
 #include "store/CoreTexts.h"
 #include "store/GroupQueries.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/KeyTypes.h"
 #include "store/LinkQueries.h"
@@ -39,11 +40,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-constexpr std::uint8_t kKeyKind = 4;
-constexpr std::uint8_t kKeyRingKind = 14;
-constexpr std::uint8_t kDoorLinks = 3;
-constexpr std::uint8_t kCylinderLinks = 6;
-constexpr std::uint8_t kGroupLinks = 7;
 constexpr std::int32_t kAnyKeySystem = 1001;
 
 TMiniDB* openDb()
@@ -53,7 +49,7 @@ TMiniDB* openDb()
 
 bool isRing(TMiniDB& db, std::int32_t id)
 {
-    return id != 0 && db.getClass(id) == kKeyRingKind;
+    return id != 0 && db.getClass(id) == kKindKeyRing;
 }
 
 } // namespace
@@ -104,11 +100,11 @@ void TKeyLinks::frameChanged(TLinkingFrame& frame)
 
 void TKeyLinks::InitFrames()
 {
-    LinkDoorsFrame.LinkKind = kDoorLinks;
+    LinkDoorsFrame.LinkKind = kKindDoor;
     LinkDoorsFrame.ShowHouseFilter = true;
-    LinkCylsFrame.LinkKind = kCylinderLinks;
+    LinkCylsFrame.LinkKind = kKindCylinder;
     LinkCylsFrame.ShowHouseFilter = false;
-    LinkGroupsFrame.LinkKind = kGroupLinks;
+    LinkGroupsFrame.LinkKind = kKindGroup;
     LinkGroupsFrame.ShowHouseFilter = false;
 }
 
@@ -125,7 +121,7 @@ void TKeyLinks::showIds(TLinkingFrame& frame, const TItemList* ids)
     frame.ViewLines.clear();
     if (ids && ids->count() > 0) {
         const std::unique_ptr<TStringList> listed = FilterItemsBySearch(
-            frame.LinkKind, ids, "", false, false, frame.LinkKind == kKeyKind, INT32_MAX, nullptr, nullptr);
+            frame.LinkKind, ids, "", false, false, frame.LinkKind == kKindKey, INT32_MAX, nullptr, nullptr);
         if (listed)
             for (const TStringList::Item& line : listed->items())
                 frame.ViewLines.push_back(
@@ -174,7 +170,7 @@ void TKeyLinks::ShowKeyDoors()
         if (db && key != 0) {
             const std::unique_ptr<TItemList> doors = getDoorsOf(*db, key);
             showIds(frame, doors.get());
-            db->getLinks(key, kDoorLinks, frame.LinkedIds);
+            db->getLinks(key, kKindDoor, frame.LinkedIds);
         } else {
             frame.ViewLines.clear();
         }
@@ -190,7 +186,7 @@ void TKeyLinks::ShowKeyGroups()
     const std::int32_t key = viewState().CurrentKeyId();
     TItemList groups;
     if (db && key != 0) {
-        db->getLinks(key, kGroupLinks, groups);
+        db->getLinks(key, kKindGroup, groups);
         AddSubgroups(groups);
     }
     LinkGroupsFrame.LinkedIds.clear();
@@ -231,7 +227,7 @@ void TKeyLinks::ShowRingKeys()
         const std::unique_ptr<TItemList> keys = getLinkedKeys(*db, ring);
         if (keys && keys->count() > 0) {
             const std::unique_ptr<TStringList> listed =
-                FilterItemsBySearch(kKeyKind, keys.get(), "", false, false, true, INT32_MAX, nullptr, nullptr);
+                FilterItemsBySearch(kKindKey, keys.get(), "", false, false, true, INT32_MAX, nullptr, nullptr);
             if (listed)
                 for (const TStringList::Item& item : listed->items()) {
                     TLinkLine line{item.text, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item.object))};
@@ -283,8 +279,8 @@ bool TKeyLinks::CopyLinksMenuClick()
         changed();
         return false;
     }
-    if (db->countLinks(key, kDoorLinks) == 0 && db->countLinks(key, kCylinderLinks) == 0 &&
-        db->countLinks(key, kGroupLinks) == 0) {
+    if (db->countLinks(key, kKindDoor) == 0 && db->countLinks(key, kKindCylinder) == 0 &&
+        db->countLinks(key, kKindGroup) == 0) {
         (void)showError(KeyLinksText(1));
         changed();
         return false;

@@ -10,6 +10,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "tables/ViewState.h"
@@ -30,10 +31,6 @@ TLngUnitTexts& texts()
     return table;
 }
 
-constexpr std::uint8_t kKeyKind = 4;
-constexpr std::uint8_t kPersonKind = 5;
-constexpr std::uint8_t kKeyRingKind = 14;
-
 TMiniDB* openDb()
 {
     return MainDB && MainDB->isOpen() ? MainDB : nullptr;
@@ -48,7 +45,7 @@ bool currentIsRing()
 {
     TMiniDB* db = openDb();
     const std::int32_t key = viewState().CurrentKeyId();
-    return db && key != 0 && db->getClass(key) == kKeyRingKind;
+    return db && key != 0 && db->getClass(key) == kKindKeyRing;
 }
 
 bool currentHasHoldings()
@@ -69,7 +66,7 @@ std::string KeyPrintText(int n)
 TPrintJob TKeyPrint::KeyListJob(bool presetExport)
 {
     TPrintJob job;
-    job.recordKind = kKeyKind;
+    job.recordKind = kKindKey;
     job.documentKind = 10;
     job.choices = {{KeyPrintText(11), kPrintShownKey, viewState().CurrentKeyId() != 0, false},
                    {KeyPrintText(12), kPrintListedKeys, true, true},
@@ -83,7 +80,7 @@ TPrintJob TKeyPrint::KeyListJob(bool presetExport)
 TPrintJob TKeyPrint::HolderListJob()
 {
     TPrintJob job;
-    job.recordKind = kPersonKind;
+    job.recordKind = kKindPerson;
     job.documentKind = 10;
     const std::string name = Page ? Page->keyNameText() : std::string();
     const std::string caption = name.empty() ? KeyPrintText(13) : KeyPrintText(14) + " " + name;
@@ -108,17 +105,17 @@ std::optional<TPrintContent> TKeyPrint::KeyListContent(const TPrintPick& pick)
     content.placeholderTitle = TextKeys().Text;
     switch (pick.choiceTag) {
     case kPrintShownKey:
-        content.title = datedTitle(ItemKindWord(kKeyKind, false).Text);
+        content.title = datedTitle(ItemKindWord(kKindKey, false).Text);
         if (current != 0)
             content.records.push_back(current);
         break;
     case kPrintListedKeys:
-        content.title = datedTitle(ItemKindWord(kKeyKind, true).Text);
+        content.title = datedTitle(ItemKindWord(kKindKey, true).Text);
         if (Page)
             content.records = Page->listedKeys();
         break;
     case kPrintRingKeys:
-        content.title = datedTitle(ItemKindWord(kKeyKind, true).Text);
+        content.title = datedTitle(ItemKindWord(kKindKey, true).Text);
         if (TMiniDB* db = openDb(); db && current != 0)
             content.placeholderTitle = KeyPrintText(26) + " " + db->getDisplayName(current);
         if (Page)

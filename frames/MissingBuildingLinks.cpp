@@ -1,16 +1,10 @@
 #include "frames/MissingBuildingLinks.h"
 
 #include "foundation/ItemListUnit.h"
+#include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
-
-namespace
-{
-
-constexpr std::uint8_t kBuilding = 2;
-
-} // namespace
 
 int RemoveLinksToMissingBuildings(TMiniDB& db, std::uint8_t kind)
 {
@@ -21,7 +15,7 @@ int RemoveLinksToMissingBuildings(TMiniDB& db, std::uint8_t kind)
         return -1;
     (void)db.reloadDB();
     TItemList buildings;
-    (void)db.listActiveIdsOfClass(kBuilding, buildings);
+    (void)db.listActiveIdsOfClass(kKindBuilding, buildings);
     TItemList records;
     (void)db.listActiveIdsOfClass(kind, records);
     int count = 0;
@@ -30,11 +24,11 @@ int RemoveLinksToMissingBuildings(TMiniDB& db, std::uint8_t kind)
         TUpdateBracket update(db);
         for (const TItemValue value : records) {
             const auto id = static_cast<std::int32_t>(value);
-            const std::int32_t first = db.firstLink(id, kBuilding);
+            const std::int32_t first = db.firstLink(id, kKindBuilding);
             if (first == 0 || buildings.indexOf(first) >= 0)
                 continue;
             ++count;
-            db.unlink(id, first, kind, kBuilding);
+            db.unlink(id, first, kind, kKindBuilding);
         }
     }
     return count;

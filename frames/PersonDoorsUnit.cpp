@@ -5,6 +5,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/DoubleLocks.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
@@ -16,15 +17,14 @@
 namespace
 {
 
-constexpr std::uint8_t kDoorKind = 3;
 constexpr char kListTextMode = '\t';
 
 // The door formatter installed for the lines of this list only.
 class TDoorFormatterScope
 {
 public:
-    explicit TDoorFormatterScope(TMiniDB& db) : m_db(db), m_previous(db.setFormatter(kDoorKind, DoorDetailName)) {}
-    ~TDoorFormatterScope() { (void)m_db.setFormatter(kDoorKind, m_previous); }
+    explicit TDoorFormatterScope(TMiniDB& db) : m_db(db), m_previous(db.setFormatter(kKindDoor, DoorDetailName)) {}
+    ~TDoorFormatterScope() { (void)m_db.setFormatter(kKindDoor, m_previous); }
     TDoorFormatterScope(const TDoorFormatterScope&) = delete;
     TDoorFormatterScope& operator=(const TDoorFormatterScope&) = delete;
 

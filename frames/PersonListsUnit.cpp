@@ -8,6 +8,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordNames.h"
 #include "store/StoreSession.h"
@@ -34,8 +35,6 @@ TLngUnitTexts& ownTexts()
                                                {4, "die in der Liste angezeigten Personen"}});
     return table;
 }
-
-constexpr std::uint8_t kPersonKind = 5;
 
 TListFormatter formatterOf(int mode)
 {
@@ -68,8 +67,8 @@ std::string PersonListsText(int n)
 int InstalledPersonListView(TMiniDB& db)
 {
     // setFormatter answers the previous one; putting it straight back reads it without renewing any list text.
-    const TListFormatter installed = db.setFormatter(kPersonKind, nullptr);
-    (void)db.setFormatter(kPersonKind, installed);
+    const TListFormatter installed = db.setFormatter(kKindPerson, nullptr);
+    (void)db.setFormatter(kKindPerson, installed);
     for (int mode = kPersonViewDeptFirst; mode <= kPersonViewWithFirm; ++mode)
         if (formatterOf(mode) == installed)
             return mode;
@@ -82,7 +81,7 @@ bool SetPersonListView(int mode, bool store)
     TMiniDB* db = openDb();
     if (!formatter || !db || InstalledPersonListView(*db) == mode)
         return false;
-    db->installFormatter(kPersonKind, formatter);
+    db->installFormatter(kKindPerson, formatter);
     if (store) {
         if (const std::int32_t user = storeSession().LoggedInUserId; user != 0)
             (void)db->setIniValueLocked(user, "PersonName", std::to_string(mode));
@@ -146,7 +145,7 @@ bool PrintPersonList(std::int32_t currentId, const std::vector<std::int32_t>& li
                      std::string& lastTemplate)
 {
     TRecordListPrint print;
-    print.recordKind = kPersonKind;
+    print.recordKind = kKindPerson;
     print.shownCaption = ownTexts().text(3);
     print.listCaption = ownTexts().text(4);
     print.placeholderTitle = PersonTerm.Text;

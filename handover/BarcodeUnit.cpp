@@ -8,15 +8,12 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
-
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 TLngUnitTexts& texts()
 {

@@ -19,6 +19,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
@@ -50,9 +51,6 @@ constexpr int kTextIssueAnyway = 247;
 constexpr int kTextNotHeldByPersons = 249;
 constexpr int kTextOneHolderForOverview = 255;
 constexpr int kTextOneRowForReceipt = 272;
-
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 std::string numbered(int n)
 {

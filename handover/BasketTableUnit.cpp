@@ -7,6 +7,7 @@
 #include "handover/TransferOrders.h"
 #include "store/CoreGlobals.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -18,9 +19,6 @@
 namespace
 {
 
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindKeyRing = 14;
-constexpr std::uint8_t kLinkCabinet = 8;
 constexpr int kEntryMaxChars = 40;
 
 TLngUnitTexts& texts()
@@ -130,7 +128,7 @@ TBasketRow* TBasketTable::AddRecord(std::int64_t record, const std::string& mark
     else if (isKeyOrRing(r->ItemKind))
         quantityText = "1";
     r->SetCellText(bcQuantity, quantityText);
-    r->SetCabinet(cabinet != 0 ? cabinet : MainDB->onlyLink(id, kLinkCabinet));
+    r->SetCabinet(cabinet != 0 ? cabinet : MainDB->onlyLink(id, kKindCabinet));
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include "handover/TransferTexts.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
@@ -117,7 +118,7 @@ bool SaveCabinetRows(std::int32_t key, const std::vector<TCabinetRow>& rows, std
     for (std::int32_t cabinet : cabinets)
         (void)wanted.add(cabinet);
     TUpdateBracket update(*db);
-    db->setLinks(errorText, key, db->getClass(key), kKindKeyCabinet, &wanted, false);
+    db->setLinks(errorText, key, db->getClass(key), kKindCabinet, &wanted, false);
     if (!errorText.empty())
         return false;
     for (const TCabinetRow& row : rows) {
@@ -136,7 +137,7 @@ std::int32_t CurrentCabinetOfRows(std::int32_t key, const std::vector<TCabinetRo
     if (currentRow >= 0 && currentRow < static_cast<int>(rows.size()) && rows[currentRow].cabinet != 0)
         return rows[currentRow].cabinet;
     TMiniDB* db = transfer::openDatabase();
-    return db && key != 0 ? db->onlyLink(key, kKindKeyCabinet) : 0;
+    return db && key != 0 ? db->onlyLink(key, kKindCabinet) : 0;
 }
 
 std::vector<std::pair<std::string, std::int32_t>> CabinetChoices(std::int32_t selected)

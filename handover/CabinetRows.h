@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-constexpr std::uint8_t kKindKeyCabinet = 8;
-
 // One row as the user sees it; texts untrimmed, cabinet 0 for "-".
 struct TCabinetRow {
     std::int32_t cabinet = 0;

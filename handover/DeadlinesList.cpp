@@ -4,6 +4,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/TextChars.h"
 #include "handover/TransferTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordNames.h"
 
@@ -23,17 +24,15 @@ TLngUnitTexts& texts()
     return table;
 }
 
-constexpr std::uint8_t kPersonKind = 5;
-
 // The list shows persons with department and number, whatever layout the key-holders page chose; the page's
 // layout comes back afterwards.
 class TPersonDetailFormatter
 {
 public:
-    explicit TPersonDetailFormatter(TMiniDB& db) : m_db(db), m_previous(db.setFormatter(kPersonKind, &PersonDetailName))
+    explicit TPersonDetailFormatter(TMiniDB& db) : m_db(db), m_previous(db.setFormatter(kKindPerson, &PersonDetailName))
     {
     }
-    ~TPersonDetailFormatter() { (void)m_db.setFormatter(kPersonKind, m_previous); }
+    ~TPersonDetailFormatter() { (void)m_db.setFormatter(kKindPerson, m_previous); }
     TPersonDetailFormatter(const TPersonDetailFormatter&) = delete;
     TPersonDetailFormatter& operator=(const TPersonDetailFormatter&) = delete;
 

@@ -12,6 +12,7 @@
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
@@ -24,12 +25,6 @@
 namespace
 {
 
-// The record kinds the demo data makes.
-constexpr std::uint8_t kDemoBuildingKind = 2;
-constexpr std::uint8_t kDoorKind = 3;
-constexpr std::uint8_t kKeyKind = 4;
-constexpr std::uint8_t kPersonKind = 5;
-constexpr std::uint8_t kCylinderKind = 6;
 constexpr int kDemoRemarkText = 99;
 constexpr int kRoomText = 87;
 constexpr int kDemoRecordCount = 15;
@@ -196,7 +191,7 @@ void switchToDemoState(TMiniDB& db)
 void makeDemoKeys(int count)
 {
     TItemList cylinders;
-    (void)MainDB->listActiveIdsOfClass(kCylinderKind, cylinders);
+    (void)MainDB->listActiveIdsOfClass(kKindCylinder, cylinders);
     const std::string remark = demoRemark();
     for (int i = 0; i < count; ++i) {
         const bool groupKey = i < 3;
@@ -209,8 +204,8 @@ void makeDemoHolders(int count)
 {
     TItemList buildings;
     TItemList keys;
-    (void)MainDB->listActiveIdsOfClass(kDemoBuildingKind, buildings);
-    (void)MainDB->listActiveIdsOfClass(kKeyKind, keys);
+    (void)MainDB->listActiveIdsOfClass(kKindBuilding, buildings);
+    (void)MainDB->listActiveIdsOfClass(kKindKey, keys);
     for (int i = 0; i < count; ++i)
         (void)NewDemoPerson({}, {}, true, randomOf(&buildings), &keys, true);
 }
@@ -218,12 +213,12 @@ void makeDemoHolders(int count)
 void makeDemoDoors()
 {
     TMiniDB& db = *MainDB;
-    if (db.firstActiveIdOfClass(kDoorKind) != 0)
+    if (db.firstActiveIdOfClass(kKindDoor) != 0)
         return;
     TItemList buildings;
     TItemList keys;
-    (void)db.listActiveIdsOfClass(kDemoBuildingKind, buildings);
-    (void)db.listActiveIdsOfClass(kKeyKind, keys);
+    (void)db.listActiveIdsOfClass(kKindBuilding, buildings);
+    (void)db.listActiveIdsOfClass(kKindKey, keys);
     const std::int32_t building = randomOf(&buildings);
     const std::string remark = demoRemark();
     const std::string base = TranslateFromGerman("Verwaltung Büro").Text + " ";
@@ -231,7 +226,7 @@ void makeDemoDoors()
         const std::int32_t door = NewDemoDoor(base + std::to_string(i), remark, building, 0, nullptr);
         const std::int32_t key = randomOf(&keys);
         if (door != 0 && key != 0)
-            db.link(key, door, kKeyKind, kDoorKind);
+            db.link(key, door, kKindKey, kKindDoor);
     }
 }
 
@@ -272,9 +267,9 @@ std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int3
                         std::string_view remark, const TItemList* cylinders)
 {
     TMiniDB* db = MainDB;
-    if (!db || FindByNameInKeySystem(name, kKeyKind, keySystem, 0) != 0)
+    if (!db || FindByNameInKeySystem(name, kKindKey, keySystem, 0) != 0)
         return 0;
-    const std::int32_t id = db->newNamedRecord(kKeyKind, name, {});
+    const std::int32_t id = db->newNamedRecord(kKindKey, name, {});
     if (id == 0)
         return 0;
     setRemark(*db, id, remark);
@@ -286,7 +281,7 @@ std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int3
     db->setField(id, "cnt", std::to_string(stock));
     db->setField(id, "total", std::to_string(stock));
     db->updateListText(id);
-    HistoryLogNew(kKeyKind, id, name, {});
+    HistoryLogNew(kKindKey, id, name, {});
 
     if (keyType == 5 || !cylinders || cylinders->count() == 0)
         return id;
@@ -299,7 +294,7 @@ std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int3
     }
     if (chosen.count() > 0) {
         std::string conflict;
-        db->setLinks(conflict, id, kKeyKind, kCylinderKind, &chosen, false);
+        db->setLinks(conflict, id, kKindKey, kKindCylinder, &chosen, false);
     }
     return id;
 }
@@ -320,13 +315,13 @@ std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool 
         department = DemoRandom(kDepartmentCount);
         fullName = surname + ", " + givenName;
     }
-    if (db->findByName(fullName, kPersonKind, 0) != 0)
+    if (db->findByName(fullName, kKindPerson, 0) != 0)
         return 0;
-    const std::int32_t id = db->newNamedRecord(kPersonKind, fullName, {});
+    const std::int32_t id = db->newNamedRecord(kKindPerson, fullName, {});
     if (id == 0)
         return 0;
     if (building != 0)
-        db->link(id, building, kPersonKind, kDemoBuildingKind);
+        db->link(id, building, kKindPerson, kKindBuilding);
     if (withDepartment) {
         if (department < 0)
             department = DemoRandom(kDepartmentCount);
@@ -335,7 +330,7 @@ std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool 
     }
     setRemark(*db, id, remark.empty() ? demoRemark() : std::string(remark));
     db->updateListText(id);
-    HistoryLogNew(kPersonKind, id, fullName, {});
+    HistoryLogNew(kKindPerson, id, fullName, {});
 
     if (keys) {
         if (randomKeys)
@@ -353,21 +348,21 @@ std::int32_t NewDemoDoor(std::string_view name, std::string_view remark, std::in
     TMiniDB* db = MainDB;
     if (!db || FindDoorByName(name, building, 0) != 0)
         return 0;
-    const std::int32_t id = db->newNamedRecord(kDoorKind, name, {});
+    const std::int32_t id = db->newNamedRecord(kKindDoor, name, {});
     if (id == 0)
         return 0;
     setRemark(*db, id, remark);
     if (building != 0)
-        db->link(id, building, kDoorKind, kDemoBuildingKind);
+        db->link(id, building, kKindDoor, kKindBuilding);
     if (room > 0) {
         db->setField(id, "romn", std::to_string(room));
         db->setField(id, "rom", CoreText(kRoomText) + " " + std::to_string(room));
     }
     db->updateListText(id);
-    HistoryLogNew(kDoorKind, id, name, {});
+    HistoryLogNew(kKindDoor, id, name, {});
     if (cylinders && cylinders->count() > 0) {
         TWriteAccess access(*db);
-        if (access.held() && !db->setSingleLink(id, randomOf(cylinders), kDoorKind, kCylinderKind, access.ticket()))
+        if (access.held() && !db->setSingleLink(id, randomOf(cylinders), kKindDoor, kKindCylinder, access.ticket()))
             access.markReturned();
     }
     return id;
@@ -377,9 +372,9 @@ std::int32_t NewDemoCylinder(std::string_view name, std::int32_t keySystem, std:
                              const TItemList* keys, const TItemList* doors)
 {
     TMiniDB* db = MainDB;
-    if (!db || FindByNameInKeySystem(name, kCylinderKind, keySystem, 0) != 0)
+    if (!db || FindByNameInKeySystem(name, kKindCylinder, keySystem, 0) != 0)
         return 0;
-    const std::int32_t id = db->newNamedRecord(kCylinderKind, name, {});
+    const std::int32_t id = db->newNamedRecord(kKindCylinder, name, {});
     if (id == 0)
         return 0;
     setRemark(*db, id, remark);
@@ -389,7 +384,7 @@ std::int32_t NewDemoCylinder(std::string_view name, std::int32_t keySystem, std:
         db->setField(id, "pos", std::to_string(k603));
     }
     db->updateListText(id);
-    HistoryLogNew(kCylinderKind, id, name, {});
+    HistoryLogNew(kKindCylinder, id, name, {});
 
     std::string conflict;
     if (keys && keys->count() > 0) {
@@ -400,15 +395,15 @@ std::int32_t NewDemoCylinder(std::string_view name, std::int32_t keySystem, std:
                 (void)chosen.add(key);
         }
         if (chosen.count() > 0)
-            db->setLinks(conflict, id, kCylinderKind, kKeyKind, &chosen, false);
+            db->setLinks(conflict, id, kKindCylinder, kKindKey, &chosen, false);
     }
     if (doors && doors->count() > 0) {
         TItemList chosen;
         for (TItemValue door : *doors)
-            if (!db->hasLinks(static_cast<std::int32_t>(door), kCylinderKind) && DemoRandom(100) < 30)
+            if (!db->hasLinks(static_cast<std::int32_t>(door), kKindCylinder) && DemoRandom(100) < 30)
                 (void)chosen.add(door);
         if (chosen.count() > 0)
-            db->setLinks(conflict, id, kCylinderKind, kDoorKind, &chosen, false);
+            db->setLinks(conflict, id, kKindCylinder, kKindDoor, &chosen, false);
     }
     return id;
 }
@@ -419,8 +414,8 @@ void CreateDemoData()
     if (!db || !OpenDataFile())
         return;
     ReloadDatabase();
-    const int keys = db->countActive(kKeyKind);
-    const int holders = db->countActive(kPersonKind);
+    const int keys = db->countActive(kKindKey);
+    const int holders = db->countActive(kKindPerson);
     if (keys > 0 && holders > 0)
         return;
 
@@ -435,8 +430,8 @@ void CreateDemoData()
         makeDemoDoors();
         TItemList allHolders;
         TItemList allKeys;
-        (void)db->listActiveIdsOfClass(kPersonKind, allHolders);
-        (void)db->listActiveIdsOfClass(kKeyKind, allKeys);
+        (void)db->listActiveIdsOfClass(kKindPerson, allHolders);
+        (void)db->listActiveIdsOfClass(kKindKey, allKeys);
         for (TItemValue holder : allHolders)
             handOutRandomKeys(static_cast<std::int32_t>(holder), allKeys);
     }

@@ -4,6 +4,7 @@
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
@@ -15,9 +16,7 @@
 namespace
 {
 
-constexpr std::uint8_t kDoubleLockKind = 67;
-constexpr std::uint8_t kLinkMembers = 16;     // a double lock's list of its keys
-constexpr std::uint8_t kLinkDoubleLocks = 67; // a key's list of its double locks
+constexpr std::uint8_t kLinkMembers = 16; // a double lock's list of its keys
 
 // The key-edit right for every key; the first refusal shows its message.
 bool mayEditKeys(const std::vector<std::int32_t>& keys)
@@ -55,7 +54,7 @@ std::int32_t FindDoubleLock(std::int32_t a, std::int32_t b)
     if (a == 0 || b == 0 || a == b || !MainDB)
         return 0;
     TItemList pairs;
-    MainDB->getLinks(a, kLinkDoubleLocks, pairs);
+    MainDB->getLinks(a, kKindDoubleLock, pairs);
     for (TItemValue pair : pairs)
         if (MainDB->isLinked(static_cast<std::int32_t>(pair), kLinkMembers, a) &&
             MainDB->isLinked(static_cast<std::int32_t>(pair), kLinkMembers, b))
@@ -78,13 +77,13 @@ TDoubleLockStatus LinkDoubleLock(std::int32_t a, std::int32_t b, std::string_vie
     if (FindDoubleLock(a, b) != 0) // made at another workstation meanwhile
         return dlUnchanged;
     TUpdateBracket update(*MainDB);
-    const std::int32_t pair = MainDB->newRecord(kDoubleLockKind);
+    const std::int32_t pair = MainDB->newRecord(kKindDoubleLock);
     if (pair == 0)
         return dlRefused;
     if (!remark.empty())
         MainDB->setField(pair, "n", remark);
-    MainDB->link(a, pair, kLinkMembers, kLinkDoubleLocks);
-    MainDB->link(b, pair, kLinkMembers, kLinkDoubleLocks);
+    MainDB->link(a, pair, kLinkMembers, kKindDoubleLock);
+    MainDB->link(b, pair, kLinkMembers, kKindDoubleLock);
     return dlDone;
 }
 
@@ -104,8 +103,8 @@ TDoubleLockStatus UnlinkDoubleLock(std::int32_t a, std::int32_t b)
     if (FindDoubleLock(a, b) != pair) // removed at another workstation meanwhile
         return dlUnchanged;
     TUpdateBracket update(*MainDB);
-    MainDB->unlink(a, pair, kLinkMembers, kLinkDoubleLocks);
-    MainDB->unlink(b, pair, kLinkMembers, kLinkDoubleLocks);
+    MainDB->unlink(a, pair, kLinkMembers, kKindDoubleLock);
+    MainDB->unlink(b, pair, kLinkMembers, kKindDoubleLock);
     MainDB->clearLinkAttrs(a, pair, true);
     MainDB->clearLinkAttrs(b, pair, true);
     return dlDone;
@@ -113,7 +112,7 @@ TDoubleLockStatus UnlinkDoubleLock(std::int32_t a, std::int32_t b)
 
 bool RenameDoubleLock(std::int32_t doubleLock, std::string_view remark)
 {
-    if (doubleLock == 0 || !MainDB || MainDB->kindOfId(doubleLock) != kDoubleLockKind)
+    if (doubleLock == 0 || !MainDB || MainDB->kindOfId(doubleLock) != kKindDoubleLock)
         return false;
     TItemList members;
     MainDB->getLinks(doubleLock, kLinkMembers, members);

@@ -17,6 +17,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/ReceiptIndex.h"
 #include "store/StockUnit.h"
@@ -266,7 +267,7 @@ std::string HistoryTermName(const THistoryDataTermRec& term)
     if (term.id != 0)
         if (TMiniDB* db = openDb()) {
             const auto id = static_cast<std::int32_t>(term.id);
-            std::string name = term.itemClass == kClassKey ? db->getDisplayName(id) : db->getField(id, "n");
+            std::string name = term.itemClass == kKindKey ? db->getDisplayName(id) : db->getField(id, "n");
             if (!name.empty())
                 return name;
         }
@@ -300,7 +301,7 @@ std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& l
         if (!HistoryActionShown(info.action, filter))
             continue;
         const std::string marking = valueOr(items, "emb");
-        if (cls == kClassKey && !filter.marking.empty() && upperCaseQuick(marking) != filter.marking)
+        if (cls == kKindKey && !filter.marking.empty() && upperCaseQuick(marking) != filter.marking)
             continue;
         std::string action = HistoryActionName(info.action);
         std::string count = valueOr(items, "cnt").substr(0, 23);
@@ -384,7 +385,7 @@ std::string CurrentRecordName(std::int64_t cls, std::int32_t id)
     TMiniDB* db = openDb();
     if (!db || id == 0)
         return {};
-    return cls == kClassKey ? db->getDisplayName(id) : db->getField(id, "n");
+    return cls == kKindKey ? db->getDisplayName(id) : db->getField(id, "n");
 }
 
 std::vector<std::string> NamesOfClass(std::int64_t cls)
@@ -412,7 +413,7 @@ std::vector<std::string> MarkingsOfKeyNamed(std::string_view typed)
     if (name.empty() || !openDb())
         return markings;
     TStringList found;
-    CollectHistoryNames(kClassKey, upperCaseQuick(name), found);
+    CollectHistoryNames(kKindKey, upperCaseQuick(name), found);
     const std::string wanted = upperCaseQuick(name);
     std::int32_t key = 0;
     for (int i = 0; i < found.count(); ++i) {
@@ -489,15 +490,15 @@ THistoryButtons HistoryButtonsFor(const THistoryLine* line)
     THistoryButtons buttons;
     if (!line)
         return buttons;
-    buttons.gotoKey = line->info.item.itemClass == kClassKey;
+    buttons.gotoKey = line->info.item.itemClass == kKindKey;
     buttons.returnKey = buttons.gotoKey && line->info.action == "Trans2";
-    buttons.gotoPerson = line->info.holder.itemClass == kClassPerson || line->info.item.itemClass == kClassPerson;
+    buttons.gotoPerson = line->info.holder.itemClass == kKindPerson || line->info.item.itemClass == kKindPerson;
     return buttons;
 }
 
 void HistoryJumpToKey(const THistoryLine& line, int mode)
 {
-    if (line.info.item.itemClass != kClassKey)
+    if (line.info.item.itemClass != kKindKey)
         return;
     const auto key = static_cast<std::int32_t>(line.info.item.id);
     const std::uint8_t answer = ShowKeyHolding(key, static_cast<std::int32_t>(line.info.holder.id), {}, {}, mode);
@@ -510,9 +511,9 @@ void HistoryJumpToKey(const THistoryLine& line, int mode)
 void HistoryJumpToPerson(const THistoryLine& line)
 {
     std::int64_t person = 0;
-    if (line.info.item.itemClass == kClassPerson)
+    if (line.info.item.itemClass == kKindPerson)
         person = line.info.item.id;
-    else if (line.info.holder.itemClass == kClassPerson)
+    else if (line.info.holder.itemClass == kKindPerson)
         person = line.info.holder.id;
     (void)ShowItemInItsPage(static_cast<std::int32_t>(person), true);
 }

@@ -51,9 +51,6 @@ inline constexpr int kLngAnonymisedPerson = 167;
 inline constexpr int kLngRecordHeading = 198;
 
 inline constexpr int kHistoryColumnCount = 9;
-inline constexpr std::int64_t kClassUser = 1;
-inline constexpr std::int64_t kClassKey = 4;
-inline constexpr std::int64_t kClassPerson = 5;
 
 // The five filter boxes and the marking filter (upper case, trimmed) of the page.
 struct THistoryFilter {

@@ -20,6 +20,7 @@
 #include "store/CoreTexts.h"
 #include "store/DoubleLocks.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/StockUnit.h"
@@ -43,7 +44,6 @@ constexpr int kTextMarkingOut = 246;
 // Core text: the stock would go below zero.
 constexpr int kCoreTextNegativeStock = 111;
 
-constexpr std::uint8_t kKindCabinet = 8;
 // The modal result of the "Übergehen" button.
 constexpr int kIgnoreResult = mrYes;
 

@@ -10,6 +10,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/KeyTypes.h"
 #include "store/LinkQueries.h"
@@ -25,13 +26,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindCylinder = 6;
-constexpr std::uint8_t kKindGroup = 7;
-constexpr std::uint8_t kKindCabinet = 8;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 TLngUnitTexts& texts()
 {

@@ -7,6 +7,7 @@
 #include "handover/TransferTexts.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kKindCabinet = 8;
 
 std::string trimmed(std::string_view text)
 {

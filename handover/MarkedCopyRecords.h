@@ -16,7 +16,6 @@
 class TItemList;
 
 // Piece records of kind 66: "emb" the trimmed marking, "prc" the key's kind, "prt" the key's id, "po" the hook.
-constexpr std::uint8_t kKindKeyPiece = 66;
 
 // The first piece of the key whose marking equals the trimmed marking without regard to letter case; 0 when key or
 // marking is empty or no piece matches.

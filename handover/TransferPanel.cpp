@@ -22,6 +22,7 @@
 #include "store/CoreWords.h"
 #include "store/DataFileUnit.h"
 #include "store/DoubleLocks.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 #include "store/TextHelpers.h"
@@ -32,9 +33,6 @@
 namespace
 {
 
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindCabinet = 8;
-constexpr std::uint8_t kKindKeyRing = 14;
 // Core text: finish the key input first.
 constexpr int kCoreTextFinishKeyInput = 100;
 constexpr std::size_t kKeyNameLength = 40;

@@ -5,6 +5,7 @@
 #include "shell/MainSettings.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreLogs.h"
+#include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@
 namespace
 {
 
-constexpr int kUserKind = 1;
-constexpr int kDoorKind = 3;
-constexpr int kKeyKind = 4;
-constexpr int kPersonKind = 5;
-constexpr int kHandoverKind = 15;
 // "Sie haben keine Befugnis Änderungen durchzuführen."
 constexpr int kTextNoAuthority = 42;
 
@@ -39,15 +35,15 @@ public:
 std::vector<TUserAuthIndex> rightsOfKind(int kind)
 {
     switch (kind) {
-    case kKeyKind:
+    case kKindKey:
         return {UserCanEditKeys};
-    case kPersonKind:
+    case kKindPerson:
         return {UserCanEditPersons};
-    case kDoorKind:
+    case kKindDoor:
         return {UserCanEditDoors};
-    case kHandoverKind:
+    case kKindHandover:
         return {UserCanEditPersons, UserCanEditKeys};
-    case kUserKind:
+    case kKindUser:
         return {UserCanEditUsers};
     default:
         return {UserCanEditSystems};

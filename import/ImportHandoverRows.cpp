@@ -14,6 +14,7 @@
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QString>
@@ -25,12 +26,6 @@
 namespace
 {
 
-constexpr std::uint8_t kCabinetLinks = 8;
-constexpr std::uint8_t kKeyKind = 4;
-constexpr std::uint8_t kPersonKind = 5;
-constexpr std::uint8_t kCabinetKind = 8;
-constexpr std::uint8_t kKeyRingKind = 14;
-constexpr std::uint8_t kHandoverKind = 15;
 // "Fehler in Zeile %1".
 constexpr int kTextErrorInRow = 22;
 // Core text: the quantity is below 1.
@@ -308,7 +303,7 @@ void SetOrderCabinet(TImportTransfer& order, std::int32_t cabinet)
     if (!db || order.Key == 0)
         return;
     TItemList cabinets;
-    db->getLinks(order.Key, kCabinetLinks, cabinets);
+    db->getLinks(order.Key, kKindCabinet, cabinets);
     if (cabinet != 0) {
         if (cabinets.indexOf(cabinet) < 0)
             return;
@@ -376,7 +371,7 @@ namespace
 THandoverValues handoverValuesOf(const TImportPassContext& context)
 {
     THandoverValues values;
-    for (const auto& [code, value] : context.values[kHandoverKind])
+    for (const auto& [code, value] : context.values[kKindHandover])
         (void)values.set(code, value);
     return values;
 }
@@ -420,10 +415,10 @@ bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items)
             *named = found == 0 && !item.name.empty() && context.canCreate[kind];
     };
     THandoverParties parties;
-    party(kKeyKind, parties.key, &parties.keyNamed);
-    party(kPersonKind, parties.person, &parties.personNamed);
-    party(kKeyRingKind, parties.keyRing, &parties.keyRingNamed);
-    party(kCabinetKind, parties.cabinet, nullptr);
+    party(kKindKey, parties.key, &parties.keyNamed);
+    party(kKindPerson, parties.person, &parties.personNamed);
+    party(kKindKeyRing, parties.keyRing, &parties.keyRingNamed);
+    party(kKindCabinet, parties.cabinet, nullptr);
 
     THandoverRowContext row = handoverRowContext(context, true);
     std::string error;
@@ -438,10 +433,10 @@ bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
     if (context.checkOnly)
         return true;
     THandoverParties parties;
-    parties.key = items[kKeyKind].found;
-    parties.person = items[kPersonKind].found;
-    parties.keyRing = items[kKeyRingKind].found;
-    parties.cabinet = items[kCabinetKind].found;
+    parties.key = items[kKindKey].found;
+    parties.person = items[kKindPerson].found;
+    parties.keyRing = items[kKindKeyRing].found;
+    parties.cabinet = items[kKindCabinet].found;
     THandoverRowContext row = handoverRowContext(context, false);
     std::string error;
     ImportHandoverRow(error, handoverValuesOf(context), parties, row);
@@ -450,5 +445,5 @@ bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
 
 void InstallHandoverRows()
 {
-    setImportRowKindStep(kHandoverKind, ImportHandoverStep, ImportHandoverCheck);
+    setImportRowKindStep(kKindHandover, ImportHandoverStep, ImportHandoverCheck);
 }

@@ -21,6 +21,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryBracket.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -38,11 +39,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kKeyGroup = 7;
 constexpr std::uint16_t kCodePageUtf8 = 65001;
 // The status value of a line that is not imported.
 constexpr std::string_view kSkippedStatus = "30";
@@ -174,14 +170,16 @@ private:
     // groups by code and by name: each record is read once per pass instead of once per line of the file.
     TImportRecordIndex m_cylinders{
         TImportRecordIndex::TOrder::ById,
-        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kCylinder, id, keys); }};
-    TImportRecordIndex m_doors{TImportRecordIndex::TOrder::ById,
-                               [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kDoor, id, keys); }};
-    TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
-                              [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKey, id, keys); }};
+        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindCylinder, id, keys); }};
+    TImportRecordIndex m_doors{
+        TImportRecordIndex::TOrder::ById,
+        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindDoor, id, keys); }};
+    TImportRecordIndex m_keys{
+        TImportRecordIndex::TOrder::ById,
+        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindKey, id, keys); }};
     TImportRecordIndex m_groups{
         TImportRecordIndex::TOrder::ById,
-        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKeyGroup, id, keys); }};
+        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindGroup, id, keys); }};
 };
 
 bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
@@ -306,7 +304,7 @@ void TKwdImport::MapKwdBuilding(const TKwdRecord& r)
             if (mapped == building)
                 return;
     if (building == 0)
-        building = m_db.newNamedRecord(kBuilding, name, "");
+        building = m_db.newNamedRecord(kKindBuilding, name, "");
     if (building > 0)
         m_buildingMap.emplace_back(code, building);
 }
@@ -336,12 +334,12 @@ void TKwdImport::indexKeys(std::uint8_t kind, std::int32_t id, std::vector<std::
     if (m_db.kindOfId(id) != kind || m_db.getKeySystem(id) != m_keySystem)
         return;
     const bool active = m_db.isActive(id);
-    if (kind == kKey) {
+    if (kind == kKindKey) {
         keys.push_back(kwdKey(kNumberKey, m_db.getField(id, "k301"), m_db.getField(id, "k317")));
         return;
     }
     const std::string name = m_db.getField(id, "n");
-    if (kind == kKeyGroup) {
+    if (kind == kKindGroup) {
         const std::string code = m_db.getField(id, "k701");
         keys.push_back(kwdKey(kGroupCodeKey, code));
         if (code.empty() && active)
@@ -353,16 +351,16 @@ void TKwdImport::indexKeys(std::uint8_t kind, std::int32_t id, std::vector<std::
         keys.push_back(kwdKey(kPositionKey, position));
     if (active)
         keys.push_back(kwdKey(kActiveNameKey, position, name));
-    if (kind == kCylinder)
+    if (kind == kKindCylinder)
         keys.push_back(kwdKey(kLockingCodeKey, m_db.getField(id, "k217")));
 }
 
 TImportRecordIndex& TKwdImport::indexOf(std::uint8_t kind)
 {
-    TImportRecordIndex& index = kind == kCylinder ? m_cylinders
-                                : kind == kDoor   ? m_doors
-                                : kind == kKey    ? m_keys
-                                                  : m_groups;
+    TImportRecordIndex& index = kind == kKindCylinder ? m_cylinders
+                                : kind == kKindDoor   ? m_doors
+                                : kind == kKindKey    ? m_keys
+                                                      : m_groups;
     if (!index.filled()) {
         TItemList ids;
         (void)m_db.listIdsOfClass(kind, ids);
@@ -380,7 +378,7 @@ void TKwdImport::reindex(std::int32_t id)
 
 std::vector<std::int32_t> TKwdImport::cylindersWithCode(const std::string& code)
 {
-    return indexOf(kCylinder).find(kwdKey(kLockingCodeKey, code));
+    return indexOf(kKindCylinder).find(kwdKey(kLockingCodeKey, code));
 }
 
 // By position first (deleted records too); else an active record of the name whose position is none or this one.
@@ -397,22 +395,22 @@ std::int32_t TKwdImport::findByPositionOrName(std::uint8_t kind, const std::stri
 
 std::int32_t TKwdImport::FindKwdCylinder(const std::string& position, const std::string& name)
 {
-    return findByPositionOrName(kCylinder, position, name);
+    return findByPositionOrName(kKindCylinder, position, name);
 }
 
 std::int32_t TKwdImport::FindKwdDoor(const std::string& position, const std::string& name)
 {
-    return findByPositionOrName(kDoor, position, name);
+    return findByPositionOrName(kKindDoor, position, name);
 }
 
 std::int32_t TKwdImport::FindKwdKey(const std::string& number, const std::string& code)
 {
-    return indexOf(kKey).first(kwdKey(kNumberKey, number, code), {});
+    return indexOf(kKindKey).first(kwdKey(kNumberKey, number, code), {});
 }
 
 std::int32_t TKwdImport::FindKwdGroup(const std::string& code, bool alsoByName)
 {
-    const TImportRecordIndex& index = indexOf(kKeyGroup);
+    const TImportRecordIndex& index = indexOf(kKindGroup);
     if (const std::int32_t id = index.first(kwdKey(kGroupCodeKey, code), {}))
         return id;
     return alsoByName ? index.first(kwdKey(kGroupNameKey, code), {}) : 0;
@@ -459,14 +457,14 @@ bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
 
     std::int32_t cylinder = existing;
     if (cylinder == 0) {
-        cylinder = m_db.newNamedRecord(kCylinder, name, second);
+        cylinder = m_db.newNamedRecord(kKindCylinder, name, second);
         if (cylinder <= 0)
             return false;
         m_db.setKeySystem(cylinder, m_keySystem);
         if (!(part1 + part2).empty())
             CreateDoorForCylinder(cylinder, fullName, prefix, position, field(r, 18));
     }
-    NewChangeRecord(CurrentChangeRecord(), kCylinder, fullName, position);
+    NewChangeRecord(CurrentChangeRecord(), kKindCylinder, fullName, position);
     if (existing == 0)
         MarkChangeRecordNew(CurrentChangeRecord().get(), count);
     m_db.deleteField(cylinder, "v");
@@ -497,19 +495,19 @@ void TKwdImport::CreateDoorForCylinder(std::int32_t cylinder, const std::string&
     const std::string doorName = trimStr(prefix + " " + fullName);
     if (FindKwdDoor(position, doorName) != 0)
         return;
-    const std::int32_t door = m_db.newNamedRecord(kDoor, doorName, "");
+    const std::int32_t door = m_db.newNamedRecord(kKindDoor, doorName, "");
     if (door <= 0)
         return;
     m_db.setField(door, "k205", position);
     // The door belongs to the import's locking system, where the next import of the file looks for it.
     m_db.setKeySystem(door, m_keySystem);
     reindex(door);
-    m_db.link(door, cylinder, kDoor, kCylinder);
+    m_db.link(door, cylinder, kKindDoor, kKindCylinder);
     if (buildingCode.empty())
         return;
     for (const auto& [code, building] : m_buildingMap)
         if (equalsIgnoringAsciiCase(code, buildingCode)) {
-            m_db.link(door, building, kDoor, kBuilding);
+            m_db.link(door, building, kKindDoor, kKindBuilding);
             break;
         }
 }
@@ -546,7 +544,7 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
         return true;
     std::int32_t key = existing;
     if (key == 0) {
-        key = m_db.newNamedRecord(kKey, number, "");
+        key = m_db.newNamedRecord(kKindKey, number, "");
         if (key <= 0)
             return false;
         m_db.setKeySystem(key, m_keySystem);
@@ -560,7 +558,7 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
     if (const int keyType = KeyTypeOfLockingKind(k605); keyType > 0)
         m_db.setIntField(key, "kt", keyType);
     const std::string totalText = std::to_string(total);
-    NewChangeRecord(CurrentChangeRecord(), kKey, number, names);
+    NewChangeRecord(CurrentChangeRecord(), kKindKey, number, names);
     if (existing == 0)
         MarkChangeRecordNew(CurrentChangeRecord().get(), totalText);
     changeCount(key, totalText, "total", "cnt", CurrentChangeRecord().get());
@@ -609,7 +607,7 @@ void TKwdImport::ImportKwdGroup(const std::string& code, const std::string& name
 {
     std::int32_t group = FindKwdGroup(code, true);
     if (group == 0) {
-        group = m_db.newNamedRecord(kKeyGroup, name, "");
+        group = m_db.newNamedRecord(kKindGroup, name, "");
         if (group <= 0)
             return;
         m_db.setKeySystem(group, m_keySystem);
@@ -624,7 +622,7 @@ void TKwdImport::ImportKwdGroup(const std::string& code, const std::string& name
 
 void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
 {
-    const std::vector<std::int32_t> groups = inSystem(kKeyGroup);
+    const std::vector<std::int32_t> groups = inSystem(kKindGroup);
     panel.setProgressMax(static_cast<int>(groups.size()) - 1);
     int done = 0;
     std::vector<std::string> codes;
@@ -635,7 +633,7 @@ void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
         CollectGroupCodes(m_records, code, codes);
         for (const std::string& member : codes)
             for (std::int32_t cylinder : cylindersWithCode(member))
-                m_db.link(group, cylinder, kKeyGroup, kCylinder);
+                m_db.link(group, cylinder, kKindGroup, kKindCylinder);
         panel.setProgressPos(done++);
         ProcessMessagesCounted();
     }
@@ -643,7 +641,7 @@ void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
 
 void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
 {
-    const std::vector<std::int32_t> keys = inSystem(kKey);
+    const std::vector<std::int32_t> keys = inSystem(kKindKey);
     panel.setProgressMax(static_cast<int>(keys.size()) - 1);
     int done = 0;
     for (std::int32_t key : keys) {
@@ -655,10 +653,10 @@ void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
             if (const std::string parent = ParentGroupCode(m_records, code); !parent.empty())
                 group = FindKwdGroup(parent, false);
         if (group != 0)
-            m_db.link(key, group, kKey, kKeyGroup);
+            m_db.link(key, group, kKindKey, kKindGroup);
         else
             for (std::int32_t cylinder : cylindersWithCode(code))
-                m_db.link(key, cylinder, kKey, kCylinder);
+                m_db.link(key, cylinder, kKindKey, kKindCylinder);
         if (++done % kPumpKeys == 0) {
             panel.setProgressPos(done);
             ProcessMessagesCounted();

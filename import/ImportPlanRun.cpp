@@ -15,6 +15,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
@@ -30,11 +31,6 @@
 namespace
 {
 
-constexpr std::uint8_t kKindBuilding = 2;
-constexpr std::uint8_t kKindDoor = 3;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindCylinder = 6;
-constexpr std::uint8_t kKindKeyGroup = 7;
 // The language-file text telling that doors of one name with different positions are made twice.
 constexpr int kDoubleDoorsText = 26;
 
@@ -555,7 +551,7 @@ std::int32_t TPlanImport::importGroupKeyColumn(int col)
 std::int32_t TPlanImport::findOrCreateKeyGroup(const std::string& name)
 {
     TItemList ids;
-    IdsInKeySystem(kKindKeyGroup, m_opt.KeySystemID, ids);
+    IdsInKeySystem(kKindGroup, m_opt.KeySystemID, ids);
     for (int i = 0; i < ids.count(); ++i) {
         const auto id = static_cast<std::int32_t>(ids.get(i));
         if (m_db.getField(id, "k702") == name || sameTextNoCase(m_db.getDisplayName(id), name)) {
@@ -563,7 +559,7 @@ std::int32_t TPlanImport::findOrCreateKeyGroup(const std::string& name)
             return id;
         }
     }
-    const std::int32_t group = m_db.newRecord(kKindKeyGroup);
+    const std::int32_t group = m_db.newRecord(kKindGroup);
     if (!group)
         return 0;
     m_db.setField(group, "n", name);
@@ -626,7 +622,7 @@ void TPlanImport::run()
             if (!key && !group)
                 continue;
             if (key && group)
-                m_db.link(group, key, kKindKeyGroup, kKindKey);
+                m_db.link(group, key, kKindGroup, kKindKey);
             if (!group && type == 5)
                 continue; // a general master key gets no matrix links
             for (int r = m_sheet.FirstDataRow; r <= m_sheet.lastRow(); ++r) {
@@ -643,7 +639,7 @@ void TPlanImport::run()
                     if (key)
                         m_db.link(cyl, key, kKindCylinder, kKindKey);
                 } else {
-                    m_db.link(cyl, group, kKindCylinder, kKindKeyGroup);
+                    m_db.link(cyl, group, kKindCylinder, kKindGroup);
                 }
             }
         }

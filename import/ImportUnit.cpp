@@ -12,6 +12,7 @@
 #include "shell/KeySystemList.h"
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 
 #include <QString>
@@ -24,7 +25,6 @@
 namespace
 {
 
-constexpr int kKindHandovers = 15;
 constexpr int kKindRenaming = 65;
 
 std::int64_t profileNumber(std::string_view text, bool& ok)
@@ -103,7 +103,7 @@ std::vector<TImportChoice> TImportModel::kindChoices()
             {ItemKindWord(2, true).Text, 2},
             {ItemKindWord(6, true).Text, 6},
             {CoreText(131), 7},
-            {CoreText(92), kKindHandovers},
+            {CoreText(92), kKindHandover},
             {ItemKindWord(1, true).Text, 1},
             {importText(25), kKindRenaming},
             {importText(32), 68}};
@@ -172,7 +172,7 @@ void TImportModel::selectKind(int kind)
             m_stock.push_back(
                 {TImportMapEntry::Type::Field, static_cast<const TField*>(fields.objects(i)), fields.strings(i)});
         m_stock.push_back(ignoreEntry());
-        if (kind == kKindHandovers)
+        if (kind == kKindHandover)
             m_stock.push_back(repeatEntry());
     }
     if (kind != kKindRenaming)

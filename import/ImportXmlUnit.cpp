@@ -19,6 +19,7 @@
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryBracket.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -36,10 +37,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCylinder = 6;
 // Messages run at the first element and every 64th after it.
 constexpr int kPumpEvery = 64;
 // "<?xml" must begin within this many characters.
@@ -321,7 +318,7 @@ bool TXmlPass::run()
         // Another workstation may have made it meanwhile: the reload shows it.
         m_building = BuildingIdByName(buildingName);
         if (m_building == 0)
-            m_building = m_db.newNamedRecord(kBuilding, buildingName, "");
+            m_building = m_db.newNamedRecord(kKindBuilding, buildingName, "");
     }
     bool ok = true;
     std::string error;
@@ -400,7 +397,7 @@ void TXmlPass::importCylinder(const TOlvarXmlNode& element)
     if (m_check)
         return;
     if (cylinder == 0) {
-        cylinder = m_db.newNamedRecord(kCylinder, length.empty() ? name : name + "  " + length, "");
+        cylinder = m_db.newNamedRecord(kKindCylinder, length.empty() ? name : name + "  " + length, "");
         if (cylinder <= 0)
             return;
         m_db.setKeySystem(cylinder, m_keySystem);
@@ -415,7 +412,7 @@ void TXmlPass::importCylinder(const TOlvarXmlNode& element)
     const std::string keyName = childText(&element, m_names.cylinderKey);
     if (!keyName.empty())
         if (const std::int32_t key = findOrMakeKey(keyName))
-            m_db.link(key, cylinder, kKey, kCylinder);
+            m_db.link(key, cylinder, kKindKey, kKindCylinder);
 
     const std::string room = childText(&element, m_names.room);
     std::string doorName = childText(&element, m_names.door);
@@ -426,17 +423,17 @@ void TXmlPass::importCylinder(const TOlvarXmlNode& element)
     const std::int32_t position = importNumber(childText(&element, m_names.position));
     std::int32_t door = findDoor(doorName);
     if (door == 0) {
-        door = m_db.newNamedRecord(kDoor, doorName, "");
+        door = m_db.newNamedRecord(kKindDoor, doorName, "");
         if (door <= 0)
             return;
         m_db.setField(door, "rom", room);
         if (position > 0)
             m_db.setField(door, "pos", std::to_string(position));
         if (m_building)
-            m_db.link(door, m_building, kDoor, kBuilding);
+            m_db.link(door, m_building, kKindDoor, kKindBuilding);
         enter(m_doors, door);
     }
-    m_db.link(door, cylinder, kDoor, kCylinder);
+    m_db.link(door, cylinder, kKindDoor, kKindCylinder);
 }
 
 void TXmlPass::importKey(const TOlvarXmlNode& element, int keyType)
@@ -449,7 +446,7 @@ void TXmlPass::importKey(const TOlvarXmlNode& element, int keyType)
     if (m_check)
         return;
     if (key == 0) {
-        key = m_db.newNamedRecord(kKey, name, "");
+        key = m_db.newNamedRecord(kKindKey, name, "");
         if (key <= 0)
             return;
         m_db.setKeySystem(key, m_keySystem);
@@ -470,11 +467,11 @@ void TXmlPass::importLock(const TOlvarXmlNode& element)
     if (m_names.cylindersThroughKey) {
         if (const std::int32_t through = findKey(cylinderRef)) {
             TItemList linked;
-            m_db.getLinks(through, kCylinder, linked);
+            m_db.getLinks(through, kKindCylinder, linked);
             cylinders = idsOf(linked);
         }
     } else {
-        cylinders = filled(m_cylinders, kCylinder).find(lockingKey(cylinderRef));
+        cylinders = filled(m_cylinders, kKindCylinder).find(lockingKey(cylinderRef));
     }
     if (cylinders.empty() || m_check)
         return;
@@ -482,7 +479,7 @@ void TXmlPass::importLock(const TOlvarXmlNode& element)
     if (key == 0)
         return;
     for (std::int32_t cylinder : cylinders)
-        m_db.link(key, cylinder, kKey, kCylinder);
+        m_db.link(key, cylinder, kKindKey, kKindCylinder);
 }
 
 TImportRecordIndex& TXmlPass::filled(TImportRecordIndex& index, std::uint8_t kind)
@@ -503,19 +500,19 @@ void TXmlPass::enter(TImportRecordIndex& index, std::int32_t id)
 
 std::int32_t TXmlPass::findCylinder(const std::string& name, const std::string& length)
 {
-    return filled(m_cylinders, kCylinder).first(cylinderKey(name, utf8ToUtf16(length)), {});
+    return filled(m_cylinders, kKindCylinder).first(cylinderKey(name, utf8ToUtf16(length)), {});
 }
 
 std::int32_t TXmlPass::findKey(const std::string& name)
 {
-    return filled(m_keys, kKey).first(upperCaseQuick(name), {});
+    return filled(m_keys, kKindKey).first(upperCaseQuick(name), {});
 }
 
 std::int32_t TXmlPass::findOrMakeKey(const std::string& name)
 {
     if (const std::int32_t key = findKey(name))
         return key;
-    const std::int32_t key = m_db.newNamedRecord(kKey, name, "");
+    const std::int32_t key = m_db.newNamedRecord(kKindKey, name, "");
     if (key <= 0)
         return 0;
     m_db.setKeySystem(key, m_keySystem);
@@ -526,8 +523,8 @@ std::int32_t TXmlPass::findOrMakeKey(const std::string& name)
 std::int32_t TXmlPass::findDoor(const std::string& name)
 {
     std::int32_t lastWithoutBuilding = 0;
-    for (std::int32_t id : filled(m_doors, kDoor).find(upperCaseQuick(name))) {
-        const std::int32_t building = m_db.firstLink(id, kBuilding);
+    for (std::int32_t id : filled(m_doors, kKindDoor).find(upperCaseQuick(name))) {
+        const std::int32_t building = m_db.firstLink(id, kKindBuilding);
         if (building == m_building)
             return id;
         if (building == 0)

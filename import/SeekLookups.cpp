@@ -5,17 +5,11 @@
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "import/ImportPass.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
-
-constexpr std::uint8_t kSeekPersons = 5;
-constexpr std::uint8_t kSeekKeys = 4;
-constexpr std::uint8_t kSeekDoors = 3;
-constexpr std::uint8_t kSeekBuildings = 2;
-constexpr std::uint8_t kSeekCylinders = 6;
-constexpr std::uint8_t kSeekKeyGroups = 7;
 
 // The keys of the comparisons, in the order in which they are tried.
 constexpr char kExtIdKey = 'x';
@@ -116,7 +110,7 @@ TImportRecordIndex& TSeekLookups::setOf(std::uint8_t kind, TScope scope, std::in
 
     TItemList ids;
     if (scope == TScope::Building)
-        m_db.getLinks(value, kSeekDoors, ids);
+        m_db.getLinks(value, kKindDoor, ids);
     else
         (void)m_db.listIdsOfClass(kind, ids);
     // The building's own list says which doors are its candidates, and in which order.
@@ -135,9 +129,9 @@ bool TSeekLookups::belongs(const TSet& set, std::int32_t id)
     case TScope::Locking:
         return m_db.getKeySystem(id) == set.value;
     case TScope::Building:
-        return m_db.isLinked(id, kSeekBuildings, set.value);
+        return m_db.isLinked(id, kKindBuilding, set.value);
     case TScope::NoBuilding:
-        return !m_db.hasLinks(id, kSeekBuildings);
+        return !m_db.hasLinks(id, kKindBuilding);
     default:
         return true;
     }
@@ -167,9 +161,9 @@ void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::str
     keys.push_back(seekKey(kExactKey, name, name2));
     const std::string upper = lngUpperText(name), upper2 = lngUpperText(name2);
     keys.push_back(seekKey(kUpperKey, upper, upper2));
-    if (set.kind != kSeekKeys)
+    if (set.kind != kKindKey)
         keys.push_back(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)));
-    if (set.kind == kSeekPersons) {
+    if (set.kind == kKindPerson) {
         const std::string person = seekPersonName(name);
         keys.push_back(seekKey(kPersonKey, person));
         if (const auto comma = person.find(','); comma != std::string::npos)
@@ -180,10 +174,10 @@ void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::str
 std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding)
 {
     const TImportRecordIndex* index = nullptr;
-    if (item.kind == kSeekDoors && (item.building > 0 || doorsWithoutBuilding))
-        index = doorsWithoutBuilding ? &setOf(kSeekDoors, TScope::NoBuilding, 0)
-                                     : &setOf(kSeekDoors, TScope::Building, item.building);
-    else if (item.kind == kSeekKeys || item.kind == kSeekCylinders || item.kind == kSeekKeyGroups)
+    if (item.kind == kKindDoor && (item.building > 0 || doorsWithoutBuilding))
+        index = doorsWithoutBuilding ? &setOf(kKindDoor, TScope::NoBuilding, 0)
+                                     : &setOf(kKindDoor, TScope::Building, item.building);
+    else if (item.kind == kKindKey || item.kind == kKindCylinder || item.kind == kKindGroup)
         index = &setOf(item.kind, TScope::KeySystem, item.keySystem);
     else
         index = &setOf(item.kind, TScope::Kind, 0);
@@ -204,11 +198,11 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
     const std::string upper = lngUpperText(item.name), upper2 = lngUpperText(item.name2);
     if (const std::int32_t id = index->first(seekKey(kUpperKey, upper, upper2), acceptable))
         return id;
-    if (item.kind != kSeekKeys)
+    if (item.kind != kKindKey)
         if (const std::int32_t id =
                 index->first(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)), acceptable))
             return id;
-    if (item.kind != kSeekPersons)
+    if (item.kind != kKindPerson)
         return 0;
     // The stored names PersonNamesMatch pairs with this one: the same, the same with either side's parts swapped
     // around its comma, or this one's swapped around its first blank.
@@ -223,7 +217,7 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
 
 std::int32_t TSeekLookups::buildingByName(std::string_view name)
 {
-    return setOf(kSeekBuildings, TScope::BuildingNames, 0)
+    return setOf(kKindBuilding, TScope::BuildingNames, 0)
         .first(seekKey(kBuildingNameKey, upperCaseQuick(trimStr(std::string(name)))), {});
 }
 

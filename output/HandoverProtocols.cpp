@@ -18,6 +18,7 @@
 #include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 #include "store/MiniDBUnit.h"
 
@@ -26,9 +27,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kUserKind = 1;
-constexpr std::uint8_t kHolderKind = 5;
 
 TLngUnitTexts& germanTexts()
 {
@@ -160,8 +158,8 @@ bool ProtocolOfPerson(std::int64_t holder, TPrintOrder*& order, bool showWait, b
         wait.shown = true;
     }
     TValuesSampler* sampler = TPrintOrder::GetValuesSampler(order);
-    sampler->RecordOfKind[kHolderKind] = static_cast<std::int32_t>(holder);
-    sampler->RecordOfKind[kUserKind] = storeSession().LoggedInUserId;
+    sampler->RecordOfKind[kKindPerson] = static_cast<std::int32_t>(holder);
+    sampler->RecordOfKind[kKindUser] = storeSession().LoggedInUserId;
     sampler->Values.setValue("handover.date", overviewDate(*order));
     order->DocumentName = DefaultDocumentName(order);
     const bool made = OutputTable(table.get(), order, false);

@@ -12,6 +12,7 @@
 #include "store/DataFileUnit.h"
 #include "store/DoubleLocks.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
@@ -24,10 +25,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kKindUser = 1;
-constexpr std::uint8_t kKindCabinet = 8;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 // The columns of a return overview.
 const std::vector<std::int32_t>& doneTransferColumns()

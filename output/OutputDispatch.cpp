@@ -21,6 +21,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 
@@ -29,8 +30,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kHolderKind = 5;
 
 bool fileExists(const std::string& name)
 {
@@ -257,7 +256,7 @@ std::string DefaultDocumentName(const TPrintOrder* order)
     std::string name = isoToday();
     if (order) {
         if (const TValuesSampler* sampler = order->Sampler) {
-            std::string holder = recordName(sampler->RecordOfKind[kHolderKind]);
+            std::string holder = recordName(sampler->RecordOfKind[kKindPerson]);
             for (char& c : holder)
                 if (c == ' ')
                     c = '_';

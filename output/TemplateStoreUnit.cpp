@@ -9,6 +9,7 @@
 #include "output/OutputQuittungUnit.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/ViewSettings.h"
@@ -49,7 +50,7 @@ void ListTemplateDefs(std::uint8_t dskind, std::int32_t transtype, TItemList& id
     if (!MainDB)
         return;
     TItemList all;
-    MainDB->listIdsOfClass(kPrintTemplateKind, all);
+    MainDB->listIdsOfClass(kKindPrintTemplate, all);
     for (int i = 0; i < all.count(); ++i) {
         const auto id = static_cast<std::int32_t>(all.get(i));
         if (!MainDB->isActive(id))
@@ -77,7 +78,7 @@ void FillTemplateNames(std::uint8_t dskind, std::int32_t transtype, TStringList&
 
 bool LoadTemplateDef(TTemplateDsRec& def)
 {
-    if (!MainDB || def.id <= 0 || MainDB->getClass(def.id) != kPrintTemplateKind)
+    if (!MainDB || def.id <= 0 || MainDB->getClass(def.id) != kKindPrintTemplate)
         return false;
     def.name = MainDB->getField(def.id, "n");
     const std::int64_t kind = wholeNumberOrZero(MainDB->getField(def.id, "dskind"));
@@ -176,7 +177,7 @@ bool SaveTemplateDef(TTemplateDsRec& def)
     }
     (void)db.reloadDB();
     if (def.id <= 0) {
-        const std::int32_t id = db.newRecord(kPrintTemplateKind);
+        const std::int32_t id = db.newRecord(kKindPrintTemplate);
         if (id <= 0)
             return false;
         db.setIntField(id, "dskind", def.dskind);

@@ -8,8 +8,6 @@
 class TItemList;
 class TStringList;
 
-// Item kind of a print-template record.
-constexpr std::uint8_t kPrintTemplateKind = 69;
 // Language text of the one combo line when a document kind has no own template.
 constexpr std::int32_t kNoOwnTemplateText = 214;
 

@@ -9,6 +9,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
+#include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kKindKeyHolder = 5;
 
 TMiniDB* g_mainDatabase = nullptr;
 
@@ -223,7 +222,7 @@ bool RenameDepartment(std::string_view oldValue, std::string_view newValue)
     const bool saveAtOnce = db->saveAtOnce();
     db->setSaveAtOnce(false);
     for (std::int32_t id = 1; id <= db->lastId(); ++id) {
-        if (db->kindOfId(id) != kKindKeyHolder || !db->isActive(id))
+        if (db->kindOfId(id) != kKindPerson || !db->isActive(id))
             continue;
         if (db->getField(id, "Abt") != oldValue)
             continue;

@@ -4,6 +4,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/WaitPanelUnit.h"
 #include "shell/UnitCV100Win.h"
+#include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr std::uint8_t kPersonKind = 5;
 constexpr int kPumpEvery = 128;
 } // namespace
 
@@ -37,7 +37,7 @@ bool SwapDeptAndNr(TMiniDB& db)
     db.reloadDB();
     TUpdateBracket update(db);
     TItemList ids;
-    db.listIdsOfClass(kPersonKind, ids);
+    db.listIdsOfClass(kKindPerson, ids);
     for (int i = 0; i < ids.count(); ++i) {
         if (i % kPumpEvery == 0)
             ProcessMessagesCounted();

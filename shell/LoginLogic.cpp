@@ -11,6 +11,7 @@
 #include "foundation/TextChars.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreLogs.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
@@ -251,7 +252,7 @@ TAutoLogin ParseAutoLoginItems(std::string_view items)
 
 std::string MakeLoginTokenItems(TMiniDB& db, std::int32_t userId)
 {
-    if (userId <= 0 || db.getClass(userId) != kUserKind)
+    if (userId <= 0 || db.getClass(userId) != kKindUser)
         return {};
     std::vector<unsigned char> token(kTokenBytes);
     if (!cryptRandomBytes(token.data(), static_cast<std::int64_t>(token.size())))
@@ -289,7 +290,7 @@ TAutoLogin ParseLoginTokenItems(std::string_view items)
 bool LoginTokenMatches(TMiniDB& db, const TAutoLogin& login)
 {
     std::vector<unsigned char> token, proof;
-    if (login.token.empty() || login.userId <= 0 || db.getClass(login.userId) != kUserKind ||
+    if (login.token.empty() || login.userId <= 0 || db.getClass(login.userId) != kKindUser ||
         !db.isActive(login.userId) || !fromHex(login.token, token) || !fromHex(login.proof, proof))
         return false;
     const std::string expected = identityProof(db, login.userId, token);
@@ -430,7 +431,7 @@ void ResolveAutoLogin(TMiniDB& db, TAutoLogin& login)
         return;
     }
     const std::uint8_t kind = db.getClass(login.userId);
-    login.usable = login.userId > 0 && (kind == kUserKind || kind == 0);
+    login.usable = login.userId > 0 && (kind == kKindUser || kind == 0);
 }
 
 bool ApplyAutoLoginRecord(TMiniDB& db, const TAutoLogin& login)
@@ -440,7 +441,7 @@ bool ApplyAutoLoginRecord(TMiniDB& db, const TAutoLogin& login)
     if (db.loadState() == TMiniDB::kLoadOk)
         db.setLoadState(1); // nothing of this run may be saved
     if (db.getClass(login.userId) == 0)
-        (void)db.ensureRecord(login.userId, kUserKind);
+        (void)db.ensureRecord(login.userId, kKindUser);
     if (db.getField(login.userId, "n").empty())
         db.setField(login.userId, "n", "unknown");
     db.putRecordLine(login.userId, login.recordLine);
@@ -473,7 +474,7 @@ TLoginCheck CheckLogin(TMiniDB& db, std::string_view typedName, std::string_view
     TLoginCheck check;
     const std::string name = upperTrimmed(typedName);
     TItemList users;
-    (void)db.listActiveIdsOfClass(kUserKind, users);
+    (void)db.listActiveIdsOfClass(kKindUser, users);
     std::int32_t match = 0;
     for (TItemValue value : users) {
         const auto id = static_cast<std::int32_t>(value);
@@ -533,7 +534,7 @@ std::vector<TLoginUser> LoginUserList(TMiniDB& db)
     std::vector<TLoginUser> list;
     shellSession().UserRightsInUse = false;
     TItemList users;
-    (void)db.listActiveIdsOfClass(kUserKind, users);
+    (void)db.listActiveIdsOfClass(kKindUser, users);
     for (TItemValue value : users) {
         const auto id = static_cast<std::int32_t>(value);
         std::string name = db.getName(id);

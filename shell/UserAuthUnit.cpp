@@ -6,6 +6,7 @@
 #include "foundation/ProtectedString.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/TextChars.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 
@@ -17,8 +18,6 @@
 namespace
 {
 
-constexpr std::uint8_t kUserKind = 1;
-constexpr std::uint8_t kCabinetLinks = 8; // a record's key cabinets; on a user record the assigned cabinets
 constexpr int kDemoDataState = 5;
 
 // Refusal texts and the rights editor's captions. Numbers 42, 64, 65, 66 are those the refusals are known by.
@@ -222,7 +221,7 @@ bool TUserAuth::RightDeniedFor(TUserAuthIndex index, std::int32_t record, bool s
     if (!denied && record != 0 && level == UaAssignedCabinet) {
         TItemList cabinets;
         if (m_db)
-            m_db->getLinks(record, kCabinetLinks, cabinets);
+            m_db->getLinks(record, kKindCabinet, cabinets);
         denied = !HasAssignedItem(cabinets);
     }
     if (!denied || silent)
@@ -286,7 +285,7 @@ bool TUserAuth::HasAssignedItem(const TItemList& records) const
     if (!m_db || m_userId <= 0 || records.count() == 0)
         return false;
     TItemList assigned;
-    m_db->getLinks(m_userId, kCabinetLinks, assigned);
+    m_db->getLinks(m_userId, kKindCabinet, assigned);
     for (TItemValue id : records)
         if (id > 0 && assigned.indexOf(id) >= 0)
             return true;
@@ -299,7 +298,7 @@ std::string TUserAuth::UsersHoldingRight(TUserAuthIndex index) const
     if (!m_db || index < 0 || index >= kUserAuthCount)
         return names;
     TItemList users;
-    (void)m_db->listActiveIdsOfClass(kUserKind, users);
+    (void)m_db->listActiveIdsOfClass(kKindUser, users);
     for (TItemValue value : users) {
         const auto id = static_cast<std::int32_t>(value);
         TUserAuthsArray levels{};

@@ -10,6 +10,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
@@ -71,7 +72,7 @@ std::string trimmedBelow33(std::string_view text)
 std::vector<std::int32_t> activeUsers(TMiniDB& db)
 {
     TItemList ids;
-    (void)db.listActiveIdsOfClass(kUserKind, ids);
+    (void)db.listActiveIdsOfClass(kKindUser, ids);
     std::vector<std::int32_t> out;
     for (TItemValue v : ids)
         out.push_back(static_cast<std::int32_t>(v));
@@ -294,7 +295,7 @@ bool WriteUserFieldsNow(TMiniDB& db, std::int32_t userId,
     std::optional<TWriteAccess> access;
     if (!beginWriteAndReload(db, access))
         return false;
-    if (!db.isActive(userId) || db.getClass(userId) != kUserKind) {
+    if (!db.isActive(userId) || db.getClass(userId) != kKindUser) {
         access->end();
         (void)showError(UsersText(1));
         return false;
@@ -343,9 +344,9 @@ void logUserSave(bool isNew, std::int32_t id, const std::string& oldName, const 
     const TUserServices& services = userServices();
     if (isNew) {
         if (services.logNew)
-            services.logNew(kUserKind, id, name, "");
+            services.logNew(kKindUser, id, name, "");
     } else if (oldName != name && services.logRename) {
-        services.logRename(kUserKind, id, oldName, name);
+        services.logRename(kKindUser, id, oldName, name);
     }
 }
 
@@ -377,7 +378,7 @@ std::optional<TUserSaveResult> userInputRefusal(const TUserInput& input, const T
 
 std::optional<TUserRefusal> userFileRefusal(TMiniDB& db, const TUserInput& input, const std::string& name)
 {
-    if (db.findByName(name, kUserKind, input.userId) != 0)
+    if (db.findByName(name, kKindUser, input.userId) != 0)
         return TUserRefusal{TUserSaveResult::Duplicate, UsersText(2) + "\r" + CoreText(119)};
     if (!input.rightsChanged || input.userId == 0)
         return std::nullopt;
@@ -391,7 +392,7 @@ std::optional<TUserRefusal> userFileRefusal(TMiniDB& db, const TUserInput& input
 
 std::int32_t createUserRecord(TMiniDB& db, const std::string& name, std::int32_t loggedInUserId)
 {
-    const std::int32_t id = db.newRecord(kUserKind);
+    const std::int32_t id = db.newRecord(kKindUser);
     if (id == 0)
         return 0;
     db.setField(id, "n", name);
@@ -507,7 +508,7 @@ TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t logg
     const std::string name = db.getField(userId, "n");
     const bool deleted = db.deleteRecord(userId);
     if (deleted && userServices().logDelete)
-        userServices().logDelete(kUserKind, userId, name);
+        userServices().logDelete(kKindUser, userId, name);
     return deleted ? TUserDeleteResult::Deleted : TUserDeleteResult::Refused;
 }
 
@@ -515,9 +516,9 @@ TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t logg
 
 bool HoldsUsersRightIn(TMiniDB& db, std::string_view guid, std::string_view name)
 {
-    std::int32_t id = guid.empty() ? 0 : db.findByGuid(guid, kUserKind);
+    std::int32_t id = guid.empty() ? 0 : db.findByGuid(guid, kKindUser);
     if (id == 0 || !db.isActive(id))
-        id = name.empty() ? 0 : db.findByName(name, kUserKind, 0);
+        id = name.empty() ? 0 : db.findByName(name, kKindUser, 0);
     if (id == 0)
         return false;
     const std::vector<std::int32_t> holders = EffectiveHolders(db, UserCanEditUsers, {});

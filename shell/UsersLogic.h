@@ -16,8 +16,6 @@
 class TMiniDB;
 struct TPasswordPolicy;
 
-inline constexpr std::uint8_t kUserKind = 1;
-
 // Computed from the records: some active user has a non-empty "rg".
 bool AnyUserHasRights(TMiniDB& db);
 

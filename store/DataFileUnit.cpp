@@ -9,6 +9,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr std::uint8_t kBuildingKind = 2;
-constexpr std::uint8_t kCabinetKind = 8;
 constexpr int kFileNameNotFoundText = 43;
 constexpr int kMainBuildingText = 116;
 constexpr int kMainCabinetText = 117;
@@ -251,10 +250,10 @@ void EnsureMainBuildingAndCabinet(bool saveNow)
     if (!MainDB || !MainDB->isOpen())
         return;
     bool created = false;
-    if (MainDB->firstActiveIdOfClass(kBuildingKind) == 0)
-        created = MainDB->newNamedRecord(kBuildingKind, CoreText(kMainBuildingText), {}) != 0 || created;
-    if (MainDB->firstActiveIdOfClass(kCabinetKind) == 0)
-        created = MainDB->newNamedRecord(kCabinetKind, CoreText(kMainCabinetText), {}) != 0 || created;
+    if (MainDB->firstActiveIdOfClass(kKindBuilding) == 0)
+        created = MainDB->newNamedRecord(kKindBuilding, CoreText(kMainBuildingText), {}) != 0 || created;
+    if (MainDB->firstActiveIdOfClass(kKindCabinet) == 0)
+        created = MainDB->newNamedRecord(kKindCabinet, CoreText(kMainCabinetText), {}) != 0 || created;
     if (created && saveNow)
         MainDB->flushCacheAndSaveDB();
 }

@@ -2,16 +2,14 @@
 
 #include "foundation/ItemListUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
 
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindKeyRing = 14;
 constexpr std::uint8_t kLinkDoubleLockMembers = 16;
-constexpr std::uint8_t kKindDoubleLock = 67;
 
 TMiniDB* openDB()
 {

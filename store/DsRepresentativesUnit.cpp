@@ -1,16 +1,10 @@
 #include "store/DsRepresentativesUnit.h"
 
+#include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
-
-namespace
-{
-
-constexpr std::uint8_t kBuildingLink = 2;
-
-} // namespace
 
 // Made once and never destroyed: databases that are static objects detach from it when they are destroyed.
 TAllDsRepresentatives& gDsRepresentatives = *new TAllDsRepresentatives;
@@ -26,7 +20,7 @@ void TDsRepresentative::refresh(std::int32_t context)
         return;
     if (database->changeCounter() == changeCount && (context == 0 || context == contextId))
         return;
-    const std::int32_t preferred = context != 0 ? database->firstLink(context, kBuildingLink) : 0;
+    const std::int32_t preferred = context != 0 ? database->firstLink(context, kKindBuilding) : 0;
     (void)keyDoorInBuilding(*database, recordId, preferred, representativeItem, building);
     contextId = context;
     changeCount = database->changeCounter();

@@ -3,14 +3,11 @@
 
 #include "foundation/StringCuts.h"
 #include "store/HolderListsInternal.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
-
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 // A date text that is set but no valid date counts as 0, which lies before every limit.
 bool onOrBefore(std::string_view isoText, TPackedDate limit)

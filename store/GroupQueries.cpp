@@ -2,17 +2,13 @@
 
 #include "foundation/ItemListUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 
 namespace
 {
-
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kPerson = 5;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kGroup = 7;
 
 void addOnce(TItemList& list, TItemValue id)
 {
@@ -30,7 +26,7 @@ void addAllOnce(TItemList& list, const TItemList& more)
 std::unique_ptr<TItemList> linkedGroups(std::int32_t group)
 {
     auto groups = std::make_unique<TItemList>();
-    MainDB->getLinks(group, kGroup, *groups);
+    MainDB->getLinks(group, kKindGroup, *groups);
     addAllOnce(*groups, *GroupsLinkingGroup(group));
     (void)groups->remove(group);
     return groups;
@@ -44,9 +40,9 @@ std::unique_ptr<TItemList> GroupsLinkingGroup(std::int32_t group)
     if (!MainDB)
         return result;
     TItemList groups;
-    (void)MainDB->listIdsOfClass(kGroup, groups);
+    (void)MainDB->listIdsOfClass(kKindGroup, groups);
     for (TItemValue g : groups)
-        if (g != group && MainDB->isLinked(static_cast<std::int32_t>(g), kGroup, group))
+        if (g != group && MainDB->isLinked(static_cast<std::int32_t>(g), kKindGroup, group))
             (void)result->add(g);
     return result;
 }
@@ -76,10 +72,10 @@ std::unique_ptr<TItemList> KeysOfGroupWithParents(std::int32_t group)
     TItemList visited;
     std::unique_ptr<TItemList> groups = GroupsAboveGroup(group, visited);
     TItemList found;
-    MainDB->getLinks(group, kKey, found);
+    MainDB->getLinks(group, kKindKey, found);
     addAllOnce(*keys, found);
     for (TItemValue g : *groups) {
-        MainDB->getLinks(static_cast<std::int32_t>(g), kKey, found);
+        MainDB->getLinks(static_cast<std::int32_t>(g), kKindKey, found);
         addAllOnce(*keys, found);
     }
     return keys;
@@ -104,10 +100,10 @@ std::unique_ptr<TItemList> KeysOfItemWithGroups(std::int32_t record)
     if (!MainDB)
         return keys;
     TItemList found;
-    MainDB->getLinks(record, kKey, found);
+    MainDB->getLinks(record, kKindKey, found);
     addAllOnce(*keys, found);
     TItemList groups;
-    MainDB->getLinks(record, kGroup, groups);
+    MainDB->getLinks(record, kKindGroup, groups);
     for (TItemValue g : groups)
         addAllOnce(*keys, *KeysOfGroupWithParents(static_cast<std::int32_t>(g)));
     return keys;
@@ -122,7 +118,7 @@ std::unique_ptr<TItemList> linksOfItemKeys(std::int32_t record, std::uint8_t kin
     if (!MainDB)
         return result;
     TItemList keys;
-    MainDB->getLinks(record, kKey, keys);
+    MainDB->getLinks(record, kKindKey, keys);
     TItemList found;
     for (TItemValue key : keys) {
         MainDB->getLinks(static_cast<std::int32_t>(key), kind, found);
@@ -135,12 +131,12 @@ std::unique_ptr<TItemList> linksOfItemKeys(std::int32_t record, std::uint8_t kin
 
 std::unique_ptr<TItemList> GroupsOfItemKeys(std::int32_t record)
 {
-    return linksOfItemKeys(record, kGroup);
+    return linksOfItemKeys(record, kKindGroup);
 }
 
 std::unique_ptr<TItemList> CylindersOfItemKeys(std::int32_t record)
 {
-    return linksOfItemKeys(record, kCylinder);
+    return linksOfItemKeys(record, kKindCylinder);
 }
 
 std::int32_t FirstSingleLockKey(std::int32_t record, int& count)
@@ -149,7 +145,7 @@ std::int32_t FirstSingleLockKey(std::int32_t record, int& count)
     if (!MainDB)
         return 0;
     TItemList keys;
-    MainDB->getLinks(record, kKey, keys);
+    MainDB->getLinks(record, kKindKey, keys);
     std::int32_t first = 0;
     for (TItemValue key : keys) {
         const std::int32_t kt = recordtext::int32Or0(MainDB->getField(static_cast<std::int32_t>(key), "kt"));
@@ -167,12 +163,12 @@ std::int32_t PersonWithKeys(std::int32_t record, bool fallback)
 {
     if (!MainDB)
         return 0;
-    if (record != 0 && MainDB->hasLinks(record, kKey))
+    if (record != 0 && MainDB->hasLinks(record, kKindKey))
         return record;
     TItemList persons;
-    (void)MainDB->listActiveIdsOfClass(kPerson, persons);
+    (void)MainDB->listActiveIdsOfClass(kKindPerson, persons);
     for (TItemValue p : persons)
-        if (MainDB->hasLinks(static_cast<std::int32_t>(p), kKey))
+        if (MainDB->hasLinks(static_cast<std::int32_t>(p), kKindKey))
             return static_cast<std::int32_t>(p);
     if (!fallback)
         return 0;
@@ -195,7 +191,7 @@ int RemoveDoorLinksCoveredByCylinders(std::int32_t key)
     for (TItemValue door : doors) {
         if (covered.indexOf(door) < 0)
             continue;
-        MainDB->unlink(key, static_cast<std::int32_t>(door), kKey, 3);
+        MainDB->unlink(key, static_cast<std::int32_t>(door), kKindKey, 3);
         ++removed;
     }
     return removed;
@@ -210,16 +206,16 @@ int RemoveCylinderLinksCoveredByGroups(std::int32_t group)
     TItemList covered;
     TItemList found;
     for (TItemValue g : *groups) {
-        MainDB->getLinks(static_cast<std::int32_t>(g), kCylinder, found);
+        MainDB->getLinks(static_cast<std::int32_t>(g), kKindCylinder, found);
         addAllOnce(covered, found);
     }
     TItemList cylinders;
-    MainDB->getLinks(group, kCylinder, cylinders);
+    MainDB->getLinks(group, kKindCylinder, cylinders);
     int removed = 0;
     for (TItemValue c : cylinders) {
         if (covered.indexOf(c) < 0)
             continue;
-        MainDB->unlink(group, static_cast<std::int32_t>(c), kGroup, kCylinder);
+        MainDB->unlink(group, static_cast<std::int32_t>(c), kKindGroup, kKindCylinder);
         ++removed;
     }
     return removed;

@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "store/AccessProtectUnit.h"
 #include "store/HistoryPrivate.h"
+#include "store/ItemKinds.h"
 #include "store/StoredValue.h"
 
 #include <filesystem>
@@ -23,7 +24,6 @@ namespace
 constexpr std::size_t kCopyBlock = 32768;
 constexpr int kAnonymizeYearsBack = 30;
 constexpr int kAnonymizeYearsAhead = 10;
-constexpr std::int64_t kPersonKind = 5;
 
 namespace fs = std::filesystem;
 
@@ -249,7 +249,7 @@ bool AnonymizeInHistory(std::int32_t personId)
     const std::string replacement = encodeStoredValue(kHistoryDeletedName);
     const std::string id = std::to_string(personId);
     std::string filter;
-    HistoryFilter(filter, kPersonKind, personId);
+    HistoryFilter(filter, kKindPerson, personId);
     const int current = HistoryCurrentYear();
     bool ok = true;
     for (int year = current - kAnonymizeYearsBack; year <= current + kAnonymizeYearsAhead; ++year) {

@@ -8,6 +8,7 @@
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "store/HistoryPrivate.h"
+#include "store/ItemKinds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -187,8 +188,7 @@ bool ParseHistoryLine(std::string_view line, THistoryLineInfoRec& info)
     ParseHistoryHead(valueOf(items, "o"), info.item);
     ParseHistoryHead(valueOf(items, "src"), info.holder);
     // The persons' kind: a source that is no person leaves the holder to the destination.
-    constexpr std::int64_t kPersonKind = 5;
-    if (info.holder.itemClass != kPersonKind)
+    if (info.holder.itemClass != kKindPerson)
         ParseHistoryHead(valueOf(items, "dest"), info.holder);
     ParseHistoryHead(valueOf(items, "u"), info.user);
     return true;

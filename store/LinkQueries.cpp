@@ -1,19 +1,13 @@
 #include "store/LinkQueries.h"
 
 #include "foundation/ItemListUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kKeyHolder = 5;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kKeyGroup = 7;
 constexpr std::uint8_t kDaughters = 11;
-constexpr std::uint8_t kKeyRing = 14;
 
 std::unique_ptr<TItemList> linksOf(TMiniDB& db, std::int32_t id, std::uint8_t kind)
 {
@@ -34,8 +28,8 @@ void collectGroupCylinders(TMiniDB& db, std::int32_t group, TItemList& cylinders
     if (visited.indexOf(group) >= 0)
         return;
     (void)visited.add(group);
-    appendNew(cylinders, *linksOf(db, group, kCylinder));
-    auto linkedGroups = linksOf(db, group, kKeyGroup);
+    appendNew(cylinders, *linksOf(db, group, kKindCylinder));
+    auto linkedGroups = linksOf(db, group, kKindGroup);
     for (TItemValue g : *linkedGroups)
         collectGroupCylinders(db, static_cast<std::int32_t>(g), cylinders, visited);
 }
@@ -59,18 +53,18 @@ std::unique_ptr<TItemList> getLinks11(TMiniDB& db, std::int32_t id, bool withSel
 
 std::unique_ptr<TItemList> getLinkedKeys(TMiniDB& db, std::int32_t id)
 {
-    return linksOf(db, id, kKey);
+    return linksOf(db, id, kKindKey);
 }
 
 std::unique_ptr<TItemList> keysOfItem(TMiniDB& db, std::int32_t id, bool withRings, bool ringKeys)
 {
-    auto keys = linksOf(db, id, kKey);
+    auto keys = linksOf(db, id, kKindKey);
     if (!withRings)
         return keys;
-    auto rings = linksOf(db, id, kKeyRing);
+    auto rings = linksOf(db, id, kKindKeyRing);
     for (TItemValue ring : *rings) {
         if (ringKeys) {
-            (void)keys->addList(linksOf(db, static_cast<std::int32_t>(ring), kKey).get());
+            (void)keys->addList(linksOf(db, static_cast<std::int32_t>(ring), kKindKey).get());
             keys->removeDuplicates();
         } else {
             (void)keys->add(ring);
@@ -81,10 +75,10 @@ std::unique_ptr<TItemList> keysOfItem(TMiniDB& db, std::int32_t id, bool withRin
 
 std::unique_ptr<TItemList> getCylindersOf(TMiniDB& db, std::int32_t id, bool direct, bool viaGroups)
 {
-    auto cylinders = direct ? linksOf(db, id, kCylinder) : std::make_unique<TItemList>();
+    auto cylinders = direct ? linksOf(db, id, kKindCylinder) : std::make_unique<TItemList>();
     if (viaGroups) {
         TItemList visited;
-        auto groups = linksOf(db, id, kKeyGroup);
+        auto groups = linksOf(db, id, kKindGroup);
         for (TItemValue g : *groups)
             collectGroupCylinders(db, static_cast<std::int32_t>(g), *cylinders, visited);
     }
@@ -93,21 +87,21 @@ std::unique_ptr<TItemList> getCylindersOf(TMiniDB& db, std::int32_t id, bool dir
 
 void addDoorsOfCylinder(TMiniDB& db, std::int32_t cylinder, TItemList& doors)
 {
-    appendNew(doors, *linksOf(db, cylinder, kDoor));
+    appendNew(doors, *linksOf(db, cylinder, kKindDoor));
 }
 
 std::unique_ptr<TItemList> doorsOfKeySystem(TMiniDB& db, std::int32_t keySystem)
 {
     auto doors = std::make_unique<TItemList>();
     TItemList active;
-    (void)db.listActiveIdsOfClass(kDoor, active);
+    (void)db.listActiveIdsOfClass(kKindDoor, active);
     for (TItemValue v : active) {
         const auto door = static_cast<std::int32_t>(v);
         if (db.getKeySystem(door) == keySystem) {
             (void)doors->add(door);
             continue;
         }
-        const std::int32_t cylinder = db.firstLink(door, kCylinder);
+        const std::int32_t cylinder = db.firstLink(door, kKindCylinder);
         if (cylinder != 0 && db.getKeySystem(cylinder) == keySystem)
             (void)doors->add(door);
     }
@@ -118,7 +112,7 @@ std::unique_ptr<TItemList> getDoorsOfKey(TMiniDB& db, std::int32_t key)
 {
     if (std::int32_t system = keySystemOfItem(db, key); system != 0)
         return doorsOfKeySystem(db, system);
-    auto doors = linksOf(db, key, kDoor);
+    auto doors = linksOf(db, key, kKindDoor);
     auto cylinders = getCylindersOf(db, key, true, true);
     for (TItemValue c : *cylinders)
         addDoorsOfCylinder(db, static_cast<std::int32_t>(c), *doors);
@@ -128,7 +122,7 @@ std::unique_ptr<TItemList> getDoorsOfKey(TMiniDB& db, std::int32_t key)
 std::unique_ptr<TItemList> doorsOfKeyRing(TMiniDB& db, std::int32_t ring)
 {
     auto doors = std::make_unique<TItemList>();
-    auto keys = linksOf(db, ring, kKey);
+    auto keys = linksOf(db, ring, kKindKey);
     for (TItemValue k : *keys)
         appendNew(*doors, *getDoorsOfKey(db, static_cast<std::int32_t>(k)));
     return doors;
@@ -136,30 +130,30 @@ std::unique_ptr<TItemList> doorsOfKeyRing(TMiniDB& db, std::int32_t ring)
 
 std::unique_ptr<TItemList> getDoorsOf(TMiniDB& db, std::int32_t id)
 {
-    return db.kindOfId(id) == kKeyRing ? doorsOfKeyRing(db, id) : getDoorsOfKey(db, id);
+    return db.kindOfId(id) == kKindKeyRing ? doorsOfKeyRing(db, id) : getDoorsOfKey(db, id);
 }
 
 std::unique_ptr<TItemList> doorsOfItem(TMiniDB& db, std::int32_t id)
 {
     switch (db.kindOfId(id)) {
-    case kBuilding:
-    case kCylinder:
-        return linksOf(db, id, kDoor);
-    case kDoor: {
+    case kKindBuilding:
+    case kKindCylinder:
+        return linksOf(db, id, kKindDoor);
+    case kKindDoor: {
         auto doors = std::make_unique<TItemList>();
         (void)doors->add(id);
         return doors;
     }
-    case kKey:
+    case kKindKey:
         return getDoorsOfKey(db, id);
-    case kKeyGroup: {
+    case kKindGroup: {
         auto doors = std::make_unique<TItemList>();
         auto cylinders = getCylindersOf(db, id, true, true);
         for (TItemValue c : *cylinders)
             addDoorsOfCylinder(db, static_cast<std::int32_t>(c), *doors);
         return doors;
     }
-    case kKeyRing:
+    case kKindKeyRing:
         return doorsOfKeyRing(db, id);
     default:
         return std::make_unique<TItemList>();
@@ -175,7 +169,7 @@ std::unique_ptr<TItemList> buildingsOfItemKeys(TMiniDB& db, std::int32_t id)
     for (TItemValue k : *keys) {
         auto doors = doorsOfItem(db, static_cast<std::int32_t>(k));
         for (TItemValue d : *doors) {
-            const std::int32_t building = db.firstLink(static_cast<std::int32_t>(d), kBuilding);
+            const std::int32_t building = db.firstLink(static_cast<std::int32_t>(d), kKindBuilding);
             if (building != 0 && buildings->indexOf(building) < 0)
                 (void)buildings->add(building);
         }
@@ -200,20 +194,20 @@ bool buildingInList(TMiniDB& db, std::int32_t id, const TItemList* buildings)
 {
     if (id == 0 || !buildings)
         return false;
-    return buildings->indexOf(db.firstLink(id, kBuilding)) >= 0;
+    return buildings->indexOf(db.firstLink(id, kKindBuilding)) >= 0;
 }
 
 bool hasDoorInBuilding(TMiniDB& db, std::int32_t id, std::int32_t building, const TItemList* buildings)
 {
     std::unique_ptr<TItemList> records;
-    if (db.kindOfId(id) == kKeyHolder) {
+    if (db.kindOfId(id) == kKindPerson) {
         records = std::make_unique<TItemList>();
         (void)records->add(id);
     } else {
         records = doorsOfItem(db, id);
     }
     for (TItemValue r : *records) {
-        const std::int32_t first = db.firstLink(static_cast<std::int32_t>(r), kBuilding);
+        const std::int32_t first = db.firstLink(static_cast<std::int32_t>(r), kKindBuilding);
         if (building == kNoBuilding ? first == 0 : (building != 0 && first == building))
             return true;
         if (buildings && buildings->indexOf(first) >= 0)
@@ -231,7 +225,7 @@ bool keyDoorInBuilding(TMiniDB& db, std::int32_t key, std::int32_t building, std
     std::int32_t firstWithBuilding = 0, itsBuilding = 0, firstWithout = 0;
     for (TItemValue v : *doors) {
         const auto candidate = static_cast<std::int32_t>(v);
-        const std::int32_t at = db.firstLink(candidate, kBuilding);
+        const std::int32_t at = db.firstLink(candidate, kKindBuilding);
         if (at != 0 && (building == 0 || at == building)) {
             door = candidate;
             doorBuilding = at;

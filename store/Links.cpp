@@ -5,6 +5,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/NumberParse.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/RecordFieldText.h"
@@ -23,7 +24,6 @@ namespace
 
 constexpr std::uint8_t kDaughterToMother = 10;
 constexpr std::uint8_t kMotherToDaughters = 11;
-constexpr int kKeepOnSoftDelete = 66;
 
 std::vector<std::string_view> splitIds(std::string_view text)
 {
@@ -444,7 +444,7 @@ bool TMiniDB::removeAllLinks(std::int32_t id, bool withKind66)
         const std::string& item = m_fields[i];
         std::string_view key = recordtext::keyOfItem(item);
         int linkKind = recordtext::linkKindOfKey(key);
-        if (linkKind < 0 || key.size() == item.size() || (linkKind == kKeepOnSoftDelete && !withKind66))
+        if (linkKind < 0 || key.size() == item.size() || (linkKind == kKindKeyPiece && !withKind66))
             continue;
         for (std::string_view partner : splitIds(std::string_view(item).substr(key.size() + 1)))
             if (std::int32_t p = idOf(partner); p > 0)

@@ -3,16 +3,10 @@
 #include "store/MiniDBUnit.h"
 
 #include "foundation/NumberParse.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/RecordFieldText.h"
 #include "store/StoredValue.h"
-
-namespace
-{
-
-constexpr std::uint8_t kSettingsKind = 12;
-
-} // namespace
 
 void TMiniDB::touchRecord(std::int32_t id)
 {
@@ -143,7 +137,7 @@ std::int32_t TMiniDB::getSettingsRecord(bool create)
 {
     if (!m_open)
         return 0;
-    if (m_settingsRecordId >= 1 && kindOfId(m_settingsRecordId) == kSettingsKind)
+    if (m_settingsRecordId >= 1 && kindOfId(m_settingsRecordId) == kKindSettings)
         return m_settingsRecordId;
     m_settingsRecordId = 0;
     TWriteAccess access(*this);
@@ -152,7 +146,7 @@ std::int32_t TMiniDB::getSettingsRecord(bool create)
     (void)reloadDB();
     std::int32_t found = findSettingsRecord();
     if (found == 0 && create) {
-        found = newRecord(kSettingsKind);
+        found = newRecord(kKindSettings);
         m_settingsRecordId = found;
         if (found > 0) {
             std::string guid;

@@ -6,6 +6,7 @@
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
 #include "foundation/StatusMsgList.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/StoredValue.h"
@@ -16,7 +17,6 @@ namespace
 {
 
 constexpr const char* kHeaderMarker = "\x01";
-constexpr std::uint8_t kSettingsKind = 12;
 
 // "n" and "n2": the fields the display name and list text are made of.
 bool isNameKey(std::string_view key)
@@ -302,11 +302,11 @@ std::string TMiniDB::fieldOfLine(std::int32_t id, std::string_view key) const
 
 std::int32_t TMiniDB::findSettingsRecord()
 {
-    if (m_settingsRecordId > 0 && kindOfId(m_settingsRecordId) == kSettingsKind)
+    if (m_settingsRecordId > 0 && kindOfId(m_settingsRecordId) == kKindSettings)
         return m_settingsRecordId;
     m_settingsRecordId = 0;
     for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
-        if (kindOfId(id) == kSettingsKind) {
+        if (kindOfId(id) == kKindSettings) {
             m_settingsRecordId = id;
             break;
         }

@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/NumberParse.h"
 #include "foundation/StringCuts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
 #include "store/RecordFieldText.h"
@@ -19,8 +20,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kPurgedKind = 99;
 
 // The id in hexadecimal (at least 4 digits), ".", and the 64 bits of the local date-time in 16 hexadecimal digits.
 std::string makeRecordGuid(std::int32_t id)
@@ -138,7 +137,7 @@ bool TMiniDB::purgeRecord(std::int32_t id)
     if (!ensureCurrent(id))
         return false;
     // A tombstone stays as it is: purging it again would overwrite its former kind with 99.
-    if (strToByte0(m_fields.getValue("c")) == kPurgedKind)
+    if (strToByte0(m_fields.getValue("c")) == kKindPurged)
         return true;
     TUpdateBracket update(*this);
     bool done = removeAllLinks(id, true);
@@ -150,14 +149,14 @@ bool TMiniDB::purgeRecord(std::int32_t id)
         const std::uint8_t oldKind = strToByte0(m_fields.getValue("c"));
         m_fields.clear();
         m_fields.add("i=" + std::to_string(id));
-        m_fields.add("c=" + std::to_string(kPurgedKind));
+        m_fields.add("c=" + std::to_string(kKindPurged));
         m_fields.add("v=0");
         m_fields.add("co=" + std::to_string(oldKind));
         m_fields.add("utc=" + doubleToBase32(nowUtc()));
         m_fields.add("ui=" + std::to_string(storeSession().LoggedInUserId));
         m_currentChanged = true;
         TRecordIndex::Entry& entry = indexEntry(id);
-        entry.kind = kPurgedKind;
+        entry.kind = kKindPurged;
         entry.active = false;
         entry.name.clear();
         entry.listText.clear();
@@ -187,7 +186,7 @@ int TMiniDB::purgeDeleted(bool quiet)
     int count = 0;
     for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
         // Tombstones are not active either, but they are purged already.
-        if (kindOfId(id) == kPurgedKind || !ensureCurrent(id) || isActive(id))
+        if (kindOfId(id) == kKindPurged || !ensureCurrent(id) || isActive(id))
             continue;
         if (purgeRecord(id))
             ++count;

@@ -5,6 +5,7 @@
 #include "foundation/StringList.h"
 #include "store/CoreGlobals.h"
 #include "store/DsRepresentativesUnit.h"
+#include "store/ItemKinds.h"
 #include "store/LinkQueries.h"
 #include "store/MiniDBUnit.h"
 
@@ -12,15 +13,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kPerson = 5;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kCabinet = 8;
-constexpr std::uint8_t kKeyRing = 14;
-constexpr std::uint8_t kFloor = 18;
 
 // The first active record of the kind that matches.
 std::int32_t firstActive(std::uint8_t kind, std::int32_t excluded, const std::function<bool(std::int32_t)>& matches)
@@ -80,9 +72,9 @@ void addFieldValues(TStringList& list, std::uint8_t kind, std::string_view key,
 // The representative door; a building given as context is used as the preferred building itself.
 std::int32_t representativeDoor(std::int32_t key, std::int32_t building)
 {
-    if (!MainDB || MainDB->kindOfId(key) != kKey)
+    if (!MainDB || MainDB->kindOfId(key) != kKindKey)
         return 0;
-    if (building != 0 && MainDB->kindOfId(building) == kBuilding) {
+    if (building != 0 && MainDB->kindOfId(building) == kKindBuilding) {
         std::int32_t door = 0;
         std::int32_t doorBuilding = 0;
         KeyDoorInBuilding(key, building, door, doorBuilding);
@@ -111,7 +103,7 @@ std::int32_t BuildingIdByName(std::string_view text)
     const std::string wanted = upperCaseQuick(trimStr(std::string(text)));
     if (wanted.empty())
         return 0;
-    return firstActive(kBuilding, 0,
+    return firstActive(kKindBuilding, 0,
                        [&](std::int32_t id) { return upperCaseQuick(MainDB->getDisplayName(id)) == wanted; });
 }
 
@@ -151,8 +143,8 @@ std::int32_t FindDoorByName(std::string_view text, std::int32_t building, std::i
     const std::string wanted = NormalizeName(text);
     if (wanted.empty())
         return 0;
-    return firstActive(kDoor, excluded, [&](std::int32_t id) {
-        return (building == 0 || MainDB->firstLink(id, kBuilding) == building) &&
+    return firstActive(kKindDoor, excluded, [&](std::int32_t id) {
+        return (building == 0 || MainDB->firstLink(id, kKindBuilding) == building) &&
                NormalizeName(MainDB->getField(id, "n")) == wanted;
     });
 }
@@ -161,7 +153,7 @@ std::int32_t FindCylinderByNameAndLength(std::string_view name, std::int32_t key
 {
     const std::string wantedName = NormalizeName(name);
     const std::string wantedLength = NormalizeName(length);
-    return firstActive(kCylinder, 0, [&](std::int32_t id) {
+    return firstActive(kKindCylinder, 0, [&](std::int32_t id) {
         return MainDB->getKeySystem(id) == keySystem && NormalizeName(MainDB->getDisplayName(id)) == wantedName &&
                NormalizeName(MainDB->getField(id, "len")) == wantedLength;
     });
@@ -170,7 +162,7 @@ std::int32_t FindCylinderByNameAndLength(std::string_view name, std::int32_t key
 std::int32_t FindPersonByNr(std::string_view number, std::int32_t excluded)
 {
     const std::string wanted = upperCaseQuick(std::string(number));
-    return firstActive(kPerson, excluded,
+    return firstActive(kKindPerson, excluded,
                        [&](std::int32_t id) { return upperCaseQuick(MainDB->getField(id, "Nr")) == wanted; });
 }
 
@@ -186,12 +178,12 @@ void IdsInKeySystem2(std::uint8_t kind, std::int32_t keySystem, TItemList& list)
 
 void IdsInBuilding(std::uint8_t kind, std::int32_t building, TItemList& list)
 {
-    idsWhere(kind, false, list, [&](std::int32_t id) { return MainDB->firstLink(id, kBuilding) == building; });
+    idsWhere(kind, false, list, [&](std::int32_t id) { return MainDB->firstLink(id, kKindBuilding) == building; });
 }
 
 void IdsInBuilding2(std::uint8_t kind, std::int32_t building, TItemList& list)
 {
-    idsWhere(kind, true, list, [&](std::int32_t id) { return MainDB->firstLink(id, kBuilding) == building; });
+    idsWhere(kind, true, list, [&](std::int32_t id) { return MainDB->firstLink(id, kKindBuilding) == building; });
 }
 
 void KeyDoorInBuilding(std::int32_t key, std::int32_t building, std::int32_t& door, std::int32_t& doorBuilding)
@@ -225,13 +217,13 @@ std::string KeyDoorBuildingName(std::int32_t key, std::int32_t building)
     const std::int32_t door = representativeDoor(key, building);
     if (door == 0)
         return {};
-    const std::int32_t doorBuilding = MainDB->firstLink(door, kBuilding);
+    const std::int32_t doorBuilding = MainDB->firstLink(door, kKindBuilding);
     return doorBuilding != 0 ? MainDB->getField(doorBuilding, "n") : std::string();
 }
 
 std::int32_t BuildingOfItem(std::int32_t record)
 {
-    return MainDB ? MainDB->firstLink(record, kBuilding) : 0;
+    return MainDB ? MainDB->firstLink(record, kKindBuilding) : 0;
 }
 
 std::int32_t FloorOfItem(std::int32_t record, std::int32_t& building, std::string& floorText)
@@ -240,9 +232,9 @@ std::int32_t FloorOfItem(std::int32_t record, std::int32_t& building, std::strin
     floorText.clear();
     if (!MainDB)
         return 0;
-    const std::int32_t floor = MainDB->firstLink(record, kFloor);
+    const std::int32_t floor = MainDB->firstLink(record, kKindFloor);
     const std::int32_t source = floor != 0 ? floor : record;
-    building = MainDB->firstLink(source, kBuilding);
+    building = MainDB->firstLink(source, kKindBuilding);
     floorText = MainDB->getField(source, "flr");
     return floor;
 }
@@ -255,9 +247,9 @@ std::unique_ptr<TStringList> CabinetList(std::int32_t record)
         return list;
     TItemList cabinets;
     if (record == 0)
-        (void)MainDB->listActiveIdsOfClass(kCabinet, cabinets);
+        (void)MainDB->listActiveIdsOfClass(kKindCabinet, cabinets);
     else
-        MainDB->getLinks(record, kCabinet, cabinets);
+        MainDB->getLinks(record, kKindCabinet, cabinets);
     for (TItemValue id : cabinets)
         list->addObjectInt(MainDB->getDisplayName(static_cast<std::int32_t>(id)), id);
     return list;
@@ -265,21 +257,22 @@ std::unique_ptr<TStringList> CabinetList(std::int32_t record)
 
 void FillFloorsOfBuilding(std::int32_t building, TStringList& list)
 {
-    addFieldValues(list, kDoor, "flr", [&](std::int32_t id) { return MainDB->firstLink(id, kBuilding) == building; });
+    addFieldValues(list, kKindDoor, "flr",
+                   [&](std::int32_t id) { return MainDB->firstLink(id, kKindBuilding) == building; });
 }
 
 void FillAreaList(TStringList& list)
 {
-    addFieldValues(list, kKey, "area");
-    addFieldValues(list, kKeyRing, "area");
+    addFieldValues(list, kKindKey, "area");
+    addFieldValues(list, kKindKeyRing, "area");
 }
 
 void FillDepartmentList(TStringList& list)
 {
-    addFieldValues(list, kPerson, "Abt");
+    addFieldValues(list, kKindPerson, "Abt");
 }
 
 void FillFirmList(TStringList& list)
 {
-    addFieldValues(list, kPerson, "Firm");
+    addFieldValues(list, kKindPerson, "Firm");
 }

@@ -6,6 +6,7 @@
 #include "foundation/StringList.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
@@ -18,10 +19,6 @@
 namespace
 {
 
-constexpr std::uint8_t kKindDoor = 3;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindCylinder = 6;
-constexpr std::uint8_t kKindCabinet = 8;
 constexpr int kTextFileAccessBlocked = 27;
 
 TMiniDB* openDB()

@@ -2,6 +2,7 @@
 
 #include "foundation/SettingsFiles.h"
 #include "foundation/StringCuts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <charconv>
@@ -75,13 +76,12 @@ std::string FormTemplateFile(int action, int kind)
 
 std::int32_t getDbSettingStic(TMiniDB* db)
 {
-    constexpr std::int32_t kKeys = 4;
     if (!db || !db->isOpen())
-        return kKeys;
+        return kKindKey;
     const std::string text = db->getUserIniValue("stic");
     std::int32_t kind = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || kind == 0)
-        return kKeys;
+        return kKindKey;
     return kind;
 }

@@ -4,18 +4,12 @@
 #include "tables/FieldCatalogue.h"
 #include "store/CoreGlobals.h"
 #include "store/DsRepresentativesUnit.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
-
-constexpr std::uint8_t kKindBuilding = 2;
-constexpr std::uint8_t kKindDoor = 3;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindKeySystem = 9;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 std::int32_t recordOfKind(const TIdsByKind* recordsByKind, std::uint8_t kind)
 {

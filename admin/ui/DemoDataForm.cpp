@@ -3,7 +3,6 @@
 #include "admin/BulkChange.h"
 #include "admin/DemoRecords.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WaitPanelUnit.h"
@@ -14,6 +13,7 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -176,7 +176,7 @@ void TDemoDataForm::FillDemoKinds()
 std::uint8_t TDemoDataForm::selectedKind() const
 {
     const QListWidgetItem* item = ClassBox->currentItem();
-    return item ? static_cast<std::uint8_t>(item->data(Qt::UserRole).toInt()) : static_cast<std::uint8_t>(kKindKey);
+    return item ? static_cast<std::uint8_t>(item->data(Qt::UserRole).toInt()) : std::uint8_t{kKindKey};
 }
 
 void TDemoDataForm::ClassBoxClick()
@@ -258,7 +258,7 @@ void TDemoDataForm::RunDemoGeneration()
             if (tabs)
                 tabs(true);
             if (pageCallbacks().showPage)
-                pageCallbacks().showPage(kPageDoors, true);
+                pageCallbacks().showPage(pgDoors, true);
             RefreshAllViews(false);
         }
     }

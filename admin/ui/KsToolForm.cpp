@@ -2,7 +2,6 @@
 
 #include "admin/KsToolUnit.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/MessagePump.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
@@ -10,6 +9,7 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 
 #include "admin/MassRename.h"
 #include "admin/SpecialDeleteUnit.h"
-#include "admin/ToolKinds.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/BulkToolServices.h"

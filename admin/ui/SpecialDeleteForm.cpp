@@ -1,12 +1,12 @@
 #include "admin/ui/SpecialDeleteForm.h"
 
 #include "admin/ui/OkCancelRow.h"
+#include "store/ItemKinds.h"
 
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "admin/LinkRepairs.h"
 #include "admin/MergeDuplicates.h"
-#include "admin/ToolKinds.h"
 #include "admin/ui/KsToolForm.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"

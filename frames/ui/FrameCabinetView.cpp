@@ -11,6 +11,7 @@
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -45,7 +46,7 @@ TFrameCabinetView::TFrameCabinetView(QWidget* owner)
     : TFrameMotherView(owner, std::make_unique<TFrameCabinet>()), Cabinets(ownLogic<TFrameCabinet>())
 {
     setObjectName(QStringLiteral("FrameCabinet"));
-    ListingFrame->Configure(kCabinetKind, 0, 309, 234);
+    ListingFrame->Configure(kKindCabinet, 0, 309, 234);
 
     auto* grid = new QGridLayout(EdPanel);
     NameLabel = greyLabel(EdPanel, "NameLabel");

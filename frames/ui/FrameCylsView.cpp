@@ -12,6 +12,7 @@
 #include "shell/ui/PageFrames.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -60,7 +61,7 @@ TFrameCylsView::TFrameCylsView(QWidget* owner)
     : TFrameMotherView(owner, std::make_unique<TFrameCyls>()), Cyls(ownLogic<TFrameCyls>())
 {
     setObjectName(QStringLiteral("FrameCyls"));
-    ListingFrame->Configure(kCylinderKind, 0, 0, 0);
+    ListingFrame->Configure(kKindCylinder, 0, 0, 0);
 
     auto* grid = new QGridLayout(EdPanel);
     Label1 = greyLabel(EdPanel, "Label1");
@@ -254,7 +255,7 @@ void TFrameCylsView::applyLanguage()
     Cyls.ApplyLanguage();
     ListingFrame->CaptionLabel->setText(tr8(FrameCylsText(10)));
     ListingFrame->SetSeekHintText();
-    Label1->setText(tr8(" " + ItemKindWord(kCylinderKind, false).Text + ":"));
+    Label1->setText(tr8(" " + ItemKindWord(kKindCylinder, false).Text + ":"));
     KeySystemLabel->setText(tr8(" " + FrameCylsText(28)));
     LockLabel->setText(tr8(" " + FrameCylsText(45) + ":"));
     LenLabel->setText(tr8(" " + FrameCylsText(18)));

@@ -19,6 +19,7 @@
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -141,7 +142,7 @@ TFrameDoors2View::TFrameDoors2View(QWidget* owner, TFrameDoors2* logic)
     : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Doors(*logic)
 {
     setObjectName(QStringLiteral("FrameDoors2"));
-    ListingFrame->Configure(kDoorKind, 0, 0, 0);
+    ListingFrame->Configure(kKindDoor, 0, 0, 0);
 
     auto* grid = new QGridLayout(EdPanel);
     NameLabel = label(EdPanel, "NameLabel", "Tür:");
@@ -352,14 +353,14 @@ void TFrameDoors2View::SetupDoorsFrame()
 void TFrameDoors2View::applyLanguage()
 {
     lngSetCaption(ListingFrame->CaptionLabel, "Türen-Liste", lngGerman);
-    NameLabel->setText(tr8(ItemKindWord(kDoorKind, false).Text + ":"));
-    HouseLabel->setText(tr8(ItemKindWord(kDoorBuildingKind, false).Text + ":"));
-    CylLabel->setText(tr8(ItemKindWord(kDoorCylinderKind, false).Text + ":"));
+    NameLabel->setText(tr8(ItemKindWord(kKindDoor, false).Text + ":"));
+    HouseLabel->setText(tr8(ItemKindWord(kKindBuilding, false).Text + ":"));
+    CylLabel->setText(tr8(ItemKindWord(kKindCylinder, false).Text + ":"));
     KeysGrid->cells().setCell(0, 0, FrameDoorsText(1));
     KeysGrid->cells().setCell(1, 0, CoreText(101));
     KeysGrid->cells().setCell(2, 0, FrameDoorsText(2));
     SizeDoorKeysColumns(KeysGrid);
-    MultiCylsGrid->cells().setCell(0, 0, ItemKindWord(kDoorCylinderKind, false).Text);
+    MultiCylsGrid->cells().setCell(0, 0, ItemKindWord(kKindCylinder, false).Text);
     MultiCylsGrid->cells().setCell(1, 0, CoreText(1));
     ListingFrame->SetSeekHintText();
     // The floor plan's caption keeps its marks of a plan and a door symbol.

@@ -10,6 +10,7 @@
 #include "shell/ui/PageCombos.h"
 #include "shell/ui/PageFrames.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ TFrameGroupsView::TFrameGroupsView(QWidget* owner)
     : TFrameMotherView(owner, std::make_unique<TFrameGroups>()), Groups(ownLogic<TFrameGroups>())
 {
     setObjectName(QStringLiteral("FrameGroups"));
-    ListingFrame->Configure(kGroupKind, 0, 0, 0);
+    ListingFrame->Configure(kKindGroup, 0, 0, 0);
 
     auto* grid = new QGridLayout(EdPanel);
     NameLabel = greyLabel(EdPanel, "NameLabel");

@@ -22,6 +22,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -138,7 +139,7 @@ TFrameKeysView::TFrameKeysView(QWidget* owner, TFrameKeys* logic)
     : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Keys(*logic)
 {
     setObjectName(QStringLiteral("FrameKeys"));
-    ListingFrame->Configure(kKeyKind, kKeyRingKind, 301, 230);
+    ListingFrame->Configure(kKindKey, kKindKeyRing, 301, 230);
 
     // The button row: "Kennungen" before "Ausgeben".
     KeyStampBtn = new QToolButton(BtnPanel);
@@ -622,7 +623,7 @@ bool TFrameKeysView::eventFilter(QObject* watched, QEvent* event)
 bool KeysPageNewKeyRing()
 {
     TFrameKeysView* page = keysView();
-    return page && page->keys().NewKey(kKeyRingKind);
+    return page && page->keys().NewKey(kKindKeyRing);
 }
 
 bool KeysPageCanDuplicate()
@@ -657,7 +658,7 @@ bool TKeysPageActions::NewKeyForDoor(std::int32_t door, std::int32_t keySystem)
     // The key is made for the door's cylinder.
     const std::string name = base->getField(door, "n");
     const std::int32_t cylinder = base->firstLink(door, 6);
-    return page->keys().NewKey(kKeyKind, name, keySystem, cylinder);
+    return page->keys().NewKey(kKindKey, name, keySystem, cylinder);
 }
 
 bool DoorsPageStartNewDoor(const std::string& name, std::int32_t keySystem, std::int32_t key)

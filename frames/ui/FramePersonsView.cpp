@@ -17,6 +17,7 @@
 #include "shell/ui/RecordCombos.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -156,7 +157,7 @@ TFramePersonsView::TFramePersonsView(QWidget* owner, TFramePersons* logic)
     : TFrameMotherView(owner, std::unique_ptr<TFrameMother>(logic)), Persons(*logic)
 {
     setObjectName(QStringLiteral("FramePersons"));
-    ListingFrame->Configure(kPersonKind, 0, 309, 234);
+    ListingFrame->Configure(kKindPerson, 0, 309, 234);
 
     IssueBtn = new QToolButton(BtnPanel);
     IssueBtn->setObjectName(QStringLiteral("IssueBtn"));
@@ -565,6 +566,6 @@ void TFramePersonsView::dateChanged(QLineEdit* edit)
 
 void PersonsPageLinkedFilesLine(int kind)
 {
-    if (TFramePersonsView* page = personsView(); page && kind == kPersonKind)
+    if (TFramePersonsView* page = personsView(); page && kind == kKindPerson)
         page->persons().ShowLinkedFilesInfo();
 }

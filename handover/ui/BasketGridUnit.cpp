@@ -1,16 +1,9 @@
 #include "handover/ui/BasketGridUnit.h"
 
 #include "foundation/IntegerListUnit.h"
+#include "store/ItemKinds.h"
 
 #include <QString>
-
-namespace
-{
-
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindKeyRing = 14;
-
-} // namespace
 
 TBasketGrid::TBasketGrid(QWidget* parent) : TTableGrid(parent)
 {

@@ -8,6 +8,7 @@
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WinColor.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
@@ -55,9 +56,6 @@ namespace
 constexpr std::uint32_t kLogoTop = 0x00E8F9FC;
 constexpr std::uint32_t kLogoBottom = 0x00BADAE2;
 constexpr std::uint32_t kInvalidColour = 0x00A0A0FF;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindCabinet = 8;
-constexpr std::uint8_t kKindKeyRing = 14;
 constexpr int kTopHeight = 84;
 constexpr int kCabinetHeight = 58;
 constexpr int kButtonsHeight = 100;

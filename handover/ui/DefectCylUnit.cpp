@@ -10,6 +10,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QCheckBox>
@@ -24,7 +25,6 @@ namespace
 {
 
 constexpr int kTextFinishInputFirst = 32;
-constexpr std::uint8_t kKindCylinder = 6;
 
 QPointer<TDefectCylForm> g_form;
 

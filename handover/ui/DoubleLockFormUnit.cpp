@@ -12,6 +12,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
@@ -26,9 +27,7 @@
 namespace
 {
 
-constexpr std::uint8_t kKindKey = 4;
 constexpr std::uint8_t kLinkMembers = 16;
-constexpr std::uint8_t kLinkDoubleLocks = 67;
 constexpr int kListChars = 40;
 constexpr int kTextConfirmRemoval = 46;
 constexpr int kTextExplanation = 48;
@@ -110,7 +109,7 @@ void TDoubleLockForm::Fill(std::int32_t key)
     Grid->setRowCount(0);
     if (key != 0 && MainDB) {
         TItemList pairs;
-        MainDB->getLinks(key, kLinkDoubleLocks, pairs);
+        MainDB->getLinks(key, kKindDoubleLock, pairs);
         for (TItemValue pair : pairs) {
             const auto pairId = static_cast<std::int32_t>(pair);
             TItemList members;

@@ -15,6 +15,7 @@
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,7 +47,7 @@ QString german(const char* text)
 }
 
 // The class of each ClassCombo entry.
-constexpr std::int64_t kComboClasses[] = {history::kClassKey, history::kClassPerson, history::kClassUser};
+constexpr std::int64_t kComboClasses[] = {kKindKey, kKindPerson, kKindUser};
 
 int comboIndexOfClass(std::int64_t cls)
 {
@@ -262,9 +263,9 @@ void TFrameHistory::FillClassCombo()
 {
     const int index = ClassCombo->currentIndex();
     ClassCombo->clear();
-    ClassCombo->addItem(qs(TextKey().Text), QVariant::fromValue<qlonglong>(history::kClassKey));
-    ClassCombo->addItem(qs(PersonTerm.Text), QVariant::fromValue<qlonglong>(history::kClassPerson));
-    ClassCombo->addItem(qs(TextUser().Text), QVariant::fromValue<qlonglong>(history::kClassUser));
+    ClassCombo->addItem(qs(TextKey().Text), QVariant::fromValue<qlonglong>(kKindKey));
+    ClassCombo->addItem(qs(PersonTerm.Text), QVariant::fromValue<qlonglong>(kKindPerson));
+    ClassCombo->addItem(qs(TextUser().Text), QVariant::fromValue<qlonglong>(kKindUser));
     ClassCombo->setCurrentIndex(index);
 }
 
@@ -426,7 +427,7 @@ void TFrameHistory::KennComboDropDown()
     const QString typed = KennCombo->currentText();
     KennCombo->clear();
     const int index = ClassCombo->currentIndex();
-    if (index >= 0 && kComboClasses[index] == history::kClassKey)
+    if (index >= 0 && kComboClasses[index] == kKindKey)
         for (const std::string& marking : history::MarkingsOfKeyNamed(HistNameCombo->currentText().toStdString()))
             KennCombo->addItem(qs(marking));
     KennCombo->setEditText(typed);

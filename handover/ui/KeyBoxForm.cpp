@@ -16,6 +16,7 @@
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QApplication>
@@ -44,9 +45,6 @@ namespace
 constexpr std::uint32_t kSeekColour = 0x0000FFFF; // yellow: a filter in use
 constexpr std::uint32_t kGradientTop = 0x00E8F9FC;
 constexpr std::uint32_t kGradientBottom = 0x00BADAE2;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindGroup = 7;
-constexpr std::uint8_t kKindKeyRing = 14;
 constexpr int kGrowRows = 20;
 
 QPointer<TKeyBoxForm> g_form;

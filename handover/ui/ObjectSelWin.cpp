@@ -9,6 +9,7 @@
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLookups.h"
 #include "store/UserVisibility.h"
@@ -25,8 +26,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
 constexpr int kCoreTextName = 2;
 constexpr int kCoreTextRoom = 87;
 
@@ -74,10 +73,10 @@ std::vector<TObjectSelEntry> DoorsOnFloor(std::int32_t building, const std::stri
     if (!MainDB)
         return {};
     TItemList doors;
-    IdsInBuilding2(kDoor, building, doors);
+    IdsInBuilding2(kKindDoor, building, doors);
     for (TItemValue value : doors) {
         const auto door = static_cast<std::int32_t>(value);
-        if (MainDB->kindOfId(door) != kDoor || MainDB->getField(door, "flr") != floor || !ItemAllowedForUser(door))
+        if (MainDB->kindOfId(door) != kKindDoor || MainDB->getField(door, "flr") != floor || !ItemAllowedForUser(door))
             continue;
         list.addObjectInt(MainDB->getDisplayName(door), door);
     }
@@ -90,7 +89,7 @@ std::vector<TObjectSelEntry> AllBuildingEntries()
     if (!MainDB)
         return {};
     TItemList buildings;
-    MainDB->listActiveIdsOfClass(kBuilding, buildings);
+    MainDB->listActiveIdsOfClass(kKindBuilding, buildings);
     for (TItemValue value : buildings) {
         const auto building = static_cast<std::int32_t>(value);
         if (ItemAllowedForUser(building))

@@ -6,6 +6,7 @@
 #include "import/ui/ImportForm.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/ShellSession.h"
+#include "store/ItemKinds.h"
 
 namespace
 {

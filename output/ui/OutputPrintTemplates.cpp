@@ -10,6 +10,7 @@
 #include "output/ui/PrintSelectUnit.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 
@@ -20,9 +21,6 @@
 namespace
 {
 
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindUser = 1;
 constexpr int kOverviewWhatIndex = 2;
 
 bool holdsKeys(std::int32_t person)

@@ -12,18 +12,11 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QGroupBox>
 #include <QPointer>
-
-namespace
-{
-
-constexpr std::uint8_t kHolderKind = 5;
-constexpr std::uint8_t kKeyKind = 4;
-
-} // namespace
 
 TSelWin_HandoverProtocol::~TSelWin_HandoverProtocol()
 {
@@ -39,7 +32,7 @@ TSelWin_HandoverProtocol& TSelWin_HandoverProtocol::Instance()
 void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTransfersList> done, bool allHeldItems)
 {
     const auto holderId = static_cast<std::int32_t>(holder);
-    if (!MainDB || holderId <= 0 || MainDB->getClass(holderId) != kHolderKind)
+    if (!MainDB || holderId <= 0 || MainDB->getClass(holderId) != kKindPerson)
         return;
     if (RightDenied(gUserAuth, UserCanPrint))
         return;
@@ -47,7 +40,7 @@ void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTra
     const std::int32_t previousTemplate = Order ? Order->Template.id : 0;
     delete Order;
     Order = new TPrintOrder;
-    Order->RecordKind = kKeyKind;
+    Order->RecordKind = kKindKey;
     const bool returnOverview = done && (done->Kind == tmReturn || done->Kind == tmReturnOverview);
     Order->TransferMode = returnOverview ? tmReturnOverview : tmIssueOverview;
     Order->AllHeldItems = allHeldItems;

@@ -8,6 +8,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 #include "store/TextHelpers.h"
@@ -28,7 +29,6 @@ namespace
 {
 
 constexpr int kNamedKeySystems = 500;
-constexpr std::uint8_t kBuildingKind = 2;
 
 QPointer<TDisallowForm> g_form;
 
@@ -208,7 +208,7 @@ void TDisallowForm::FillBuildings()
     if (MainDB) {
         const std::vector<std::int32_t> hidden = ParseIds(MainDB->getField(m_userId, "cnvb"));
         TStringList buildings;
-        MainDB->fillStrings(buildings, kBuildingKind);
+        MainDB->fillStrings(buildings, kKindBuilding);
         for (int i = 0; i < buildings.count(); ++i) {
             const auto id = static_cast<std::int32_t>(buildings.objectInt(i));
             addEntry(contains(hidden, id) ? DisBox2 : AllBox2, buildings[i], id);

@@ -63,8 +63,6 @@
 namespace
 {
 
-constexpr std::uint8_t kUserKind = 1;
-
 void defaultEndApplication(int exitCode)
 {
     QMetaObject::invokeMethod(

@@ -26,6 +26,7 @@
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QAction>
@@ -55,7 +56,6 @@ namespace
 
 constexpr int kMargin = 16;
 constexpr const char* kMakerLine = "Olvar Software";
-constexpr std::uint8_t kUserKind = 1;
 const QColor kPasswordActive(0xFF, 0xFF, 0xD0); // $D0FFFF
 const QColor kPasswordDone(0xC0, 0xC0, 0xC0);
 
@@ -426,9 +426,9 @@ void TFrameLogin::LoginOkBtnClick()
         storeSession().LoggedInUserId = check.userId;
         storeSession().LoggedInUserName = check.userName;
         SetHistoryUser(check.userId, typedName);
-        HistoryLogLogin(kUserKind, check.userId, typedName);
+        HistoryLogLogin(kKindUser, check.userId, typedName);
     } else {
-        HistoryLogLogin(kUserKind, 0, "NoName");
+        HistoryLogLogin(kKindUser, 0, "NoName");
     }
     shellSession().LoggedIn = true;
 
@@ -510,7 +510,7 @@ void TFrameLogin::ShowLogoArea(bool withLogo, bool withHint)
         bool noUsers = true;
         if (MainDB && MainDB->isOpen()) {
             TItemList users;
-            (void)MainDB->listActiveIdsOfClass(kUserKind, users);
+            (void)MainDB->listActiveIdsOfClass(kKindUser, users);
             noUsers = users.count() == 0;
         }
         if (noUsers)

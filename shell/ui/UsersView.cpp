@@ -1,6 +1,8 @@
 #include "shell/ui/UsersView.h"
 
 #include "tables/ListSearch.h"
+#include "tables/ListSearch.h"
+#include "store/ItemKinds.h"
 
 #include "shell/ui/MemoCommaText.h"
 #include "foundation/LngUnit.h"
@@ -308,7 +310,7 @@ void TFrameUsers::fillList()
     if (!db)
         return;
     TItemList ids;
-    (void)db->listActiveIdsOfClass(kUserKind, ids);
+    (void)db->listActiveIdsOfClass(kKindUser, ids);
     std::vector<std::pair<QString, std::int32_t>> entries;
     for (TItemValue v : ids) {
         const auto id = static_cast<std::int32_t>(v);
@@ -530,7 +532,7 @@ void TFrameUsers::UserKillBtnClick()
 void TFrameUsers::UserHistoryBtnClick()
 {
     if (const auto& show = userServices().showHistoryOf)
-        show(kUserKind, shellSession().UsersViewUserId, UserNameEd->text().toStdString());
+        show(kKindUser, shellSession().UsersViewUserId, UserNameEd->text().toStdString());
 }
 
 void TFrameUsers::AuthorisationsBtnClick()

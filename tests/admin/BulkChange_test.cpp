@@ -13,6 +13,7 @@
 #include "admin/MassRename.h"
 #include "admin/MergeDuplicates.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "store/ItemKinds.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ const ToolRow kTools[] = {
      true,
      true,
      true,
-     [](const Scenario&, TFixedChoices&) { (void)DeleteAllOfKind("Personen", kPerson, 7, 0, "weg", "", 0); }},
+     [](const Scenario&, TFixedChoices&) { (void)DeleteAllOfKind("Personen", kKindPerson, 7, 0, "weg", "", 0); }},
     {"DeleteAllHandovers",
      TBulkVariant::B,
      {mrYes},
@@ -189,7 +190,7 @@ const ToolRow kTools[] = {
      true,
      [](const Scenario&, TFixedChoices&) {
          TFieldOperationRequest request;
-         request.kind = kPerson;
+         request.kind = kKindPerson;
          request.source = "Abt";
          request.destination = "Abteilung2";
          (void)RunFieldOperation(request);
@@ -202,7 +203,7 @@ protected:
     void SetUp() override
     {
         BulkToolTest::SetUp();
-        s.person = named(kPerson, "Hans Peter Müller");
+        s.person = named(kKindPerson, "Hans Peter Müller");
         db.setField(s.person, "Abt", "Verwaltung");
         s.held = keyIn("K12", 1);
         db.setField(s.held, "own", "E" + std::to_string(s.person) + "=1|2024-01-01");
@@ -213,25 +214,25 @@ protected:
             db.setField(key, "total", "2");
             db.setField(key, "cnt", "2");
         }
-        s.cylA = inSystem(kCylinder, "Z A1", 1);
-        s.cylB = inSystem(kCylinder, "Z A1 b", 1);
+        s.cylA = inSystem(kKindCylinder, "Z A1", 1);
+        s.cylB = inSystem(kKindCylinder, "Z A1 b", 1);
         for (const std::int32_t cylinder : {s.cylA, s.cylB}) {
             db.setField(cylinder, "k603", "A1");
             db.setField(cylinder, "len", "30/35");
             db.setField(cylinder, "ccnt", "1");
         }
-        s.typedDoor = inSystem(kDoor, "Tür 1 (Keller)", 1);
+        s.typedDoor = inSystem(kKindDoor, "Tür 1 (Keller)", 1);
         db.setField(s.typedDoor, "cyl", "Z9");
-        s.plainDoor = inSystem(kDoor, "Tür 2 (Hof)", 1);
-        s.cylDoor = named(kDoor, "Tür 3");
-        const std::int32_t cylinder = inSystem(kCylinder, "Z3", 1);
-        db.link(s.cylDoor, cylinder, kDoor, kCylinder);
+        s.plainDoor = inSystem(kKindDoor, "Tür 2 (Hof)", 1);
+        s.cylDoor = named(kKindDoor, "Tür 3");
+        const std::int32_t cylinder = inSystem(kKindCylinder, "Z3", 1);
+        db.link(s.cylDoor, cylinder, kKindDoor, kKindCylinder);
         s.convertKey = keyIn("K3", 1, "A1");
-        db.link(s.convertKey, s.cylDoor, kKey, kDoor);
+        db.link(s.convertKey, s.cylDoor, kKindKey, kKindDoor);
         s.misfiledKey = keyIn("K5", 1);
-        db.addLinkOneWay(s.misfiledKey, s.cylDoor, kCylinder);
-        s.cabinet = named(kCabinet, "Schrank");
-        s.building = named(kBuilding, "Haus");
+        db.addLinkOneWay(s.misfiledKey, s.cylDoor, kKindCylinder);
+        s.cabinet = named(kKindCabinet, "Schrank");
+        s.building = named(kKindBuilding, "Haus");
         db.flushCacheAndSaveDB();
     }
     void answerQuestions()

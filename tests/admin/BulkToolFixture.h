@@ -5,6 +5,7 @@
 // engine and the demo record makers stand in as a recording fake.
 #include "store/CoreModelTestSupport.h"
 #include "HistoryLogLines.h"
+#include "store/ItemKinds.h"
 
 #include "admin/SpecialDeleteUnit.h"
 
@@ -33,9 +34,6 @@
 
 namespace admintest
 {
-
-constexpr std::uint8_t kBuilding = 2, kDoor = 3, kKey = 4, kPerson = 5, kCylinder = 6, kGroup = 7, kCabinet = 8,
-                       kRing = 14;
 
 // Records what the tools ask of the handover engine and the demo makers. Returns take the holding out of the
 // key's "own" as the engine would; the makers make a named record unless one of that name exists.
@@ -75,22 +73,22 @@ public:
     std::int32_t MakeDemoKey(const std::string& name, std::int32_t keySystem, std::int32_t, std::int32_t number,
                              const std::string& remark) override
     {
-        return make(kKey, name, keySystem, remark, number);
+        return make(kKindKey, name, keySystem, remark, number);
     }
     std::int32_t MakeDemoCylinder(const std::string& name, std::int32_t keySystem, std::int32_t number,
                                   const std::string& remark) override
     {
-        return make(kCylinder, name, keySystem, remark, number);
+        return make(kKindCylinder, name, keySystem, remark, number);
     }
     std::int32_t MakeDemoDoor(const std::string& name, const std::string& remark, std::int32_t,
                               std::int32_t room) override
     {
         rooms.push_back(room);
-        return make(kDoor, name, 0, remark, 0);
+        return make(kKindDoor, name, 0, remark, 0);
     }
     std::int32_t MakeDemoPerson(const std::string& name, const std::string& remark, std::int32_t) override
     {
-        return make(kPerson, name, 0, remark, 0);
+        return make(kKindPerson, name, 0, remark, 0);
     }
     std::vector<std::int32_t> CurrentPageListedIds() override { return listed; }
 
@@ -251,7 +249,7 @@ protected:
     }
     std::int32_t keyIn(const std::string& name, std::int32_t keySystem, const std::string& k603 = {})
     {
-        const std::int32_t id = inSystem(kKey, name, keySystem);
+        const std::int32_t id = inSystem(kKindKey, name, keySystem);
         db.setFieldIfValue(id, "k603", k603);
         return id;
     }

@@ -5,6 +5,8 @@
 
 #include "admin/ChangeLogUnit.h"
 #include "tables/FieldCatalogue.h"
+#include "tables/FieldCatalogue.h"
+#include "store/ItemKinds.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
 
@@ -21,8 +23,6 @@ namespace
 using namespace plantest;
 using namespace changelog;
 
-constexpr std::uint8_t kUser = 1;
-
 class ChangeLogTest : public PlanFixture
 {
 protected:
@@ -34,8 +34,8 @@ protected:
             LoadFieldCatalogueFile(FieldCatalogue, std::string(CLAVORA_SOURCE_DIR) + "/data/System/Fields.csv", true));
         travel = dir.path().string() + "/TimeTravel/";
         // The month's state before the changes: its snapshot.
-        U = named(kUser, "Ulla");
-        V = named(kUser, "Vera");
+        U = named(kKindUser, "Ulla");
+        V = named(kKindUser, "Vera");
         K = key("K", 0, "2");
         db.setField(K, "area", "Nord");
         db.setField(K, "r", "alt");
@@ -56,7 +56,7 @@ protected:
         storeSession().LoggedInUserId = V;
         db.setField(K, "r", " ");
         db.flushCache();
-        db.link(K, D, kKey, kDoor);
+        db.link(K, D, kKindKey, kKindDoor);
         db.flushCache();
         db.setField(K, "own", "E1=xyz");
         db.flushCache();
@@ -222,18 +222,18 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
         bool value;
     };
     const Case cases[] = {
-        {kKey, "v", "Datensatz gel\xC3\xB6scht", false, false},
-        {kUser, "pw", "", true, false},
-        {kUser, "pw2", "", true, false},
-        {kUser, "ini", "", true, false},
-        {kKey, "GUID", "", true, false},
-        {kKey, "own",
+        {kKindKey, "v", "Datensatz gel\xC3\xB6scht", false, false},
+        {kKindUser, "pw", "", true, false},
+        {kKindUser, "pw2", "", true, false},
+        {kKindUser, "ini", "", true, false},
+        {kKindKey, "GUID", "", true, false},
+        {kKindKey, "own",
          "Ausgabe/R\xC3\xBC"
          "cknahme",
          false, false},
-        {kKey, "l3", "Verkn\xC3\xBCpfung T\xC3\xBCr", false, false},
-        {kKey, "area", "Bereich", false, true},
-        {kKey, "xyz", "xyz", false, true},
+        {kKindKey, "l3", "Verkn\xC3\xBCpfung T\xC3\xBCr", false, false},
+        {kKindKey, "area", "Bereich", false, true},
+        {kKindKey, "xyz", "xyz", false, true},
     };
     for (const Case& c : cases) {
         const TFieldLabel label = FieldLabel(c.kind, c.code);

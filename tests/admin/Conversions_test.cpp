@@ -3,6 +3,7 @@
 
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -15,7 +16,7 @@ protected:
     std::int32_t door(const std::string& name, const std::string& keySystem, const std::string& cyl,
                       const std::string& length = {})
     {
-        const std::int32_t id = named(kDoor, name);
+        const std::int32_t id = named(kKindDoor, name);
         db.setFieldIfValue(id, "ks", keySystem);
         db.setFieldIfValue(id, "cyl", cyl);
         db.setFieldIfValue(id, "len", length);
@@ -24,13 +25,13 @@ protected:
     std::int32_t cylinder(const std::string& name, std::int32_t keySystem, const std::string& k603 = {},
                           const std::string& length = {})
     {
-        const std::int32_t id = inSystem(kCylinder, name, keySystem);
+        const std::int32_t id = inSystem(kKindCylinder, name, keySystem);
         db.setFieldIfValue(id, "k603", k603);
         db.setFieldIfValue(id, "len", length);
         return id;
     }
-    int countCylinders() { return db.countActive(kCylinder); }
-    int countKeys() { return db.countActive(kKey); }
+    int countCylinders() { return db.countActive(kKindCylinder); }
+    int countKeys() { return db.countActive(kKindKey); }
 };
 
 TEST_F(ConversionsTest, ADoorMatchingAnExistingCylinderIsLinkedWithoutCountingANewOne)
@@ -42,10 +43,10 @@ TEST_F(ConversionsTest, ADoorMatchingAnExistingCylinderIsLinkedWithoutCountingAN
     dialogs.answer(mrYes);
     ConvertCylsCommand();
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 neue Zylinder extrahiert."});
-    EXPECT_EQ(links(matching, kCylinder), std::vector<std::int32_t>{existing});
+    EXPECT_EQ(links(matching, kKindCylinder), std::vector<std::int32_t>{existing});
     for (const char* field : {"cyl", "len", "ks"})
         EXPECT_EQ(db.getField(matching, field), "") << field;
-    EXPECT_TRUE(links(noSystem, kCylinder).empty()) << "a door without locking system is never converted";
+    EXPECT_TRUE(links(noSystem, kKindCylinder).empty()) << "a door without locking system is never converted";
     EXPECT_EQ(db.getField(noSystem, "cyl"), "Z2");
     EXPECT_EQ(countCylinders(), 1);
     EXPECT_EQ(shownPages, std::vector<int>{3});
@@ -58,7 +59,7 @@ TEST_F(ConversionsTest, TypedDetailsBecomeANewCylinderOfTheDoorsSystem)
     db.flushCacheAndSaveDB();
     EXPECT_TRUE(RunBulkChange(
         {}, [](TMiniDB& bulkDb, IWaitPanel* panel) { EXPECT_EQ(ExtractCylindersFromDoors(bulkDb, panel), 1); }));
-    const std::vector<std::int32_t> cylinders = links(typed, kCylinder);
+    const std::vector<std::int32_t> cylinders = links(typed, kKindCylinder);
     ASSERT_EQ(cylinders.size(), 1u);
     EXPECT_EQ(db.getField(cylinders.front(), "n"), "Z7");
     EXPECT_EQ(db.getField(cylinders.front(), "ks"), "2");
@@ -71,48 +72,48 @@ TEST_F(ConversionsTest, NamingLikeKeysTakesOnlyDoorsWithExactlyOneKey)
     const std::int32_t one = door("Tür 1", "1", "");
     const std::int32_t key = keyIn("Haupt", 1);
     db.setField(key, "n2", "HS");
-    db.link(one, key, kDoor, kKey);
+    db.link(one, key, kKindDoor, kKindKey);
     const std::int32_t two = door("Tür 2", "1", "");
-    db.link(two, keyIn("A", 1), kDoor, kKey);
-    db.link(two, keyIn("B", 1), kDoor, kKey);
+    db.link(two, keyIn("A", 1), kKindDoor, kKindKey);
+    db.link(two, keyIn("B", 1), kKindDoor, kKindKey);
     const std::int32_t none = door("Tür 3", "1", "");
     db.flushCacheAndSaveDB();
     dialogs.answer(mrNo); // button 2: like keys
     DoorsToCylsCommand();
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 neue Zylinder extrahiert."});
-    const std::vector<std::int32_t> made = links(one, kCylinder);
+    const std::vector<std::int32_t> made = links(one, kKindCylinder);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(db.getField(made.front(), "n"), "Haupt");
     EXPECT_EQ(db.getField(made.front(), "n2"), "HS");
-    EXPECT_TRUE(links(two, kCylinder).empty());
-    EXPECT_TRUE(links(none, kCylinder).empty());
+    EXPECT_TRUE(links(two, kKindCylinder).empty());
+    EXPECT_TRUE(links(none, kKindCylinder).empty());
 
     dialogs.answer(mrYes); // button 1: like doors
     DoorsToCylsCommand();
-    EXPECT_EQ(db.getField(links(two, kCylinder).at(0), "n"), "Tür 2");
-    EXPECT_EQ(db.getField(links(none, kCylinder).at(0), "n"), "Tür 3");
+    EXPECT_EQ(db.getField(links(two, kKindCylinder).at(0), "n"), "Tür 2");
+    EXPECT_EQ(db.getField(links(none, kKindCylinder).at(0), "n"), "Tür 3");
 }
 
 TEST_F(ConversionsTest, KeyDoorLinksBecomeCylinderLinksExceptForKeysInGroups)
 {
     const std::int32_t d = door("Tür 1", "", "");
     const std::int32_t c = cylinder("Z1", 1);
-    db.link(d, c, kDoor, kCylinder);
+    db.link(d, c, kKindDoor, kKindCylinder);
     const std::int32_t plain = keyIn("K1", 1);
-    db.link(plain, d, kKey, kDoor);
+    db.link(plain, d, kKindKey, kKindDoor);
     const std::int32_t grouped = keyIn("K2", 1);
-    db.link(grouped, d, kKey, kDoor);
-    db.link(grouped, named(kGroup, "G"), kKey, kGroup);
+    db.link(grouped, d, kKindKey, kKindDoor);
+    db.link(grouped, named(kKindGroup, "G"), kKindKey, kKindGroup);
     const std::int32_t otherSystem = keyIn("K3", 2);
-    db.link(otherSystem, d, kKey, kDoor);
+    db.link(otherSystem, d, kKindKey, kKindDoor);
     db.flushCacheAndSaveDB();
     dialogs.answer(mrYes);
     ConvertKeysCommand();
     EXPECT_EQ(infos(), std::vector<std::string>{"Bei 1 Schlüsseln wurden die Zuordnungen aktualisiert."});
-    EXPECT_EQ(links(plain, kCylinder), std::vector<std::int32_t>{c});
-    EXPECT_TRUE(links(plain, kDoor).empty());
-    EXPECT_EQ(links(grouped, kDoor), std::vector<std::int32_t>{d});
-    EXPECT_EQ(links(otherSystem, kDoor), std::vector<std::int32_t>{d});
+    EXPECT_EQ(links(plain, kKindCylinder), std::vector<std::int32_t>{c});
+    EXPECT_TRUE(links(plain, kKindDoor).empty());
+    EXPECT_EQ(links(grouped, kKindDoor), std::vector<std::int32_t>{d});
+    EXPECT_EQ(links(otherSystem, kKindDoor), std::vector<std::int32_t>{d});
     EXPECT_EQ(shownPages, std::vector<int>{5});
 }
 
@@ -126,9 +127,9 @@ TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCoun
     db.setField(group, "kt", "2");
     db.flushCacheAndSaveDB();
     SingleKeysCommand();
-    EXPECT_EQ(links(key, kCylinder), (std::vector<std::int32_t>{c1, c2}));
+    EXPECT_EQ(links(key, kKindCylinder), (std::vector<std::int32_t>{c1, c2}));
     EXPECT_EQ(db.getField(key, "kt"), "1");
-    EXPECT_TRUE(links(group, kCylinder).empty());
+    EXPECT_TRUE(links(group, kKindCylinder).empty());
     EXPECT_EQ(infos(),
               std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
 }
@@ -143,15 +144,15 @@ TEST_F(ConversionsTest, NewKeysByLockingNumberSkipCylindersWithoutOne)
     dialogs.answer(mrNo);
     NewKeysCommand(choices, "Schlüssel erzeugen");
     ASSERT_EQ(countKeys(), 1);
-    const std::int32_t key = links(numbered, kKey).at(0);
+    const std::int32_t key = links(numbered, kKindKey).at(0);
     EXPECT_EQ(db.getField(key, "n"), "A1");
     EXPECT_EQ(db.getField(key, "k603"), "A1");
     EXPECT_EQ(db.getField(key, "ks"), "1");
-    EXPECT_TRUE(links(plain, kKey).empty());
+    EXPECT_TRUE(links(plain, kKindKey).empty());
 
     dialogs.answer(mrYes);
     NewKeysCommand(choices, "Schlüssel erzeugen");
-    const std::int32_t named2 = links(plain, kKey).at(0);
+    const std::int32_t named2 = links(plain, kKindKey).at(0);
     EXPECT_EQ(db.getField(named2, "n"), "Z2");
     EXPECT_EQ(db.getField(named2, "n2"), "Nord");
     EXPECT_EQ(db.getField(named2, "k603"), "");
@@ -165,7 +166,7 @@ TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
     NewCylsCommand(choices, "Zylinder erzeugen");
     NewCylsCommand(choices, "Zylinder erzeugen");
     EXPECT_EQ(countCylinders(), 1);
-    const std::int32_t made = links(key, kCylinder).at(0);
+    const std::int32_t made = links(key, kKindCylinder).at(0);
     EXPECT_EQ(db.getField(made, "k603"), "A1");
     EXPECT_EQ(infos(),
               (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));

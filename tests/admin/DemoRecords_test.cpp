@@ -3,6 +3,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/DemoRecords.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -54,13 +55,13 @@ TEST_F(DemoRecordsTest, DoorsWithoutPrefixAreNumberedWithHalfTheNumberAsRoom)
     std::vector<std::int32_t> logged;
     db.attachChangeLog(std::make_unique<TRecordingChangeLog>(logged));
     const std::int32_t saves = db.changeCounter();
-    EXPECT_EQ(GenerateDemoRecords(request(kDoor, "", 4)), 4);
+    EXPECT_EQ(GenerateDemoRecords(request(kKindDoor, "", 4)), 4);
     EXPECT_EQ(bulk.made, (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(bulk.rooms, (std::vector<std::int32_t>{0, 1, 1, 2}));
     EXPECT_EQ(db.changeCounter(), saves + 1);
     EXPECT_TRUE(logged.empty()) << "demo records write no change-log lines";
     EXPECT_EQ(historyLines().size(), 4u);
-    EXPECT_EQ(reopened()->countActive(kDoor), 4);
+    EXPECT_EQ(reopened()->countActive(kKindDoor), 4);
 
     db.setField(U, "n", "U2");
     db.flushCacheAndSaveDB();
@@ -69,7 +70,7 @@ TEST_F(DemoRecordsTest, DoorsWithoutPrefixAreNumberedWithHalfTheNumberAsRoom)
 
 TEST_F(DemoRecordsTest, ASecondRunWithTheSameNamesMakesNothing)
 {
-    TDemoRequest keys = request(kKey, "Schlüssel ", 3);
+    TDemoRequest keys = request(kKindKey, "Schlüssel ", 3);
     keys.first = 7;
     keys.keySystem = 1;
     EXPECT_EQ(GenerateDemoRecords(keys), 3);
@@ -82,8 +83,8 @@ TEST_F(DemoRecordsTest, ASecondRunWithTheSameNamesMakesNothing)
 TEST_F(DemoRecordsTest, StoppingKeepsWhatWasMade)
 {
     int asked = 0;
-    EXPECT_EQ(GenerateDemoRecords(request(kPerson, "P ", 40), [&asked] { return ++asked == 2; }), 16);
-    EXPECT_EQ(reopened()->countActive(kPerson), 16);
+    EXPECT_EQ(GenerateDemoRecords(request(kKindPerson, "P ", 40), [&asked] { return ++asked == 2; }), 16);
+    EXPECT_EQ(reopened()->countActive(kKindPerson), 16);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/FieldOperations.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -13,7 +14,7 @@ class FieldOperationsTest : public BulkToolTest
 {
 protected:
     TFieldOperationRequest op(TFieldOperation operation, const std::string& source, const std::string& destination,
-                              std::uint8_t kind = kPerson)
+                              std::uint8_t kind = kKindPerson)
     {
         TFieldOperationRequest r;
         r.kind = kind;
@@ -26,12 +27,12 @@ protected:
 
 TEST_F(FieldOperationsTest, MovingIncludesDeletedRecords)
 {
-    const std::int32_t active = named(kPerson, "A");
+    const std::int32_t active = named(kKindPerson, "A");
     db.setField(active, "Abt", "Einkauf");
-    const std::int32_t deleted = named(kPerson, "B");
+    const std::int32_t deleted = named(kKindPerson, "B");
     db.setField(deleted, "Abt", "Verkauf");
     ASSERT_TRUE(db.deleteRecord(deleted));
-    const std::int32_t key = named(kKey, "K");
+    const std::int32_t key = named(kKindKey, "K");
     db.setField(key, "Abt", "bleibt");
     db.flushCacheAndSaveDB();
     EXPECT_TRUE(RunFieldOperation(op(TFieldOperation::Move, " Abt ", "Abteilung2")));
@@ -46,9 +47,9 @@ TEST_F(FieldOperationsTest, ConditionsCompareExactly)
 {
     const std::int32_t three = keyIn("K1", 3);
     const std::int32_t thirty = keyIn("K2", 30);
-    const std::int32_t none = named(kKey, "K3");
+    const std::int32_t none = named(kKindKey, "K3");
     db.flushCacheAndSaveDB();
-    TFieldOperationRequest assign = op(TFieldOperation::Assign, "", "r", kKey);
+    TFieldOperationRequest assign = op(TFieldOperation::Assign, "", "r", kKindKey);
     assign.value = "drei";
     assign.ifEquals = true;
     assign.conditionField = "ks";
@@ -58,7 +59,7 @@ TEST_F(FieldOperationsTest, ConditionsCompareExactly)
     EXPECT_EQ(db.getField(thirty, "r"), "");
     EXPECT_EQ(db.getField(none, "r"), "");
 
-    TFieldOperationRequest notEmpty = op(TFieldOperation::Assign, "", "x", kKey);
+    TFieldOperationRequest notEmpty = op(TFieldOperation::Assign, "", "x", kKindKey);
     notEmpty.value = "1";
     notEmpty.ifDiffers = true;
     notEmpty.conditionField = "ks";
@@ -70,7 +71,7 @@ TEST_F(FieldOperationsTest, ConditionsCompareExactly)
 
 TEST_F(FieldOperationsTest, RemoveIgnoresTheDestinationAndCopyKeepsTheSource)
 {
-    const std::int32_t person = named(kPerson, "A");
+    const std::int32_t person = named(kKindPerson, "A");
     db.setField(person, "Abt", "Einkauf");
     db.setField(person, "tel", "123");
     db.flushCacheAndSaveDB();
@@ -84,7 +85,7 @@ TEST_F(FieldOperationsTest, RemoveIgnoresTheDestinationAndCopyKeepsTheSource)
 TEST_F(FieldOperationsTest, LongSourceAndConditionCodesAreReadCut)
 {
     const std::string longest(kMaxFieldCodeLength, 'f');
-    const std::int32_t person = named(kPerson, "A");
+    const std::int32_t person = named(kKindPerson, "A");
     db.setField(person, longest, "wert");
     db.flushCacheAndSaveDB();
     TFieldOperationRequest copy = op(TFieldOperation::Copy, longest + "xyz", "ziel");
@@ -97,7 +98,7 @@ TEST_F(FieldOperationsTest, LongSourceAndConditionCodesAreReadCut)
 
 TEST_F(FieldOperationsTest, CodesThatBreakRecordsOrLinksAreRefused)
 {
-    const std::int32_t person = named(kPerson, "A");
+    const std::int32_t person = named(kKindPerson, "A");
     db.flushCacheAndSaveDB();
     const std::string before = lineOf(person);
     const char* const bad[] = {"", " ", "a=b", "a,b", "a b", "\"q\"", "x\ty", "i", "c", "l4", "l12", "o4", "ä"};
@@ -123,7 +124,7 @@ TEST_F(FieldOperationsTest, UsersRightsAndPasswordsNeedTheUsersRight)
     db.setField(U, "pw", "digest");
     db.flushCacheAndSaveDB();
     gUserAuth->Levels[UserCanEditUsers] = UaNo;
-    EXPECT_FALSE(RunFieldOperation(op(TFieldOperation::Copy, "pw", "r", kPerson)));
+    EXPECT_FALSE(RunFieldOperation(op(TFieldOperation::Copy, "pw", "r", kKindPerson)));
     TFieldOperationRequest users = op(TFieldOperation::Assign, "", "r", 1);
     users.value = "x";
     EXPECT_FALSE(RunFieldOperation(users));
@@ -131,9 +132,9 @@ TEST_F(FieldOperationsTest, UsersRightsAndPasswordsNeedTheUsersRight)
     EXPECT_EQ(errors().size(), 2u);
 
     gUserAuth->Levels[UserCanEditPersons] = UaNo;
-    EXPECT_FALSE(RunFieldOperation(op(TFieldOperation::Copy, "Abt", "Abt2", kPerson)));
+    EXPECT_FALSE(RunFieldOperation(op(TFieldOperation::Copy, "Abt", "Abt2", kKindPerson)));
     gUserAuth->Levels[UserCanEditPersons] = UaYesAll;
-    EXPECT_TRUE(RunFieldOperation(op(TFieldOperation::Copy, "Abt", "Abt2", kPerson)));
+    EXPECT_TRUE(RunFieldOperation(op(TFieldOperation::Copy, "Abt", "Abt2", kKindPerson)));
 }
 
 TEST_F(FieldOperationsTest, TheSettingsRecordNeedsTheSettingsRight)

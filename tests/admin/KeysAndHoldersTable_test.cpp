@@ -7,6 +7,7 @@
 #include "tables/ExcelUnit.h"
 #include "tables/TableUnit.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
     static constexpr std::int32_t kSys = 3;
     std::int32_t person(const std::string& name, const std::string& dept = {})
     {
-        const std::int32_t id = named(kPerson, name);
+        const std::int32_t id = named(kKindPerson, name);
         if (!dept.empty())
             db.setField(id, "Abt", dept);
         return id;
@@ -145,8 +146,7 @@ TEST_F(KeysAndHoldersTableTest, FiltersBySystemDepartmentAndLostOrDefect)
 TEST_F(KeysAndHoldersTableTest, OnlyHoldingsOfPersonsAreListed)
 {
     const std::int32_t k = key("K", 0, "3");
-    constexpr std::uint8_t kKeyRingKind = 14;
-    const std::int32_t ring = named(kKeyRingKind, "Bund");
+    const std::int32_t ring = named(kKindKeyRing, "Bund");
     const std::int32_t p = person("P");
     hold(k, kHolderPerson, p, "2024-01-01");
     hold(k, kHolderKeyRing, ring, "2024-01-02");
@@ -157,11 +157,11 @@ TEST_F(KeysAndHoldersTableTest, OnlyHoldingsOfPersonsAreListed)
 
 TEST_F(KeysAndHoldersTableTest, HoldersOfHiddenBuildingsStayOut)
 {
-    const std::int32_t hidden = named(kBuilding, "Geheim");
+    const std::int32_t hidden = named(kKindBuilding, "Geheim");
     const std::int32_t k = key("K", 0, "2");
-    db.link(k, door("Tor"), kKey, kDoor);
+    db.link(k, door("Tor"), kKindKey, kKindDoor);
     const std::int32_t inside = person("Innen");
-    db.link(inside, hidden, kPerson, kBuilding);
+    db.link(inside, hidden, kKindPerson, kKindBuilding);
     hold(k, kHolderPerson, person("Aussen"), "2024-01-01");
     hold(k, kHolderPerson, inside, "2024-01-02");
     TItemList hiddenList;

@@ -2,6 +2,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/KsToolUnit.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -13,12 +14,12 @@ using KsToolTest = BulkToolTest;
 TEST_F(KsToolTest, RecordsWithoutSystemGetTheNewOneExceptPersonsAndCabinets)
 {
     std::vector<std::int32_t> moved;
-    for (const std::uint8_t kind : {kBuilding, kDoor, kKey, kCylinder, kGroup})
+    for (const std::uint8_t kind : {kKindBuilding, kKindDoor, kKindKey, kKindCylinder, kKindGroup})
         moved.push_back(named(kind, "ohne " + std::to_string(kind)));
-    const std::int32_t person = named(kPerson, "P");
-    const std::int32_t cabinet = named(kCabinet, "S");
+    const std::int32_t person = named(kKindPerson, "P");
+    const std::int32_t cabinet = named(kKindCabinet, "S");
     const std::int32_t inOne = keyIn("K1", 1);
-    const std::int32_t deleted = named(kKey, "weg");
+    const std::int32_t deleted = named(kKindKey, "weg");
     ASSERT_TRUE(db.deleteRecord(deleted));
     db.flushCacheAndSaveDB();
 
@@ -64,26 +65,26 @@ TEST_F(KsToolTest, ARecordEditedElsewhereStopsTheMove)
 
 TEST_F(KsToolTest, TheCabinetToolTakesKeysOutOfOtherCabinetsOnlyWhenAsked)
 {
-    const std::int32_t target = named(kCabinet, "Neu");
-    const std::int32_t old = named(kCabinet, "Alt");
+    const std::int32_t target = named(kKindCabinet, "Neu");
+    const std::int32_t old = named(kKindCabinet, "Alt");
     const std::int32_t orphan = keyIn("K1", 1);
     const std::int32_t inOld = keyIn("K2", 1);
-    db.link(inOld, old, kKey, kCabinet);
+    db.link(inOld, old, kKindKey, kKindCabinet);
     const std::int32_t otherSystem = keyIn("K3", 2);
-    const std::int32_t noSystem = named(kKey, "K4");
+    const std::int32_t noSystem = named(kKindKey, "K4");
     db.flushCacheAndSaveDB();
 
     dialogs.answer(mrYes);
     EXPECT_TRUE(AssignCabinetCommand(1, target, true));
-    EXPECT_EQ(links(orphan, kCabinet), std::vector<std::int32_t>{target});
-    EXPECT_EQ(links(inOld, kCabinet), std::vector<std::int32_t>{old});
+    EXPECT_EQ(links(orphan, kKindCabinet), std::vector<std::int32_t>{target});
+    EXPECT_EQ(links(inOld, kKindCabinet), std::vector<std::int32_t>{old});
     dialogs.answer(mrYes);
     EXPECT_TRUE(AssignCabinetCommand(1, target, false));
-    EXPECT_EQ(links(inOld, kCabinet), std::vector<std::int32_t>{target});
-    EXPECT_TRUE(links(otherSystem, kCabinet).empty());
+    EXPECT_EQ(links(inOld, kKindCabinet), std::vector<std::int32_t>{target});
+    EXPECT_TRUE(links(otherSystem, kKindCabinet).empty());
     dialogs.answer(mrYes);
     EXPECT_TRUE(AssignCabinetCommand(0, target, true)) << "\"-\" takes the keys without locking system";
-    EXPECT_EQ(links(noSystem, kCabinet), std::vector<std::int32_t>{target});
+    EXPECT_EQ(links(noSystem, kKindCabinet), std::vector<std::int32_t>{target});
     EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensätze wurde geändert.", "2 Datensätze wurde geändert.",
                                                  "1 Datensätze wurde geändert."}));
 }
@@ -98,14 +99,14 @@ TEST_F(KsToolTest, TheMoveAsksTheRightsOfTheDoorsAndKeysItChanges)
         std::uint8_t kindInSystem;
         bool moves;
     } cases[] = {
-        {"a door without the doors right", UserCanEditDoors, kDoor, false},
-        {"a key without the keys right", UserCanEditKeys, kKey, false},
-        {"no door in the system, so the doors right is not asked", UserCanEditDoors, kKey, true},
+        {"a door without the doors right", UserCanEditDoors, kKindDoor, false},
+        {"a key without the keys right", UserCanEditKeys, kKindKey, false},
+        {"no door in the system, so the doors right is not asked", UserCanEditDoors, kKindKey, true},
     };
     std::int32_t system = 10;
     for (const auto& c : cases) {
         ++system;
-        const std::int32_t cylinder = inSystem(kCylinder, "Z" + std::to_string(system), system);
+        const std::int32_t cylinder = inSystem(kKindCylinder, "Z" + std::to_string(system), system);
         const std::int32_t record = inSystem(c.kindInSystem, "R" + std::to_string(system), system);
         db.flushCacheAndSaveDB();
         gUserAuth->SetAllLevels(UaYesAll);
@@ -126,7 +127,7 @@ TEST_F(KsToolTest, TheCabinetToolWithoutACabinetSaysSo)
     db.flushCacheAndSaveDB();
     EXPECT_FALSE(AssignCabinetCommand(1, 0, true));
     EXPECT_EQ(infos(), std::vector<std::string>{"Bitte wählen Sie einen Schlüsselschrank."});
-    EXPECT_TRUE(links(key, kCabinet).empty());
+    EXPECT_TRUE(links(key, kKindCabinet).empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "admin/LinkRepairs.h"
 #include "shell/FeatureServices.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -36,20 +37,21 @@ protected:
 TEST_F(LinkRepairsTest, ADoorFiledAmongAKeysCylindersMovesToItsDoorsWithoutTouchingTheDoor)
 {
     const std::int32_t key = keyIn("K1", 1);
-    const std::int32_t door = named(kDoor, "Tür 1");
-    const std::int32_t cylinder = inSystem(kCylinder, "Z1", 1);
-    db.link(key, cylinder, kKey, kCylinder);
-    db.addLinkOneWay(key, door, kCylinder);
-    db.addLinkOneWay(key, 999, kCylinder); // no record
+    const std::int32_t door = named(kKindDoor, "Tür 1");
+    const std::int32_t cylinder = inSystem(kKindCylinder, "Z1", 1);
+    db.link(key, cylinder, kKindKey, kKindCylinder);
+    db.addLinkOneWay(key, door, kKindCylinder);
+    db.addLinkOneWay(key, 999, kKindCylinder); // no record
     db.flushCacheAndSaveDB();
     const std::string doorLine = lineOf(door);
 
-    EXPECT_EQ(FixMisfiledLinks(db, kKey, kCylinder, false), 2);
-    EXPECT_EQ(links(key, kCylinder), (std::vector<std::int32_t>{cylinder, door, 999})) << "counting changes nothing";
+    EXPECT_EQ(FixMisfiledLinks(db, kKindKey, kKindCylinder, false), 2);
+    EXPECT_EQ(links(key, kKindCylinder), (std::vector<std::int32_t>{cylinder, door, 999}))
+        << "counting changes nothing";
     RepairLinksCommand();
     EXPECT_EQ(infos(), std::vector<std::string>{"2 connections have been fixed."});
-    EXPECT_EQ(links(key, kCylinder), std::vector<std::int32_t>{cylinder});
-    EXPECT_EQ(links(key, kDoor), std::vector<std::int32_t>{door});
+    EXPECT_EQ(links(key, kKindCylinder), std::vector<std::int32_t>{cylinder});
+    EXPECT_EQ(links(key, kKindDoor), std::vector<std::int32_t>{door});
     EXPECT_EQ(links(key, 0), std::vector<std::int32_t>{999});
     EXPECT_EQ(lineOf(door), doorLine);
 
@@ -59,57 +61,57 @@ TEST_F(LinkRepairsTest, ADoorFiledAmongAKeysCylindersMovesToItsDoorsWithoutTouch
 
 TEST_F(LinkRepairsTest, AnsweringNoMovesEveryDoorWithoutBuilding)
 {
-    const std::int32_t target = named(kBuilding, "Neu");
-    const std::int32_t house = named(kBuilding, "Haus");
-    const std::int32_t loose1 = named(kDoor, "Tür 1");
-    const std::int32_t loose2 = named(kDoor, "Tür 2");
-    const std::int32_t inHouse = named(kDoor, "Tür 3");
-    db.link(inHouse, house, kDoor, kBuilding);
+    const std::int32_t target = named(kKindBuilding, "Neu");
+    const std::int32_t house = named(kKindBuilding, "Haus");
+    const std::int32_t loose1 = named(kKindDoor, "Tür 1");
+    const std::int32_t loose2 = named(kKindDoor, "Tür 2");
+    const std::int32_t inHouse = named(kKindDoor, "Tür 3");
+    db.link(inHouse, house, kKindDoor, kKindBuilding);
     db.flushCacheAndSaveDB();
     selection.answers = {target};
     dialogs.answer(mrNo);
     dialogs.answer(mrOk);
     EXPECT_TRUE(AssignDoorsCommand());
-    EXPECT_EQ(links(loose1, kBuilding), std::vector<std::int32_t>{target});
-    EXPECT_EQ(links(loose2, kBuilding), std::vector<std::int32_t>{target});
-    EXPECT_EQ(links(inHouse, kBuilding), std::vector<std::int32_t>{house});
+    EXPECT_EQ(links(loose1, kKindBuilding), std::vector<std::int32_t>{target});
+    EXPECT_EQ(links(loose2, kKindBuilding), std::vector<std::int32_t>{target});
+    EXPECT_EQ(links(inHouse, kKindBuilding), std::vector<std::int32_t>{house});
     EXPECT_TRUE(infos().empty()) << "no count is shown";
 }
 
 TEST_F(LinkRepairsTest, DoorsMoveOnlyFromTheirFirstBuilding)
 {
-    const std::int32_t from = named(kBuilding, "Alt");
-    const std::int32_t to = named(kBuilding, "Neu");
-    const std::int32_t other = named(kBuilding, "Anbau");
-    const std::int32_t first = named(kDoor, "Tür 1");
-    db.link(first, from, kDoor, kBuilding);
-    db.link(first, other, kDoor, kBuilding);
-    const std::int32_t second = named(kDoor, "Tür 2");
-    db.link(second, other, kDoor, kBuilding);
-    db.link(second, from, kDoor, kBuilding);
+    const std::int32_t from = named(kKindBuilding, "Alt");
+    const std::int32_t to = named(kKindBuilding, "Neu");
+    const std::int32_t other = named(kKindBuilding, "Anbau");
+    const std::int32_t first = named(kKindDoor, "Tür 1");
+    db.link(first, from, kKindDoor, kKindBuilding);
+    db.link(first, other, kKindDoor, kKindBuilding);
+    const std::int32_t second = named(kKindDoor, "Tür 2");
+    db.link(second, other, kKindDoor, kKindBuilding);
+    db.link(second, from, kKindDoor, kKindBuilding);
     db.flushCacheAndSaveDB();
     EXPECT_EQ(MoveDoorsBetweenBuildings(from, from), -1);
     EXPECT_EQ(MoveDoorsBetweenBuildings(from, to), 1);
-    EXPECT_EQ(links(first, kBuilding), (std::vector<std::int32_t>{other, to}));
-    EXPECT_EQ(links(second, kBuilding), (std::vector<std::int32_t>{other, from}));
-    EXPECT_EQ(links(from, kDoor), std::vector<std::int32_t>{second});
+    EXPECT_EQ(links(first, kKindBuilding), (std::vector<std::int32_t>{other, to}));
+    EXPECT_EQ(links(second, kKindBuilding), (std::vector<std::int32_t>{other, from}));
+    EXPECT_EQ(links(from, kKindDoor), std::vector<std::int32_t>{second});
 }
 
 TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
 {
-    const std::int32_t door = named(kDoor, "Tür 1");
-    const std::int32_t other = named(kDoor, "Tür 2");
-    const std::int32_t cylinder = inSystem(kCylinder, "Z1", 1);
-    db.link(door, cylinder, kDoor, kCylinder);
+    const std::int32_t door = named(kKindDoor, "Tür 1");
+    const std::int32_t other = named(kKindDoor, "Tür 2");
+    const std::int32_t cylinder = inSystem(kKindCylinder, "Z1", 1);
+    db.link(door, cylinder, kKindDoor, kKindCylinder);
     const std::int32_t key = keyIn("K1", 1);
-    db.link(key, cylinder, kKey, kCylinder);
-    db.link(key, door, kKey, kDoor);
-    db.link(key, other, kKey, kDoor);
+    db.link(key, cylinder, kKindKey, kKindCylinder);
+    db.link(key, door, kKindKey, kKindDoor);
+    db.link(key, other, kKindKey, kKindDoor);
     db.flushCacheAndSaveDB();
     const std::int32_t saves = db.changeCounter();
     RemoveRedundantLinksCommand();
-    EXPECT_EQ(links(key, kDoor), std::vector<std::int32_t>{other});
-    EXPECT_EQ(links(door, kKey), std::vector<std::int32_t>{});
+    EXPECT_EQ(links(key, kKindDoor), std::vector<std::int32_t>{other});
+    EXPECT_EQ(links(door, kKindKey), std::vector<std::int32_t>{});
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 redundante Schlüssel:Tür-Schließungen entfernt.\rEs "
                                                 "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
     EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
@@ -118,7 +120,7 @@ TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
 
 TEST_F(LinkRepairsTest, NoBuildingChosenStopsTheMove)
 {
-    const std::int32_t loose = named(kDoor, "Tür 1");
+    const std::int32_t loose = named(kKindDoor, "Tür 1");
     db.flushCacheAndSaveDB();
     dialogs.answer(mrYes);
     dialogs.answer(mrOk);
@@ -126,7 +128,7 @@ TEST_F(LinkRepairsTest, NoBuildingChosenStopsTheMove)
     dialogs.answer(mrNo);
     dialogs.answer(mrCancel);
     EXPECT_FALSE(AssignDoorsCommand());
-    EXPECT_TRUE(links(loose, kBuilding).empty());
+    EXPECT_TRUE(links(loose, kKindBuilding).empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/MassRename.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -30,13 +31,13 @@ TEST(MassRenameRules, NamesFollowTheRules)
 
 TEST_F(MassRenameTest, RunsRenameOnlyWhatTheRulesTake)
 {
-    const std::int32_t hans = named(kPerson, "Hans Peter Müller");
-    const std::int32_t comma = named(kPerson, "Müller, Hans");
-    const std::int32_t cylinder = inSystem(kCylinder, "alt", 1);
+    const std::int32_t hans = named(kKindPerson, "Hans Peter Müller");
+    const std::int32_t comma = named(kKindPerson, "Müller, Hans");
+    const std::int32_t cylinder = inSystem(kKindCylinder, "alt", 1);
     db.setField(cylinder, "k603", "K 17");
     db.setField(cylinder, "len", "30/35");
     db.setField(cylinder, "n2", "zweit");
-    const std::int32_t plain = inSystem(kCylinder, "ohne", 1);
+    const std::int32_t plain = inSystem(kKindCylinder, "ohne", 1);
     const std::int32_t key = keyIn("Haupteingang", 1, "12");
     db.setField(key, "n2", "bleibt");
     db.flushCacheAndSaveDB();
@@ -57,9 +58,9 @@ TEST_F(MassRenameTest, RunsRenameOnlyWhatTheRulesTake)
 
 TEST_F(MassRenameTest, NamePartsGoFromTheListedRecordsOnce)
 {
-    const std::int32_t cellar = named(kDoor, "Tür 3 (Keller)");
-    const std::int32_t starts = named(kDoor, "(Keller) Tür");
-    const std::int32_t notListed = named(kDoor, "Tür 4 (Hof)");
+    const std::int32_t cellar = named(kKindDoor, "Tür 3 (Keller)");
+    const std::int32_t starts = named(kKindDoor, "(Keller) Tür");
+    const std::int32_t notListed = named(kKindDoor, "Tür 4 (Hof)");
     db.flushCacheAndSaveDB();
     EXPECT_EQ(DeleteNamePart({cellar, starts, cellar}, "("), 1);
     EXPECT_EQ(db.getField(cellar, "n"), "Tür 3");

@@ -2,6 +2,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/MergeDuplicates.h"
+#include "store/ItemKinds.h"
 #include "store/StockUnit.h"
 
 namespace admintest
@@ -31,16 +32,16 @@ protected:
 
 TEST_F(MergeDuplicatesTest, StockKeysOfOneLockingNumberAddUpInTheFirst)
 {
-    const std::int32_t cylinder = inSystem(kCylinder, "Z", 1);
+    const std::int32_t cylinder = inSystem(kKindCylinder, "Z", 1);
     const std::int32_t a = stockKey("Eingang", "A1", "2", "2");
     const std::int32_t b = stockKey("A1 Kopie", "A1", "3", "3");
     const std::int32_t c = stockKey("A1 (alt)", "A1", "1", "1");
     for (const std::int32_t key : {a, b, c})
-        db.link(key, cylinder, kKey, kCylinder);
+        db.link(key, cylinder, kKindKey, kKindCylinder);
     db.setField(a, "n2", "zweiter Name");
     const std::int32_t otherLinks = stockKey("A1 Tür", "A1", "4", "4");
     const std::int32_t held = stockKey("A1 gehalten", "A1", "1", "0");
-    db.link(held, cylinder, kKey, kCylinder);
+    db.link(held, cylinder, kKindKey, kKindCylinder);
     db.setField(held, "own", "E" + std::to_string(U) + "=1|2024-01-01");
     db.flushCacheAndSaveDB();
 
@@ -95,15 +96,15 @@ TEST_F(MergeDuplicatesTest, APrefixEndsAtAWordBoundaryAndMustBeUnique)
 
 TEST_F(MergeDuplicatesTest, AHeldKeyAbsorbsTheFreeKeyWithItsLockingData)
 {
-    const std::int32_t person = named(kPerson, "P");
+    const std::int32_t person = named(kKindPerson, "P");
     const std::int32_t held = heldKey("K12", person);
     db.setField(held, "total", "1");
     db.setField(held, "cnt", "0");
     const std::int32_t free = keyIn("K12 Haupteingang", 1, "12");
     db.setField(free, "total", "5");
     db.setField(free, "kt", "2");
-    const std::int32_t door = named(kDoor, "Tür");
-    db.link(free, door, kKey, kDoor);
+    const std::int32_t door = named(kKindDoor, "Tür");
+    db.link(free, door, kKindKey, kKindDoor);
     const std::int32_t longer = keyIn("K123", 1, "99");
     db.flushCacheAndSaveDB();
     const std::string own = db.getField(held, "own");
@@ -117,8 +118,8 @@ TEST_F(MergeDuplicatesTest, AHeldKeyAbsorbsTheFreeKeyWithItsLockingData)
     EXPECT_EQ(db.getField(held, "total"), "5");
     EXPECT_EQ(db.getField(held, "cnt"), "4");
     EXPECT_EQ(db.getField(held, "own"), own);
-    EXPECT_EQ(links(held, kDoor), std::vector<std::int32_t>{door});
-    EXPECT_EQ(links(door, kKey), std::vector<std::int32_t>{held});
+    EXPECT_EQ(links(held, kKindDoor), std::vector<std::int32_t>{door});
+    EXPECT_EQ(links(door, kKindKey), std::vector<std::int32_t>{held});
 }
 
 TEST_F(MergeDuplicatesTest, WithTwoPrefixMatchesTheSameNameDecides)
@@ -138,7 +139,7 @@ TEST_F(MergeDuplicatesTest, WithTwoPrefixMatchesTheSameNameDecides)
 TEST_F(MergeDuplicatesTest, CylindersOfEqualLengthMergeAndAreNamedByLockingNumber)
 {
     auto cylinder = [this](const std::string& name, const std::string& length, const std::string& count) {
-        const std::int32_t id = inSystem(kCylinder, name, 1);
+        const std::int32_t id = inSystem(kKindCylinder, name, 1);
         db.setField(id, "k603", "S5");
         db.setField(id, "len", length);
         db.setField(id, "ccnt", count);
@@ -147,10 +148,10 @@ TEST_F(MergeDuplicatesTest, CylindersOfEqualLengthMergeAndAreNamedByLockingNumbe
     const std::int32_t a = cylinder("Z1", "30/35", "2");
     const std::int32_t b = cylinder("Z2", "30-35", "3");
     const std::int32_t c = cylinder("Z3", "30/40", "1");
-    const std::int32_t doorA = named(kDoor, "Tür A");
-    const std::int32_t doorB = named(kDoor, "Tür B");
-    db.link(doorA, a, kDoor, kCylinder);
-    db.link(doorB, b, kDoor, kCylinder);
+    const std::int32_t doorA = named(kKindDoor, "Tür A");
+    const std::int32_t doorB = named(kKindDoor, "Tür B");
+    db.link(doorA, a, kKindDoor, kKindCylinder);
+    db.link(doorB, b, kKindDoor, kKindCylinder);
     db.setField(a, "n2", "alt");
     db.flushCacheAndSaveDB();
 
@@ -160,8 +161,8 @@ TEST_F(MergeDuplicatesTest, CylindersOfEqualLengthMergeAndAreNamedByLockingNumbe
     EXPECT_EQ(db.getField(a, "ccnt"), "5");
     EXPECT_EQ(db.getField(a, "n"), "S5  30/35");
     EXPECT_EQ(db.getField(a, "n2"), "");
-    EXPECT_EQ(links(a, kDoor), (std::vector<std::int32_t>{doorA, doorB}));
-    EXPECT_EQ(links(doorB, kCylinder), std::vector<std::int32_t>{a});
+    EXPECT_EQ(links(a, kKindDoor), (std::vector<std::int32_t>{doorA, doorB}));
+    EXPECT_EQ(links(doorB, kKindCylinder), std::vector<std::int32_t>{a});
 }
 
 // Imported cylinders carry their count in the older field "total", which every page reads before "ccnt": the sum
@@ -185,7 +186,7 @@ TEST_F(MergeDuplicatesTest, MergedCylindersKeepEveryPieceWhereverTheirCountStood
     for (const auto& c : cases) {
         const std::string k603 = "S" + std::to_string(++number);
         auto cylinder = [&](const Count& count) {
-            const std::int32_t id = inSystem(kCylinder, k603 + "-" + count.field, 1);
+            const std::int32_t id = inSystem(kKindCylinder, k603 + "-" + count.field, 1);
             db.setField(id, "k603", k603);
             db.setField(id, "len", "30/30");
             db.setField(id, count.field, count.value);
@@ -224,7 +225,7 @@ TEST_F(MergeDuplicatesTest, MergedKeysKeepEveryPieceOwnedAndInStock)
         EXPECT_EQ(MeldKeys(1), 1) << c.what;
         EXPECT_FALSE(db.isActive(b)) << c.what;
         EXPECT_EQ(TotalText(a), c.total) << c.what;
-        EXPECT_EQ(StockCountText(a, kKey), c.cnt) << c.what;
+        EXPECT_EQ(StockCountText(a, kKindKey), c.cnt) << c.what;
         EXPECT_EQ(reopened()->getField(a, "total"), c.total) << c.what;
     }
 }

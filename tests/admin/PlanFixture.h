@@ -3,6 +3,7 @@
 // one locking system, and what the plan-sheet import leaves behind for its fixture F3 (system "Anlage West": doors
 // Büro, Lager, Flur with their single cylinders 101, 102, 103, group keys GS1 and GS2 through key groups).
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "admin/PlanUnit.h"
 #include "store/KeySystems.h"
@@ -12,13 +13,6 @@
 
 namespace plantest
 {
-
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kPerson = 5;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kGroup = 7;
 
 class PlanFixture : public CoreModelTest
 {
@@ -36,19 +30,19 @@ protected:
 
     std::int32_t door(const std::string& name, const std::string& pos = {}, std::int32_t building = 0)
     {
-        const std::int32_t id = named(kDoor, name);
+        const std::int32_t id = named(kKindDoor, name);
         if (!pos.empty())
             db.setField(id, "pos", pos);
         if (building != 0)
-            db.link(id, building, kDoor, kBuilding);
+            db.link(id, building, kKindDoor, kKindBuilding);
         return id;
     }
     std::int32_t cylinder(const std::string& name, std::int32_t system, std::int32_t onDoor = 0,
                           const std::string& pos = {})
     {
-        const std::int32_t id = inSystem(kCylinder, name, system);
+        const std::int32_t id = inSystem(kKindCylinder, name, system);
         if (onDoor != 0)
-            db.link(onDoor, id, kDoor, kCylinder);
+            db.link(onDoor, id, kKindDoor, kKindCylinder);
         if (!pos.empty())
             db.setField(id, "pos", pos);
         return id;
@@ -56,14 +50,14 @@ protected:
     std::int32_t key(const std::string& name, std::int32_t system, const std::string& type,
                      const std::string& total = {})
     {
-        const std::int32_t id = inSystem(kKey, name, system);
+        const std::int32_t id = inSystem(kKindKey, name, system);
         if (!type.empty())
             db.setField(id, "kt", type);
         if (!total.empty())
             db.setField(id, "total", total);
         return id;
     }
-    void locks(std::int32_t k, std::int32_t cyl) { db.link(k, cyl, kKey, kCylinder); }
+    void locks(std::int32_t k, std::int32_t cyl) { db.link(k, cyl, kKindKey, kKindCylinder); }
 
     // The records the plan-sheet import writes for F3; answers the system's number.
     std::int32_t importedF3()
@@ -89,15 +83,15 @@ protected:
         db.setField(gs1, "cnt", "2");
         gs2 = key("GS2", system, "2", "1");
         db.setField(gs2, "cnt", "1");
-        const std::int32_t group1 = named(kGroup, "GS1");
+        const std::int32_t group1 = named(kKindGroup, "GS1");
         db.setField(group1, "k702", "GS1");
-        db.link(group1, gs1, kGroup, kKey);
-        db.link(group1, f3Cylinders[0], kGroup, kCylinder);
-        db.link(group1, f3Cylinders[2], kGroup, kCylinder);
-        const std::int32_t group2 = named(kGroup, "GS2");
-        db.link(group2, gs2, kGroup, kKey);
-        db.link(group2, f3Cylinders[0], kGroup, kCylinder);
-        db.link(group2, f3Cylinders[1], kGroup, kCylinder);
+        db.link(group1, gs1, kKindGroup, kKindKey);
+        db.link(group1, f3Cylinders[0], kKindGroup, kKindCylinder);
+        db.link(group1, f3Cylinders[2], kKindGroup, kKindCylinder);
+        const std::int32_t group2 = named(kKindGroup, "GS2");
+        db.link(group2, gs2, kKindGroup, kKindKey);
+        db.link(group2, f3Cylinders[0], kKindGroup, kKindCylinder);
+        db.link(group2, f3Cylinders[1], kKindGroup, kKindCylinder);
         db.flushCacheAndSaveDB();
         return system;
     }

@@ -2,6 +2,7 @@
 // their switches, sorting, the searches, the restored selection and the stored "PlanView" letters.
 #include "PlanFixture.h"
 
+#include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(PlanMatrixTest, TheImportedPlanShowsItsRowsKeysAndMarks)
 
 TEST_F(PlanMatrixTest, DoorsWithTwoCylindersBuildingsAndLooseCylinders)
 {
-    const std::int32_t house = named(kBuilding, "Haus");
+    const std::int32_t house = named(kKindBuilding, "Haus");
     const std::int32_t d = door("Eingang", "", house);
     const std::int32_t c1 = cylinder("Z1", S, d);
     const std::int32_t c2 = cylinder("Z2", S, d);
@@ -254,7 +255,7 @@ TEST_F(PlanMatrixTest, EmptySystemsAndHiddenBuildings)
     EXPECT_TRUE(unset.noResultsText.empty());
     EXPECT_EQ(unset.keyColumnCount(), 1) << "an empty grid keeps one empty key column";
 
-    const std::int32_t hidden = named(kBuilding, "Geheim");
+    const std::int32_t hidden = named(kKindBuilding, "Geheim");
     cylinder("Sichtbar", S, door("Offen"));
     cylinder("Versteckt", S, door("Tresor", "", hidden));
     TItemList hiddenList;

@@ -5,6 +5,7 @@
 #include "admin/RelationsUnit.h"
 #include "tables/FieldCatalogue.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,10 @@ protected:
 TEST_F(RelationsTest, AKeyWithTwoHoldersAndThreeDoorsCollapsesWhenOnlyKeyFieldsShow)
 {
     const std::int32_t k = key("K", 0, "2");
-    holdBy(k, named(kPerson, "P1"));
-    holdBy(k, named(kPerson, "P2"));
+    holdBy(k, named(kKindPerson, "P1"));
+    holdBy(k, named(kKindPerson, "P2"));
     for (const char* name : {"D1", "D2", "D3"})
-        db.link(k, door(name), kKey, kDoor);
+        db.link(k, door(name), kKindKey, kKindDoor);
     const std::int32_t lonely = key("Allein", 0, "2");
 
     model.collect();
@@ -97,7 +98,7 @@ TEST_F(RelationsTest, WithDoorsLeadingKeylessRelationsComeLastInKeyOrder)
     const std::int32_t withDoor = key("C", 0, "2");
     db.setField(b, "n2", "b2");
     db.setField(a, "n2", "a2");
-    db.link(withDoor, door("Tor"), kKey, kDoor);
+    db.link(withDoor, door("Tor"), kKindKey, kKindDoor);
     model.collect();
     onlyFirstFields({LeadDoors, LeadKeys});
     // The keys' second field instead of their name: no name column sorts the keys inside a door.
@@ -149,7 +150,7 @@ TEST_F(RelationsTest, ARowIsLeftOutOnlyWhenItEqualsARowOfItsRunOfEqualFirstCells
         keys.push_back(key(c.name, 0, "2"));
         db.setField(keys.back(), "n2", c.addition);
         if (c.door != 0)
-            db.link(keys.back(), c.door, kKey, kDoor);
+            db.link(keys.back(), c.door, kKindKey, kKindDoor);
     }
     model.collect();
     onlyFirstFields({LeadKeys, LeadDoors});

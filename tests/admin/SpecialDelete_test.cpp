@@ -3,6 +3,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/SpecialDeleteUnit.h"
+#include "store/ItemKinds.h"
 
 namespace admintest
 {
@@ -17,11 +18,11 @@ protected:
 
 TEST_F(SpecialDeleteTest, PersonsWithoutKeysKeepThoseWithKeysOrKeyRings)
 {
-    const std::int32_t lonely = named(kPerson, "Ohne");
-    const std::int32_t withRing = named(kPerson, "Ring");
-    db.link(withRing, named(kRing, "Bund"), kPerson, kRing);
-    const std::int32_t withKey = named(kPerson, "Schlüssel");
-    db.link(withKey, named(kKey, "K1"), kPerson, kKey);
+    const std::int32_t lonely = named(kKindPerson, "Ohne");
+    const std::int32_t withRing = named(kKindPerson, "Ring");
+    db.link(withRing, named(kKindKeyRing, "Bund"), kKindPerson, kKindKeyRing);
+    const std::int32_t withKey = named(kKindPerson, "Schlüssel");
+    db.link(withKey, named(kKindKey, "K1"), kKindPerson, kKindKey);
     db.flushCacheAndSaveDB();
 
     dialogs.answer(mrYes);
@@ -74,7 +75,7 @@ TEST_F(SpecialDeleteTest, OnlyRecordsReallyDeletedAreCounted)
             db.setField(key, "c", "300");
     };
     dialogs.answer(mrYes);
-    EXPECT_EQ(DeleteAllOfKind("Schlüssel/Anlage1", kKey, 5, 1, "", "", 0), 1);
+    EXPECT_EQ(DeleteAllOfKind("Schlüssel/Anlage1", kKindKey, 5, 1, "", "", 0), 1);
     EXPECT_FALSE(active(gone));
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Schlüssel/Anlage1 gelöscht."});
     EXPECT_EQ(bulk.returns.front().remark, "Schlüssel gelöscht") << "the default remark for keys";
@@ -82,11 +83,11 @@ TEST_F(SpecialDeleteTest, OnlyRecordsReallyDeletedAreCounted)
 
 TEST_F(SpecialDeleteTest, TheDepartmentFilterMatchesAnyCaseAndKeepsPersonsWithoutDepartment)
 {
-    const std::int32_t north = named(kPerson, "Nord");
+    const std::int32_t north = named(kKindPerson, "Nord");
     db.setField(north, "Abt", "Verwaltung Nord");
-    const std::int32_t tech = named(kPerson, "Technik");
+    const std::int32_t tech = named(kKindPerson, "Technik");
     db.setField(tech, "Abt", "Technik");
-    const std::int32_t none = named(kPerson, "Ohne");
+    const std::int32_t none = named(kKindPerson, "Ohne");
     db.flushCacheAndSaveDB();
     dialogs.answer(mrOk, " verw ");
     dialogs.answer(mrOk); // the remark as proposed
@@ -103,13 +104,13 @@ TEST_F(SpecialDeleteTest, TheDepartmentFilterMatchesAnyCaseAndKeepsPersonsWithou
 
 TEST_F(SpecialDeleteTest, DoorsGoOnlyWhenTheChosenBuildingIsTheirFirst)
 {
-    const std::int32_t house = named(kBuilding, "Haus");
-    const std::int32_t annex = named(kBuilding, "Anbau");
-    const std::int32_t first = named(kDoor, "Tür 1");
-    db.link(first, house, kDoor, kBuilding);
-    const std::int32_t second = named(kDoor, "Tür 2");
-    db.link(second, annex, kDoor, kBuilding);
-    db.link(second, house, kDoor, kBuilding);
+    const std::int32_t house = named(kKindBuilding, "Haus");
+    const std::int32_t annex = named(kKindBuilding, "Anbau");
+    const std::int32_t first = named(kKindDoor, "Tür 1");
+    db.link(first, house, kKindDoor, kKindBuilding);
+    const std::int32_t second = named(kKindDoor, "Tür 2");
+    db.link(second, annex, kKindDoor, kKindBuilding);
+    db.link(second, house, kKindDoor, kKindBuilding);
     db.flushCacheAndSaveDB();
     TFixedChoices choices;
     choices.building = house;

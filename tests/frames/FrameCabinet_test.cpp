@@ -6,6 +6,8 @@
 #include "frames/FrameCabinetUnit.h"
 #include "frames/ListingGridUnit.h"
 #include "tables/GridHelpers.h"
+#include "tables/GridHelpers.h"
+#include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
@@ -25,7 +27,7 @@ protected:
     {
         FramesDbTest::SetUp();
         for (const auto& [id, kind] : std::vector<std::pair<std::int32_t, std::uint8_t>>{
-                 {61, kCabinetKind}, {62, 1}, {63, kCabinetKind}, {64, kCabinetKind}, {65, 14}, {66, 4}, {67, 4}})
+                 {61, kKindCabinet}, {62, 1}, {63, kKindCabinet}, {64, kKindCabinet}, {65, 14}, {66, 4}, {67, 4}})
             ASSERT_TRUE(db->ensureRecord(id, kind));
         const std::vector<std::tuple<std::int32_t, const char*, const char*>> fields = {
             {61, "n", "Schrank A"}, {62, "n", "bert"},     {63, "n", "Alt"},     {64, "n", "Schrank B"},
@@ -33,13 +35,13 @@ protected:
             {31, "cnt", "2"},       {31, "total", "5"},    {31, "cabpos", "K7"}, {66, "cabpos", "Z9"}};
         for (const auto& [id, code, value] : fields)
             db->setField(id, code, value);
-        db->link(61, 62, kCabinetKind, 1);
-        db->link(61, 30, kCabinetKind, 4);
-        db->link(61, 31, kCabinetKind, 4);
-        db->link(61, 66, kCabinetKind, 4);
-        db->link(64, 66, kCabinetKind, 4);
-        db->link(64, 67, kCabinetKind, 4);
-        db->link(61, 65, kCabinetKind, 14);
+        db->link(61, 62, kKindCabinet, 1);
+        db->link(61, 30, kKindCabinet, 4);
+        db->link(61, 31, kKindCabinet, 4);
+        db->link(61, 66, kKindCabinet, 4);
+        db->link(64, 66, kKindCabinet, 4);
+        db->link(64, 67, kKindCabinet, 4);
+        db->link(61, 65, kKindCabinet, 14);
         ASSERT_TRUE(db->setLinkAttr(30, 61, "po", "H1"));
         ASSERT_TRUE(db->setLinkAttr(30, 61, "ct", "3"));
         ASSERT_TRUE(db->deleteRecord(63));
@@ -107,7 +109,7 @@ TEST_F(FrameCabinetTest, DeleteIsRefusedWhileAnActiveKeyOrKeyRingLiesInTheCabine
         TOtherWorkstation bert(folder(), "Kunde");
         bert.change([](TMiniDB& other) {
             for (std::int32_t key : {30, 31, 66})
-                other.unlink(61, key, kCabinetKind, 4);
+                other.unlink(61, key, kKindCabinet, 4);
         });
     }
     page.ShowItem(61);
@@ -118,7 +120,7 @@ TEST_F(FrameCabinetTest, DeleteIsRefusedWhileAnActiveKeyOrKeyRingLiesInTheCabine
     // A cabinet whose only key is deleted may go (after unlinking 66, which is active).
     {
         TOtherWorkstation bert(folder(), "Kunde");
-        bert.change([](TMiniDB& other) { other.unlink(64, 66, kCabinetKind, 4); });
+        bert.change([](TMiniDB& other) { other.unlink(64, 66, kKindCabinet, 4); });
     }
     page.ShowItem(64);
     dialogs.answer(mrYes);
@@ -146,7 +148,7 @@ TEST_F(FrameCabinetTest, OnlyAUserAdministratorChangesWhoUsesTheCabinetAndTheSav
         ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
         EXPECT_EQ(linkedInFile(61, 1, 62), !c.mayChange);
         EXPECT_EQ(linkedInFile(61, 1, 2), c.mayChange);
-        EXPECT_EQ(linkedInFile(62, kCabinetKind, 61), !c.mayChange);
+        EXPECT_EQ(linkedInFile(62, kKindCabinet, 61), !c.mayChange);
         if (c.mayChange) { // back as it was for the next case
             page.ShowItem(61);
             ASSERT_TRUE(page.BeginEdit());
@@ -175,13 +177,13 @@ TEST_F(FrameCabinetTest, AUserRestrictedToHisCabinetsSeesTheFieldsButNoKeysOfAno
     EXPECT_EQ(rowOf(30), -1);
 
     // As one of the cabinet's users he sees them.
-    db->link(61, 2, kCabinetKind, 1);
+    db->link(61, 2, kKindCabinet, 1);
     page.ShowItem(61);
     EXPECT_EQ(page.KeysGrid.Record, 61);
     EXPECT_GT(rowOf(30), 0);
 
     // Without "saco" every cabinet's keys are shown.
-    db->unlink(61, 2, kCabinetKind, 1);
+    db->unlink(61, 2, kKindCabinet, 1);
     db->setField(2, "saco", "");
     page.ShowItem(61);
     EXPECT_GT(rowOf(30), 0);

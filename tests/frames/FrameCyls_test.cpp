@@ -10,6 +10,7 @@
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/LocksmithDB.h"
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
@@ -97,7 +98,7 @@ protected:
         int count = 0;
         readFile([&](TMiniDB& other) {
             TItemList ids;
-            (void)other.listActiveIdsOfClass(kCylinderKind, ids);
+            (void)other.listActiveIdsOfClass(kKindCylinder, ids);
             for (TItemValue id : ids)
                 count += other.getField(static_cast<std::int32_t>(id), "n") == name ? 1 : 0;
         });
@@ -474,7 +475,7 @@ TEST_F(FrameCylsTest, TheLockLabelsPresetTheStockOverviewWithExactPhrases)
     page.LockLabelClick(false);
     page.LockLabelClick(true);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].category, kCylinderKind);
+    EXPECT_EQ(shown[0].category, kKindCylinder);
     EXPECT_EQ(shown[0].keySystem, 1);
     EXPECT_EQ(shown[0].lockCode, "\"12\"");
     EXPECT_EQ(shown[0].lengthText, "");
@@ -508,7 +509,7 @@ TEST_F(FrameCylsTest, TheListPrintOffersItsChoicesAndReportsOnlyASuccess)
     EXPECT_FALSE(service.lastJob.choices[0].enabled) << "no cylinder shown";
     EXPECT_TRUE(service.lastJob.choices[1].checked);
     EXPECT_TRUE(service.lastJob.preselectSpreadsheet);
-    EXPECT_EQ(service.lastJob.recordKind, kCylinderKind);
+    EXPECT_EQ(service.lastJob.recordKind, kKindCylinder);
     ASSERT_TRUE(service.content);
     EXPECT_EQ(service.content->records, (std::vector<std::int32_t>{20, 21}));
     EXPECT_EQ(service.content->placeholderTitle, TextCylinders().Text);

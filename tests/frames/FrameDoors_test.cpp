@@ -5,6 +5,7 @@
 #include "frames/FrameDoors2Unit.h"
 #include "frames/PrintService.h"
 #include "shell/MainCommands.h"
+#include "store/ItemKinds.h"
 #include "store/ListSorting.h"
 #include "store/KindWords.h"
 #include "shell/Services.h"
@@ -24,7 +25,7 @@ protected:
         int count = 0;
         readFile([&](TMiniDB& other) {
             TItemList ids;
-            (void)other.listActiveIdsOfClass(kDoorKind, ids);
+            (void)other.listActiveIdsOfClass(kKindDoor, ids);
             for (TItemValue id : ids)
                 count += other.getField(static_cast<std::int32_t>(id), "n") == name ? 1 : 0;
         });
@@ -58,8 +59,8 @@ TEST_F(FrameDoorsTest, ADoorNameIsUniqueWithinItsBuildingOnly)
 {
     const std::int32_t first = newDoor("Flur", 41);
     ASSERT_NE(first, 0);
-    EXPECT_TRUE(linkedInFile(first, kDoorBuildingKind, 41));
-    EXPECT_TRUE(linkedInFile(41, kDoorKind, first));
+    EXPECT_TRUE(linkedInFile(first, kKindBuilding, 41));
+    EXPECT_TRUE(linkedInFile(41, kKindDoor, first));
 
     ASSERT_TRUE(page.StartNewDoor(" flur "));
     page.HouseChoice = 41;
@@ -76,7 +77,7 @@ TEST_F(FrameDoorsTest, ADoorNameIsUniqueWithinItsBuildingOnly)
 
     // A twin made elsewhere does not block a save that keeps name and building.
     setInDb(page.CurrentId, "n", "Flur");
-    linkInDb(page.CurrentId, 41, kDoorKind, kDoorBuildingKind);
+    linkInDb(page.CurrentId, 41, kKindDoor, kKindBuilding);
     page.ShowItem(first);
     ASSERT_TRUE(page.BeginEdit());
     page.Values["rom"] = "Büro";
@@ -135,7 +136,7 @@ TEST_F(FrameDoorsTest, TheCylinderInputsMakeOrLinkACylinderRecord)
     page.CylLenText = "30/35";
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     const std::int32_t door = page.CurrentId;
-    const std::int32_t made = db->firstLink(door, kDoorCylinderKind);
+    const std::int32_t made = db->firstLink(door, kKindCylinder);
     ASSERT_NE(made, 0);
     EXPECT_EQ(fieldInFile(made, "n"), "Zyl neu");
     EXPECT_EQ(fieldInFile(made, "len"), "30/35");
@@ -157,7 +158,7 @@ TEST_F(FrameDoorsTest, TheCylinderInputsMakeOrLinkACylinderRecord)
     EXPECT_EQ(page.ReadCylinderInputs().record, 20);
     page.CylPosText = "P7";
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
-    EXPECT_TRUE(linkedInFile(51, kDoorCylinderKind, 20));
+    EXPECT_TRUE(linkedInFile(51, kKindCylinder, 20));
     EXPECT_EQ(fieldInFile(20, "pos"), "P7");
     EXPECT_EQ(fieldInFile(51, "ks"), "");
     EXPECT_EQ(fieldInFile(51, "cyl"), "");
@@ -166,16 +167,16 @@ TEST_F(FrameDoorsTest, TheCylinderInputsMakeOrLinkACylinderRecord)
 
 TEST_F(FrameDoorsTest, ADoorWithTwoCylindersKeepsBothLinks)
 {
-    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
-    linkInDb(50, 21, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 20, kKindDoor, kKindCylinder);
+    linkInDb(50, 21, kKindDoor, kKindCylinder);
     page.ShowItem(50);
     EXPECT_TRUE(page.MultiCylsVisible);
     ASSERT_EQ(page.MultiCylRows.size(), 2u);
     ASSERT_TRUE(page.BeginEdit());
     page.CylText = "ganz anders";
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
-    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, 20));
-    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, 21));
+    EXPECT_TRUE(linkedInFile(50, kKindCylinder, 20));
+    EXPECT_TRUE(linkedInFile(50, kKindCylinder, 21));
 }
 
 TEST_F(FrameDoorsTest, ANewDoorForAKeyIsLinkedToItOnSave)
@@ -183,8 +184,8 @@ TEST_F(FrameDoorsTest, ANewDoorForAKeyIsLinkedToItOnSave)
     ASSERT_TRUE(page.StartNewDoor("Schlüsseltür", 0, 30));
     EXPECT_EQ(page.KeyRowIds, std::vector<std::int32_t>{30});
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
-    EXPECT_TRUE(linkedInFile(page.CurrentId, kDoorKeyKind, 30));
-    EXPECT_TRUE(linkedInFile(30, kDoorKind, page.CurrentId));
+    EXPECT_TRUE(linkedInFile(page.CurrentId, kKindKey, 30));
+    EXPECT_TRUE(linkedInFile(30, kKindDoor, page.CurrentId));
     EXPECT_EQ(page.KeyToLink, 0);
     EXPECT_EQ(ownLocks(), "");
 }
@@ -210,7 +211,7 @@ TEST_F(FrameDoorsTest, AStoppedSaveKeepsTheLockAndTheRetrySavesIntoTheSameDoor)
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     EXPECT_EQ(page.CurrentId, id);
     EXPECT_EQ(doorsNamed("Hoftor"), 1);
-    EXPECT_TRUE(linkedInFile(id, kDoorBuildingKind, 42));
+    EXPECT_TRUE(linkedInFile(id, kKindBuilding, 42));
     EXPECT_EQ(ownLocks(), "");
     EXPECT_FALSE(db->hasWriteAccess());
 }
@@ -219,7 +220,7 @@ TEST_F(FrameDoorsTest, AStoppedSaveKeepsTheLockAndTheRetrySavesIntoTheSameDoor)
 // before the new cylinder is made, and the retry makes exactly one, with its length, linked to the door.
 TEST_F(FrameDoorsTest, ASaveStoppedAtTheCylinderLinkLeavesNoStrayCylinder)
 {
-    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 20, kKindDoor, kKindCylinder);
     page.ShowItem(50);
     ASSERT_TRUE(page.BeginEdit());
     page.KeySystemChoice = 1;
@@ -229,7 +230,7 @@ TEST_F(FrameDoorsTest, ASaveStoppedAtTheCylinderLinkLeavesNoStrayCylinder)
         std::vector<std::int32_t> found;
         readFile([&](TMiniDB& other) {
             TItemList ids;
-            (void)other.listActiveIdsOfClass(kDoorCylinderKind, ids);
+            (void)other.listActiveIdsOfClass(kKindCylinder, ids);
             for (TItemValue id : ids)
                 if (other.getField(static_cast<std::int32_t>(id), "n") == name)
                     found.push_back(static_cast<std::int32_t>(id));
@@ -247,8 +248,8 @@ TEST_F(FrameDoorsTest, ASaveStoppedAtTheCylinderLinkLeavesNoStrayCylinder)
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     const std::vector<std::int32_t> made = cylindersNamed("Zyl Neu");
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, made.front()));
-    EXPECT_FALSE(linkedInFile(50, kDoorCylinderKind, 20));
+    EXPECT_TRUE(linkedInFile(50, kKindCylinder, made.front()));
+    EXPECT_FALSE(linkedInFile(50, kKindCylinder, 20));
     EXPECT_EQ(fieldInFile(made.front(), "len"), "30/35");
     EXPECT_EQ(ownLocks(), "");
 }
@@ -266,7 +267,7 @@ public:
 // shown, does not stop it.
 TEST_F(FrameDoorsTest, ADoorWaitsWhileTheCylindersPageEditsItsCylinder)
 {
-    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 20, kKindDoor, kKindCylinder);
     TFakeCylindersPage cylinders;
     SetPageFrame(pgCylinders, &cylinders);
     page.ShowItem(50);
@@ -301,12 +302,12 @@ TEST_F(FrameDoorsTest, TheLockLabelPresetsTheStockOverview)
         std::vector<TKeyBoxPreset> calls;
     } windows;
     const TScopedService<IHandoverWindows> installed(&windows);
-    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 20, kKindDoor, kKindCylinder);
     page.ShowItem(50);
     page.LockLabelClick();
     const auto& calls = windows.calls;
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].category, kDoorCylinderKind);
+    EXPECT_EQ(calls[0].category, kKindCylinder);
     EXPECT_EQ(calls[0].keySystem, 1);
     EXPECT_EQ(calls[0].lockCode, "12");
     EXPECT_EQ(calls[0].lengthText, "");
@@ -318,7 +319,7 @@ TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)
     ASSERT_EQ(page.KeyRows.size(), 1u);
     EXPECT_EQ(page.KeyRowIds.front(), 0) << "one empty data row for a door without keys";
 
-    linkInDb(50, 30, kDoorKind, kDoorKeyKind);
+    linkInDb(50, 30, kKindDoor, kKindKey);
     setInDb(30, "cnt", "2");
     setInDb(30, "total", "3");
     std::vector<std::int32_t> holders;
@@ -326,9 +327,9 @@ TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)
         TWriteAccess access(*db);
         TUpdateBracket update(*db);
         for (int i = 0; i < 6; ++i) {
-            const std::int32_t holder = db->newRecord(kDoorHolderKind);
+            const std::int32_t holder = db->newRecord(kKindPerson);
             db->setField(holder, "n", "Mitarbeiterin Nummer " + std::to_string(i));
-            db->link(30, holder, kDoorKeyKind, kDoorHolderKind);
+            db->link(30, holder, kKindKey, kKindPerson);
             holders.push_back(holder);
         }
         db->rebuildListTexts();
@@ -342,29 +343,29 @@ TEST_F(FrameDoorsTest, TheKeysGridListsTheOpeningKeysWithStockAndHolders)
     EXPECT_EQ(names.find("Nummer 5"), std::string::npos);
 
     // With the natural sort for keys a 9 comes before a 10.
-    const bool natural = NaturalSortKinds[kDoorKeyKind];
-    NaturalSortKinds[kDoorKeyKind] = true;
+    const bool natural = NaturalSortKinds[kKindKey];
+    NaturalSortKinds[kKindKey] = true;
     std::int32_t ten = 0, nine = 0;
     {
         TWriteAccess access(*db);
         TUpdateBracket update(*db);
         for (auto [id, name] : {std::pair{&ten, "K 10"}, std::pair{&nine, "K 9"}}) {
-            *id = db->newRecord(kDoorKeyKind);
+            *id = db->newRecord(kKindKey);
             db->setField(*id, "n", name);
-            db->link(50, *id, kDoorKind, kDoorKeyKind);
+            db->link(50, *id, kKindDoor, kKindKey);
         }
         db->rebuildListTexts();
     }
     page.ShowItem(50);
     EXPECT_EQ(page.KeyRowIds, (std::vector<std::int32_t>{nine, ten, 30}));
-    NaturalSortKinds[kDoorKeyKind] = natural;
+    NaturalSortKinds[kKindKey] = natural;
     EXPECT_EQ(page.KeyRows[0][1], " /  ") << "no stock: both parts empty, the total padded";
 }
 
 TEST_F(FrameDoorsTest, TheTwoListFiltersExcludeEachOther)
 {
-    linkInDb(50, 20, kDoorKind, kDoorCylinderKind);
-    linkInDb(50, 21, kDoorKind, kDoorCylinderKind);
+    linkInDb(50, 20, kKindDoor, kKindCylinder);
+    linkInDb(50, 21, kKindDoor, kKindCylinder);
     page.OnlyDoorsWithoutCyls1Click(true);
     auto filter = page.ListFilterA();
     ASSERT_TRUE(filter);
@@ -414,10 +415,10 @@ TEST_F(FrameDoorsTest, TheDoorListPrintOffersItsChoicesAndReportsOnlyASuccess)
     EXPECT_FALSE(service.lastJob.choices[0].enabled) << "no door shown";
     EXPECT_TRUE(service.lastJob.choices[1].checked);
     EXPECT_TRUE(service.lastJob.preselectSpreadsheet);
-    EXPECT_EQ(service.lastJob.recordKind, kDoorKind);
+    EXPECT_EQ(service.lastJob.recordKind, kKindDoor);
     ASSERT_TRUE(service.content);
-    EXPECT_EQ(service.content->title.substr(0, ItemKindWord(kDoorKind, true).Text.size()),
-              ItemKindWord(kDoorKind, true).Text);
+    EXPECT_EQ(service.content->title.substr(0, ItemKindWord(kKindDoor, true).Text.size()),
+              ItemKindWord(kKindDoor, true).Text);
     EXPECT_EQ(page.LastTemplate, "Liste.htm");
 
     page.ShowItem(50);

@@ -3,6 +3,7 @@
 #include "FramesTestSupport.h"
 
 #include "frames/FrameGroupsUnit.h"
+#include "store/ItemKinds.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ protected:
         int count = 0;
         readFile([&](TMiniDB& other) {
             TItemList ids;
-            (void)other.listActiveIdsOfClass(kGroupKind, ids);
+            (void)other.listActiveIdsOfClass(kKindGroup, ids);
             for (TItemValue id : ids)
                 count += other.getField(static_cast<std::int32_t>(id), "n") == name ? 1 : 0;
         });

@@ -9,6 +9,7 @@
 #include "store/CoreTexts.h"
 #include "store/CoreWords.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 
 #include <algorithm>
 
@@ -146,7 +147,7 @@ TEST_P(KeyStockOnSaveTest, StoresCountAndTotalAndItsHistoryLine)
         page.ShowItem(30);
         ASSERT_TRUE(page.BeginEdit());
     } else {
-        ASSERT_TRUE(page.NewKey(kKeyKind));
+        ASSERT_TRUE(page.NewKey(kKindKey));
         page.Values["n"] = "Neu";
     }
     page.Values["total"] = c.typedTotal;
@@ -173,11 +174,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyStockOnSaveTest,
 
 TEST_F(FrameKeysTest, KeyNamesAreUniquePerLockingSystemAndKeyRingNamesEverywhere)
 {
-    ASSERT_TRUE(page.NewKey(kKeyKind));
+    ASSERT_TRUE(page.NewKey(kKindKey));
     page.Values["n"] = "Schlüssel A";
     page.Values["ks"] = "2";
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved) << "another locking system";
-    ASSERT_TRUE(page.NewKey(kKeyKind));
+    ASSERT_TRUE(page.NewKey(kKindKey));
     page.Values["n"] = "Schlüssel A";
     page.Values["ks"] = "1";
     const std::string before = fileBytes();
@@ -186,17 +187,17 @@ TEST_F(FrameKeysTest, KeyNamesAreUniquePerLockingSystemAndKeyRingNamesEverywhere
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{FrameKeysText(2) + "\r" + CoreText(119)});
     page.CancelBtnClick();
 
-    ASSERT_TRUE(page.NewKey(kKeyRingKind));
+    ASSERT_TRUE(page.NewKey(kKindKeyRing));
     EXPECT_EQ(page.Values["n"], CoreText(85));
     page.Values["n"] = "Bund 1";
     page.Values["ks"] = "1";
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
-    EXPECT_EQ(db->getClass(page.CurrentId), kKeyRingKind);
-    ASSERT_TRUE(page.NewKey(kKeyRingKind));
+    EXPECT_EQ(db->getClass(page.CurrentId), kKindKeyRing);
+    ASSERT_TRUE(page.NewKey(kKindKeyRing));
     page.Values["n"] = "Bund 1";
     page.Values["ks"] = "2";
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Duplicate) << "a key ring's name is unique in every system";
-    EXPECT_EQ(activeNamed(kKeyRingKind, "Bund 1"), 1);
+    EXPECT_EQ(activeNamed(kKindKeyRing, "Bund 1"), 1);
 }
 
 TEST_F(FrameKeysTest, AGrandMasterKeyLosesItsStoredDoorLinks)
@@ -276,7 +277,7 @@ TEST_F(FrameKeysTest, DifferingCabinetSumsAreShownAfterTheSave)
 
 TEST_F(FrameKeysTest, ASavedKeyJoinsTheSessionItemsAndGetsItsTypeFromTheName)
 {
-    ASSERT_TRUE(page.NewKey(kKeyKind));
+    ASSERT_TRUE(page.NewKey(kKindKey));
     page.Values["n"] = "HS Verwaltung";
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     const std::int32_t id = page.CurrentId;
@@ -319,7 +320,7 @@ TEST_F(FrameKeysTest, TheSameNamedDoorIsStartedOnTheDoorsPageAndLinkedToTheKey)
 
 TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey)
 {
-    ASSERT_TRUE(page.NewKey(kKeyKind));
+    ASSERT_TRUE(page.NewKey(kKindKey));
     page.Values["n"] = "Schlüssel Z";
     page.Values["ks"] = "1";
     page.Values["total"] = "2";
@@ -340,7 +341,7 @@ TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey
     bert->unlock(20);
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     EXPECT_EQ(page.CurrentId, id);
-    EXPECT_EQ(activeNamed(kKeyKind, "Schlüssel Z"), 1);
+    EXPECT_EQ(activeNamed(kKindKey, "Schlüssel Z"), 1);
     EXPECT_TRUE(linkedInFile(id, 6, 20));
     EXPECT_EQ(fieldInFile(id, "cnt"), "2");
     EXPECT_EQ(history, std::vector<std::string>{"New 4 " + std::to_string(id) + " Schlüssel Z 2 / 2"});
@@ -350,7 +351,7 @@ TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey
 
 TEST_F(FrameKeysTest, CancellingAfterAStoppedSaveKeepsTheCreatedKeyWithItsNewLine)
 {
-    ASSERT_TRUE(page.NewKey(kKeyKind));
+    ASSERT_TRUE(page.NewKey(kKindKey));
     page.Values["n"] = "Schlüssel Y";
     page.Values["ks"] = "1";
     ASSERT_TRUE(page.LinkEdBtnClick(page.LinkCylsFrame));
@@ -382,7 +383,7 @@ class KeyDeleteRefusalTest : public FrameKeysTest, public testing::WithParamInte
 TEST_P(KeyDeleteRefusalTest, EndsTheCommandWithItsText)
 {
     const DeleteRefusal& c = GetParam();
-    const std::int32_t id = c.kind == kKeyKind ? 30 : newRecord(kKeyRingKind, "Bund");
+    const std::int32_t id = c.kind == kKindKey ? 30 : newRecord(kKindKeyRing, "Bund");
     const std::int32_t partner = newRecord(c.linkKind == 11 ? c.kind : c.linkKind, "Partner");
     change([&](TMiniDB& d) {
         if (c.linkKind == 11)
@@ -402,16 +403,16 @@ TEST_P(KeyDeleteRefusalTest, EndsTheCommandWithItsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDeleteRefusalTest,
-                         testing::Values(DeleteRefusal{"SplitCopies", kKeyKind, 11, -76},
-                                         DeleteRefusal{"Holders", kKeyKind, 5, 5},
-                                         DeleteRefusal{"RingWithKeys", kKeyRingKind, 4, 17}),
+                         testing::Values(DeleteRefusal{"SplitCopies", kKindKey, 11, -76},
+                                         DeleteRefusal{"Holders", kKindKey, 5, 5},
+                                         DeleteRefusal{"RingWithKeys", kKindKeyRing, 4, 17}),
                          [](const testing::TestParamInfo<DeleteRefusal>& info) {
                              return std::string(info.param.name);
                          });
 
 TEST_F(FrameKeysTest, ASplitCopyGivesItsPiecesBackBeforeTheQuestion)
 {
-    const std::int32_t copy = newRecord(kKeyKind, "Schlüssel A", "1");
+    const std::int32_t copy = newRecord(kKindKey, "Schlüssel A", "1");
     change([&](TMiniDB& d) {
         d.setField(30, "total", "5");
         d.setField(30, "cnt", "3");
@@ -436,7 +437,7 @@ TEST_F(FrameKeysTest, ASplitCopyGivesItsPiecesBackBeforeTheQuestion)
 
 TEST_F(FrameKeysTest, AKeyRingIsCreatedUnderItsOwnKindAndDeletedUnderTheKeysKind)
 {
-    ASSERT_TRUE(page.NewKey(kKeyRingKind));
+    ASSERT_TRUE(page.NewKey(kKindKeyRing));
     page.Values["n"] = "Bund Nord";
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     const std::int32_t id = page.CurrentId;
@@ -451,11 +452,11 @@ TEST_F(FrameKeysTest, AKeyRingIsCreatedUnderItsOwnKindAndDeletedUnderTheKeysKind
 
 TEST_F(FrameKeysTest, DuplicateCopiesKeysOnlyAndOnlyInViewMode)
 {
-    const std::int32_t ring = newRecord(kKeyRingKind, "Bund");
+    const std::int32_t ring = newRecord(kKindKeyRing, "Bund");
     page.ShowItem(ring);
     EXPECT_TRUE(page.HandleShortcutKey('D')) << "the letter is always used";
     EXPECT_EQ(page.CurrentId, ring);
-    EXPECT_EQ(activeNamed(kKeyRingKind, "Bund"), 1);
+    EXPECT_EQ(activeNamed(kKindKeyRing, "Bund"), 1);
 
     page.ShowItem(30);
     ASSERT_TRUE(page.BeginEdit());
@@ -466,7 +467,7 @@ TEST_F(FrameKeysTest, DuplicateCopiesKeysOnlyAndOnlyInViewMode)
     EXPECT_TRUE(page.HandleShortcutKey('D'));
     const std::int32_t copy = page.CurrentId;
     EXPECT_NE(copy, 30);
-    EXPECT_EQ(db->getClass(copy), kKeyKind);
+    EXPECT_EQ(db->getClass(copy), kKindKey);
     EXPECT_EQ(page.EditState, esEditing);
     EXPECT_EQ(viewState().KeyEditMode(), kKeyEditing);
     EXPECT_EQ(viewState().CurrentKeyId(), copy);
@@ -474,7 +475,7 @@ TEST_F(FrameKeysTest, DuplicateCopiesKeysOnlyAndOnlyInViewMode)
 
 TEST_F(FrameKeysTest, ReactivationBringsBackKeysAndKeyRings)
 {
-    const std::int32_t ring = newRecord(kKeyRingKind, "Bund");
+    const std::int32_t ring = newRecord(kKindKeyRing, "Bund");
     for (std::int32_t id : {30, ring}) {
         change([&](TMiniDB& d) { (void)d.deleteRecord(id); });
         page.ShowItem(id);
@@ -526,7 +527,7 @@ TEST_F(FrameKeysTest, AUserWithAssignedCabinetsListsOnlyKeysInThem)
     ASSERT_TRUE(filter);
     EXPECT_TRUE(filter(30));
     EXPECT_FALSE(filter(31));
-    EXPECT_FALSE(filter(newRecord(kKeyKind, "ohne Schrank")));
+    EXPECT_FALSE(filter(newRecord(kKindKey, "ohne Schrank")));
 }
 
 TEST_F(FrameKeysTest, SelectKeyIsRefusedWhileThePageEdits)

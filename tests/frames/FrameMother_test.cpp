@@ -3,6 +3,7 @@
 #include "FramesTestSupport.h"
 
 #include "frames/FrameGroupsUnit.h"
+#include "store/ItemKinds.h"
 
 namespace
 {
@@ -365,7 +366,7 @@ TEST(FieldList, IsRegisteredWhileItLivesAndOwnsItsEntries)
         list.add(std::make_unique<Counted>(gone));
         list.add(std::make_unique<Counted>(gone));
         TFrameMother page{GroupsPageSpec()};
-        EXPECT_EQ(page.FieldList->kind(), kGroupKind);
+        EXPECT_EQ(page.FieldList->kind(), kKindGroup);
         EXPECT_EQ(AllFieldLists().size(), before + 2);
     }
     EXPECT_EQ(gone, 2);

@@ -8,6 +8,7 @@
 #include "store/CoreGlobals.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/ItemKinds.h"
 #include "store/LogFilesLock.h"
 #include "store/ReceiptIndex.h"
 #include "store/CoreWords.h"
@@ -52,7 +53,7 @@ protected:
         TWriteAccess access(*db);
         EXPECT_TRUE(access.held());
         TUpdateBracket update(*db);
-        id = db->newRecord(kPersonKind);
+        id = db->newRecord(kKindPerson);
         db->setField(id, "n", name);
         if (!nr.empty())
             db->setField(id, "Nr", nr);
@@ -414,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     const TScopedService<IMasterDataPages> installed(&pages);
                                     page.ShowItem(id);
                                     page.LinkFileToPerson1Click();
-                                    return pages.linked == std::vector<std::pair<int, std::int32_t>>{{kPersonKind, id}};
+                                    return pages.linked == std::vector<std::pair<int, std::int32_t>>{{kKindPerson, id}};
                                 }},
                     TRightsCase{"FinalDestruction",
                                 [](TFramePersons& page, std::int32_t id, TScriptedDialogHost& dialogs) {

@@ -2,6 +2,7 @@
 // the page's two filters, deleted records and a second kind.
 #include "frames/ListingFilter.h"
 #include "shell/KeySystemList.h"
+#include "store/ItemKinds.h"
 
 #include "store/CoreModelTestSupport.h"
 
@@ -12,9 +13,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kHolder = 5;
 constexpr std::int32_t kWithoutBuilding = 2147483647;
 
 class ListingFilterTest : public CoreModelTest
@@ -23,10 +21,10 @@ protected:
     void SetUp() override
     {
         CoreModelTest::SetUp();
-        house = named(kBuilding, "Haus");
-        part = named(kBuilding, "Anbau");
+        house = named(kKindBuilding, "Haus");
+        part = named(kKindBuilding, "Anbau");
         db.addDaughter(house, part);
-        other = named(kBuilding, "Halle");
+        other = named(kKindBuilding, "Halle");
         doorInHouse = door("Tür 1", house);
         doorInPart = door("Tür 2", part);
         doorElsewhere = door("Tür 3", other);
@@ -38,21 +36,21 @@ protected:
 
     std::int32_t door(const std::string& name, std::int32_t building)
     {
-        const std::int32_t id = named(kDoor, name);
+        const std::int32_t id = named(kKindDoor, name);
         if (building != 0)
-            db.link(id, building, kDoor, kBuilding);
+            db.link(id, building, kKindDoor, kKindBuilding);
         return id;
     }
     std::int32_t holder(const std::string& name, const std::string& dept, const std::string& firm,
                         const std::string& ext, std::int32_t building)
     {
-        const std::int32_t id = named(kHolder, name);
+        const std::int32_t id = named(kKindPerson, name);
         db.setField(id, "Abt", dept);
         db.setField(id, "Firm", firm);
         if (!ext.empty())
             db.setField(id, "ext", ext);
         if (building != 0)
-            db.link(id, building, kHolder, kBuilding);
+            db.link(id, building, kKindPerson, kKindBuilding);
         return id;
     }
     std::vector<std::int32_t> collect(const TListFilterSettings& settings)
@@ -62,7 +60,7 @@ protected:
     static TListFilterSettings holders()
     {
         TListFilterSettings s;
-        s.itemKind = kHolder;
+        s.itemKind = kKindPerson;
         return s;
     }
 
@@ -116,7 +114,7 @@ TEST_F(ListingFilterTest, ExternEntriesAllExternalInternal)
 TEST_F(ListingFilterTest, BuildingKeepsRecordsInItOrItsPartsAndNoneKeepsThoseWithout)
 {
     TListFilterSettings s;
-    s.itemKind = kDoor;
+    s.itemKind = kKindDoor;
     s.building = house;
     EXPECT_EQ(collect(s), (std::vector{doorInHouse, doorInPart}));
     s.building = part;
@@ -147,8 +145,8 @@ TEST_F(ListingFilterTest, PageFiltersDeletedRecordsAndSecondKind)
     EXPECT_EQ(collect(plain), (std::vector{anna, bert, carl}));
 
     TListFilterSettings two;
-    two.itemKind = kBuilding;
-    two.secondKind = kHolder;
+    two.itemKind = kKindBuilding;
+    two.secondKind = kKindPerson;
     EXPECT_EQ(collect(two), (std::vector{house, part, other, anna, carl}));
 }
 

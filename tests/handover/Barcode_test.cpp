@@ -4,6 +4,7 @@
 
 #include "foundation/TextChars.h"
 #include "handover/BarcodeUnit.h"
+#include "store/ItemKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ namespace
 {
 
 using namespace handovertest;
-
-constexpr std::uint8_t kKindDoor = 3;
 
 class BarcodeTest : public TransferFixture
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A private client database as MainDB with keys, cabinets and persons, for the stamped-copies and cabinet-row tests.
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "store/ItemLockUnit.h"
 
@@ -11,11 +12,6 @@
 class KeyPlaceDbTest : public CoreModelTest
 {
 protected:
-    static constexpr std::uint8_t kKey = 4;
-    static constexpr std::uint8_t kPerson = 5;
-    static constexpr std::uint8_t kCabinet = 8;
-    static constexpr std::uint8_t kKeyRing = 14;
-
     std::int32_t withFields(std::int32_t id, std::initializer_list<std::pair<const char*, std::string>> fields)
     {
         for (const auto& [name, value] : fields)
@@ -25,7 +21,7 @@ protected:
     void linkCabinet(std::int32_t key, std::int32_t cabinet, const std::string& ct, const std::string& tl,
                      const std::string& po)
     {
-        db.link(key, cabinet, kKey, kCabinet);
+        db.link(key, cabinet, kKindKey, kKindCabinet);
         (void)db.setLinkAttr(key, cabinet, "ct", ct);
         (void)db.setLinkAttr(key, cabinet, "tl", tl);
         (void)db.setLinkAttr(key, cabinet, "po", po);

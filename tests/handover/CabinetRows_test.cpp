@@ -2,6 +2,7 @@
 #include "handover/CabinetRows.h"
 
 #include "CabinetRowsTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,10 @@ protected:
     void SetUp() override
     {
         KeyPlaceDbTest::SetUp();
-        ca = named(kCabinet, "Aula");
-        cb = named(kCabinet, "Buero");
-        cc = named(kCabinet, "Chemie");
-        key = withFields(named(kKey, "K"), {{"cnt", "3"}, {"total", "5"}});
+        ca = named(kKindCabinet, "Aula");
+        cb = named(kKindCabinet, "Buero");
+        cc = named(kKindCabinet, "Chemie");
+        key = withFields(named(kKindKey, "K"), {{"cnt", "3"}, {"total", "5"}});
     }
     std::string attr(TMiniDB& from, std::int32_t cabinet, const char* name)
     {
@@ -82,7 +83,7 @@ TEST_F(CabinetRows, LoadedSortedByCabinetName)
     linkCabinet(key, cb, "", "", "");
     EXPECT_EQ(LoadCabinetRows(key),
               (std::vector<TCabinetRow>{{ca, "2", "3", "a"}, {cb, "", "", ""}, {cc, "1", "1", "c"}}));
-    EXPECT_TRUE(LoadCabinetRows(named(kKey, "K2")).empty());
+    EXPECT_TRUE(LoadCabinetRows(named(kKindKey, "K2")).empty());
     EXPECT_TRUE(LoadCabinetRows(0).empty());
 }
 
@@ -98,10 +99,10 @@ TEST_F(CabinetRows, SaveReplacesLinksWritesAttributesAndDropsCabpos)
 
     auto other = reopened();
     TItemList linked;
-    other->getLinks(key, kCabinet, linked);
+    other->getLinks(key, kKindCabinet, linked);
     EXPECT_EQ(ids(linked), (std::vector<std::int32_t>{ca, cc}));
-    EXPECT_FALSE(other->isLinked(cb, kKey, key)) << "the dropped link is gone on both records";
-    EXPECT_TRUE(other->isLinked(cc, kKey, key));
+    EXPECT_FALSE(other->isLinked(cb, kKindKey, key)) << "the dropped link is gone on both records";
+    EXPECT_TRUE(other->isLinked(cc, kKindKey, key));
     EXPECT_EQ(attr(*other, cc, "ct"), "2");
     EXPECT_EQ(attr(*other, cc, "tl"), "4");
     EXPECT_EQ(attr(*other, cc, "po"), "H1, H2");
@@ -137,7 +138,7 @@ TEST_F(CabinetRows, FaultsAndCheckOnlyWriteNothing)
     EXPECT_EQ(error, "");
     EXPECT_EQ(testsupport::readFileBytes(db.fileName()), before);
     EXPECT_EQ(db.getField(key, "cabpos"), "7");
-    EXPECT_TRUE(db.isLinked(key, kCabinet, ca));
+    EXPECT_TRUE(db.isLinked(key, kKindCabinet, ca));
 }
 
 TEST_F(CabinetRows, LockHeldElsewhereAnswersTheWorkstationAndKeepsEverything)
@@ -155,7 +156,7 @@ TEST_F(CabinetRows, LockHeldElsewhereAnswersTheWorkstationAndKeepsEverything)
     EXPECT_EQ(db.getField(key, "cabpos"), "7");
     EXPECT_EQ(attr(db, ca, "ct"), "3");
     EXPECT_EQ(attr(db, ca, "po"), "");
-    EXPECT_FALSE(db.isLinked(key, kCabinet, cb));
+    EXPECT_FALSE(db.isLinked(key, kKindCabinet, cb));
 }
 
 TEST_F(CabinetRows, CurrentCabinet)

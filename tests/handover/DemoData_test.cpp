@@ -1,6 +1,7 @@
 // The demo records of a client without keys or key holders: what is made, the hand-outs, the demo state that keeps
 // everything off the disk, and the language of the invented names.
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 #include "support/TestPaths.h"
 
 #include "foundation/CommaText.h"
@@ -33,8 +34,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr std::uint8_t kKey = 4, kHolder = 5, kDoor = 3, kBuilding = 2, kCabinet = 8, kUser = 1;
-
 std::set<std::string> setOf(const std::vector<std::string>& v)
 {
     return {v.begin(), v.end()};
@@ -58,10 +57,10 @@ protected:
         // The numbered texts (the demo remark) come from the shipped language file.
         (void)language.env().loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false);
 
-        user = named(kUser, "U");
+        user = named(kKindUser, "U");
         storeSession().LoggedInUserId = user;
         db.flushCacheAndSaveDB();
-        HistoryLogLogin(kUser, user, "U");
+        HistoryLogLogin(kKindUser, user, "U");
         FlushHistoryLogs();
         // The client's change log, as a login starts it.
         (void)startTimeback(db, folder() + "TimeTravel/");
@@ -122,7 +121,7 @@ protected:
     std::map<std::int64_t, int> heldPerHolder()
     {
         std::map<std::int64_t, int> held;
-        for (std::int32_t key : active(kKey)) {
+        for (std::int32_t key : active(kKindKey)) {
             const auto holdings = LoadHoldersOf(key, 0, true);
             for (const auto& h : *holdings)
                 held[h->holderId] += std::stoi(h->quantity);
@@ -144,18 +143,18 @@ TEST_P(DemoDataSeeds, AnEmptyClientGetsKeysHoldersDoorsAndIssues)
     CreateDemoData();
 
     EXPECT_EQ(db.loadState(), kDemoDataLoadState);
-    EXPECT_EQ(names(kBuilding), std::vector<std::string>{"Hauptgebäude"});
-    EXPECT_EQ(names(kCabinet), std::vector<std::string>{"Hauptschrank"});
-    const std::int32_t building = active(kBuilding).front();
+    EXPECT_EQ(names(kKindBuilding), std::vector<std::string>{"Hauptgebäude"});
+    EXPECT_EQ(names(kKindCabinet), std::vector<std::string>{"Hauptschrank"});
+    const std::int32_t building = active(kKindBuilding).front();
 
     std::vector<std::string> expectedKeys{"GS 1", "GS 2", "GS 3"};
     for (int n = 203; n <= 214; ++n)
         expectedKeys.push_back(std::to_string(n));
-    EXPECT_EQ(names(kKey), expectedKeys);
+    EXPECT_EQ(names(kKindKey), expectedKeys);
 
     const auto held = heldPerHolder();
     std::map<std::int64_t, int> heldOfKey;
-    for (std::int32_t key : active(kKey)) {
+    for (std::int32_t key : active(kKindKey)) {
         const std::string name = db.getField(key, "n");
         SCOPED_TRACE(name);
         EXPECT_EQ(db.getField(key, "kt"), name.starts_with("GS ") ? "2" : "1");
@@ -180,9 +179,9 @@ TEST_P(DemoDataSeeds, AnEmptyClientGetsKeysHoldersDoorsAndIssues)
     std::set<std::string> departments;
     for (int i = 0; i < 12; ++i)
         departments.insert(DemoDepartment(i));
-    ASSERT_EQ(active(kHolder).size(), 15u);
+    ASSERT_EQ(active(kKindPerson).size(), 15u);
     int handedOut = 0;
-    for (std::int32_t holder : active(kHolder)) {
+    for (std::int32_t holder : active(kKindPerson)) {
         const std::string name = db.getField(holder, "n");
         SCOPED_TRACE(name);
         const std::size_t comma = name.find(", ");
@@ -193,7 +192,7 @@ TEST_P(DemoDataSeeds, AnEmptyClientGetsKeysHoldersDoorsAndIssues)
         const int nr = std::stoi(db.getField(holder, "Nr"));
         EXPECT_GE(nr, 1000);
         EXPECT_LE(nr, 9999);
-        EXPECT_TRUE(db.isLinked(holder, kBuilding, building));
+        EXPECT_TRUE(db.isLinked(holder, kKindBuilding, building));
         const auto it = held.find(holder);
         const int pieces = it == held.end() ? 0 : it->second;
         EXPECT_LE(pieces, 4) << "at most two keys a pass, two passes";
@@ -201,11 +200,11 @@ TEST_P(DemoDataSeeds, AnEmptyClientGetsKeysHoldersDoorsAndIssues)
     }
     EXPECT_GT(handedOut, 0);
 
-    std::vector<std::string> doorNames = names(kDoor);
+    std::vector<std::string> doorNames = names(kKindDoor);
     EXPECT_EQ(doorNames, (std::vector<std::string>{"Verwaltung Büro 1", "Verwaltung Büro 2", "Verwaltung Büro 3"}));
-    for (std::int32_t door : active(kDoor)) {
-        EXPECT_EQ(db.countLinks(door, kKey), 1);
-        EXPECT_TRUE(db.isLinked(door, kBuilding, building));
+    for (std::int32_t door : active(kKindDoor)) {
+        EXPECT_EQ(db.countLinks(door, kKindKey), 1);
+        EXPECT_TRUE(db.isLinked(door, kKindBuilding, building));
     }
 }
 
@@ -219,14 +218,14 @@ TEST_F(DemoDataTest, NothingReachesTheDiskAlsoAfterAUserChange)
     ASSERT_EQ(db.loadState(), kDemoDataLoadState);
 
     // The user changes a key as the keys page saves one, with its history line.
-    const std::int32_t key = active(kKey).front();
+    const std::int32_t key = active(kKindKey).front();
     {
         TWriteAccess access(db);
         ASSERT_TRUE(access.held());
         TRecordLock lock(db, key, false, access);
         ASSERT_TRUE(lock.locked());
         db.setField(key, "n", "Geändert");
-        HistoryLogRename(kKey, key, "GS 1", "Geändert");
+        HistoryLogRename(kKindKey, key, "GS 1", "Geändert");
     }
     db.flushCacheAndSaveDB();
     FlushHistoryLogs();
@@ -235,8 +234,8 @@ TEST_F(DemoDataTest, NothingReachesTheDiskAlsoAfterAUserChange)
     EXPECT_TRUE(diskState() == before) << "data file, history log and change log stay as they were";
     TMiniDB other;
     ASSERT_TRUE(other.openFile(db.fileName(), "Clavora"));
-    EXPECT_EQ(other.countActive(kKey), 0);
-    EXPECT_EQ(other.countActive(kHolder), 0);
+    EXPECT_EQ(other.countActive(kKindKey), 0);
+    EXPECT_EQ(other.countActive(kKindPerson), 0);
 }
 
 TEST_F(DemoDataTest, ASecondRunChangesNothing)
@@ -266,14 +265,14 @@ TEST_P(DemoDataExisting, FillsOnlyWhatIsMissing)
 {
     const ExistingCase& c = GetParam();
     for (int i = 1; i <= c.keys; ++i)
-        (void)named(kKey, "K" + std::to_string(i));
+        (void)named(kKindKey, "K" + std::to_string(i));
     for (int i = 1; i <= c.holders; ++i)
-        (void)named(kHolder, "Person " + std::to_string(i));
+        (void)named(kKindPerson, "Person " + std::to_string(i));
     db.flushCacheAndSaveDB();
 
     CreateDemoData();
-    EXPECT_EQ(static_cast<int>(active(kKey).size()), c.keysAfter);
-    EXPECT_EQ(static_cast<int>(active(kHolder).size()), c.holdersAfter);
+    EXPECT_EQ(static_cast<int>(active(kKindKey).size()), c.keysAfter);
+    EXPECT_EQ(static_cast<int>(active(kKindPerson).size()), c.holdersAfter);
     EXPECT_EQ(db.loadState() == kDemoDataLoadState, c.demoState);
 }
 
@@ -295,14 +294,14 @@ TEST_F(DemoDataTest, AnEnglishInterfaceTakesTheEnglishLists)
     std::set<std::string> departments;
     for (int i = 0; i < 12; ++i)
         departments.insert(DemoDepartment(i));
-    for (std::int32_t holder : active(kHolder)) {
+    for (std::int32_t holder : active(kKindPerson)) {
         const std::string name = db.getField(holder, "n");
         EXPECT_TRUE(surnames.count(name.substr(0, name.find(", ")))) << name;
         EXPECT_TRUE(departments.count(db.getField(holder, "Abt"))) << name;
         EXPECT_EQ(commaTextUnquote(db.getField(holder, "r")), "Demo record");
     }
-    EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Administration office 1", "Administration office 2",
-                                                      "Administration office 3"}));
+    EXPECT_EQ(names(kKindDoor), (std::vector<std::string>{"Administration office 1", "Administration office 2",
+                                                          "Administration office 3"}));
     EXPECT_EQ(db.getLoadErrorText(), "The database holds demo data.\rChanges are not saved.");
 
     // Back in German the lists follow.

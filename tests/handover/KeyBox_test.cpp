@@ -5,6 +5,7 @@
 #include "handover/BarcodeUnit.h"
 #include "handover/KeyBoxUnit.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,6 @@ namespace
 {
 
 using namespace handovertest;
-
-constexpr std::uint8_t kKindBuilding = 2;
-constexpr std::uint8_t kKindDoor = 3;
-constexpr std::uint8_t kKindKey = 4;
-constexpr std::uint8_t kKindPerson = 5;
-constexpr std::uint8_t kKindCylinder = 6;
-constexpr std::uint8_t kKindGroup = 7;
-constexpr std::uint8_t kKindCabinet = 8;
-constexpr std::uint8_t kKindKeyRing = 14;
 
 // Besides the fixture's keys K (3 of 5, in cabinet C), K2 (0 of 1), K3 (no counts) and key ring R:
 //   S 9      3 of 3, minimum 3, locking system 1, in key group G, locking code "B 7"

@@ -3,6 +3,7 @@
 
 #include "CabinetRowsTestSupport.h"
 #include "platform/FileLock.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,13 @@ protected:
     void SetUp() override
     {
         KeyPlaceDbTest::SetUp();
-        key = named(kKey, "K");
-        person = named(kPerson, "Meier", "Paul");
+        key = named(kKindKey, "K");
+        person = named(kKindPerson, "Meier", "Paul");
     }
     std::int32_t piece(std::int32_t ofKey, const std::string& emb)
     {
         const std::int32_t id = withFields(db.newRecord(kKindKeyPiece), {{"emb", emb}});
-        db.link(ofKey, id, kKey, kKindKeyPiece);
+        db.link(ofKey, id, kKindKey, kKindKeyPiece);
         return id;
     }
     // One line per copy: marking, "H" when it has a holding, "P" when it has a piece.
@@ -55,7 +56,7 @@ struct FindCase {
 TEST_F(StampedCopies, FindKeyPieceIgnoresCaseAndBlanks)
 {
     const std::int32_t small = piece(key, "a-12");
-    (void)piece(named(kKey, "other"), "B-1");
+    (void)piece(named(kKindKey, "other"), "B-1");
     const FindCase cases[] = {
         {"A-12", true}, {"  A-12 ", true}, {"a-12", true}, {"A-1", false}, {"B-1", false}, {"", false}, {"   ", false},
     };
@@ -68,7 +69,7 @@ TEST_F(StampedCopies, FindKeyPieceIgnoresCaseAndBlanks)
 
 TEST_F(StampedCopies, EnsureKeyPieceMakesOnePieceLinkedWithItsKey)
 {
-    const std::int32_t ring = named(kKeyRing, "R");
+    const std::int32_t ring = named(kKindKeyRing, "R");
     db.flushCacheAndSaveDB();
     const std::int32_t first = EnsureKeyPiece(key, " 007 ");
     ASSERT_NE(first, 0);
@@ -84,10 +85,10 @@ TEST_F(StampedCopies, EnsureKeyPieceMakesOnePieceLinkedWithItsKey)
     EXPECT_EQ(other->getField(first, "prc"), "4");
     EXPECT_EQ(other->getField(first, "prt"), std::to_string(key));
     EXPECT_TRUE(other->isLinked(key, kKindKeyPiece, first));
-    EXPECT_TRUE(other->isLinked(first, kKey, key));
+    EXPECT_TRUE(other->isLinked(first, kKindKey, key));
     EXPECT_EQ(other->getField(ofRing, "prc"), "14");
-    EXPECT_TRUE(other->isLinked(first, kKey, key));
-    EXPECT_TRUE(other->isLinked(ofRing, kKeyRing, ring));
+    EXPECT_TRUE(other->isLinked(first, kKindKey, key));
+    EXPECT_TRUE(other->isLinked(ofRing, kKindKeyRing, ring));
 }
 
 TEST_F(StampedCopies, EnsureKeyPieceTakesThePieceAnotherWorkstationMadeMeanwhile)
@@ -98,7 +99,7 @@ TEST_F(StampedCopies, EnsureKeyPieceTakesThePieceAnotherWorkstationMadeMeanwhile
         auto other = reopened();
         theirs = other->newRecord(kKindKeyPiece);
         other->setField(theirs, "emb", "007");
-        other->link(key, theirs, kKey, kKindKeyPiece);
+        other->link(key, theirs, kKindKey, kKindKeyPiece);
         other->flushCacheAndSaveDB();
     }
     EXPECT_EQ(EnsureKeyPiece(key, "007"), theirs);
@@ -201,8 +202,8 @@ TEST_F(StampedCopies, LineKeepsItsHoldingAfterTheListIsGone)
 
 TEST_F(StampedCopies, KeyPlaceWithTwoCabinets)
 {
-    const std::int32_t c1 = named(kCabinet, "C1");
-    const std::int32_t c2 = named(kCabinet, "C2");
+    const std::int32_t c1 = named(kKindCabinet, "C1");
+    const std::int32_t c2 = named(kKindCabinet, "C2");
     linkCabinet(key, c1, "1", "2", "h1");
     linkCabinet(key, c2, "1", "2", "h2");
     std::int32_t cabinet = 0;
@@ -216,7 +217,7 @@ TEST_F(StampedCopies, KeyPlaceWithTwoCabinets)
     EXPECT_FALSE(GetKeyPlace(0, cabinet, hook));
 
     // In one cabinet the older "cabpos" names the hook.
-    const std::int32_t single = withFields(named(kKey, "K2"), {{"cabpos", "7"}});
+    const std::int32_t single = withFields(named(kKindKey, "K2"), {{"cabpos", "7"}});
     linkCabinet(single, c1, "", "", "");
     cabinet = 0;
     EXPECT_TRUE(GetKeyPlace(single, cabinet, hook));
@@ -226,8 +227,8 @@ TEST_F(StampedCopies, KeyPlaceWithTwoCabinets)
 
 TEST_F(StampedCopies, PiecePlaceIsSetReadAndFallsBackOnTheKey)
 {
-    const std::int32_t c1 = named(kCabinet, "C1");
-    const std::int32_t c2 = named(kCabinet, "C2");
+    const std::int32_t c1 = named(kKindCabinet, "C1");
+    const std::int32_t c2 = named(kKindCabinet, "C2");
     linkCabinet(key, c1, "", "", "k1");
     const std::int32_t p = EnsureKeyPiece(key, "11");
 
@@ -253,7 +254,7 @@ TEST_F(StampedCopies, PiecePlaceIsSetReadAndFallsBackOnTheKey)
         EXPECT_TRUE(SetPiecePlace(p, 0, "23"));
     }
     auto other = reopened();
-    EXPECT_FALSE(other->hasLinks(p, kCabinet));
+    EXPECT_FALSE(other->hasLinks(p, kKindCabinet));
     EXPECT_FALSE(other->isLinked(c2, kKindKeyPiece, p));
     EXPECT_EQ(other->getField(p, "po"), "23");
     EXPECT_FALSE(SetPiecePlace(0, c1, "1"));
@@ -269,7 +270,7 @@ TEST_F(StampedCopies, PiecePlaceIsSetReadAndFallsBackOnTheKey)
 
 TEST_F(StampedCopies, SetPiecePlaceRefusedWhileACabinetIsEditedElsewhere)
 {
-    const std::int32_t c1 = named(kCabinet, "C1");
+    const std::int32_t c1 = named(kKindCabinet, "C1");
     const std::int32_t p = EnsureKeyPiece(key, "11");
     db.setField(p, "po", "5");
     holdElsewhere({c1});
@@ -280,7 +281,7 @@ TEST_F(StampedCopies, SetPiecePlaceRefusedWhileACabinetIsEditedElsewhere)
         EXPECT_TRUE(db.hasWriteAccess()) << "the caller's access stays";
     }
     EXPECT_EQ(db.getField(p, "po"), "5");
-    EXPECT_FALSE(db.hasLinks(p, kCabinet));
+    EXPECT_FALSE(db.hasLinks(p, kKindCabinet));
     const auto boxes = ui.errorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("bert@pc2"), std::string::npos) << boxes[0];

@@ -11,6 +11,7 @@
 #include "shell/UserAuthUnit.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,11 @@ protected:
         gUserAuth->SetAllLevels(UaYesAll);
         shellContext().database = [this] { return &db; };
         shellContext().coreText = [](int n) { return CoreText(n); };
-        key = withFields(named(kKey, "K"), {{"total", "5"}, {"cnt", "1"}});
-        person = named(kPerson, "Meier", "Paul");
-        ring = named(kKeyRing, "Ring");
-        aula = named(kCabinet, "Aula");
-        chemie = named(kCabinet, "Chemie");
+        key = withFields(named(kKindKey, "K"), {{"total", "5"}, {"cnt", "1"}});
+        person = named(kKindPerson, "Meier", "Paul");
+        ring = named(kKindKeyRing, "Ring");
+        aula = named(kKindCabinet, "Aula");
+        chemie = named(kKindCabinet, "Chemie");
         linkCabinet(key, aula, "1", "5", "12");
     }
     void TearDown() override
@@ -86,9 +87,9 @@ protected:
     {
         const std::int32_t id =
             withFields(db.newRecord(kKindKeyPiece), {{"emb", emb}, {"prt", std::to_string(key)}, {"po", hook}});
-        db.link(key, id, kKey, kKindKeyPiece);
+        db.link(key, id, kKindKey, kKindKeyPiece);
         if (cabinet)
-            db.link(id, cabinet, kKindKeyPiece, kCabinet);
+            db.link(id, cabinet, kKindKeyPiece, kKindCabinet);
         return id;
     }
     // The scenario copies: a piece in Chemie, a lost copy, one held by a person, a retired one, one on a key ring,
@@ -121,7 +122,7 @@ protected:
         const auto list = KeyPieces(key);
         for (TItemValue p : *list) {
             const auto id = static_cast<std::int32_t>(p);
-            out.push_back(db.getField(id, "emb") + "@" + db.getName(db.firstLink(id, kCabinet)) + ":" +
+            out.push_back(db.getField(id, "emb") + "@" + db.getName(db.firstLink(id, kKindCabinet)) + ":" +
                           db.getField(id, "po"));
         }
         return out;

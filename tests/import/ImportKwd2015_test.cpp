@@ -6,6 +6,7 @@
 #include "import/ImportKwd2015Unit.h"
 #include "import/KwdRecords.h"
 #include "import/KwdTexts.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestPaths.h"
 
@@ -61,7 +62,7 @@ protected:
     }
     std::int32_t keySystemOf(const std::string& name)
     {
-        for (std::int32_t id : all(kKeySystem))
+        for (std::int32_t id : all(kKindKeySystem))
             if (db.getField(id, "k103") == name)
                 return db.getKeySystem(id);
         return 0;
@@ -75,11 +76,11 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
 
     const std::int32_t system = keySystemOf("Anlage Nord");
     ASSERT_GT(system, 0);
-    const std::int32_t house = named_(kBuilding, "Hauptgebäude");
+    const std::int32_t house = named_(kKindBuilding, "Hauptgebäude");
     ASSERT_NE(house, 0);
 
-    const std::int32_t z1 = named_(kCylinder, "Z1");
-    const std::int32_t z2 = named_(kCylinder, "Z2");
+    const std::int32_t z1 = named_(kKindCylinder, "Z1");
+    const std::int32_t z2 = named_(kKindCylinder, "Z2");
     ASSERT_NE(z1, 0);
     ASSERT_NE(z2, 0);
     const std::map<std::string, std::string> z1Fields = {
@@ -95,18 +96,18 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
     EXPECT_EQ(db.getField(z2, "ccnt"), "1");
     EXPECT_EQ(db.getField(z1, "imptotal"), "");
 
-    const std::int32_t door1 = named_(kDoor, "Tür Z1");
-    const std::int32_t door2 = named_(kDoor, "Tür Z2");
+    const std::int32_t door1 = named_(kKindDoor, "Tür Z1");
+    const std::int32_t door2 = named_(kKindDoor, "Tür Z2");
     ASSERT_NE(door1, 0);
     ASSERT_NE(door2, 0);
     EXPECT_EQ(db.getField(door1, "k205"), "001");
-    EXPECT_EQ(links(door1, kCylinder), std::vector<std::int32_t>{z1});
-    EXPECT_EQ(links(door1, kBuilding), std::vector<std::int32_t>{house});
-    EXPECT_EQ(links(door2, kCylinder), std::vector<std::int32_t>{z2});
-    EXPECT_EQ(links(door2, kBuilding), std::vector<std::int32_t>{house});
+    EXPECT_EQ(links(door1, kKindCylinder), std::vector<std::int32_t>{z1});
+    EXPECT_EQ(links(door1, kKindBuilding), std::vector<std::int32_t>{house});
+    EXPECT_EQ(links(door2, kKindCylinder), std::vector<std::int32_t>{z2});
+    EXPECT_EQ(links(door2, kKindBuilding), std::vector<std::int32_t>{house});
 
-    const std::int32_t k100 = named_(kKey, "100");
-    const std::int32_t k200 = named_(kKey, "200");
+    const std::int32_t k100 = named_(kKindKey, "100");
+    const std::int32_t k200 = named_(kKindKey, "200");
     ASSERT_NE(k100, 0);
     ASSERT_NE(k200, 0);
     EXPECT_EQ(fieldsOf(k100, {"k301", "k304", "k317", "k603", "k605", "kt", "total", "cnt"}),
@@ -118,19 +119,19 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
                                                   {"kt", "1"},
                                                   {"total", "3"},
                                                   {"cnt", "3"}}));
-    EXPECT_EQ(links(k100, kCylinder), std::vector<std::int32_t>{z1});
+    EXPECT_EQ(links(k100, kKindCylinder), std::vector<std::int32_t>{z1});
     EXPECT_EQ(fieldsOf(k200, {"k317", "k603", "k605", "kt", "total", "cnt"}),
               (std::map<std::string, std::string>{
                   {"k317", "A1"}, {"k603", "900"}, {"k605", "GS"}, {"kt", "2"}, {"total", "1"}, {"cnt", "1"}}));
-    EXPECT_TRUE(links(k200, kCylinder).empty());
+    EXPECT_TRUE(links(k200, kKindCylinder).empty());
 
-    const std::int32_t group = named_(kKeyGroup, "A1 Gruppe A");
+    const std::int32_t group = named_(kKindGroup, "A1 Gruppe A");
     ASSERT_NE(group, 0);
     EXPECT_EQ(
         fieldsOf(group, {"k701", "k702", "k603", "k605"}),
         (std::map<std::string, std::string>{{"k701", "A1"}, {"k702", "A1 Gruppe A"}, {"k603", "900"}, {"k605", "GS"}}));
-    EXPECT_EQ(links(group, kCylinder), sorted({z1, z2}));
-    EXPECT_EQ(links(group, kKey), std::vector<std::int32_t>{k200});
+    EXPECT_EQ(links(group, kKindCylinder), sorted({z1, z2}));
+    EXPECT_EQ(links(group, kKindKey), std::vector<std::int32_t>{k200});
 
     // The journal: saved under the clock's time, shown in the window, and the closing notice before it.
     EXPECT_EQ(journalFiles(), std::vector<std::string>{"2024-03-05 14.07.09.csv"});
@@ -159,7 +160,7 @@ TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)
     ASSERT_TRUE(importText(f2()));
     EXPECT_EQ(errors(), std::vector<std::string>{CoreText(134) + "\r" + journalFolder()});
     EXPECT_EQ(journalsShown.size(), 1u);
-    EXPECT_NE(named_(kCylinder, "Z1"), 0);
+    EXPECT_NE(named_(kKindCylinder, "Z1"), 0);
 }
 
 TEST_F(KwdImportTest, TheFileIsReadInEachOfItsEncodings)
@@ -172,11 +173,11 @@ TEST_F(KwdImportTest, TheFileIsReadInEachOfItsEncodings)
     };
     for (const auto& [name, bytes] : variants) {
         ASSERT_TRUE(importText(bytes, std::string(name) + ".kwd")) << name;
-        EXPECT_NE(named_(kBuilding, "Hauptgebäude"), 0) << name;
-        EXPECT_EQ(countNamed(kBuilding, "Hauptgebäude"), 1) << name;
-        const std::int32_t k100 = named_(kKey, "100");
+        EXPECT_NE(named_(kKindBuilding, "Hauptgebäude"), 0) << name;
+        EXPECT_EQ(countNamed(kKindBuilding, "Hauptgebäude"), 1) << name;
+        const std::int32_t k100 = named_(kKindKey, "100");
         EXPECT_EQ(db.getField(k100, "k304"), "Büro;Büro Nord;") << name;
-        EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1) << name;
+        EXPECT_EQ(countNamed(kKindDoor, "Tür Z1"), 1) << name;
     }
     EXPECT_TRUE(errors().empty());
 }
@@ -186,15 +187,15 @@ TEST_F(KwdImportTest, ASecondImportBooksOnlyTheChanges)
 {
     ASSERT_TRUE(importText(f2()));
     const std::size_t records = db.recordList()->count();
-    const std::int32_t z1 = named_(kCylinder, "Z1");
-    const std::int32_t k100 = named_(kKey, "100");
+    const std::int32_t z1 = named_(kKindCylinder, "Z1");
+    const std::int32_t k100 = named_(kKindKey, "100");
 
     // Unchanged: nothing new, a journal of the header alone.
     clock.set(clock.now() + std::chrono::seconds(10));
     ASSERT_TRUE(importText(f2()));
     EXPECT_EQ(db.recordList()->count(), records);
-    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
-    EXPECT_EQ(countNamed(kCylinder, "Z1"), 1);
+    EXPECT_EQ(countNamed(kKindDoor, "Tür Z1"), 1);
+    EXPECT_EQ(countNamed(kKindCylinder, "Z1"), 1);
     ASSERT_EQ(journalsShown.size(), 2u);
     EXPECT_EQ(journalsShown[1], std::vector<std::string>{kF2Journal[0]});
 
@@ -217,14 +218,14 @@ TEST_F(KwdImportTest, ASecondImportBooksOnlyTheChanges)
 TEST_F(KwdImportTest, AnImportWithoutLockingSystemOrBuildingsUsesNoneOfThePreviousImport)
 {
     ASSERT_TRUE(importText(f2()));
-    const std::int32_t house = named_(kBuilding, "Hauptgebäude");
+    const std::int32_t house = named_(kKindBuilding, "Hauptgebäude");
     ASSERT_TRUE(importText(kwd({"D;Z9;;Tür;;009;L=30/30;;;;;;1;;;;;C9;HG", "C;C9;;109;;E;;;;;1"}), "second.kwd"));
-    const std::int32_t z9 = named_(kCylinder, "Z9");
+    const std::int32_t z9 = named_(kKindCylinder, "Z9");
     ASSERT_NE(z9, 0);
     EXPECT_EQ(db.getKeySystem(z9), 0) << "no L record: no locking system";
-    const std::int32_t door = named_(kDoor, "Tür Z9");
+    const std::int32_t door = named_(kKindDoor, "Tür Z9");
     ASSERT_NE(door, 0);
-    EXPECT_TRUE(links(door, kBuilding).empty()) << "HG was mapped by the previous import only";
+    EXPECT_TRUE(links(door, kKindBuilding).empty()) << "HG was mapped by the previous import only";
     EXPECT_NE(house, 0);
 }
 
@@ -235,20 +236,20 @@ TEST_F(KwdImportTest, EdgeCasesOfThePasses)
                                 "K;7;;;Flur;;;;;;;;3;;;;;C1", "K;8;;;Lager;;;;;;;;1;;;;;C1;;;;;;;;;;;;;",
                                 "K;9;;;Skip;;;;;;;;1;;30;;;C1", "C;C1;;101;;E;;;;;1"}),
                            "keys.kwd"));
-    const std::int32_t k7 = named_(kKey, "7");
+    const std::int32_t k7 = named_(kKindKey, "7");
     ASSERT_NE(k7, 0);
-    EXPECT_EQ(countNamed(kKey, "7"), 1);
+    EXPECT_EQ(countNamed(kKindKey, "7"), 1);
     EXPECT_EQ(db.getField(k7, "total"), "6");
     EXPECT_EQ(db.getField(k7, "k304"), "Flur;Keller;");
-    EXPECT_EQ(named_(kKey, "9"), 0) << "status 30 is skipped";
+    EXPECT_EQ(named_(kKindKey, "9"), 0) << "status 30 is skipped";
 
     // Unnamed cylinders are numbered in the pass, with their locking number.
     ASSERT_TRUE(importText(kwd({"L;1;;Anlage U", "D;;;Tür;;021;;;;;;;2;;;;;C1", "D;;;Tür;;022;;;;;;;1;;;;;C2",
                                 "C;C1;;101;;E;;;;;1", "C;C2;;;;E;;;;;1"}),
                            "unnamed.kwd"));
-    EXPECT_NE(named_(kCylinder, "Unbenannt1 101"), 0);
-    EXPECT_NE(named_(kCylinder, "Unbenannt2"), 0);
-    EXPECT_EQ(named_(kDoor, "Tür Unbenannt1 101"), 0) << "unnamed cylinders get no door";
+    EXPECT_NE(named_(kKindCylinder, "Unbenannt1 101"), 0);
+    EXPECT_NE(named_(kKindCylinder, "Unbenannt2"), 0);
+    EXPECT_EQ(named_(kKindDoor, "Tür Unbenannt1 101"), 0) << "unnamed cylinders get no door";
 }
 
 TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)
@@ -257,12 +258,12 @@ TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)
                                   "K;1;;;Flur;;;;;;;;1;;;;;C1", "C;C1;;101;;E;;;;;1"});
     ASSERT_TRUE(importText(plan));
     ASSERT_TRUE(importText(plan));
-    EXPECT_EQ(countNamed(kCylinder, "Z1"), 2);
-    EXPECT_EQ(countNamed(kCylinder, "Z2"), 2);
-    EXPECT_EQ(countNamed(kKey, "1"), 2);
+    EXPECT_EQ(countNamed(kKindCylinder, "Z1"), 2);
+    EXPECT_EQ(countNamed(kKindCylinder, "Z2"), 2);
+    EXPECT_EQ(countNamed(kKindKey, "1"), 2);
     // The door of the position is found again, not made twice.
-    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
-    EXPECT_EQ(all(kDoor).size(), 1u);
+    EXPECT_EQ(countNamed(kKindDoor, "Tür Z1"), 1);
+    EXPECT_EQ(all(kKindDoor).size(), 1u);
 }
 
 // The doors an import made are found by the next one: a cylinder made anew for a position whose door exists gets
@@ -270,19 +271,19 @@ TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)
 TEST_F(KwdImportTest, ACylinderMadeAnewFindsTheDoorOfItsPosition)
 {
     ASSERT_TRUE(importText(f2()));
-    const std::int32_t door = named_(kDoor, "Tür Z1");
+    const std::int32_t door = named_(kKindDoor, "Tür Z1");
     ASSERT_NE(door, 0);
-    ASSERT_TRUE(db.purgeRecord(named_(kCylinder, "Z1")));
+    ASSERT_TRUE(db.purgeRecord(named_(kKindCylinder, "Z1")));
     db.flushCacheAndSaveDB();
-    ASSERT_EQ(named_(kCylinder, "Z1"), 0);
+    ASSERT_EQ(named_(kKindCylinder, "Z1"), 0);
 
     clock.set(clock.now() + std::chrono::seconds(10));
     ASSERT_TRUE(importText(f2()));
-    const std::int32_t z1 = named_(kCylinder, "Z1");
+    const std::int32_t z1 = named_(kKindCylinder, "Z1");
     ASSERT_NE(z1, 0);
-    EXPECT_EQ(countNamed(kDoor, "Tür Z1"), 1);
-    EXPECT_EQ(all(kDoor).size(), 2u);
-    EXPECT_TRUE(links(z1, kDoor).empty());
+    EXPECT_EQ(countNamed(kKindDoor, "Tür Z1"), 1);
+    EXPECT_EQ(all(kKindDoor).size(), 2u);
+    EXPECT_TRUE(links(z1, kKindDoor).empty());
     ASSERT_EQ(journalsShown.size(), 2u);
     EXPECT_EQ(journalsShown[1], (std::vector<std::string>{kF2Journal[0], kF2Journal[1]}));
 }
@@ -291,10 +292,10 @@ TEST_F(KwdImportTest, ADeletedCylinderIsReactivatedAndAnExistingDoorIsNotLinked)
 {
     const std::int32_t system = db.getKeySystem(KeySystemRecordByName("Anlage Nord"));
     ASSERT_GT(system, 0);
-    const std::int32_t oldDoor = named(kDoor, "Alte Tür");
+    const std::int32_t oldDoor = named(kKindDoor, "Alte Tür");
     db.setKeySystem(oldDoor, system);
     db.setField(oldDoor, "k205", "001");
-    const std::int32_t oldZ2 = named(kCylinder, "Z2 alt");
+    const std::int32_t oldZ2 = named(kKindCylinder, "Z2 alt");
     db.setKeySystem(oldZ2, system);
     db.setField(oldZ2, "k205", "002");
     ASSERT_TRUE(db.deleteRecord(oldZ2));
@@ -302,16 +303,16 @@ TEST_F(KwdImportTest, ADeletedCylinderIsReactivatedAndAnExistingDoorIsNotLinked)
     db.flushCacheAndSaveDB();
 
     ASSERT_TRUE(importText(f2()));
-    const std::int32_t z1 = named_(kCylinder, "Z1");
+    const std::int32_t z1 = named_(kKindCylinder, "Z1");
     ASSERT_NE(z1, 0);
-    EXPECT_EQ(named_(kDoor, "Tür Z1"), 0);
-    EXPECT_TRUE(links(oldDoor, kCylinder).empty());
-    EXPECT_TRUE(links(z1, kDoor).empty());
+    EXPECT_EQ(named_(kKindDoor, "Tür Z1"), 0);
+    EXPECT_TRUE(links(oldDoor, kKindCylinder).empty());
+    EXPECT_TRUE(links(z1, kKindDoor).empty());
 
     EXPECT_TRUE(db.isActive(oldZ2));
     EXPECT_EQ(db.getField(oldZ2, "k603"), "102");
     EXPECT_EQ(db.getField(oldZ2, "ccnt"), "1");
-    EXPECT_EQ(named_(kCylinder, "Z2"), 0) << "found by its position, not made anew";
+    EXPECT_EQ(named_(kKindCylinder, "Z2"), 0) << "found by its position, not made anew";
 }
 
 TEST_F(KwdImportTest, WithoutARecordsTheGroupCodesOfCRecordsBecomeGroups)
@@ -319,18 +320,18 @@ TEST_F(KwdImportTest, WithoutARecordsTheGroupCodesOfCRecordsBecomeGroups)
     ASSERT_TRUE(importText(
         kwd({"L;1;;Anlage C", "D;Z1;;Tür;;001;;;;;;;1;;;;;C1", "K;5;;;Chef;;;;;;;;1;;;;;G1",
              "K;6;;;Haus;;;;;;;;1;;;;;GHS", "C;C1;;101;;E;;;;;1", "C;;;G1;;;;;;;6", "C;;;GHS;;;;;;;6", "F;G1;C1"})));
-    const std::int32_t g1 = named_(kKeyGroup, "G1");
-    const std::int32_t ghs = named_(kKeyGroup, "GHS");
+    const std::int32_t g1 = named_(kKindGroup, "G1");
+    const std::int32_t ghs = named_(kKindGroup, "GHS");
     ASSERT_NE(g1, 0);
     ASSERT_NE(ghs, 0);
     EXPECT_EQ(db.getField(g1, "k605"), "GS");
     EXPECT_EQ(db.getField(ghs, "k605"), "GHS");
     EXPECT_EQ(db.getField(g1, "k701"), "G1");
-    const std::int32_t k5 = named_(kKey, "5");
+    const std::int32_t k5 = named_(kKindKey, "5");
     EXPECT_EQ(db.getField(k5, "kt"), "2");
-    EXPECT_EQ(links(k5, kKeyGroup), std::vector<std::int32_t>{g1});
-    EXPECT_EQ(db.getField(named_(kKey, "6"), "kt"), "5");
-    EXPECT_EQ(links(g1, kCylinder), std::vector<std::int32_t>{named_(kCylinder, "Z1")});
+    EXPECT_EQ(links(k5, kKindGroup), std::vector<std::int32_t>{g1});
+    EXPECT_EQ(db.getField(named_(kKindKey, "6"), "kt"), "5");
+    EXPECT_EQ(links(g1, kKindCylinder), std::vector<std::int32_t>{named_(kKindCylinder, "Z1")});
 }
 
 TEST_F(KwdImportTest, UnknownKindsAndUnknownCodesAreReported)
@@ -346,8 +347,8 @@ TEST_F(KwdImportTest, UnknownKindsAndUnknownCodesAreReported)
     EXPECT_EQ(std::count(shown.begin(), shown.end(), unknownX), 1);
     for (const std::string& text : shown)
         EXPECT_EQ(text.find("\"G\""), std::string::npos) << text;
-    EXPECT_EQ(named_(kKey, "5"), 0);
-    EXPECT_NE(named_(kKey, "6"), 0);
+    EXPECT_EQ(named_(kKindKey, "5"), 0);
+    EXPECT_NE(named_(kKindKey, "6"), 0);
 }
 
 TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
@@ -355,7 +356,7 @@ TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
     cancelCheckPass = true;
     EXPECT_FALSE(importText(f2()));
     EXPECT_EQ(errors(), std::vector<std::string>{"Die KWD-Datei wurde nicht importiert."});
-    for (std::uint8_t kind : {kDoor, kKey, kCylinder, kKeyGroup})
+    for (std::uint8_t kind : {kKindDoor, kKindKey, kKindCylinder, kKindGroup})
         EXPECT_TRUE(all(kind).empty()) << int(kind);
     EXPECT_TRUE(journalFiles().empty());
     EXPECT_TRUE(journalsShown.empty());
@@ -390,7 +391,7 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
     };
     for (const Case& c : cases) {
         const std::size_t before = errors().size();
-        const std::size_t cylindersBefore = all(kCylinder).size();
+        const std::size_t cylindersBefore = all(kKindCylinder).size();
         std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
         if (c.bytes && c.bytes->empty()) // a sparse file of the size, never read
             std::filesystem::resize_file(path, kKwdMaxFileBytes + 1);
@@ -398,11 +399,11 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
         const std::vector<std::string> allErrors = errors();
         const std::vector<std::string> shown(allErrors.begin() + static_cast<long>(before), allErrors.end());
         EXPECT_EQ(shown, c.errors) << c.name;
-        EXPECT_EQ(all(kCylinder).size(), cylindersBefore) << c.name;
+        EXPECT_EQ(all(kKindCylinder).size(), cylindersBefore) << c.name;
         EXPECT_TRUE(journalFiles().empty()) << c.name;
     }
-    EXPECT_TRUE(all(kDoor).empty());
-    EXPECT_TRUE(all(kKey).empty());
+    EXPECT_TRUE(all(kKindDoor).empty());
+    EXPECT_TRUE(all(kKindKey).empty());
 }
 
 TEST_F(KwdImportTest, TheMenuEntryImportsTheChosenFileAndACancelEndsSilently)
@@ -421,7 +422,7 @@ TEST_F(KwdImportTest, TheMenuEntryImportsTheChosenFileAndACancelEndsSilently)
     EXPECT_EQ(asked[0].title, "KWD importieren");
     EXPECT_EQ(asked[0].filter, "KWD  (*.kwd)|*.kwd|all files|*.*");
     EXPECT_EQ(asked[0].defaultExtension, ".kwd");
-    EXPECT_NE(named_(kCylinder, "Z1"), 0);
+    EXPECT_NE(named_(kKindCylinder, "Z1"), 0);
 
     const std::size_t boxesBefore = dialogs.requests().size();
     EXPECT_FALSE(ImportKwdFile());

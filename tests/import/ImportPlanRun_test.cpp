@@ -8,6 +8,7 @@
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "import/ImportTexts.h"
+#include "store/ItemKinds.h"
 #include "store/RecordLookups.h"
 #include "support/TestPaths.h"
 
@@ -19,12 +20,6 @@ namespace
 {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kKeyGroup = 7;
 
 class PlanImportTest : public ImportDbTest
 {
@@ -117,13 +112,13 @@ protected:
     // What F3 must give, whichever way its areas were found.
     void expectRecords()
     {
-        EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Büro", "Lager", "Flur"}));
-        EXPECT_TRUE(active(kBuilding).empty());
+        EXPECT_EQ(names(kKindDoor), (std::vector<std::string>{"Büro", "Lager", "Flur"}));
+        EXPECT_TRUE(active(kKindBuilding).empty());
         const std::map<std::string, std::string> doorPos = {{"Büro", "1"}, {"Lager", "2"}, {"Flur", "3"}};
         for (const auto& [door, pos] : doorPos) {
-            EXPECT_EQ(field(kDoor, door, "pos"), pos);
-            EXPECT_EQ(field(kDoor, door, "rom"), door);
-            EXPECT_EQ(BuildingOfItem(named(kDoor, door)), 0);
+            EXPECT_EQ(field(kKindDoor, door, "pos"), pos);
+            EXPECT_EQ(field(kKindDoor, door, "rom"), door);
+            EXPECT_EQ(BuildingOfItem(named(kKindDoor, door)), 0);
         }
         struct Cyl {
             const char* name;
@@ -136,39 +131,39 @@ protected:
         const Cyl cyls[] = {{"101  30/30", "Büro", "101", "30/30", "1", "1"},
                             {"102  30/35", "Lager", "102", "30/35", "2", "2"},
                             {"103  30/30", "Flur", "103", "30/30", "3", "1"}};
-        EXPECT_EQ(active(kCylinder).size(), 3u);
+        EXPECT_EQ(active(kKindCylinder).size(), 3u);
         for (const Cyl& c : cyls) {
-            const std::int32_t id = named(kCylinder, c.name);
+            const std::int32_t id = named(kKindCylinder, c.name);
             ASSERT_NE(id, 0) << c.name;
             EXPECT_EQ(db->getField(id, "k603"), c.k603);
             EXPECT_EQ(db->getField(id, "len"), c.len);
             EXPECT_EQ(db->getField(id, "pos"), c.pos);
             EXPECT_EQ(db->getField(id, "ccnt"), c.ccnt);
             EXPECT_EQ(db->getKeySystem(id), 1);
-            const std::int32_t door = named(kDoor, c.door);
-            EXPECT_EQ(db->countLinks(door, kCylinder), 1) << c.door;
-            EXPECT_TRUE(db->isLinked(door, kCylinder, id)) << c.door;
+            const std::int32_t door = named(kKindDoor, c.door);
+            EXPECT_EQ(db->countLinks(door, kKindCylinder), 1) << c.door;
+            EXPECT_TRUE(db->isLinked(door, kKindCylinder, id)) << c.door;
         }
-        EXPECT_EQ(names(kKey), (std::vector<std::string>{"GS1", "GS2"}));
-        EXPECT_EQ(field(kKey, "GS1", "kt"), "2");
-        EXPECT_EQ(field(kKey, "GS1", "total"), "2");
-        EXPECT_EQ(field(kKey, "GS1", "cnt"), "2");
-        EXPECT_EQ(field(kKey, "GS2", "kt"), "2");
-        EXPECT_EQ(field(kKey, "GS2", "total"), "1");
-        EXPECT_EQ(field(kKey, "GS2", "cnt"), "1");
+        EXPECT_EQ(names(kKindKey), (std::vector<std::string>{"GS1", "GS2"}));
+        EXPECT_EQ(field(kKindKey, "GS1", "kt"), "2");
+        EXPECT_EQ(field(kKindKey, "GS1", "total"), "2");
+        EXPECT_EQ(field(kKindKey, "GS1", "cnt"), "2");
+        EXPECT_EQ(field(kKindKey, "GS2", "kt"), "2");
+        EXPECT_EQ(field(kKindKey, "GS2", "total"), "1");
+        EXPECT_EQ(field(kKindKey, "GS2", "cnt"), "1");
 
-        EXPECT_EQ(names(kKeyGroup), (std::vector<std::string>{"GS1", "GS2"}));
-        const std::int32_t gs1 = named(kKeyGroup, "GS1");
-        const std::int32_t gs2 = named(kKeyGroup, "GS2");
+        EXPECT_EQ(names(kKindGroup), (std::vector<std::string>{"GS1", "GS2"}));
+        const std::int32_t gs1 = named(kKindGroup, "GS1");
+        const std::int32_t gs2 = named(kKindGroup, "GS2");
         EXPECT_EQ(db->getField(gs1, "k702"), "GS1");
-        EXPECT_TRUE(db->isLinked(gs1, kKey, named(kKey, "GS1")));
-        EXPECT_TRUE(db->isLinked(gs2, kKey, named(kKey, "GS2")));
-        EXPECT_TRUE(db->isLinked(gs1, kCylinder, named(kCylinder, "101  30/30")));
-        EXPECT_TRUE(db->isLinked(gs1, kCylinder, named(kCylinder, "103  30/30")));
-        EXPECT_EQ(db->countLinks(gs1, kCylinder), 2);
-        EXPECT_TRUE(db->isLinked(gs2, kCylinder, named(kCylinder, "101  30/30")));
-        EXPECT_TRUE(db->isLinked(gs2, kCylinder, named(kCylinder, "102  30/35")));
-        EXPECT_EQ(db->countLinks(gs2, kCylinder), 2);
+        EXPECT_TRUE(db->isLinked(gs1, kKindKey, named(kKindKey, "GS1")));
+        EXPECT_TRUE(db->isLinked(gs2, kKindKey, named(kKindKey, "GS2")));
+        EXPECT_TRUE(db->isLinked(gs1, kKindCylinder, named(kKindCylinder, "101  30/30")));
+        EXPECT_TRUE(db->isLinked(gs1, kKindCylinder, named(kKindCylinder, "103  30/30")));
+        EXPECT_EQ(db->countLinks(gs1, kKindCylinder), 2);
+        EXPECT_TRUE(db->isLinked(gs2, kKindCylinder, named(kKindCylinder, "101  30/30")));
+        EXPECT_TRUE(db->isLinked(gs2, kKindCylinder, named(kKindCylinder, "102  30/35")));
+        EXPECT_EQ(db->countLinks(gs2, kKindCylinder), 2);
         EXPECT_EQ(fileBytes().find("imptotal"), std::string::npos);
         EXPECT_EQ(infoBoxesWith(importText(2)), 1);
     }
@@ -250,17 +245,17 @@ TEST_F(PlanImportTest, BuildingHeadingsAndCarriedOverBuildings)
                    {"2", "Lager", "-", "102", "30", "1"},
                    {"3", "Flur", "", "103", "30", "1"}}),
               TPlanImportOutcome::Imported);
-    EXPECT_EQ(names(kBuilding), (std::vector<std::string>{"Haus Nord"}));
-    EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Büro", "Lager", "Flur"}));
-    EXPECT_EQ(BuildingOfItem(named(kDoor, "Büro")), named(kBuilding, "Haus Nord"));
-    EXPECT_EQ(BuildingOfItem(named(kDoor, "Lager")), 0);
-    EXPECT_EQ(BuildingOfItem(named(kDoor, "Flur")), 0);
+    EXPECT_EQ(names(kKindBuilding), (std::vector<std::string>{"Haus Nord"}));
+    EXPECT_EQ(names(kKindDoor), (std::vector<std::string>{"Büro", "Lager", "Flur"}));
+    EXPECT_EQ(BuildingOfItem(named(kKindDoor, "Büro")), named(kKindBuilding, "Haus Nord"));
+    EXPECT_EQ(BuildingOfItem(named(kKindDoor, "Lager")), 0);
+    EXPECT_EQ(BuildingOfItem(named(kKindDoor, "Flur")), 0);
 }
 
 TEST_F(PlanImportTest, TwoCylindersWithoutPositionEndTheRowPassButKeepTheRowsSoFar)
 {
     for (const char* name : {"alt 1", "alt 2"}) {
-        const std::int32_t id = db->newRecord(kCylinder);
+        const std::int32_t id = db->newRecord(kKindCylinder);
         db->setField(id, "n", name);
         db->setKeySystem(id, 1);
     }
@@ -278,10 +273,10 @@ TEST_F(PlanImportTest, TwoCylindersWithoutPositionEndTheRowPassButKeepTheRowsSoF
     lngReplacePlaceholder(text, "%1", "");
     ASSERT_EQ(boxes(TMsgDlgType::Error).size(), 1u);
     EXPECT_EQ(boxes(TMsgDlgType::Error)[0], text + "\ralt 1\ralt 2");
-    EXPECT_NE(named(kCylinder, "101  30"), 0);
-    EXPECT_EQ(named(kDoor, "Flur"), 0);
-    EXPECT_EQ(named(kKey, "GS1"), 0) << "the group-key pass is skipped";
-    EXPECT_TRUE(savedInFile(kCylinder, "101  30")) << "the rows so far are saved";
+    EXPECT_NE(named(kKindCylinder, "101  30"), 0);
+    EXPECT_EQ(named(kKindDoor, "Flur"), 0);
+    EXPECT_EQ(named(kKindKey, "GS1"), 0) << "the group-key pass is skipped";
+    EXPECT_TRUE(savedInFile(kKindCylinder, "101  30")) << "the rows so far are saved";
     EXPECT_EQ(infoBoxesWith(importText(2)), 1);
 }
 
@@ -291,18 +286,18 @@ TEST_F(PlanImportTest, CylinderNamesOfUnknownClosings)
                    {"1", "Büro", "", "30", "1"},
                    {"2", "Lager", "", "35", "0"}}),
               TPlanImportOutcome::Imported);
-    EXPECT_EQ(names(kCylinder), (std::vector<std::string>{"unbekannt  30"}));
+    EXPECT_EQ(names(kKindCylinder), (std::vector<std::string>{"unbekannt  30"}));
 
     ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"5", "Keller", "", "40"}}),
               TPlanImportOutcome::Imported);
-    EXPECT_NE(named(kCylinder, "unbekannt  40"), 0) << "without a count column it is made";
+    EXPECT_NE(named(kKindCylinder, "unbekannt  40"), 0) << "without a count column it is made";
 
     TPlanImportOptions byDoor;
     byDoor.CylinderNaming = cnDoorName;
-    const std::size_t before = active(kCylinder).size();
+    const std::size_t before = active(kKindCylinder).size();
     ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"6", "", "106", "40"}}, byDoor),
               TPlanImportOutcome::Imported);
-    EXPECT_EQ(active(kCylinder).size(), before);
+    EXPECT_EQ(active(kKindCylinder).size(), before);
 }
 
 // A later row finds the cylinder and the door an earlier row of the sheet made, by name and length or by position.
@@ -313,8 +308,8 @@ TEST_F(PlanImportTest, LaterRowsFindTheCylindersAndDoorsOfEarlierRows)
                    {"2", "Lager", "101", "30", "2"},
                    {"3", "Flur", "101", "35", "1"}}),
               TPlanImportOutcome::Imported);
-    EXPECT_EQ(names(kCylinder), (std::vector<std::string>{"101  30", "101  35"}));
-    EXPECT_EQ(db->firstLink(named(kDoor, "Lager"), kCylinder), named(kCylinder, "101  30"));
+    EXPECT_EQ(names(kKindCylinder), (std::vector<std::string>{"101  30", "101  35"}));
+    EXPECT_EQ(db->firstLink(named(kKindDoor, "Lager"), kKindCylinder), named(kKindCylinder, "101  30"));
 
     TPlanImportOptions byPosition;
     byPosition.SeekByPos = true;
@@ -323,9 +318,9 @@ TEST_F(PlanImportTest, LaterRowsFindTheCylindersAndDoorsOfEarlierRows)
                    {"7", "Keller 2", "202", "30", "1"}},
                   byPosition),
               TPlanImportOutcome::Imported);
-    EXPECT_NE(named(kCylinder, "201  30"), 0);
-    EXPECT_EQ(named(kCylinder, "202  30"), 0);
-    EXPECT_EQ(named(kDoor, "Keller 2"), 0);
+    EXPECT_NE(named(kKindCylinder, "201  30"), 0);
+    EXPECT_EQ(named(kKindCylinder, "202  30"), 0);
+    EXPECT_EQ(named(kKindDoor, "Keller 2"), 0);
 }
 
 TEST_F(PlanImportTest, KeyCountsOfEqualKeysAddUpOnlyWhenAsked)
@@ -335,15 +330,16 @@ TEST_F(PlanImportTest, KeyCountsOfEqualKeysAddUpOnlyWhenAsked)
                        {"2", "B", "2", "30", "K1", "3"},
                        {"3", "C", "3", "30", "K1", "1"}};
     ASSERT_EQ(run(rows), TPlanImportOutcome::Imported);
-    EXPECT_EQ(field(kKey, "K1", "total"), "6");
-    EXPECT_EQ(field(kKey, "K1", "kt"), "1");
+    EXPECT_EQ(field(kKindKey, "K1", "total"), "6");
+    EXPECT_EQ(field(kKindKey, "K1", "kt"), "1");
     for (const char* door : {"A", "B", "C"})
-        EXPECT_TRUE(db->isLinked(db->firstLink(named(kDoor, door), kCylinder), kKey, named(kKey, "K1"))) << door;
+        EXPECT_TRUE(db->isLinked(db->firstLink(named(kKindDoor, door), kKindCylinder), kKindKey, named(kKindKey, "K1")))
+            << door;
 
     TPlanImportOptions notAdded;
     notAdded.AddCounts = false;
     ASSERT_EQ(run(rows, notAdded), TPlanImportOutcome::Imported);
-    EXPECT_EQ(field(kKey, "K1", "total"), "1");
+    EXPECT_EQ(field(kKindKey, "K1", "total"), "1");
 }
 
 TEST_F(PlanImportTest, GroupKeyColumnNamedDotWithoutQuantityIsSkipped)
@@ -354,7 +350,7 @@ TEST_F(PlanImportTest, GroupKeyColumnNamedDotWithoutQuantityIsSkipped)
                    {"1", "A", "1", "30", "X", "X"},
                    {"2", "B", "2", "30", "X", ""}}),
               TPlanImportOutcome::Imported);
-    EXPECT_EQ(names(kKey), (std::vector<std::string>{"GS1"}));
+    EXPECT_EQ(names(kKindKey), (std::vector<std::string>{"GS1"}));
 }
 
 TEST_F(PlanImportTest, CoLockingColumns)
@@ -366,23 +362,23 @@ TEST_F(PlanImportTest, CoLockingColumns)
                    {"3", "C", "3", "30", "E3", "M", "M", "M"},
                    {"4", "D", "4", "30", "E4", "", "", ""}}),
               TPlanImportOutcome::Imported);
-    auto cylOf = [this](const char* door) { return db->firstLink(named(kDoor, door), kCylinder); };
+    auto cylOf = [this](const char* door) { return db->firstLink(named(kKindDoor, door), kKindCylinder); };
     // c6: the single keys of the "I" rows open the central cylinder of the "M" row.
     EXPECT_EQ(db->getField(cylOf("C"), "k605"), "M");
-    EXPECT_TRUE(db->isLinked(cylOf("C"), kKey, named(kKey, "E1")));
-    EXPECT_TRUE(db->isLinked(cylOf("C"), kKey, named(kKey, "E2")));
-    EXPECT_FALSE(db->isLinked(cylOf("B"), kKey, named(kKey, "E1")));
-    EXPECT_EQ(named(kKey, "c6"), 0);
+    EXPECT_TRUE(db->isLinked(cylOf("C"), kKindKey, named(kKindKey, "E1")));
+    EXPECT_TRUE(db->isLinked(cylOf("C"), kKindKey, named(kKindKey, "E2")));
+    EXPECT_FALSE(db->isLinked(cylOf("B"), kKindKey, named(kKindKey, "E1")));
+    EXPECT_EQ(named(kKindKey, "c6"), 0);
     // c7: "M" without "I" makes nothing.
     EXPECT_EQ(db->getField(cylOf("A"), "k605"), "");
-    EXPECT_EQ(named(kKey, "c7"), 0);
+    EXPECT_EQ(named(kKindKey, "c7"), 0);
     // c8: one cross makes it a group-key column, and every letter in it is a mark.
-    const std::int32_t group = named(kKeyGroup, "c8");
+    const std::int32_t group = named(kKindGroup, "c8");
     ASSERT_NE(group, 0);
-    EXPECT_TRUE(db->isLinked(group, kKey, named(kKey, "c8")));
+    EXPECT_TRUE(db->isLinked(group, kKindKey, named(kKindKey, "c8")));
     for (const char* door : {"A", "B", "C"})
-        EXPECT_TRUE(db->isLinked(group, kCylinder, cylOf(door))) << door;
-    EXPECT_FALSE(db->isLinked(group, kCylinder, cylOf("D")));
+        EXPECT_TRUE(db->isLinked(group, kKindCylinder, cylOf(door))) << door;
+    EXPECT_FALSE(db->isLinked(group, kKindCylinder, cylOf("D")));
 }
 
 TEST_F(PlanImportTest, GeneralMasterKeyWithoutGroupGetsNoLinks)
@@ -393,12 +389,12 @@ TEST_F(PlanImportTest, GeneralMasterKeyWithoutGroupGetsNoLinks)
                    {"1", "A", "1", "30", "X"},
                    {"2", "B", "2", "30", "X"}}),
               TPlanImportOutcome::Imported);
-    const std::int32_t key = named(kKey, "G5");
+    const std::int32_t key = named(kKindKey, "G5");
     ASSERT_NE(key, 0);
     EXPECT_EQ(db->getField(key, "kt"), "5");
-    EXPECT_FALSE(db->hasLinks(key, kCylinder));
-    EXPECT_FALSE(db->hasLinks(key, kDoor));
-    EXPECT_TRUE(active(kKeyGroup).empty());
+    EXPECT_FALSE(db->hasLinks(key, kKindCylinder));
+    EXPECT_FALSE(db->hasLinks(key, kKindDoor));
+    EXPECT_TRUE(active(kKindGroup).empty());
 }
 
 TEST_F(PlanImportTest, WithoutCylindersTheMarksLinkDoorsAndDoorsKeepTheLength)
@@ -411,11 +407,11 @@ TEST_F(PlanImportTest, WithoutCylindersTheMarksLinkDoorsAndDoorsKeepTheLength)
                    {"2", "B", "2", "35", ""}},
                   options),
               TPlanImportOutcome::Imported);
-    EXPECT_TRUE(active(kCylinder).empty());
-    EXPECT_TRUE(active(kKeyGroup).empty());
-    EXPECT_EQ(field(kDoor, "A", "len"), "30");
-    EXPECT_TRUE(db->isLinked(named(kDoor, "A"), kKey, named(kKey, "GS1")));
-    EXPECT_FALSE(db->isLinked(named(kDoor, "B"), kKey, named(kKey, "GS1")));
+    EXPECT_TRUE(active(kKindCylinder).empty());
+    EXPECT_TRUE(active(kKindGroup).empty());
+    EXPECT_EQ(field(kKindDoor, "A", "len"), "30");
+    EXPECT_TRUE(db->isLinked(named(kKindDoor, "A"), kKindKey, named(kKindKey, "GS1")));
+    EXPECT_FALSE(db->isLinked(named(kKindDoor, "B"), kKindKey, named(kKindKey, "GS1")));
 }
 
 TEST_F(PlanImportTest, ADoorFoundAgainWithAnotherPositionIsMadeTwiceAndToldOnce)
@@ -425,7 +421,7 @@ TEST_F(PlanImportTest, ADoorFoundAgainWithAnotherPositionIsMadeTwiceAndToldOnce)
                    {"2", "Büro", "2", "30"},
                    {"3", "Büro", "3", "30"}}),
               TPlanImportOutcome::Imported);
-    EXPECT_EQ(names(kDoor), (std::vector<std::string>{"Büro", "Büro", "Büro"}));
+    EXPECT_EQ(names(kKindDoor), (std::vector<std::string>{"Büro", "Büro", "Büro"}));
     int told = 0;
     for (const std::string& box : boxes(TMsgDlgType::Information))
         told += box == lngNumberedText1(26, "Büro") ? 1 : 0;
@@ -436,7 +432,7 @@ TEST_F(PlanImportTest, ADoorFoundAgainWithAnotherPositionIsMadeTwiceAndToldOnce)
     ASSERT_EQ(
         run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"7", "Lager", "1", "30"}, {"8", "Lager", "2", "30"}}, once),
         TPlanImportOutcome::Imported);
-    EXPECT_EQ(active(kDoor).size(), 4u);
+    EXPECT_EQ(active(kKindDoor).size(), 4u);
 }
 
 // By position, a door in another building that could never be chosen does not make the position ambiguous.
@@ -447,15 +443,15 @@ TEST_F(PlanImportTest, DoorsOfOtherBuildingsDoNotMakeAPositionAmbiguous)
         db->setField(id, "n", name);
         return id;
     };
-    const std::int32_t north = make(kBuilding, "Nord");
-    const std::int32_t south = make(kBuilding, "Süd");
+    const std::int32_t north = make(kKindBuilding, "Nord");
+    const std::int32_t south = make(kKindBuilding, "Süd");
     // The door of the chosen building comes first in the list, the other building's door after it.
-    const std::int32_t doorSouth = make(kDoor, "Tür S");
-    const std::int32_t doorNorth = make(kDoor, "Tür N");
+    const std::int32_t doorSouth = make(kKindDoor, "Tür S");
+    const std::int32_t doorNorth = make(kKindDoor, "Tür N");
     db->setField(doorNorth, "pos", "7");
     db->setField(doorSouth, "pos", "7");
-    db->link(doorNorth, north, kDoor, kBuilding);
-    db->link(doorSouth, south, kDoor, kBuilding);
+    db->link(doorNorth, north, kKindDoor, kKindBuilding);
+    db->link(doorSouth, south, kKindDoor, kKindBuilding);
     save();
     TPlanImportOptions options;
     options.SeekByPos = true;
@@ -464,14 +460,14 @@ TEST_F(PlanImportTest, DoorsOfOtherBuildingsDoNotMakeAPositionAmbiguous)
                   options),
               TPlanImportOutcome::Imported);
     EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
-    EXPECT_EQ(active(kDoor).size(), 2u);
+    EXPECT_EQ(active(kKindDoor).size(), 2u);
     EXPECT_EQ(db->getRemarks(doorSouth).find("neu") != std::string::npos, true);
     EXPECT_EQ(db->getRemarks(doorNorth).find("neu"), std::string::npos);
 
     // Two doors of the chosen building with that position are ambiguous.
-    const std::int32_t second = make(kDoor, "Tür S2");
+    const std::int32_t second = make(kKindDoor, "Tür S2");
     db->setField(second, "pos", "7");
-    db->link(second, south, kDoor, kBuilding);
+    db->link(second, south, kKindDoor, kKindBuilding);
     save();
     ASSERT_EQ(run({{"Pos", "Tür", "Schließung", "Zyl.-Länge"}, {"7", "Süd 7", "1", "30"}}, options),
               TPlanImportOutcome::Imported);
@@ -486,7 +482,7 @@ TEST_F(PlanImportTest, MissingNamingColumnWritesNothing)
     EXPECT_EQ(run({{"Pos", "Tür", "Zyl.-Länge"}, {"1", "A", "30"}}), TPlanImportOutcome::NotStarted);
     EXPECT_EQ(boxes(TMsgDlgType::Error), (std::vector<std::string>{PlanUnitText(17)}));
     EXPECT_EQ(fileBytes(), before);
-    EXPECT_TRUE(active(kDoor).empty());
+    EXPECT_TRUE(active(kKindDoor).empty());
 }
 
 class PlanImportOtherStation : public PlanImportTest
@@ -520,7 +516,7 @@ TEST_F(PlanImportOtherStation, RecordsLockedElsewhereRefuseTheRun)
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(station->send("unlock 2"), "unlock");
     EXPECT_EQ(run(plan), TPlanImportOutcome::Imported);
-    EXPECT_TRUE(savedInFile(kDoor, "A"));
+    EXPECT_TRUE(savedInFile(kKindDoor, "A"));
 }
 
 TEST_F(PlanImportOtherStation, WriteAccessHeldElsewhereRefusesTheRun)

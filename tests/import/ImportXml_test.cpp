@@ -4,6 +4,7 @@
 #include "PlanImportFixture.h"
 
 #include "import/ImportXmlUnit.h"
+#include "store/ItemKinds.h"
 #include "store/XmlUnit.h"
 #include "support/TestPaths.h"
 
@@ -88,7 +89,7 @@ protected:
     void SetUp() override
     {
         PlanImportTest::SetUp();
-        houseA = named(kBuilding, "Haus A");
+        houseA = named(kKindBuilding, "Haus A");
         db.flushCacheAndSaveDB();
     }
     bool importText(const std::string& bytes, const std::string& name = "plan.xml")
@@ -97,7 +98,7 @@ protected:
     }
     std::int32_t keySystemRecord(const std::string& name)
     {
-        for (std::int32_t id : all(kKeySystem))
+        for (std::int32_t id : all(kKindKeySystem))
             if (db.getField(id, "k103") == name)
                 return id;
         return 0;
@@ -117,8 +118,8 @@ TEST_F(XmlImportTest, FixtureF4WritesItsRecordsAndLinks)
     const std::int32_t system = db.getKeySystem(systemRecord);
     ASSERT_GT(system, 0);
 
-    const std::int32_t z10 = named_(kCylinder, "Z10");
-    const std::int32_t z11 = named_(kCylinder, "Z11");
+    const std::int32_t z10 = named_(kKindCylinder, "Z10");
+    const std::int32_t z11 = named_(kKindCylinder, "Z11");
     ASSERT_NE(z10, 0);
     ASSERT_NE(z11, 0);
     EXPECT_EQ(db.getField(z10, "k603"), "Z10");
@@ -127,31 +128,31 @@ TEST_F(XmlImportTest, FixtureF4WritesItsRecordsAndLinks)
     EXPECT_EQ(db.getField(z10, "imptotal"), "");
     EXPECT_EQ(db.getKeySystem(z10), system);
 
-    const std::int32_t office = named_(kDoor, "Büro 1");
-    const std::int32_t store = named_(kDoor, "Lager");
+    const std::int32_t office = named_(kKindDoor, "Büro 1");
+    const std::int32_t store = named_(kKindDoor, "Lager");
     ASSERT_NE(office, 0);
     ASSERT_NE(store, 0);
     EXPECT_EQ(db.getField(office, "rom"), "R101");
     EXPECT_EQ(db.getField(office, "pos"), "1");
     EXPECT_EQ(db.getField(store, "rom"), "Lager");
     EXPECT_EQ(db.getField(store, "pos"), "2");
-    EXPECT_EQ(links(office, kBuilding), std::vector<std::int32_t>{houseA});
-    EXPECT_EQ(links(store, kBuilding), std::vector<std::int32_t>{houseA});
-    EXPECT_EQ(links(office, kCylinder), std::vector<std::int32_t>{z10});
-    EXPECT_EQ(links(store, kCylinder), std::vector<std::int32_t>{z11});
+    EXPECT_EQ(links(office, kKindBuilding), std::vector<std::int32_t>{houseA});
+    EXPECT_EQ(links(store, kKindBuilding), std::vector<std::int32_t>{houseA});
+    EXPECT_EQ(links(office, kKindCylinder), std::vector<std::int32_t>{z10});
+    EXPECT_EQ(links(store, kKindCylinder), std::vector<std::int32_t>{z11});
 
-    const std::int32_t s1 = named_(kKey, "S1");
-    const std::int32_t gs = named_(kKey, "GS");
+    const std::int32_t s1 = named_(kKindKey, "S1");
+    const std::int32_t gs = named_(kKindKey, "GS");
     ASSERT_NE(s1, 0);
     ASSERT_NE(gs, 0);
-    EXPECT_EQ(countNamed(kKey, "S1"), 1);
+    EXPECT_EQ(countNamed(kKindKey, "S1"), 1);
     EXPECT_EQ(db.getField(s1, "kt"), "1");
     EXPECT_EQ(db.getField(s1, "total"), "5");
     EXPECT_EQ(db.getField(s1, "cnt"), "5");
     EXPECT_EQ(db.getField(gs, "kt"), "1");
     EXPECT_EQ(db.getField(gs, "total"), "1");
-    EXPECT_EQ(links(s1, kCylinder), std::vector<std::int32_t>{z10});
-    EXPECT_EQ(links(gs, kCylinder), sorted({z10, z11}));
+    EXPECT_EQ(links(s1, kKindCylinder), std::vector<std::int32_t>{z10});
+    EXPECT_EQ(links(gs, kKindCylinder), sorted({z10, z11}));
 
     EXPECT_TRUE(journalFiles().empty());
     EXPECT_TRUE(journalsShown.empty());
@@ -169,8 +170,8 @@ class PortierTest : public XmlImportTest, public ::testing::WithParamInterface<b
 TEST_P(PortierTest, EachDialectReadsItsOwnSpelling)
 {
     ASSERT_TRUE(importText(GetParam() ? portierUpper() : portierLower()));
-    const std::int32_t p1 = named_(kCylinder, "P1  30/35");
-    const std::int32_t p2 = named_(kCylinder, "P2  40");
+    const std::int32_t p1 = named_(kKindCylinder, "P1  30/35");
+    const std::int32_t p2 = named_(kKindCylinder, "P2  40");
     ASSERT_NE(p1, 0);
     ASSERT_NE(p2, 0);
     EXPECT_EQ(db.getField(p1, "len"), "30/35");
@@ -178,31 +179,31 @@ TEST_P(PortierTest, EachDialectReadsItsOwnSpelling)
     EXPECT_EQ(db.getField(p1, "ctyp"), "DZ");
     EXPECT_EQ(db.getField(p1, "ccnt"), "2");
     EXPECT_EQ(db.getField(p2, "len"), "40");
-    EXPECT_EQ(named_(kCylinder, "Wrong"), 0);
-    EXPECT_EQ(all(kCylinder).size(), 2u);
+    EXPECT_EQ(named_(kKindCylinder, "Wrong"), 0);
+    EXPECT_EQ(all(kKindCylinder).size(), 2u);
 
-    const std::int32_t door = named_(kDoor, "T1");
+    const std::int32_t door = named_(kKindDoor, "T1");
     ASSERT_NE(door, 0);
     EXPECT_EQ(db.getField(door, "rom"), "Raum 1");
     EXPECT_EQ(db.getField(door, "pos"), "3");
-    EXPECT_EQ(links(door, kCylinder), std::vector<std::int32_t>{p1});
-    EXPECT_EQ(links(door, kBuilding), std::vector<std::int32_t>{houseA});
+    EXPECT_EQ(links(door, kKindCylinder), std::vector<std::int32_t>{p1});
+    EXPECT_EQ(links(door, kKindBuilding), std::vector<std::int32_t>{houseA});
 
     // The cylinders' keys, the group key and the single key.
-    const std::int32_t keyP1 = named_(kKey, "P1");
-    const std::int32_t keyP2 = named_(kKey, "P2");
-    const std::int32_t g1 = named_(kKey, "G1");
+    const std::int32_t keyP1 = named_(kKindKey, "P1");
+    const std::int32_t keyP2 = named_(kKindKey, "P2");
+    const std::int32_t g1 = named_(kKindKey, "G1");
     ASSERT_NE(keyP1, 0);
     ASSERT_NE(keyP2, 0);
     ASSERT_NE(g1, 0);
-    EXPECT_EQ(links(keyP1, kCylinder), std::vector<std::int32_t>{p1});
-    EXPECT_EQ(links(keyP2, kCylinder), std::vector<std::int32_t>{p2});
+    EXPECT_EQ(links(keyP1, kKindCylinder), std::vector<std::int32_t>{p1});
+    EXPECT_EQ(links(keyP2, kKindCylinder), std::vector<std::int32_t>{p2});
     EXPECT_EQ(db.getField(g1, "kt"), "2");
     EXPECT_EQ(db.getField(g1, "total"), "2");
     EXPECT_EQ(db.getField(keyP1, "kt"), "1");
     EXPECT_EQ(db.getField(keyP1, "total"), "3");
     // A Portier lock finds its cylinders through the key named by its "In" element.
-    EXPECT_EQ(links(g1, kCylinder), sorted({p1, p2}));
+    EXPECT_EQ(links(g1, kKindCylinder), sorted({p1, p2}));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -215,14 +216,14 @@ TEST_F(XmlImportTest, CountsOfKeysAndCylinders)
                                       keyElement("A", 1) + keyElement("B", 1) + keyElement("C", 1) +
                                           keyElement("D", 1) + keyElement("E", 0) + keyElement("", 4))));
     for (const char* key : {"A", "B", "C", "D"}) {
-        EXPECT_EQ(db.getField(named_(kKey, key), "total"), "1") << key;
-        EXPECT_EQ(db.getField(named_(kKey, key), "kt"), "1") << key;
+        EXPECT_EQ(db.getField(named_(kKindKey, key), "total"), "1") << key;
+        EXPECT_EQ(db.getField(named_(kKindKey, key), "kt"), "1") << key;
     }
-    EXPECT_EQ(named_(kKey, "E"), 0) << "no pieces: skipped";
-    EXPECT_EQ(all(kKey).size(), 4u);
-    EXPECT_EQ(countNamed(kCylinder, "Z1"), 1);
-    EXPECT_EQ(db.getField(named_(kCylinder, "Z1"), "ccnt"), "5");
-    EXPECT_EQ(countNamed(kDoor, "D1"), 1);
+    EXPECT_EQ(named_(kKindKey, "E"), 0) << "no pieces: skipped";
+    EXPECT_EQ(all(kKindKey).size(), 4u);
+    EXPECT_EQ(countNamed(kKindCylinder, "Z1"), 1);
+    EXPECT_EQ(db.getField(named_(kKindCylinder, "Z1"), "ccnt"), "5");
+    EXPECT_EQ(countNamed(kKindDoor, "D1"), 1);
 }
 
 TEST_F(XmlImportTest, TheDeclarationMustBeginWithinEightCharacters)
@@ -277,21 +278,21 @@ TEST_F(XmlImportTest, AnUnknownBuildingIsAskedFor)
         const std::vector<std::string> questions = boxes(TMsgDlgType::Confirmation);
         ASSERT_EQ(questions.size(), asked + c.questions);
         EXPECT_EQ(questions.back(), question);
-        EXPECT_EQ(named_(kBuilding, "Haus B") != 0, c.buildingMade);
+        EXPECT_EQ(named_(kKindBuilding, "Haus B") != 0, c.buildingMade);
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         if (!c.imported) {
             ASSERT_EQ(errors().size(), failed + 1);
             EXPECT_EQ(errors().back(), "Die XML-Datei wurde nicht importiert.");
             continue;
         }
-        const std::int32_t door = named_(kDoor, c.name);
+        const std::int32_t door = named_(kKindDoor, c.name);
         ASSERT_NE(door, 0);
         if (c.buildingMade)
-            EXPECT_EQ(links(door, kBuilding), std::vector<std::int32_t>{named_(kBuilding, "Haus B")});
+            EXPECT_EQ(links(door, kKindBuilding), std::vector<std::int32_t>{named_(kKindBuilding, "Haus B")});
         else
-            EXPECT_TRUE(links(door, kBuilding).empty());
+            EXPECT_TRUE(links(door, kKindBuilding).empty());
     }
-    EXPECT_EQ(countNamed(kBuilding, "Haus B"), 1);
+    EXPECT_EQ(countNamed(kKindBuilding, "Haus B"), 1);
 }
 
 // Files that are no locking plan of a known dialect are refused with a message, and nothing is written.
@@ -369,9 +370,9 @@ TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
     }
 
     ASSERT_TRUE(importText(replaced(plan, "@", "&amp;&#65;&lt;")));
-    EXPECT_NE(named_(kCylinder, "Z&A<"), 0);
-    EXPECT_NE(named_(kKey, "S&A<"), 0);
-    EXPECT_NE(named_(kDoor, "D&A<"), 0);
+    EXPECT_NE(named_(kKindCylinder, "Z&A<"), 0);
+    EXPECT_NE(named_(kKindKey, "S&A<"), 0);
+    EXPECT_NE(named_(kKindDoor, "D&A<"), 0);
     EXPECT_EQ(errors().size(), std::size(cases));
 }
 
@@ -386,8 +387,8 @@ TEST_F(XmlImportTest, AnEmptyRootIsAPlan)
         EXPECT_TRUE(errors().empty());
         EXPECT_EQ(infos().size(), notices + 1);
     }
-    EXPECT_TRUE(all(kCylinder).empty());
-    EXPECT_TRUE(all(kKey).empty());
+    EXPECT_TRUE(all(kKindCylinder).empty());
+    EXPECT_TRUE(all(kKindKey).empty());
 }
 
 TEST_F(XmlImportTest, CancelInTheCheckPassImportsNothing)
@@ -395,7 +396,7 @@ TEST_F(XmlImportTest, CancelInTheCheckPassImportsNothing)
     cancelCheckPass = true;
     EXPECT_FALSE(ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir)));
     EXPECT_EQ(errors(), std::vector<std::string>{"Die XML-Datei wurde nicht importiert."});
-    for (std::uint8_t kind : {kDoor, kKey, kCylinder})
+    for (std::uint8_t kind : {kKindDoor, kKindKey, kKindCylinder})
         EXPECT_TRUE(all(kind).empty()) << int(kind);
     EXPECT_TRUE(infos().empty());
 }
@@ -414,7 +415,7 @@ TEST_F(XmlImportTest, TheMenuEntryAsksForTheFile)
     EXPECT_EQ(asked[0].title, "Importieren");
     EXPECT_EQ(asked[0].filter, "XML  (*.xml)|*.xml|all files|*.*");
     EXPECT_EQ(asked[0].defaultExtension, ".xml");
-    EXPECT_NE(named_(kCylinder, "Z10"), 0);
+    EXPECT_NE(named_(kKindCylinder, "Z10"), 0);
 
     const std::size_t boxesBefore = dialogs.requests().size();
     EXPECT_FALSE(ImportXmlFile());

@@ -173,11 +173,4 @@ private:
     };
 };
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kKeyGroup = 7;
-constexpr std::uint8_t kKeySystem = 9;
-
 } // namespace plantest

@@ -5,6 +5,7 @@
 
 #include "import/ImportKwd2015Unit.h"
 #include "import/ImportXmlUnit.h"
+#include "store/ItemKinds.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         PlanImportTest::SetUp();
-        house = named(kBuilding, "Haus A"); // the XML plan's building exists
+        house = named(kKindBuilding, "Haus A"); // the XML plan's building exists
         db.flushCacheAndSaveDB();
     }
     std::string fixtureCopy(const Importer& importer) { return testsupport::copyFixture(importer.fixture, dir); }
@@ -80,7 +81,7 @@ TEST_F(PlanImportLocksTest, AnotherWorkstationsLocksRefuseTheImportAndNothingIsW
             EXPECT_EQ(bert.send("quit"), "bye");
         }
     }
-    EXPECT_TRUE(all(kCylinder).empty());
+    EXPECT_TRUE(all(kKindCylinder).empty());
     EXPECT_TRUE(journalFiles().empty());
 }
 
@@ -105,16 +106,16 @@ TEST_F(PlanImportLocksTest, RecordsSavedElsewhereBeforeTheImportAreKeptWithTheIm
         const std::string system = importer.name == std::string("kwd") ? "Anlage Nord" : "Anlage Süd";
         bool systemKept = false;
         TItemList systems;
-        (void)other.listIdsOfClass(kKeySystem, systems);
+        (void)other.listIdsOfClass(kKindKeySystem, systems);
         for (TItemValue id : systems)
             systemKept = systemKept || other.getField(static_cast<std::int32_t>(id), "k103") == system;
         EXPECT_TRUE(systemKept);
-        const std::int32_t cylinder = named_(kCylinder, importer.name == std::string("kwd") ? "Z1" : "Z10");
+        const std::int32_t cylinder = named_(kKindCylinder, importer.name == std::string("kwd") ? "Z1" : "Z10");
         ASSERT_NE(cylinder, 0);
         EXPECT_EQ(other.getKeySystem(cylinder), db.getKeySystem(cylinder));
         EXPECT_GT(other.getKeySystem(cylinder), 0);
     }
-    EXPECT_NE(named_(kBuilding, "Hauptgebäude"), 0);
+    EXPECT_NE(named_(kKindBuilding, "Hauptgebäude"), 0);
 }
 
 } // namespace

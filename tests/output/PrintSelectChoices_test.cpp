@@ -11,6 +11,7 @@
 #include "output/TemplateStoreUnit.h"
 #include "shell/MainSettings.h"
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
 
@@ -186,7 +187,7 @@ protected:
     }
     std::int32_t ownHtml(const std::string& html)
     {
-        const std::int32_t id = db.newRecord(kPrintTemplateKind);
+        const std::int32_t id = db.newRecord(kKindPrintTemplate);
         db.setField(id, "n", "Eigene");
         db.setField(id, "dskind", "4");
         db.setField(id, "transtype", "2");

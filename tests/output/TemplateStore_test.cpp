@@ -6,6 +6,7 @@
 #include "platform/FileLock.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBUnit.h"
 #include "store/ViewSettings.h"
@@ -40,7 +41,7 @@ protected:
     }
     std::int32_t templateRecord(const std::string& name, const std::string& dskind, const std::string& transtype)
     {
-        const std::int32_t id = db.newRecord(kPrintTemplateKind);
+        const std::int32_t id = db.newRecord(kKindPrintTemplate);
         db.setField(id, "n", name);
         db.setField(id, "dskind", dskind);
         db.setField(id, "transtype", transtype);

@@ -1,3 +1,4 @@
+#include "store/ItemKinds.h"
 #include "store/RecordTestSupport.h"
 #include "support/LanguageTables.h"
 
@@ -21,8 +22,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kUser = 1;
 
 TMandantInfoRec entry(std::string shortName, std::string title, std::string path)
 {
@@ -241,9 +240,9 @@ protected:
     {
         RecordTest::SetUp();
         openEmpty();
-        anna = db.newNamedRecord(kUser, "Anna", {});
-        anna2 = db.newNamedRecord(kUser, "anna", {});
-        bert = db.newNamedRecord(kUser, "Bert", {});
+        anna = db.newNamedRecord(kKindUser, "Anna", {});
+        anna2 = db.newNamedRecord(kKindUser, "anna", {});
+        bert = db.newNamedRecord(kKindUser, "Bert", {});
         ASSERT_TRUE(SetUserPassword(db, anna, "Rose-17"));
         ASSERT_TRUE(SetUserPassword(db, anna2, "Tulpe-18"));
     }

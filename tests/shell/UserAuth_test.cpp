@@ -1,3 +1,4 @@
+#include "store/ItemKinds.h"
 #include "store/RecordTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -11,10 +12,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kUser = 1;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCabinet = 8;
 
 std::string levelBytes(std::initializer_list<int> levels)
 {
@@ -41,16 +38,16 @@ protected:
     {
         RecordTest::SetUp();
         openEmpty();
-        chef = db.newNamedRecord(kUser, "Chef", {});
-        clerk = db.newNamedRecord(kUser, "Bea", {});
-        cabinetA = db.newNamedRecord(kCabinet, "Schrank A", {});
-        cabinetB = db.newNamedRecord(kCabinet, "Schrank B", {});
-        key1 = db.newNamedRecord(kKey, "S1", {});
-        key2 = db.newNamedRecord(kKey, "S2", {});
-        key3 = db.newNamedRecord(kKey, "S3", {});
-        db.link(clerk, cabinetA, kUser, kCabinet);
-        db.link(key1, cabinetA, kKey, kCabinet);
-        db.link(key2, cabinetB, kKey, kCabinet);
+        chef = db.newNamedRecord(kKindUser, "Chef", {});
+        clerk = db.newNamedRecord(kKindUser, "Bea", {});
+        cabinetA = db.newNamedRecord(kKindCabinet, "Schrank A", {});
+        cabinetB = db.newNamedRecord(kKindCabinet, "Schrank B", {});
+        key1 = db.newNamedRecord(kKindKey, "S1", {});
+        key2 = db.newNamedRecord(kKindKey, "S2", {});
+        key3 = db.newNamedRecord(kKindKey, "S3", {});
+        db.link(clerk, cabinetA, kKindUser, kKindCabinet);
+        db.link(key1, cabinetA, kKindKey, kKindCabinet);
+        db.link(key2, cabinetB, kKindKey, kKindCabinet);
     }
     void TearDown() override
     {
@@ -161,9 +158,9 @@ TEST_F(UserAuthTest, UsersRefusalNamesTheActiveUsersHoldingTheRight)
     EXPECT_TRUE(auth.RightDenied(UserCanEditUsers));
     EXPECT_EQ(boxes().back(), noChanges); // nobody holds it
 
-    const std::int32_t dora = db.newNamedRecord(kUser, "Dora", {});
-    const std::int32_t gone = db.newNamedRecord(kUser, "Ehemals", {});
-    const std::int32_t emil = db.newNamedRecord(kUser, "Emil", {});
+    const std::int32_t dora = db.newNamedRecord(kKindUser, "Dora", {});
+    const std::int32_t gone = db.newNamedRecord(kKindUser, "Ehemals", {});
+    const std::int32_t emil = db.newNamedRecord(kKindUser, "Emil", {});
     giveRights(chef, {0, 0, 0, 0, 2});
     giveRights(dora, {2, 2, 2, 2, 3}); // level 3 is not "holding" it
     giveRights(gone, {0, 0, 0, 0, 2});

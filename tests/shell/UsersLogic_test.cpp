@@ -4,6 +4,7 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
+#include "store/ItemKinds.h"
 #include "store/Passwords.h"
 #include "support/LanguageTables.h"
 
@@ -427,7 +428,7 @@ TEST_F(CopyUserTest, RightsReachOnlyClientsWhereTheCopierAdministersUsers)
 
     TMiniDB admin;
     ASSERT_TRUE(admin.openDB(folder("admin"), "Kunde", "Clavora"));
-    const std::int32_t copy = admin.findByGuid("GUID-BERND", kUserKind);
+    const std::int32_t copy = admin.findByGuid("GUID-BERND", kKindUser);
     ASSERT_NE(copy, 0);
     EXPECT_NE(copy, kBernd);
     EXPECT_EQ(DecodeUserRights(copy, admin.getField(copy, "rg"))[UserCanPrint], UaYesAll);
@@ -437,7 +438,7 @@ TEST_F(CopyUserTest, RightsReachOnlyClientsWhereTheCopierAdministersUsers)
     // The plain client keeps bernd's own rights and restrictions there; the other fields arrive.
     TMiniDB plain;
     ASSERT_TRUE(plain.openDB(folder("plain"), "Kunde", "Clavora"));
-    EXPECT_EQ(plain.findByGuid("GUID-BERND", kUserKind), kBernd);
+    EXPECT_EQ(plain.findByGuid("GUID-BERND", kKindUser), kBernd);
     EXPECT_EQ(plain.getField(kBernd, "rg"), BuildRightsString(kBernd, RightsLevelsFilled(UaNo)));
     EXPECT_EQ(plain.getField(kBernd, "cnvb"), "");
     EXPECT_EQ(plain.getField(kBernd, "n"), "bernd");

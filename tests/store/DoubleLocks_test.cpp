@@ -2,17 +2,14 @@
 #include "CoreModelTestSupport.h"
 
 #include "store/DoubleLocks.h"
+#include "store/ItemKinds.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kPerson = 5;
-constexpr std::uint8_t kKeyRing = 14;
 constexpr std::uint8_t kMembers = 16;
-constexpr std::uint8_t kDoubleLock = 67;
 
 class DoubleLockTest : public CoreModelTest
 {
@@ -20,18 +17,18 @@ protected:
     void SetUp() override
     {
         CoreModelTest::SetUp();
-        a = db.newRecord(kKey);
-        b = db.newRecord(kKey);
-        c = db.newRecord(kKey);
+        a = db.newRecord(kKindKey);
+        b = db.newRecord(kKindKey);
+        c = db.newRecord(kKindKey);
         d = doubleLock({a, b});
-        holder = db.newRecord(kPerson);
-        ring = db.newRecord(kKeyRing);
+        holder = db.newRecord(kKindPerson);
+        ring = db.newRecord(kKindKeyRing);
     }
     std::int32_t doubleLock(std::initializer_list<std::int32_t> keys)
     {
-        const std::int32_t lock = db.newRecord(kDoubleLock);
+        const std::int32_t lock = db.newRecord(kKindDoubleLock);
         for (std::int32_t key : keys)
-            db.link(key, lock, kMembers, kDoubleLock); // the key lists it under 67, the lock the key under 16
+            db.link(key, lock, kMembers, kKindDoubleLock); // the key lists it under 67, the lock the key under 16
         return lock;
     }
     void holds(std::int32_t who, std::int32_t item, std::uint8_t kindOfItem)
@@ -50,13 +47,13 @@ protected:
 
 TEST_F(DoubleLockTest, LinksAreStoredAsTheRuleReadsThem)
 {
-    EXPECT_TRUE(db.isLinked(a, kDoubleLock, d));
+    EXPECT_TRUE(db.isLinked(a, kKindDoubleLock, d));
     EXPECT_TRUE(db.isLinked(d, kMembers, a));
 }
 
 TEST_F(DoubleLockTest, HolderAskingForTheSecondKeyOfADoubleLock)
 {
-    holds(holder, a, kKey);
+    holds(holder, a, kKindKey);
     auto asked = list({b});
     EXPECT_EQ(DoubleLockOfItem(holder, asked.get()), d);
 
@@ -70,9 +67,9 @@ TEST_F(DoubleLockTest, HolderAskingForTheSecondKeyOfADoubleLock)
 
 TEST_F(DoubleLockTest, KeyRingsAreOpenedUp)
 {
-    holds(ring, a, kKey);
-    holds(holder, ring, kKeyRing);
-    holds(holder, c, kKey);
+    holds(ring, a, kKindKey);
+    holds(holder, ring, kKindKeyRing);
+    holds(holder, c, kKindKey);
     EXPECT_EQ(ids(KeysAndKeyRings(holder).get()), (std::vector<std::int32_t>{c, ring}));
 
     auto expanded = list({ring, c});

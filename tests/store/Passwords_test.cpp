@@ -1,6 +1,7 @@
 #include "RecordTestSupport.h"
 
 #include "foundation/SettingsEnv.h"
+#include "store/ItemKinds.h"
 #include "store/Passwords.h"
 #include "store/StoredValue.h"
 
@@ -9,8 +10,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kUser = 1;
 
 bool isLowerHex(const std::string& s)
 {
@@ -95,7 +94,7 @@ protected:
     {
         RecordTest::SetUp();
         openEmpty();
-        user = db.newNamedRecord(kUser, "Anna", {});
+        user = db.newNamedRecord(kKindUser, "Anna", {});
     }
 
     // The user's stored fields as another workstation would read them from the file.
@@ -312,9 +311,9 @@ TEST_F(PasswordsTest, CopiesLeaveOutClearPasswordsAndKeepTheLoginOfTheirUsers)
 {
     const std::int32_t legacy = user;
     store("pw", "Alt-Geheim");
-    const std::int32_t current = db.newNamedRecord(kUser, "Bert", {});
+    const std::int32_t current = db.newNamedRecord(kKindUser, "Bert", {});
     ASSERT_TRUE(SetUserPassword(db, current, "Neu-Geheim1"));
-    const std::int32_t shouted = db.newNamedRecord(kUser, "Carl", {});
+    const std::int32_t shouted = db.newNamedRecord(kKindUser, "Carl", {});
     // An item written in other letters by some other program: keys compare without case.
     std::string line;
     ASSERT_TRUE(db.getRecordLine(shouted, line));

@@ -3,6 +3,7 @@
 
 #include "foundation/StringList.h"
 #include "store/CoreTexts.h"
+#include "store/ItemKinds.h"
 #include "store/StockUnit.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kKey = 4;
-constexpr std::uint8_t kCylinder = 6;
-constexpr std::uint8_t kCabinet = 8;
 
 class StockTest : public CoreModelTest
 {
@@ -31,12 +27,12 @@ protected:
     std::int32_t cylinderWithDoors(const std::string& total, const std::string& ccnt, int doors,
                                    const std::string& own = {})
     {
-        const std::int32_t cylinder = record(kCylinder);
+        const std::int32_t cylinder = record(kKindCylinder);
         db.setField(cylinder, "total", total);
         db.setField(cylinder, "ccnt", ccnt);
         db.setField(cylinder, "own", own);
         for (int i = 0; i < doors; ++i)
-            db.link(cylinder, db.newRecord(kDoor), kCylinder, kDoor);
+            db.link(cylinder, db.newRecord(kKindDoor), kKindCylinder, kKindDoor);
         return cylinder;
     }
     // The same file as another workstation sees it after our save.
@@ -74,13 +70,13 @@ TEST_F(StockTest, CylinderAvailabilitySubtractsDoorsAndIssuedPieces)
         EXPECT_EQ(CylinderAvailable(cylinder, false), c.available);
         EXPECT_EQ(CylinderAvailable(cylinder, true), c.notBelowZero);
         EXPECT_EQ(StockCount(cylinder, 0), c.available);
-        EXPECT_EQ(StockCountText(cylinder, kCylinder), std::to_string(c.available));
+        EXPECT_EQ(StockCountText(cylinder, kKindCylinder), std::to_string(c.available));
     }
 }
 
 TEST_F(StockTest, TotalsAndCountsOfKeysAndCylinders)
 {
-    const std::int32_t key = record(kKey, {{"total", "8"}, {"ccnt", "3"}, {"cnt", "5"}});
+    const std::int32_t key = record(kKindKey, {{"total", "8"}, {"ccnt", "3"}, {"cnt", "5"}});
     const std::int32_t cylinder = cylinderWithDoors("", "3", 0);
     EXPECT_EQ(TotalText(key), "8");
     EXPECT_EQ(TotalText(cylinder), "3");
@@ -89,7 +85,7 @@ TEST_F(StockTest, TotalsAndCountsOfKeysAndCylinders)
     EXPECT_EQ(StockCount(key, 0), 5);
 
     // A kind given by the caller decides, not the record's own.
-    EXPECT_EQ(StockCount(key, kCylinder), CylinderAvailable(key, false));
+    EXPECT_EQ(StockCount(key, kKindCylinder), CylinderAvailable(key, false));
 
     for (const char* cnt : {"", "x", "5 "}) {
         db.setField(key, "cnt", cnt);
@@ -101,7 +97,7 @@ TEST_F(StockTest, TotalsAndCountsOfKeysAndCylinders)
 
     const std::string before = lineOf(cylinder);
     SetStockCount(cylinder, "7", 0);
-    SetStockCount(key, "7", kCylinder);
+    SetStockCount(key, "7", kKindCylinder);
     EXPECT_EQ(lineOf(cylinder), before);
     EXPECT_EQ(db.getField(key, "cnt"), "-3");
     EXPECT_TRUE(WarnNegativeStock(key));
@@ -119,7 +115,7 @@ TEST_F(StockTest, MinimumStock)
         {"3", "3", false, true},  {"3", "2", true, true},     {"3", "4", false, false}, {"", "0", false, false},
         {"x", "0", false, false}, {"-1", "-5", false, false}, {"0", "-1", true, true},  {"0", "0", false, true},
     };
-    const std::int32_t key = record(kKey);
+    const std::int32_t key = record(kKindKey);
     for (const Case& c : cases) {
         db.setField(key, "min", c.min);
         db.setField(key, "cnt", c.cnt);
@@ -136,8 +132,8 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        mother = record(kKey, {{"total", "10"}, {"cnt", "10"}});
-        daughter = record(kKey, {{"total", "1"}, {"cnt", "1"}});
+        mother = record(kKindKey, {{"total", "10"}, {"cnt", "10"}});
+        daughter = record(kKindKey, {{"total", "1"}, {"cnt", "1"}});
         db.addDaughter(mother, daughter);
         db.flushCacheAndSaveDB();
     }
@@ -250,7 +246,7 @@ protected:
     std::int32_t inCabinet(std::int32_t key, std::int32_t cabinet,
                            std::initializer_list<std::pair<const char*, const char*>> attrs = {})
     {
-        db.link(key, cabinet, kKey, kCabinet);
+        db.link(key, cabinet, kKindKey, kKindCabinet);
         for (const auto& [name, value] : attrs)
             EXPECT_TRUE(db.setLinkAttr(key, cabinet, name, value));
         return key;
@@ -259,8 +255,8 @@ protected:
 
 TEST_F(CabinetTest, AddsOnlyToNumericAttributesOfCabinetLinks)
 {
-    const std::int32_t cabinet = record(kCabinet);
-    const std::int32_t key = inCabinet(record(kKey), cabinet, {{"ct", "3"}, {"tl", "x"}});
+    const std::int32_t cabinet = record(kKindCabinet);
+    const std::int32_t key = inCabinet(record(kKindKey), cabinet, {{"ct", "3"}, {"tl", "x"}});
     AddCabinetLinkCt(key, cabinet, 2);
     AddCabinetLinkTl(key, cabinet, 2);
     EXPECT_EQ(db.getLinkAttr(key, cabinet, "ct"), "5");
@@ -268,14 +264,14 @@ TEST_F(CabinetTest, AddsOnlyToNumericAttributesOfCabinetLinks)
     AddCabinetLinkCt(key, cabinet, -7);
     EXPECT_EQ(db.getLinkAttr(key, cabinet, "ct"), "-2");
 
-    const std::int32_t empty = inCabinet(record(kKey), cabinet);
+    const std::int32_t empty = inCabinet(record(kKindKey), cabinet);
     AddCabinetLinkCt(empty, cabinet, 4);
     AddCabinetLinkTl(empty, cabinet, 4);
     EXPECT_EQ(db.getLinkAttr(empty, cabinet, "ct"), "");
     EXPECT_EQ(db.getLinkAttr(empty, cabinet, "tl"), "");
 
-    const std::int32_t door = record(kDoor);
-    db.link(key, door, kKey, kDoor);
+    const std::int32_t door = record(kKindDoor);
+    db.link(key, door, kKindKey, kKindDoor);
     ASSERT_TRUE(db.setLinkAttr(key, door, "ct", "1"));
     AddCabinetLinkCt(key, door, 1);
     EXPECT_EQ(db.getLinkAttr(key, door, "ct"), "1");
@@ -283,11 +279,11 @@ TEST_F(CabinetTest, AddsOnlyToNumericAttributesOfCabinetLinks)
 
 TEST_F(CabinetTest, PositionFromLinkOrFromTheKeyInOneCabinet)
 {
-    const std::int32_t first = record(kCabinet);
-    const std::int32_t second = record(kCabinet);
-    const std::int32_t onLink = inCabinet(record(kKey, {{"cabpos", "K9"}}), first, {{"po", "A1"}});
-    const std::int32_t ownPos = inCabinet(record(kKey, {{"cabpos", "B2"}}), first);
-    const std::int32_t twoCabinets = inCabinet(inCabinet(record(kKey, {{"cabpos", "C3"}}), first), second);
+    const std::int32_t first = record(kKindCabinet);
+    const std::int32_t second = record(kKindCabinet);
+    const std::int32_t onLink = inCabinet(record(kKindKey, {{"cabpos", "K9"}}), first, {{"po", "A1"}});
+    const std::int32_t ownPos = inCabinet(record(kKindKey, {{"cabpos", "B2"}}), first);
+    const std::int32_t twoCabinets = inCabinet(inCabinet(record(kKindKey, {{"cabpos", "C3"}}), first), second);
 
     EXPECT_EQ(CabinetPosition(onLink, first), "A1");
     EXPECT_EQ(CabinetPosition(ownPos, first), "B2");
@@ -321,9 +317,9 @@ TEST_F(CabinetTest, SumsOfCabinetCounts)
         {{}, "3", "3", 0, 0, 0},                                       // no cabinets
     };
     for (const Case& c : cases) {
-        const std::int32_t key = record(kKey);
+        const std::int32_t key = record(kKindKey);
         for (const auto& [ct, tl] : c.links) {
-            const std::int32_t cabinet = record(kCabinet);
+            const std::int32_t cabinet = record(kKindCabinet);
             inCabinet(key, cabinet, {{"tl", tl}});
             if (ct) {
                 ASSERT_TRUE(db.setLinkAttr(key, cabinet, "ct", ct));
@@ -342,8 +338,8 @@ TEST_F(CabinetTest, SumsOfCabinetCounts)
 
 TEST_F(StockTest, StampListReadsNumberedEntries)
 {
-    const std::int32_t key = record(kKey, {{"embs", "17\x0B"
-                                                    "A\t18\x0B\t\x0Bno number\t19\t"}});
+    const std::int32_t key = record(kKindKey, {{"embs", "17\x0B"
+                                                        "A\t18\x0B\t\x0Bno number\t19\t"}});
     TStringList list;
     list.add("old");
     FillStampList(key, list);
@@ -377,7 +373,7 @@ TEST_F(StockTest, SetStampEntry)
                   "neu\t"},
     };
     for (const Case& c : cases) {
-        const std::int32_t key = record(kKey, {{"embs", stored.c_str()}});
+        const std::int32_t key = record(kKindKey, {{"embs", stored.c_str()}});
         const std::string line = lineOf(key);
         SetStampEntry(key, c.number, c.text);
         EXPECT_EQ(db.getField(key, "embs"), c.expected) << c.number << " " << c.text;
@@ -386,7 +382,7 @@ TEST_F(StockTest, SetStampEntry)
         }
     }
 
-    const std::int32_t fresh = record(kKey);
+    const std::int32_t fresh = record(kKindKey);
     SetStampEntry(fresh, "1", "");
     EXPECT_EQ(db.getField(fresh, "embs"), "1\x0B\t");
 }

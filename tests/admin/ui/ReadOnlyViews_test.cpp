@@ -21,6 +21,7 @@
 #include "tables/ui/StringGrid.h"
 #include "tables/ui/TableGridUnit.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/StoreSession.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
@@ -100,7 +101,7 @@ protected:
 TEST_F(ReadOnlyViewsTest, KeysAndHoldersGoesToTheKeyOrPersonOfADataRowOnly)
 {
     const std::int32_t k = key("K", 0, "2");
-    const std::int32_t p = named(kPerson, "Paula");
+    const std::int32_t p = named(kKindPerson, "Paula");
     hold(k, p);
     TKeysAndHoldersFrame frame(nullptr);
     frame.RefreshKeysAndHolders();
@@ -123,7 +124,7 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersGoesToTheKeyOrPersonOfADataRowOnly)
 
 TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
 {
-    hold(key("K 1", 0, "2"), named(kPerson, "Paula"));
+    hold(key("K 1", 0, "2"), named(kKindPerson, "Paula"));
     TKeysAndHoldersFrame frame(nullptr);
     frame.RefreshKeysAndHolders();
     std::vector<std::string> asked;
@@ -146,7 +147,7 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
 
 TEST_F(ReadOnlyViewsTest, ExportsIntoAFolderThatIsNotThereFailWithTheMessage)
 {
-    hold(key("K", 0, "2"), named(kPerson, "Paula"));
+    hold(key("K", 0, "2"), named(kKindPerson, "Paula"));
     const std::string missing = dir.path().string() + "/fehlt/x.xlsx";
     TKeysAndHoldersFrame frame(nullptr);
     frame.RefreshKeysAndHolders();
@@ -172,8 +173,8 @@ TEST_F(ReadOnlyViewsTest, ExportsIntoAFolderThatIsNotThereFailWithTheMessage)
 TEST_F(ReadOnlyViewsTest, RelationsAreCollectedOncePerOpeningAndExported)
 {
     const std::int32_t k = key("K", 0, "2");
-    hold(k, named(kPerson, "Paula"));
-    db.link(k, door("Tor"), kKey, kDoor);
+    hold(k, named(kKindPerson, "Paula"));
+    db.link(k, door("Tor"), kKindKey, kKindDoor);
     int runs = 0;
     setRelationsFormRunner([&](TRelationsForm& form) {
         ++runs;
@@ -211,8 +212,8 @@ TEST_F(ReadOnlyViewsTest, RelationsFieldBoxesNameEveryFieldOnceAndColumnsFitThei
     const std::int32_t k = key("Generalhauptschl\xC3\xBC"
                                "ssel Verwaltungsgeb\xC3\xA4ude Nord",
                                0, "2");
-    hold(k, named(kPerson, "Paula Musterfrau-Beispielname"));
-    db.link(k, door("Haupteingang Verwaltungsgeb\xC3\xA4ude"), kKey, kDoor);
+    hold(k, named(kKindPerson, "Paula Musterfrau-Beispielname"));
+    db.link(k, door("Haupteingang Verwaltungsgeb\xC3\xA4ude"), kKindKey, kKindDoor);
     setRelationsFormRunner([&](TRelationsForm& form) {
         for (QListWidget* box : form.FieldBoxes) {
             QStringList captions;

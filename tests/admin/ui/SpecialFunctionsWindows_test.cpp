@@ -15,6 +15,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "store/CoreWords.h"
+#include "store/ItemKinds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(WindowsTest, TheSpecialFunctionsOpenAtAutomationAndRunATool)
 {
-    const std::int32_t lonely = named(kPerson, "Ohne");
+    const std::int32_t lonely = named(kKindPerson, "Ohne");
     db.flushCacheAndSaveDB();
     bool opened = false;
     whenModal([&opened] {
@@ -95,7 +96,7 @@ TEST_F(WindowsTest, TheSpecialFunctionsOpenAtAutomationAndRunATool)
 
 TEST_F(WindowsTest, AToolsWaitPanelCoversTheSpecialFunctionsWindow)
 {
-    const std::int32_t person = named(kPerson, "Weg");
+    const std::int32_t person = named(kKindPerson, "Weg");
     db.flushCacheAndSaveDB();
     bool coveredDuringWork = false;
     bool goneAfterwards = false;
@@ -123,10 +124,10 @@ TEST_F(WindowsTest, AToolsWaitPanelCoversTheSpecialFunctionsWindow)
     bulk.onReturnOfHolder = [&coveredOutside](std::int32_t) {
         coveredOutside = specialDeleteForm()->findChild<TWaitPanel*>() != nullptr;
     };
-    const std::int32_t other = named(kPerson, "Auch weg");
+    const std::int32_t other = named(kKindPerson, "Auch weg");
     db.flushCacheAndSaveDB();
     dialogs.answer(mrYes);
-    EXPECT_EQ(DeleteAllOfKind("Personen", kPerson, pgPersons, 0, "", "", 0), 1);
+    EXPECT_EQ(DeleteAllOfKind("Personen", kKindPerson, pgPersons, 0, "", "", 0), 1);
     EXPECT_FALSE(db.isActive(other));
     EXPECT_FALSE(coveredOutside);
 }
@@ -156,7 +157,7 @@ TEST_F(WindowsTest, TheChoiceIgnoresOkOnNoneAndCancelAnswersZero)
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(infos(), std::vector<std::string>{"Bitte wählen Sie eine Schließanlage."}) << "OK on \"-\" says why";
 
-    const std::int32_t house = named(kBuilding, "Haus");
+    const std::int32_t house = named(kKindBuilding, "Haus");
     whenModal([] {
         TKsSelForm* form = ksSelForm();
         EXPECT_EQ(form->Combo->currentText(), QStringLiteral("Haus"));
@@ -196,14 +197,14 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
     ASSERT_TRUE(form->isVisible());
     EXPECT_FALSE(form->RandomLinksCheck->isEnabled());
     EXPECT_EQ(form->ClassBox->count(), 4);
-    EXPECT_EQ(form->selectedKind(), kDoor) << "the kind of the page shown";
+    EXPECT_EQ(form->selectedKind(), kKindDoor) << "the kind of the page shown";
     EXPECT_TRUE(form->HouseCombo->isEnabled());
     EXPECT_FALSE(form->KeysystemCombo->isEnabled());
     EXPECT_EQ(shownPages.back(), pgDoors);
 
     form->ClassBox->setCurrentRow(0);
     form->ClassBoxClick();
-    EXPECT_EQ(form->selectedKind(), kKey);
+    EXPECT_EQ(form->selectedKind(), kKindKey);
     EXPECT_TRUE(form->KeysystemCombo->isEnabled());
     EXPECT_FALSE(form->HouseCombo->isEnabled());
     EXPECT_EQ(shownPages.back(), pgKeys);
@@ -262,8 +263,8 @@ TEST_F(WindowsTest, TheDemoWindowShowsItsLogoWhileOpen)
 
 TEST_F(WindowsTest, MassRenamingOffersTheNamePartOnlyOnListPages)
 {
-    const std::int32_t cellar = named(kDoor, "Tür 3 (Keller)");
-    const std::int32_t hans = named(kPerson, "Hans Peter Müller");
+    const std::int32_t cellar = named(kKindDoor, "Tür 3 (Keller)");
+    const std::int32_t hans = named(kKindPerson, "Hans Peter Müller");
     db.flushCacheAndSaveDB();
     bulk.listed = {cellar};
 
@@ -296,13 +297,13 @@ TEST_F(WindowsTest, MassRenamingOffersTheNamePartOnlyOnListPages)
 
 TEST_F(WindowsTest, TheFieldOperationsDialogKeepsItsConditionsApart)
 {
-    const std::int32_t person = named(kPerson, "A");
+    const std::int32_t person = named(kKindPerson, "A");
     db.setField(person, "Abt", "Einkauf");
     db.flushCacheAndSaveDB();
     whenModal([] {
         TDBAdminForm* form = dbAdminForm();
         EXPECT_EQ(form->ClassCombo->currentIndex(), 4);
-        EXPECT_EQ(ComboSelectedObject(form->ClassCombo, 0), kPerson);
+        EXPECT_EQ(ComboSelectedObject(form->ClassCombo, 0), kKindPerson);
         EXPECT_TRUE(form->MoveRadio->isChecked());
         form->IfCheck->click();
         form->IfNotCheck->click();

@@ -1,6 +1,7 @@
 // The demo tour over the program's real main window and pages, started from its menu as a user starts it: the page
 // and the framed control of every step, the language switch, a second start, the panel's placement and a missing
 // tour language file.
+#include "store/ItemKinds.h"
 #include "tests/app/ui/RunningProgram.h"
 #include "support/TestPaths.h"
 
@@ -88,8 +89,8 @@ protected:
             ASSERT_TRUE(access.held());
             TUpdateBracket update(*MainDB);
             for (const auto& [kind, name] :
-                 {std::pair{kKeyKind, "203"}, std::pair{kPersonKind, "Berger, Anna"},
-                  std::pair{kDoorKind, "Verwaltung Büro 1"}, std::pair{kCylinderKind, "Z 1"}}) {
+                 {std::pair{kKindKey, "203"}, std::pair{kKindPerson, "Berger, Anna"},
+                  std::pair{kKindDoor, "Verwaltung Büro 1"}, std::pair{kKindCylinder, "Z 1"}}) {
                 const std::int32_t id = MainDB->newRecord(kind);
                 MainDB->setField(id, "n", name);
                 MainDB->updateListText(id);

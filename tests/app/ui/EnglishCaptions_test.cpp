@@ -24,6 +24,7 @@
 #include "tables/ui/TableGridUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QAbstractButton>
@@ -338,7 +339,7 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
         // An issue of a key in stock, on the handover page.
         std::int32_t inStock = 0;
         TItemList keys;
-        (void)MainDB->listActiveIdsOfClass(kKeyKind, keys);
+        (void)MainDB->listActiveIdsOfClass(kKindKey, keys);
         for (const TItemValue id : keys)
             if (std::atoi(MainDB->getField(static_cast<std::int32_t>(id), "cnt").c_str()) > 0)
                 inStock = static_cast<std::int32_t>(id);

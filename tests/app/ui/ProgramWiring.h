@@ -3,6 +3,7 @@
 // app/main.cpp runs (services, login chain, menus), offscreen, driven by keys and menu items. Only the dialogs are
 // scripted and the end of the application is recorded instead of leaving a message loop that the test does not run.
 #include "handover/BasketTableUnit.h"
+#include "store/ItemKinds.h"
 #include "support/TestPaths.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "output/PictureSource.h"
@@ -259,7 +260,7 @@ protected:
     static std::vector<int> handoverHistory(std::int32_t key)
     {
         TStringList lines;
-        ListHistory(kKeyKind, key, lines);
+        ListHistory(kKindKey, key, lines);
         std::vector<int> kinds;
         for (int i = 0; i < lines.count(); ++i)
             if (const std::size_t at = lines[i].find("a=Trans"); at != std::string::npos)

@@ -101,7 +101,7 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
         // A key with stock, and a person who holds nothing of it.
         std::int32_t demoKey = 0;
         TItemList keys;
-        (void)MainDB->listActiveIdsOfClass(kKeyKind, keys);
+        (void)MainDB->listActiveIdsOfClass(kKindKey, keys);
         int most = 0;
         for (const TItemValue id : keys)
             if (const int count = std::atoi(MainDB->getField(static_cast<std::int32_t>(id), "cnt").c_str());
@@ -187,7 +187,7 @@ TEST_F(ProgramWiringTest, TheDemoClientIssuesReturnsLosesAndFindsAKeyAndOpensEve
             // An issued holding links key and person both ways; a lost one does not.
             const bool linked = holderType == 4;
             EXPECT_EQ(std::count(now.persons.begin(), now.persons.end(), person), linked ? 1 : 0);
-            EXPECT_EQ(MainDB->isLinked(person, kKeyKind, demoKey), linked);
+            EXPECT_EQ(MainDB->isLinked(person, kKindKey, demoKey), linked);
             EXPECT_EQ(now.rings, start.rings);
         };
         issue();
@@ -297,13 +297,13 @@ TEST_F(ProgramWiringTest, TheDoorsPageAsStartPageGoesToAndIssuesAKeyBeforeTheKey
         TWriteAccess access(db);
         ASSERT_TRUE(access.held());
         TUpdateBracket update(db);
-        key = db.newRecord(kKeyKind);
+        key = db.newRecord(kKindKey);
         db.setField(key, "n", "K 7");
         db.setField(key, "cnt", "3");
         db.setField(key, "total", "3");
-        door = db.newRecord(kDoorKind);
+        door = db.newRecord(kKindDoor);
         db.setField(door, "n", "Lager");
-        db.link(door, key, kDoorKind, kDoorKeyKind);
+        db.link(door, key, kKindDoor, kKindKey);
         db.updateListText(key);
         db.updateListText(door);
         ASSERT_TRUE(db.setIniValue(0, "stic", "3"));

@@ -474,7 +474,7 @@ TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
                 return static_cast<std::int32_t>(list->item(row)->data(Qt::UserRole).toLongLong());
             };
             const auto inStock = [](std::int32_t id) {
-                return MainDB->getClass(id) == kKeyKind && std::atoi(MainDB->getField(id, "cnt").c_str()) >= 1;
+                return MainDB->getClass(id) == kKindKey && std::atoi(MainDB->getField(id, "cnt").c_str()) >= 1;
             };
             // The demo fill may have handed out every key's stock: then the last key gets one back (the page shows
             // it afresh when the keys reach it).
@@ -482,7 +482,7 @@ TEST_P(ListKeysTest, TheKeysMoveTheRecordShownWithTheHighlight)
             bool anyInStock = false;
             for (int row = 0; row < list->count(); ++row) {
                 anyInStock = anyInStock || inStock(keyAt(row));
-                if (MainDB->getClass(keyAt(row)) == kKeyKind)
+                if (MainDB->getClass(keyAt(row)) == kKindKey)
                     lastKey = row;
             }
             ASSERT_GT(lastKey, 0);
@@ -552,11 +552,11 @@ TEST_P(ListKeysTest, TheButtonRowKeepsItsPlaceInEveryMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRecordList, ListKeysTest,
-                         testing::Values(std::pair{pgKeys, kKeyKind}, std::pair{pgPersons, std::uint8_t{5}},
+                         testing::Values(std::pair{pgKeys, kKindKey}, std::pair{pgPersons, std::uint8_t{5}},
                                          std::pair{pgDoors, std::uint8_t{3}}, std::pair{pgCylinders, std::uint8_t{6}},
                                          std::pair{pgCabinets, std::uint8_t{8}},
                                          std::pair{pgBuildings, std::uint8_t{2}}, std::pair{pgGroups, std::uint8_t{7}},
-                                         std::pair{pgUsers, kUserKind}));
+                                         std::pair{pgUsers, kKindUser}));
 
 // A door typed field by field on the demo client: the new cylinder's name typed last keeps the door's name, floor and
 // the cylinder's length, and the cylinder made with the door takes the door's locking system, so the cylinders page

@@ -3,6 +3,7 @@
 #include "frames/ui/FrameBuildings2View.h"
 
 #include "frames/FramesTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "frames/ui/LinkingFrameView.h"
 #include "frames/ui/ListingFrameUnit.h"
@@ -21,10 +22,6 @@
 
 namespace
 {
-
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-constexpr std::uint8_t kHolder = 5;
 
 class BuildingsPageTest : public FramesDbTest
 {
@@ -190,7 +187,7 @@ TEST_F(BuildingsPageTest, ExportMarksFollowTheMenuItemAndTheListGoesWithTheLastM
 // The doors tab shows only the doors the user may see; the delete asks the database.
 TEST_F(BuildingsPageTest, DeleteIsRefusedWhileTheBuildingHoldsADoorTheUserCannotSee)
 {
-    db->link(50, 43, kDoor, kBuilding);
+    db->link(50, 43, kKindDoor, kKindBuilding);
     db->setKeySystem(50, 7);
     db->flushCacheAndSaveDB();
     auth.HiddenKeySystems.add(7);
@@ -203,7 +200,7 @@ TEST_F(BuildingsPageTest, DeleteIsRefusedWhileTheBuildingHoldsADoorTheUserCannot
     EXPECT_TRUE(history.empty());
     readFile([](TMiniDB& other) {
         EXPECT_TRUE(other.isActive(43));
-        EXPECT_TRUE(other.isLinked(50, kBuilding, 43));
+        EXPECT_TRUE(other.isLinked(50, kKindBuilding, 43));
     });
 }
 
@@ -215,8 +212,8 @@ TEST_F(BuildingsPageTest, DeleteWritesTheHistoryLineAndRemovesLinksToBuildingsTh
     bert.change([](TMiniDB& other) {
         ASSERT_TRUE(other.deleteRecord(42));
         other.putRecordLine(60, "i=60,c=5,n=Anna");
-        other.link(51, 42, kDoor, kBuilding);
-        other.link(60, 42, kHolder, kBuilding);
+        other.link(51, 42, kKindDoor, kKindBuilding);
+        other.link(60, 42, kKindPerson, kKindBuilding);
     });
     page().Refresh();
     page().ShowItem(43);
@@ -227,8 +224,8 @@ TEST_F(BuildingsPageTest, DeleteWritesTheHistoryLineAndRemovesLinksToBuildingsTh
     EXPECT_EQ(page().CurrentId, 0);
     readFile([&](TMiniDB& other) {
         EXPECT_FALSE(other.isActive(43));
-        EXPECT_EQ(other.firstLink(51, kBuilding), 0);
-        EXPECT_EQ(other.firstLink(holder, kBuilding), 0);
+        EXPECT_EQ(other.firstLink(51, kKindBuilding), 0);
+        EXPECT_EQ(other.firstLink(holder, kKindBuilding), 0);
     });
     EXPECT_FALSE(db->hasWriteAccess());
 }

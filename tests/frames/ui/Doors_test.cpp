@@ -3,6 +3,7 @@
 #include "frames/ui/FrameDoors2View.h"
 
 #include "frames/FramesTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "frames/ui/DoorKeysGrid.h"
 #include "frames/ui/ListingFrameUnit.h"
@@ -80,7 +81,7 @@ TEST_F(DoorsPageTest, ANewDoorIsSavedThroughTheWidgets)
     EXPECT_EQ(page().EditState, esView);
     EXPECT_EQ(db->getField(id, "n"), "Hintertür");
     EXPECT_EQ(db->getField(id, "flr"), "2");
-    EXPECT_TRUE(db->isLinked(id, kDoorBuildingKind, 42));
+    EXPECT_TRUE(db->isLinked(id, kKindBuilding, 42));
     EXPECT_EQ(view->ListingFrame->ListBox->count(), 3);
     EXPECT_EQ(view->KeysGrid->cells().rowCount(), 2) << "heading and one empty data row";
     EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
@@ -94,7 +95,7 @@ TEST_F(DoorsPageTest, TypingACylinderOfTheSystemShowsItsLockNumberAndSavingLinks
     {
         TWriteAccess access(*db);
         TUpdateBracket update(*db);
-        db->link(50, 20, kDoorKind, kDoorCylinderKind);
+        db->link(50, 20, kKindDoor, kKindCylinder);
     }
     LoadKeySystemNames();
     view->SetupDoorsFrame();
@@ -116,8 +117,8 @@ TEST_F(DoorsPageTest, TypingACylinderOfTheSystemShowsItsLockNumberAndSavingLinks
     EXPECT_EQ(view->CylLockEd->text(), QStringLiteral("12a"));
     view->SaveBtn->click();
     EXPECT_EQ(page().EditState, esView);
-    EXPECT_TRUE(linkedInFile(50, kDoorCylinderKind, 21));
-    EXPECT_FALSE(linkedInFile(50, kDoorCylinderKind, 20));
+    EXPECT_TRUE(linkedInFile(50, kKindCylinder, 21));
+    EXPECT_FALSE(linkedInFile(50, kKindCylinder, 20));
     EXPECT_EQ(fieldInFile(21, "k603"), "12a");
     EXPECT_EQ(fieldInFile(20, "k603"), "12");
     EXPECT_EQ(view->CylLockEd->text(), QStringLiteral("12a"));
@@ -207,7 +208,7 @@ TEST_F(DoorsPageTest, TheKeysGridColumnsFollowTheirTexts)
     {
         TWriteAccess access(*db);
         TUpdateBracket update(*db);
-        db->link(50, 30, kDoorKind, kDoorKeyKind);
+        db->link(50, 30, kKindDoor, kKindKey);
         db->setField(30, "cnt", "12345");
         db->setField(30, "total", "67890");
     }

@@ -3,6 +3,7 @@
 #include "frames/ui/FrameCabinetView.h"
 
 #include "frames/FramesTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
@@ -36,11 +37,11 @@ protected:
         InstallSearchLikeGoogle();
         LoadKeySystemNames();
         // Cabinet 61 "Schrank A" with user anna and keys 30 (hook "H1", "ct" 3) and 31.
-        ASSERT_TRUE(db->ensureRecord(61, kCabinetKind));
+        ASSERT_TRUE(db->ensureRecord(61, kKindCabinet));
         db->setField(61, "n", "Schrank A");
-        db->link(61, 2, kCabinetKind, 1);
-        db->link(61, 30, kCabinetKind, 4);
-        db->link(61, 31, kCabinetKind, 4);
+        db->link(61, 2, kKindCabinet, 1);
+        db->link(61, 30, kKindCabinet, 4);
+        db->link(61, 31, kKindCabinet, 4);
         ASSERT_TRUE(db->setLinkAttr(30, 61, "po", "H1"));
         ASSERT_TRUE(db->setLinkAttr(30, 61, "ct", "3"));
         db->rebuildListTexts();

@@ -4,6 +4,7 @@
 #include "frames/ui/FrameKeysView.h"
 
 #include "frames/FramesTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/MessagePump.h"
 #include "foundation/ui/QtMessagePump.h"
@@ -124,9 +125,9 @@ TEST_P(KeysPageModeTest, ShowsTheRecordsInputsAndButtons)
     const ModeCase& c = GetParam();
     std::int32_t id = 30;
     if (c.record == TRecord::Ring)
-        id = newRecord(kKeyRingKind, "Bund");
+        id = newRecord(kKindKeyRing, "Bund");
     if (c.record == TRecord::SplitCopy) {
-        id = newRecord(kKeyKind, "Kopie");
+        id = newRecord(kKindKey, "Kopie");
         change([&](TMiniDB& d) { d.addDaughter(30, id); });
     }
     page->refresh();
@@ -191,7 +192,7 @@ TEST_F(FrameKeysViewTest, ANewKeyRingStartsWithItsWordAndTheRingSheet)
     EXPECT_EQ(page->LinkPageControl->currentIndex(), kRingKeysSheet);
     EXPECT_TRUE(page->KeyInventoryEd->isReadOnly());
     page->SaveBtn->click();
-    EXPECT_EQ(db->getClass(page->currentKey()), kKeyRingKind);
+    EXPECT_EQ(db->getClass(page->currentKey()), kKindKeyRing);
     EXPECT_EQ(page->keys().EditState, esView);
 }
 
@@ -229,7 +230,7 @@ TEST_F(FrameKeysViewTest, SelectKeyEmptiesASeekTextThatHidesTheKey)
 
 TEST_F(FrameKeysViewTest, OnlyKeyRingsAreListedOnRequest)
 {
-    const std::int32_t ring = newRecord(kKeyRingKind, "Bund");
+    const std::int32_t ring = newRecord(kKindKeyRing, "Bund");
     page->refresh();
     page->ShowOnlyBunches1->trigger();
     EXPECT_EQ(listed(), std::vector<std::int32_t>{ring});
@@ -247,7 +248,7 @@ TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
     pageCallbacks().showPage = [&](int p, bool) { shownPage = p; };
 
     ASSERT_TRUE(KeysPageNewKeyRing());
-    EXPECT_EQ(page->keys().NewKind, kKeyRingKind);
+    EXPECT_EQ(page->keys().NewKind, kKindKeyRing);
     EXPECT_FALSE(KeysPageCanDuplicate()) << "not while editing";
     page->CancelBtn->click();
 
@@ -256,7 +257,7 @@ TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
     TKeysPageActions actions;
     ASSERT_TRUE(actions.NewKeyForDoor(50, 1));
     EXPECT_EQ(shownPage, pgKeys);
-    EXPECT_EQ(page->keys().NewKind, kKeyKind);
+    EXPECT_EQ(page->keys().NewKind, kKindKey);
     EXPECT_EQ(page->KeyNameEd->text(), QString::fromUtf8("Tür 1"));
     EXPECT_EQ(page->keys().Values["ks"], "1");
     EXPECT_TRUE(page->keys().LinkCylsFrame.LinkEditMode);
@@ -267,7 +268,7 @@ TEST_F(FrameKeysViewTest, TheMainMenuAndTheDoorsPageReachThePage)
 
     page->keys().ShowItem(30);
     EXPECT_TRUE(KeysPageCanDuplicate());
-    const std::int32_t ringId = newRecord(kKeyRingKind, "Bund");
+    const std::int32_t ringId = newRecord(kKindKeyRing, "Bund");
     page->keys().ShowItem(ringId);
     EXPECT_FALSE(KeysPageCanDuplicate());
 }

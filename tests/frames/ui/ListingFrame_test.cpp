@@ -3,6 +3,7 @@
 #include "frames/ui/ListingFrameUnit.h"
 
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
@@ -25,9 +26,6 @@
 namespace
 {
 
-constexpr std::uint8_t kBuilding = 2;
-constexpr std::uint8_t kDoor = 3;
-
 class ListingFrameTest : public CoreModelTest
 {
 protected:
@@ -39,16 +37,16 @@ protected:
         InstallSearchLikeGoogle();
         shellContext().database = [this] { return &db; };
         pageCallbacks().database = [this] { return &db; };
-        house = named(kBuilding, "Haus");
-        hall = named(kBuilding, "Halle");
+        house = named(kKindBuilding, "Haus");
+        hall = named(kKindBuilding, "Halle");
         for (const char* name : {"Tür 1", "Tür 12", "Tor 1"})
-            doors.push_back(named(kDoor, name));
-        db.link(doors[0], house, kDoor, kBuilding);
-        db.link(doors[2], hall, kDoor, kBuilding);
+            doors.push_back(named(kKindDoor, name));
+        db.link(doors[0], house, kKindDoor, kKindBuilding);
+        db.link(doors[2], hall, kKindDoor, kKindBuilding);
         db.rebuildListTexts();
         parent.resize(400, 400);
         frame = new TListingFrame(&parent);
-        frame->Configure(kDoor, 0, 300, 300);
+        frame->Configure(kKindDoor, 0, 300, 300);
     }
     void TearDown() override
     {

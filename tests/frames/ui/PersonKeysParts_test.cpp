@@ -4,6 +4,7 @@
 #include "frames/ui/FramePersonsView.h"
 
 #include "frames/FramesTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/MessagePump.h"
@@ -119,11 +120,11 @@ protected:
         InitCoreWords();
         InstallKindFormatters(*db);
         change([&](TMiniDB& d) {
-            kim = d.newRecord(kPersonKind);
+            kim = d.newRecord(kKindPerson);
             d.setField(kim, "n", "Kim");
             d.setField(kim, "Abt", "Labor");
             d.setField(kim, "Nr", "7");
-            lou = d.newRecord(kPersonKind);
+            lou = d.newRecord(kKindPerson);
             d.setField(lou, "n", "Lou");
             d.setField(30, "own", HolderKeyOf(kHolderPerson, kim) + "=2|2024-03-04|||D-7|K1|||43|{G-30}");
             d.setField(31, "own", HolderKeyOf(kHolderPerson, kim) + "=1|2024-01-02|||D-8|K2||||{G-31}");
@@ -381,7 +382,7 @@ TEST_F(PersonKeysPartsTest, ThePrintReachesThePrintService)
     EXPECT_EQ(PersonsListedIds(), (std::vector<std::int32_t>{kim, lou}));
     EXPECT_FALSE(page->persons().Print(true)) << "cancelled";
     ASSERT_EQ(printing.jobs.size(), 1u);
-    EXPECT_EQ(printing.jobs[0].recordKind, kPersonKind);
+    EXPECT_EQ(printing.jobs[0].recordKind, kKindPerson);
     EXPECT_TRUE(printing.jobs[0].preselectSpreadsheet);
     ASSERT_EQ(printing.jobs[0].choices.size(), 2u);
     EXPECT_FALSE(printing.jobs[0].choices[0].enabled) << "no person shown";

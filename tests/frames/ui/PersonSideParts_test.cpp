@@ -4,6 +4,7 @@
 #include "frames/ui/FramePersonsView.h"
 
 #include "frames/FramesTestSupport.h"
+#include "store/ItemKinds.h"
 
 #include "foundation/LngEnvironment.h"
 #include "foundation/MandantUnit.h"
@@ -80,7 +81,7 @@ protected:
         {
             TWriteAccess access(*db);
             TUpdateBracket update(*db);
-            kim = db->newRecord(kPersonKind);
+            kim = db->newRecord(kKindPerson);
             db->setField(kim, "n", "Kim");
         }
         db->rebuildListTexts();

@@ -4,6 +4,7 @@
 
 #include "handover/CabinetRowsTestSupport.h"
 #include "shell/UnitCV100Win.h"
+#include "store/ItemKinds.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ protected:
         frame.resize(329, 26);
         frame.OnRowsChanged = [this] { ++rowsChanged; };
         frame.show();
-        key = named(kKey, "K");
+        key = named(kKindKey, "K");
     }
     void TearDown() override
     {
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(CabInFrameTest, KeyWithoutCabinetShowsOneEmptyRowAndEditModeAddsNone)
 {
-    (void)named(kCabinet, "Aula");
+    (void)named(kKindCabinet, "Aula");
     EXPECT_EQ(frame.LoadRows(key), 0);
     EXPECT_EQ(shown(), (std::vector<std::string>{"-|||"}));
     frame.EnterEditMode();
@@ -72,9 +73,9 @@ TEST_F(CabInFrameTest, KeyWithoutCabinetShowsOneEmptyRowAndEditModeAddsNone)
 
 TEST_F(CabInFrameTest, RowsSortedByCabinetNameAndEditModeAddsOneFreeRow)
 {
-    const std::int32_t chemie = named(kCabinet, "Chemie");
-    const std::int32_t aula = named(kCabinet, "Aula");
-    const std::int32_t buero = named(kCabinet, "Buero");
+    const std::int32_t chemie = named(kKindCabinet, "Chemie");
+    const std::int32_t aula = named(kKindCabinet, "Aula");
+    const std::int32_t buero = named(kKindCabinet, "Buero");
     linkCabinet(key, chemie, "1", "2", "C7");
     linkCabinet(key, aula, "3", "5", "12");
     linkCabinet(key, buero, "", "", "");
@@ -117,7 +118,7 @@ TEST_F(CabInFrameTest, TypingInViewModeIsRefusedWithTheMessage)
     TScopedDialogHost host(&dialogs);
     int beeps = 0;
     shellContext().beep = [&beeps] { ++beeps; };
-    linkCabinet(key, named(kCabinet, "Aula"), "3", "5", "");
+    linkCabinet(key, named(kKindCabinet, "Aula"), "3", "5", "");
     (void)frame.LoadRows(key);
 
     QTest::keyClick(frame.CntEd, Qt::Key_A);
@@ -137,8 +138,8 @@ TEST_F(CabInFrameTest, TypingInViewModeIsRefusedWithTheMessage)
 
 TEST_F(CabInFrameTest, MoreLinesAndSaveWriteWhatTheRowsHold)
 {
-    const std::int32_t aula = named(kCabinet, "Aula");
-    const std::int32_t buero = named(kCabinet, "Buero");
+    const std::int32_t aula = named(kKindCabinet, "Aula");
+    const std::int32_t buero = named(kKindCabinet, "Buero");
     db.setField(key, "cabpos", "7");
     linkCabinet(key, aula, "3", "5", "");
     (void)frame.LoadRows(key);
@@ -176,8 +177,8 @@ TEST_F(CabInFrameTest, MoreLinesAndSaveWriteWhatTheRowsHold)
 
 TEST_F(CabInFrameTest, PresetCabinetOnlyWhenNoRowHasOne)
 {
-    const std::int32_t aula = named(kCabinet, "Aula");
-    const std::int32_t buero = named(kCabinet, "Buero");
+    const std::int32_t aula = named(kKindCabinet, "Aula");
+    const std::int32_t buero = named(kKindCabinet, "Buero");
     frame.ClearRows(false);
     frame.AddRow(0, 0);
     frame.PresetCabinet(buero);

@@ -16,6 +16,7 @@
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreTexts.h"
 #include "tables/ViewState.h"
+#include "store/ItemKinds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,15 +62,15 @@ protected:
         form->resize(1200, 800);
         form->show();
 
-        key = withFields(named(kKey, "Haupttür"), {{"total", "4"}});
-        person = named(kPerson, "Meier", "Paul");
-        chemie = named(kCabinet, "Chemie");
+        key = withFields(named(kKindKey, "Haupttür"), {{"total", "4"}});
+        person = named(kKindPerson, "Meier", "Paul");
+        chemie = named(kKindCabinet, "Chemie");
         const std::string p = std::to_string(person);
         db.setField(key, "own", "E" + p + "=1|2025-02-10|||0007|3;F" + p + "=1|2025-01-05|||0003|2");
         db.setField(key, "embs", "11\x0B\t");
         const std::int32_t piece = withFields(db.newRecord(kKindKeyPiece), {{"emb", "1"}, {"po", "C4"}});
-        db.link(key, piece, kKey, kKindKeyPiece);
-        db.link(piece, chemie, kKindKeyPiece, kCabinet);
+        db.link(key, piece, kKindKey, kKindKeyPiece);
+        db.link(piece, chemie, kKindKeyPiece, kKindCabinet);
         db.flushCacheAndSaveDB();
         frame = new TStampedKeysFrame(form);
     }
@@ -217,7 +218,7 @@ TEST_F(StampedKeysFrameTest, NewRangeOfMarkingsSavedFromTheEditPanel)
     EXPECT_EQ(db.countActive(kKindKeyPiece), 13);
     const std::int32_t piece = FindKeyPiece(key, "012");
     ASSERT_NE(piece, 0);
-    EXPECT_EQ(db.firstLink(piece, kCabinet), chemie);
+    EXPECT_EQ(db.firstLink(piece, kKindCabinet), chemie);
     EXPECT_EQ(db.getField(piece, "po"), "7");
     EXPECT_EQ(frame->Action, kCopyNone);
 }

@@ -10,6 +10,8 @@
 #include "shell/ui/ComboHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "tables/ui/StringGrid.h"
+#include "tables/ui/StringGrid.h"
+#include "store/ItemKinds.h"
 
 #include <QApplication>
 #include <QImage>
@@ -32,9 +34,6 @@ namespace
 {
 
 using namespace handovertest;
-
-constexpr std::uint8_t kKindDoor = 3;
-constexpr std::uint8_t kKindGroup = 7;
 
 // Runs the action once the next modal loop is running; a window the action left open (a failed assertion returns
 // early) is cancelled, so that a failure never hangs the run.

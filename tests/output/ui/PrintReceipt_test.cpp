@@ -1,6 +1,7 @@
 // The receipt of one holding as the handover page prints it: the dialog with its one option, the missing Word
 // template, the print right, and the whole road to the filed PDF.
 #include "output/ui/PrintSelectEinzelquittungUnit.h"
+#include "store/ItemKinds.h"
 #include "support/TestPaths.h"
 
 #include "foundation/PgmSet.h"
@@ -228,7 +229,7 @@ TEST_F(PrintReceiptTest, AHolderWithoutNameGetsTheDisabledCheckedOptionAndNoSpre
 TEST_F(PrintReceiptTest, AMissingWordTemplateFileIsNamedAndNoDocumentIsMade)
 {
     const std::string gone = temp.path().string() + "/Vorlagen/Ausgabe.docx";
-    const std::int32_t own = db.newRecord(kPrintTemplateKind);
+    const std::int32_t own = db.newRecord(kKindPrintTemplate);
     db.setField(own, "n", "Ausgabe Word");
     db.setField(own, "dskind", "4");
     db.setField(own, "transtype", "2");

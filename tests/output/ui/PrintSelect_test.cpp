@@ -16,6 +16,7 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreModelTestSupport.h"
+#include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
 
@@ -215,12 +216,12 @@ TEST_F(PrintSelectTest, WordWithAnHtmlTemplateStaysOpenWithText282UntilCancelled
 
 TEST_F(PrintSelectTest, TheTemplateComboListsOwnTemplatesAndResolvesOnSelection)
 {
-    const std::int32_t a = db.newRecord(kPrintTemplateKind);
+    const std::int32_t a = db.newRecord(kKindPrintTemplate);
     db.setField(a, "n", "Personen kurz");
     db.setField(a, "dskind", "5");
     db.setField(a, "transtype", "10");
     db.setField(a, "html", "<html><body>kurz</body></html>");
-    const std::int32_t b = db.newRecord(kPrintTemplateKind);
+    const std::int32_t b = db.newRecord(kKindPrintTemplate);
     db.setField(b, "n", "Personen lang");
     db.setField(b, "dskind", "5");
     db.setField(b, "transtype", "10");
@@ -292,7 +293,7 @@ TEST_F(PrintSelectTest, WordOffersTheTemplateChoiceAndClosesWithAWordTemplate)
 {
     const std::string docx = program.path().string() + "/Liste.docx";
     std::ofstream(docx) << "docx";
-    const std::int32_t own = db.newRecord(kPrintTemplateKind);
+    const std::int32_t own = db.newRecord(kKindPrintTemplate);
     db.setField(own, "n", "Liste in Word");
     db.setField(own, "dskind", "5");
     db.setField(own, "transtype", "10");
