@@ -2,7 +2,6 @@
 // Floor plans without widgets: the JPEG picture of one floor of a building (in the client's "Images/Floorplan/"
 // folder), the floor-plan record with its display settings (kind 61), the door symbols placed on the picture
 // (kind 62, each optionally linked to a door), and how the symbols are drawn into a picture's pixels.
-#include "store/ItemKinds.h"
 
 #include <QImage>
 

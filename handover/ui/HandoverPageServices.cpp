@@ -14,6 +14,7 @@
 #include "shell/Services.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "store/ItemKinds.h"
 
 #include <memory>
 
@@ -112,7 +113,7 @@ public:
     void showKeyBox(std::int32_t keySystem, std::int32_t group, const std::string& lockCode,
                     const std::string& length) override
     {
-        PrepareKeyBoxForm(4, keySystem, group, lockCode, length);
+        PrepareKeyBoxForm(kKindKey, keySystem, group, lockCode, length);
         (void)ShowKeyBoxModal();
     }
     void showStampedCopies() override { KeyStampBtnClick(ClavoraMainWindow()); }
