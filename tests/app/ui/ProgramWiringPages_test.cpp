@@ -5,8 +5,6 @@
 namespace
 {
 
-namespace fs = std::filesystem;
-
 // The buildings page is the real view: a building made through its widgets is stored and listed.
 TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
 {
