@@ -17,6 +17,7 @@
 #include "handover/ui/ObjectSelWin.h"
 #include "import/ui/ImportSetup.h"
 #include "output/PictureSource.h"
+#include "output/ui/GridListPrint.h"
 #include "output/ui/HeldKeysSource.h"
 #include "output/ui/OutputPrintService.h"
 #include "output/ui/OutputPrintTemplates.h"
@@ -32,6 +33,8 @@
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/FloorplanPlace.h"
 #include "shell/ui/ShellServices.h"
+#include "shell/ui/TablePrinting.h"
+#include "tables/GridExport.h"
 
 namespace
 {
@@ -65,6 +68,9 @@ void installFeatureFolders()
     // The services the feature folders offer each other.
     installService<IReceiptPrinting>(&receiptPrintingService());
     installService<IPrintTemplates>(&printTemplatesService());
+    // Lists printed from a table or a list view's grid (history, deadlines, ...), and the grid export's workbooks.
+    installService<ITablePrinting>(&tablePrintingService());
+    installService<IGridSpreadsheetWriter>(&gridSpreadsheetWriterService());
     installService<IPersonsListing>(&personsListing());
     // The key-holders page's held-keys grid (the lending overview's table).
     installService<IHeldKeysServices>(&heldKeysService());

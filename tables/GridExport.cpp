@@ -1,23 +1,10 @@
 #include "tables/GridExport.h"
 
-namespace
-{
-
-TGridSpreadsheetWriter& writer()
-{
-    static TGridSpreadsheetWriter w;
-    return w;
-}
-
-} // namespace
-
-void setGridSpreadsheetWriter(TGridSpreadsheetWriter w)
-{
-    writer() = std::move(w);
-}
+#include "foundation/ServiceSlots.h"
 
 bool ExportGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName,
                              int format)
 {
-    return writer() && writer()(cells, firstCol, firstRow, fileName, format);
+    IGridSpreadsheetWriter* writer = service<IGridSpreadsheetWriter>();
+    return writer && writer->WriteGridToSpreadsheet(cells, firstCol, firstRow, fileName, format);
 }

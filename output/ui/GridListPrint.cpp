@@ -86,9 +86,26 @@ bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form)
     return PrintOrExportTableList(&table, form);
 }
 
-void installGridListPrinters()
+namespace
 {
-    setTablePrinter(
-        [](void* table, TContentForm* form) { (void)PrintOrExportTableList(static_cast<TTable*>(table), form); });
-    setGridPrinter([](const TStringGrid* grid, TContentForm* form) { (void)PrintOrExportGridAsList(grid, form); });
+
+class TOutputTablePrinting : public ITablePrinting
+{
+public:
+    void PrintOrExportTable(void* table, TContentForm* form) override
+    {
+        (void)PrintOrExportTableList(static_cast<TTable*>(table), form);
+    }
+    void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form) override
+    {
+        (void)PrintOrExportGridAsList(grid, form);
+    }
+};
+
+} // namespace
+
+ITablePrinting& tablePrintingService()
+{
+    static TOutputTablePrinting service;
+    return service;
 }

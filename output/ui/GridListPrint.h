@@ -1,6 +1,7 @@
 #pragma once
 // Printing a list table, or a list view's grid copied into one, through the print dialog: the document output's
-// side of shell/ui/TablePrinting.h (setTablePrinter, setGridPrinter).
+// side of shell/ui/TablePrinting.h (ITablePrinting).
+class ITablePrinting;
 class TContentForm;
 class TStringGrid;
 class TTable;
@@ -12,4 +13,5 @@ bool PrintOrExportTableList(TTable* table, TContentForm* form);
 // The grid's cells as a table (the first row as the heading), printed as above.
 bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form);
 
-void installGridListPrinters();
+// The list printing the views ask for (app/ installs it).
+ITablePrinting& tablePrintingService();

@@ -6,16 +6,31 @@
 #include "output/ui/GridListPrint.h"
 #include "tables/GridExport.h"
 
+namespace
+{
+
+class TWorkbookGridWriter : public IGridSpreadsheetWriter
+{
+public:
+    bool WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName,
+                                int format) override
+    {
+        return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
+    }
+};
+
+} // namespace
+
+IGridSpreadsheetWriter& gridSpreadsheetWriterService()
+{
+    static TWorkbookGridWriter writer;
+    return writer;
+}
+
 void InstallOutputViews()
 {
-    setGridSpreadsheetWriter(
-        [](const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName, int format) {
-            return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
-        });
     // The window the output road shows after a document (ShowAfterPdf).
     installAfterPdfWindow();
     // The protocols' batch printing into a folder.
     installOutputPrintServices();
-    // Lists printed from a table or a list view's grid (history, deadlines, ...).
-    installGridListPrinters();
 }

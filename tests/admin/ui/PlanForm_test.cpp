@@ -15,6 +15,8 @@
 #include "tables/ui/StringGrid.h"
 #include "store/StoreSession.h"
 #include "support/FakeServices.h"
+#include "shell/Services.h"
+#include "support/ListExportFakes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,9 +173,11 @@ TEST_F(PlanFormTest, SearchesTellWhatTheyDidNotFindAndUnusedColumnsGo)
 TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
 {
     gUserAuth->SetAllLevels(UaYesAll);
-    setGridSpreadsheetWriter([](const TGridCells& cells, int col, int row, const std::string& file, int format) {
-        return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
-    });
+    testsupport::TGridWriterFake writer(
+        [](const TGridCells& cells, int col, int row, const std::string& file, int format) {
+            return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
+        });
+    TScopedService<IGridSpreadsheetWriter> writing(&writer);
     run([&](TPlanForm& form) {
         for (const char* name : {"plan.xlsx", "plan.csv"}) {
             const std::string file = dir.path().string() + "/" + name;
@@ -195,7 +199,6 @@ TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
         return TPlanForm::kResultClose;
     });
     setExportFileChooser({});
-    setGridSpreadsheetWriter(nullptr);
     gUserAuth->SetAllLevels(UaNo);
 }
 

@@ -25,6 +25,8 @@
 #include "store/StoreSession.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
+#include "shell/Services.h"
+#include "support/ListExportFakes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,13 +56,11 @@ protected:
         ASSERT_TRUE(
             FieldCatalogue.loaded() ||
             LoadFieldCatalogueFile(FieldCatalogue, std::string(CLAVORA_SOURCE_DIR) + "/data/System/Fields.csv", true));
-        setGridSpreadsheetWriter([](const TGridCells& cells, int col, int row, const std::string& file, int format) {
-            return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
-        });
+        installService<IGridSpreadsheetWriter>(&m_writer);
     }
     void TearDown() override
     {
-        setGridSpreadsheetWriter(nullptr);
+        installService<IGridSpreadsheetWriter>(nullptr);
         setExportFileChooser({});
         setKeysAndHoldersExportChooser({});
         setRelationsFormRunner({});
@@ -72,6 +72,10 @@ protected:
         delete changeLogForm();
         PlanFixture::TearDown();
     }
+    testsupport::TGridWriterFake m_writer{
+        [](const TGridCells& cells, int col, int row, const std::string& file, int format) {
+            return ExportGridCellsToSpreadsheet(&cells, col, row, file, format);
+        }};
     void hold(std::int32_t k, std::int32_t holder)
     {
         auto list = LoadHoldersOf(k, 0, true);

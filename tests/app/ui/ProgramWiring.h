@@ -8,6 +8,8 @@
 #include "handover/ui/BasketWinUnit.h"
 #include "output/PictureSource.h"
 #include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/GridListPrint.h"
+#include "output/ui/OutputSetup.h"
 #include "output/ui/PrintSelectUnit.h"
 #include "tests/app/ui/RunningProgram.h"
 

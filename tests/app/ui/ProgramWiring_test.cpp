@@ -3,6 +3,9 @@
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "shell/ui/TablePrinting.h"
+#include "tables/GridExport.h"
+
 namespace
 {
 
@@ -210,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(FromKeyAndMenu, LogoutKeyTest, testing::Bool(),
 
 const std::pair<const char*, bool (*)()> kWired[] = {
     {"IShellWindows", [] { return service<IShellWindows>() != nullptr; }},
+    {"ITablePrinting (the document output's)", [] { return service<ITablePrinting>() == &tablePrintingService(); }},
+    {"IGridSpreadsheetWriter", [] { return service<IGridSpreadsheetWriter>() == &gridSpreadsheetWriterService(); }},
     {"IMasterDataPages", [] { return service<IMasterDataPages>() != nullptr; }},
     {"IKeysPageActions", [] { return service<IKeysPageActions>() != nullptr; }},
     {"IHandoverWindows", [] { return service<IHandoverWindows>() != nullptr; }},

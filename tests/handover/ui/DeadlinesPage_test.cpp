@@ -9,6 +9,8 @@
 #include "shell/ui/TablePrinting.h"
 #include "tables/ui/StringGrid.h"
 #include "support/LanguageTables.h"
+#include "shell/Services.h"
+#include "support/ListExportFakes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -66,7 +68,6 @@ protected:
         for (int p : {pgKeys, pgPersons, pgLimits})
             SetPageFrame(p, nullptr);
         pageCallbacks() = m_callbacks;
-        setGridPrinter(nullptr);
         TransferFixture::TearDown();
     }
 
@@ -203,10 +204,11 @@ TEST_F(DeadlinesPageTest, PrintingNeedsTheRightAndAContentFormAndHandsTheGridToT
     onForm.LimitsPrintBtn->click();
     EXPECT_EQ(ui.errorBoxes().size(), shown) << "without a printer only the notice";
 
-    setGridPrinter([&](const TStringGrid* grid, TContentForm* on) {
+    testsupport::TGridPrintingFake printer([&](const TStringGrid* grid, TContentForm* on) {
         printed = grid;
         printedOn = on;
     });
+    TScopedService<ITablePrinting> printing(&printer);
     onForm.LimitsPrintBtn->click();
     EXPECT_EQ(printed, onForm.LimitsGrid);
     EXPECT_EQ(printedOn, &form);

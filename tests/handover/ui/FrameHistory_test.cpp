@@ -8,6 +8,8 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/ui/StringGrid.h"
+#include "shell/Services.h"
+#include "support/ListExportFakes.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,7 +37,6 @@ protected:
     {
         setObjectSelRunner({});
         history::setHistoryChooser({});
-        setGridPrinter(nullptr);
         HistoryFixture::TearDown();
     }
     TGridCells& cells() { return frame.HistoryGrid->cells(); }
@@ -204,10 +205,11 @@ TEST_F(FrameHistoryTest, PrintHandsTheGridToThePrintWindow)
     TFrameHistory onForm(form.clientArea());
     const TStringGrid* printed = nullptr;
     TContentForm* printedOn = nullptr;
-    setGridPrinter([&](const TStringGrid* grid, TContentForm* on) {
+    testsupport::TGridPrintingFake printer([&](const TStringGrid* grid, TContentForm* on) {
         printed = grid;
         printedOn = on;
     });
+    TScopedService<ITablePrinting> printing(&printer);
     onForm.HistoryPrintBtnClick();
     EXPECT_EQ(printed, onForm.HistoryGrid);
     EXPECT_EQ(printedOn, &form);

@@ -249,7 +249,7 @@ TEST_F(PrintServicesTest, ATableJobPrintsOnlyTheTickedColumns)
 // heading row's texts are the printable fields, and a field unticked in the dialog is left out of the document.
 TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
 {
-    installGridListPrinters();
+    TScopedService<ITablePrinting> printing(&tablePrintingService());
     TStringGrid grid(nullptr, 3, 3);
     const char* cells[3][3] = {
         {"Schlüssel", "Besitzer", "Frist"}, {"K 17", "Meier", "2026-01-31"}, {"K 18", "Schulz", "2026-02-28"}};
@@ -277,8 +277,6 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
     EXPECT_NE(text.find("Meier"), std::string::npos);
     EXPECT_NE(text.find("K 18"), std::string::npos);
     EXPECT_EQ(text.find("2026-01-31"), std::string::npos) << "the unticked column";
-    setGridPrinter(nullptr);
-    setTablePrinter(nullptr);
 }
 
 TEST_F(PrintServicesTest, ACancelledGridListPrintMakesNothing)

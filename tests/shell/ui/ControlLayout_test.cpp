@@ -13,6 +13,8 @@
 #include "store/AccessProtectUnit.h"
 #include "store/StoreWait.h"
 #include "support/TestSupport.h"
+#include "shell/Services.h"
+#include "support/ListExportFakes.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -246,10 +248,7 @@ protected:
             m_proposed.push_back(proposed);
             return m_chosen;
         });
-        setGridSpreadsheetWriter([this](const TGridCells& cells, int col, int row, const std::string& file, int f) {
-            m_written.push_back(cells.cell(col, row) + "|" + file + "|" + std::to_string(f));
-            return m_writerWorks;
-        });
+        installService<IGridSpreadsheetWriter>(&m_writer);
         m_savedExplore = desktopServices().exploreSelectFile;
         desktopServices().exploreSelectFile = [this](const std::string& file) {
             m_explored.push_back(file);
@@ -260,7 +259,7 @@ protected:
     void TearDown() override
     {
         desktopServices().exploreSelectFile = m_savedExplore;
-        setGridSpreadsheetWriter(nullptr);
+        installService<IGridSpreadsheetWriter>(nullptr);
         setExportFileChooser(nullptr);
         shellContext() = {};
         gUserAuth = m_savedAuth;
@@ -272,6 +271,11 @@ protected:
     std::string m_chosen = "/tmp/out.xlsx";
     bool m_writerWorks = true;
     std::vector<std::string> m_proposed, m_written, m_explored;
+    testsupport::TGridWriterFake m_writer{
+        [this](const TGridCells& cells, int col, int row, const std::string& file, int f) {
+            m_written.push_back(cells.cell(col, row) + "|" + file + "|" + std::to_string(f));
+            return m_writerWorks;
+        }};
     std::function<bool(const std::string&)> m_savedExplore;
     TScriptedDialogHost m_host;
     TScopedDialogHost m_scope{&m_host};

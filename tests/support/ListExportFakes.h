@@ -1,0 +1,43 @@
+#pragma once
+// Stand-ins for the document output's list printing and workbook writer: each call goes to the function the test
+// sets. Install them with TScopedService.
+#include "shell/ui/TablePrinting.h"
+#include "tables/GridExport.h"
+
+#include <functional>
+#include <string>
+
+namespace testsupport
+{
+
+class TGridWriterFake : public IGridSpreadsheetWriter
+{
+public:
+    explicit TGridWriterFake(std::function<bool(const TGridCells&, int, int, const std::string&, int)> write)
+        : m_write(std::move(write))
+    {
+    }
+    bool WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName,
+                                int format) override
+    {
+        return m_write(cells, firstCol, firstRow, fileName, format);
+    }
+
+private:
+    std::function<bool(const TGridCells&, int, int, const std::string&, int)> m_write;
+};
+
+class TGridPrintingFake : public ITablePrinting
+{
+public:
+    explicit TGridPrintingFake(std::function<void(const TStringGrid*, TContentForm*)> print) : m_print(std::move(print))
+    {
+    }
+    void PrintOrExportTable(void*, TContentForm*) override {}
+    void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form) override { m_print(grid, form); }
+
+private:
+    std::function<void(const TStringGrid*, TContentForm*)> m_print;
+};
+
+} // namespace testsupport
