@@ -26,7 +26,7 @@ public:
     TFrameDoors2& page() { return Doors; }
     // Once after the frame got its parent.
     void SetupDoorsFrame();
-    // F8 and F11 click the floor-plan button (no floor-plan view yet); true when the key was used.
+    // F8 and F11 click the floor-plan button when the floor-plan view did not take the key; true when used.
     bool HandlePageKey(int key);
 
     QLabel* NameLabel = nullptr;
