@@ -174,8 +174,7 @@ bool SaveSettingsValues(const TSettingsValues& values)
     if (values.minStock != shellSession().MinStockWarning) {
         shellSession().MinStockWarning = values.minStock;
         db->setField(db->getSettingsRecord(true), "MinStkKeys", values.minStock ? "1" : "");
-        if (settingsHooks().keysPageLanguage)
-            settingsHooks().keysPageLanguage();
+        settingsViews().KeysPageLanguage();
     }
     if (const std::int32_t settings = db->getSettingsRecord(true))
         (void)db->setIniValue(settings, "stic", std::to_string(values.startKind));

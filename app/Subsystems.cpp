@@ -7,6 +7,7 @@
 #include "frames/KeysPageActions.h"
 #include "frames/PersonsViewAccess.h"
 #include "frames/ui/FrameDoors2View.h"
+#include "frames/ui/FrameKeysView.h"
 #include "frames/ui/FramesSetup.h"
 #include "handover/BulkToolSupport.h"
 #include "handover/ImportTransferExecution.h"
@@ -26,6 +27,7 @@
 #include "shell/DBAdminCommand.h"
 #include "shell/FeatureServices.h"
 #include "shell/PersonsListing.h"
+#include "shell/MainSettings.h"
 #include "shell/PrintTemplates.h"
 #include "shell/ReceiptPrinting.h"
 #include "shell/ShellPages.h"
@@ -75,6 +77,7 @@ void installFeatureFolders()
     // The key-holders page's held-keys grid (the lending overview's table).
     installService<IHeldKeysServices>(&heldKeysService());
     installService<IMasterDataPages>(&masterDataPagesService());
+    installService<ISettingsViews>(&keysPageSettingsViews());
     installService<IKeysPageActions>(&keysPageActionsService());
     installService<IHandoverWindows>(&handoverWindowsService());
     installService<IBasketWindows>(&basketWindowsService());

@@ -6,6 +6,7 @@
 #include "foundation/SettingsFiles.h"
 #include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
+#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -26,12 +27,6 @@ namespace
 constexpr int kProgramScope = 0;
 constexpr int kClientScope = 1;
 
-void call(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
 // A file named relative to the program settings file's folder.
 std::string besideSettingsFile(std::string file)
 {
@@ -50,7 +45,7 @@ void readPersonsTerms(int scope)
         return;
     // The words and the captions that show them change together.
     SetPersonsTerms(term, departmentTerm);
-    call(settingsHooks().personsTermsChanged);
+    settingsViews().PersonsTermsChanged();
 }
 
 bool isNonZeroNumber(const std::string& text)
@@ -71,10 +66,11 @@ bool isNonZeroNumber(const std::string& text)
 
 } // namespace
 
-TSettingsHooks& settingsHooks()
+ISettingsViews& settingsViews()
 {
-    static TSettingsHooks hooks;
-    return hooks;
+    static ISettingsViews nothing;
+    ISettingsViews* installed = service<ISettingsViews>();
+    return installed ? *installed : nothing;
 }
 
 void LoadMainSettings()
@@ -112,7 +108,7 @@ void LoadClientSettings()
         WebLinksAllowed = false;
     SetLockIdentity(getSettingValue(kClientScope, "AltBlocking") == "1");
     SomeViewsSet = getSettingValue(kClientScope, "SomeViews").substr(0, kSomeViewsMax);
-    call(settingsHooks().keysPageLanguage);
+    settingsViews().KeysPageLanguage();
     LoadFormTemplateNames(kClientScope);
 }
 
@@ -121,7 +117,7 @@ void LoadViewSettings(TMiniDB& db, std::int32_t userId)
     if (const std::string tabs = db.getIniValue(userId, "ViewTab"); tabs.size() > 3)
         shellSession().ViewTabDigits = tabs.substr(0, 7);
     LoadViewSort();
-    call(settingsHooks().nameDisplays);
+    settingsViews().NameDisplays();
     if (std::string plan = db.getIniValue(userId, "PlanView"); !plan.empty())
         PlanViewSettings = plan;
     if (db.getIniValue(userId, "SigPad") == "0")

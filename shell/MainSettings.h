@@ -2,7 +2,6 @@
 // The settings the main window reads: program-wide at the start, per client when its database opens, per user
 // after the login. Flags that a "0" clears stay cleared for the rest of the run.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class TMiniDB;
@@ -17,13 +16,18 @@ extern std::string ImportPathSetting;
 // The locking-plan view settings of the logged-in user.
 extern std::string PlanViewSettings;
 
-// What the settings change in views that come from elsewhere. Empty members do nothing.
-struct TSettingsHooks {
-    std::function<void()> personsTermsChanged; // the page captions take the new words
-    std::function<void()> keysPageLanguage;    // the keys page applies its language again
-    std::function<void()> nameDisplays;        // keys and persons pages apply the user's name display
+// What the settings change in the pages, which come from the feature folders (frames/ implements it, app/ installs
+// it). While nobody installed it, or for a call it does not take, the settings change only themselves.
+class ISettingsViews
+{
+public:
+    virtual ~ISettingsViews() = default;
+    virtual void PersonsTermsChanged() {} // the page captions take the new words
+    virtual void KeysPageLanguage() {}    // the keys page applies its language again
+    virtual void NameDisplays() {}        // keys and persons pages apply the user's name display
 };
-TSettingsHooks& settingsHooks();
+// The installed one, else one that does nothing.
+ISettingsViews& settingsViews();
 
 void LoadMainSettings();
 void LoadClientSettings();

@@ -117,20 +117,33 @@ public:
 void InstallKeysPage()
 {
     registerMotherPage(pgKeys, &TFrameKeysView::SetupFrame);
-    const std::function<void()> previousLanguage = settingsHooks().keysPageLanguage;
-    settingsHooks().keysPageLanguage = [previousLanguage] {
-        if (previousLanguage)
-            previousLanguage();
+}
+
+namespace
+{
+
+// What the settings change on the keys page.
+class TKeysPageSettingsViews : public ISettingsViews
+{
+public:
+    void KeysPageLanguage() override
+    {
         if (TFrameKeysView* page = keysView())
             page->applyLanguage();
-    };
-    const std::function<void()> previousNames = settingsHooks().nameDisplays;
-    settingsHooks().nameDisplays = [previousNames] {
-        if (previousNames)
-            previousNames();
+    }
+    void NameDisplays() override
+    {
         if (TFrameKeysView* page = keysView())
             page->keys().LoadKeyListView();
-    };
+    }
+};
+
+} // namespace
+
+ISettingsViews& keysPageSettingsViews()
+{
+    static TKeysPageSettingsViews views;
+    return views;
 }
 
 TFrameKeysView::TFrameKeysView(QWidget* owner) : TFrameKeysView(owner, new TFrameKeys) {}

@@ -127,6 +127,9 @@ private:
 
 // Registers the keys page with the main window.
 void InstallKeysPage();
+// What the settings change on the keys page (app/ installs it as the settings' ISettingsViews).
+class ISettingsViews;
+ISettingsViews& keysPageSettingsViews();
 
 // What the keys page offers the main window's commands (frames/ui/FramesSetup.cpp wraps them into its services).
 bool KeysPageNewKeyRing();

@@ -302,8 +302,8 @@ void loadClientLists(TMiniDB& db)
     (void)OpenLocksmithDatabase(false);
     const std::int32_t settings = db.findSettingsRecord();
     shellSession().MinStockWarning = settings != 0 && !db.getField(settings, "MinStkKeys").empty();
-    if (shellSession().MinStockWarning && settingsHooks().keysPageLanguage)
-        settingsHooks().keysPageLanguage();
+    if (shellSession().MinStockWarning)
+        settingsViews().KeysPageLanguage();
     LoadKeySystemNames();
     BuildKeySystemList();
     RefreshBuildingFilters();

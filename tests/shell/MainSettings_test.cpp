@@ -7,6 +7,7 @@
 #include "foundation/SLUnit.h"
 #include "foundation/SettingsEnv.h"
 #include "shell/ProgramFiles.h"
+#include "shell/Services.h"
 #include "shell/ShellPages.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -21,6 +22,18 @@
 
 namespace
 {
+
+// Counts what the settings hand to the pages.
+class TCountingSettingsViews : public ISettingsViews
+{
+public:
+    void PersonsTermsChanged() override { ++personsTerms; }
+    void KeysPageLanguage() override { ++keysLanguage; }
+    void NameDisplays() override { ++nameDisplays; }
+    int personsTerms = 0;
+    int keysLanguage = 0;
+    int nameDisplays = 0;
+};
 
 class MainSettingsTest : public SettingsEnv
 {
@@ -56,7 +69,6 @@ protected:
         gAltRegisterFile.clear();
         SomeViewsSet.clear();
         shellSession().ViewTabDigits.clear();
-        settingsHooks() = {};
     }
 };
 
@@ -64,8 +76,8 @@ TEST_F(MainSettingsTest, ProgramSettingsClearFlagsAndNamePathsBesideTheSettingsF
 {
     write("prog/Clavora.ini", "PersonsTerm=Kunde\r\nSigPad=0\r\nMenu.Install=0\r\nImportPath=/srv/import\r\n"
                               "ErrorLogFile=logs/err.txt\r\nSuccessLogFile=/var/ok.txt\r\nMultiSubscriber=reg.csv\r\n");
-    int renamed = 0;
-    settingsHooks().personsTermsChanged = [&renamed] { ++renamed; };
+    TCountingSettingsViews views;
+    TScopedService<ISettingsViews> installed(&views);
     LoadMainSettings();
     EXPECT_FALSE(SigPadEnabled);
     EXPECT_FALSE(InstallMenuAllowed);
@@ -74,7 +86,7 @@ TEST_F(MainSettingsTest, ProgramSettingsClearFlagsAndNamePathsBesideTheSettingsF
     EXPECT_EQ(SuccessLogFile, "/var/ok.txt");
     EXPECT_EQ(gAltRegisterFile, programFolder + "reg.csv");
     EXPECT_EQ(PersonsTermSetting, "Kunde");
-    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(views.personsTerms, 1);
 
     // An alternative register already chosen is kept; cleared flags stay cleared.
     gAltRegisterFile = "/elsewhere.csv";
@@ -84,7 +96,7 @@ TEST_F(MainSettingsTest, ProgramSettingsClearFlagsAndNamePathsBesideTheSettingsF
     EXPECT_EQ(gAltRegisterFile, "/elsewhere.csv");
     EXPECT_FALSE(SigPadEnabled);
     EXPECT_FALSE(InstallMenuAllowed);
-    EXPECT_EQ(renamed, 1) << "no term set, no renaming";
+    EXPECT_EQ(views.personsTerms, 1) << "no term set, no renaming";
 }
 
 // The words of a client's settings reach what shows them: the persons tab and the words of every view.
@@ -108,8 +120,8 @@ TEST_F(MainSettingsTest, ClientSettingsOfTheOpenDataFolder)
 {
     write("data/Clavora.ini", "DocPath=/srv/docs\r\nBackupInterval=7\r\nWebLinks=0\r\nAltBlocking=1\r\n"
                               "SomeViews=ABCDEFGHIJ\r\nPersonsDeptTerm=Bereich\r\n");
-    int keysLanguage = 0;
-    settingsHooks().keysPageLanguage = [&keysLanguage] { ++keysLanguage; };
+    TCountingSettingsViews views;
+    TScopedService<ISettingsViews> installed(&views);
     LoadClientSettings();
     EXPECT_EQ(DocPathSetting, "/srv/docs/");
     EXPECT_TRUE(BackupNoticeOn);
@@ -117,7 +129,7 @@ TEST_F(MainSettingsTest, ClientSettingsOfTheOpenDataFolder)
     EXPECT_NE(currentLockIdentity(), LockIdentity()) << "locks belong to the program instance";
     EXPECT_EQ(SomeViewsSet, "ABCDEFG");
     EXPECT_EQ(PersonsDeptTermSetting, "Bereich");
-    EXPECT_EQ(keysLanguage, 1);
+    EXPECT_EQ(views.keysLanguage, 1);
 
     // Another client: the backup notice and the web-link ban stay for the run, the lock identity follows.
     write("data/Clavora.ini", "BackupInterval=0\r\nWebLinks=1\r\nAltBlocking=2\r\n");
@@ -158,7 +170,6 @@ protected:
         shellSession().ViewTabDigits.clear();
         PlanViewSettings.clear();
         SigPadEnabled = true;
-        settingsHooks() = {};
         RecordTest::TearDown();
     }
 };
@@ -169,13 +180,13 @@ TEST_F(ViewSettingsTest, UserSettingsComeFromTheUsersRecord)
     ASSERT_TRUE(db.setIniValue(user, "ViewTab", "1101100111"));
     ASSERT_TRUE(db.setIniValue(user, "PlanView", "a,b"));
     ASSERT_TRUE(db.setIniValue(user, "SigPad", "0"));
-    int nameDisplays = 0;
-    settingsHooks().nameDisplays = [&nameDisplays] { ++nameDisplays; };
+    TCountingSettingsViews views;
+    TScopedService<ISettingsViews> installed(&views);
     LoadViewSettings(db, user);
     EXPECT_EQ(shellSession().ViewTabDigits, "1101100");
     EXPECT_EQ(PlanViewSettings, "a,b");
     EXPECT_FALSE(SigPadEnabled);
-    EXPECT_EQ(nameDisplays, 1);
+    EXPECT_EQ(views.nameDisplays, 1);
 
     // Three digits or fewer and an empty plan setting keep what is there.
     const std::int32_t other = db.newNamedRecord(1, "ben", "");
