@@ -31,6 +31,7 @@
 #include "shell/PrintTemplates.h"
 #include "shell/ReceiptPrinting.h"
 #include "shell/ShellPages.h"
+#include "shell/UnitCV100Win.h"
 #include "shell/Services.h"
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/FloorplanPlace.h"
@@ -89,6 +90,7 @@ void installFeatureFolders()
     installService<IKeyPageDoors>(&keyPageDoorsService());
     installService<IKeyPieces>(&importedPiecesService());
     installService<ILinkedFilesWindow>(&linkedFilesWindowService());
+    installService<IInfoFrame>(&infoFrameService());
     installService<IImportTransfers>(&importTransfersService());
     installService<IImportViews>(&importViewsService());
     installService<IObjectSelection>(&objectSelectionService());

@@ -8,6 +8,7 @@
 #include "foundation/ProgramModes.h"
 #include "foundation/Registry.h"
 #include "foundation/StringList.h"
+#include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
@@ -244,8 +245,8 @@ bool CheckDatabaseMode5()
     if (!db || db->loadState() != 5)
         return false;
     const std::string text = db->getLoadErrorText();
-    if (const auto& frame = shellContext().showInfoFrame)
-        frame(text);
+    if (IInfoFrame* frame = service<IInfoFrame>())
+        frame->ShowInfoFrame(text);
     else
         showInfo(text);
     return true;

@@ -14,6 +14,15 @@ class TItemList;
 class TMiniDB;
 class TStringList;
 
+// A message frame titled "Info" that waits for its close (frames/ui implements it, app/ installs it); without it the
+// information shows in a message box.
+class IInfoFrame
+{
+public:
+    virtual ~IInfoFrame() = default;
+    virtual void ShowInfoFrame(const std::string& text) = 0;
+};
+
 // What the checks read of the rest of the program. Unset members count as "nothing there".
 struct TShellContext {
     std::function<TMiniDB*()> database;         // the client's database object (MainDB)
@@ -25,8 +34,7 @@ struct TShellContext {
     std::function<std::string()> timeTravelDateText;        // TimeTravelDate in local time, short date and time format
     std::function<std::string()> userNice;                  // the logged-in user's issuing name
     std::function<bool(std::int32_t id)> belowMinimumStock; // the key's stock is below its minimum
-    std::function<void(const std::string& text)> showInfoFrame; // a message frame titled "Info", waits for close
-    std::function<void(bool enabled)> enablePageControl;        // the main window's tab strip
+    std::function<void(bool enabled)> enablePageControl;    // the main window's tab strip
     // A wait panel over the main window with the text and no cancel button; unset: openWaitPanel's default.
     std::function<std::unique_ptr<IWaitPanel>(const std::string& text)> mainWaitPanel;
 };

@@ -99,6 +99,12 @@ public:
 
 } // namespace
 
+IInfoFrame& infoFrameService()
+{
+    static TInfoFrame frame([]() -> QWidget* { return ClavoraMainWindow(); });
+    return frame;
+}
+
 ILinkedFilesWindow& linkedFilesWindowService()
 {
     static TLinkedFilesWindow window;
@@ -108,7 +114,6 @@ ILinkedFilesWindow& linkedFilesWindowService()
 void InstallFramesViews()
 {
     InstallSearchLikeGoogle();
-    InstallInfoFrame([]() -> QWidget* { return ClavoraMainWindow(); });
     registerPageFrameMaker(pgBuildings, &MakeBuildingsPage);
     InstallGroupsPage();
     InstallCabinetsPage();

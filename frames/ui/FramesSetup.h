@@ -12,6 +12,9 @@ IMasterDataPages& masterDataPagesService();
 IKeysPageActions& keysPageActionsService();
 IKeyPageDoors& keyPageDoorsService();
 ILinkedFilesWindow& linkedFilesWindowService();
+// The information frames of the shell, on the main window (app/ installs it).
+class IInfoFrame;
+IInfoFrame& infoFrameService();
 // The login's step for the pages: a key-holders page made already takes the new user's list view.
 void FramesPagesLoggedIn();
 // The logout's step for the pages: the key-holders page closes its photo store, the buildings page's one-building

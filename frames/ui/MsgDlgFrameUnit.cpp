@@ -119,12 +119,10 @@ int ShowMsgDlgConfirm(QWidget* form, const std::string& text)
     return runAndFree(window) == kModalOk ? kModalOk : kModalClose;
 }
 
-void InstallInfoFrame(std::function<QWidget*()> form)
+void TInfoFrame::ShowInfoFrame(const std::string& text)
 {
-    shellContext().showInfoFrame = [form = std::move(form)](const std::string& text) {
-        if (QWidget* host = form ? form() : nullptr; TContentForm::formOf(host))
-            ShowMsgDlgInfo(host, text);
-        else
-            (void)showInfo(text);
-    };
+    if (QWidget* host = m_form ? m_form() : nullptr; TContentForm::formOf(host))
+        ShowMsgDlgInfo(host, text);
+    else
+        (void)showInfo(text);
 }

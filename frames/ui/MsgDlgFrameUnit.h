@@ -2,6 +2,7 @@
 // A longer message inside an in-window dialog over the faded main window instead of a system message box: an
 // information with one OK button, or a confirmation with OK and Cancel. The text is laid out as word-wrapped
 // lines 400 pixels wide; the dialog grows in height only.
+#include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFrameUnit.h"
 
 #include <functional>
@@ -38,6 +39,14 @@ void ShowMsgDlgInfo(QWidget* form, const std::string& text);
 // "Bestätigung" with OK and Cancel: 1 for OK, 11 for closed, cancelled or no window frame.
 [[nodiscard]] int ShowMsgDlgConfirm(QWidget* form, const std::string& text);
 
-// The shell's information frames (CheckDatabaseMode5 and the like) show as this frame's information on the form the
+// The shell's information frames (CheckDatabaseMode5 and the like) as this frame's information on the form the
 // source gives; without a form they fall back to a message box.
-void InstallInfoFrame(std::function<QWidget*()> form);
+class TInfoFrame : public IInfoFrame
+{
+public:
+    explicit TInfoFrame(std::function<QWidget*()> form) : m_form(std::move(form)) {}
+    void ShowInfoFrame(const std::string& text) override;
+
+private:
+    std::function<QWidget*()> m_form;
+};

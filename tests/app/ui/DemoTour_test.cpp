@@ -37,6 +37,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "support/TestSupport.h"
+#include "shell/Services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +63,17 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The information frame records its texts instead of showing them.
+class TRecordedInfoFrame : public IInfoFrame
+{
+public:
+    explicit TRecordedInfoFrame(std::vector<std::string>& texts) : m_texts(texts) {}
+    void ShowInfoFrame(const std::string& text) override { m_texts.push_back(text); }
+
+private:
+    std::vector<std::string>& m_texts;
+};
+
 class DemoTourTest : public RunningProgram
 {
 protected:
@@ -73,11 +85,9 @@ protected:
             logIn(form);
             EXPECT_TRUE(shellSession().LoggedIn);
             addRecords();
-            auto& infoFrame = shellContext().showInfoFrame;
-            const auto realInfoFrame = infoFrame;
-            infoFrame = [this](const std::string& text) { notices.push_back(text); };
+            TRecordedInfoFrame recorded(notices);
+            TScopedService<IInfoFrame> installed(&recorded);
             body(form);
-            infoFrame = realInfoFrame;
         });
     }
 

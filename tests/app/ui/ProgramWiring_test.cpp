@@ -3,6 +3,7 @@
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/GridExport.h"
@@ -217,6 +218,7 @@ const std::pair<const char*, bool (*)()> kWired[] = {
     {"ITablePrinting (the document output's)", [] { return service<ITablePrinting>() == &tablePrintingService(); }},
     {"IGridSpreadsheetWriter", [] { return service<IGridSpreadsheetWriter>() == &gridSpreadsheetWriterService(); }},
     {"ISettingsViews (the keys page's)", [] { return service<ISettingsViews>() == &keysPageSettingsViews(); }},
+    {"IInfoFrame (the frames' message frame)", [] { return service<IInfoFrame>() == &infoFrameService(); }},
     {"IMasterDataPages", [] { return service<IMasterDataPages>() != nullptr; }},
     {"IKeysPageActions", [] { return service<IKeysPageActions>() != nullptr; }},
     {"IHandoverWindows", [] { return service<IHandoverWindows>() != nullptr; }},

@@ -8,6 +8,7 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WordWrapUnit.h"
+#include "shell/Services.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -171,7 +172,8 @@ TEST(MsgDlgFrame, TheShellsDemoDataNoticeShowsAsTheInformationFrame)
     TMiniDB db;
     db.setLoadState(5);
     shellContext().database = [&db] { return &db; };
-    InstallInfoFrame([&shown]() -> QWidget* { return shown.form; });
+    TInfoFrame frame([&shown]() -> QWidget* { return shown.form; });
+    TScopedService<IInfoFrame> installed(&frame);
     TScriptedDialogHost boxes;
     const TScopedDialogHost scoped(&boxes);
     DialogSeen seen;

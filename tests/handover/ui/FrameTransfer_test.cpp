@@ -30,6 +30,17 @@ namespace
 
 using namespace handovertest;
 
+// An information frame that only notes that it was shown.
+class TNoticeFrame : public IInfoFrame
+{
+public:
+    explicit TNoticeFrame(std::function<void()> shown) : m_shown(std::move(shown)) {}
+    void ShowInfoFrame(const std::string&) override { m_shown(); }
+
+private:
+    std::function<void()> m_shown;
+};
+
 class FakePrinting : public TReceiptPrintingStub
 {
 public:
@@ -205,16 +216,16 @@ TEST_F(FrameTransferTest, TheDemoNoticeAfterAHandoverHasNoWaitPanelOverIt)
     });
     bool noticed = false;
     bool panelUp = false;
-    shellContext().showInfoFrame = [&](const std::string&) {
+    TNoticeFrame notices([&] {
         noticed = true;
         panelUp = WaitPanel != nullptr;
-    };
+    });
+    TScopedService<IInfoFrame> installed(&notices);
     startAndTypeIssue();
     view->PrintCheck->setChecked(false); // a receipt's own wait would take the page's panel down
     view->BestandCheck->setChecked(false);
     db.setLoadState(5);
     view->TransferApplyBtn->click();
-    shellContext().showInfoFrame = nullptr;
     setWaitPanelFactory({});
     EXPECT_GT(panels, 0);
     EXPECT_TRUE(noticed);
