@@ -107,7 +107,7 @@ std::string ToolLngText(int n)
     if (text.empty())
         for (const Default& d : kDefaults)
             if (d.n == n)
-                text = gLngEnv ? gLngEnv->translate(d.german, lngGerman).Text : std::string(d.german);
+                text = lngTranslated(d.german, lngGerman);
     replaceLngLineBreaks(text, "\r");
     return text;
 }

@@ -33,11 +33,6 @@ constexpr int kTextDontShowAgain = 10;
 
 IDialogHost* gHost = nullptr;
 
-std::string translate(std::string_view text, TLngId sourceLanguage)
-{
-    return gLngEnv ? gLngEnv->translate(text, sourceLanguage).Text : std::string(text);
-}
-
 // The toolkit's own English caption of a box kind.
 std::string_view kindCaption(TMsgDlgType kind)
 {
@@ -145,7 +140,7 @@ std::string msgDlgText(int n)
 
 void translateDialogButtons(TDialogRequest& request)
 {
-    request.caption = translate(request.caption, lngEnglish);
+    request.caption = lngTranslated(request.caption, lngEnglish);
     for (TDialogButton& button : request.buttons) {
         int textNumber = 0;
         switch (button.modalResult) {
@@ -229,7 +224,7 @@ int showErrorNumbered(int n)
 
 int showFileNotFound(std::string_view fileName)
 {
-    return showError(translate("Datei nicht gefunden:", lngGerman) + "\r" + std::string(fileName));
+    return showError(lngTranslated("Datei nicht gefunden:", lngGerman) + "\r" + std::string(fileName));
 }
 
 int askCustom3(std::string_view text, std::string_view caption1, std::string_view caption2, std::string_view caption3,
@@ -247,10 +242,10 @@ int askCustom3(std::string_view text, std::string_view caption1, std::string_vie
     if (buttons == 0)
         return 0;
     TDialogRequest request = messageRequest(text, TMsgDlgType::Confirmation, buttons);
-    request.caption = translate(request.caption, lngEnglish);
+    request.caption = lngTranslated(request.caption, lngEnglish);
     for (TDialogButton& button : request.buttons) {
         if (button.modalResult == mrCancel)
-            button.caption = translate("Abbruch", lngGerman);
+            button.caption = lngTranslated("Abbruch", lngGerman);
         else if (button.modalResult == mrRetry)
             button.caption = std::string(caption3);
         else if (button.modalResult == mrYes)
@@ -284,7 +279,7 @@ int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1
 
 void taskInfo(QWidget* owner, std::string_view text)
 {
-    taskDialog3(owner, text, translate("Ok", lngEnglish), "", "", false);
+    taskDialog3(owner, text, lngTranslated("Ok", lngEnglish), "", "", false);
 }
 
 void taskInfoNumbered(QWidget* owner, int n)

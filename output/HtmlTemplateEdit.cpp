@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string fromEnglish(std::string_view text)
-{
-    return gLngEnv ? gLngEnv->translate(text, lngEnglish).Text : std::string(text);
-}
-
-std::string fromGerman(std::string_view text)
-{
-    return gLngEnv ? gLngEnv->translate(text, lngGerman).Text : std::string(text);
-}
-
 bool isFile(const std::string& path)
 {
     std::error_code error;
@@ -123,7 +113,7 @@ TMoveTemplateResult MoveTemplateFileToPrintTemplates(const std::string& file, st
 {
     target.clear();
     if (!isFile(file)) {
-        (void)showError(fromEnglish("File not found") + "\r" + file);
+        (void)showError(lngTranslated("File not found", lngEnglish) + "\r" + file);
         return TMoveTemplateResult::FileNotFound;
     }
     const std::string folder = PrintTemplatesFolder();
@@ -159,7 +149,7 @@ bool CopyStandardWordTemplate(std::uint8_t recordKind, std::int32_t transferKind
     std::string standard;
     TemplateName(standard, recordKind, transferKind, true, true);
     if (standard.empty() || !isFile(standard)) {
-        (void)showError(fromGerman("Druckvorlage nicht gefunden"));
+        (void)showError(lngTranslated("Druckvorlage nicht gefunden", lngGerman));
         return false;
     }
     std::error_code error;

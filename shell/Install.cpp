@@ -125,11 +125,6 @@ constexpr std::uint8_t kOrderGroup = 1;
 constexpr const char* kInstallLogName = "install.log";
 constexpr const char* kVendorId = "Olvar.Clavora";
 
-std::string englishText(std::string_view text)
-{
-    return gLngEnv ? gLngEnv->translate(text, lngEnglish).Text : std::string(text);
-}
-
 std::string localStamp(const char* format)
 {
     const std::time_t now = std::time(nullptr);
@@ -829,12 +824,12 @@ int RunPostInstall(const TPgmParams& params)
     InstallDefaults(options);
     if (InstallFromCommandLine(params, options)) {
         if (!options.ProgramStarted && displayReachable())
-            showInfo(englishText("The program has been successfully installed."));
+            showInfo(lngTranslated("The program has been successfully installed.", lngEnglish));
         // Under pkexec there may be no display: the outcome also goes to standard output.
         std::printf("Clavora: the program has been installed\n");
         return kExitOk;
     }
-    std::string text = englishText("Unfortunately the installation was not successful.");
+    std::string text = lngTranslated("Unfortunately the installation was not successful.", lngEnglish);
     if (!options.ErrorText.empty())
         text += "\r" + options.ErrorText;
     if (displayReachable())
@@ -851,7 +846,7 @@ int RunUninstall()
         return kExitOk;
     if (gLngEnv && !EnsureLanguageFile(gPgmSet, *gLngEnv))
         return endStartWithFailure(kExitFailure, "Clavora.RunUninstall()", "the language file is missing");
-    if (askYesCancel(englishText("Uninstall Clavora now?")) != mrYes)
+    if (askYesCancel(lngTranslated("Uninstall Clavora now?", lngEnglish)) != mrYes)
         return kExitOk;
     TInstallOptions options;
     InstallDefaults(options);

@@ -233,7 +233,7 @@ bool CheckNameChars(std::string_view text, std::string_view fieldLabel)
     if (n == 0)
         return true;
     std::string message = languageText(n);
-    const std::string label = gLngEnv ? gLngEnv->translate(fieldLabel, lngGerman).Text : std::string(fieldLabel);
+    const std::string label = lngTranslated(fieldLabel, lngGerman);
     lngReplacePlaceholder(message, "%1", label);
     showWarning(message);
     return false;
@@ -278,7 +278,7 @@ void ShowLinkedRecordsMsg(std::int32_t id)
         text += " *  " + db->formatItem(other, false, '(') + "\r";
     const std::string name = db->getName(id);
     if (!name.empty()) {
-        const std::string reason = gLngEnv ? gLngEnv->translate("Reason", lngEnglish).Text : std::string("Reason");
+        const std::string reason = lngTranslated("Reason", lngEnglish);
         text += "\r" + reason + ": " + name;
     }
     showError(text);

@@ -166,8 +166,7 @@ void TKeyHoldersView::applyLanguage()
     if (QTableWidgetItem* first = OwnersGrid->horizontalHeaderItem(0))
         first->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The form's translation reaches the hint but not the placeholder text, which shows the same words.
-    OwnerSeekEd->setPlaceholderText(
-        tr8(gLngEnv ? gLngEnv->translate(kSeekHint, lngGerman).Text : std::string(kSeekHint)));
+    OwnerSeekEd->setPlaceholderText(tr8(lngTranslated(kSeekHint, lngGerman)));
     const QFontMetrics metrics = OwnersGrid->fontMetrics();
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("2003-99-99X"));
     OwnersGrid->setColumnWidth(0, 170);

@@ -48,11 +48,6 @@ std::string numbered(int n)
     return text;
 }
 
-std::string fromEnglish(std::string_view text)
-{
-    return gLngEnv ? gLngEnv->translate(text, lngEnglish).Text : std::string(text);
-}
-
 bool fileExists(const std::string& path)
 {
     std::error_code error;
@@ -319,7 +314,8 @@ void TLinkedFilesFrame::DeleteEntry1Click()
         const std::string name = path.substr(folderOf(path).size());
         const std::string text = numbered(kTextRemoved) + "\r\r" + numbered(kTextLastLink) + "\r\r" + name + "\r" +
                                  "in " + folderOf(path) + "\r\r" + numbered(kTextDeleteFromDisk);
-        if (taskDialog3(this, text, fromEnglish("Keep file"), fromEnglish("Delete file from disk"), "", false) == 2) {
+        if (taskDialog3(this, text, lngTranslated("Keep file", lngEnglish),
+                        lngTranslated("Delete file from disk", lngEnglish), "", false) == 2) {
             std::error_code error;
             if (!std::filesystem::remove(path, error) || error)
                 ShowDeleteFailedInfo(path);

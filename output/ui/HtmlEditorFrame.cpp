@@ -76,11 +76,6 @@ QString caption(int n)
     return qs(texts().text(n));
 }
 
-std::string fromEnglish(std::string_view text)
-{
-    return gLngEnv ? gLngEnv->translate(text, lngEnglish).Text : std::string(text);
-}
-
 std::string numbered(std::int32_t n)
 {
     return n > 0 ? lngNumberedText(n) : std::string();
@@ -177,7 +172,7 @@ THtmlEditorFrame::THtmlEditorFrame(QWidget* owner) : TContentFrame(owner)
     HtmlRadio = new QRadioButton(caption(6), this);
     HtmlRadio->setObjectName(QStringLiteral("HtmlRadio"));
     SystemLabel = new QLabel(this);
-    PlaceholdersBtn = new QPushButton(qs(fromEnglish("Placeholders")), this);
+    PlaceholdersBtn = new QPushButton(qs(lngTranslated("Placeholders", lngEnglish)), this);
     PlaceholdersBtn->setAutoDefault(false);
     ViewMarginsBtn = button(this, 7, "ViewMarginsBtn");
     LogoBtn = button(this, 8, "LogoBtn");
@@ -466,7 +461,7 @@ void THtmlEditorFrame::CloseQuery(int result, bool& allow)
     if (result != kModalOk) {
         if (TemplateDefsEqual(def, Loaded))
             return;
-        if (askYesNo(fromEnglish("Save changes?")) != mrYes)
+        if (askYesNo(lngTranslated("Save changes?", lngEnglish)) != mrYes)
             return;
     }
     if (def.name.empty()) {
@@ -612,10 +607,10 @@ void THtmlEditorFrame::ShowFolderBtnClick()
     }
     const std::string folder = fs::path(path).parent_path().string();
     if (fs::is_directory(folder, error)) {
-        (void)showError(fromEnglish("File not found") + "\r" + path);
+        (void)showError(lngTranslated("File not found", lngEnglish) + "\r" + path);
         (void)ExploreFolder(folder);
     } else {
-        (void)showError(fromEnglish("Folder not found") + "\r" + folder);
+        (void)showError(lngTranslated("Folder not found", lngEnglish) + "\r" + folder);
     }
 }
 
