@@ -8,6 +8,7 @@
 #include "foundation/TextChars.h"
 #include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
+#include "handover/HoldingDates.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
 #include "store/TypesUnit.h"
@@ -29,6 +30,7 @@ namespace
 {
 
 // Numbered texts of the language files.
+constexpr int kTextDeadlineBeforeDate = 7;
 constexpr int kTextPersonDeleted = 49;
 constexpr int kTextShortOfStock = 226;
 constexpr int kTextContinueAnyway = 227;
@@ -98,6 +100,27 @@ private:
 std::unique_ptr<TIntegerList> markedRows(const TBasketApplyHooks& hooks)
 {
     return hooks.MarkedRows ? hooks.MarkedRows() : nullptr;
+}
+
+// The dates the handover page asks about, asked once for the batch with the rows they concern: a deadline before the
+// date of an issue, a return dated before the day the holding it ends began. Only Yes goes on.
+bool batchDatesAccepted(const TTransferOrderList& orders)
+{
+    std::string deadlines, holdings;
+    for (int i = 0; i < orders.count(); ++i) {
+        const TTransferOrder* order = orders.order(i);
+        if (!order)
+            continue;
+        if (order->Kind == tmIssue && order->Deadline > 0 && order->Deadline < order->Date)
+            deadlines +=
+                (deadlines.empty() ? "" : "\r") + MainDB->getDisplayName(static_cast<std::int32_t>(order->Key));
+        if (DatedBeforeEndedHolding(*order, order->Date))
+            holdings += (holdings.empty() ? "" : "\r") + EndedHoldingLine(*order);
+    }
+    if (!deadlines.empty() &&
+        askErrorYesCancel(WithLinesBeforeQuestion(numbered(kTextDeadlineBeforeDate), deadlines)) != mrYes)
+        return false;
+    return holdings.empty() || askErrorYesCancel(DatedBeforeHoldingQuestion(holdings)) == mrYes;
 }
 
 // The holding a single receipt of the basket describes.
@@ -239,6 +262,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         taskInfo(hooks.Owner, numbered(kTextNeedCabinet) + namesOf(*keys));
         return TBasketApplyResult::Refused;
     }
+    if (!batchDatesAccepted(*orders))
+        return TBasketApplyResult::Refused;
     if (inputs.Mode != bmReturn) {
         auto keys = ListKeysShortOfStock(*orders);
         const bool shortAccepted = keys && keys->count() > 0;

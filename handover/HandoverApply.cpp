@@ -10,6 +10,7 @@
 #include "handover/DoneTransferOrders.h"
 #include "shell/DoneTransfers.h"
 #include "handover/HandoverSession.h"
+#include "handover/HoldingDates.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferTexts.h"
 #include "shell/ReceiptPrinting.h"
@@ -97,6 +98,15 @@ bool ignoredError(const std::string& text)
     request.buttons = {{mrOk, {}, 0}, {kIgnoreResult, lngGermanOrEnglish("Übergehen", "Ignore").Text, 0}};
     translateDialogButtons(request);
     return host->execute(request).modalResult == kIgnoreResult;
+}
+
+// A return, loss or find dated before the day the holding it ends began asks first, as a deadline before the date
+// does; only Yes goes on.
+bool endedHoldingDateAccepted(const TTransferOrder& order, std::int64_t key, TPackedDate date)
+{
+    if (!DatedBeforeEndedHolding(order, date))
+        return true;
+    return askErrorYesCancel(DatedBeforeHoldingQuestion(EndedHoldingLine(order, key))) == mrYes;
 }
 
 void showReceiptsNotAvailable()
@@ -213,6 +223,8 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
         (void)showErrorNumbered(kTextDateInvalid);
         return false;
     }
+    if (!endedHoldingDateAccepted(order, firstKey, date))
+        return false;
     if (deadline > 0 && deadline < date && askErrorYesCancel(numbered(kTextDeadlineBeforeDate)) != mrYes)
         return false;
     const auto negativeStockAccepted = [](std::int64_t key) {

@@ -2,6 +2,7 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "handover/HoldingDates.h"
 #include "handover/TransferExecution.h"
 #include "handover/TransferOrders.h"
 #include "store/CoreTexts.h"
@@ -77,6 +78,16 @@ void nameHoldingToEnd(TTransferOrder& order)
         }
 }
 
+// A row dated before the day the holding it ends began fails, where the handover page asks: its date comes from the
+// table, and the row error names the key and that day, so that the row can be corrected.
+bool datedWithinHolding(const TTransferOrder& order, std::string& reason)
+{
+    if (!DatedBeforeEndedHolding(order, order.Date))
+        return true;
+    reason = DatedBeforeHoldingReason(EndedHoldingLine(order));
+    return false;
+}
+
 class TImportTransfers : public IImportTransfers
 {
 public:
@@ -84,6 +95,8 @@ public:
     {
         failure.clear();
         const std::unique_ptr<TTransferOrder> order = TransferOrderOfImport(transfer);
+        if (!datedWithinHolding(*order, failure))
+            return false;
         // Asked as the handover page and the basket ask it, on the count the execution changes.
         std::string stockReason;
         order->AskShortOfStock = [user = dialogHost(), &transfer, &stockReason](std::int64_t key) {

@@ -248,6 +248,110 @@ TEST_F(BasketApplyTest, AReturnNeedsTheReturnRight)
     EXPECT_EQ(handoverSession().memorisedReturns().count(), 1) << "the return is memorised";
 }
 
+// The dates the handover page asks about, asked by the basket too: a return dated before the holding it ends (2 of K
+// issued to P on 10.02.2025), a deadline before the date of an issue. Yes goes on, Cancel writes nothing and keeps
+// the rows.
+struct BasketDateCase {
+    const char* name;
+    int mode;
+    const char* date;
+    const char* deadline; // of the row, for an issue
+    int askedText;        // the numbered text asked, 0 for none
+};
+
+class BasketDateTest : public BasketApplyTest, public ::testing::WithParamInterface<BasketDateCase>
+{
+protected:
+    void SetUp() override
+    {
+        BasketApplyTest::SetUp();
+        ASSERT_TRUE(testsupport::loadShippedLanguageFile(m_env));
+        m_env.switchLanguage(lngGerman, lngEnglish);
+        m_savedEnv = gLngEnv;
+        gLngEnv = &m_env;
+        m_savedOrder = gDateOrder;
+        m_savedSep = gDateSep;
+        m_savedText = gPackedDateToText;
+        setDateFormatFromSample("DD.MM.YYYY");
+    }
+    void TearDown() override
+    {
+        gDateOrder = m_savedOrder;
+        gDateSep = m_savedSep;
+        gPackedDateToText = m_savedText;
+        gLngEnv = m_savedEnv;
+        BasketApplyTest::TearDown();
+    }
+    // The question with the row's line between its statement and "Trotzdem fortsetzen?".
+    static std::string question(int n, const std::string& line)
+    {
+        std::string text = lngNumberedText(n);
+        lngReplacePlaceholder(text, "#13#", "\r");
+        const std::size_t statementEnd = text.find('\r');
+        return statementEnd == std::string::npos
+                   ? std::string()
+                   : text.substr(0, statementEnd) + "\r" + line + text.substr(statementEnd);
+    }
+
+private:
+    TLngEnvironment m_env;
+    TLngEnvironment* m_savedEnv = nullptr;
+    char m_savedOrder = 0, m_savedSep = 0;
+    PackedDateFormatter m_savedText = nullptr;
+};
+
+TEST_P(BasketDateTest, ADateThePageAsksAboutIsAskedFirst)
+{
+    const BasketDateCase& c = GetParam();
+    TBasketApplyInputs in;
+    in.Mode = c.mode;
+    in.DateText = c.date;
+    in.Receiver = c.mode == bmToPerson ? P : c.mode == bmToKeyRing ? R : 0;
+    if (c.mode == bmReturn) {
+        const std::string guid = issueTwoToP();
+        basket.AddHolding(*LoadHoldersOf(K, 0, true)->findByGuid(guid));
+    } else {
+        basket.AddRecord(K, "", 0);
+        basket.basketRow(1)->SetCellText(bcDeadline, c.deadline);
+    }
+    marks = {1};
+    const std::string expected =
+        c.askedText == 0 ? std::string() : question(c.askedText, c.mode == bmReturn ? "K: 10.02.2025" : "K");
+    const auto holdingsOfK = [this] { return LoadHoldersOf(K, 0, true)->count(); };
+    const int holdingsBefore = holdingsOfK();
+
+    if (c.askedText != 0) {
+        ASSERT_FALSE(expected.empty()) << "the shipped language file carries the question";
+        const std::string before = snapshot();
+        dialogs.answer(mrCancel);
+        EXPECT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Refused);
+        ASSERT_EQ(asked(), std::vector<std::string>{expected});
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(dialogs.last().buttons.size(), 2u) << "Yes and Cancel";
+        EXPECT_EQ(snapshot(), before) << "no handover written, the holding unchanged";
+        EXPECT_EQ(basket.count(), 2) << "the row stays";
+        EXPECT_TRUE(applyEnabled.back());
+        dialogs.answer(mrYes);
+    }
+    EXPECT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Applied);
+    EXPECT_EQ(asked(), (c.askedText == 0 ? std::vector<std::string>{} : std::vector<std::string>{expected, expected}));
+    EXPECT_TRUE(basket.isEmpty());
+    EXPECT_EQ(holdingsOfK(), holdingsBefore + (c.mode == bmReturn ? -1 : 1));
+    const std::string typed = c.date;
+    EXPECT_EQ(lastHistoryItems()["d"], typed.substr(6, 4) + "-" + typed.substr(3, 2) + "-" + typed.substr(0, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, BasketDateTest,
+    ::testing::Values(BasketDateCase{"ReturnBeforeIssue", bmReturn, "09.02.2025", "", 278},
+                      BasketDateCase{"ReturnOnIssueDay", bmReturn, "10.02.2025", "", 0},
+                      BasketDateCase{"ReturnAfterIssue", bmReturn, "20.02.2025", "", 0},
+                      BasketDateCase{"DeadlineBeforeIssue", bmToPerson, "20.02.2025", "01.01.2020", 7},
+                      BasketDateCase{"DeadlineOnIssueDay", bmToPerson, "20.02.2025", "20.02.2025", 0},
+                      BasketDateCase{"DeadlineAfterIssue", bmToPerson, "20.02.2025", "01.03.2025", 0},
+                      BasketDateCase{"DeadlineBeforeAttachingToAKeyRing", bmToKeyRing, "20.02.2025", "19.02.2025", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What the basket hands to receipt printing: the kind of the list at the time of each call.
 class KindRecordingPrinting : public TReceiptPrintingStub
 {

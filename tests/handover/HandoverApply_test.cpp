@@ -405,6 +405,123 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return numbered(240); }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// A handover on the page after 2 of K were issued to P on 10.02.2025: whether it asks first, how it is dated. Yes goes
+// on, Cancel writes nothing and keeps the order pending. A damage ends no holding: it takes a piece from stock.
+struct HoldingDateCase {
+    const char* name;
+    std::int32_t kind;
+    const char* date; // dd.mm.yyyy
+    bool asks;
+};
+
+class HandoverHoldingDateTest : public HandoverApplyTest, public ::testing::WithParamInterface<HoldingDateCase>
+{
+protected:
+    void SetUp() override
+    {
+        HandoverApplyTest::SetUp();
+        m_savedOrder = gDateOrder;
+        m_savedSep = gDateSep;
+        m_savedText = gPackedDateToText;
+        setDateFormatFromSample("DD.MM.YYYY");
+    }
+    void TearDown() override
+    {
+        gDateOrder = m_savedOrder;
+        gDateSep = m_savedSep;
+        gPackedDateToText = m_savedText;
+        HandoverApplyTest::TearDown();
+    }
+    // The order as the page starts it (from the holding's menu for a return, loss or find), and its panel.
+    std::unique_ptr<TTransferOrder> started(std::int32_t kind, THandoverInputs& in)
+    {
+        std::string guid = issueTwoToP();
+        in.Keys = {K};
+        in.QuantityText = "2";
+        in.DateText = GetParam().date;
+        auto o = pending(kind);
+        if (kind == tmDamaged) {
+            in.Source = {kEndpointCabinet, C};
+            in.Dest = {kEndpointRetired, 0};
+            in.QuantityText = "1";
+            return o;
+        }
+        if (kind == tmFound) {
+            auto lost = ending(tmLost, K, guid, {kEndpointPerson, P}, {kEndpointLost, P}, 2);
+            lost->Date = packDate(2025, 2, 10);
+            EXPECT_TRUE(ExecuteTransferOrder(lost.get()));
+            guid = lost->NewHoldingGuid;
+        }
+        const auto holdings = LoadHoldersOf(K, 0, true);
+        const TOwnerInfo* h = holdings->findByGuid(guid);
+        EXPECT_NE(h, nullptr);
+        if (!h)
+            return o;
+        o->PrevDateText = h->date;
+        o->PrevDocNo = h->documentNumber;
+        o->PrevHoldingGuid = guid;
+        in.Source = kind == tmFound ? TTransferEndpoint{kEndpointLost, P} : TTransferEndpoint{kEndpointPerson, P};
+        in.Dest = kind == tmLost ? TTransferEndpoint{kEndpointLost, P} : TTransferEndpoint{kEndpointCabinet, C};
+        if (kind == tmReturn)
+            o->Cabinet = h->cabinetId;
+        return o;
+    }
+    // The boxes shown, without the one-time notice about backdated handovers.
+    std::vector<std::string> questions() const
+    {
+        std::vector<std::string> texts;
+        for (const std::string& text : askedTexts())
+            if (text != numbered(33))
+                texts.push_back(text);
+        return texts;
+    }
+
+private:
+    char m_savedOrder = 0, m_savedSep = 0;
+    PackedDateFormatter m_savedText = nullptr;
+};
+
+TEST_P(HandoverHoldingDateTest, AHandoverDatedBeforeTheHoldingItEndsAsksFirst)
+{
+    const HoldingDateCase& c = GetParam();
+    THandoverInputs in;
+    auto o = started(c.kind, in);
+    const std::string question = numbered(278);
+    const std::size_t statementEnd = question.find('\r');
+    ASSERT_NE(statementEnd, std::string::npos) << "the shipped language file carries the question";
+    const std::string expected = question.substr(0, statementEnd) + "\rK: 10.02.2025" + question.substr(statementEnd);
+
+    if (c.asks) {
+        const std::string before = snapshot();
+        dialogs.answer(mrCancel);
+        EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Refused);
+        ASSERT_EQ(questions(), std::vector<std::string>{expected});
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(dialogs.last().buttons.size(), 2u) << "Yes and Cancel";
+        EXPECT_EQ(snapshot(), before) << "no handover written, the holding unchanged";
+        EXPECT_EQ(o->Kind, c.kind) << "the order stays pending";
+        dialogs.answer(mrYes);
+    }
+    EXPECT_EQ(ApplyHandover(*o, in), THandoverApplyResult::Applied);
+    EXPECT_EQ(questions(), (c.asks ? std::vector<std::string>{expected, expected} : std::vector<std::string>{}));
+    const std::string typed = c.date;
+    const auto items = lastHistoryItems(std::stoi(typed.substr(6, 4)));
+    EXPECT_EQ(items.at("a"), "Trans" + std::to_string(c.kind));
+    EXPECT_EQ(items.at("d"), typed.substr(6, 4) + "-" + typed.substr(3, 2) + "-" + typed.substr(0, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, HandoverHoldingDateTest,
+                         ::testing::Values(HoldingDateCase{"ReturnBeforeIssue", tmReturn, "09.02.2025", true},
+                                           HoldingDateCase{"ReturnOnIssueDay", tmReturn, "10.02.2025", false},
+                                           HoldingDateCase{"ReturnAfterIssue", tmReturn, "11.02.2025", false},
+                                           HoldingDateCase{"LossBeforeIssue", tmLost, "01.01.2020", true},
+                                           HoldingDateCase{"LossOnIssueDay", tmLost, "10.02.2025", false},
+                                           HoldingDateCase{"LossAfterIssue", tmLost, "20.02.2025", false},
+                                           HoldingDateCase{"FindBeforeLoss", tmFound, "09.02.2025", true},
+                                           HoldingDateCase{"FindOnLossDay", tmFound, "10.02.2025", false},
+                                           HoldingDateCase{"DamageBeforeIssue", tmDamaged, "09.02.2025", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HandoverApplyTest, DoubleLocksAreRefusedBeforeAnythingIsWritten)
 {
     auto k3 = order(tmIssue, K3, {kEndpointStock, 0}, {kEndpointPerson, P});

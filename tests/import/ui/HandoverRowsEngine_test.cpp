@@ -8,6 +8,7 @@
 #include "import/ImportHandoverRows.h"
 #include "shell/Services.h"
 #include "store/CoreTexts.h"
+#include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,77 @@ TEST_F(HandoverImportTest, AReturnOfWhatThePersonDoesNotHoldFailsItsRow)
     EXPECT_EQ(reopened()->getField(K1, "cnt"), "3");
     EXPECT_TRUE(errors().empty()) << "the engine's text is the row's, no box of its own";
 }
+
+// A row ending the holding of K1 issued to Hans Meier on 10.05.2021: dated before that day it fails with a row
+// error that names the key and the day, in the window and unattended alike, and writes nothing; nobody is asked.
+struct HoldingDateRow {
+    const char* name;
+    const char* transtype;
+    const char* backdate;
+    bool fails;
+};
+
+class HandoverImportDateTest : public HandoverImportTest, public ::testing::WithParamInterface<HoldingDateRow>
+{
+protected:
+    void SetUp() override
+    {
+        HandoverImportTest::SetUp();
+        ASSERT_TRUE(testsupport::loadShippedLanguageFile(m_env));
+        m_env.switchLanguage(lngGerman, lngEnglish);
+        m_savedEnv = gLngEnv;
+        gLngEnv = &m_env;
+    }
+    void TearDown() override
+    {
+        gLngEnv = m_savedEnv;
+        HandoverImportTest::TearDown();
+    }
+
+private:
+    TLngEnvironment m_env;
+    TLngEnvironment* m_savedEnv = nullptr;
+};
+
+TEST_P(HandoverImportDateTest, ARowDatedBeforeTheHoldingItEndsFails)
+{
+    const HoldingDateRow& row = GetParam();
+    ASSERT_EQ(importRow({"10.05.2021", "", "Ausgabe", "1"}, K1, meier), "");
+    TScriptedDialogHost user;
+    const TScopedDialogHost asking(&user);
+    const std::vector<std::string> cells{"", row.backdate, row.transtype, "1"};
+    if (!row.fails) {
+        EXPECT_EQ(importRow(cells, K1, meier), "");
+        EXPECT_EQ(transLines(2021).back().substr(7, 10),
+                  std::string("2021-05-") + std::string(row.backdate).substr(0, 2));
+        EXPECT_TRUE(user.requests().empty());
+        return;
+    }
+    std::string statement = lngNumberedText(278);
+    statement = statement.substr(0, statement.find("#13#"));
+    ASSERT_FALSE(statement.empty()) << "the shipped language file carries the text";
+    const std::string before = testsupport::readFileBytes(dataFile());
+    const auto lines = transLines(2021);
+    for (const bool unattended : {false, true}) {
+        EXPECT_EQ(importRow(cells, K1, meier, unattended), statement + "\rK1: 10.05.2021");
+        EXPECT_EQ(testsupport::readFileBytes(dataFile()), before) << "the holding and the stock unchanged";
+        EXPECT_EQ(transLines(2021), lines) << "no handover written";
+    }
+    EXPECT_TRUE(user.requests().empty()) << "nobody asked";
+    EXPECT_TRUE(errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, HandoverImportDateTest,
+                         ::testing::Values(HoldingDateRow{"ReturnBeforeIssue", "Rückgabe", "09.05.2021", true},
+                                           HoldingDateRow{"ReturnOnIssueDay", "Rückgabe", "10.05.2021", false},
+                                           HoldingDateRow{"ReturnAfterIssue", "Rückgabe", "11.05.2021", false},
+                                           HoldingDateRow{"LossBeforeIssue", "verloren", "01.01.2020", true},
+                                           HoldingDateRow{"LossOnIssueDay", "verloren", "10.05.2021", false},
+                                           HoldingDateRow{"LossAfterIssue", "verloren", "11.05.2021", false},
+                                           HoldingDateRow{"DamageBeforeIssue", "Defekt", "09.05.2021", true},
+                                           HoldingDateRow{"DamageOnIssueDay", "Defekt", "10.05.2021", false},
+                                           HoldingDateRow{"DamageAfterIssue", "Defekt", "11.05.2021", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An issue beyond the key's stock asks the handover page's question first: Cancel fails the row and keeps the stock,
 // Yes takes it below zero. The unattended import has nobody to ask and refuses.
