@@ -2,7 +2,7 @@
 // Handovers dated before the holding they end: a return, loss or find dated before the day its holding began would
 // print that date on the receipt, list the handover before the holding's own history line and lose the pairing of
 // the two. The handover page and the basket ask first, as they ask about a deadline before the date; the table
-// import has nobody to ask and fails the row.
+// import fails the row, in its window as unattended, since the date comes from the table.
 #include "handover/TransferOrders.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@
 std::string EndedHoldingLine(const TTransferOrder& order, std::int64_t key = 0);
 // The question (CR line breaks) with the lines (CR-separated) between its statement and "Trotzdem fortsetzen?".
 std::string DatedBeforeHoldingQuestion(const std::string& lines);
-// The statement of the question and the lines, without the question: what an unattended refusal gives as reason.
+// The statement of the question and the lines, without the question: the reason of a refused import row.
 std::string DatedBeforeHoldingReason(const std::string& lines);
 // The text with the lines put in before its last line, the question, so that they stand beside the statement they
 // explain; appended when the text has one line.
