@@ -328,7 +328,7 @@ void TBlockElement::setBlockWidth(TRequest& request)
     if (tagId() == tagTable) {
         m_table = std::make_unique<TDomTable>();
         m_table->build(*this);
-        m_table->reflow(*this, offered);
+        m_table->reflow(*this, offered, request.adapter);
         innerWidth = m_resolver.resolve(TWidthResolver::minimum);
         outerWidth = innerWidth + m_resolver.extras();
     }
@@ -345,8 +345,12 @@ void TBlockElement::createWrappedLines(TRequest& request)
     }
     request.lengthContext.reference = innerWidth;
     request.outerWidth = request.outerHeight = 0;
+    // Only the block's own runs: a block inside it has a width of its own.
+    const bool breakWordsAnywhereBefore = request.breakWordsAnywhere;
+    request.breakWordsAnywhere = breakWordsAnywhere;
     if (m_children)
         m_children->execRequest(request);
+    request.breakWordsAnywhere = breakWordsAnywhereBefore;
     const std::int32_t content = m_children ? roundToInt32(m_children->contentHeight) : 0;
     innerHeight = std::max(0, cssHeight > 0 ? std::max(content, cssHeight) : content);
     outerHeight = innerHeight + verticalExtras;
@@ -528,7 +532,8 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
     case TRequest::setBlockWidth:
         break;
     case TRequest::createWrappedLines:
-        wrappedLines = std::make_unique<TWrappedLines>(request.adapter, request.lengthContext.reference, errors);
+        wrappedLines = std::make_unique<TWrappedLines>(request.adapter, request.lengthContext.reference, errors,
+                                                       request.breakWordsAnywhere);
         for (TDrawElementBasis* element : elements)
             wrappedLines->addTextElement(element);
         wrappedLines->alignLineBottoms();

@@ -34,6 +34,7 @@ struct TRequest {
     float tallestItem = 0;
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
+    bool breakWordsAnywhere = false; // the runs of the block being wrapped break a too wide word inside it
 };
 
 // One drawing pass over the tree.
@@ -94,6 +95,11 @@ public:
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    // The widest character of the text in the word's font (a base character with its combining marks counts as
+    // one): how narrow the word gets when it may break anywhere.
+    float widestCharacter(TOutputAdapter& adapter) const;
+    // Where the character starting at from ends: a UTF-8 sequence and the marks and joined sequences after it.
+    static std::size_t characterEnd(std::string_view text, std::size_t from);
     std::string text;
 };
 
@@ -210,6 +216,9 @@ public:
     std::int32_t topExtras = 0;
     std::int32_t bottomExtras = 0;
     std::int32_t verticalExtras = 0;
+    // Set by the table reflow on a cell narrower than its longest word: its text runs then break such a word
+    // inside the cell instead of running out of it.
+    bool breakWordsAnywhere = false;
 
 private:
     std::int32_t m_tagId;
@@ -242,7 +251,10 @@ public:
 class TWrappedLines : public TPooledObject
 {
 public:
-    TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
+    // With breakWordsAnywhere a word wider than the available width starts a new line and is laid out in pieces as
+    // wide as the lines allow (the pieces are owned here; the word itself stays out of the lines).
+    TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors,
+                  bool breakWordsAnywhere = false);
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
     // start of a line are dropped. A block is refused.
@@ -258,10 +270,15 @@ public:
     TOutputAdapter* adapter() const { return m_adapter; }
 
 private:
+    void appendToLine(TDrawElementBasis* element);
+    void addWordInPieces(const TWort& word);
+
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
+    bool m_breakWordsAnywhere;
     std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
+    std::vector<std::unique_ptr<TWort>> m_pieces;
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.
