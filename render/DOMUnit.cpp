@@ -141,13 +141,12 @@ float TWrappedTextLine::lineHeight(bool lastLine) const
     return tallest;
 }
 
-TWrappedLines::TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors,
-                             bool breakWordsAnywhere)
-    : m_adapter(adapter), m_availableWidth(availableWidth), m_errors(errors), m_breakWordsAnywhere(breakWordsAnywhere)
+TWrappedLines::TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors)
+    : m_adapter(adapter), m_availableWidth(availableWidth), m_errors(errors)
 {
 }
 
-void TWrappedLines::addTextElement(TDrawElementBasis* element)
+void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces)
 {
     if (!element)
         return;
@@ -155,17 +154,16 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element)
         addError(m_errors, Status::InternalError, "in TWrappedLines.addTextElement() ist kein TBlockElement erlaubt");
         return;
     }
-    if (m_breakWordsAnywhere && m_adapter && m_availableWidth > 0 &&
-        element->width > static_cast<float>(m_availableWidth)) {
+    if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
         if (const auto* word = dynamic_cast<const TWort*>(element)) {
-            addWordInPieces(*word);
+            addWordInPieces(*word, *pieces);
             return;
         }
     }
     appendToLine(element);
 }
 
-void TWrappedLines::addWordInPieces(const TWort& word)
+void TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces)
 {
     TFontProps* const before = m_adapter->currentFont();
     m_adapter->SetFont(word.style.font, false);
@@ -191,7 +189,7 @@ void TWrappedLines::addWordInPieces(const TWort& word)
         if (!m_lines.empty() && m_lines.back().lineWidth > 0)
             m_lines.emplace_back();
         appendToLine(piece.get());
-        m_pieces.push_back(std::move(piece));
+        pieces.push_back(std::move(piece));
         start = end;
     }
     m_adapter->style.font = before;

@@ -16,6 +16,7 @@ class TBlockElement;
 class TDrawElementBasis;
 class TDomTable;
 class TFullLines;
+class TWort;
 class TImageFile;
 class TOutputAdapter;
 class TXmlElement;
@@ -35,6 +36,7 @@ struct TRequest {
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped break a too wide word inside it
+    std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
 };
 
 // One drawing pass over the tree.
@@ -251,14 +253,13 @@ public:
 class TWrappedLines : public TPooledObject
 {
 public:
-    // With breakWordsAnywhere a word wider than the available width starts a new line and is laid out in pieces as
-    // wide as the lines allow (the pieces are owned here; the word itself stays out of the lines).
-    TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors,
-                  bool breakWordsAnywhere = false);
+    TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
-    // start of a line are dropped. A block is refused.
-    void addTextElement(TDrawElementBasis* element);
+    // start of a line are dropped. A block is refused. With pieces (and an adapter), a word wider than the available
+    // width starts a new line and is laid out in pieces as wide as the lines allow; the pieces go to pieces, which
+    // must outlive the lines, and the word itself stays out of the lines.
+    void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
     // Sets every element's y offset so that the elements of a line stand on its bottom.
     void alignLineBottoms();
     // The widest line and the sum of the line heights.
@@ -271,14 +272,12 @@ public:
 
 private:
     void appendToLine(TDrawElementBasis* element);
-    void addWordInPieces(const TWort& word);
+    void addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces);
 
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
-    bool m_breakWordsAnywhere;
     std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
-    std::vector<std::unique_ptr<TWort>> m_pieces;
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.

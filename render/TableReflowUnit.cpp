@@ -193,6 +193,10 @@ std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter
 
 } // namespace
 
+TDomTable::TDomTable() = default;
+
+TDomTable::~TDomTable() = default;
+
 void TDomTable::build(TBlockElement& table)
 {
     m_rows.clear();

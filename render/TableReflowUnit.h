@@ -6,10 +6,12 @@
 // end up narrower than a word break it inside.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TBlockElement;
 class TOutputAdapter;
+class TWort;
 
 struct TColumnLimits {
     std::int32_t minimum = 0; // largest cell minimum + extras
@@ -44,6 +46,11 @@ public:
         std::vector<TBlockElement*> cells;
     };
 
+    TDomTable();
+    ~TDomTable();
+    TDomTable(const TDomTable&) = delete;
+    TDomTable& operator=(const TDomTable&) = delete;
+
     void build(TBlockElement& table);
     // Spreads the offered width over the columns and assigns the widths to cells, rows and the table; the adapter
     // measures the characters of words that may have to break (without one, no word breaks).
@@ -52,6 +59,9 @@ public:
     void equaliseRowHeights(TBlockElement& table);
 
     const std::vector<Row>& rows() const { return m_rows; }
+
+    // The pieces of the words its cells broke, which their wrapped lines show in place of the words.
+    std::vector<std::unique_ptr<TWort>> wordPieces;
 
 private:
     std::vector<Row> m_rows;
