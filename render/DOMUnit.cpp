@@ -91,7 +91,7 @@ std::size_t TWort::characterEnd(std::string_view text, std::size_t from)
     if (from >= text.size())
         return text.size();
     // A byte that starts no sequence stands for itself.
-    Utf8Sequence first = utf8ShapeAt(text, from);
+    const Utf8Sequence first = utf8ShapeAt(text, from);
     std::size_t end = from + std::max<std::size_t>(first.length, 1);
     bool joined = first.length != 0 && first.codePoint == 0x200D;
     while (end < text.size()) {

@@ -257,8 +257,8 @@ public:
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
     // start of a line are dropped. A block is refused. With pieces (and an adapter), a word wider than the available
-    // width starts a new line and is laid out in pieces as wide as the lines allow; the pieces go to pieces, which
-    // must outlive the lines, and the word itself stays out of the lines.
+    // width starts a new line and is laid out in pieces as wide as the lines allow; the lines show the pieces, which
+    // are kept in pieces (it must outlive the lines), in place of the word.
     void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
     // Sets every element's y offset so that the elements of a line stand on its bottom.
     void alignLineBottoms();

@@ -69,7 +69,7 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
     result.tableWidth = rowWidth();
 
     if (result.tableWidth < cssWidth) {
-        // Grown from the maxima only when they fit: a row that had to shrink ends up to a few units below the CSS
+        // Grown from the maxima only when they fit: a row that had to shrink can end a few units below the CSS
         // width (every round takes a unit from each column still shrinking), and its maxima are wider than the
         // table may get.
         if (low == 0)
