@@ -328,7 +328,7 @@ void TBlockElement::setBlockWidth(TRequest& request)
     if (tagId() == tagTable) {
         m_table = std::make_unique<TDomTable>();
         m_table->build(*this);
-        m_table->reflow(*this, offered);
+        m_table->reflow(*this, offered, request.adapter);
         innerWidth = m_resolver.resolve(TWidthResolver::minimum);
         outerWidth = innerWidth + m_resolver.extras();
     }
@@ -345,8 +345,19 @@ void TBlockElement::createWrappedLines(TRequest& request)
     }
     request.lengthContext.reference = innerWidth;
     request.outerWidth = request.outerHeight = 0;
+    // Only the block's own runs: a block inside it has a width of its own. The pieces of broken words belong to
+    // the nearest table, which is laid out anew together with its cells.
+    const bool breakWordsAnywhereBefore = request.breakWordsAnywhere;
+    auto* const wordPiecesBefore = request.wordPieces;
+    request.breakWordsAnywhere = breakWordsAnywhere;
+    if (m_table) {
+        m_table->wordPieces.clear();
+        request.wordPieces = &m_table->wordPieces;
+    }
     if (m_children)
         m_children->execRequest(request);
+    request.breakWordsAnywhere = breakWordsAnywhereBefore;
+    request.wordPieces = wordPiecesBefore;
     const std::int32_t content = m_children ? roundToInt32(m_children->contentHeight) : 0;
     innerHeight = std::max(0, cssHeight > 0 ? std::max(content, cssHeight) : content);
     outerHeight = innerHeight + verticalExtras;
@@ -530,7 +541,7 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
     case TRequest::createWrappedLines:
         wrappedLines = std::make_unique<TWrappedLines>(request.adapter, request.lengthContext.reference, errors);
         for (TDrawElementBasis* element : elements)
-            wrappedLines->addTextElement(element);
+            wrappedLines->addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
         wrappedLines->alignLineBottoms();
         wrappedLines->measure(request.outerWidth, request.outerHeight);
         break;

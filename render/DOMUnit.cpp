@@ -1,7 +1,10 @@
 #include "render/DOMUnit.h"
 
+#include "render/OutputAdapterForCanvasUnit.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
+
+#include "foundation/TextChars.h"
 
 #include <algorithm>
 
@@ -39,6 +42,15 @@ std::string withoutSoftHyphens(std::string_view text)
     return out;
 }
 
+// Code points that belong to the character before them: combining marks, variation selectors, skin tones and the
+// joiner (which also takes the code point after it).
+bool joinsThePrevious(char32_t c)
+{
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200D;
+}
+
 } // namespace
 
 TDrawElementBasis::TDrawElementBasis(TBlockElement* parentBlock, TXmlElement* sourceElement)
@@ -74,6 +86,39 @@ TWort::TWort(TBlockElement* parentBlock, TXmlElement* sourceElement, std::string
 {
 }
 
+std::size_t TWort::characterEnd(std::string_view text, std::size_t from)
+{
+    if (from >= text.size())
+        return text.size();
+    // A byte that starts no sequence stands for itself.
+    const Utf8Sequence first = utf8ShapeAt(text, from);
+    std::size_t end = from + std::max<std::size_t>(first.length, 1);
+    bool joined = first.length != 0 && first.codePoint == 0x200D;
+    while (end < text.size()) {
+        const Utf8Sequence next = utf8ShapeAt(text, end);
+        if (next.length == 0 || !(joined || joinsThePrevious(next.codePoint)))
+            break;
+        joined = next.codePoint == 0x200D;
+        end += next.length;
+    }
+    return end;
+}
+
+float TWort::widestCharacter(TOutputAdapter& adapter) const
+{
+    TFontProps* const before = adapter.currentFont();
+    adapter.SetFont(style.font, false);
+    double widest = 0;
+    const std::string_view all = text;
+    for (std::size_t i = 0; i < all.size();) {
+        const std::size_t end = characterEnd(all, i);
+        widest = std::max(widest, adapter.textWidth(all.substr(i, end - i)));
+        i = end;
+    }
+    adapter.style.font = before;
+    return static_cast<float>(widest);
+}
+
 TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElement)
     : TDrawElementBasis(parentBlock, sourceElement),
       m_tagId(sourceElement ? sourceElement->tagId : std::int8_t{tagNone})
@@ -101,7 +146,7 @@ TWrappedLines::TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidt
 {
 }
 
-void TWrappedLines::addTextElement(TDrawElementBasis* element)
+void TWrappedLines::addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces)
 {
     if (!element)
         return;
@@ -109,6 +154,49 @@ void TWrappedLines::addTextElement(TDrawElementBasis* element)
         addError(m_errors, Status::InternalError, "in TWrappedLines.addTextElement() ist kein TBlockElement erlaubt");
         return;
     }
+    if (pieces && m_adapter && m_availableWidth > 0 && element->width > static_cast<float>(m_availableWidth)) {
+        if (const auto* word = dynamic_cast<const TWort*>(element)) {
+            addWordInPieces(*word, *pieces);
+            return;
+        }
+    }
+    appendToLine(element);
+}
+
+void TWrappedLines::addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces)
+{
+    TFontProps* const before = m_adapter->currentFont();
+    m_adapter->SetFont(word.style.font, false);
+    const std::string_view text = word.text;
+    const auto room = static_cast<double>(m_availableWidth);
+    // Each piece is the longest run of whole characters that fits, at least one character; the widths of a text's
+    // characters add up to the text's width (no kerning), so the run is measured as it grows.
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = TWort::characterEnd(text, start);
+        double width = std::max(0.0, m_adapter->textWidth(text.substr(start, end - start)));
+        while (end < text.size()) {
+            const std::size_t next = TWort::characterEnd(text, end);
+            const double wider = width + std::max(0.0, m_adapter->textWidth(text.substr(end, next - end)));
+            if (wider > room)
+                break;
+            width = wider;
+            end = next;
+        }
+        auto piece = std::make_unique<TWort>(word.parent, nullptr, text.substr(start, end - start));
+        piece->style = word.style;
+        piece->width = static_cast<float>(std::max(0.0, m_adapter->textWidth(piece->text)));
+        piece->height = word.height;
+        if (!m_lines.empty() && m_lines.back().lineWidth > 0)
+            m_lines.emplace_back();
+        appendToLine(piece.get());
+        pieces.push_back(std::move(piece));
+        start = end;
+    }
+    m_adapter->style.font = before;
+}
+
+void TWrappedLines::appendToLine(TDrawElementBasis* element)
+{
     if (m_lines.empty())
         m_lines.emplace_back();
     TWrappedTextLine* line = &m_lines.back();

@@ -16,6 +16,7 @@ class TBlockElement;
 class TDrawElementBasis;
 class TDomTable;
 class TFullLines;
+class TWort;
 class TImageFile;
 class TOutputAdapter;
 class TXmlElement;
@@ -34,6 +35,8 @@ struct TRequest {
     float tallestItem = 0;
     float outerWidth = 0; // results of createWrappedLines
     float outerHeight = 0;
+    bool breakWordsAnywhere = false; // the runs of the block being wrapped break a too wide word inside it
+    std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
 };
 
 // One drawing pass over the tree.
@@ -94,6 +97,11 @@ public:
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
+    // The widest character of the text in the word's font (a base character with its combining marks counts as
+    // one): how narrow the word gets when it may break anywhere.
+    float widestCharacter(TOutputAdapter& adapter) const;
+    // Where the character starting at from ends: a UTF-8 sequence and the marks and joined sequences after it.
+    static std::size_t characterEnd(std::string_view text, std::size_t from);
     std::string text;
 };
 
@@ -210,6 +218,9 @@ public:
     std::int32_t topExtras = 0;
     std::int32_t bottomExtras = 0;
     std::int32_t verticalExtras = 0;
+    // Set by the table reflow on a cell narrower than its longest word: its text runs then break such a word
+    // inside the cell instead of running out of it.
+    bool breakWordsAnywhere = false;
 
 private:
     std::int32_t m_tagId;
@@ -245,8 +256,10 @@ public:
     TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
-    // start of a line are dropped. A block is refused.
-    void addTextElement(TDrawElementBasis* element);
+    // start of a line are dropped. A block is refused. With pieces (and an adapter), a word wider than the available
+    // width starts a new line and is laid out in pieces as wide as the lines allow; the lines show the pieces, which
+    // are kept in pieces (it must outlive the lines), in place of the word.
+    void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
     // Sets every element's y offset so that the elements of a line stand on its bottom.
     void alignLineBottoms();
     // The widest line and the sum of the line heights.
@@ -258,6 +271,9 @@ public:
     TOutputAdapter* adapter() const { return m_adapter; }
 
 private:
+    void appendToLine(TDrawElementBasis* element);
+    void addWordInPieces(const TWort& word, std::vector<std::unique_ptr<TWort>>& pieces);
+
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;

@@ -4,6 +4,8 @@
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -67,8 +69,12 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
     result.tableWidth = rowWidth();
 
     if (result.tableWidth < cssWidth) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            result.widths[i] = columns[i].maximum;
+        // Grown from the maxima only when they fit: a row that had to shrink can end a few units below the CSS
+        // width (every round takes a unit from each column still shrinking), and its maxima are wider than the
+        // table may get.
+        if (low == 0)
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                result.widths[i] = columns[i].maximum;
         const std::int64_t share =
             (static_cast<std::int64_t>(cssWidth) - rowWidth()) / static_cast<std::int64_t>(columns.size());
         if (share > 0)
@@ -77,6 +83,61 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
         result.tableWidth = rowWidth();
     }
     return result;
+}
+
+bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<std::int32_t(std::size_t)>& floorOf,
+                      std::size_t firstRowCells, std::int32_t target)
+{
+    const std::size_t rowCells = std::min(firstRowCells, columns.size());
+    std::int64_t widest = 0;
+    std::int64_t minima = 0;
+    for (std::size_t i = 0; i < rowCells; ++i) {
+        widest = std::max<std::int64_t>(widest, columns[i].minimum);
+        minima += columns[i].minimum;
+    }
+    if (minima <= target)
+        return false;
+    std::vector<std::optional<std::int32_t>> floors(rowCells);
+    auto lowered = [&](std::size_t i, std::int64_t bound) {
+        const std::int64_t floor = floors[i] ? std::min(*floors[i], columns[i].minimum) : 0;
+        return std::max(floor, std::min<std::int64_t>(columns[i].minimum, bound));
+    };
+    auto rowMinimum = [&](std::int64_t bound) {
+        std::int64_t width = 0;
+        for (std::size_t i = 0; i < rowCells; ++i)
+            width += lowered(i, bound);
+        return width;
+    };
+    // A floor not yet known counts as 0, which only makes the bound higher; every column found above it is asked for
+    // its floor and the bound sought again, until every column above the bound has its floor.
+    std::int64_t bound = 0;
+    for (bool asked = true; asked;) {
+        std::int64_t low = 0;
+        std::int64_t high = rowMinimum(0) > target ? 0 : widest;
+        while (low < high) {
+            const std::int64_t mid = low + (high - low + 1) / 2;
+            if (rowMinimum(mid) <= target)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        bound = low;
+        asked = false;
+        for (std::size_t i = 0; i < rowCells; ++i)
+            if (columns[i].minimum > bound && !floors[i]) {
+                floors[i] = std::max(0, floorOf(i));
+                asked = true;
+            }
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < rowCells; ++i) {
+        const auto minimum = static_cast<std::int32_t>(lowered(i, bound));
+        if (minimum < columns[i].minimum) {
+            columns[i].minimum = minimum;
+            any = true;
+        }
+    }
+    return any;
 }
 
 namespace
@@ -106,7 +167,35 @@ std::int32_t assignRow(const TDomTable::Row& row)
     return clamped;
 }
 
+// How narrow the cell's content gets when its own words break anywhere: the widest character of a word, the width
+// of any other inline element, a nested block at its minimum (its words do not break).
+std::int32_t narrowestContent(const TBlockElement& cell, TOutputAdapter& adapter)
+{
+    const TElementsOfBlock* children = cell.children();
+    const TFullLines* lines = children ? children->fullLines() : nullptr;
+    if (!lines)
+        return 0;
+    float result = 0;
+    for (const TFullLines::Item& item : lines->items()) {
+        float width = 0;
+        if (item.block) {
+            width = static_cast<float>(item.block->widthResolver().minContent());
+        } else {
+            for (const TDrawElementBasis* element : item.text->elements) {
+                const auto* word = dynamic_cast<const TWort*>(element);
+                width = std::max(width, word ? word->widestCharacter(adapter) : element->width);
+            }
+        }
+        result = lines->horizontal() ? result + width : std::max(result, width);
+    }
+    return roundToInt32(std::ceil(result));
+}
+
 } // namespace
+
+TDomTable::TDomTable() = default;
+
+TDomTable::~TDomTable() = default;
 
 void TDomTable::build(TBlockElement& table)
 {
@@ -126,7 +215,7 @@ void TDomTable::build(TBlockElement& table)
     }
 }
 
-void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth)
+void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter)
 {
     std::vector<TColumnLimits> columns;
     for (Row& row : m_rows)
@@ -156,11 +245,29 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth)
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;
     const std::size_t firstRowCells = m_rows.empty() ? 0 : m_rows.front().cells.size();
+    // A column's floor: its widest cell when the cells' words break anywhere. A cell cannot go below its minimum,
+    // so cells whose minimum is no more than the floor so far are not measured.
+    auto floorOf = [&](std::size_t column) {
+        std::int32_t floor = 0;
+        for (const Row& row : m_rows) {
+            if (column >= row.cells.size())
+                continue;
+            TBlockElement& cell = *row.cells[column];
+            const TWidthResolver& r = cell.widthResolver();
+            if (r.minContent() + r.extras() > floor)
+                floor = std::max(floor, narrowestContent(cell, *adapter) + r.extras());
+        }
+        return floor;
+    };
+    const bool lowered = adapter && lowerMinimaToFit(columns, floorOf, firstRowCells, target);
     const TColumnWidths widths = reflowColumnWidths(columns, firstRowCells, target, cssWidth);
 
     for (const Row& row : m_rows) {
-        for (std::size_t i = 0; i < row.cells.size(); ++i)
-            assignCell(*row.cells[i], widths.widths[i]);
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            TBlockElement& cell = *row.cells[i];
+            assignCell(cell, widths.widths[i]);
+            cell.breakWordsAnywhere = lowered && cell.innerWidth < cell.widthResolver().minContent();
+        }
         assignRow(row);
     }
     tableWidth.assign(widths.tableWidth);

@@ -552,6 +552,35 @@ TEST_F(OutputDispatch, TheLossReceiptPutsEachSignatureCaptionOnALineOfItsOwn)
     }
 }
 
+// A holder named with one unbroken word of 300 characters: the receipt's page shows the whole name, wrapped inside
+// its column, and nothing of the page runs past its right edge.
+TEST_F(OutputDispatch, AReceiptKeepsAHoldersVeryLongNameWholeOnThePage)
+{
+    const std::string name = "Ö" + std::string(298, 'x') + "Z";
+    order.GetValuesSampler(&order)->RecordOfKind[5] = named(5, name);
+    for (const auto& [language, templateName] : {std::pair{"de", "IssueKey"}, std::pair{"en", "Lost"}}) {
+        SCOPED_TRACE(templateName);
+        LanguageScope scope(std::string_view(language) == "de" ? lngGerman : lngEnglish);
+        useShippedTemplate(language, templateName);
+        order.ResultFile = resultIn(std::string(templateName) + ".pdf");
+        ASSERT_TRUE(RunTemplate(&order));
+        const std::string boxes = runTool("pdftotext -enc UTF-8 -bbox " + shellQuoted(order.ResultFile) + " -");
+        std::smatch page;
+        ASSERT_TRUE(std::regex_search(boxes, page, std::regex(R"re(<page width="([0-9.]+)")re"))) << boxes;
+        const double pageWidth = std::stod(page[1]);
+        const std::regex word(
+            R"re(<word xMin="([0-9.-]+)" yMin="[0-9.-]+" xMax="([0-9.-]+)" yMax="[0-9.-]+">([^<]*)</word>)re");
+        std::string words;
+        for (auto w = std::sregex_iterator(boxes.begin(), boxes.end(), word); w != std::sregex_iterator(); ++w) {
+            EXPECT_GE(std::stod((*w)[1]), 0) << (*w)[0];
+            EXPECT_LE(std::stod((*w)[2]), pageWidth) << (*w)[0];
+            words += (*w)[3].str();
+        }
+        EXPECT_NE(words.find(name), std::string::npos) << boxes;
+        EXPECT_NE(runTool("pdfinfo " + shellQuoted(order.ResultFile)).find("Pages:           1\n"), std::string::npos);
+    }
+}
+
 struct NameCase {
     const char* name;
     bool nilOrder;

@@ -9,6 +9,7 @@
 #include "render/HtmlUnit.h"
 #include "render/ImageFile.h"
 #include "render/OutputAdapterForCanvasUnit.h"
+#include "foundation/TextBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,5 +185,107 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutGoldenTest, ::testing::ValuesIn(layoutCase
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// A word longer than its column breaks inside the column: every column stays on the page (the recording page is
+// A4 with 10 mm margins, its content from 28 to 567 points) and every word is there whole, the long ones in pieces
+// drawn one after the other.
+struct LongWordCase {
+    const char* name;
+    const char* style;
+    std::vector<std::vector<std::string>> rows; // cell texts; "{long}" stands for the long word
+    std::string longWord;
+};
+
+std::string longWord(const std::string& start, const std::string& repeated, std::size_t characters)
+{
+    std::string word = start;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        count += (static_cast<unsigned char>(start[i]) & 0xC0) != 0x80;
+    while (count < characters) {
+        word += repeated;
+        ++count;
+    }
+    return word;
+}
+
+class LongWordInATableTest : public ::testing::TestWithParam<LongWordCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(LongWordInATableTest, ColumnsStayOnThePageAndTheWordIsWhole)
+{
+    const LongWordCase& c = GetParam();
+    std::string html = "<html><head><style>body { font-family:Arial; font-size:12pt; } " + std::string(c.style) +
+                       "</style></head><body><table class=\"ListStyle\">";
+    std::vector<std::string> cells;
+    for (const auto& row : c.rows) {
+        html += "<tr>";
+        for (std::string cell : row) {
+            if (const std::size_t at = cell.find("{long}"); at != std::string::npos)
+                cell.replace(at, 6, c.longWord);
+            html += "<td>" + cell + "</td>";
+            cells.push_back(cell);
+        }
+        html += "</tr>";
+    }
+    html += "</table></body></html>";
+    const std::string list = renderToList(html, ::testing::TempDir());
+    ASSERT_EQ(list.substr(0, 8), "pages 1\n") << list;
+
+    // "page operation x y width height "text" ..."; a line gives its two ends.
+    const std::regex call(R"re(^\d+ (\w+) (\S+) (\S+) (\S+) (\S+) "(.*)" )re");
+    std::string drawn;
+    std::vector<std::string> texts;
+    std::istringstream lines(list.substr(8));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, call)) << line;
+        const double x = std::stod(m[2]);
+        const double right = m[1] == "line" ? std::max(x, std::stod(m[4])) : x + std::stod(m[4]);
+        EXPECT_GE(x, 28 - 0.01) << line;
+        EXPECT_LE(right, 567 + 0.01) << line;
+        if (m[1] == "text") {
+            // Pieces end between characters: a whole UTF-8 sequence, and no accent parted from its letter.
+            EXPECT_TRUE(isValidUtf8(m[6].str())) << line;
+            EXPECT_NE(m[6].str().rfind("\u0301", 0), 0u) << line;
+            drawn += m[6].str();
+            texts.push_back(m[6].str());
+        }
+    }
+    for (const std::string& cell : cells) {
+        std::istringstream words(cell);
+        for (std::string word; words >> word;) {
+            if (word == c.longWord)
+                EXPECT_NE(drawn.find(word), std::string::npos) << word << " in\n" << list;
+            else
+                EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end()) << word << " in\n" << list;
+        }
+    }
+}
+
+const char* const kListStyle = ".ListStyle { width:100%; border-collapse:collapse; } "
+                               ".ListStyle td,th { padding:0.5em; vertical-align:top; border:1px solid #808080; }";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongWordInATableTest,
+    ::testing::Values(LongWordCase{"KeyHolderList",
+                                   kListStyle,
+                                   {{"Name", "Vorname", "Abteilung", "Personal-Nr.", "Telefon"},
+                                    {"Müller", "Anna", "Haustechnik", "1001", "0711 123"},
+                                    {"{long}", "Bernd", "Verwaltung", "1002", "0711 456"}},
+                                   longWord("Q", "x", 300)},
+                      LongWordCase{"AfterAWordWithoutTableWidth",
+                                   "td { border:1px solid black; padding:2px; }",
+                                   {{"Nr.", "Herr {long}", "Tür"}, {"1", "Frau Weiß", "Tür 101 Büro"}},
+                                   longWord("Ö", "ß", 300)},
+                      LongWordCase{"TwoColumnsWithLongWords",
+                                   kListStyle,
+                                   {{"Name", "Abteilung", "Bemerkung"}, {"{long}", "Haustechnik", "{long}"}},
+                                   longWord("Z", "e\u0301", 300)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

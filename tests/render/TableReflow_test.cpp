@@ -60,6 +60,8 @@ const ReflowCase kReflowCases[] = {
     {"OneColumnAtItsMinimumTheOtherGoesOn", {{40, 50}, {10, 100}}, 2, 100, 0, {40, 60}, 100},
     {"MinimaExceedTheWidthAndOverflow", {{80, 90}, {70, 100}}, 2, 100, 0, {80, 70}, 150},
     {"GrowByAnEqualShare", {{10, 50}, {20, 60}}, 2, 500, 301, {145, 155}, 300},
+    // Both columns shrink a unit a round and land a unit below the CSS width: the row stays as it fits.
+    {"ShrunkBelowTheCssWidthKeepsItsWidths", {{10, 50}, {20, 60}}, 2, 99, 99, {44, 54}, 98},
     {"ShareBelowOneUnitStaysUnused", {{10, 50}, {20, 60}}, 2, 500, 111, {50, 60}, 110},
     {"NoColumn", {}, 0, 500, 300, {}, 0},
     {"RowsWithoutCells", {{10, 50}}, 0, 500, 300, {0}, 0},
@@ -76,6 +78,62 @@ TEST(ReflowColumnWidths, SearchedStepEqualsTheRoundsOnManyColumns)
     for (std::int32_t target : {0, 100, 300, 500, 700, 2000})
         EXPECT_EQ(reflowColumnWidths(columns, 10, target, 0).widths, shrinkByRounds(columns, 10, target)) << target;
 }
+
+struct LowerCase {
+    const char* name;
+    std::vector<TColumnLimits> columns;
+    std::vector<std::int32_t> floors;
+    std::size_t firstRowCells;
+    std::int32_t target;
+    std::vector<std::int32_t> minima; // afterwards
+    std::vector<std::size_t> asked;   // the columns whose floor was asked for, in order
+};
+
+class LowerMinimaToFitTest : public ::testing::TestWithParam<LowerCase>
+{
+};
+
+TEST_P(LowerMinimaToFitTest, MinimaAndTheFloorsAskedFor)
+{
+    const LowerCase& c = GetParam();
+    std::vector<TColumnLimits> columns = c.columns;
+    std::vector<std::size_t> asked;
+    const bool lowered = lowerMinimaToFit(
+        columns,
+        [&](std::size_t column) {
+            asked.push_back(column);
+            return c.floors.at(column);
+        },
+        c.firstRowCells, c.target);
+    std::vector<std::int32_t> minima;
+    bool changed = false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        minima.push_back(columns[i].minimum);
+        changed = changed || columns[i].minimum != c.columns[i].minimum;
+        EXPECT_EQ(columns[i].maximum, c.columns[i].maximum) << i;
+    }
+    EXPECT_EQ(minima, c.minima);
+    EXPECT_EQ(lowered, changed);
+    EXPECT_EQ(asked, c.asked);
+}
+
+const LowerCase kLowerCases[] = {
+    {"MinimaFitAndStay", {{40, 50}, {60, 80}}, {5, 5}, 2, 100, {40, 60}, {}},
+    {"TheWidestTakesWhatTheOthersLeave", {{1500, 1500}, {60, 80}, {60, 80}}, {8, 8, 8}, 3, 500, {380, 60, 60}, {0}},
+    {"TwoWideColumnsShareTheRest", {{1500, 1500}, {900, 900}, {60, 80}}, {8, 8, 8}, 3, 500, {220, 220, 60}, {0, 1}},
+    {"NeverBelowTheFloor", {{1500, 1500}, {300, 300}}, {8, 280}, 2, 500, {220, 280}, {0, 1}},
+    {"FloorsTooWideForTheRowAllAtTheirFloors",
+     {{1500, 1500}, {300, 300}, {50, 50}},
+     {400, 200, 40},
+     3,
+     500,
+     {400, 200, 40},
+     {0, 1, 2}},
+    {"ColumnsPastTheFirstRowDoNotCount", {{1500, 1500}, {60, 80}, {900, 900}}, {8, 8, 8}, 2, 500, {440, 60, 900}, {0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LowerMinimaToFitTest, ::testing::ValuesIn(kLowerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TCssLength length(std::int32_t value)
 {

@@ -92,4 +92,25 @@ TEST_F(WrappedLinesTest, LineHeightFactorExceptOnTheLastLineAndBottomAlignment)
     EXPECT_EQ(picture->yOffset, 0);
 }
 
+// Where a long word may break: after a whole character, its marks and what a joiner binds to it.
+TEST(WordCharacters, EndAfterTheMarksAndJoinedSequences)
+{
+    struct Case {
+        std::string text;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"ab", 1},
+        {"ßb", 2},                           // one sequence of two bytes
+        {"e\u0301b", 3},                     // e with a combining acute
+        {"\u270C\uFE0Fb", 6},                // a sign with its variation selector
+        {"\U0001F469\u200D\U0001F4BBb", 11}, // two pictures bound by a joiner
+        {"\xFF_", 1},                        // a byte that starts no sequence
+        {"\xC3", 1},                         // a sequence cut off by the end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TWort::characterEnd(c.text, 0), c.end) << c.text;
+    EXPECT_EQ(TWort::characterEnd("ab", 2), 2u);
+}
+
 } // namespace
