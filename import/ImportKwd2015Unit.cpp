@@ -30,9 +30,11 @@
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,6 +141,7 @@ private:
     void LinkKwdKeys(IWaitPanel& panel);
     void CreateDoorForCylinder(std::int32_t cylinder, const std::string& fullName, const std::string& prefix,
                                const std::string& position, const std::string& buildingCode);
+    void linkDoorsToBuildings();
 
     std::int32_t FindKwdCylinder(const std::string& position, const std::string& name);
     std::int32_t FindKwdDoor(const std::string& position, const std::string& name);
@@ -154,12 +157,24 @@ private:
     // A record the pass made or wrote is found as it is now.
     void reindex(std::int32_t id);
 
+    // Parses the file into the records and indexes them; false without a header.
+    bool parse();
+    // Forgets the records and their indexes.
+    void release();
+
     std::vector<std::string> m_lines;
     TMiniDB& m_db;
     TKwdRecords m_records;
+    TKwdCodeIndex m_codes;
+    // The K records of a key number and locking code, in file order, without the lines of status 30 and those
+    // without number: the lines one key merges.
+    std::unordered_map<std::string, std::vector<std::size_t>> m_keyLines;
     // Building code -> building record; made anew for every import, so that no id of an earlier import or of
     // another client is linked.
     std::vector<std::pair<std::string, std::int32_t>> m_buildingMap;
+    // Building and door of the doors made in the pass, which the door lists already; the building lists them when
+    // the records are done.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_doorsOfBuildings;
     // The target locking system; 0 (records without one) while the file names none.
     std::int32_t m_keySystem = 0;
     bool m_check = true;
@@ -187,7 +202,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     m_check = checkPass;
     m_unnamedCounter = 0;
     BeginImportJournalLines();
-    if (!ParseKwdLines(m_lines, m_records))
+    if (!parse())
         return false;
     m_positionsUnique = KwdPositionsUnique(m_records, false);
 
@@ -195,14 +210,14 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     // buildings are resolved: a record made before the reload would be lost with it.
     TWriteAccess access(m_db);
     if (!access.held()) {
-        m_records.clear();
+        release();
         ShowFileAccessBlockedMsg();
         return false;
     }
     TRecordLockSet locks(m_db);
     if (const std::string conflict = locks.lockAll(); !conflict.empty()) {
         access.end();
-        m_records.clear();
+        release();
         ShowExclusiveAccessRefused(conflict);
         return false;
     }
@@ -256,6 +271,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
                 failed = true;
         }
     }
+    linkDoorsToBuildings();
     if (!failed) {
         bool haveA = false;
         for (const TKwdRecord& r : m_records)
@@ -269,11 +285,43 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
             LinkKwdKeys(panel);
         }
     }
-    m_records.clear();
+    release();
     update.end();
     locks.unlock();
     access.end();
     return !failed;
+}
+
+// The number of a key line: field 301, or field 307 when that is blank.
+const std::string& keyNumber(const TKwdRecord& r)
+{
+    return isBlank(field(r, 1)) ? field(r, 7) : field(r, 1);
+}
+
+std::string keyLinesKey(std::string_view number, std::string_view code)
+{
+    return TImportRecordIndex::joinedKey({number, code});
+}
+
+bool TKwdImport::parse()
+{
+    release();
+    if (!ParseKwdLines(m_lines, m_records))
+        return false;
+    m_codes = TKwdCodeIndex(m_records);
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        const TKwdRecord& r = m_records[i];
+        if (r.Kind == 'K' && field(r, 14) != kSkippedStatus && !isBlank(keyNumber(r)))
+            m_keyLines[keyLinesKey(keyNumber(r), field(r, 17))].push_back(i);
+    }
+    return true;
+}
+
+void TKwdImport::release()
+{
+    m_codes = {};
+    m_keyLines.clear();
+    m_records.clear();
 }
 
 bool TKwdImport::ResolveKwdLockingSystem(const TKwdRecord& r)
@@ -439,7 +487,7 @@ bool TKwdImport::ImportKwdCylinder(const TKwdRecord& r)
     const std::int32_t existing = m_positionsUnique ? FindKwdCylinder(position, part1) : 0;
     std::string k603;
     std::string k605;
-    if (!ResolveLockingCode(m_records, field(r, 17), k603, k605))
+    if (!ResolveLockingCode(m_codes, field(r, 17), k603, k605))
         return true;
 
     std::string name = part1;
@@ -507,25 +555,36 @@ void TKwdImport::CreateDoorForCylinder(std::int32_t cylinder, const std::string&
         return;
     for (const auto& [code, building] : m_buildingMap)
         if (equalsIgnoringAsciiCase(code, buildingCode)) {
-            m_db.link(door, building, kKindDoor, kKindBuilding);
+            m_db.addLinkOneWay(door, building, kKindBuilding);
+            m_doorsOfBuildings.emplace_back(building, door);
             break;
         }
+}
+
+// A building of a large plan lists thousands of doors. The store adds an id to a long link list without reading
+// the list only while it adds to that list in a row, so each building gets its doors in one run, in the order they
+// were made: the same list, at the cost of the doors rather than their square.
+void TKwdImport::linkDoorsToBuildings()
+{
+    std::stable_sort(m_doorsOfBuildings.begin(), m_doorsOfBuildings.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [building, door] : m_doorsOfBuildings)
+        m_db.addLinkOneWay(building, door, kKindDoor);
+    m_doorsOfBuildings.clear();
 }
 
 bool TKwdImport::ImportKwdKey(std::size_t index)
 {
     const TKwdRecord& r = m_records[index];
-    const std::string number = isBlank(field(r, 1)) ? field(r, 7) : field(r, 1);
+    const std::string number = keyNumber(r);
     if (field(r, 14) == kSkippedStatus || isBlank(number))
         return true;
     const std::string code = field(r, 17);
     std::int64_t total = 0;
     std::string names;
-    for (TKwdRecord& other : m_records) {
-        if (other.Kind != 'K' || other.Consumed || field(other, 14) == kSkippedStatus)
-            continue;
-        const std::string otherNumber = isBlank(field(other, 1)) ? field(other, 7) : field(other, 1);
-        if (otherNumber != number || field(other, 17) != code)
+    for (std::size_t line : m_keyLines[keyLinesKey(number, code)]) {
+        TKwdRecord& other = m_records[line];
+        if (other.Consumed)
             continue;
         total += wholeNumber(field(other, 12));
         const std::string name = field(other, 4) + ";";
@@ -535,7 +594,7 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
     }
     std::string k603;
     std::string k605;
-    if (!ResolveLockingCode(m_records, code, k603, k605)) {
+    if (!ResolveLockingCode(m_codes, code, k603, k605)) {
         showInfo("Key \"" + number + "\" ohne bekannte SPos: " + code);
         return true;
     }
@@ -584,7 +643,7 @@ bool TKwdImport::ImportKwdGroupRecord(const TKwdRecord& r)
         k603 = field(r, 3);
         k605 = field(r, 5);
     } else {
-        if (!ResolveLockingCode(m_records, code, k603, k605) || k605 != "M")
+        if (!ResolveLockingCode(m_codes, code, k603, k605) || k605 != "M")
             return true;
         name = code;
     }
@@ -630,7 +689,7 @@ void TKwdImport::LinkKwdGroupsToCylinders(IWaitPanel& panel)
         const std::string code = m_db.getField(group, "k701");
         if (code.empty())
             continue;
-        CollectGroupCodes(m_records, code, codes);
+        CollectGroupCodes(m_codes, code, codes);
         for (const std::string& member : codes)
             for (std::int32_t cylinder : cylindersWithCode(member))
                 m_db.link(group, cylinder, kKindGroup, kKindCylinder);
@@ -650,7 +709,7 @@ void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
             continue;
         std::int32_t group = FindKwdGroup(code, false);
         if (group == 0)
-            if (const std::string parent = ParentGroupCode(m_records, code); !parent.empty())
+            if (const std::string parent = ParentGroupCode(m_codes, code); !parent.empty())
                 group = FindKwdGroup(parent, false);
         if (group != 0)
             m_db.link(key, group, kKindKey, kKindGroup);

@@ -55,6 +55,21 @@ int wholeNumber(std::string_view text)
     return n;
 }
 
+// The locking kind a C record's code type (field 610) stands for: single, co-locking or group locking.
+std::string_view kindOfCodeType(int type, std::string_view code)
+{
+    switch (type) {
+    case 1:
+        return "E";
+    case 2:
+        return "I";
+    case 6:
+        return code == "GHS" ? "GHS" : "GS";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 std::int32_t KwdBase(char kind)
@@ -116,74 +131,103 @@ std::string GetKwdField(const TKwdRecord& record, std::int32_t number)
     return record.Fields[static_cast<std::size_t>(index)];
 }
 
-bool ResolveLockingCode(const TKwdRecords& records, std::string_view code, std::string& k603, std::string& k605)
+TKwdCodeIndex::TKwdCodeIndex(const TKwdRecords& records)
+{
+    for (const TKwdRecord& r : records) {
+        const std::string& code = field(r, 1);
+        if (isKind(r, 'A', 'C') && !code.empty())
+            m_codes.try_emplace(code, &r);
+        if (isKind(r, 'C') && !field(r, 3).empty() && (code.empty() || field(r, 10) == "6"))
+            m_numbers.try_emplace(field(r, 3), &r);
+        if (isKind(r, 'E', 'F'))
+            m_relations[code].push_back(&r);
+        if (isKind(r, 'F') && !code.empty())
+            m_children[field(r, 2)].push_back(&r);
+    }
+}
+
+const TKwdRecord* TKwdCodeIndex::firstOf(const TFirst& map, std::string_view code)
+{
+    const auto it = map.find(code);
+    return it == map.end() ? nullptr : it->second;
+}
+
+const std::vector<const TKwdRecord*>& TKwdCodeIndex::allOf(const TAll& map, std::string_view code)
+{
+    static const std::vector<const TKwdRecord*> none;
+    const auto it = map.find(code);
+    return it == map.end() ? none : it->second;
+}
+
+const TKwdRecord* TKwdCodeIndex::codeRecord(std::string_view code) const
+{
+    return firstOf(m_codes, code);
+}
+
+const TKwdRecord* TKwdCodeIndex::numberRecord(std::string_view code) const
+{
+    return firstOf(m_numbers, code);
+}
+
+const std::vector<const TKwdRecord*>& TKwdCodeIndex::relationsOfChild(std::string_view code) const
+{
+    return allOf(m_relations, code);
+}
+
+const std::vector<const TKwdRecord*>& TKwdCodeIndex::childrenOfParent(std::string_view code) const
+{
+    return allOf(m_children, code);
+}
+
+bool ResolveLockingCode(const TKwdCodeIndex& index, std::string_view code, std::string& k603, std::string& k605)
 {
     k603.clear();
     k605.clear();
     if (code.empty())
         return false;
-    for (const TKwdRecord& r : records)
-        if (isKind(r, 'A', 'C') && field(r, 1) == code) {
-            k603 = field(r, 3);
-            k605 = field(r, 5);
-            return true;
-        }
-    for (const TKwdRecord& r : records) {
-        if (!isKind(r, 'C') || field(r, 3) != code || !(field(r, 1).empty() || field(r, 10) == "6"))
-            continue;
-        k603 = field(r, 3);
-        k605 = field(r, 5);
-        if (k605.empty()) {
-            switch (wholeNumber(field(r, 10))) {
-            case 1:
-                k605 = "E";
-                break;
-            case 2:
-                k605 = "I";
-                break;
-            case 6:
-                k605 = code == "GHS" ? "GHS" : "GS";
-                break;
-            default:
-                break;
-            }
-        }
+    if (const TKwdRecord* r = index.codeRecord(code)) {
+        k603 = field(*r, 3);
+        k605 = field(*r, 5);
         return true;
     }
-    return false;
+    const TKwdRecord* r = index.numberRecord(code);
+    if (!r)
+        return false;
+    k603 = field(*r, 3);
+    k605 = field(*r, 5);
+    if (k605.empty())
+        k605.append(kindOfCodeType(wholeNumber(field(*r, 10)), code));
+    return true;
 }
 
-std::string ParentGroupCode(const TKwdRecords& records, std::string_view code)
+std::string ParentGroupCode(const TKwdCodeIndex& index, std::string_view code)
 {
     std::string k603;
     std::string k605;
-    if (!ResolveLockingCode(records, code, k603, k605) || k605 != "I")
+    if (!ResolveLockingCode(index, code, k603, k605) || k605 != "I")
         return {};
-    for (const TKwdRecord& r : records) {
-        if (!isKind(r, 'E', 'F') || field(r, 1) != code)
-            continue;
+    for (const TKwdRecord* r : index.relationsOfChild(code)) {
         std::string parent603;
         std::string parent605;
-        if (ResolveLockingCode(records, field(r, 2), parent603, parent605) && parent605 == "M")
-            return field(r, 2);
+        if (ResolveLockingCode(index, field(*r, 2), parent603, parent605) && parent605 == "M")
+            return field(*r, 2);
     }
     return {};
 }
 
-void CollectGroupCodes(const TKwdRecords& records, std::string_view code, std::vector<std::string>& codes)
+void CollectGroupCodes(const TKwdCodeIndex& index, std::string_view code, std::vector<std::string>& codes)
 {
     codes.clear();
-    for (const TKwdRecord& r : records) {
-        if (!isKind(r, 'E', 'F') || field(r, 1) != code || field(r, 2).empty())
+    for (const TKwdRecord* r : index.relationsOfChild(code)) {
+        const std::string& parent = field(*r, 2);
+        if (parent.empty())
             continue;
-        const std::string& parent = field(r, 2);
         if (parent != code) {
             codes.push_back(parent);
             continue;
         }
-        for (const TKwdRecord& child : records)
-            if (isKind(child, 'F') && field(child, 2) == code && !field(child, 1).empty())
-                codes.push_back(field(child, 1));
+        for (const TKwdRecord* child : index.childrenOfParent(code))
+            codes.push_back(field(*child, 1));
     }
 }
 

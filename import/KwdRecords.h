@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 constexpr int kKwdFieldCount = 60;
@@ -40,13 +41,45 @@ std::int32_t KwdBase(char kind);
 // GetKwdField-Method" and an empty text.
 std::string GetKwdField(const TKwdRecord& record, std::int32_t number);
 
+// The records of a file by the codes the lookups below ask for, made once for the records: a lookup then reads the
+// records of its code, not every record of the file (a plan of many thousand lines asks many thousand times). Each
+// code keeps its records in file order, so the first record of a code is the one a search from the top would meet.
+// The index refers to the records' texts: they must stay as they are while it is used (Consumed may change).
+class TKwdCodeIndex
+{
+public:
+    TKwdCodeIndex() = default;
+    explicit TKwdCodeIndex(const TKwdRecords& records);
+
+    // The first A or C record of the code (field 1); null when none.
+    const TKwdRecord* codeRecord(std::string_view code) const;
+    // The first C record whose locking number (field 3) is the code and that has no code of its own or is a group
+    // code (field 10 "6"); null when none.
+    const TKwdRecord* numberRecord(std::string_view code) const;
+    // The E and F records of a child code (field 1), in file order.
+    const std::vector<const TKwdRecord*>& relationsOfChild(std::string_view code) const;
+    // The F records of a parent code (field 2) with a child code, in file order.
+    const std::vector<const TKwdRecord*>& childrenOfParent(std::string_view code) const;
+
+private:
+    using TFirst = std::unordered_map<std::string_view, const TKwdRecord*>;
+    using TAll = std::unordered_map<std::string_view, std::vector<const TKwdRecord*>>;
+    static const TKwdRecord* firstOf(const TFirst& map, std::string_view code);
+    static const std::vector<const TKwdRecord*>& allOf(const TAll& map, std::string_view code);
+
+    TFirst m_codes;
+    TFirst m_numbers;
+    TAll m_relations;
+    TAll m_children;
+};
+
 // The locking number and kind of a code: an A or C record of that code, else a C record whose locking number is the
 // code (without own code, or a group code), its kind derived from field 610 when empty.
-bool ResolveLockingCode(const TKwdRecords& records, std::string_view code, std::string& k603, std::string& k605);
+bool ResolveLockingCode(const TKwdCodeIndex& index, std::string_view code, std::string& k603, std::string& k605);
 // The "M" parent of a co-locking ("I") code through the E and F relations; empty when none.
-std::string ParentGroupCode(const TKwdRecords& records, std::string_view code);
+std::string ParentGroupCode(const TKwdCodeIndex& index, std::string_view code);
 // The codes a group code stands for through the E and F relations.
-void CollectGroupCodes(const TKwdRecords& records, std::string_view code, std::vector<std::string>& codes);
+void CollectGroupCodes(const TKwdCodeIndex& index, std::string_view code, std::vector<std::string>& codes);
 
 // Key type of a locking kind: E 1, GS 2, GHS 5, I 8, M 9, anything else 0.
 int KeyTypeOfLockingKind(std::string_view k605);

@@ -105,6 +105,7 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
     EXPECT_EQ(links(door1, kKindBuilding), std::vector<std::int32_t>{house});
     EXPECT_EQ(links(door2, kKindCylinder), std::vector<std::int32_t>{z2});
     EXPECT_EQ(links(door2, kKindBuilding), std::vector<std::int32_t>{house});
+    EXPECT_EQ(db.getLinkText(house, kKindDoor), std::to_string(door1) + ";" + std::to_string(door2));
 
     const std::int32_t k100 = named_(kKindKey, "100");
     const std::int32_t k200 = named_(kKindKey, "200");
@@ -250,6 +251,34 @@ TEST_F(KwdImportTest, EdgeCasesOfThePasses)
     EXPECT_NE(named_(kKindCylinder, "Unbenannt1 101"), 0);
     EXPECT_NE(named_(kKindCylinder, "Unbenannt2"), 0);
     EXPECT_EQ(named_(kKindDoor, "Tür Unbenannt1 101"), 0) << "unnamed cylinders get no door";
+}
+
+// The lines of one key number and locking code make one key where the first of them stands, whatever lies between
+// them: their quantities summed, their names joined unless the names already hold the text, lines of status 30 left
+// out; a repeated locking code takes its first record. A key of an unknown code is said once per pass.
+TEST_F(KwdImportTest, KeyLinesMergeIntoTheFirstLineOfTheirNumberAndCode)
+{
+    ASSERT_TRUE(importText(
+        kwd({"L;1;;Anlage M", "K;7;;;Flur;;;;;;;;1;;;;;C1", "K;7;;;Flur;;;;;;;;1;;;;;C2",
+             "K;;;;Lager;;;8;;;;;4;;;;;C1", // number in field 307
+             "K;7;;;Flur Nord;;;;;;;;2;;;;;C1", "K;8;;;Lager 2;;;;;;;;x;;;;;C1", "K;7;;;Flur;;;;;;;;100;;30;;;C1",
+             "K;7;;;Nord;;;;;;;;4;;;;;C1", "K;5;;;Weg;;;;;;;;1;;;;;NOPE", "K;7;;;Keller;;;;;;;;8;;;;;C1",
+             "K;5;;;Weg;;;;;;;;1;;;;;NOPE", "C;C1;;101;;E;;;;;1", "C;C2;;102;;E;;;;;1", "C;C1;;199;;I;;;;;2"})));
+    std::vector<std::vector<std::string>> keys;
+    for (std::int32_t id : all(kKindKey))
+        keys.push_back({db.getField(id, "n"), db.getField(id, "k317"), db.getField(id, "k304"),
+                        db.getField(id, "total"), db.getField(id, "k603"), db.getField(id, "kt")});
+    EXPECT_EQ(keys, (std::vector<std::vector<std::string>>{
+                        {"7", "C1", "Flur;Flur Nord;Keller;", "15", "101", "1"},
+                        {"7", "C2", "Flur;", "1", "102", "1"},
+                        {"8", "C1", "Lager;Lager 2;", "4", "101", "1"},
+                    }));
+    const std::vector<std::string> shown = infos();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Key \"5\" ohne bekannte SPos: NOPE"), 2);
+    ASSERT_EQ(journalsShown.size(), 1u);
+    EXPECT_EQ(journalsShown[0], (std::vector<std::string>{kF2Journal[0], "Key\tFlur;\t7\t1\t+1\t1",
+                                                          "Key\tFlur;Flur Nord;Keller;\t7\t15\t+15\t15",
+                                                          "Key\tLager;Lager 2;\t8\t4\t+4\t4"}));
 }
 
 TEST_F(KwdImportTest, DuplicatePositionsMatchNothing)

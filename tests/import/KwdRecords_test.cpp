@@ -110,6 +110,7 @@ TEST(KwdRecords, LockingCodesResolve)
         "A;A1;Gruppe A;900;;GS", // group record
         "C;A1;;111;;E;;;;;1",    // later C of the same code loses against the A record
     });
+    const TKwdCodeIndex index(records);
     struct Case {
         const char* code;
         bool found;
@@ -124,7 +125,7 @@ TEST(KwdRecords, LockingCodesResolve)
     for (const Case& c : cases) {
         std::string k603 = "old";
         std::string k605 = "old";
-        EXPECT_EQ(ResolveLockingCode(records, c.code, k603, k605), c.found) << c.code;
+        EXPECT_EQ(ResolveLockingCode(index, c.code, k603, k605), c.found) << c.code;
         EXPECT_EQ(k603, c.k603) << c.code;
         EXPECT_EQ(k605, c.k605) << c.code;
     }
@@ -141,19 +142,68 @@ TEST(KwdRecords, GroupCodesAndParentsFollowTheRelations)
         "F;;A1",   // empty child skipped
         "E;B1;C9", // plain parent
     });
-    EXPECT_EQ(ParentGroupCode(records, "I1"), "M1");
-    EXPECT_EQ(ParentGroupCode(records, "C5"), "");
-    EXPECT_EQ(ParentGroupCode(records, "M1"), "");
+    const TKwdCodeIndex index(records);
+    EXPECT_EQ(ParentGroupCode(index, "I1"), "M1");
+    EXPECT_EQ(ParentGroupCode(index, "C5"), "");
+    EXPECT_EQ(ParentGroupCode(index, "M1"), "");
 
     std::vector<std::string> codes{"stale"};
-    CollectGroupCodes(records, "A1", codes);
+    CollectGroupCodes(index, "A1", codes);
     EXPECT_EQ(codes, (std::vector<std::string>{"A1", "C1", "C2"}));
-    CollectGroupCodes(records, "B1", codes);
+    CollectGroupCodes(index, "B1", codes);
     EXPECT_EQ(codes, (std::vector<std::string>{"C9"}));
-    CollectGroupCodes(records, "I1", codes);
+    CollectGroupCodes(index, "I1", codes);
     EXPECT_EQ(codes, (std::vector<std::string>{"C5", "M1"}));
-    CollectGroupCodes(records, "none", codes);
+    CollectGroupCodes(index, "none", codes);
     EXPECT_TRUE(codes.empty());
+}
+
+// A code given twice is answered by its first record, and a record of the code itself beats one that carries it
+// only as its locking number, wherever the two stand; relations are followed in file order, repeats included.
+TEST(KwdRecords, RepeatedCodesAnswerByTheFirstRecordAndRelationsKeepTheFileOrder)
+{
+    const TKwdRecords records = parsed({
+        "O;KWD",
+        "C;;;P1;;;;;;;2",        // P1 as a locking number only ...
+        "C;D1;;111;;E;;;;;1",    // D1 as a C record ...
+        "A;D1;Gruppe D;222;;GS", // ... then as an A record
+        "C;D1;;333;;I;;;;;2",
+        "C;P1;;777;;E;;;;;1", // ... then P1 as a code of its own
+        "C;;;N1;;;;;;;6",     // a locking number twice
+        "C;;;N1;;;;;;;1",
+        "C;M1;;401;;M",
+        "C;M2;;402;;M",
+        "C;I1;;403;;I",
+        "F;I1;M2", // two M parents
+        "E;I1;M1",
+        "F;G1;G1", // the group stands for its children, twice
+        "F;X1;G1",
+        "E;Y1;G1", // not an F record: no child
+        "F;X2;G1",
+        "F;G1;Z1",
+        "F;G1;G1",
+        "F;X1;G1",
+    });
+    const TKwdCodeIndex index(records);
+    struct Case {
+        const char* code;
+        const char* k603;
+        const char* k605;
+    };
+    const Case cases[] = {{"D1", "111", "E"}, {"P1", "777", "E"}, {"N1", "N1", "GS"}};
+    for (const Case& c : cases) {
+        std::string k603;
+        std::string k605;
+        EXPECT_TRUE(ResolveLockingCode(index, c.code, k603, k605)) << c.code;
+        EXPECT_EQ(k603, c.k603) << c.code;
+        EXPECT_EQ(k605, c.k605) << c.code;
+    }
+    EXPECT_EQ(ParentGroupCode(index, "I1"), "M2");
+    std::vector<std::string> codes;
+    CollectGroupCodes(index, "G1", codes);
+    EXPECT_EQ(codes, (std::vector<std::string>{"G1", "X1", "X2", "G1", "X1", "Z1", "G1", "X1", "X2", "G1", "X1"}));
+    CollectGroupCodes(index, "Y1", codes);
+    EXPECT_EQ(codes, std::vector<std::string>{"G1"});
 }
 
 TEST(KwdRecords, KeyTypesOfTheLockingKinds)
