@@ -4,6 +4,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "shell/MainSettings.h"
 #include "shell/UserAuthUnit.h"
+#include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/ItemKinds.h"
 #include "store/StoreSession.h"
@@ -50,6 +51,18 @@ std::vector<TUserAuthIndex> rightsOfKind(int kind)
     }
 }
 
+// Whoever reads standard error learns where the lines went: only a log that exists is named.
+void sayWhereTheErrorLogIs()
+{
+    std::error_code ec;
+    if (ErrorLogFile.empty())
+        std::fprintf(stderr, "No error log is written: the setting \"ErrorLogFile\" names none.\n");
+    else if (std::filesystem::is_regular_file(ErrorLogFile, ec))
+        std::fprintf(stderr, "Error log: %s\n", ErrorLogFile.c_str());
+    else
+        std::fprintf(stderr, "The error log %s could not be written.\n", ErrorLogFile.c_str());
+}
+
 void failed(const std::string& reason, const std::string& profile, const std::vector<std::string>& rows)
 {
     LogError("Import failed", reason.empty() ? profile : reason + ": " + profile);
@@ -59,6 +72,17 @@ void failed(const std::string& reason, const std::string& profile, const std::ve
         std::replace(row.begin(), row.end(), '\r', ' ');
         std::fprintf(stderr, "%s\n", row.c_str());
     }
+    sayWhereTheErrorLogIs();
+}
+
+// Why the profile did not load: which file, and whether it is missing or could not be read. The profile's name
+// follows the reason in the failure's line; its table's is given here.
+std::string loadFailure(const std::string& profile, const std::string& unreadFile)
+{
+    const std::string& file = unreadFile.empty() ? profile : unreadFile;
+    std::error_code ec;
+    const std::string state = std::filesystem::exists(file, ec) ? " could not be read" : " not found";
+    return file == profile ? "Profile" + state : "Data file" + state + " (" + file + ")";
 }
 
 } // namespace
@@ -97,6 +121,7 @@ bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quie
     if (storeSession().LoggedInUserId == 0) {
         LogError("Login missing", "");
         std::fprintf(stderr, "Login missing\n");
+        sayWhereTheErrorLogIs();
         return false;
     }
     const bool wasVisible = form.visible();
@@ -109,7 +134,9 @@ bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quie
     bool ok = false;
     std::string reason;
     std::vector<std::string> rows;
-    if (form.loadProfile(profile, quiet)) {
+    if (std::string unreadFile; !form.loadProfile(profile, quiet, unreadFile)) {
+        reason = loadFailure(profile, unreadFile);
+    } else {
         reason = AutoImportRightRefusal(form.profileKind(), form.removesUnlistedPersons());
         ok = reason.empty() && form.runImportPass(quiet);
         if (!ok && reason.empty())

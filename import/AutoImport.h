@@ -15,8 +15,9 @@ public:
     virtual bool visible() const = 0;
     virtual void setVisible(bool visible) = 0;
     // Applies the profile and loads its table without asking; false when the profile or its table could not be
-    // read (quiet: the form logged "File could not be loaded:" with the file's name).
-    virtual bool loadProfile(const std::string& profileFile, bool quiet) = 0;
+    // read (quiet: the form logged "File could not be loaded:" with the file's name), and unreadFile then names the
+    // file that could not be read: the profile or its table.
+    virtual bool loadProfile(const std::string& profileFile, bool quiet, std::string& unreadFile) = 0;
     // The kind the loaded profile imports, and whether it removes unlisted persons.
     virtual int profileKind() const = 0;
     virtual bool removesUnlistedPersons() const = 0;
@@ -36,5 +37,7 @@ std::string AutoImportRightRefusal(int kind, bool removesUnlistedPersons);
 
 // True when the import pass succeeded. Writes "Login missing", "Import failed" (with the reason and the resolved
 // profile) or "Import successful" to the logs; with quiet every box the run would show goes to the error log. A
-// failure is also said on standard error, with what made the pass fail, one line each.
+// failure is also said on standard error: its reason (the field catalogue, the login, the profile or its table not
+// found or not readable, the right), what made the pass fail one line each, and last where the error log is, or that
+// none is set.
 bool AutoImport(IAutoImportForm& form, const std::string& profileFile, bool quiet);

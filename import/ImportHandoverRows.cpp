@@ -323,6 +323,35 @@ void SetOrderCabinet(TImportTransfer& order, std::int32_t cabinet)
     order.Cabinet = cabinet;
 }
 
+TPiecesOfMadeKey::TPiecesOfMadeKey(const TImportTransfer& order, const THandoverRowContext& context)
+{
+    TMiniDB* db = MainDB;
+    const bool takesFromStock = (order.Kind == tmIssue || order.Kind == tmDamaged) && order.Sign < 0;
+    if (!db || !takesFromStock || !context.madeWithoutCount || !context.madeWithoutCount->count(order.Key))
+        return;
+    const std::int64_t cnt = db->getIntField(order.Key, "cnt");
+    const std::int64_t lacking = std::int64_t{order.Quantity} - cnt;
+    if (lacking <= 0)
+        return;
+    m_key = order.Key;
+    m_cnt = db->getField(m_key, "cnt");
+    m_total = db->getField(m_key, "total");
+    db->setIntField(m_key, "cnt", cnt + lacking);
+    db->setIntField(m_key, "total", db->getIntField(m_key, "total") + lacking);
+}
+
+void TPiecesOfMadeKey::undo() const
+{
+    TMiniDB* db = MainDB;
+    if (!db || m_key == 0)
+        return;
+    for (const auto& [code, value] : {std::pair{"cnt", &m_cnt}, std::pair{"total", &m_total}})
+        if (value->empty())
+            db->deleteField(m_key, code);
+        else
+            db->setField(m_key, code, *value);
+}
+
 std::string ImportTransferRefusal(const TImportTransfer& order)
 {
     const TUserAuthIndex right = TUserAuth::RightForTransferKind(order.Kind);
@@ -349,12 +378,15 @@ void ImportHandoverRow(std::string& error, const THandoverValues& values, const 
         if (!error.empty())
             return;
     }
-    for (const TImportTransfer& o : plan.orders)
+    for (const TImportTransfer& o : plan.orders) {
+        const TPiecesOfMadeKey pieces(o, context);
         if (!transfers->ExecuteImportTransfer(o, error)) {
+            pieces.undo();
             if (error.empty())
                 error = HandoverRowText(kTextNotCarriedOut);
             return;
         }
+    }
 }
 
 bool IsFieldMapped(const TImportModel& model, int fieldId)
@@ -383,6 +415,7 @@ THandoverRowContext handoverRowContext(const TImportPassContext& context, bool c
     row.quiet = context.quiet;
     row.fictitiousDate = context.fictitiousDate;
     row.returnDateMapped = IsFieldMapped(context.model, kReturnDateFieldId);
+    row.madeWithoutCount = &context.madeWithoutCount;
     return row;
 }
 

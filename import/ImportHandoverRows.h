@@ -8,6 +8,7 @@
 #include "shell/ImportTransfers.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ struct THandoverRowContext {
     bool returnDateMapped = false; // IsFieldMapped(kReturnDateFieldId)
     int rowsWithoutPerson = 0;     // check pass: text 28
     int rowsWithoutDate = 0;       // check pass: text 29
+    // The keys and key rings the pass made without a count (TImportPassContext::madeWithoutCount); none when null.
+    const std::set<std::int32_t>* madeWithoutCount = nullptr;
 };
 
 // The row's error text (empty when fine) and, in the import pass, the orders to carry out in this order.
@@ -96,13 +99,29 @@ THandoverRowPlan PlanHandoverRow(const THandoverValues& values, const THandoverP
 // endpoints become that cabinet, and the order records it.
 void SetOrderCabinet(TImportTransfer& order, std::int32_t cabinet);
 
+// A key (or key ring) the pass made has no count of its own: the pieces its rows hand out are all there are of it.
+// Before an issue or defect of such a key, its "total" and "cnt" rise by what the stock lacks for the order, so that
+// its stock never goes below zero and "cnt" stays "total" less what holders hold. undo() puts both fields back, for an
+// order the engine refused.
+class TPiecesOfMadeKey
+{
+public:
+    TPiecesOfMadeKey(const TImportTransfer& order, const THandoverRowContext& context);
+    void undo() const;
+
+private:
+    std::int32_t m_key = 0; // 0: nothing was raised
+    std::string m_cnt, m_total;
+};
+
 // The rights area of a handover kind (issue 5, return 6, lost 7, defect 8): the text of a refusal, empty when the
 // logged-in user may carry out the order (no box is shown).
 std::string ImportTransferRefusal(const TImportTransfer& order);
 
 // One row of a pass: PlanHandoverRow, then, in the import pass, each order after its rights test through the
 // installed IImportTransfers; a refused right stops the row before its first order, a failed order stops it there.
-// error receives the row's failure, empty when fine.
+// An issue or defect of a key the pass made without a count first gives the key the pieces it takes
+// (TPiecesOfMadeKey). error receives the row's failure, empty when fine.
 void ImportHandoverRow(std::string& error, const THandoverValues& values, const THandoverParties& parties,
                        THandoverRowContext& context);
 

@@ -200,6 +200,8 @@ std::int32_t CreateSeekItem(TImportPassContext& context, TSeekItem& item)
         db->setKeySystem(id, item.keySystem);
     if (!item.extId.empty())
         db->setField(id, "extID", item.extId);
+    if (item.kind == kKindKey || item.kind == kKindKeyRing)
+        context.madeWithoutCount.insert(id);
     // The lookups learn of it when the row is done, as of every record the row found.
     item.found = id;
     return id;
@@ -235,6 +237,8 @@ bool WriteMappedValue(TImportPassContext& context, std::int32_t id, const TField
         db->setField(id, "r", text);
         return true;
     }
+    if (pseudo == "total" || pseudo == "cnt")
+        context.madeWithoutCount.erase(id); // the table's count stands
     if (pseudo == "total") {
         if (!isNumber(value, number))
             number = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,9 @@ struct TImportPassContext {
     std::string globalMessage;
     // The current row's error, set by a step; the row fails with it.
     std::string rowError;
+    // Keys and key rings this pass made whose count no column gave: the pieces their handover rows give out are all
+    // there are of them (see the handover rows).
+    std::set<std::int32_t> madeWithoutCount;
 
     // The indexes of the record lookups, made on the first lookup of the pass.
     std::unique_ptr<TSeekLookups> seekLookups;
@@ -90,7 +94,8 @@ struct TImportPassContext {
 void ImportRowFailed(TImportPassContext& context, const std::string& text);
 
 // The pass. Answers true when no row failed (and, for handovers, no date was missing without the fictitious date).
-// Why it failed (row errors, counts that fail it) is left in model.passFailures.
+// Why it failed (row errors, counts that fail it, and for a quiet pass what refused it before its rows) is left in
+// model.passFailures.
 bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet);
 
 // One row or one repeat group of a row; false when it failed.

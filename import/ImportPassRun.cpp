@@ -126,51 +126,59 @@ private:
     bool m_running = false;
 };
 
+// A pass refused before its rows: the box, or in a quiet pass the reason among the pass's failures and in the error
+// log, as nobody sees a box.
+void passRefused(TImportPassContext& context, const std::string& text, bool warning = false)
+{
+    if (context.quiet)
+        ImportRowFailed(context, text);
+    else if (warning)
+        showWarning(text);
+    else
+        showError(text);
+}
+
 // The checks before a pass touches the file: a row kind, a mapping that fits the table with at least one field, the
 // record kind of a renaming and every field of the rows' kind. False after the message.
 bool passIsValid(TImportPassContext& context)
 {
-    if (context.kind <= 0 || context.kind > 255)
+    if (context.kind <= 0 || context.kind > 255) {
+        // The window says nothing: its kind box shows "Bitte wählen".
+        if (context.quiet)
+            ImportRowFailed(context, "No table content chosen (PrimaryContentClass)");
         return false;
+    }
     const TImportModel& model = context.model;
     const auto& mapping = model.mapping();
-    const bool quiet = context.quiet;
     if (mapping.empty()) {
-        if (!quiet)
-            showError(TranslateFromGerman("Spalte hinzufügen").Text);
+        passRefused(context, TranslateFromGerman("Spalte hinzufügen").Text);
         return false;
     }
     if (model.grid().colCount() < static_cast<int>(mapping.size()) || !model.tableLoaded()) {
-        if (!quiet) {
-            std::string text = TranslateFromGerman("Spalte entfernen").Text;
-            if (model.tableLoaded()) {
-                std::string counts =
-                    TranslateFromGerman("Die Zuordnung hat %1 Einträge, die Tabelle nur %2 Spalten.").Text;
-                lngReplacePlaceholder(counts, "%1", std::to_string(mapping.size()));
-                lngReplacePlaceholder(counts, "%2", std::to_string(model.grid().colCount()));
-                text += "\r" + counts;
-            }
-            showError(text);
+        std::string text = TranslateFromGerman("Spalte entfernen").Text;
+        if (model.tableLoaded()) {
+            std::string counts = TranslateFromGerman("Die Zuordnung hat %1 Einträge, die Tabelle nur %2 Spalten.").Text;
+            lngReplacePlaceholder(counts, "%1", std::to_string(mapping.size()));
+            lngReplacePlaceholder(counts, "%2", std::to_string(model.grid().colCount()));
+            text += "\r" + counts;
         }
+        passRefused(context, text);
         return false;
     }
     if (std::none_of(mapping.begin(), mapping.end(),
                      [](const TImportMapEntry& e) { return e.type == TImportMapEntry::Type::Field; })) {
-        if (!quiet)
-            showError(importText(24));
+        passRefused(context, importText(24));
         return false;
     }
     if (context.kind == kImportRenaming && context.recordKind == 0) {
-        if (!quiet)
-            showWarning(importText(27));
+        passRefused(context, importText(27), true);
         return false;
     }
     for (const TImportMapEntry& entry : mapping) {
         const TField* field = entry.field;
         if (entry.type == TImportMapEntry::Type::Field && field && field->Class != context.kind) {
-            if (!quiet)
-                showError(importText1(22, "1") + "\r" + TranslateFromGerman(field->Caption).Text + ": " +
-                          importText1(23, ItemKindWord(context.kind, false).Text));
+            passRefused(context, importText1(22, "1") + "\r" + TranslateFromGerman(field->Caption).Text + ": " +
+                                     importText1(23, ItemKindWord(context.kind, false).Text));
             return false;
         }
     }
@@ -317,7 +325,9 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     const bool checkOnly = context.checkOnly;
     TWriteAccess access(db);
     if (!access.held()) {
-        if (!context.quiet)
+        if (context.quiet)
+            ImportRowFailed(context, CoreText(27));
+        else
             ShowFileAccessBlockedMsg();
         return false;
     }
@@ -325,7 +335,9 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     TRecordLockSet locks(db);
     if (const std::string holder = locks.lockAll(); !holder.empty()) {
         access.end();
-        if (!context.quiet)
+        if (context.quiet)
+            ImportRowFailed(context, MiniDBTextParam(9, holder));
+        else
             ShowExclusiveAccessRefused(holder);
         return false;
     }

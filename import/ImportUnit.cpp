@@ -314,6 +314,7 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
     const std::string absolute = fileName.empty() ? fileName : std::filesystem::absolute(fileName, ec).string();
     TReadExcel reader;
     const bool opened = !absolute.empty() && reader.OpenFile(absolute) && reader.lastRow() >= 0;
+    m_unreadFile = opened ? std::string() : fileName;
     if (!opened) {
         if (quiet)
             LogFileNotLoaded(fileName);
@@ -328,6 +329,7 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
     m_grid.setObject(0, 1, 0);
     if (!reader.CopyToGrid(&m_grid, 0, 1, false)) {
         // The table loaded before is gone from the grid: its name and the passes over it go too.
+        m_unreadFile = fileName;
         m_fileName.clear();
         showColumnHeadings();
         changed();
@@ -347,7 +349,9 @@ bool TImportModel::loadProfile(const std::string& fileName, bool loadDataWithout
 {
     TStringList lines;
     const bool isProfile = endsWithIgnoringAsciiCase(fileName, ".ipo");
+    m_unreadFile.clear();
     if (!isProfile || loadFileToStringlist(fileName, &lines, true, true, 0, LineEnds::CrOrLf) != Status::Ok) {
+        m_unreadFile = fileName;
         if (quiet)
             LogFileNotLoaded(fileName);
         else

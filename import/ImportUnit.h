@@ -117,6 +117,8 @@ public:
     // ---- profiles ----
     // LoadImportProfile. Only ".ipo" files; asks before loading the data file unless loadDataWithoutAsking.
     bool loadProfile(const std::string& fileName, bool loadDataWithoutAsking, bool quiet);
+    // The file the last loadProfile or loadTable could not read (the profile or its table); empty after a success.
+    const std::string& unreadFile() const { return m_unreadFile; }
     // The lines of a profile for the current state, CR LF ended, with a byte order mark when the data file name is
     // not ASCII.
     std::string profileText() const;
@@ -160,6 +162,7 @@ private:
     bool m_headlines = true;
     std::string m_fileName;
     std::string m_profileName;
+    std::string m_unreadFile;
     bool m_importEnabled = false;
 };
 

@@ -27,6 +27,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 
 bool& DataReadOnly = runFlags().dataReadOnly;
@@ -205,7 +206,9 @@ TBeginLoginResult BeginLoginDecision(std::size_t registerEntries, bool autoLogin
 {
     if (registerEntries > 1) {
         if (autoLogin && autoImport) {
+            // Nobody watches the unattended import: whoever started it reads why it ends on standard error.
             LogError("Login incomplete: database selection required", "");
+            std::fprintf(stderr, "Login incomplete: database selection required\n");
             return BeginLoginEnd;
         }
         return BeginLoginWait;

@@ -27,9 +27,10 @@ public:
         if (m_form)
             m_form->setVisible(visible);
     }
-    bool loadProfile(const std::string& profileFile, bool quiet) override
+    bool loadProfile(const std::string& profileFile, bool quiet, std::string& unreadFile) override
     {
         const bool loaded = m_form->model().loadProfile(profileFile, true, quiet);
+        unreadFile = loaded ? std::string() : m_form->model().unreadFile();
         m_form->ShowModelState();
         return loaded;
     }

@@ -444,8 +444,9 @@ void AfterLogin(TClavoraForm& form)
         // The program ends after the import; only a successful import ends it with 0.
         IImportViews* import = service<IImportViews>();
         const bool imported = import && import->RunAutoImport();
+        // An import that ran has said why on standard error, and where its error log is, if one is written.
         if (!imported)
-            std::fprintf(stderr, "The unattended import of %s failed; see the error log.\n", importFile.c_str());
+            std::fprintf(stderr, "The unattended import of %s failed.\n", importFile.c_str());
         EndApplication(imported ? 0 : 1);
     }
 }

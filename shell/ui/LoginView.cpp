@@ -48,6 +48,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 
 std::function<void()> ClientChosenCallback;
 
@@ -409,6 +410,7 @@ void TFrameLogin::LoginOkBtnClick()
         if (hasParam("autoLogin") || hasParam("autoLoginFile")) {
             LogError("Login failed", "");
             if (!params.getParamValue("autoImport").empty()) {
+                std::fprintf(stderr, "Login failed: the unattended import does not run\n");
                 EndApplication(1);
                 return;
             }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,10 @@ public:
         shown = visible;
         calls.push_back(visible ? "show" : "hide");
     }
-    bool loadProfile(const std::string& profileFile, bool quiet) override
+    bool loadProfile(const std::string& profileFile, bool quiet, std::string& unread) override
     {
         calls.push_back("load " + profileFile + (quiet ? " quiet" : ""));
+        unread = loads ? std::string() : unreadFile;
         return loads;
     }
     int profileKind() const override { return kind; }
@@ -52,6 +55,7 @@ public:
 
     bool catalogue = true, loads = true, passes = true, shown = false, removeUnlisted = false, boxDuringPass = false;
     int kind = 15;
+    std::string unreadFile; // the file the profile's load could not read
     std::vector<std::string> failures;
     std::vector<std::string> calls;
 };
@@ -113,34 +117,84 @@ TEST_F(AutoImportTest, AWindowShownBeforeStaysShown)
     EXPECT_EQ(form.calls.back(), "clear");
 }
 
+// Each failure says its reason on standard error and in the error log, and names the error log.
 TEST_F(AutoImportTest, FailuresAndTheirLogLines)
 {
+    const std::string profile = dir.file("imports/handovers.ipo");
+    const std::string table = dir.file("imports/handovers.csv");
     const struct {
         const char* what;
-        void (*arrange)(TScriptedForm&);
-        const char* errorLine; // empty: nothing in the error log
+        std::function<void(TScriptedForm&)> arrange;
+        std::string reason; // on standard error and in the error log
         bool passRuns;
     } cases[] = {
         {"no field catalogue", [](TScriptedForm& f) { f.catalogue = false; },
-         "Import failed\tField catalogue could not be loaded: ", false},
+         "Import failed: Field catalogue could not be loaded: " + profile, false},
         {"not logged in", [](TScriptedForm&) { storeSession().LoggedInUserId = 0; }, "Login missing", false},
-        {"profile or table unreadable", [](TScriptedForm& f) { f.loads = false; }, "Import failed", false},
-        {"rows failed", [](TScriptedForm& f) { f.passes = false; }, "Import failed", true},
+        {"profile missing", [&](TScriptedForm& f) { f.loads = false; }, "Import failed: Profile not found: " + profile,
+         false},
+        {"profile not readable",
+         [&](TScriptedForm& f) {
+             f.loads = false;
+             testsupport::writeFileBytes(profile, "");
+         },
+         "Import failed: Profile could not be read: " + profile, false},
+        {"data file missing",
+         [&](TScriptedForm& f) {
+             f.loads = false;
+             f.unreadFile = table;
+         },
+         "Import failed: Data file not found (" + table + "): " + profile, false},
+        {"data file not readable",
+         [&](TScriptedForm& f) {
+             f.loads = false;
+             f.unreadFile = table;
+             testsupport::writeFileBytes(table, "");
+         },
+         "Import failed: Data file could not be read (" + table + "): " + profile, false},
+        {"rows failed",
+         [](TScriptedForm& f) {
+             f.passes = false;
+             f.failures = {"Fehler in Zeile 2\rPerson nicht gefunden."};
+         },
+         "Import failed: " + profile + "\nFehler in Zeile 2 Person nicht gefunden.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         form = TScriptedForm();
         storeSession().LoggedInUserId = 7;
+        std::filesystem::remove_all(dir.file("imports"));
+        std::filesystem::create_directories(dir.file("imports"));
         testsupport::writeFileBytes(ErrorLogFile, "");
         c.arrange(form);
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(run());
-        EXPECT_EQ(errorLog().empty(), std::string(c.errorLine).empty());
-        EXPECT_NE(errorLog().find(c.errorLine), std::string::npos);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.reason + "\nError log: " + ErrorLogFile + "\n", 0), 0U) << said;
+        std::string line = c.reason.substr(0, c.reason.find('\n'));
+        if (line.rfind("Import failed: ", 0) == 0)
+            line.replace(13, 2, "\t"); // word and text are tab-separated in the log
+        EXPECT_NE(errorLog().find(line), std::string::npos) << errorLog();
         EXPECT_EQ(std::find(form.calls.begin(), form.calls.end(), "pass quiet shown") != form.calls.end(), c.passRuns);
         EXPECT_FALSE(form.shown);
         EXPECT_TRUE(successLog().empty());
     }
     EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// With the default settings no error log is written: standard error says so instead of pointing to one, and the
+// reason is there all the same.
+TEST_F(AutoImportTest, WithoutAnErrorLogStandardErrorSaysSo)
+{
+    ErrorLogFile.clear();
+    form.loads = false;
+    form.unreadFile = dir.file("imports/handovers.csv");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Import failed: Data file not found (" + form.unreadFile + "): " + dir.file("imports/handovers.ipo") +
+                  "\nNo error log is written: the setting \"ErrorLogFile\" names none.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("logs/errors.log")));
 }
 
 // Whoever started the unattended import learns on standard error why it failed: the profile, then each failing row
@@ -153,7 +207,8 @@ TEST_F(AutoImportTest, AFailedPassSaysItsRowsOnStandardError)
     EXPECT_FALSE(run());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Import failed: " + dir.file("imports/handovers.ipo") +
-                  "\nFehler in Zeile 2 Person nicht gefunden.\nFehler in Zeile 4 Zu viele Angaben\n");
+                  "\nFehler in Zeile 2 Person nicht gefunden.\nFehler in Zeile 4 Zu viele Angaben\nError log: " +
+                  ErrorLogFile + "\n");
     EXPECT_NE(errorLog().find("Import failed"), std::string::npos);
 }
 

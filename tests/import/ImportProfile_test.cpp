@@ -191,6 +191,10 @@ TEST_F(ImportProfileTest, BadProfilesGiveAClearMessageAndWriteNothing)
             EXPECT_EQ(dialogs.last().text, c.message);
         else
             EXPECT_NE(dialogs.last().text.find("Schließanlage"), std::string::npos) << dialogs.last().text;
+        // Unattended: no box, the same text among the pass's failures for the unattended import to say.
+        EXPECT_FALSE(RunImportPass(bad, false, true));
+        EXPECT_EQ(dialogs.requests().size(), shown + 1);
+        EXPECT_EQ(bad.passFailures, std::vector<std::string>{dialogs.last().text});
     }
     EXPECT_EQ(fileBytes(), before);
     // Not a profile at all.
@@ -212,6 +216,11 @@ TEST_F(ImportProfileTest, WriteAccessHeldElsewhereStopsThePass)
     EXPECT_FALSE(RunImportPass(*model, false, false));
     EXPECT_EQ(fileBytes(), before);
     EXPECT_FALSE(dialogs.requests().empty());
+    // Unattended: no box, the reason among the pass's failures.
+    const auto shown = dialogs.requests().size();
+    EXPECT_FALSE(RunImportPass(*model, false, true));
+    EXPECT_EQ(dialogs.requests().size(), shown);
+    EXPECT_EQ(model->passFailures, std::vector<std::string>{CoreText(27)});
     EXPECT_EQ(bert.send("end"), "end");
     bert.finish();
     EXPECT_EQ(find(4, "K1"), 0);

@@ -248,25 +248,45 @@ TEST_F(HandoverImportWiringTest, TheUnattendedImportRunsAfterTheLoginAndEndsTheP
     });
 }
 
-// Failures end the program with a non-zero code and a line in the error log.
+// Failures end the program with a non-zero code, say their reason on standard error and name the error log, which
+// holds the reason's line.
 TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZero)
 {
+    const std::string profile = dir("imports") + "/handovers.ipo";
+    const std::string missing = dir("imports") + "/missing.csv";
     const struct {
         const char* what;
         bool withUser;
-        const char* csv;
-        std::vector<std::string> errorLines;
+        std::function<void()> arrange;
+        std::vector<std::string> reasons; // on standard error in this order, and in the error log
     } cases[] = {
-        {"not logged in", false, kHandoversCsv, {"Login missing"}},
-        {"an unreadable table", true, nullptr, {"File could not be loaded:", "Import failed"}},
+        {"not logged in", false, [this] { writeImport(kHandoversCsv); }, {"Login missing"}},
+        {"a missing data file",
+         true,
+         [this] { write("imports/handovers.ipo", handoversIpo("missing.csv")); },
+         {"Import failed: Data file not found (" + missing + "): " + profile}},
+        {"a data file that cannot be read",
+         true,
+         [this] {
+             write("imports/handovers.ipo", handoversIpo("handovers.csv"));
+             std::filesystem::create_directories(path("imports/handovers.csv"));
+         },
+         {"Import failed: Data file could not be read (" + dir("imports") + "/handovers.csv): " + profile}},
+        {"a missing profile", true, [] {}, {"Import failed: Profile not found: " + profile}},
+        {"a profile that cannot be read",
+         true,
+         [this] { std::filesystem::create_directories(path("imports/handovers.ipo")); },
+         {"Import failed: Profile could not be read: " + profile}},
         {"failing rows",
          true,
-         "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;verschenkt;1\r\n",
-         {"Import failed"}},
+         [this] {
+             writeImport("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;verschenkt;1\r\n");
+         },
+         {"Import failed: " + profile, "unknown Transfer Type"}},
         {"a person's name in the key column",
          true,
-         "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nMeier, Hans;;03.05.2021;;;1\r\n",
-         {"Person nicht gefunden.", "Import failed"}},
+         [this] { writeImport("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nMeier, Hans;;03.05.2021;;;1\r\n"); },
+         {"Import failed: " + profile, "Person nicht gefunden."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,15 +294,14 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
         std::filesystem::remove_all(dir("logs"));
         std::filesystem::remove_all(dir("imports"));
         dir("data");
+        dir("imports");
         makeClient(c.withUser);
-        if (c.csv)
-            writeImport(c.csv);
-        else
-            write("imports/handovers.ipo", handoversIpo("missing.csv"));
+        c.arrange();
         endCodes.clear();
         std::vector<std::string> switches{"datapath=" + base, "autoImport=handovers.ipo"};
         if (c.withUser)
             switches.push_back("autoLoginFile=" + loginFile());
+        testing::internal::CaptureStderr();
         runProgram(switches, [&](TClavoraForm& form) {
             QApplication::processEvents();
             if (!c.withUser) {
@@ -292,15 +311,22 @@ TEST_F(HandoverImportWiringTest, AFailedUnattendedImportEndsTheProgramWithNonZer
             }
             ASSERT_EQ(endCodes.size(), 1U);
             EXPECT_NE(endCodes[0], 0);
-            const std::string log = errorLog();
-            std::size_t at = 0;
-            for (const std::string& line : c.errorLines) {
-                at = log.find(line, at);
-                EXPECT_NE(at, std::string::npos) << line << "\n" << log;
-            }
             EXPECT_EQ(successLog().find("Import successful"), std::string::npos);
             EXPECT_EQ(MainDB->getField(K1, "cnt"), "3");
         });
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string log = errorLog();
+        std::size_t atSaid = 0;
+        for (const std::string& reason : c.reasons) {
+            atSaid = said.find(reason, atSaid);
+            EXPECT_NE(atSaid, std::string::npos) << reason << "\n" << said;
+            // The log's line has the word and the text tab-separated: "Import failed<TAB>reason: profile".
+            std::string line = reason;
+            if (line.rfind("Import failed: ", 0) == 0)
+                line.replace(13, 2, "\t");
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        }
+        EXPECT_NE(said.find("Error log: " + path("logs/errors.log") + "\n"), std::string::npos) << said;
     }
 }
 

@@ -104,4 +104,40 @@ TEST_F(HandoverImportRun, ARefusedHandoverFailsItsRowAndLaterRowsGoOn)
     EXPECT_EQ(db->getField(K1, "cnt"), "2");
 }
 
+// A key or key ring the import makes ("Schlüssel erzeugen") has no count of its own: it gets the pieces its rows hand
+// out, in the window and unattended alike, without a question and never below zero.
+TEST_F(HandoverImportRun, AKeyTheImportMakesHasThePiecesItsRowsHandOut)
+{
+    const struct {
+        const char* what;
+        const char* fields;
+        std::uint8_t kind;
+    } made[] = {{"key", "191;195;181;182;184;188;", 4}, {"key ring", "186;195;181;182;184;188;", 14}};
+    for (const auto& m : made)
+        for (const bool unattended : {false, true}) {
+            SCOPED_TRACE(std::string(m.what) + (unattended ? ", unattended" : ", window"));
+            const std::string name = std::string("Neu ") + m.what + (unattended ? " 2" : " 1");
+            loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n" + name +
+                              ";Meier, Hans;03.05.2021;;Ausgabe;2\r\n" + name +
+                              ";Schulz, Eva;04.05.2021;06.05.2021;Rückgabe defekt;1\r\n",
+                          m.fields);
+            if (!unattended) {
+                ASSERT_TRUE(RunImportPass(*model, true, false));
+            }
+            EXPECT_TRUE(RunImportPass(*model, false, unattended))
+                << (model->passFailures.empty() ? "" : model->passFailures.front());
+            EXPECT_TRUE(dialogs.requests().empty()) << (dialogs.requests().empty() ? "" : dialogs.last().text);
+
+            const std::int32_t key = find(m.kind, name);
+            ASSERT_NE(key, 0);
+            EXPECT_EQ(db->getField(key, "total"), "3") << "two held by Meier, one retired";
+            EXPECT_EQ(db->getField(key, "cnt"), "0");
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, true);
+            ASSERT_EQ(holdings->count(), 2);
+            EXPECT_EQ(holdings->at(0)->holderId, meier);
+            EXPECT_EQ(holdings->at(0)->quantity, "2");
+            EXPECT_EQ(holdings->at(1)->holderType, kHolderRetired);
+        }
+}
+
 } // namespace

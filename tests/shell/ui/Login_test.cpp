@@ -461,7 +461,9 @@ TEST_F(LoginChainTest, UnattendedImportThatWouldNeedAClientChoiceEnds)
     makeClient("Nord", "nord", {kAnna});
     writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
     PgmParams() = TPgmParams({"autoLogin=2", "autoImport=/tmp/none.csv"});
+    testing::internal::CaptureStderr();
     form->hooks().gotoLogin(true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Login incomplete: database selection required\n");
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_FALSE(db->isOpen());
     EXPECT_NE(read("errors.log").find("Login incomplete: database selection required"), std::string::npos);
@@ -546,9 +548,12 @@ TEST_F(LoginChainTest, AFailedUnattendedLoginWithImportEndsWithoutAMessage)
 {
     makeClient("", "", {kAnna});
     PgmParams() = TPgmParams({"autoLogin=2", "autoImport=/imports/keys.csv"});
+    testing::internal::CaptureStderr();
     form->hooks().gotoLogin(true);
-    ASSERT_TRUE(db->isOpen());
+    const bool open = db->isOpen();
     QApplication::processEvents();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Login failed: the unattended import does not run\n");
+    ASSERT_TRUE(open);
     EXPECT_FALSE(shellSession().LoggedIn);
     EXPECT_EQ(endCodes, std::vector<int>{1});
     EXPECT_TRUE(errors().empty());
