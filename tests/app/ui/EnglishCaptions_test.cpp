@@ -11,6 +11,7 @@
 #include "foundation/ui/LngCaptions.h"
 #include "handover/BasketTableUnit.h"
 #include "handover/DemoData.h"
+#include "handover/ui/FrameLimitsUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "frames/FrameKeysUnit.h"
@@ -30,6 +31,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -380,6 +382,9 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
             if (date != (english ? "now" : "jetzt") || !transfer->panel().isNowWord(date))
                 left.insert("handover page / date: \"" + date + "\"");
             note("handover page / previous holder", transfer->TransferOldOwnerEd->currentText());
+            auto* deadlines = qobject_cast<TFrameLimits*>(form.pageWidget(pgLimits));
+            ASSERT_NE(deadlines, nullptr);
+            note("deadlines page / department", deadlines->DeptCombo->currentText());
             // The record lists' captions keep the width of their text.
             for (int page = 0; page < kPageCount; ++page)
                 if (QWidget* widget = form.pageWidget(page))
