@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -31,23 +33,43 @@ std::function<std::string()> translated(const char* german)
     return [german] { return TranslateFromGerman(german).Text; };
 }
 
-std::unique_ptr<TTableCols> gPersonColumns;
-std::unique_ptr<TTableCols> gKeyColumns;
-std::unique_ptr<TTableCols> gDoorColumns;
-std::unique_ptr<TTableCols> gCylinderColumns;
+// A set kept for the run, with the caption source of each of its columns.
+struct TDefaultSet {
+    std::unique_ptr<TTableCols> cols;
+    std::vector<std::pair<TTableCol*, std::function<std::string()>>> captions;
+};
 
-TTableCols* defaultSet(std::unique_ptr<TTableCols>& set, const std::vector<TColumnSpec>& specs)
+TDefaultSet gPersonColumns;
+TDefaultSet gKeyColumns;
+TDefaultSet gDoorColumns;
+TDefaultSet gCylinderColumns;
+
+// The set outlives a switch of the language and a change of the client's terms, while its captions are those of
+// the moment they are shown: they are renewed on every request, and the ticks the user gave stay.
+void renewCaptions(TDefaultSet& set)
 {
-    if (set)
-        return set.get();
+    for (const auto& [col, caption] : set.captions)
+        if (std::string text = caption(); !text.empty())
+            col->Caption = std::move(text);
+}
+
+TTableCols* defaultSet(TDefaultSet& set, const std::vector<TColumnSpec>& specs)
+{
+    if (set.cols) {
+        renewCaptions(set);
+        return set.cols.get();
+    }
     if (!LoadFieldCatalogue(FieldCatalogue, false))
         return nullptr;
     auto cols = std::make_unique<TTableCols>();
+    set.captions.clear();
     for (const TColumnSpec& spec : specs)
-        if (TTableCol* col = addField(cols.get(), spec.name, spec.caption(), spec.visible))
+        if (TTableCol* col = addField(cols.get(), spec.name, spec.caption(), spec.visible)) {
             col->RightAligned = spec.rightAligned;
-    set = std::move(cols);
-    return set.get();
+            set.captions.emplace_back(col, spec.caption);
+        }
+    set.cols = std::move(cols);
+    return set.cols.get();
 }
 
 } // namespace
@@ -140,8 +162,6 @@ TTableCols* DefaultCylinderColumns()
 
 void ResetDefaultColumnSetsForTesting()
 {
-    gPersonColumns.reset();
-    gKeyColumns.reset();
-    gDoorColumns.reset();
-    gCylinderColumns.reset();
+    for (TDefaultSet* set : {&gPersonColumns, &gKeyColumns, &gDoorColumns, &gCylinderColumns})
+        *set = {};
 }

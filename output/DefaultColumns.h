@@ -19,8 +19,9 @@ TTableCol* addField(TTableCols* cols, std::string_view name, std::string_view ca
 std::string ColumnValueOfRecord(const TTableCol* col, std::int32_t record);
 
 // The shared default sets, built on first request and kept for the run (callers
-// never free them). Nil while the field catalogue cannot be loaded; the next
-// request tries again.
+// never free them); each request gives the captions of the language and the
+// client's terms of that moment. Nil while the field catalogue cannot be loaded;
+// the next request tries again.
 TTableCols* DefaultPersonColumns();
 TTableCols* DefaultKeyColumns();
 TTableCols* DefaultDoorColumns();

@@ -10,6 +10,7 @@
 #include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
 #include "store/UserVisibility.h"
+#include "tables/ListSearch.h"
 
 std::unique_ptr<TStringList> KeySystemList;
 
@@ -30,6 +31,14 @@ std::unique_ptr<TStringList> sortedUnique()
 void freeze(TStringList& list)
 {
     list.setSorted(false);
+}
+
+// Names in the order the user reads them, as every record list sorts them ("Öztürk" among the O's, before "Weiß");
+// the list's own sort compares code points. The order stays and entries may be inserted at a place of our choice.
+void sortAsNames(TStringList& list)
+{
+    freeze(list);
+    list.customSort([](const TStringList& names, int a, int b) { return CompareNames(names[a], names[b]); });
 }
 
 std::unique_ptr<TStringList> copyOf(const TStringList& list)
@@ -164,10 +173,9 @@ std::unique_ptr<TStringList> RecordChoiceList(const TItemList* ids, bool withNon
             if (MainDB->isActive(id) || id == currentId)
                 list->addObjectInt(MainDB->getDisplayName(id), id);
         }
-    if (withNone) {
-        freeze(*list);
+    sortAsNames(*list);
+    if (withNone)
         (void)list->insert(0, "-", nullptr);
-    }
     return list;
 }
 

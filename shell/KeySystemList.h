@@ -39,8 +39,8 @@ std::unique_ptr<TStringList> NewBuildingList(bool withAll, bool onlyAllowed);
 // Gebäude-Zuordnung" (2147483647) second.
 std::unique_ptr<TStringList> BuildingFilterWithoutBuilding();
 
-// The display names of the listed records that are active or equal currentId, by text (one entry per name);
-// withNone puts "-" (0) first.
+// The display names of the listed records that are active or equal currentId, in the order of names
+// (CompareNames; one entry per name); withNone puts "-" (0) first.
 std::unique_ptr<TStringList> RecordChoiceList(const TItemList* ids, bool withNone, std::int32_t currentId);
 // The buildings that belong to the locking system (all for 0): one with its own system ("ks" 1001) for 1001 or its
 // id + 1001, any other by its "ks".

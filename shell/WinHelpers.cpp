@@ -57,11 +57,19 @@ std::string pdfDialogFileName(std::string_view given, std::string_view current, 
                               std::string_view defaultName)
 {
     if (firstUse)
-        return given.empty() ? std::string(defaultName) : std::string(withoutFolder(given));
+        return given.empty() ? std::string(defaultName) + ".pdf" : std::string(withoutFolder(given));
     const std::string_view name = withoutFolder(given.empty() ? current : given);
-    if (endsWithIgnoringAsciiCase(name, ".pdf"))
-        return std::string(name.substr(0, name.size() - 4));
-    return std::string(current);
+    return std::string(endsWithIgnoringAsciiCase(name, ".pdf") ? name : current);
+}
+
+std::string savedFileName(std::string_view file, const std::vector<std::string>& kept, std::string_view extension)
+{
+    const std::string_view name = withoutFolder(file);
+    if (name.empty() || std::any_of(kept.begin(), kept.end(), [name](const std::string& ext) {
+            return name.size() > ext.size() && endsWithIgnoringAsciiCase(name, ext);
+        }))
+        return std::string(file);
+    return std::string(file) + std::string(extension);
 }
 
 TTabSplit splitAtFirstTab(std::string_view text)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Windows colour values (blue-green-red).
 inline constexpr std::uint32_t kInputColour = 13697023;    // pale yellow: the field is being edited
@@ -36,9 +37,15 @@ int shrinkFontLowerBound(int size);
 // The file name the shared export dialog shows. On first use the given name without folder, or "Export"; later
 // a name ending in ".xlsx" or ".csv" (any case) without its extension, else the dialog's name stays.
 std::string exportDialogFileName(std::string_view given, std::string_view current, bool firstUse);
-// The same for the PDF dialog; defaultName is the translated "Dokument".
+// The PDF dialog's name: on first use the given name without folder, or defaultName (the translated "Dokument")
+// with ".pdf"; later a name ending in ".pdf" (any case), else the dialog's name stays. The PDF's name shows with its
+// extension: a list's title ends in its date, whose dots would otherwise read as one.
 std::string pdfDialogFileName(std::string_view given, std::string_view current, bool firstUse,
                               std::string_view defaultName);
+// The file a save dialog writes for the file chosen: one whose name ends in one of the extensions kept (".pdf",
+// any case) stays, any other gets the extension given, also when a dot stands in its name for another reason
+// ("Personen 14.12.2026").
+std::string savedFileName(std::string_view file, const std::vector<std::string>& kept, std::string_view extension);
 
 // The text of a list row split at its first TAB: left part, right part, and whether there was a TAB.
 struct TTabSplit {

@@ -406,6 +406,8 @@ void TBasketForm::ApplyLanguage()
             if (TBasketRow* row = table->basketRow(i); row && row->Record != 0)
                 row->SetCellText(bcKind, " " + ItemKindWord(row->ItemKind, false).Text);
     }
+    // The columns were sized to the words of the language before: "Menge" leaves "Quantity" cut.
+    Grid->AutoSizeColumns(true, kMaxColumnWidth);
     Grid->viewport()->update();
     // The issue panel's texts are the mode's.
     switch (Mode) {

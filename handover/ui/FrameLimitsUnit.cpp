@@ -196,7 +196,6 @@ TFrameLimits::TFrameLimits(QWidget* owner) : QFrame(owner)
 
     (void)lngRegisterForm(this, lngGerman);
     ApplyLanguage();
-    FillComboWithDistinctValues(DeptCombo, true);
     DeptCombo->setCurrentIndex(0);
     UpdateButtons();
 }
@@ -216,6 +215,7 @@ void TFrameLimits::ApplyLanguage()
         cells.setCell(colRemark, 0, CoreText(kCoreBemerkung));
     }
     sizeColumns();
+    fillDepartments();
     m_result.NoResultText = DeadlinesNoResultText(m_result.DaysIndex);
     if (!LimitsNoResultsPanel->isHidden())
         StretchControlOver(LimitsNoResultsPanel, m_result.NoResultText, LimitsGrid);
@@ -340,6 +340,12 @@ void TFrameLimits::LimitsDaysComboSelect(int index)
 
 void TFrameLimits::DeptComboDropDown()
 {
+    fillDepartments();
+}
+
+void TFrameLimits::fillDepartments()
+{
+    // A chosen department stays chosen; the entry for all of them is made in the language shown.
     FillComboWithDistinctValues(DeptCombo, true);
 }
 

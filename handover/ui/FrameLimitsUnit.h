@@ -67,6 +67,8 @@ protected:
 
 private:
     void sizeColumns();
+    // The departments with the entry for all of them first.
+    void fillDepartments();
     // The chosen day entry as the fill reads it: -1 when a text was typed over the entries.
     int chosenDaysIndex() const;
     void showChosenDays(const TDeadlinesResult& result);

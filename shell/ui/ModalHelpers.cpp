@@ -26,6 +26,9 @@
 #endif
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -74,17 +77,30 @@ void setDialogFileName(QFileDialog* dialog, const std::string& name)
 }
 
 // The file type chosen decides the extension a name typed without one gets: "Text/CSV (*.csv)" writes a .csv.
+// A name counts as without one unless it ends in an extension the dialog keeps: the toolkit would take the last
+// dot of "Personen 14.12.2026" for one and write the file without.
 class TSaveDialog : public QFileDialog
 {
 public:
+    explicit TSaveDialog(std::vector<std::string> kept) : m_kept(std::move(kept)) {}
+
     void accept() override
     {
         const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(selectedNameFilter());
         if (match.hasMatch())
             setDefaultSuffix(match.captured(1));
+        if (const QStringList files = selectedFiles(); files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
+            const std::string chosen = files.constFirst().toStdString();
+            const std::string file = savedFileName(chosen, m_kept, "." + defaultSuffix().toStdString());
+            if (file != chosen)
+                selectFile(QString::fromStdString(file));
+        }
         QFileDialog::accept();
     }
+
+private:
+    std::vector<std::string> m_kept;
 };
 
 // The user's documents folder (the home folder when there is none), not the program's working folder.
@@ -94,14 +110,15 @@ QString documentsFolder()
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-QFileDialog* makeSaveDialog(const std::string& title, const QStringList& filters, const QString& suffix)
+QFileDialog* makeSaveDialog(const std::string& title, const QStringList& filters, const QString& suffix,
+                            std::vector<std::string> kept)
 {
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
         qAddPostRoutine(freeSaveDialogs);
         cleanupRegistered = true;
     }
-    auto* dialog = new TSaveDialog();
+    auto* dialog = new TSaveDialog(std::move(kept));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDirectory(documentsFolder());
     dialog->setWindowTitle(QString::fromStdString(title));
@@ -166,7 +183,7 @@ QFileDialog* ExportSaveDialog(const std::string& fileName)
     if (firstUse)
         gExportDialog = makeSaveDialog(lngTranslated("Export as Excel or CSV file", lngEnglish),
                                        {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")},
-                                       QStringLiteral("xlsx"));
+                                       QStringLiteral("xlsx"), {".xlsx", ".csv"});
     setDialogFileName(gExportDialog, exportDialogFileName(fileName, dialogFileName(gExportDialog), firstUse));
     return gExportDialog;
 }
@@ -175,8 +192,9 @@ QFileDialog* PdfSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gPdfDialog;
     if (firstUse)
+        // A Word document saved through it keeps its own extension.
         gPdfDialog = makeSaveDialog(lngTranslated("PDF speichern", lngGerman), {QStringLiteral("PDF (*.pdf)")},
-                                    QStringLiteral("pdf"));
+                                    QStringLiteral("pdf"), {".pdf", ".docx", ".doc", ".odt", ".rtf"});
     setDialogFileName(gPdfDialog, pdfDialogFileName(fileName, dialogFileName(gPdfDialog), firstUse,
                                                     lngTranslated("Dokument", lngGerman)));
     return gPdfDialog;

@@ -113,6 +113,18 @@ TEST_F(TransferPanelTest, OwnerCombosOfferCabinetsStatusWordAndPersons)
     EXPECT_EQ(panel.TransferNewOwnerEd.Look, TInputLook::Editable);
 }
 
+// The new holder's list reads as every list of names: "Öztürk" among the O's, not after "Weiß".
+TEST_F(TransferPanelTest, TheNewHolderListSortsNamesAsTheUserReadsThem)
+{
+    for (const char* name : {"Weiß", "Öztürk", "Zander", "Abel"})
+        named(5, name);
+    ASSERT_TRUE(start(tmIssue, 0, 0, {K}));
+    std::vector<std::string> offered;
+    for (const auto& e : panel.TransferNewOwnerEd.Entries)
+        offered.push_back(e.Text);
+    EXPECT_EQ(offered, (std::vector<std::string>{"-", "Abel", "Öztürk", "P", "P2", "Weiß", "Zander"}));
+}
+
 TEST_F(TransferPanelTest, TheHolderDefaultsToThePersonShownOnTheKeyHoldersPage)
 {
     personsPage.current = P2;

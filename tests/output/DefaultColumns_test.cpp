@@ -124,6 +124,42 @@ TEST_F(DefaultColumns, SetsAreSharedAndBuiltOnce)
     EXPECT_NE(DefaultPersonColumns(), keys);
 }
 
+// The sets are kept for the run, but a switch of the language while the program runs gives the print dialog's field
+// names of the new language; the ticks the user gave stay.
+TEST_F(DefaultColumns, CaptionsFollowASwitchOfTheLanguageAndTheTicksStay)
+{
+    const auto captions = [](const TTableCols* cols) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < cols->count(); ++i)
+            texts.push_back(cols->col(i)->Caption);
+        return texts;
+    };
+    std::vector<std::string> german, english;
+    {
+        LanguageScope language(lngGerman, true);
+        InitCoreWords();
+        TTableCols* keys = DefaultKeyColumns();
+        ASSERT_NE(keys, nullptr);
+        german = captions(keys);
+        keys->col(1)->Hidden = true; // the user's tick taken off "Schließung"
+        EXPECT_EQ(captions(DefaultPersonColumns()).front(), "Name");
+    }
+    {
+        LanguageScope language(lngEnglish, true);
+        InitCoreWords();
+        TTableCols* keys = DefaultKeyColumns();
+        english = captions(keys);
+        EXPECT_TRUE(keys->col(1)->Hidden);
+        EXPECT_EQ(captions(DefaultPersonColumns()).front(), "Name");
+        EXPECT_EQ(captions(DefaultPersonColumns())[1], "Department");
+    }
+    EXPECT_EQ(german, (std::vector<std::string>{"Schlüssel", "Schließung", "Bereich", "Schließanlage", "Schlüsseltyp",
+                                                "Bestand", "Gesamtanzahl", "Bemerkung"}));
+    EXPECT_EQ(english, (std::vector<std::string>{"Key", "Locking", "Area", "Locking system", "Key type", "Stock",
+                                                 "Total quantity", "Remark"}));
+    InitCoreWords();
+}
+
 TEST_F(DefaultColumns, NilWhileTheCatalogueCannotLoadThenBuiltOnTheNextRequest)
 {
     TScriptedDialogHost dialogs;

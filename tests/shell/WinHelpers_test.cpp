@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 TEST(WinPlacement, CentresAndCutsToTheWorkArea)
 {
     struct Case {
@@ -36,9 +40,27 @@ TEST(WinDialogs, ExportAndPdfFileNames)
     EXPECT_EQ(exportDialogFileName("notes.txt", "Export", false), "Export");
     EXPECT_EQ(exportDialogFileName("", "Alt.xlsx", false), "Alt");
 
-    EXPECT_EQ(pdfDialogFileName("", "", true, "Document"), "Document");
-    EXPECT_EQ(pdfDialogFileName("/x/Quittung 7.PDF", "Document", false, "Document"), "Quittung 7");
-    EXPECT_EQ(pdfDialogFileName("Quittung.doc", "Document", false, "Document"), "Document");
+    // The PDF's name is proposed with its extension.
+    EXPECT_EQ(pdfDialogFileName("", "", true, "Document"), "Document.pdf");
+    EXPECT_EQ(pdfDialogFileName("/x/Personen 14.12.2026.pdf", "", true, "Document"), "Personen 14.12.2026.pdf");
+    EXPECT_EQ(pdfDialogFileName("/x/Quittung 7.PDF", "Document.pdf", false, "Document"), "Quittung 7.PDF");
+    EXPECT_EQ(pdfDialogFileName("Quittung.doc", "Document.pdf", false, "Document"), "Document.pdf");
+}
+
+// A name saved without one of the kept extensions gets the document's; the dots of a date are none.
+TEST(WinDialogs, SavedFileNamesEndInTheirExtension)
+{
+    const std::vector<std::string> documents{".pdf", ".docx"};
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/a/Personen 14.12.2026", "/home/a/Personen 14.12.2026.pdf"},
+        {"/home/a/Liste v1.5", "/home/a/Liste v1.5.pdf"},
+        {"/home/a/Personen 14.12.2026.pdf", "/home/a/Personen 14.12.2026.pdf"},
+        {"/home/a/Quittung.PDF", "/home/a/Quittung.PDF"},
+        {"/home/a/Bericht.docx", "/home/a/Bericht.docx"},
+        {"/home/a.pdf/Liste", "/home/a.pdf/Liste.pdf"},
+    };
+    for (const auto& [file, saved] : cases)
+        EXPECT_EQ(savedFileName(file, documents, ".pdf"), saved) << file;
 }
 
 TEST(WinLists, RowMetricsAndTabSplit)

@@ -11,6 +11,7 @@
 #include "foundation/ui/LngCaptions.h"
 #include "handover/BasketTableUnit.h"
 #include "handover/DemoData.h"
+#include "handover/ui/FrameLimitsUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/BasketWinUnit.h"
 #include "frames/FrameKeysUnit.h"
@@ -30,6 +31,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -371,13 +373,18 @@ TEST_P(LanguageSwitchTest, ASwitchWhileThePagesAreOpenTranslatesThemAndTheSwitch
                 if (QWidget* widget = form.pageWidget(page))
                     collectCaptions(widget, note);
             collectCaptions(BasketForm(), note);
-            // The words the handover page put into its fields: the date's "now" must still read as a date.
+            // The words the handover page put into its fields: the issue under way keeps its date "now", in the
+            // language switched to, and the page still reads it as a date.
             auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
             ASSERT_NE(transfer, nullptr);
-            if (!transfer->panel().Order && false &&
-                transfer->panel().isNowWord(transfer->TransferDateEd->text().toStdString()))
-                left.insert("handover page / date: \"" + transfer->TransferDateEd->text().toStdString() + "\"");
+            ASSERT_TRUE(transfer->panel().IsTransferPending(false));
+            const std::string date = transfer->TransferDateEd->text().toStdString();
+            if (date != (english ? "now" : "jetzt") || !transfer->panel().isNowWord(date))
+                left.insert("handover page / date: \"" + date + "\"");
             note("handover page / previous holder", transfer->TransferOldOwnerEd->currentText());
+            auto* deadlines = qobject_cast<TFrameLimits*>(form.pageWidget(pgLimits));
+            ASSERT_NE(deadlines, nullptr);
+            note("deadlines page / department", deadlines->DeptCombo->currentText());
             // The record lists' captions keep the width of their text.
             for (int page = 0; page < kPageCount; ++page)
                 if (QWidget* widget = form.pageWidget(page))

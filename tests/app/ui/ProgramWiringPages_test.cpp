@@ -599,8 +599,6 @@ TEST_F(ProgramWiringTest, ANewCylinderTypedOnTheDoorsPageKeepsTheTypedDoorAndTak
         pageCallbacks().showPage(pgCylinders, true);
         auto* cylinders = qobject_cast<TFrameCylsView*>(form.pageWidget(pgCylinders));
         ASSERT_NE(cylinders, nullptr);
-        std::cerr << "SYS " << cylinders->ListingFrame->SysCombo->currentText().toStdString() << " shown "
-                  << !cylinders->ListingFrame->SysCombo->isHidden() << "\n";
         const std::vector<std::int32_t> listed = cylinders->listedIds();
         EXPECT_NE(std::find(listed.begin(), listed.end(), cylinder), listed.end());
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();

@@ -178,6 +178,43 @@ TEST_F(BasketWindowTest, ModesSetTheirPanelCombosAndCaptions)
     EXPECT_FALSE(form->TopPanel->isHidden() || form->CabinetPanel->isHidden() || form->ButtonsPanel->isHidden());
 }
 
+// The new holder's list reads as every list of names: "Öztürk" among the O's, not after "Weiß".
+TEST_F(BasketWindowTest, TheNewHolderListSortsNamesAsTheUserReadsThem)
+{
+    for (const char* name : {"Weiß", "Öztürk", "Zander", "Abel"})
+        named(5, name);
+    form->SetMode(bmToPerson);
+    std::vector<std::string> offered;
+    for (int i = 0; i < form->NewOwnerCombo->count(); ++i)
+        offered.push_back(form->NewOwnerCombo->itemText(i).toStdString());
+    EXPECT_EQ(offered, (std::vector<std::string>{"-", "Abel", "Öztürk", "P", "P2", "Weiß", "Zander"}));
+}
+
+// A switch of the language while the window is open gives the headings of the new language, each column wide
+// enough for its heading; and back.
+TEST_F(BasketWindowTest, ASwitchOfTheLanguageWhileOpenGivesHeadingsThatFit)
+{
+    AddRecordToBasket(K, "", 0, true);
+    const auto headings = [this] {
+        std::vector<std::string> texts;
+        for (int c = 0; c < bcColumnCount; ++c) {
+            texts.push_back(basket().row(0)->GetCellText(c));
+            const int needed = form->Grid->fontMetrics().horizontalAdvance(QString::fromStdString(texts.back()));
+            EXPECT_GE(form->Grid->columnWidth(c), needed + 6) << texts.back() << " is cut";
+        }
+        return texts;
+    };
+    {
+        LanguageScope english(lngEnglish, true);
+        form->ApplyLanguage();
+        EXPECT_EQ(headings(), (std::vector<std::string>{" Type", "Entry", "ID", "Quantity", "issued", "Deadline",
+                                                        "Cabinet", "Remark"}));
+    }
+    form->ApplyLanguage();
+    EXPECT_EQ(headings(), (std::vector<std::string>{" Typ", "Eintrag", "Kennung", "Menge", "ausgegeben", "Frist",
+                                                    "Schrank", "Bemerkung"}));
+}
+
 // Without pages nothing is selected in the main window.
 TEST_F(BasketWindowTest, AddWithNothingSelectedDoesNothing)
 {

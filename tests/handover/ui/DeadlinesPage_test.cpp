@@ -235,6 +235,26 @@ TEST_F(DeadlinesPageTest, RefreshingAllViewsRefillsTheGrid)
     EXPECT_EQ(CountDueHoldings(), 1);
 }
 
+// A switch of the language while the page is open renews the department box's entry for all departments; a
+// department chosen stays chosen.
+TEST_F(DeadlinesPageTest, ASwitchOfTheLanguageRenewsTheDepartmentBox)
+{
+    db.setField(P, "Abt", "Einkauf");
+    QComboBox* departments = page().DeptCombo;
+    page().DeptComboDropDown();
+    EXPECT_EQ(departments->itemText(0).toStdString(), "alle Abteilungen");
+    {
+        LanguageScope english(lngEnglish, true);
+        page().ApplyLanguage();
+        EXPECT_EQ(departments->itemText(0).toStdString(), "all departments");
+        EXPECT_EQ(departments->currentIndex(), 0);
+        departments->setCurrentIndex(departments->findText("Einkauf"));
+    }
+    page().ApplyLanguage();
+    EXPECT_EQ(departments->itemText(0).toStdString(), "alle Abteilungen");
+    EXPECT_EQ(departments->currentText().toStdString(), "Einkauf");
+}
+
 TEST_F(DeadlinesPageTest, TheShippedLanguageFileTranslatesThePage)
 {
     LanguageScope english(lngEnglish, true);

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace
 {
 
@@ -258,9 +260,9 @@ TEST(ModalHelpers, SharedSaveDialogsKeepTheirNames)
     EXPECT_EQ(dialogFileName(dialog), "Bericht");
 
     QFileDialog* pdf = PdfSaveDialog("");
-    EXPECT_EQ(dialogFileName(pdf), "Dokument"); // no language file: the source text
+    EXPECT_EQ(dialogFileName(pdf), "Dokument.pdf"); // no language file: the source text
     PdfSaveDialog("Quittung.pdf");
-    EXPECT_EQ(dialogFileName(pdf), "Quittung");
+    EXPECT_EQ(dialogFileName(pdf), "Quittung.pdf");
 
     PresetFileDialog(pdf, "/var/tmp/Plan 3.pdf");
     EXPECT_EQ(pdf->directory().absolutePath(), QStringLiteral("/var/tmp"));
@@ -278,14 +280,36 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
 
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
-    for (const auto& [filter, name] :
-         {std::pair{"Text/CSV (*.csv)", "/Liste.csv"}, {"Excel (*.xlsx)", "/Liste.xlsx"}}) {
+    // A name whose dots are a date's has no extension either; one of the other type keeps its own.
+    for (const auto& [filter, typed, name] : {std::tuple{"Text/CSV (*.csv)", "Liste", "/Liste.csv"},
+                                              {"Excel (*.xlsx)", "Liste", "/Liste.xlsx"},
+                                              {"Excel (*.xlsx)", "Liste 14.12.2026", "/Liste 14.12.2026.xlsx"},
+                                              {"Text/CSV (*.csv)", "Liste.xlsx", "/Liste.xlsx"}}) {
         dialog->selectNameFilter(QString::fromUtf8(filter));
-        dialog->selectFile(QStringLiteral("Liste"));
+        dialog->selectFile(QString::fromUtf8(typed));
         static_cast<QDialog*>(dialog)->accept(); // public there; the save dialog's own accept runs
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
-            << filter << ": " << dialog->selectedFiles().constFirst().toStdString();
+            << filter << " " << typed << ": " << dialog->selectedFiles().constFirst().toStdString();
+    }
+}
+
+// The PDF dialog writes a PDF: a list's name, whose date has dots, gets ".pdf" as any name typed without it.
+TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
+{
+    QFileDialog* dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
+    testsupport::TempDir temp;
+    dialog->setDirectory(QString::fromStdString(temp.path().string()));
+    for (const auto& [typed, name] : {std::pair{"Personen 14.12.2026", "/Personen 14.12.2026.pdf"},
+                                      {"Liste", "/Liste.pdf"},
+                                      {"Personen 14.12.2026.pdf", "/Personen 14.12.2026.pdf"},
+                                      {"Bericht.docx", "/Bericht.docx"}}) {
+        dialog->selectFile(QString::fromUtf8(typed));
+        static_cast<QDialog*>(dialog)->accept();
+        ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+        EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
+            << typed << ": " << dialog->selectedFiles().constFirst().toStdString();
+        EXPECT_EQ(dialogFileName(dialog), std::string(name).substr(1)) << "the name the dialog keeps";
     }
 }
 
