@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <vector>
@@ -318,6 +319,11 @@ void TWindowFrame::giveFocusBack()
     m_returnFocus = nullptr;
     if (!form || form == this || !form->isVisible() || applicationTerminating())
         return;
+    // A window of its own that the dialog opened (a message box, a file dialog) may have taken the activation along
+    // when it closed: without it the form's shortcuts stay dead until a click.
+    if (QApplication::activeWindow() != form && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        form->activateWindow();
     if (target && target->window() == form && target != this && !isAncestorOf(target) && target->isVisible() &&
         target->isEnabled()) {
         target->setFocus(Qt::OtherFocusReason);
@@ -375,7 +381,12 @@ bool TWindowFrame::focusNextPrevChild(bool next)
             at = i;
     const qsizetype count = stops.size();
     const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* target = stops[to];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A body that scrolls shows the control, also when Tab comes into it from the buttons below.
+    for (QWidget* parent = target->parentWidget(); parent && parent != this; parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            area->ensureWidgetVisible(target);
     return true;
 }
 

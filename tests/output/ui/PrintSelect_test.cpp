@@ -389,7 +389,8 @@ TEST_F(PrintSelectKeysTest, ReturnPrintsWithTheChosenOptions)
 }
 
 // From the first control, Tab goes through the options first and reaches OK and Cancel, and never a control behind
-// the dialog: for a list with its field list, for a receipt, and for a spreadsheet (no template to choose).
+// the dialog: for a list with its field list, for a receipt, and for a spreadsheet (no template to choose). The form
+// is low, so that the boxes scroll to the control that has the focus.
 TEST_F(PrintSelectKeysTest, TabReachesOkAndCancelAndStaysInTheDialog)
 {
     TTableCols cols;
@@ -415,6 +416,7 @@ TEST_F(PrintSelectKeysTest, TabReachesOkAndCancelAndStaysInTheDialog)
              f->ExcelRadio->setChecked(true);
          }},
     };
+    form->resize(1024, 480);
     for (const auto& [name, fill] : dialogs) {
         SCOPED_TRACE(name);
         TPrintSelectFrame* f = open();
@@ -429,6 +431,7 @@ TEST_F(PrintSelectKeysTest, TabReachesOkAndCancelAndStaysInTheDialog)
                 QWidget* focus = QApplication::focusWidget();
                 EXPECT_TRUE(focus && host->isAncestorOf(focus))
                     << "Tab left the dialog for " << (focus ? focus->metaObject()->className() : "nothing");
+                EXPECT_FALSE(focus && focus->visibleRegion().isEmpty()) << "the body scrolls to the focus";
                 reached.insert(focus);
             }
             EXPECT_EQ(reached.count(host->okBtn()), 1u);

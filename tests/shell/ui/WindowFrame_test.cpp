@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -614,22 +615,33 @@ TEST_P(DialogKeys, ReturnPressesTheFocusedButtonOrElseOk)
     }
 }
 
+// Ended by Return or Escape, or by OK after a window of its own (a file dialog) was opened and closed on the way.
 TEST_P(DialogKeys, AfterTheDialogTheFocusIsBackAndTheWindowsShortcutsWork)
 {
-    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
+    for (const int end : {int(Qt::Key_Return), int(Qt::Key_Escape), 0}) {
+        SCOPED_TRACE(end == 0 ? std::string("a window of its own") : "key " + std::to_string(end));
         KeyboardForm shown;
         TWindowFrame* frame = shown.form->NewWindowFrame(GetParam().backdrop);
         const std::vector<QWidget*> controls = GetParam().fill(frame);
         whileRunning([&] {
             EXPECT_TRUE(inside(frame, QApplication::focusWidget())) << "the dialog has the keys from the start";
-            press(end);
+            if (end == 0) {
+                QDialog save(shown.form);
+                save.show();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&save));
+                save.accept();
+                frame->CloseWithResult(kModalOk);
+            } else {
+                press(Qt::Key(end));
+            }
             if (!frame->isHidden())
                 frame->CloseWithResult(kModalClose);
         });
         EXPECT_NE(frame->ShowModal(), kModalClose);
-        EXPECT_EQ(QApplication::focusWidget(), shown.list) << "ended with key " << end;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown.form));
+        EXPECT_EQ(QApplication::focusWidget(), shown.list);
         press(Qt::Key_F9);
-        EXPECT_EQ(shown.basketShown, 1) << "ended with key " << end;
+        EXPECT_EQ(shown.basketShown, 1);
     }
 }
 
