@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -64,6 +65,10 @@ constexpr int kFileTypeBoxHeight = 250;
 constexpr int kMinVisibleHeight = 120;
 // The option's tag (number plus kWhatShowsFields) lives in this widget property.
 constexpr const char* kTagName = "whatTag";
+// The option's whole caption: the one shown may be shortened.
+constexpr const char* kCaptionName = "whatCaption";
+// What a window frame keeps free around itself in the form (as SetSizeWithinParent does).
+constexpr int kFormMargin = 40;
 
 TExportFileChooser& exportChooser()
 {
@@ -107,6 +112,8 @@ TPrintSelectFrame::TPrintSelectFrame(QWidget* owner) : TContentFrame(owner), m_d
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The boxes' controls take the focus; the body scrolls to the one that has it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     m_scroll->setWidget(m_body);
@@ -168,18 +175,49 @@ QRadioButton* TPrintSelectFrame::AddWhatChoice(const std::string& caption, int n
     auto* choice = new QRadioButton(qs(caption), WhatBox);
     const TWhatChoice what{caption, number & 0xFF, enabled, showsFields, checked};
     choice->setProperty(kTagName, what.tag());
+    choice->setProperty(kCaptionName, qs(caption));
     // The first option sits below the group box's title. An option shows its whole caption (a receipt names the key
-    // and its holder): the window widens for a caption longer than the box.
-    const int needed = choice->sizeHint().width();
+    // and its holder): the window widens for a caption longer than the box, but only as far as the form and the
+    // screen show it; a longer caption (a holder named with one endless word) is shortened in the middle and shown
+    // whole as the option's tip.
+    const int room = widestDesignWidth() - 2 * kBoxLeft - 16 - 8;
+    int needed = choice->sizeHint().width();
+    if (needed > room) {
+        const QFontMetrics metrics = choice->fontMetrics();
+        const int textRoom = room - (needed - metrics.horizontalAdvance(choice->text()));
+        choice->setText(metrics.elidedText(qs(caption), Qt::ElideMiddle, std::max(0, textRoom)));
+        choice->setToolTip(qs(caption));
+        needed = std::min(room, choice->sizeHint().width());
+    }
     m_designWidth = std::max(m_designWidth, 2 * kBoxLeft + 16 + needed + 8);
     choice->setGeometry(16, m_nextWhatTop + 14, std::max(needed, m_designWidth - 2 * kBoxLeft - 16 - 8), 22);
     choice->setEnabled(enabled);
     choice->setChecked(checked);
     choice->show();
     connect(choice, &QRadioButton::clicked, this, [this, choice] { WhatChoiceClick(choice); });
+    // Tab goes through the options first, as they stand above the other boxes (they are made after them).
+    QWidget* previous = choice;
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{FieldsCheckListBox, ExcelRadio, WordRadio, PdfRadio, SignPadCheck,
+                                         SignAutostartCheck, TemplateCombo, TemplateEdBtn, LandscapeCheck}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
     m_nextWhatTop += 24;
     LayoutBoxes();
     return choice;
+}
+
+int TPrintSelectFrame::widestDesignWidth() const
+{
+    int room = kUnlimitedSize;
+    if (const QScreen* shown = screen())
+        room = shown->availableGeometry().width();
+    const TWindowFrame* host = hostFrame();
+    if (const QWidget* area = host ? host->parentWidget() : parentWidget())
+        room = std::min(room, area->width());
+    const int chrome = windowFrameSizeFor(0, 0, 0, 0).width() + kFormMargin;
+    return std::max(kDesignWidth, room - chrome - m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void TPrintSelectFrame::SetFieldColumns(TTableCols* columns)
@@ -277,8 +315,8 @@ TPrintSelectChoices TPrintSelectFrame::Choices() const
     TPrintSelectChoices choices;
     for (const QRadioButton* choice : WhatBox->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
         const int tag = tagOf(choice);
-        choices.What.push_back({choice->text().toStdString(), tag & 0xFF, choice->isEnabled(),
-                                TPrintSelectChoices::ShowsFields(tag), choice->isChecked()});
+        choices.What.push_back({choice->property(kCaptionName).toString().toStdString(), tag & 0xFF,
+                                choice->isEnabled(), TPrintSelectChoices::ShowsFields(tag), choice->isChecked()});
     }
     choices.Columns = m_columns;
     choices.FieldListSet = m_fieldListSet;

@@ -69,6 +69,9 @@ public:
     QCheckBox* LandscapeCheck = nullptr;
 
 private:
+    // The widest the body may grow: the window frame stays within the form's page area and the screen.
+    int widestDesignWidth() const;
+
     QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     int m_designWidth = 0;

@@ -6,6 +6,7 @@
 #include "shell/ui/PaintHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
 
+#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -102,6 +103,10 @@ TWindowFrame* TContentForm::NewWindowFrame(bool withBackdrop)
     if (m_closing)
         return nullptr;
     PurgeWindowFrames();
+    // The backdrop hides the control that has the focus: the frame gives it back when it ends.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && focus->window() != this)
+        focus = nullptr;
     int level = 0;
     if (withBackdrop) {
         level = ShowBackdrop();
@@ -112,6 +117,7 @@ TWindowFrame* TContentForm::NewWindowFrame(bool withBackdrop)
     auto* frame = new TWindowFrame(this);
     frame->hide();
     frame->setBackdropLevel(level);
+    frame->setReturnFocus(focus.data());
     if (!m_windowFrames)
         m_windowFrames = std::make_unique<TFrameList>();
     if (!contains(m_windowFrames.get(), frame))

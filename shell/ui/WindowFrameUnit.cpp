@@ -8,12 +8,14 @@
 #include "shell/ui/PictureWidgets.h"
 #include "shell/ui/WindowBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <vector>
@@ -266,10 +268,22 @@ int TWindowFrame::ShowModal(QWidget* focusControl)
     m_modalResult = 0;
     if (TContentForm* form = ParentContentForm())
         form->AddModalFrame(this);
+    // The control that had the focus before: the form names it when its backdrop hid it already.
+    if (!m_returnFocus) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->window() == window() && focus != this && !isAncestorOf(focus))
+            m_returnFocus = focus;
+    }
     show();
     raise();
-    if (focusControl && ParentContentForm())
+    if (focusControl && ParentContentForm()) {
         focusControl->setFocus();
+    } else if (QWidget* focus = QApplication::focusWidget(); !focus || (focus != this && !isAncestorOf(focus))) {
+        // Keys go to the dialog from the start, not to the controls behind it.
+        const QList<QWidget*> stops = tabStops();
+        if (!stops.isEmpty())
+            stops.front()->setFocus(Qt::OtherFocusReason);
+    }
 
     QEventLoop loop;
     m_loop = &loop;
@@ -291,9 +305,89 @@ int TWindowFrame::ShowModal(QWidget* focusControl)
     QPointer<TWindowFrame> self(this);
     if (OnClose)
         OnClose(this);
-    if (self)
+    if (self) {
         FrameClosed();
+        giveFocusBack();
+    }
     return result;
+}
+
+void TWindowFrame::giveFocusBack()
+{
+    QWidget* form = window();
+    QWidget* target = m_returnFocus.data();
+    m_returnFocus = nullptr;
+    if (!form || form == this || !form->isVisible() || applicationTerminating())
+        return;
+    // A window of its own that the dialog opened (a message box, a file dialog) may have taken the activation along
+    // when it closed: without it the form's shortcuts stay dead until a click.
+    if (QApplication::activeWindow() != form && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        form->activateWindow();
+    if (target && target->window() == form && target != this && !isAncestorOf(target) && target->isVisible() &&
+        target->isEnabled()) {
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The control is gone: the dialog still open below this one, or else the window itself takes the keys, so
+    // that its shortcuts work without a click first.
+    if (TContentForm* contentForm = ParentContentForm()) {
+        TWindowFrame* top = contentForm->TopModalFrame();
+        if (top && top != this && top->isVisible()) {
+            const QList<QWidget*> stops = top->tabStops();
+            if (!stops.isEmpty()) {
+                stops.front()->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus) || !focus->isVisible())
+        form->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> TWindowFrame::tabStops() const
+{
+    QList<QWidget*> content;
+    QList<QWidget*> foot;
+    QList<QWidget*> bar;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(this) ||
+            !w->isEnabledTo(this))
+            continue;
+        if (m_footPanel->isAncestorOf(w))
+            foot.append(w);
+        else if (m_windowBar->isAncestorOf(w))
+            bar.append(w);
+        else
+            content.append(w);
+    }
+    return content + foot + bar;
+}
+
+bool TWindowFrame::focusNextPrevChild(bool next)
+{
+    // The frame shares the form's focus chain with the controls behind it: Tab must go round the frame alone.
+    QWidget* focus = QApplication::focusWidget();
+    if (!isVisible() || !isEnabled() || !focus || (focus != this && !isAncestorOf(focus)))
+        return TContentFrame::focusNextPrevChild(next);
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        return false;
+    // The stop that has the focus, or the innermost one the focused control belongs to.
+    qsizetype at = stops.indexOf(focus);
+    for (qsizetype i = 0; at < 0 && i < stops.size(); ++i)
+        if (stops[i]->isAncestorOf(focus))
+            at = i;
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    QWidget* target = stops[to];
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A body that scrolls shows the control, also when Tab comes into it from the buttons below.
+    for (QWidget* parent = target->parentWidget(); parent && parent != this; parent = parent->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            area->ensureWidgetVisible(target);
+    return true;
 }
 
 void TWindowFrame::CloseWithResult(int result)
@@ -399,8 +493,29 @@ void TWindowFrame::HandleEscapeKey(int& key)
     key = 0;
 }
 
+bool TWindowFrame::pressDefaultButton()
+{
+    if (isHidden() || !isEnabled())
+        return false;
+    // A push button the focus is on takes Return itself, as in a dialog; else OK is the default button.
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focused && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled()) {
+        focused->click();
+        return true;
+    }
+    if (!m_okBtn || !m_okBtn->isVisible() || !m_okBtn->isEnabled())
+        return false;
+    OkBtnClick();
+    return true;
+}
+
 void TWindowFrame::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && pressDefaultButton()) {
+        event->accept();
+        return;
+    }
     int key = event->key();
     HandleEscapeKey(key);
     if (key == 0)

@@ -2,11 +2,14 @@
 // A window imitated inside the main window: a blue title bar that can be dragged, a close button, an optional
 // full-screen button, an OK/Cancel footer and an own modal loop. The loop is a QEventLoop that returns the
 // toolkit's modal results (1 OK, 2 Cancel or Escape, 11 closed, ended or destroyed) and is safe when the frame or
-// its form is deleted while it runs.
+// its form is deleted while it runs. Being no window of its own, the frame keeps the keyboard as a dialog does:
+// Return presses the focused button or OK, Tab goes round the frame's controls and then its buttons without leaving
+// it, and the focus goes back where it was when the dialog ends.
 #include "shell/ui/ContentFrameUnit.h"
 
 #include "foundation/LngStrRec.h"
 
+#include <QList>
 #include <QRect>
 
 #include <functional>
@@ -91,8 +94,14 @@ public:
     // Used by the form when it is destroyed while the loop runs.
     void markLoop(int value);
 
+    // The controls Tab visits, in order: the content's, then the footer's buttons, then the title bar's.
+    QList<QWidget*> tabStops() const;
+    // Where the focus goes when the dialog ends; the form sets it before its backdrop hides the controls.
+    void setReturnFocus(QWidget* control) { m_returnFocus = control; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,6 +110,9 @@ private:
     int footHeightShown() const;
     // Title bar on top, footer at the bottom, the client-aligned control in between.
     void layoutPanel();
+    // Return on the frame: the focused push button, else OK when it can be pressed. Answers whether one was.
+    bool pressDefaultButton();
+    void giveFocusBack();
 
     bool m_fullPanelAligned = true;
     QPointer<QWidget> m_clientAligned;
@@ -112,6 +124,7 @@ private:
     QPushButton* m_okBtn = nullptr;
     QPushButton* m_cancelBtn = nullptr;
     QPointer<TStretchImage> m_footLogo;
+    QPointer<QWidget> m_returnFocus;
 
     QRect m_savedBounds;
     int m_savedPlacement = PlacementNone;

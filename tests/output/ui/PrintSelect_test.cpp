@@ -21,19 +21,24 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace
@@ -341,6 +346,126 @@ TEST_F(PrintSelectTest, NoWaitPanelCoversTheDialogWhileItWaits)
     EXPECT_EQ(duringDialog, 0);
     HidePleaseWait();
     shell.mainWaitPanel = savedPanel;
+}
+
+// The keyboard finishes the dialog as the mouse does. The key goes where the keyboard sends it: to the control that
+// has the focus, in a form that is the active window and has a field outside its page area (as the main window).
+class PrintSelectKeysTest : public PrintSelectTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintSelectTest::SetUp();
+        form->statusBar()->addWidget(new QLineEdit);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : QApplication::activeWindow(), key, modifiers);
+    }
+    // Ends a dialog the keys left open, so that the test goes on.
+    static void endIfOpen(TPrintSelectFrame* f)
+    {
+        if (!f->hostFrame()->isHidden())
+            f->hostFrame()->CloseWithResult(kModalClose);
+    }
+};
+
+TEST_F(PrintSelectKeysTest, ReturnPrintsWithTheChosenOptions)
+{
+    TPrintSelectFrame* f = open();
+    f->ClearWhatChoices();
+    f->AddWhatChoice("nur der angezeigte Schl\xC3\xBCssel", 10, true, false, false);
+    f->AddWhatChoice("die in der Liste angezeigten Schl\xC3\xBCssel", 11, true, false, true);
+    const int result = run(f, [&] {
+        press(Qt::Key_Return);
+        endIfOpen(f);
+    });
+    EXPECT_EQ(result, kModalOk);
+    EXPECT_EQ(order->WhatIndex, 11);
+    EXPECT_EQ(order->OutputKind, kOutputPdf);
+}
+
+// From the first control, Tab goes through the options first and reaches OK and Cancel, and never a control behind
+// the dialog: for a list with its field list, for a receipt, and for a spreadsheet (no template to choose). The form
+// is low, so that the boxes scroll to the control that has the focus.
+TEST_F(PrintSelectKeysTest, TabReachesOkAndCancelAndStaysInTheDialog)
+{
+    TTableCols cols;
+    cols.GetCol(0)->Caption = "Name";
+    cols.GetCol(1)->Caption = "Abteilung";
+    const std::pair<const char*, std::function<void(TPrintSelectFrame*)>> dialogs[] = {
+        {"list",
+         [&](TPrintSelectFrame* f) {
+             f->AddWhatChoice("nur die angezeigte Person", 10, true, false, false);
+             f->AddWhatChoice("die in der Liste angezeigten Personen", 11, true, true, true);
+             f->AddWhatChoice("am Bund", 14, false, false, false);
+             f->SetFieldColumns(&cols);
+             f->WhatChoiceClick(f->WhatBox->findChildren<QRadioButton*>()[1]);
+         }},
+        {"receipt",
+         [](TPrintSelectFrame* f) {
+             f->AddWhatChoice("Einzelquittung an Jones, Ashley", 20, true, false, true);
+             f->ExcelRadio->setEnabled(false);
+         }},
+        {"spreadsheet",
+         [](TPrintSelectFrame* f) {
+             f->AddWhatChoice("alle", 1, true, false, true);
+             f->ExcelRadio->setChecked(true);
+         }},
+    };
+    form->resize(1024, 480);
+    for (const auto& [name, fill] : dialogs) {
+        SCOPED_TRACE(name);
+        TPrintSelectFrame* f = open();
+        f->ClearWhatChoices();
+        fill(f);
+        TWindowFrame* host = f->hostFrame();
+        const int result = run(f, [&] {
+            EXPECT_TRUE(f->WhatBox->isAncestorOf(QApplication::focusWidget())) << "the options come first";
+            std::set<QWidget*> reached;
+            for (int i = 0; i < 40; ++i) {
+                press(Qt::Key_Tab);
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_TRUE(focus && host->isAncestorOf(focus))
+                    << "Tab left the dialog for " << (focus ? focus->metaObject()->className() : "nothing");
+                EXPECT_FALSE(focus && focus->visibleRegion().isEmpty()) << "the body scrolls to the focus";
+                reached.insert(focus);
+            }
+            EXPECT_EQ(reached.count(host->okBtn()), 1u);
+            EXPECT_EQ(reached.count(host->cancelBtn()), 1u);
+            press(Qt::Key_Escape);
+            endIfOpen(f);
+        });
+        EXPECT_EQ(result, kModalCancel);
+    }
+}
+
+// A holder named with one unbroken word of 300 characters: the receipt's option shows the name shortened, the
+// dialog stays within the screen and the form, and the option still carries the whole name.
+TEST_F(PrintSelectKeysTest, AnEndlessHolderNameKeepsTheDialogOnTheScreen)
+{
+    const std::string caption = "Einzelquittung f\xC3\xBCr Schl\xC3\xBCssel 203 an " + std::string(300, 'W');
+    const QRect screen = form->screen()->availableGeometry();
+    for (const QSize size : {QSize(screen.width() + 400, screen.height()), QSize(640, 480)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form->resize(size);
+        TPrintSelectFrame* f = open();
+        f->ClearWhatChoices();
+        QRadioButton* receipt = f->AddWhatChoice(caption, 20, true, false, true);
+        f->FillTemplateCombo(0);
+        f->PrepareShow();
+        TWindowFrame* host = f->hostFrame();
+        EXPECT_LE(host->width(), screen.width());
+        EXPECT_TRUE(form->clientArea()->rect().contains(host->geometry())) << host->width();
+        EXPECT_LE(receipt->geometry().right(), f->WhatBox->width());
+        EXPECT_EQ(receipt->toolTip().toStdString(), caption);
+        ASSERT_EQ(f->Choices().What.size(), 1u);
+        EXPECT_EQ(f->Choices().What[0].caption, caption);
+        delete host;
+    }
 }
 
 } // namespace

@@ -7,14 +7,23 @@
 #include "shell/ui/WindowFrameUnit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace
@@ -450,3 +459,194 @@ TEST(WindowFrame, HostEnabling)
     EXPECT_FALSE(SetHostWindowFrameEnabled(content, false));
     EXPECT_FALSE(SetHostWindowFrameEnabled(nullptr, true));
 }
+
+namespace
+{
+
+// A main window as the program has one: a menu command on F9, a list on the page that has the focus, and a field
+// outside the page area that no backdrop covers.
+struct KeyboardForm : ShownForm {
+    KeyboardForm()
+    {
+        basket = form->menuBar()->addMenu(QStringLiteral("Ansicht"))->addAction(QStringLiteral("Warenkorb"));
+        basket->setShortcut(QKeySequence(Qt::Key_F9));
+        QObject::connect(basket, &QAction::triggered, [this] { ++basketShown; });
+        list = new QListWidget(form->clientArea());
+        list->addItem(QStringLiteral("GS 1"));
+        list->setGeometry(10, 10, 200, 300);
+        list->show();
+        outside = new QLineEdit;
+        form->statusBar()->addWidget(outside);
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        list->setFocus();
+    }
+    QAction* basket = nullptr;
+    int basketShown = 0;
+    QListWidget* list = nullptr;
+    QLineEdit* outside = nullptr;
+};
+
+// The key goes where the keyboard sends it: to the control that has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : QApplication::activeWindow(), key, modifiers);
+}
+
+bool inside(const QWidget* frame, const QWidget* control)
+{
+    return control && (control == frame || frame->isAncestorOf(control));
+}
+
+// A dialog's controls: a line edit, a check box, a push button and a combo box, on a content frame or a panel.
+std::vector<QWidget*> addControls(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    auto* check = new QCheckBox(QStringLiteral("Querformat"), parent);
+    auto* button = new QPushButton(QStringLiteral("Vorlage ..."), parent);
+    auto* combo = new QComboBox(parent);
+    combo->addItem(QStringLiteral("Standard"));
+    int top = 10;
+    for (QWidget* control : std::initializer_list<QWidget*>{edit, check, button, combo}) {
+        control->setGeometry(10, top, 200, 24);
+        control->show();
+        top += 30;
+    }
+    return {edit, check, button, combo};
+}
+
+struct DialogCase {
+    const char* name;
+    bool backdrop;
+    std::function<std::vector<QWidget*>(TWindowFrame*)> fill;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<QWidget*> fillContent(TWindowFrame* frame)
+{
+    auto* content = new TContentFrame(TContentForm::formOf(frame->parentWidget())->clientArea(), QSize(260, 150));
+    std::vector<QWidget*> controls = addControls(content);
+    frame->SetContent(content, true);
+    return controls;
+}
+
+std::vector<QWidget*> fillPanel(TWindowFrame* frame)
+{
+    QFrame* panel = frame->AddPanel();
+    panel->resize(260, 150);
+    return addControls(panel);
+}
+
+class DialogKeys : public ::testing::TestWithParam<DialogCase>
+{
+};
+
+} // namespace
+
+TEST_P(DialogKeys, TabGoesRoundTheDialogAndReachesEveryButton)
+{
+    KeyboardForm shown;
+    TWindowFrame* frame = shown.form->NewWindowFrame(GetParam().backdrop);
+    const std::vector<QWidget*> controls = GetParam().fill(frame);
+    std::vector<QWidget*> expected = controls;
+    expected.insert(expected.end(), {frame->okBtn(), frame->cancelBtn(), frame->windowCloseBtn()});
+    frame->resize(320, 320);
+    whileRunning([&] {
+        controls.front()->setFocus();
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            std::set<QWidget*> reached;
+            for (std::size_t i = 0; i < 2 * expected.size(); ++i) {
+                press(Qt::Key_Tab, modifiers);
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_TRUE(inside(frame, focus))
+                    << "Tab left the dialog for " << (focus ? focus->metaObject()->className() : "nothing");
+                reached.insert(focus);
+            }
+            for (QWidget* control : expected)
+                EXPECT_TRUE(reached.count(control) == 1)
+                    << control->metaObject()->className() << " never reached, modifiers " << modifiers;
+        }
+        press(Qt::Key_Escape);
+    });
+    EXPECT_EQ(frame->ShowModal(), kModalCancel);
+}
+
+TEST_P(DialogKeys, ReturnPressesTheFocusedButtonOrElseOk)
+{
+    struct Case {
+        const char* focus; // "first" control, or the footer's "ok"/"cancel", or the content's push "button"
+        Qt::Key key;
+        bool okEnabled;
+        int expected; // 0: the dialog stays open
+    };
+    const Case cases[] = {
+        {"first", Qt::Key_Return, true, kModalOk}, {"first", Qt::Key_Enter, true, kModalOk},
+        {"check", Qt::Key_Return, true, kModalOk}, {"cancel", Qt::Key_Return, true, kModalCancel},
+        {"ok", Qt::Key_Return, true, kModalOk},    {"first", Qt::Key_Return, false, 0},
+        {"button", Qt::Key_Return, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.okEnabled ? "" : ", OK disabled"));
+        KeyboardForm shown;
+        TWindowFrame* frame = shown.form->NewWindowFrame(GetParam().backdrop);
+        const std::vector<QWidget*> controls = GetParam().fill(frame);
+        frame->okBtn()->setEnabled(c.okEnabled);
+        int templateEdits = 0;
+        QObject::connect(qobject_cast<QPushButton*>(controls[2]), &QPushButton::clicked, [&] { ++templateEdits; });
+        const std::map<std::string, QWidget*> targets = {{"first", controls[0]},
+                                                         {"check", controls[1]},
+                                                         {"button", controls[2]},
+                                                         {"ok", frame->okBtn()},
+                                                         {"cancel", frame->cancelBtn()}};
+        whileRunning([&] {
+            targets.at(c.focus)->setFocus();
+            press(c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(frame->isHidden(), c.expected != 0);
+            if (!frame->isHidden())
+                frame->CloseWithResult(kModalClose);
+        });
+        EXPECT_EQ(frame->ShowModal(), c.expected != 0 ? c.expected : kModalClose);
+        EXPECT_EQ(templateEdits, std::string(c.focus) == "button" ? 1 : 0) << "a focused button takes Return";
+    }
+}
+
+// Ended by Return or Escape, or by OK after a window of its own (a file dialog) was opened and closed on the way.
+TEST_P(DialogKeys, AfterTheDialogTheFocusIsBackAndTheWindowsShortcutsWork)
+{
+    for (const int end : {int(Qt::Key_Return), int(Qt::Key_Escape), 0}) {
+        SCOPED_TRACE(end == 0 ? std::string("a window of its own") : "key " + std::to_string(end));
+        KeyboardForm shown;
+        TWindowFrame* frame = shown.form->NewWindowFrame(GetParam().backdrop);
+        const std::vector<QWidget*> controls = GetParam().fill(frame);
+        whileRunning([&] {
+            EXPECT_TRUE(inside(frame, QApplication::focusWidget())) << "the dialog has the keys from the start";
+            if (end == 0) {
+                QDialog save(shown.form);
+                save.show();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&save));
+                save.accept();
+                frame->CloseWithResult(kModalOk);
+            } else {
+                press(Qt::Key(end));
+            }
+            if (!frame->isHidden())
+                frame->CloseWithResult(kModalClose);
+        });
+        EXPECT_NE(frame->ShowModal(), kModalClose);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown.form));
+        EXPECT_EQ(QApplication::focusWidget(), shown.list);
+        press(Qt::Key_F9);
+        EXPECT_EQ(shown.basketShown, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowFrame, DialogKeys,
+                         ::testing::Values(DialogCase{"ContentWithBackdrop", true, fillContent},
+                                           DialogCase{"ContentWithoutBackdrop", false, fillContent},
+                                           DialogCase{"PanelWithBackdrop", true, fillPanel}),
+                         [](const auto& info) { return std::string(info.param.name); });
