@@ -1,6 +1,7 @@
 // A metafile floor plan costs the program what drawing its picture may cost, whatever the file asks of the
 // converter: a plan of 200,000 small rectangles (4.8 MB, a legal file) is loaded and drawn onto a bitmap of the
-// size the floor-plan import draws at. The counters give the program's own peak memory and the helper's.
+// size the floor-plan import draws at; one of 1.4 million (33.6 MB) is more than the helper may spend and is
+// refused ("drawn" 0). The counters give the program's own peak memory and the helper's.
 #include "foundation/MetafileConverter.h"
 #include "foundation/MyMetafile.h"
 
@@ -57,6 +58,11 @@ void BM_LoadAndDrawRectangles(benchmark::State& state)
     state.counters["program_peak_MB"] = peakMb(RUSAGE_SELF);
     state.counters["helper_peak_MB"] = peakMb(RUSAGE_CHILDREN);
 }
-BENCHMARK(BM_LoadAndDrawRectangles)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadAndDrawRectangles)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Arg(1400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -1,12 +1,13 @@
 #pragma once
-// A picture class for Windows metafiles (".emf" and ".wmf"). A loaded file is turned into SVG by the metafile helper
-// program (libemf2svg for EMF, libwmf for WMF; see MetafileConverter.h) and drawn with Qt SVG, stretched to the
-// rectangle asked for. The original bytes are kept,
-// so saving writes the file back unchanged. A damaged or truncated file is refused with a status and leaves the
-// picture empty.
+// A picture class for Windows metafiles (".emf" and ".wmf"). The metafile helper program (see MetafileConverter.h)
+// draws a loaded file onto a bitmap of its own size, and Draw has it drawn again at the size of the rectangle asked
+// for; each bitmap holds at most the converter limits' pixels, which is all a picture costs the program, whatever
+// it costs to draw. The original bytes are kept, so saving writes the file back unchanged. A damaged or truncated
+// file, or one that costs more than the helper may spend, is refused with a status and leaves the picture empty.
 #include "foundation/ErrorUnit.h"
 
 #include <QByteArray>
+#include <QImage>
 
 #include <iosfwd>
 #include <memory>
@@ -22,7 +23,8 @@ public:
 
     // Drops its own picture; with a source, takes over the source's picture and its size in pixels.
     void Assign(const TMetafile* source);
-    // Plays the picture stretched into the rectangle; nothing while empty.
+    // Plays the picture stretched into the rectangle; nothing while empty. When the helper cannot draw it at that
+    // size, the bitmap of its own size is stretched instead.
     void Draw(QPainter& painter, const QRect& rect) const;
     bool GetEmpty() const { return !m_picture; }
     // Size in pixels: the picture's own size at screen resolution after loading, until set otherwise.
@@ -39,7 +41,10 @@ public:
 private:
     struct TPicture {
         QByteArray original;
-        QByteArray svg;
+        // Its own size in pixels.
+        int width = 0;
+        int height = 0;
+        QImage bitmap;
     };
 
     TStatusResult load(const QByteArray& bytes);
@@ -48,6 +53,10 @@ private:
 
     // Shared between assigned copies and never changed, so it is released exactly once.
     std::shared_ptr<const TPicture> m_picture;
+    // The picture drawn for the size Draw last asked for (null when the helper refused), kept for the next call with
+    // that size.
+    mutable QSize m_drawnFor;
+    mutable QImage m_drawn;
     int m_width = 0;
     int m_height = 0;
 };
