@@ -1,8 +1,9 @@
 // The metafile helper: draws the metafile on standard input ("emf" or "wmf" as its first argument) onto a bitmap
-// of the size asked for, within the given number of pixels, and writes that bitmap to standard output (the
-// protocol is in foundation/MetafileConverter.h). The program starts it with a time and memory limit: the converter
-// libraries turn the metafile into SVG and Qt SVG draws it here, so whatever the file costs to convert, parse and draw
-// stays inside those limits and the program receives a bitmap of a size it chose.
+// of the size asked for, within the given number of pixels, and writes that bitmap to standard output; asked for
+// no bitmap, it only checks that the picture can be read (the protocol is in foundation/MetafileConverter.h). The
+// program starts it with a time and memory limit: the converter libraries turn the metafile into SVG and Qt SVG draws
+// it here, so whatever the file costs to convert, parse and draw stays inside those limits and the program receives a
+// bitmap of a size it chose.
 #include "foundation/MetafileConverter.h"
 
 #include <emf2svg.h>
@@ -154,7 +155,7 @@ bool wmfToSvg(std::string bytes, Svg& svg)
     return !svg.text.empty();
 }
 
-// The size asked for, or the picture's own; made smaller in proportion when it holds more pixels than allowed.
+// The size asked for, made smaller in proportion when it holds more pixels than allowed.
 QSize bitmapSize(double width, double height, double maxPixels)
 {
     if (width * height <= maxPixels)
@@ -237,13 +238,13 @@ int main(int argc, char** argv)
     if (!renderer.isValid())
         return kMetafileHelperNotConverted;
     std::string().swap(svg.text);
-    const bool asked = askedWidth > 0 && askedHeight > 0;
-    QImage bitmap(bitmapSize(asked ? askedWidth : svg.width, asked ? askedHeight : svg.height, maxPixels),
-                  QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull())
-        outOfMemory();
-    bitmap.fill(Qt::transparent);
-    {
+    // Drawing is most of the cost of a picture of many shapes: only a bitmap asked for is drawn.
+    QImage bitmap;
+    if (askedWidth > 0 && askedHeight > 0) {
+        bitmap = QImage(bitmapSize(askedWidth, askedHeight, maxPixels), QImage::Format_ARGB32_Premultiplied);
+        if (bitmap.isNull())
+            outOfMemory();
+        bitmap.fill(Qt::transparent);
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing);
         // Stretched like a played metafile, not kept in proportion.
@@ -253,7 +254,8 @@ int main(int argc, char** argv)
     const std::string header = std::to_string(svg.width) + " " + std::to_string(svg.height) + " " +
                                std::to_string(bitmap.width()) + " " + std::to_string(bitmap.height()) + "\n";
     if (!writeAll(header.data(), header.size()) ||
-        !writeAll(reinterpret_cast<const char*>(bitmap.constBits()), static_cast<std::size_t>(bitmap.sizeInBytes())))
+        (!bitmap.isNull() &&
+         !writeAll(reinterpret_cast<const char*>(bitmap.constBits()), static_cast<std::size_t>(bitmap.sizeInBytes()))))
         return kMetafileHelperNotConverted;
     return 0;
 }

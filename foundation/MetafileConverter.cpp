@@ -71,25 +71,31 @@ TMetafileConversion refused(Status code, const char* message)
     return conversion;
 }
 
-// The bitmap the answer's first line announces, made empty; null when the line is malformed or the bitmap holds
-// more pixels than allowed.
-QImage bitmapFor(const QByteArray& header, const TMetafileConverterLimits& limits, int& width, int& height)
+// Reads the answer's first line: the picture's size, and the bitmap it announces made empty (null for none). False
+// when the line is malformed, or the bitmap is not the one asked for or holds more pixels than allowed.
+bool readHeader(const QByteArray& header, const TMetafileConverterLimits& limits, bool bitmapAsked,
+                TMetafileConversion& conversion, QImage& bitmap)
 {
     const QList<QByteArray> fields = header.split(' ');
     if (fields.size() != 4)
-        return {};
+        return false;
     std::array<int, 4> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         bool ok = false;
         values[i] = fields[static_cast<qsizetype>(i)].toInt(&ok);
-        if (!ok || values[i] <= 0)
-            return {};
+        // The picture's size is never 0; the bitmap's only when none was asked for.
+        const int least = i < 2 || bitmapAsked ? 1 : 0;
+        if (!ok || values[i] < least)
+            return false;
     }
+    conversion.width = values[0];
+    conversion.height = values[1];
+    if (!bitmapAsked)
+        return values[2] == 0 && values[3] == 0;
     if (std::int64_t(values[2]) * values[3] > limits.maxBitmapPixels)
-        return {};
-    width = values[0];
-    height = values[1];
-    return QImage(values[2], values[3], QImage::Format_ARGB32_Premultiplied);
+        return false;
+    bitmap = QImage(values[2], values[3], QImage::Format_ARGB32_Premultiplied);
+    return !bitmap.isNull();
 }
 
 // Waits for the child and reaps it; kills its process group first when it is still running.
@@ -212,7 +218,9 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
     };
     // The answer's first line, then its pixels straight into the bitmap: nothing beyond the bitmap the program
     // allowed is ever held.
+    const bool bitmapAsked = !bitmapSize.isEmpty();
     QByteArray header;
+    bool headerRead = false;
     QImage bitmap;
     qsizetype filled = 0;
     qsizetype written = 0;
@@ -257,7 +265,7 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
         if (!bitmap.isNull() && filled < bitmap.sizeInBytes()) {
             target = reinterpret_cast<char*>(bitmap.bits()) + filled;
             room = static_cast<std::size_t>(bitmap.sizeInBytes() - filled);
-        } else if (bitmap.isNull()) {
+        } else if (!headerRead) {
             room = 1; // the header a byte at a time, so that no pixel is read before the bitmap is made
         }
         const ssize_t n = ::read(out[0], target, room);
@@ -271,7 +279,7 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
             filled += n;
             continue;
         }
-        if (!bitmap.isNull()) {
+        if (headerRead) {
             badAnswer = true; // more than the bitmap
             break;
         }
@@ -283,8 +291,8 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
             }
             continue;
         }
-        bitmap = bitmapFor(header, limits, conversion.width, conversion.height);
-        if (bitmap.isNull()) {
+        headerRead = true;
+        if (!readHeader(header, limits, bitmapAsked, conversion, bitmap)) {
             badAnswer = true;
             break;
         }
@@ -346,7 +354,7 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
                    helper);
         return refused(Status::DataError, "The metafile could not be converted");
     }
-    if (bitmap.isNull() || filled != bitmap.sizeInBytes()) {
+    if (!headerRead || filled != bitmap.sizeInBytes()) {
         logRefusal(4, Status::IncompleteData, "the metafile helper's bitmap is incomplete", helper);
         return refused(Status::IncompleteData, "The metafile could not be converted");
     }

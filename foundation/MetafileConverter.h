@@ -7,12 +7,12 @@
 // bitmap.
 //
 // The helper reads the metafile on standard input and takes six arguments: the kind ("emf" or "wmf"), the most
-// pixels the bitmap may hold, the bitmap's width and height (0 0 for the picture's own size; either is made smaller
-// in proportion when it holds more pixels than allowed), and the picture's width and height in pixels when the
-// program knows them (0 0 for a WMF, whose size its converter tells). On success it writes a line "<width> <height>
-// <bitmap width> <bitmap height>" (the picture's size in pixels at screen resolution and the bitmap's), then the
-// bitmap's pixels, row by row, 32 bits each as Qt's premultiplied ARGB in the machine's byte order, and ends with exit
-// code 0.
+// pixels the bitmap may hold, the bitmap's width and height (made smaller in proportion when it holds more pixels
+// than allowed; 0 0 for no bitmap, only the check that the picture converts and parses), and the picture's width
+// and height in pixels when the program knows them (0 0 for a WMF, whose size its converter tells). On success it
+// writes a line "<width> <height> <bitmap width> <bitmap height>" (the picture's size in pixels at screen
+// resolution and the bitmap's), then the bitmap's pixels, row by row, 32 bits each as Qt's premultiplied ARGB in the
+// machine's byte order, and ends with exit code 0.
 #include "foundation/ErrorUnit.h"
 
 #include <QImage>
@@ -52,7 +52,7 @@ TMetafileConverterLimits metafileConverterLimits();
 void setMetafileConverterLimits(const TMetafileConverterLimits& limits);
 
 // Runs the helper on the bytes; kind is "emf" or "wmf", width and height the picture's size when known (else 0),
-// bitmapSize the bitmap's (empty: the picture's own size), within maxBitmapPixels either way. Lets messages run
+// bitmapSize the bitmap's, within maxBitmapPixels (empty: no bitmap, the picture is only checked). Lets messages run
 // while the helper works, so that a wait panel repaints. A refusal is also written to the status log, each cause (a
 // missing helper, a timeout, a crash, a memory refusal, a file it cannot convert) with its own line.
 TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string_view kind, int width = 0,

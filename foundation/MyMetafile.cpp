@@ -135,6 +135,7 @@ void TMetafile::Assign(const TMetafile* source)
     m_picture.reset();
     m_drawnFor = QSize();
     m_drawn = QImage();
+    m_drawResult = {};
     if (!source)
         return;
     m_picture = source->m_picture;
@@ -147,24 +148,22 @@ void TMetafile::Draw(QPainter& painter, const QRect& rect) const
     if (!m_picture)
         return;
     const QSize pixels = painter.worldTransform().mapRect(QRectF(rect)).toAlignedRect().size();
-    const QImage* bitmap = &m_picture->bitmap;
-    if (!pixels.isEmpty() && pixels != bitmap->size()) {
-        if (m_drawnFor != pixels) {
-            m_drawnFor = pixels;
-            m_drawn = QImage();
-            const char* kind = isEmf(m_picture->original) ? "emf" : "wmf";
-            TMetafileConversion drawn =
-                convertMetafileToBitmap(m_picture->original, kind, m_picture->width, m_picture->height, pixels);
-            if (drawn.result.code == Status::Ok)
-                m_drawn = std::move(drawn.bitmap);
-        }
-        if (!m_drawn.isNull())
-            bitmap = &m_drawn;
+    if (pixels.isEmpty())
+        return;
+    if (m_drawnFor != pixels) {
+        m_drawnFor = pixels;
+        const char* kind = isEmf(m_picture->original) ? "emf" : "wmf";
+        TMetafileConversion drawn =
+            convertMetafileToBitmap(m_picture->original, kind, m_picture->width, m_picture->height, pixels);
+        m_drawn = std::move(drawn.bitmap);
+        m_drawResult = std::move(drawn.result);
     }
+    if (m_drawn.isNull())
+        return;
     // Stretched like a played metafile, not kept in proportion.
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect), *bitmap);
+    painter.drawImage(QRectF(rect), m_drawn);
     painter.restore();
 }
 
@@ -173,6 +172,7 @@ TStatusResult TMetafile::refuse(TStatusResult result)
     m_picture.reset();
     m_drawnFor = QSize();
     m_drawn = QImage();
+    m_drawResult = {};
     m_width = 0;
     m_height = 0;
     return result;
@@ -204,9 +204,9 @@ TStatusResult TMetafile::load(const QByteArray& bytes)
     } else {
         return refuse(failure(Status::DataError, "Not a metafile"));
     }
-    if (converted.bitmap.isNull() || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return refuse(failure(Status::DataError, "The metafile could not be converted"));
-    m_picture = std::make_shared<const TPicture>(TPicture{bytes, width, height, std::move(converted.bitmap)});
+    m_picture = std::make_shared<const TPicture>(TPicture{bytes, width, height});
     m_width = width;
     m_height = height;
     return {Status::Ok, {}};

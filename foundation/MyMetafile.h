@@ -1,9 +1,9 @@
 #pragma once
-// A picture class for Windows metafiles (".emf" and ".wmf"). The metafile helper program (see MetafileConverter.h)
-// draws a loaded file onto a bitmap of its own size, and Draw has it drawn again at the size of the rectangle asked
-// for; each bitmap holds at most the converter limits' pixels, which is all a picture costs the program, whatever
-// it costs to draw. The original bytes are kept, so saving writes the file back unchanged. A damaged or truncated
-// file, or one that costs more than the helper may spend, is refused with a status and leaves the picture empty.
+// A picture class for Windows metafiles (".emf" and ".wmf"). Loading has the metafile helper program (see
+// MetafileConverter.h) check that the file converts and parses; Draw has it drawn onto a bitmap of the rectangle's
+// size, of at most the converter limits' pixels, which is all a picture costs the program, whatever it costs to
+// draw. The original bytes are kept, so saving writes the file back unchanged. A damaged or truncated file, or one
+// that costs more than the helper may spend, is refused with a status and leaves the picture empty.
 #include "foundation/ErrorUnit.h"
 
 #include <QByteArray>
@@ -23,9 +23,11 @@ public:
 
     // Drops its own picture; with a source, takes over the source's picture and its size in pixels.
     void Assign(const TMetafile* source);
-    // Plays the picture stretched into the rectangle; nothing while empty. When the helper cannot draw it at that
-    // size, the bitmap of its own size is stretched instead.
+    // Plays the picture stretched into the rectangle; nothing while empty, or when the helper could not draw it
+    // (lastDrawResult tells).
     void Draw(QPainter& painter, const QRect& rect) const;
+    // The outcome of the last Draw with a picture: Ok, or why the helper refused to draw it.
+    const TStatusResult& lastDrawResult() const { return m_drawResult; }
     bool GetEmpty() const { return !m_picture; }
     // Size in pixels: the picture's own size at screen resolution after loading, until set otherwise.
     int GetWidth() const { return m_width; }
@@ -44,7 +46,6 @@ private:
         // Its own size in pixels.
         int width = 0;
         int height = 0;
-        QImage bitmap;
     };
 
     TStatusResult load(const QByteArray& bytes);
@@ -57,6 +58,7 @@ private:
     // that size.
     mutable QSize m_drawnFor;
     mutable QImage m_drawn;
+    mutable TStatusResult m_drawResult;
     int m_width = 0;
     int m_height = 0;
 };

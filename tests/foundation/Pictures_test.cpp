@@ -285,11 +285,19 @@ TEST(Metafile, APlanOfManyShapesReachesTheProgramAsABitmapWithinTheBudget)
     testsupport::writeFileBytes(path, metafile_samples::EmfOfRectangles(20000).toStdString());
     TMetafile metafile;
     const TStatusResult loaded = metafile.LoadFromFile(path);
-    setMetafileConverterProgram(helper);
-    setMetafileConverterLimits(limits);
     ASSERT_EQ(loaded.code, Status::Ok) << loaded.message;
     EXPECT_EQ(metafile.GetWidth(), 2000);
     EXPECT_EQ(metafile.GetHeight(), 160);
+    // Drawn larger than the budget allows: the helper draws it within the budget, and the program stretches that.
+    QImage canvas(4000, 320, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        metafile.Draw(painter, canvas.rect());
+    }
+    setMetafileConverterProgram(helper);
+    setMetafileConverterLimits(limits);
+    ASSERT_EQ(metafile.lastDrawResult().code, Status::Ok) << metafile.lastDrawResult().message;
 
     const std::string answer = testsupport::readFileBytes(answerFile);
     const std::size_t lineEnd = answer.find('\n');
@@ -297,18 +305,13 @@ TEST(Metafile, APlanOfManyShapesReachesTheProgramAsABitmapWithinTheBudget)
     const QList<QByteArray> fields = QByteArray::fromStdString(answer.substr(0, lineEnd)).split(' ');
     ASSERT_EQ(fields.size(), 4) << answer.substr(0, std::min<std::size_t>(lineEnd, 80));
     const std::int64_t pixels = std::int64_t(fields[2].toInt()) * fields[3].toInt();
+    EXPECT_GT(pixels, 0);
     EXPECT_LE(pixels, small.maxBitmapPixels);
     EXPECT_EQ(answer.size() - lineEnd - 1, static_cast<std::size_t>(pixels) * 4) << "nothing but the bitmap";
 
     // And the bitmap is the plan: the outlines darken the white canvas everywhere.
-    QImage canvas(2000, 160, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        metafile.Draw(painter, canvas.rect());
-    }
-    for (const QPoint at : {QPoint(10, 10), QPoint(1000, 80), QPoint(1990, 150)}) {
-        const QRect around(at - QPoint(4, 4), QSize(8, 8));
+    for (const QPoint at : {QPoint(20, 20), QPoint(2000, 160), QPoint(3980, 300)}) {
+        const QRect around(at - QPoint(8, 8), QSize(16, 16));
         int darkest = 255;
         for (int y = around.top(); y <= around.bottom(); ++y)
             for (int x = around.left(); x <= around.right(); ++x)
