@@ -24,7 +24,7 @@ public:
     // Drops its own picture; with a source, takes over the source's picture and its size in pixels.
     void Assign(const TMetafile* source);
     // Plays the picture stretched into the rectangle; nothing while empty, or when the helper could not draw it
-    // (lastDrawResult tells).
+    // (lastDrawResult tells). A new size runs the helper, which lets messages run meanwhile: not for a paint event.
     void Draw(QPainter& painter, const QRect& rect) const;
     // The outcome of the last Draw with a picture: Ok, or why the helper refused to draw it.
     const TStatusResult& lastDrawResult() const { return m_drawResult; }
