@@ -115,6 +115,9 @@ QImage LoadMetafilePicture(const std::string& fileName)
         painter.setRenderHint(QPainter::Antialiasing);
         metafile.Draw(painter, QRect(QPoint(0, 0), size));
     }
+    // The helper draws the picture only now, within its limits: a refusal is no picture, not a white one.
+    if (metafile.lastDrawResult().code != Status::Ok)
+        return {};
     HalveBitmap(bitmap);
     return bitmap;
 }

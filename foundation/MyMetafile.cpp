@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QRect>
-#include <QSvgRenderer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -134,6 +133,9 @@ TStatusResult checkWmf(const QByteArray& b)
 void TMetafile::Assign(const TMetafile* source)
 {
     m_picture.reset();
+    m_drawnFor = QSize();
+    m_drawn = QImage();
+    m_drawResult = {};
     if (!source)
         return;
     m_picture = source->m_picture;
@@ -145,15 +147,32 @@ void TMetafile::Draw(QPainter& painter, const QRect& rect) const
 {
     if (!m_picture)
         return;
-    QSvgRenderer renderer(m_picture->svg);
+    const QSize pixels = painter.worldTransform().mapRect(QRectF(rect)).toAlignedRect().size();
+    if (pixels.isEmpty())
+        return;
+    if (m_drawnFor != pixels) {
+        m_drawnFor = pixels;
+        const char* kind = isEmf(m_picture->original) ? "emf" : "wmf";
+        TMetafileConversion drawn =
+            convertMetafileToBitmap(m_picture->original, kind, m_picture->width, m_picture->height, pixels);
+        m_drawn = std::move(drawn.bitmap);
+        m_drawResult = std::move(drawn.result);
+    }
+    if (m_drawn.isNull())
+        return;
     // Stretched like a played metafile, not kept in proportion.
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer.render(&painter, QRectF(rect));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect), m_drawn);
+    painter.restore();
 }
 
 TStatusResult TMetafile::refuse(TStatusResult result)
 {
     m_picture.reset();
+    m_drawnFor = QSize();
+    m_drawn = QImage();
+    m_drawResult = {};
     m_width = 0;
     m_height = 0;
     return result;
@@ -165,31 +184,29 @@ TStatusResult TMetafile::load(const QByteArray& bytes)
     if (bytes.isEmpty())
         return refuse(failure(Status::FileIsEmpty, "Empty metafile"));
     int width = 0, height = 0;
-    QByteArray svg;
+    TMetafileConversion converted;
     if (isEmf(bytes)) {
         if (TStatusResult checked = checkEmf(bytes, width, height); checked.code != Status::Ok)
             return refuse(checked);
-        TMetafileConversion converted = convertMetafileToSvg(bytes, "emf");
+        converted = convertMetafileToBitmap(bytes, "emf", width, height);
         if (converted.result.code != Status::Ok)
             return refuse(converted.result);
-        svg = std::move(converted.svg);
     } else if (isWmf(bytes)) {
         if (TStatusResult checked = checkWmf(bytes); checked.code != Status::Ok)
             return refuse(checked);
-        TMetafileConversion converted = convertMetafileToSvg(bytes, "wmf");
+        converted = convertMetafileToBitmap(bytes, "wmf");
         if (converted.result.code != Status::Ok)
             return refuse(converted.result);
         if (converted.width > kMaxMetafileSide || converted.height > kMaxMetafileSide)
             return refuse(failure(Status::NumberTooBig, "WMF picture size out of range"));
-        svg = std::move(converted.svg);
         width = converted.width;
         height = converted.height;
     } else {
         return refuse(failure(Status::DataError, "Not a metafile"));
     }
-    if (svg.isEmpty() || !QSvgRenderer(svg).isValid() || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return refuse(failure(Status::DataError, "The metafile could not be converted"));
-    m_picture = std::make_shared<const TPicture>(TPicture{bytes, svg});
+    m_picture = std::make_shared<const TPicture>(TPicture{bytes, width, height});
     m_width = width;
     m_height = height;
     return {Status::Ok, {}};

@@ -1,12 +1,13 @@
 #pragma once
-// A picture class for Windows metafiles (".emf" and ".wmf"). A loaded file is turned into SVG by the metafile helper
-// program (libemf2svg for EMF, libwmf for WMF; see MetafileConverter.h) and drawn with Qt SVG, stretched to the
-// rectangle asked for. The original bytes are kept,
-// so saving writes the file back unchanged. A damaged or truncated file is refused with a status and leaves the
-// picture empty.
+// A picture class for Windows metafiles (".emf" and ".wmf"). Loading has the metafile helper program (see
+// MetafileConverter.h) check that the file converts and parses; Draw has it drawn onto a bitmap of the rectangle's
+// size, of at most the converter limits' pixels, which is all a picture costs the program, whatever it costs to
+// draw. The original bytes are kept, so saving writes the file back unchanged. A damaged or truncated file, or one
+// that costs more than the helper may spend, is refused with a status and leaves the picture empty.
 #include "foundation/ErrorUnit.h"
 
 #include <QByteArray>
+#include <QImage>
 
 #include <iosfwd>
 #include <memory>
@@ -22,8 +23,11 @@ public:
 
     // Drops its own picture; with a source, takes over the source's picture and its size in pixels.
     void Assign(const TMetafile* source);
-    // Plays the picture stretched into the rectangle; nothing while empty.
+    // Plays the picture stretched into the rectangle; nothing while empty, or when the helper could not draw it
+    // (lastDrawResult tells). A new size runs the helper, which lets messages run meanwhile: not for a paint event.
     void Draw(QPainter& painter, const QRect& rect) const;
+    // The outcome of the last Draw with a picture: Ok, or why the helper refused to draw it.
+    const TStatusResult& lastDrawResult() const { return m_drawResult; }
     bool GetEmpty() const { return !m_picture; }
     // Size in pixels: the picture's own size at screen resolution after loading, until set otherwise.
     int GetWidth() const { return m_width; }
@@ -39,7 +43,9 @@ public:
 private:
     struct TPicture {
         QByteArray original;
-        QByteArray svg;
+        // Its own size in pixels.
+        int width = 0;
+        int height = 0;
     };
 
     TStatusResult load(const QByteArray& bytes);
@@ -48,6 +54,11 @@ private:
 
     // Shared between assigned copies and never changed, so it is released exactly once.
     std::shared_ptr<const TPicture> m_picture;
+    // The picture drawn for the size Draw last asked for (null when the helper refused), kept for the next call with
+    // that size.
+    mutable QSize m_drawnFor;
+    mutable QImage m_drawn;
+    mutable TStatusResult m_drawResult;
     int m_width = 0;
     int m_height = 0;
 };

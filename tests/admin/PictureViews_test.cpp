@@ -3,6 +3,7 @@
 #include "admin/PictureToolsUnit.h"
 #include "admin/VisualFloorplan.h"
 #include "foundation/InstanceTemp.h"
+#include "foundation/MetafileConverter.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+
+#include <filesystem>
 
 namespace
 {
@@ -342,6 +345,24 @@ TEST(MakeJpegFile, DrawsMetafilesAndRefusesTruncatedOnes)
         testsupport::writeFileBytes(cut, bytes.left(bytes.size() - 6).toStdString());
         EXPECT_EQ(MakeJpegFile(cut), "") << name;
     }
+}
+
+// A metafile that the helper checks but then cannot draw within its limits gives no picture, not a white one.
+TEST(MakeJpegFile, AMetafileTheHelperCannotDrawGivesNoPicture)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("plan.emf");
+    testsupport::writeFileBytes(path, metafile_samples::Emf().toStdString());
+    // Answers the check (no bitmap asked for) as the helper does, and crashes when asked to draw.
+    const std::string checksOnly = dir.file("checks-only");
+    testsupport::writeFileBytes(checksOnly, "#!/bin/bash\ncat >/dev/null\nif [ \"$3\" = 0 ]; then echo '100 50 0 0'; "
+                                            "else kill -SEGV $$; fi\n");
+    std::filesystem::permissions(checksOnly, std::filesystem::perms::owner_all);
+    const std::string helper = metafileConverterProgram();
+    setMetafileConverterProgram(checksOnly);
+    const std::string jpeg = MakeJpegFile(path);
+    setMetafileConverterProgram(helper);
+    EXPECT_EQ(jpeg, "");
 }
 
 TEST(CopyFileReplacing, ReplacesWholeOrLeavesTheTargetAsItWas)

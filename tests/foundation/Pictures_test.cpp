@@ -1,7 +1,9 @@
 #include "foundation/GdiPlusUnit.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MetafileConverter.h"
 #include "foundation/MyMetafile.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StatusMsgList.h"
 
 #include "support/MetafileSamples.h"
 #include "support/TestPaths.h"
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -25,6 +28,15 @@ namespace
 std::u16string u16(const std::string& s)
 {
     return QString::fromStdString(s).toStdU16String();
+}
+
+// A stand-in helper: a shell script in the test's folder.
+std::string writeScript(const testsupport::TempDir& dir, const std::string& name, const std::string& body)
+{
+    const std::string path = dir.file(name);
+    testsupport::writeFileBytes(path, "#!/bin/bash\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
 }
 
 // One red pixel.
@@ -202,41 +214,134 @@ TEST(Metafile, TheConverterLiesBesideTheProgram)
 }
 
 // A crafted file must not stop or end the program: the converter runs apart, within a time and memory limit, and
-// whatever it does costs one refused picture. The next good file converts as before.
+// whatever it does costs one refused picture. The next good file converts as before. Each cause leaves its own line
+// in the status log, so that an administrator can tell a missing helper from a bad file.
 TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
 {
+    testsupport::TempDir dir;
     const std::string helper = metafileConverterProgram();
     const TMetafileConverterLimits limits = metafileConverterLimits();
     TMetafileConverterLimits tight = limits;
     tight.timeoutMs = 2000;
-    tight.addressSpaceBytes = std::uint64_t(512) << 20;
-    setMetafileConverterLimits(tight);
     const std::string progs = TEST_PROGS_DIR;
     struct Case {
         const char* label;
         std::string converter;
         QByteArray bytes;
+        const char* logged;
+        std::uint64_t addressSpaceMb = 512;
     };
     const Case cases[] = {
-        {"WMF whose bitmap header claims size 0 (libwmf loops)", helper, metafile_samples::WmfWithEmptyBitmapHeader()},
-        {"a converter that crashes", progs + "/foundation_metafile_crash", metafile_samples::Emf()},
-        {"a converter that takes memory without end", progs + "/foundation_metafile_greedy", metafile_samples::Emf()},
-        {"no converter", progs + "/no-such-converter", metafile_samples::Wmf()},
+        {"WMF whose bitmap header claims size 0 (libwmf loops)", helper, metafile_samples::WmfWithEmptyBitmapHeader(),
+         "took longer than 2 s"},
+        {"a converter that crashes", progs + "/foundation_metafile_crash", metafile_samples::Emf(), "crashed"},
+        {"a converter that takes memory without end", progs + "/foundation_metafile_greedy", metafile_samples::Emf(),
+         "more memory than the helper may take (512 MB)"},
+        {"a legal plan of more shapes than the helper's memory can draw", helper,
+         metafile_samples::EmfOfRectangles(400000), "more memory than the helper may take (256 MB)", 256},
+        {"no converter", progs + "/no-such-converter", metafile_samples::Wmf(), "helper program is missing"},
+        {"a converter that answers more pixels than allowed",
+         writeScript(dir, "boundless", "echo '100 50 40000 40000'\nexec cat /dev/zero\n"), metafile_samples::Emf(),
+         "no bitmap within the allowed size"},
     };
     for (const Case& c : cases) {
+        tight.addressSpaceBytes = c.addressSpaceMb << 20;
+        setMetafileConverterLimits(tight);
         setMetafileConverterProgram(c.converter);
         std::stringstream in(c.bytes.toStdString());
         TMetafile metafile;
+        const int logged = gStatusLog->count();
         const TStatusResult result = metafile.LoadFromStream(in);
         EXPECT_NE(result.code, Status::Ok) << c.label;
         EXPECT_FALSE(result.message.empty()) << c.label;
         EXPECT_TRUE(metafile.GetEmpty()) << c.label;
+        ASSERT_EQ(gStatusLog->count(), logged + 1) << c.label;
+        EXPECT_NE(gStatusLog->last()->detail.find(c.logged), std::string::npos)
+            << c.label << ": " << gStatusLog->last()->detail;
+        EXPECT_EQ(gStatusLog->last()->info, c.converter) << c.label;
 
         setMetafileConverterProgram(helper);
         std::stringstream good(metafile_samples::Wmf().toStdString());
         EXPECT_EQ(metafile.LoadFromStream(good).code, Status::Ok) << "after " << c.label;
     }
     setMetafileConverterLimits(limits);
+}
+
+// A legal plan of many small shapes costs the helper, never the program: what the program takes from the helper
+// is a bitmap of at most the allowed pixels, however much the picture costs to draw.
+TEST(Metafile, APlanOfManyShapesReachesTheProgramAsABitmapWithinTheBudget)
+{
+    testsupport::TempDir dir;
+    const std::string helper = metafileConverterProgram();
+    const TMetafileConverterLimits limits = metafileConverterLimits();
+    TMetafileConverterLimits small = limits;
+    small.maxBitmapPixels = std::int64_t(1) << 20;
+    setMetafileConverterLimits(small);
+    // Keeps a copy of the helper's answer.
+    const std::string answerFile = dir.file("answer");
+    setMetafileConverterProgram(
+        writeScript(dir, "recording", "set -o pipefail\n'" + helper + "' \"$@\" | tee '" + answerFile + "'\n"));
+    const std::string path = dir.file("plan.emf");
+    testsupport::writeFileBytes(path, metafile_samples::EmfOfRectangles(20000).toStdString());
+    TMetafile metafile;
+    const TStatusResult loaded = metafile.LoadFromFile(path);
+    ASSERT_EQ(loaded.code, Status::Ok) << loaded.message;
+    EXPECT_EQ(metafile.GetWidth(), 2000);
+    EXPECT_EQ(metafile.GetHeight(), 160);
+    // Drawn larger than the budget allows: the helper draws it within the budget, and the program stretches that.
+    QImage canvas(4000, 320, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        metafile.Draw(painter, canvas.rect());
+    }
+    setMetafileConverterProgram(helper);
+    setMetafileConverterLimits(limits);
+    ASSERT_EQ(metafile.lastDrawResult().code, Status::Ok) << metafile.lastDrawResult().message;
+
+    const std::string answer = testsupport::readFileBytes(answerFile);
+    const std::size_t lineEnd = answer.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    const QList<QByteArray> fields = QByteArray::fromStdString(answer.substr(0, lineEnd)).split(' ');
+    ASSERT_EQ(fields.size(), 4) << answer.substr(0, std::min<std::size_t>(lineEnd, 80));
+    const std::int64_t pixels = std::int64_t(fields[2].toInt()) * fields[3].toInt();
+    EXPECT_GT(pixels, 0);
+    EXPECT_LE(pixels, small.maxBitmapPixels);
+    EXPECT_EQ(answer.size() - lineEnd - 1, static_cast<std::size_t>(pixels) * 4) << "nothing but the bitmap";
+
+    // And the bitmap is the plan: the outlines darken the white canvas everywhere.
+    for (const QPoint at : {QPoint(20, 20), QPoint(2000, 160), QPoint(3980, 300)}) {
+        const QRect around(at - QPoint(8, 8), QSize(16, 16));
+        int darkest = 255;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                darkest = std::min(darkest, QColor(canvas.pixel(x, y)).lightness());
+        EXPECT_LT(darkest, 160) << at.x() << "," << at.y();
+    }
+}
+
+int gPumped = 0;
+void countingPump()
+{
+    ++gPumped;
+}
+
+// A picture may keep the helper busy for seconds: meanwhile the user interface runs, so the wait panel repaints.
+TEST(Metafile, MessagesRunWhileTheHelperWorks)
+{
+    testsupport::TempDir dir;
+    const std::string helper = metafileConverterProgram();
+    setMetafileConverterProgram(writeScript(dir, "slow", "sleep 0.5\nexec '" + helper + "' \"$@\"\n"));
+    const TMessagePumpFn pump = messagePump();
+    setMessagePump(&countingPump);
+    gPumped = 0;
+    std::stringstream in(metafile_samples::Emf().toStdString());
+    TMetafile metafile;
+    const TStatusResult loaded = metafile.LoadFromStream(in);
+    setMessagePump(pump);
+    setMetafileConverterProgram(helper);
+    ASSERT_EQ(loaded.code, Status::Ok) << loaded.message;
+    EXPECT_GE(gPumped, 5);
 }
 
 } // namespace

@@ -126,4 +126,38 @@ inline QByteArray WmfWithEmptyBitmapHeader()
     return b;
 }
 
+// A plan of many small rectangles (outlined with the default pen, 3 x 3 pixels at a pitch of 4, 500 to a row) on a
+// device of 1000 x 1000 pixels on 100 x 100 mm: legal and small on disk, costly to draw. Each rectangle is one
+// 24-byte record.
+inline QByteArray EmfOfRectangles(int count)
+{
+    constexpr int kColumns = 500;
+    constexpr int kPitch = 4;
+    const int rows = (count + kColumns - 1) / kColumns;
+    QByteArray records;
+    records.reserve(static_cast<qsizetype>(count) * 24 + 20);
+    for (int i = 0; i < count; ++i) {
+        const int x = i % kColumns * kPitch;
+        const int y = i / kColumns * kPitch;
+        emfRecord(records, 43, {x, y, x + 3, y + 3});
+    }
+    emfRecord(records, 14, {0, 16, 20}); // end of file
+    const int width = kColumns * kPitch;
+    const int height = rows * kPitch;
+    QByteArray b;
+    put32(b, 1);
+    put32(b, 88);
+    for (int v : {0, 0, width - 1, height - 1, 0, 0, width * 10, height * 10})
+        put32(b, v); // bounds in pixels, frame in 0.01 mm
+    put32(b, 0x464D4520);
+    put32(b, 0x10000);
+    put32(b, 88 + records.size());
+    put32(b, count + 2); // records
+    put16(b, 1);         // handles
+    put16(b, 0);
+    for (int v : {0, 0, 0, 1000, 1000, 100, 100})
+        put32(b, v); // no description, no palette, device size in pixels and millimetres
+    return b + records;
+}
+
 } // namespace metafile_samples

@@ -2,7 +2,9 @@
 // and removing pictures, the external link, the hint, the full-screen window and opening a door's plan.
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanFrameUnit.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MetafileConverter.h"
+#include "foundation/ui/QtMessagePump.h"
 #include "shell/DesktopServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/Services.h"
@@ -31,6 +33,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace
@@ -509,6 +512,50 @@ TEST_F(FloorplanFrameTest, ImportingAMetafileShowsItDrawn)
     EXPECT_GT(stored.pixelColor(500, 800).blue(), 240);
     EXPECT_LT(stored.pixelColor(2500, 800).blue(), 20);
     EXPECT_GT(stored.pixelColor(2500, 800).red(), 240);
+}
+
+// Counts the paintings of wait panels while a file exists: the one a stand-in helper keeps while it works.
+class TPanelPaintWatch : public QObject
+{
+public:
+    explicit TPanelPaintWatch(std::string marker) : m_marker(std::move(marker)) {}
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == "waitPanel" && std::filesystem::exists(m_marker))
+            ++painted;
+        return false;
+    }
+
+private:
+    std::string m_marker;
+};
+
+TEST_F(FloorplanFrameTest, TheWaitPanelShowsWhileTheHelperDrawsAMetafile)
+{
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    const std::string helper = metafileConverterProgram();
+    const std::string marker = dir.file("helper-running");
+    const std::string slow = dir.file("slow-helper");
+    testsupport::writeFileBytes(slow, "#!/bin/bash\ntouch '" + marker + "'\nsleep 0.5\n'" + helper +
+                                          "' \"$@\"\nanswer=$?\nrm -f '" + marker + "'\nexit $answer\n");
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    const std::string wmf = dir.file("plan.wmf");
+    testsupport::writeFileBytes(wmf, metafile_samples::Wmf().toStdString());
+    nextFile = wmf;
+    const TMessagePumpFn pump = messagePump();
+    installQtMessagePump();
+    setMetafileConverterProgram(slow);
+    TPanelPaintWatch watch(marker);
+    qApp->installEventFilter(&watch);
+    frame->AddPlan1Click();
+    qApp->removeEventFilter(&watch);
+    setMetafileConverterProgram(helper);
+    setMessagePump(pump);
+    EXPECT_GE(watch.painted, 1) << "the panel over the plan is drawn while the helper works";
+    EXPECT_TRUE(frame->PlanShown());
 }
 
 TEST_F(FloorplanFrameTest, RemovingThePictureSoftDeletesItsSymbols)
