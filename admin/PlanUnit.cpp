@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace plan
 {
@@ -261,6 +263,9 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
             add({cylinder, door, true});
     }
     if (!buildings) {
+        std::unordered_set<std::int32_t> inRows;
+        for (const TSortedRow& r : sorted)
+            inRows.insert(r.row.CylinderId);
         TItemList cylinders;
         MainDB->listActiveIdsOfClass(kKindCylinder, cylinders);
         std::vector<std::int32_t> cylinderIds;
@@ -270,8 +275,7 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
         for (std::int32_t cylinder : cylinderIds) {
             if (MainDB->getKeySystemInt(cylinder) != keySystem || !ViewShowsItem(cylinder))
                 continue;
-            if (std::any_of(sorted.begin(), sorted.end(),
-                            [cylinder](const TSortedRow& r) { return r.row.CylinderId == cylinder; }))
+            if (inRows.count(cylinder) > 0)
                 continue;
             add({cylinder, MainDB->firstLink(cylinder, kKindDoor), false});
         }
@@ -390,12 +394,18 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
         return;
     }
 
+    // A key's first column, and the group links read once: the rows of a large plan ask for the same groups again
+    // and again.
+    std::unordered_map<std::int32_t, int> columnOfKey;
+    for (int col = cells.colCount() - 1; col >= firstKeyCol; --col)
+        columnOfKey[static_cast<std::int32_t>(cells.object(col, 0))] = col;
+    TGroupLinks groupLinks(*MainDB);
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const TPlanRow& r = m_rows[i];
         const int row = kFirstDataRow + static_cast<int>(i);
         std::string mark = "X";
-        std::unique_ptr<TItemList> rowKeys =
-            r.FromDoor ? KeysOpeningItem(r.DoorId, false, false) : KeysOfItemWithGroups(r.CylinderId);
+        std::unique_ptr<TItemList> rowKeys = r.FromDoor ? KeysOpeningItem(r.DoorId, false, false, groupLinks)
+                                                        : KeysOfItemWithGroups(r.CylinderId, groupLinks);
         if (r.CylinderId != 0) {
             const std::string kind = MainDB->getField(r.CylinderId, "k605");
             if (kind == "I" || kind == "M" || kind == "Z")
@@ -403,15 +413,13 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
         }
         if (!rowKeys)
             continue;
+        const bool coLocking = mark == "I" || mark == "M";
         for (TItemValue value : *rowKeys) {
             const auto key = static_cast<std::int32_t>(value);
-            for (int col = firstKeyCol; col < cells.colCount(); ++col) {
-                if (cells.object(col, 0) != key)
-                    continue;
-                const bool coLocking = mark == "I" || mark == "M";
-                cells.setCell(col, row, coLocking && MainDB->getField(key, "k605") != "I" ? "X" : mark);
-                break;
-            }
+            const auto found = columnOfKey.find(key);
+            if (key == 0 || found == columnOfKey.end())
+                continue;
+            cells.setCell(found->second, row, coLocking && MainDB->getField(key, "k605") != "I" ? "X" : mark);
         }
     }
     if (!options.unusedKeys)

@@ -7,6 +7,8 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -22,17 +24,117 @@ void addAllOnce(TItemList& list, const TItemList& more)
         addOnce(list, id);
 }
 
-// Groups linked with the group, whichever side holds the link.
-std::unique_ptr<TItemList> linkedGroups(std::int32_t group)
+void addTo(TItemList& list, TItemValue id)
 {
-    auto groups = std::make_unique<TItemList>();
-    MainDB->getLinks(group, kKindGroup, *groups);
-    addAllOnce(*groups, *GroupsLinkingGroup(group));
-    (void)groups->remove(group);
-    return groups;
+    (void)list.add(id);
+}
+
+void addTo(std::vector<std::int32_t>& list, TItemValue id)
+{
+    list.push_back(static_cast<std::int32_t>(id));
+}
+
+// Appends the ids not in seen yet, in their order; seen keeps the membership tests of long lists cheap.
+template <class TList, class TIds> void appendUnseen(TList& list, std::unordered_set<TItemValue>& seen, const TIds& ids)
+{
+    for (const auto id : ids)
+        if (id != 0 && seen.insert(id).second)
+            addTo(list, id);
 }
 
 } // namespace
+
+void TGroupLinks::readGroups()
+{
+    if (m_read)
+        return;
+    m_read = true;
+    TItemList groups;
+    (void)m_db.listIdsOfClass(kKindGroup, groups);
+    TItemList partners;
+    for (TItemValue value : groups) {
+        const auto group = static_cast<std::int32_t>(value);
+        m_db.getLinks(group, kKindGroup, partners);
+        std::vector<std::int32_t>& own = m_ownGroups[group];
+        for (TItemValue p : partners) {
+            const auto partner = static_cast<std::int32_t>(p);
+            own.push_back(partner);
+            if (partner == group)
+                continue;
+            // A partner listed twice names the group once.
+            std::vector<std::int32_t>& namedBy = m_namedBy[partner];
+            if (namedBy.empty() || namedBy.back() != group)
+                namedBy.push_back(group);
+        }
+    }
+}
+
+const std::vector<std::int32_t>&
+TGroupLinks::linksOf(std::int32_t id, std::uint8_t kind,
+                     std::unordered_map<std::int32_t, std::vector<std::int32_t>>& known)
+{
+    if (const auto it = known.find(id); it != known.end())
+        return it->second;
+    TItemList found;
+    m_db.getLinks(id, kind, found);
+    std::vector<std::int32_t>& ids = known[id];
+    for (TItemValue value : found)
+        ids.push_back(static_cast<std::int32_t>(value));
+    return ids;
+}
+
+const std::vector<std::int32_t>& TGroupLinks::linkedGroups(std::int32_t group)
+{
+    if (const auto it = m_linked.find(group); it != m_linked.end())
+        return it->second;
+    readGroups();
+    std::vector<std::int32_t> linked;
+    std::unordered_set<TItemValue> seen{group};
+    appendUnseen(linked, seen, linksOf(group, kKindGroup, m_ownGroups));
+    if (const auto it = m_namedBy.find(group); it != m_namedBy.end())
+        appendUnseen(linked, seen, it->second);
+    return m_linked.emplace(group, std::move(linked)).first->second;
+}
+
+std::vector<std::int32_t> TGroupLinks::groupsAbove(std::int32_t group, std::unordered_set<std::int32_t>& visited)
+{
+    std::vector<std::int32_t> above;
+    if (!visited.insert(group).second)
+        return above;
+    // Depth first, each group's links in their order: the order a recursive walk gives, without its depth.
+    struct TStep {
+        std::int32_t group;
+        std::size_t next;
+    };
+    std::vector<TStep> path{{group, 0}};
+    while (!path.empty()) {
+        TStep& step = path.back();
+        const std::vector<std::int32_t>& linked = linkedGroups(step.group);
+        if (step.next >= linked.size()) {
+            path.pop_back();
+            continue;
+        }
+        const std::int32_t next = linked[step.next++];
+        if (!visited.insert(next).second)
+            continue;
+        above.push_back(next);
+        path.push_back({next, 0});
+    }
+    return above;
+}
+
+const std::vector<std::int32_t>& TGroupLinks::keysOfGroupWithParents(std::int32_t group)
+{
+    if (const auto it = m_keysWithParents.find(group); it != m_keysWithParents.end())
+        return it->second;
+    std::vector<std::int32_t> keys;
+    std::unordered_set<TItemValue> seen;
+    appendUnseen(keys, seen, linksOf(group, kKindKey, m_ownKeys));
+    std::unordered_set<std::int32_t> visited;
+    for (std::int32_t above : groupsAbove(group, visited))
+        appendUnseen(keys, seen, linksOf(above, kKindKey, m_ownKeys));
+    return m_keysWithParents.emplace(group, std::move(keys)).first->second;
+}
 
 std::unique_ptr<TItemList> GroupsLinkingGroup(std::int32_t group)
 {
@@ -52,15 +154,15 @@ std::unique_ptr<TItemList> GroupsAboveGroup(std::int32_t group, TItemList& visit
     auto result = std::make_unique<TItemList>();
     if (!MainDB || visited.indexOf(group) >= 0)
         return result;
+    std::unordered_set<std::int32_t> seen;
+    for (TItemValue id : visited)
+        seen.insert(static_cast<std::int32_t>(id));
+    TGroupLinks links(*MainDB);
     (void)visited.add(group);
-    const std::unique_ptr<TItemList> neighbours = linkedGroups(group);
-    for (TItemValue g : *neighbours) {
-        if (visited.indexOf(g) >= 0)
-            continue;
-        addOnce(*result, g);
-        addAllOnce(*result, *GroupsAboveGroup(static_cast<std::int32_t>(g), visited));
+    for (std::int32_t above : links.groupsAbove(group, seen)) {
+        (void)visited.add(above);
+        (void)result->add(above);
     }
-    (void)result->remove(group);
     return result;
 }
 
@@ -69,15 +171,9 @@ std::unique_ptr<TItemList> KeysOfGroupWithParents(std::int32_t group)
     auto keys = std::make_unique<TItemList>();
     if (!MainDB)
         return keys;
-    TItemList visited;
-    std::unique_ptr<TItemList> groups = GroupsAboveGroup(group, visited);
-    TItemList found;
-    MainDB->getLinks(group, kKindKey, found);
-    addAllOnce(*keys, found);
-    for (TItemValue g : *groups) {
-        MainDB->getLinks(static_cast<std::int32_t>(g), kKindKey, found);
-        addAllOnce(*keys, found);
-    }
+    TGroupLinks links(*MainDB);
+    for (std::int32_t key : links.keysOfGroupWithParents(group))
+        (void)keys->add(key);
     return keys;
 }
 
@@ -85,27 +181,37 @@ void AddSubgroups(TItemList& groups)
 {
     if (!MainDB)
         return;
+    TGroupLinks links(*MainDB);
+    std::unordered_set<TItemValue> seen(groups.begin(), groups.end());
     int from = 0;
     while (from < groups.count()) {
         const int to = groups.count();
         for (int i = from; i < to; ++i)
-            addAllOnce(groups, *linkedGroups(static_cast<std::int32_t>(groups.get(i))));
+            appendUnseen(groups, seen, links.linkedGroups(static_cast<std::int32_t>(groups.get(i))));
         from = to;
     }
 }
 
 std::unique_ptr<TItemList> KeysOfItemWithGroups(std::int32_t record)
 {
-    auto keys = std::make_unique<TItemList>();
     if (!MainDB)
-        return keys;
+        return std::make_unique<TItemList>();
+    TGroupLinks links(*MainDB);
+    return KeysOfItemWithGroups(record, links);
+}
+
+std::unique_ptr<TItemList> KeysOfItemWithGroups(std::int32_t record, TGroupLinks& links)
+{
+    auto keys = std::make_unique<TItemList>();
+    TMiniDB& db = links.database();
+    std::unordered_set<TItemValue> seen;
     TItemList found;
-    MainDB->getLinks(record, kKindKey, found);
-    addAllOnce(*keys, found);
+    db.getLinks(record, kKindKey, found);
+    appendUnseen(*keys, seen, found);
     TItemList groups;
-    MainDB->getLinks(record, kKindGroup, groups);
+    db.getLinks(record, kKindGroup, groups);
     for (TItemValue g : groups)
-        addAllOnce(*keys, *KeysOfGroupWithParents(static_cast<std::int32_t>(g)));
+        appendUnseen(*keys, seen, links.keysOfGroupWithParents(static_cast<std::int32_t>(g)));
     return keys;
 }
 

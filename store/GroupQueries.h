@@ -4,8 +4,44 @@
 // both directions and transitively. Lists are new lists that the caller owns.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class TItemList;
+class TMiniDB;
+
+// The group links of the database, read on the first question in one pass over the groups: finding the groups
+// whose links name a group otherwise reads every group again at each step of each walk. The walks' answers are
+// kept per group. A snapshot: make one for a run of lookups over links that do not change meanwhile (one matrix
+// build, one list of keys) and drop it before links change.
+class TGroupLinks
+{
+public:
+    explicit TGroupLinks(TMiniDB& db) : m_db(db) {}
+    TMiniDB& database() const { return m_db; }
+
+    // The groups linked with the group: its own group links, then the groups whose links name it (in id order).
+    const std::vector<std::int32_t>& linkedGroups(std::int32_t group);
+    // Every group reachable from the group through group links, in the order of the walk. A group in visited is
+    // not entered (the group itself neither), and every group entered is added to it: a cycle ends there.
+    std::vector<std::int32_t> groupsAbove(std::int32_t group, std::unordered_set<std::int32_t>& visited);
+    // The keys of the group and of every group reachable from it, each once.
+    const std::vector<std::int32_t>& keysOfGroupWithParents(std::int32_t group);
+
+private:
+    void readGroups();
+    const std::vector<std::int32_t>& linksOf(std::int32_t id, std::uint8_t kind,
+                                             std::unordered_map<std::int32_t, std::vector<std::int32_t>>& known);
+
+    TMiniDB& m_db;
+    bool m_read = false;
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_ownGroups; // the group links each record lists
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_namedBy;   // groups whose links name the id
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_linked;
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_ownKeys;
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_keysWithParents;
+};
 
 // Every other group (deleted ones included) whose group links contain the group.
 std::unique_ptr<TItemList> GroupsLinkingGroup(std::int32_t group);
@@ -17,6 +53,8 @@ std::unique_ptr<TItemList> KeysOfGroupWithParents(std::int32_t group);
 void AddSubgroups(TItemList& groups);
 // The record's keys and those of its groups with their reachable groups: for a cylinder, every key that opens it.
 std::unique_ptr<TItemList> KeysOfItemWithGroups(std::int32_t record);
+// The same through the group links of the record's database, read once for many records.
+std::unique_ptr<TItemList> KeysOfItemWithGroups(std::int32_t record, TGroupLinks& links);
 std::unique_ptr<TItemList> GroupsOfItemKeys(std::int32_t record);
 std::unique_ptr<TItemList> CylindersOfItemKeys(std::int32_t record);
 // The first of the record's keys of type 0 or 1; count receives how many there are, stopping at 2.

@@ -12,14 +12,10 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 
+#include <unordered_set>
+
 namespace
 {
-
-void addOnce(TItemList& list, std::int32_t id)
-{
-    if (id != 0 && list.indexOf(id) < 0)
-        (void)list.add(id);
-}
 
 bool isGeneralMasterKey(std::int32_t key)
 {
@@ -88,29 +84,44 @@ std::int32_t GeneralMasterKeyOf(std::int32_t keySystem)
 
 std::unique_ptr<TItemList> KeysOpeningItem(std::int32_t item, bool withGeneralMasterKeys, bool withKeyRings)
 {
+    if (!MainDB)
+        return std::make_unique<TItemList>();
+    TGroupLinks groupLinks(*MainDB);
+    return KeysOpeningItem(item, withGeneralMasterKeys, withKeyRings, groupLinks);
+}
+
+std::unique_ptr<TItemList> KeysOpeningItem(std::int32_t item, bool withGeneralMasterKeys, bool withKeyRings,
+                                           TGroupLinks& groupLinks)
+{
     auto result = std::make_unique<TItemList>();
     if (!MainDB)
         return result;
     MainDB->getLinks(item, 4, *result);
+    // Doors of large plans are opened by hundreds of keys: the membership test must not scan the list.
+    std::unordered_set<TItemValue> seen(result->begin(), result->end());
+    auto keep = [&](TItemValue id) {
+        if (id != 0 && seen.insert(id).second)
+            (void)result->add(id);
+    };
     TItemList cylinders;
     MainDB->getLinks(item, 6, cylinders);
     if (withGeneralMasterKeys && cylinders.count() == 0)
-        addOnce(*result, GeneralMasterKeyOf(MainDB->getKeySystem(item)));
+        keep(GeneralMasterKeyOf(MainDB->getKeySystem(item)));
     for (TItemValue cylinder : cylinders) {
         const auto id = static_cast<std::int32_t>(cylinder);
-        std::unique_ptr<TItemList> keys = KeysOfItemWithGroups(id);
+        std::unique_ptr<TItemList> keys = KeysOfItemWithGroups(id, groupLinks);
         for (TItemValue key : *keys)
-            addOnce(*result, static_cast<std::int32_t>(key));
+            keep(key);
         if (withGeneralMasterKeys)
-            addOnce(*result, GeneralMasterKeyOf(MainDB->getKeySystem(id)));
+            keep(GeneralMasterKeyOf(MainDB->getKeySystem(id)));
     }
     if (withKeyRings) {
         const int keyCount = result->count();
+        TItemList rings;
         for (int i = 0; i < keyCount; ++i) {
-            TItemList rings;
             MainDB->getLinks(static_cast<std::int32_t>(result->get(i)), 14, rings);
             for (TItemValue ring : rings)
-                addOnce(*result, static_cast<std::int32_t>(ring));
+                keep(ring);
         }
     }
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+class TGroupLinks;
 class TItemList;
 class TStringList;
 
@@ -21,6 +22,9 @@ std::int32_t GeneralMasterKeyOf(std::int32_t keySystem);
 // Direct keys, keys of the cylinders with their groups, optionally the general master keys and the key rings of
 // the keys found. The caller owns the list.
 std::unique_ptr<TItemList> KeysOpeningItem(std::int32_t item, bool withGeneralMasterKeys, bool withKeyRings);
+// The same through group links read once for many items.
+std::unique_ptr<TItemList> KeysOpeningItem(std::int32_t item, bool withGeneralMasterKeys, bool withKeyRings,
+                                           TGroupLinks& groupLinks);
 
 // "alle von <system>" for a general master key; else the sorted list texts of the doors it opens (each once), or
 // "-" when there are none.

@@ -1,11 +1,13 @@
 #include "admin/ui/PlanForm.h"
 
 #include "admin/ui/ReadOnlyWindow.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainSettings.h"
 #include "shell/ShellPages.h"
+#include "shell/ShellWait.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/GridExportDialog.h"
@@ -106,6 +108,36 @@ public:
 
 private:
     TPlanForm* m_form;
+};
+
+// The wait panel while a matrix is built and shown: over the plan window once it shows, before that (the first
+// build on opening) over the main window. Messages run once so that the panel is drawn before the work starts.
+class TPlanWait
+{
+public:
+    TPlanWait(QWidget& form, bool on)
+    {
+        if (!on)
+            return;
+        if (form.isVisible()) {
+            m_panel = ShowPleaseWaitOn(&form);
+            ProcessMessagesCounted();
+        } else {
+            (void)ShowPleaseWait();
+            m_global = true;
+        }
+    }
+    ~TPlanWait()
+    {
+        if (m_global)
+            HidePleaseWait();
+    }
+    TPlanWait(const TPlanWait&) = delete;
+    TPlanWait& operator=(const TPlanWait&) = delete;
+
+private:
+    std::unique_ptr<IWaitPanel> m_panel;
+    bool m_global = false;
 };
 
 } // namespace
@@ -383,11 +415,11 @@ void TPlanForm::BuildPlanGrid()
     const auto keySystem = static_cast<std::int32_t>(ComboSelectedId(KeysystemCombo, 0));
     const auto building = static_cast<std::int32_t>(ComboSelectedId(HouseCombo, 0));
     {
-        const std::unique_ptr<IWaitPanel> wait(keySystem > 0 ? ShowPleaseWaitOn(this) : nullptr);
+        const TPlanWait wait(*this, keySystem > 0);
         matrix.build(planOptions(), keySystem, building);
+        showGridState();
+        autoSize();
     }
-    showGridState();
-    autoSize();
     if (!matrix.noResultsText.empty()) {
         noResultsPanel->setText(qs(matrix.noResultsText));
         placeNoResultsPanel();

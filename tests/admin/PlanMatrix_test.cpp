@@ -157,6 +157,39 @@ TEST_F(PlanMatrixTest, SingleKeysAndUnusedKeyColumns)
     (void)unused;
 }
 
+TEST_F(PlanMatrixTest, MarksReachKeysThroughNestedAndCyclicGroupsAndFollowTheirChanges)
+{
+    // Rows: two door rows and a cylinder without a door; key columns A, B, C.
+    const std::int32_t c1 = cylinder("C1", S, door("T1", "1"));
+    const std::int32_t c2 = cylinder("C2", S, door("T2", "2"));
+    const std::int32_t c3 = cylinder("C3", S, 0, "3");
+    const std::int32_t top = named(kKindGroup, "oben");
+    const std::int32_t middle = named(kKindGroup, "Mitte");
+    const std::int32_t low = named(kKindGroup, "unten");
+    const std::int32_t lone = named(kKindGroup, "allein");
+    db.link(top, middle, kKindGroup, kKindGroup);
+    db.link(middle, low, kKindGroup, kKindGroup);
+    db.link(low, top, kKindGroup, kKindGroup);
+    db.link(key("A", S, "2"), top, kKindKey, kKindGroup);
+    db.link(key("B", S, "2"), low, kKindKey, kKindGroup);
+    db.link(key("C", S, "2"), lone, kKindKey, kKindGroup);
+    db.link(c1, low, kKindCylinder, kKindGroup);
+    db.link(c2, lone, kKindCylinder, kKindGroup);
+    db.link(c3, middle, kKindCylinder, kKindGroup);
+    auto allMarks = [this] {
+        const TPlanMatrix m = built(S);
+        return marks(m, 3) + " " + marks(m, 4) + " " + marks(m, 5);
+    };
+    EXPECT_EQ(allMarks(), "XX- --X XX-") << "the three groups of the cycle share their keys";
+
+    db.unlink(low, top, kKindGroup, kKindGroup);
+    db.unlink(middle, low, kKindGroup, kKindGroup);
+    EXPECT_EQ(allMarks(), "-X- --X X--") << "the lower group parted from the others";
+
+    db.addLinkOneWay(lone, middle, kKindGroup);
+    EXPECT_EQ(allMarks(), "-X- X-X X-X") << "a group named by one side only is linked both ways";
+}
+
 TEST_F(PlanMatrixTest, InfoColumnSwitchesKeepZylinderAndNeedSingleKeyForSla)
 {
     cylinder("C", S, door("T"));

@@ -4,13 +4,16 @@
 #include "admin/PlanFixture.h"
 
 #include "admin/ui/PlanForm.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/StringCuts.h"
 #include "tables/ExcelUnit.h"
 #include "tables/GridExport.h"
 #include "shell/KeySystemList.h"
 #include "shell/ui/GridExportDialog.h"
 #include "shell/MainSettings.h"
+#include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "tables/ui/StringGrid.h"
 #include "store/StoreSession.h"
@@ -358,6 +361,58 @@ TEST_F(PlanFormTest, AClickedCellOfAScrolledPlanStaysWhereItIs)
         EXPECT_EQ(form.matrix.cells.row(), clicked.row());
         return TPlanForm::kResultClose;
     });
+}
+
+// A wait panel over the main window that notes how many rows the matrix held when it came and when it went.
+class MatrixWatchPanel : public IWaitPanel
+{
+public:
+    explicit MatrixWatchPanel(std::vector<std::string>& log) : m_log(log) { m_log.push_back("shown at " + rows()); }
+    ~MatrixWatchPanel() override { m_log.push_back("gone at " + rows()); }
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPos(int) override {}
+    bool cancelled() const override { return false; }
+
+private:
+    static std::string rows() { return std::to_string(planForm()->matrix.dataRowCount()) + " rows"; }
+    std::vector<std::string>& m_log;
+};
+
+// What the message pump saw over the plan window: a wait panel that shows, or none.
+bool gPanelSeenByPump = false;
+void notePanelOverPlanWindow()
+{
+    const TWaitPanel* panel = planForm()->findChild<TWaitPanel*>();
+    gPanelSeenByPump = gPanelSeenByPump || (panel && panel->isVisible());
+}
+
+TEST_F(PlanFormTest, TheWaitPanelShowsWhileTheMatrixIsBuilt)
+{
+    std::vector<std::string> mainPanel;
+    TShellContext& shell = shellContext();
+    const auto savedPanel = shell.mainWaitPanel;
+    shell.mainWaitPanel = [&mainPanel](const std::string&) { return std::make_unique<MatrixWatchPanel>(mainPanel); };
+    const TMessagePumpFn savedPump = messagePump();
+    gPanelSeenByPump = false;
+    run([&](TPlanForm& form) {
+        // Opening: the plan window is not up yet, so the panel lies over the main window for the whole build.
+        EXPECT_EQ(mainPanel, (std::vector<std::string>{"shown at 0 rows", "gone at 3 rows"}));
+        // A rebuild in the open window: the panel lies over it, and messages run once so that it is drawn.
+        form.show();
+        setMessagePump(&notePanelOverPlanWindow);
+        form.KeysystemComboChange();
+        setMessagePump(savedPump);
+        EXPECT_TRUE(gPanelSeenByPump);
+        EXPECT_EQ(form.findChild<TWaitPanel*>(), nullptr) << "the panel goes with the build";
+        EXPECT_EQ(form.matrix.dataRowCount(), 3);
+        return TPlanForm::kResultClose;
+    });
+    setMessagePump(savedPump);
+    shell.mainWaitPanel = savedPanel;
+    EXPECT_EQ(mainPanel, (std::vector<std::string>{"shown at 0 rows", "gone at 3 rows"}))
+        << "the rebuild in the open window leaves the main window alone";
 }
 
 } // namespace
