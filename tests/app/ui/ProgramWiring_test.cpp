@@ -3,6 +3,7 @@
 // of the application is recorded instead of leaving a message loop that the test does not run.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "foundation/ui/WaitPanelUnit.h"
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
 #include "shell/ui/TablePrinting.h"
@@ -247,6 +248,25 @@ TEST_F(ProgramWiringTest, EveryServiceIsInstalledByTheStartUp)
     runProgram({"datapath=" + base}, [](TClavoraForm&) {
         for (const auto& [name, installed] : kWired)
             EXPECT_TRUE(installed()) << name;
+    });
+}
+
+// The wait panels the logic opens itself (an import, the floor plan's picture helper) show over the main window,
+// and go with their owner.
+TEST_F(ProgramWiringTest, TheLogicsWaitPanelsShowOverTheMainWindow)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        auto visiblePanels = [&form] {
+            int shown = 0;
+            for (const TWaitPanel* panel : form.findChildren<TWaitPanel*>())
+                shown += panel->isVisible() ? 1 : 0;
+            return shown;
+        };
+        {
+            const auto panel = openWaitPanel("Bitte warten");
+            EXPECT_EQ(visiblePanels(), 1);
+        }
+        EXPECT_EQ(visiblePanels(), 0);
     });
 }
 
