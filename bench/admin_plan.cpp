@@ -3,6 +3,7 @@
 // so the marks grow with the cells. Sizes: 200 doors x 500 keys, 2,000 doors x 500 keys (ten times the cells) and
 // 2,000 doors x 1,000 keys; a build should cost about what its cells cost. Also the keys opening one door of the
 // largest plan, which the doors page and the floor plan's hint ask on every click.
+#include "BenchFolder.h"
 #include "admin/PlanUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngEnvironment.h"
@@ -35,9 +36,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSystem = 1;
 
-fs::path benchFolder()
+const bench::BenchFolder g_benchFolder("plan");
+
+const fs::path& benchFolder()
 {
-    return fs::temp_directory_path() / ("clavora-bench-plan-" + std::to_string(::getpid()));
+    return g_benchFolder.path();
 }
 
 std::string value(const std::string& text)

@@ -1,5 +1,6 @@
 // Handing over keys on a large client database: fifty single issues, each with its own save, against one list of
 // fifty orders under one lock and one save.
+#include "BenchFolder.h"
 #include "handover/TransferUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
@@ -22,18 +23,12 @@ namespace fs = std::filesystem;
 constexpr int kRecords = 100'000;
 constexpr int kOrders = 50;
 
-fs::path benchFolder()
-{
-    return fs::temp_directory_path() / ("clavora-bench-handover-" + std::to_string(::getpid()));
-}
+const bench::BenchFolder g_benchFolder("handover");
 
-struct BenchFolderCleanup {
-    ~BenchFolderCleanup()
-    {
-        std::error_code ec;
-        fs::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
+const fs::path& benchFolder()
+{
+    return g_benchFolder.path();
+}
 
 // A fresh copy of the generated database with one key (stock 1,000,000), its cabinet and a person, opened as MainDB.
 struct Client {

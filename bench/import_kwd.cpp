@@ -2,6 +2,7 @@
 // locking code, the codes tied to key groups of 100 cylinders each, each group with a group key. The whole import
 // is timed as the menu entry runs it (reading, both passes, list texts, journal file); making the client and
 // closing it are not.
+#include "BenchFolder.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "import/ImportKwd2015Unit.h"
@@ -33,23 +34,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSetsPerGroup = 100;
 
-fs::path benchFolder()
-{
-    return fs::temp_directory_path() / ("clavora-bench-kwd-" + std::to_string(::getpid()));
-}
+const bench::BenchFolder g_benchFolder("kwd");
 
-struct BenchFolderCleanup {
-    ~BenchFolderCleanup()
-    {
-        std::error_code ec;
-        fs::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
-
-void writeFile(const fs::path& path, const std::string& bytes)
+const fs::path& benchFolder()
 {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    return g_benchFolder.path();
 }
 
 // Four lines a set (door and cylinder, key, code, the code's group), three a group (group, its own relation, its
@@ -92,8 +81,9 @@ public:
         resetAccessProtectionsForTesting();
         setWorkstationNames("bench", "pc1");
         setStoreWait([](int) {});
-        writeFile(folder() / "Kunde.cvd",
-                  "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=12\r\ni=2,c=1\r\n");
+        bench::writeFile(
+            folder() / "Kunde.cvd",
+            "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=12\r\ni=2,c=1\r\n");
         ok = db.openDB(folder().string(), "Kunde", "Clavora");
         InstallKindFormatters(db);
         MainDB = &db;
@@ -131,7 +121,7 @@ void BM_ImportKwdPlan(benchmark::State& state)
     const int sets = static_cast<int>(state.range(0));
     const fs::path file = benchFolder() / "plan.kwd";
     fs::create_directories(benchFolder());
-    writeFile(file, kwdPlan(sets));
+    bench::writeFile(file, kwdPlan(sets));
     for (auto _ : state) {
         state.PauseTiming();
         {

@@ -2,6 +2,7 @@
 // takes to make the same records with the same fields and links, and a second pass over the same persons, which
 // finds every row's record. The table is loaded beforehand, as the window does; the client keeps its time-travel
 // log as a normal opening does.
+#include "BenchFolder.h"
 #include "foundation/MsgDlgUnit.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
@@ -37,23 +38,11 @@ constexpr std::int32_t kHouse = 40;
 // Name, department, number, building.
 constexpr const char* kPersonFields = "166;169;170;171;";
 
-fs::path benchFolder()
-{
-    return fs::temp_directory_path() / ("clavora-bench-import-" + std::to_string(::getpid()));
-}
+const bench::BenchFolder g_benchFolder("import");
 
-struct BenchFolderCleanup {
-    ~BenchFolderCleanup()
-    {
-        std::error_code ec;
-        fs::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
-
-void writeFile(const fs::path& path, const std::string& bytes)
+const fs::path& benchFolder()
 {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    return g_benchFolder.path();
 }
 
 std::string personName(int i)
@@ -89,18 +78,19 @@ public:
         resetAccessProtectionsForTesting();
         setWorkstationNames("bench", "pc1");
         setStoreWait([](int) {});
-        writeFile(folder() / "Kunde.cvd", "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
-                                          "i=1,c=12\r\ni=2,c=1\r\ni=40,c=2,n=Haus A\r\n");
-        writeFile(folder() / "System/Fields.csv",
-                  "\xEF\xBB\xBF"
-                  "Class\tClassName\tRefClass\tField\tDB Field\tCheck\tDocVar\tStatus\tID\t\r\n"
-                  "4\tKey\t0\tBezeichnung\tn\t\t\t\t147\r\n"
-                  "4\tKey\t0\tSchließanlage\t(ks)\t\t\t\t151\r\n"
-                  "4\tKey\t0\tAnzahl\t(total)\t\t\t\t152\r\n"
-                  "5\tPerson\t0\tName\tn\t\t\t\t166\r\n"
-                  "5\tPerson\t0\tAbteilung\tAbt\t\t\t\t169\r\n"
-                  "5\tPerson\t0\tNr.\tNr\t\t\t\t170\r\n"
-                  "5\tPerson\t2\tGebäude\t(LonelyRef)\t\t\t\t171\r\n");
+        bench::writeFile(folder() / "Kunde.cvd",
+                         "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
+                         "i=1,c=12\r\ni=2,c=1\r\ni=40,c=2,n=Haus A\r\n");
+        bench::writeFile(folder() / "System/Fields.csv",
+                         "\xEF\xBB\xBF"
+                         "Class\tClassName\tRefClass\tField\tDB Field\tCheck\tDocVar\tStatus\tID\t\r\n"
+                         "4\tKey\t0\tBezeichnung\tn\t\t\t\t147\r\n"
+                         "4\tKey\t0\tSchließanlage\t(ks)\t\t\t\t151\r\n"
+                         "4\tKey\t0\tAnzahl\t(total)\t\t\t\t152\r\n"
+                         "5\tPerson\t0\tName\tn\t\t\t\t166\r\n"
+                         "5\tPerson\t0\tAbteilung\tAbt\t\t\t\t169\r\n"
+                         "5\tPerson\t0\tNr.\tNr\t\t\t\t170\r\n"
+                         "5\tPerson\t2\tGebäude\t(LonelyRef)\t\t\t\t171\r\n");
         ok = db.openDB(folder().string(), "Kunde", "Clavora");
         MainDB = &db;
         setMainDatabase(&db);
@@ -131,7 +121,7 @@ public:
     bool load(int kind, const std::string& ids, const std::string& csv)
     {
         const fs::path table = benchFolder() / "table.csv";
-        writeFile(table, csv);
+        bench::writeFile(table, csv);
         model->selectKind(kind);
         model->setMappingFromIdList(ids);
         return model->loadTable(table.string(), true);

@@ -4,6 +4,7 @@
 // measured against that floor in the same run: counters "floor_ms", "open_ms" (CPU), "ratio" and the peak heap of
 // each.
 // Sizes 10,000 and 100,000 records; "--large" adds 1,000,000 (a 160 MB file).
+#include "BenchFolder.h"
 #include "store/AccessProtectUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/CoreGlobals.h"
@@ -110,19 +111,12 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path benchFolder()
-{
-    return fs::temp_directory_path() / ("clavora-bench-store-" + std::to_string(::getpid()));
-}
+const bench::BenchFolder g_benchFolder("store");
 
-// Removes the generated files when the program ends.
-struct BenchFolderCleanup {
-    ~BenchFolderCleanup()
-    {
-        std::error_code ec;
-        fs::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
+const fs::path& benchFolder()
+{
+    return g_benchFolder.path();
+}
 
 std::string makeDatabase(int n)
 {

@@ -1,5 +1,6 @@
 // Reading records the way lists and link queries do on a large client database: display names, id lists of a
 // kind, the doors of a key through its key groups, and a reload that rebuilds both text caches with formatters.
+#include "BenchFolder.h"
 #include "foundation/ItemListUnit.h"
 #include "store/AccessProtectUnit.h"
 #include "store/LinkQueries.h"
@@ -19,18 +20,12 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path benchFolder()
-{
-    return fs::temp_directory_path() / ("clavora-bench-records-" + std::to_string(::getpid()));
-}
+const bench::BenchFolder g_benchFolder("records");
 
-struct BenchFolderCleanup {
-    ~BenchFolderCleanup()
-    {
-        std::error_code ec;
-        fs::remove_all(benchFolder(), ec);
-    }
-} g_cleanup;
+const fs::path& benchFolder()
+{
+    return g_benchFolder.path();
+}
 
 // n doors, each with one cylinder; every cylinder in one of n / 50 key groups chained to the next; one key per group.
 // Ids: door d, cylinder n + d, group 2n + g, key 2n + n/50 + g.

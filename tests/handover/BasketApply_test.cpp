@@ -15,12 +15,14 @@
 #include "shell/ReceiptPrinting.h"
 #include "support/LanguageTables.h"
 #include "support/ReceiptPrintingStub.h"
+#include "support/DateFormatScope.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace
 {
@@ -269,16 +271,11 @@ protected:
         m_env.switchLanguage(lngGerman, lngEnglish);
         m_savedEnv = gLngEnv;
         gLngEnv = &m_env;
-        m_savedOrder = gDateOrder;
-        m_savedSep = gDateSep;
-        m_savedText = gPackedDateToText;
-        setDateFormatFromSample("DD.MM.YYYY");
+        m_dates.emplace("DD.MM.YYYY");
     }
     void TearDown() override
     {
-        gDateOrder = m_savedOrder;
-        gDateSep = m_savedSep;
-        gPackedDateToText = m_savedText;
+        m_dates.reset();
         gLngEnv = m_savedEnv;
         BasketApplyTest::TearDown();
     }
@@ -296,8 +293,7 @@ protected:
 private:
     TLngEnvironment m_env;
     TLngEnvironment* m_savedEnv = nullptr;
-    char m_savedOrder = 0, m_savedSep = 0;
-    PackedDateFormatter m_savedText = nullptr;
+    std::optional<testsupport::DateFormatScope> m_dates;
 };
 
 TEST_P(BasketDateTest, ADateThePageAsksAboutIsAskedFirst)

@@ -8,6 +8,7 @@
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
 #include "support/LanguageTables.h"
+#include "support/DateFormatScope.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -420,16 +422,11 @@ protected:
     void SetUp() override
     {
         HandoverApplyTest::SetUp();
-        m_savedOrder = gDateOrder;
-        m_savedSep = gDateSep;
-        m_savedText = gPackedDateToText;
-        setDateFormatFromSample("DD.MM.YYYY");
+        m_dates.emplace("DD.MM.YYYY");
     }
     void TearDown() override
     {
-        gDateOrder = m_savedOrder;
-        gDateSep = m_savedSep;
-        gPackedDateToText = m_savedText;
+        m_dates.reset();
         HandoverApplyTest::TearDown();
     }
     // The order as the page starts it (from the holding's menu for a return, loss or find), and its panel.
@@ -477,8 +474,7 @@ protected:
     }
 
 private:
-    char m_savedOrder = 0, m_savedSep = 0;
-    PackedDateFormatter m_savedText = nullptr;
+    std::optional<testsupport::DateFormatScope> m_dates;
 };
 
 TEST_P(HandoverHoldingDateTest, AHandoverDatedBeforeTheHoldingItEndsAsksFirst)
