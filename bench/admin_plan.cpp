@@ -27,8 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
 

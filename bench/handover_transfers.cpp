@@ -13,8 +13,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace
 {
 

@@ -2,30 +2,20 @@
 // locking code, the codes tied to key groups of 100 cylinders each, each group with a group key. The whole import
 // is timed as the menu entry runs it (reading, both passes, list texts, journal file); making the client and
 // closing it are not.
-#include "BenchFolder.h"
+#include "BenchClient.h"
 #include "foundation/MandantUnit.h"
-#include "foundation/MsgDlgUnit.h"
 #include "import/ImportKwd2015Unit.h"
 #include "shell/DataFileActions.h"
-#include "shell/UserAuthUnit.h"
-#include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/ItemKinds.h"
-#include "store/ItemLockUnit.h"
-#include "store/KeySystems.h"
 #include "store/MiniDBUnit.h"
-#include "store/StoreWait.h"
-#include "store/TimeBackUnit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace
 {
@@ -69,51 +59,20 @@ std::string kwdPlan(int sets)
     return text;
 }
 
-// A fresh client opened as MainDB with every right; its folder is the base data folder, where the journal goes.
-class TBenchClient
+fs::path clientFolder()
+{
+    return benchFolder() / "client";
+}
+
+// A fresh client whose folder is the base data folder, where the journal goes.
+class TBenchClient : public bench::OpenClient
 {
 public:
-    TBenchClient()
+    TBenchClient() : OpenClient(clientFolder(), "i=1,c=12\r\ni=2,c=1\r\n")
     {
-        std::error_code ec;
-        fs::remove_all(folder(), ec);
-        fs::create_directories(folder());
-        resetAccessProtectionsForTesting();
-        setWorkstationNames("bench", "pc1");
-        setStoreWait([](int) {});
-        bench::writeFile(
-            folder() / "Kunde.cvd",
-            "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\ni=1,c=12\r\ni=2,c=1\r\n");
-        ok = db.openDB(folder().string(), "Kunde", "Clavora");
-        InstallKindFormatters(db);
-        MainDB = &db;
-        setMainDatabase(&db);
-        gUserAuth = &auth;
-        auth.LoginWithoutUsers(&db);
-        (void)startTimeback(db, (folder() / "TimeTravel").string());
-        LoadKeySystemNames();
         gBaseDataFolder = folder().string() + "/";
         gCurrentClientEntry = nullptr;
     }
-    ~TBenchClient()
-    {
-        db.closeDB();
-        gUserAuth = nullptr;
-        setMainDatabase(nullptr);
-        MainDB = nullptr;
-        setStoreWait({});
-        resetAccessProtectionsForTesting();
-    }
-    TBenchClient(const TBenchClient&) = delete;
-    TBenchClient& operator=(const TBenchClient&) = delete;
-
-    static fs::path folder() { return benchFolder() / "client"; }
-
-    TMiniDB db;
-    TUserAuth auth;
-    TScriptedDialogHost dialogs;
-    TScopedDialogHost dialogScope{&dialogs};
-    bool ok = false;
 };
 
 void BM_ImportKwdPlan(benchmark::State& state)

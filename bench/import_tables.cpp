@@ -2,32 +2,22 @@
 // takes to make the same records with the same fields and links, and a second pass over the same persons, which
 // finds every row's record. The table is loaded beforehand, as the window does; the client keeps its time-travel
 // log as a normal opening does.
-#include "BenchFolder.h"
-#include "foundation/MsgDlgUnit.h"
+#include "BenchClient.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "shell/DataFileActions.h"
 #include "tables/FieldCatalogue.h"
-#include "shell/UserAuthUnit.h"
-#include "store/AccessProtectUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/HistoryBracket.h"
-#include "store/ItemLockUnit.h"
-#include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
-#include "store/StoreWait.h"
-#include "store/TimeBackUnit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
@@ -66,21 +56,17 @@ std::string keysCsv(int n)
     return csv;
 }
 
-// A fresh client with building "Haus A" and the field catalogue, opened as MainDB with every right.
-class TBenchClient
+fs::path clientFolder()
+{
+    return benchFolder() / "client";
+}
+
+// A fresh client with building "Haus A" and the field catalogue.
+class TBenchClient : public bench::OpenClient
 {
 public:
-    TBenchClient()
+    TBenchClient() : OpenClient(clientFolder(), "i=1,c=12\r\ni=2,c=1\r\ni=40,c=2,n=Haus A\r\n")
     {
-        std::error_code ec;
-        fs::remove_all(folder(), ec);
-        fs::create_directories(folder() / "System");
-        resetAccessProtectionsForTesting();
-        setWorkstationNames("bench", "pc1");
-        setStoreWait([](int) {});
-        bench::writeFile(folder() / "Kunde.cvd",
-                         "\x01\r\nLastID=100\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
-                         "i=1,c=12\r\ni=2,c=1\r\ni=40,c=2,n=Haus A\r\n");
         bench::writeFile(folder() / "System/Fields.csv",
                          "\xEF\xBB\xBF"
                          "Class\tClassName\tRefClass\tField\tDB Field\tCheck\tDocVar\tStatus\tID\t\r\n"
@@ -91,31 +77,10 @@ public:
                          "5\tPerson\t0\tAbteilung\tAbt\t\t\t\t169\r\n"
                          "5\tPerson\t0\tNr.\tNr\t\t\t\t170\r\n"
                          "5\tPerson\t2\tGebäude\t(LonelyRef)\t\t\t\t171\r\n");
-        ok = db.openDB(folder().string(), "Kunde", "Clavora");
-        MainDB = &db;
-        setMainDatabase(&db);
-        gUserAuth = &auth;
-        auth.LoginWithoutUsers(&db);
-        (void)startTimeback(db, (folder() / "TimeTravel").string());
-        LoadKeySystemNames();
         ok = ok && LoadFieldCatalogueFile(catalogue, (folder() / "System/Fields.csv").string(), true);
         model = std::make_unique<TImportModel>(catalogue);
         model->prepare();
     }
-    ~TBenchClient()
-    {
-        model.reset();
-        db.closeDB();
-        gUserAuth = nullptr;
-        setMainDatabase(nullptr);
-        MainDB = nullptr;
-        setStoreWait({});
-        resetAccessProtectionsForTesting();
-    }
-    TBenchClient(const TBenchClient&) = delete;
-    TBenchClient& operator=(const TBenchClient&) = delete;
-
-    static fs::path folder() { return benchFolder() / "client"; }
 
     // Loads the table with its mapping, as the window does before the passes.
     bool load(int kind, const std::string& ids, const std::string& csv)
@@ -148,13 +113,8 @@ public:
         return true;
     }
 
-    TMiniDB db;
-    TUserAuth auth;
-    TScriptedDialogHost dialogs;
-    TScopedDialogHost dialogScope{&dialogs};
     TFields catalogue;
     std::unique_ptr<TImportModel> model;
-    bool ok = false;
 };
 
 // Times one import pass of a loaded table into a fresh client; loading and closing stay outside the timing.

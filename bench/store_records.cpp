@@ -13,8 +13,6 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 namespace
 {
 
