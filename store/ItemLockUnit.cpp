@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -380,6 +381,14 @@ TPresenceMark::~TPresenceMark()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+bool presenceMarked(const std::string& lockFilePath, std::string_view identity)
+{
+    LockFile file;
+    if (!file.open(lockFilePath, false))
+        return errno != ENOENT;
+    return presenceHeld(file.fd(), presenceOffset(identity));
 }
 
 bool TItemsLock::isLeftInstance(int fd, const std::string& name) const

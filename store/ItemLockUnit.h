@@ -31,6 +31,10 @@ private:
     int m_fd = -1;
 };
 
+// True when a running instance holds the presence mark of identity on the record-lock file, also when that cannot
+// be told; false when the file is not there.
+bool presenceMarked(const std::string& lockFilePath, std::string_view identity);
+
 // ---- Workstation identity ----
 
 // user name "@" host name (the host left out when it equals the user), both with character references; computed

@@ -113,16 +113,19 @@ std::string joinCR(std::initializer_list<std::string> parts, const char* separat
     return text;
 }
 
-// The record-lock file holds a line of this workstation from before this opening: an earlier run that did not end
-// cleanly, or another instance here.
+// The record-lock file holds a line of this workstation from before this opening that another running instance here
+// still marks as present. A line whose mark is gone was left by a run that ended without cleaning up: it holds
+// nothing, and the opening clears it without a word.
 // Read before the opening, which clears such lines.
 bool inUseAtThisWorkstation(const std::string& dataFile)
 {
-    std::ifstream in(dataFile + ".wpi", std::ios::binary);
-    const std::string prefix = lowerCaseQuick(currentLockIdentity()) + "=";
+    const std::string lockFile = dataFile + ".wpi";
+    std::ifstream in(lockFile, std::ios::binary);
+    const std::string identity = currentLockIdentity();
+    const std::string prefix = lowerCaseQuick(identity) + "=";
     for (std::string line; std::getline(in, line);)
         if (lowerCaseQuick(line.substr(0, prefix.size())) == prefix)
-            return true;
+            return presenceMarked(lockFile, identity);
     return false;
 }
 

@@ -44,6 +44,10 @@
 #include <fstream>
 #include <optional>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -221,6 +225,48 @@ private:
 
 const TTestUser kAnna{2, "anna", RightsLevelsFilled(UaYesAll)};
 
+// Another run of this workstation in a child process: it holds the presence mark of the identity on the record-lock
+// file until it is killed, as a program that crashed or was ended drops it.
+class OtherRunHere
+{
+public:
+    OtherRunHere(const std::string& lockFile, const std::string& identity)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            TPresenceMark mark(lockFile, identity);
+            const char held = mark.held() ? '1' : '0';
+            (void)!::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char held = '0';
+        m_held = ::read(ready[0], &held, 1) == 1 && held == '1';
+        ::close(ready[0]);
+    }
+    ~OtherRunHere() { kill(); }
+    OtherRunHere(const OtherRunHere&) = delete;
+    OtherRunHere& operator=(const OtherRunHere&) = delete;
+    bool held() const { return m_held; }
+    void kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
 TEST_F(LoginChainTest, ListsTheRegisterPreselectsTheLastClientAndOpensTheChosenOne)
 {
     makeClient("Nord", "nord", {kAnna});
@@ -277,6 +323,8 @@ TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
 {
     makeClient("Nord", "nord", {kAnna});
     write("data/nord/Data-Nord.cvd.wpi", currentLockIdentity() + "=2\r\n");
+    OtherRunHere running(path("data/nord/Data-Nord.cvd.wpi"), currentLockIdentity());
+    ASSERT_TRUE(running.held());
     writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
     form->hooks().gotoLogin(true);
     chooseRow(1);
@@ -301,6 +349,28 @@ TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
     EXPECT_EQ(errors().size(), shown);
     typeLogin("anna", kPassword);
     EXPECT_TRUE(form->tabVisible(pgTransfer));
+}
+
+// A run of this workstation killed while it edited a record leaves its line; once its presence mark is gone the
+// restart opens without a word, writable, and the line is cleared.
+TEST_F(LoginChainTest, ALineLeftByACrashedRunHereIsDroppedQuietly)
+{
+    makeClient("Nord", "nord", {kAnna});
+    write("data/nord/Data-Nord.cvd.wpi", "bernd@pc2=5\r\n" + currentLockIdentity() + "=2\r\n");
+    OtherRunHere crashed(path("data/nord/Data-Nord.cvd.wpi"), currentLockIdentity());
+    ASSERT_TRUE(crashed.held());
+    crashed.kill();
+    writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
+    form->hooks().gotoLogin(true);
+    chooseRow(1);
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_FALSE(DataReadOnly);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(read("data/nord/Data-Nord.cvd.wpi"), "bernd@pc2=5\r\n");
+    typeLogin("anna", kPassword);
+    ASSERT_TRUE(shellSession().LoggedIn);
+    EXPECT_TRUE(form->tabVisible(pgTransfer));
+    EXPECT_FALSE(RightDenied(gUserAuth, UserCanKeyIssue));
 }
 
 TEST_F(LoginChainTest, RightAndWrongPasswords)
