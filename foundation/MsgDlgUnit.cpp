@@ -264,7 +264,8 @@ int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1
     request.kind = TMsgDlgType::Information;
     request.showIcon = false;
     request.owner = owner;
-    request.caption = withCancel || !caption2.empty() ? " Confirm" : " Info";
+    // Translated as the message boxes' captions are, so that a question reads in the language shown.
+    request.caption = lngTranslated(withCancel || !caption2.empty() ? " Confirm" : " Info", lngEnglish);
     request.text = std::string(text);
     if (!caption1.empty())
         request.buttons.push_back({mrYes, std::string(caption1), 0});

@@ -48,6 +48,7 @@ constexpr int kTextNeedCabinet = 239;
 constexpr int kTextNoCabinetRight = 240;
 constexpr int kTextHeldByPersons = 243;
 constexpr int kTextOrderFailed = 244;
+constexpr int kTextFirstOrderFailed = 390;
 constexpr int kTextMarkingOut = 246;
 constexpr int kTextIssueAnyway = 247;
 constexpr int kTextNotHeldByPersons = 249;
@@ -297,8 +298,10 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     done->Holder = inputs.Mode == bmReturn ? commonHolder : receiver;
     int failedIndex = -1;
     const bool allDone = ExecuteTransferOrderList(orders.get(), failedIndex, done.get());
+    // The first order's failure leaves no rows before it saved.
     if (!allDone && failedIndex >= 0 && failedIndex < orders->count())
-        taskInfo(hooks.Owner, withNumber(kTextOrderFailed, orders->order(failedIndex)->RowIndex));
+        taskInfo(hooks.Owner, withNumber(failedIndex == 0 ? kTextFirstOrderFailed : kTextOrderFailed,
+                                         orders->order(failedIndex)->RowIndex));
     orders.reset();
     RefreshAllViews(false);
     if (done->count() > 0) {

@@ -1,8 +1,10 @@
 #include "foundation/MsgDlgUnit.h"
 
 #include "foundation/LngUnit.h"
+#include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,3 +235,45 @@ TEST(MsgDlgWithoutHost, BoxesAnswerAsClosed)
     EXPECT_FALSE(inputDialog("Name", value, true));
     EXPECT_EQ(value, "x");
 }
+
+namespace
+{
+
+// The captions of the boxes with the shipped language file: a German station reads no English title.
+TEST(MsgDlgShippedTexts, CaptionsFollowTheLanguageShown)
+{
+    struct Case {
+        const char* box;
+        std::function<void()> show;
+        const char* german;
+        const char* english;
+    };
+    const std::vector<Case> cases = {
+        {"askYesNo", [] { askYesNo("?"); }, "Best\xC3\xA4tigung", "Confirm"},
+        {"askYesCancel", [] { askYesCancel("?"); }, "Best\xC3\xA4tigung", "Confirm"},
+        {"askOkCancel", [] { askOkCancel("?"); }, "Best\xC3\xA4tigung", "Confirm"},
+        {"askCustom3", [] { askCustom3("?", "a", "b", "", true); }, "Best\xC3\xA4tigung", "Confirm"},
+        {"taskDialog3 question", [] { taskDialog3(nullptr, "?", "a", "", "", true); }, " Best\xC3\xA4tigung",
+         " Confirm"},
+        {"taskInfo", [] { taskInfo(nullptr, "!"); }, " Info", " Info"},
+        {"showInfo", [] { showInfo("!"); }, "Informationen", "Information"},
+        {"showWarning", [] { showWarning("!"); }, "Warnung", "Warning"},
+        {"showError", [] { showError("!"); }, "Fehler", "Error"},
+    };
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    TLngEnvironment* savedEnv = gLngEnv;
+    gLngEnv = &env;
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    for (const TLngId language : {lngGerman, lngEnglish}) {
+        env.switchLanguage(language, lngEnglish);
+        for (const Case& c : cases) {
+            c.show();
+            EXPECT_EQ(host.last().caption, language == lngGerman ? c.german : c.english) << c.box;
+        }
+    }
+    gLngEnv = savedEnv;
+}
+
+} // namespace

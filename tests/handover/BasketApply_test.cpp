@@ -250,6 +250,58 @@ TEST_F(BasketApplyTest, AReturnNeedsTheReturnRight)
     EXPECT_EQ(handoverSession().memorisedReturns().count(), 1) << "the return is memorised";
 }
 
+// A holding returned meanwhile elsewhere stops a return list at its row. The failure line reads in German with its
+// umlaut, and only a row after the first says that the rows before it were saved.
+struct FailingRowCase {
+    int failingRow;
+    const char* line;
+    const char* cnt; // of K afterwards
+};
+
+class BasketFailingRowTest : public BasketApplyTest, public ::testing::WithParamInterface<FailingRowCase>
+{
+};
+
+TEST_P(BasketFailingRowTest, TheFailureLineSaysWhatWasSavedBeforeTheFailingRow)
+{
+    const FailingRowCase& c = GetParam();
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    env.switchLanguage(lngGerman, lngEnglish);
+    TLngEnvironment* savedEnv = gLngEnv;
+    gLngEnv = &env;
+    const std::string atP = issueTwoToP();
+    auto toP2 = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+    ASSERT_TRUE(ExecuteTransferOrder(toP2.get()));
+    const std::string atP2 = toP2->NewHoldingGuid;
+    auto holdings = LoadHoldersOf(K, 0, true);
+    basket.AddHolding(*holdings->findByGuid(c.failingRow == 1 ? atP2 : atP));
+    basket.AddHolding(*holdings->findByGuid(c.failingRow == 1 ? atP : atP2));
+    marks = {1, 2};
+    // P2's holding goes back at another workstation first.
+    auto back = ending(tmReturn, K, atP2, {kEndpointPerson, P2}, {kEndpointStock, C});
+    ASSERT_TRUE(ExecuteTransferOrder(back.get()));
+    TBasketApplyInputs in;
+    in.Mode = bmReturn;
+    in.DateText = "20.02.2025";
+    EXPECT_EQ(ApplyBasket(basket, in, hooks()), TBasketApplyResult::Stopped);
+    gLngEnv = savedEnv;
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.requests().back().text, c.line);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), c.cnt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BasketFailingRowTest,
+    ::testing::Values(FailingRowCase{1,
+                                     "Die \xC3\x9C"
+                                     "bergabe in Zeile 1 ist gescheitert. Es wurde nichts gespeichert.",
+                                     "1"},
+                      FailingRowCase{2,
+                                     "Die \xC3\x9C"
+                                     "bergabe in Zeile 2 ist gescheitert. Die Zeilen davor wurden gespeichert.",
+                                     "3"}));
+
 // The dates the handover page asks about, asked by the basket too: a return dated before the holding it ends (2 of K
 // issued to P on 10.02.2025), a deadline before the date of an issue. Yes goes on, Cancel writes nothing and keeps
 // the rows.
