@@ -556,6 +556,7 @@ TCopyToDataFolder CopyFileToDataFolder(std::int32_t file)
         return TCopyToDataFolder::NotDone;
     ProcessMessagesCounted();
     bool moved = false;
+    bool goneMeanwhile = false;
     {
         TWriteAccess access(*db);
         if (!access.held()) {
@@ -565,9 +566,7 @@ TCopyToDataFolder CopyFileToDataFolder(std::int32_t file)
             (void)db->reloadDB();
             // Deleted or purged by another workstation meanwhile: there is nothing to point at the copy.
             if (db->getClass(file) != kLinkFileKind || !db->isActive(file)) {
-                (void)showInfo(TranslateFromGerman("Der Dateieintrag wurde inzwischen an einem anderen Arbeitsplatz "
-                                                   "gelöscht; die Datei wird nicht kopiert.")
-                                   .Text);
+                goneMeanwhile = true;
             } else {
                 TRecordLock lock(*db, file, true, access);
                 if (lock.locked()) {
@@ -579,6 +578,11 @@ TCopyToDataFolder CopyFileToDataFolder(std::int32_t file)
             }
         }
     }
+    // Said with the write access given back, so that the other workstations can go on while it is read.
+    if (goneMeanwhile)
+        (void)showInfo(TranslateFromGerman("Der Dateieintrag wurde inzwischen an einem anderen Arbeitsplatz "
+                                           "gelöscht; die Datei wird nicht kopiert.")
+                           .Text);
     if (!moved) {
         // The database still points at the original: the copy would only be a stray file.
         ::unlink(copy.c_str());

@@ -273,7 +273,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
             return TBasketApplyResult::Refused;
         // Another workstation may take the stock meanwhile: the execution asks again on the count it changes.
         for (int i = 0; !shortAccepted && i < orders->count(); ++i)
-            orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key) {
+            orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key, std::int64_t) {
                 TItemList one;
                 (void)one.add(static_cast<TItemValue>(key));
                 return taskDialog3(owner, numbered(kTextShortOfStock) + namesOf(one), numbered(kTextContinueAnyway), "",

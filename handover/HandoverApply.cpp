@@ -28,6 +28,7 @@
 #include "store/StoreSession.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -42,6 +43,7 @@ constexpr int kTextDateInvalid = 230;
 constexpr int kTextNoCabinetRight = 240;
 constexpr int kTextMarkingOutQuestion = 245;
 constexpr int kTextMarkingOut = 246;
+constexpr int kTextStockChangedElsewhere = 370;
 // Core text: the stock would go below zero.
 constexpr int kCoreTextNegativeStock = 111;
 
@@ -51,6 +53,13 @@ constexpr int kIgnoreResult = mrYes;
 std::string numbered(int n)
 {
     std::string text = lngNumberedText(n);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+std::string numbered1(int n, std::string_view param)
+{
+    std::string text = lngNumberedText1(n, param);
     lngReplacePlaceholder(text, "#13#", "\r");
     return text;
 }
@@ -136,6 +145,35 @@ std::unique_ptr<TOwnerInfo> receiptHolding(const TTransferOrder& order, std::int
     holding->copyId = order.Marking;
     holding->guid = order.NewHoldingGuid;
     return holding;
+}
+
+// Under the caller's write access: the order for every key of the panel in one update bracket, after the
+// "ReceiptType" setting. False when a key stopped the loop; saved tells whether the file got it.
+bool executeForEachKey(TMiniDB& db, TTransferOrder& order, const THandoverInputs& inputs,
+                       const THandoverPageHooks& hooks, TDoneTransfersList& done, bool& saved)
+{
+    bool allDone = true;
+    TTransferCommit commit(db);
+    TUpdateBracket bracket(db);
+    transfer::THistoryBracket historyBracket;
+    (void)db.setIniValue(storeSession().LoggedInUserId, "ReceiptType", std::to_string(ReceiptTypeOf(inputs)));
+    if (inputs.Keys.size() > 1)
+        order.NewHoldingGuid.clear();
+    for (std::int64_t key : inputs.Keys) {
+        order.Key = key;
+        if (hooks.BeforeKey)
+            hooks.BeforeKey(key);
+        if (!ExecuteTransferOrder(&order)) {
+            allDone = false;
+            break;
+        }
+        (void)AddFromOrder(done, order);
+        if (inputs.Keys.size() > 1)
+            order.NewHoldingGuid.clear();
+    }
+    bracket.end();
+    saved = commit.settle();
+    return allDone;
 }
 
 } // namespace
@@ -227,14 +265,19 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
         return false;
     if (deadline > 0 && deadline < date && askErrorYesCancel(numbered(kTextDeadlineBeforeDate)) != mrYes)
         return false;
-    const auto negativeStockAccepted = [](std::int64_t key) {
+    // The count read under the locks (when it differs from the one the panel showed) is named, and that another
+    // workstation changed it.
+    const auto negativeStockAccepted = [shown = inputs.ShownStock](std::int64_t key,
+                                                                   std::optional<std::int64_t> stock) {
         if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
             return true;
         std::string text = CoreText(kCoreTextNegativeStock);
         lngReplacePlaceholder(text, "#13#", "\r");
+        if (stock && shown && *stock != *shown)
+            text = numbered1(kTextStockChangedElsewhere, std::to_string(*stock)) + "\r" + text;
         return askErrorYesCancel(text) == mrYes;
     };
-    if (inputs.NewStockNegative && !negativeStockAccepted(firstKey))
+    if (inputs.NewStockNegative && !negativeStockAccepted(firstKey, std::nullopt))
         return false;
 
     order.Key = firstKey;
@@ -250,7 +293,7 @@ bool PrepareHandover(TTransferOrder& order, const THandoverInputs& inputs)
     // The count shown may be stale: the execution asks again on the count it changes, unless the user already
     // accepted a stock below zero.
     order.AskShortOfStock =
-        inputs.NewStockNegative ? nullptr : std::function<bool(std::int64_t)>(negativeStockAccepted);
+        inputs.NewStockNegative ? nullptr : std::function<bool(std::int64_t, std::int64_t)>(negativeStockAccepted);
     return true;
 }
 
@@ -270,36 +313,49 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
     if (!db)
         return THandoverApplyResult::Refused;
     const std::int64_t firstKey = prepared->Key;
+    // The panel shows the count the question is about before it is asked.
+    if (prepared->AskShortOfStock && hooks.ShowStock)
+        prepared->AskShortOfStock = [ask = prepared->AskShortOfStock, show = hooks.ShowStock](std::int64_t key,
+                                                                                              std::int64_t stock) {
+            show(key, stock);
+            return ask(key, stock);
+        };
     auto done = std::make_unique<TDoneTransfersList>();
     bool allDone = true;
     bool saved = true;
-    {
-        TWriteAccess access(*db);
-        if (!access.held()) {
-            ShowFileAccessBlockedMsg();
-            return THandoverApplyResult::AccessBlocked;
-        }
-        ReloadDatabase();
-        TTransferCommit commit(*db);
-        TUpdateBracket bracket(*db);
-        transfer::THistoryBracket historyBracket;
-        (void)db->setIniValue(storeSession().LoggedInUserId, "ReceiptType", std::to_string(ReceiptTypeOf(inputs)));
-        if (inputs.Keys.size() > 1)
-            prepared->NewHoldingGuid.clear();
+    for (;;) {
+        // The same order for each key, to find a count that cannot give what it takes.
+        std::vector<std::unique_ptr<TTransferOrder>> perKey;
+        std::vector<TTransferOrder*> keyOrders;
         for (std::int64_t key : inputs.Keys) {
-            prepared->Key = key;
-            if (hooks.BeforeKey)
-                hooks.BeforeKey(key);
-            if (!ExecuteTransferOrder(prepared.get())) {
-                allDone = false;
-                break;
-            }
-            (void)AddFromOrder(*done, *prepared);
-            if (inputs.Keys.size() > 1)
-                prepared->NewHoldingGuid.clear();
+            perKey.push_back(prepared->clone());
+            perKey.back()->Key = key;
+            keyOrders.push_back(perKey.back().get());
         }
-        bracket.end();
-        saved = commit.settle();
+        TShortStock open;
+        {
+            const transfer::TMessagesAfterAccess messages;
+            TWriteAccess access(*db);
+            if (!access.held()) {
+                ShowFileAccessBlockedMsg();
+                return THandoverApplyResult::AccessBlocked;
+            }
+            // The counts below are the file's as it is now.
+            (void)db->reloadDB();
+            RefreshIfReloaded();
+            open = UnsettledShortStock(*db, keyOrders);
+            if (!open.order) {
+                // Nothing can change the counts until the access ends: the executions ask nothing more.
+                prepared->AskShortOfStock = nullptr;
+                allDone = executeForEachKey(*db, *prepared, inputs, hooks, *done, saved);
+            }
+        }
+        if (!open.order)
+            break;
+        // Asked with the access given back, so that the other workstations can go on meanwhile; a Yes takes it
+        // again and checks the count again.
+        if (!AskShortStock(open, {prepared.get()}))
+            return THandoverApplyResult::Declined;
     }
     prepared->Key = firstKey;
     // The file never got the handover (the save said so): the order stays pending to be tried again.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ struct THandoverInputs {
     std::string DateText;           // "jetzt", "dd.mm.yyyy [hh:nn]"
     std::string DeadlineText;       // empty: no deadline
     std::string QuantityText;
-    bool DateInvalid = false;      // the date field shows the invalid colour
-    bool DeadlineInvalid = false;  // the deadline field shows the invalid colour
-    bool NewStockNegative = false; // the new-stock preview shows the invalid colour
+    bool DateInvalid = false;               // the date field shows the invalid colour
+    bool DeadlineInvalid = false;           // the deadline field shows the invalid colour
+    bool NewStockNegative = false;          // the new-stock preview shows the invalid colour
+    std::optional<std::int64_t> ShownStock; // the stock count shown for the panel's one key; none with several
     bool ReceiptChecked = false;
     bool OverviewChecked = false;
     bool SignatureChecked = false;
@@ -34,12 +36,15 @@ struct THandoverPageHooks {
     std::function<void(std::int64_t)> BeforeKey;    // a key is about to be carried out (history page clearing)
     std::function<void()> ResetPanel;               // after the execution, before the views are refreshed
     std::function<void(std::int64_t)> AfterApplied; // the single key to show (0 with several), views, page back
+    // The stock count of a key as read under the write access, shown before the question about it is asked.
+    std::function<void(std::int64_t key, std::int64_t stock)> ShowStock;
 };
 
 enum class THandoverApplyResult {
     Nothing,       // no keys or no order pending: silent
     Refused,       // a check refused or the user answered No/Cancel: nothing written, the order stays pending
     AccessBlocked, // the write access was refused: nothing written, the panel stays filled
+    Declined,      // the user declined the question about the stock read under the write access: as AccessBlocked
     Applied,       // every key was carried out
     Stopped,       // the execution stopped at a key; the keys before it are done and saved
     NotSaved,      // the file could not be saved (its message was shown): nothing done, the order stays pending

@@ -99,7 +99,7 @@ public:
             return false;
         // Asked as the handover page and the basket ask it, on the count the execution changes.
         std::string stockReason;
-        order->AskShortOfStock = [user = dialogHost(), &transfer, &stockReason](std::int64_t key) {
+        order->AskShortOfStock = [user = dialogHost(), &transfer, &stockReason](std::int64_t key, std::int64_t) {
             return importStockBelowZeroAccepted(key, user, transfer.Unattended, stockReason);
         };
         TCollectingDialogHost collected;

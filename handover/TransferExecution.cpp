@@ -16,6 +16,7 @@
 #include "store/StockUnit.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace
@@ -213,16 +214,51 @@ void addLinkAmounts(std::int32_t key, const TTransferEndpoint& end, std::int32_t
         AddCabinetLinkTl(key, cabinet, tl);
 }
 
-// The stock as this file has it now cannot give what an issue or damage takes, and the caller's user does not go on.
-// Two workstations may each have seen the last piece.
-bool stockRefused(TMiniDB& db, const TTransferOrder& order, std::int64_t cnt, std::int32_t d)
+bool takesStock(std::int32_t kind)
 {
-    if (!order.AskShortOfStock || (order.Kind != tmIssue && order.Kind != tmDamaged) || cnt + d >= 0)
-        return false;
-    const auto key = static_cast<std::int32_t>(order.Key);
-    if (db.getField(key, "cnt").empty() && db.getField(key, "total").empty())
-        return false; // a key without a count is never short
-    return !order.AskShortOfStock(order.Key);
+    return kind == tmIssue || kind == tmDamaged;
+}
+
+// Under the locks: true when no stock question is open; none is asked again while they are held, since nothing can
+// change the counts meanwhile. An open question goes to open, to be asked once the locks are let go; without open
+// (the caller's write access encloses this one) it is asked here.
+bool stockSettled(TMiniDB& db, const std::vector<TTransferOrder*>& orders, TShortStock* open)
+{
+    for (TShortStock shortStock = UnsettledShortStock(db, orders); shortStock.order;
+         shortStock = UnsettledShortStock(db, orders)) {
+        if (open) {
+            *open = shortStock;
+            return false;
+        }
+        if (!AskShortStock(shortStock, orders))
+            return false;
+    }
+    for (TTransferOrder* order : orders)
+        if (order)
+            order->AskShortOfStock = nullptr;
+    return true;
+}
+
+// Runs attempt (which takes the write access and the locks and lets them go) until no stock question is open: a
+// question the attempt found is asked with nothing held, and a Yes runs the attempt again, which checks the count
+// again.
+template <typename Attempt> bool askingOutsideLocks(const std::vector<TTransferOrder*>& orders, Attempt attempt)
+{
+    for (;;) {
+        TShortStock open;
+        const bool done = attempt(open);
+        if (!open.order)
+            return done;
+        if (!AskShortStock(open, orders))
+            return false;
+    }
+}
+
+// Inside a caller's write access a question cannot wait until the access ends: it is asked in place.
+bool insideCallersAccess()
+{
+    const TMiniDB* db = transfer::openDatabase();
+    return db && db->hasWriteAccess();
 }
 
 // Steps 7 to 11 under the locks and the update bracket. False when nothing (or not all) was written.
@@ -234,8 +270,6 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     std::int64_t cnt = numberOrZero(db.getField(key, "cnt"));
     std::int64_t total = numberOrZero(db.getField(key, "total"));
     const std::int32_t d = order.Quantity * order.Sign;
-    if (stockRefused(db, order, cnt, d))
-        return false;
     std::int32_t sourceCt = 0, sourceTl = 0, destCt = 0, destTl = 0;
     bool held = true;
     switch (order.Kind) {
@@ -292,6 +326,7 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
 // saved (saveFailed tells it): nothing of apply stays then.
 template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, Apply apply, bool* saveFailed = nullptr)
 {
+    const transfer::TMessagesAfterAccess messages;
     transfer::TFreshWriteAccess access;
     TMiniDB* db = access.db();
     if (!db)
@@ -317,15 +352,55 @@ template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, 
 
 } // namespace
 
+TShortStock UnsettledShortStock(TMiniDB& db, const std::vector<TTransferOrder*>& orders)
+{
+    std::map<std::int64_t, std::int64_t> taken;
+    for (const TTransferOrder* order : orders)
+        if (order && takesStock(order->Kind))
+            taken[order->Key] -= std::int64_t{order->Quantity} * order->Sign;
+    for (TTransferOrder* order : orders) {
+        if (!order || !order->AskShortOfStock || !takesStock(order->Kind))
+            continue;
+        const auto key = static_cast<std::int32_t>(order->Key);
+        const std::string cntText = db.getField(key, "cnt");
+        const std::int64_t cnt = numberOrZero(cntText);
+        if (cnt - taken[order->Key] >= 0)
+            continue;
+        if (cntText.empty() && db.getField(key, "total").empty())
+            continue; // a key without a count is never short
+        const auto accepted = order->AcceptedShortStock.find(order->Key);
+        if (accepted != order->AcceptedShortStock.end() && accepted->second == cnt)
+            continue;
+        return {order, order->Key, cnt};
+    }
+    return {};
+}
+
+bool AskShortStock(const TShortStock& open, const std::vector<TTransferOrder*>& orders)
+{
+    if (!open.order || !open.order->AskShortOfStock || !open.order->AskShortOfStock(open.key, open.stock))
+        return false;
+    for (TTransferOrder* order : orders)
+        if (order)
+            order->AcceptedShortStock[open.key] = open.stock;
+    return true;
+}
+
 bool ExecuteTransferOrder(TTransferOrder* order)
 {
     if (!order)
         return false;
     std::vector<std::int32_t> ids;
     addLockIds(*order, ids);
+    const std::vector<TTransferOrder*> orders{order};
+    const bool nested = insideCallersAccess();
     bool saveFailed = false;
-    const bool done = underLocks(
-        ids, [order](TMiniDB& db) { return applyOrder(db, *order); }, &saveFailed);
+    const bool done = askingOutsideLocks(orders, [&](TShortStock& open) {
+        return underLocks(
+            ids,
+            [&](TMiniDB& db) { return stockSettled(db, orders, nested ? nullptr : &open) && applyOrder(db, *order); },
+            &saveFailed);
+    });
     if (saveFailed) {
         order->Executed = false;
         order->NewHoldingGuid.clear();
@@ -344,23 +419,32 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
             addLockIds(*order, ids);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<TTransferOrder*> all;
+    for (int i = 0; i < orders->count(); ++i)
+        all.push_back(orders->order(i));
+    const bool nested = insideCallersAccess();
     const int doneBefore = done ? done->count() : 0;
     bool saveFailed = false;
-    const bool all = underLocks(
-        ids,
-        [&](TMiniDB&) {
-            for (int i = 0; i < orders->count(); ++i) {
-                TTransferOrder* order = orders->order(i);
-                if (!ExecuteTransferOrder(order)) {
-                    failedIndex = i;
+    // The counts are asked about once for the whole list, before any order runs.
+    const bool allDone = askingOutsideLocks(all, [&](TShortStock& open) {
+        return underLocks(
+            ids,
+            [&](TMiniDB& db) {
+                if (!stockSettled(db, all, nested ? nullptr : &open))
                     return false;
+                for (int i = 0; i < orders->count(); ++i) {
+                    TTransferOrder* order = orders->order(i);
+                    if (!ExecuteTransferOrder(order)) {
+                        failedIndex = i;
+                        return false;
+                    }
+                    if (done)
+                        (void)AddFromOrder(*done, *order);
                 }
-                if (done)
-                    (void)AddFromOrder(*done, *order);
-            }
-            return true;
-        },
-        &saveFailed);
+                return true;
+            },
+            &saveFailed);
+    });
     if (saveFailed) {
         // The file never got the list: no order counts as done.
         failedIndex = 0;
@@ -370,5 +454,5 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
         while (done && done->count() > doneBefore)
             done->deleteAndFree(done->count() - 1);
     }
-    return all;
+    return allDone;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TDoneTransfersList;
 class TItemList;
@@ -27,6 +28,18 @@ bool ExecuteTransferOrder(TTransferOrder* order);
 // order adds its done entry (when a list is given). Stops at the first failure, whose index failedIndex receives
 // (-1 when none failed). A lock held elsewhere refuses the whole list before anything runs. Saves once.
 bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDoneTransfersList* done);
+// A key whose stock count, as the file has it, cannot give what the issues and damages of the orders take.
+struct TShortStock {
+    TTransferOrder* order = nullptr; // the order whose AskShortOfStock asks; null: nothing is short
+    std::int64_t key = 0;
+    std::int64_t stock = 0; // the count as the file has it
+};
+// Under the write access: the first key of the orders that asks (AskShortOfStock) whose count cannot give what all
+// the orders take from it and whose orders did not accept that very count; none when every count is settled.
+[[nodiscard]] TShortStock UnsettledShortStock(TMiniDB& db, const std::vector<TTransferOrder*>& orders);
+// Asks the question of a short stock (with no write access or lock held, so that the other workstations can go on
+// while it is open); on Yes every one of the orders notes the count as accepted for the key.
+[[nodiscard]] bool AskShortStock(const TShortStock& open, const std::vector<TTransferOrder*>& orders);
 // The history line of an executed order, to the log of the year of its date; held back while a TTransferCommit
 // is open.
 void WriteTransferHistoryLine(const TTransferOrder& order);

@@ -36,6 +36,7 @@ std::unique_ptr<TTransferOrder> TTransferOrder::clone() const
     copy->Executed = Executed;
     copy->NewHoldingGuid = NewHoldingGuid;
     copy->AskShortOfStock = AskShortOfStock;
+    copy->AcceptedShortStock = AcceptedShortStock;
     return copy;
 }
 

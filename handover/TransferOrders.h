@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,10 +65,14 @@ public:
     std::int32_t RowIndex = 0; // basket row the order was made from
     bool Executed = false;
     std::string NewHoldingGuid; // output: the holding created or changed
-    // Asked by the execution, under its locks, when the key's stock count as the file has it then is below what an
-    // issue or damage takes (and the key keeps a count); true goes on. Empty: no question, as when the caller's
-    // user already accepted a stock below zero.
-    std::function<bool(std::int64_t key)> AskShortOfStock;
+    // Asked by the execution when the key's stock count as the file has it under the locks (stock) is below what
+    // the issues and damages take (and the key keeps a count); true goes on. Asked only after the locks were let go,
+    // so that the other workstations can write while the question is open; the execution then takes them again and
+    // goes on only while the count is still the accepted one. Empty: no question, as when the caller's user already
+    // accepted a stock below zero.
+    std::function<bool(std::int64_t key, std::int64_t stock)> AskShortOfStock;
+    // The stock counts, by key, from which the user accepted a stock below zero.
+    std::map<std::int64_t, std::int64_t> AcceptedShortStock;
 
     // Every field copied; Executed and NewHoldingGuid too.
     [[nodiscard]] std::unique_ptr<TTransferOrder> clone() const;

@@ -35,6 +35,8 @@ namespace
 
 // Core text: finish the key input first.
 constexpr int kCoreTextFinishKeyInput = 100;
+// Numbered text: another workstation changed the data since the panel was filled.
+constexpr int kTextChangedElsewhere = 371;
 constexpr std::size_t kKeyNameLength = 40;
 
 enum FrameTransferTextNo : int {
@@ -421,6 +423,8 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
     if (IsTransferPending(true))
         return false;
     ShowAutoImportNotice();
+    // The form starts from what another workstation saved meanwhile.
+    ReloadDatabase();
 
     Order = std::make_unique<TTransferOrder>();
     Order->PrevDateText = prevDateText;
@@ -454,6 +458,7 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
     }
 
     TMiniDB* db = database();
+    m_filledReloadCount = db ? db->reloadCounter() : -1;
     Order->Kind = kind;
     Order->Quantity = quantity > 0 ? quantity : 1;
     Order->MaxQuantity = quantity > 0 ? quantity : kDefaultMaxQuantity;
@@ -594,6 +599,8 @@ THandoverInputs TTransferPanel::inputs() const
     in.DateInvalid = TransferDateEd.Look == TInputLook::Invalid;
     in.DeadlineInvalid = TransferLimitEd.Look == TInputLook::Invalid;
     in.NewStockNegative = TransferNewQuantityEd.Look == TInputLook::Invalid;
+    if (Keys.size() == 1 && !trimBlanks(TransferOldQuantityEd.Text).empty())
+        in.ShownStock = wholeNumber(TransferOldQuantityEd.Text);
     in.ReceiptChecked = PrintCheck.Checked;
     in.OverviewChecked = BestandCheck.Checked;
     in.SignatureChecked = getSignatureCheck.Checked;
@@ -604,6 +611,8 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
 {
     if (!Order)
         return THandoverApplyResult::Nothing;
+    if (Order->Kind != tmNone && !Keys.empty() && !shownFiguresCurrent())
+        return THandoverApplyResult::Refused;
     const THandoverInputs in = inputs();
     THandoverPageHooks hooks;
     hooks.RememberChoices = [this] {
@@ -634,12 +643,41 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
         if (IPageView* limits = PageFrame(pgLimits))
             (void)limits->fillGrid();
     };
+    hooks.ShowStock = [this](std::int64_t key, std::int64_t stock) {
+        if (Keys.size() != 1 || Keys.front() != key)
+            return;
+        showStock(std::to_string(stock));
+    };
     const THandoverApplyResult result = ApplyHandover(*Order, in, hooks);
     if (result != THandoverApplyResult::Nothing && result != THandoverApplyResult::Refused) {
         HidePleaseWait();
         ApplyEnabled = true;
     }
     return result;
+}
+
+bool TTransferPanel::shownFiguresCurrent()
+{
+    ReloadDatabase();
+    TMiniDB* db = database();
+    if (!db || db->reloadCounter() == m_filledReloadCount)
+        return true;
+    m_filledReloadCount = db->reloadCounter();
+    if (Keys.size() == 1)
+        showStock(db->getField(recordId(Keys.front()), "cnt"));
+    std::string text = lngNumberedText(kTextChangedElsewhere);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    (void)showInfo(text);
+    return false;
+}
+
+void TTransferPanel::showStock(const std::string& stock)
+{
+    TransferOldQuantityEd.Text = stock;
+    if (TransferAdjustQuantityEd.Enabled)
+        updateNewStock();
+    if (Shown)
+        Shown();
 }
 
 void TTransferPanel::TransferDateEdChange(const std::string& text)

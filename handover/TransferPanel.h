@@ -7,6 +7,7 @@
 #include "handover/TransferOrders.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -143,6 +144,8 @@ public:
 
     // The guidance page last asked for.
     std::string HelpPage = "index.html";
+    // Mirrors the panel in the widgets while a click is still running (a refreshed stock before a message).
+    std::function<void()> Shown;
 
 private:
     void markKind(int kind);
@@ -150,6 +153,11 @@ private:
     void setInputStates();
     void setReceiptBoxes();
     void updateNewStock();
+    // Reloads the file; when another workstation changed it since the panel was filled, the panel shows the stock
+    // anew, says so and answers false, so that the clerk looks again before anything is written.
+    bool shownFiguresCurrent();
+    void showStock(const std::string& stock);
 
-    std::string m_nowShown; // the word the date field was given, in the language of its time
+    std::string m_nowShown;                // the word the date field was given, in the language of its time
+    std::int32_t m_filledReloadCount = -1; // the file's reload counter when the panel was filled
 };

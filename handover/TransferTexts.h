@@ -2,6 +2,7 @@
 // The handover engine's own messages and small helpers shared by its sources; not for other units.
 #include "foundation/ListUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/MsgDlgUnit.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TMiniDB;
 
@@ -46,6 +48,23 @@ public:
 private:
     TMiniDB* m_db = nullptr;
     std::optional<TWriteAccess> m_access;
+};
+
+// While it lives, the boxes that only inform (one button, nothing to type or tick) wait, answered OK, and are shown
+// once it ends; questions go through at once. Made before the write access, so that a message the clerk leaves open
+// does not keep the other workstations out: it shows after the access and the record locks were given back.
+class TMessagesAfterAccess : public IDialogHost
+{
+public:
+    TMessagesAfterAccess();
+    ~TMessagesAfterAccess() override;
+    TMessagesAfterAccess(const TMessagesAfterAccess&) = delete;
+    TMessagesAfterAccess& operator=(const TMessagesAfterAccess&) = delete;
+    TDialogAnswer execute(const TDialogRequest& request) override;
+
+private:
+    IDialogHost* m_previous;
+    std::vector<TDialogRequest> m_waiting;
 };
 
 // Hands the object to the owning list; the object, or null (and the object freed) when the list cannot grow.

@@ -380,19 +380,20 @@ void TMiniDB::saveDB()
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
     setHeaderLine("LastID", std::to_string(m_lastId), true);
-    TWriteAccess access(*this);
-    if (!access.held()) {
-        showError(MiniDBText(1) + "\r" + m_fileName);
-        return;
+    bool saved = false;
+    {
+        TWriteAccess access(*this);
+        TFileSizeAndTime written;
+        if (access.held() && saveToCVD({}, written)) {
+            m_modified = false;
+            m_remembered = written;
+            m_fileSeen = true;
+            saved = true;
+        }
     }
-    TFileSizeAndTime written;
-    if (saveToCVD({}, written)) {
-        m_modified = false;
-        m_remembered = written;
-        m_fileSeen = true;
-    } else {
+    // Shown once the write access is given back: an open box must not keep the other workstations out.
+    if (!saved)
         showError(MiniDBText(1) + "\r" + m_fileName);
-    }
 }
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)

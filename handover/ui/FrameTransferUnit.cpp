@@ -156,6 +156,7 @@ TFrameTransfer::TFrameTransfer(QWidget* owner) : QFrame(owner), m_helpBuffer(std
     connectInputs();
     lngRegisterForm(this, lngGerman);
     TransferHelpBuffer = m_helpBuffer.get();
+    Panel.Shown = [this] { showPanel(); };
     showPanel();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/MainCommands.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/ProgramFiles.h"
+#include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/DemoTour.h"
 #include "shell/ui/FrameSwitcher.h"
@@ -18,6 +19,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/KindWords.h"
+#include "store/MiniDBUnit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -196,6 +198,8 @@ void TClavoraForm::ShowPage(int page, bool force)
             return;
         m_pageControl->setTabVisible(page, true);
     }
+    if (page != currentPage())
+        reloadForPageChange();
     if (const int current = currentPage(); current != pgHelp)
         shellSession().PreviousPage = current;
     {
@@ -248,8 +252,16 @@ void TClavoraForm::pageControlChange(int index)
     m_shownIndex = index;
     if (index < 0)
         return;
+    reloadForPageChange();
     CreatePageFrame(index);
     frameSwitcher().ShowFrame(m_pages[static_cast<std::size_t>(index)]);
+}
+
+void TClavoraForm::reloadForPageChange()
+{
+    // The page shown next shows what other workstations saved meanwhile.
+    if (MainDB && MainDB->isOpen())
+        ReloadDatabase();
 }
 
 void TClavoraForm::registerCallbacks()

@@ -126,6 +126,7 @@ private:
     void unregisterCallbacks();
     void pageControlChanging(int newIndex);
     void pageControlChange(int index);
+    void reloadForPageChange();
     void paintGradient();
     void connectSuspendSignal();
     void retitleTabs();

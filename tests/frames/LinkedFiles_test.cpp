@@ -285,12 +285,27 @@ TEST_F(LinkedFilesTest, AFileRecordPurgedMeanwhileIsNamedAndTheCopyRemoved)
         TOtherWorkstation bert(folder(), "Kunde");
         bert.change([file](TMiniDB& other) { EXPECT_TRUE(other.purgeRecord(file)); });
     }
-    EXPECT_EQ(CopyFileToDataFolder(file), TCopyToDataFolder::RecordLocked);
+    // The message comes with the write access given back: other workstations can go on while it is read.
+    struct Observing : IDialogHost {
+        explicit Observing(IDialogHost& answers) : inner(answers) {}
+        TDialogAnswer execute(const TDialogRequest& request) override
+        {
+            heldWhileShown.push_back(MainDB && MainDB->hasWriteAccess());
+            return inner.execute(request);
+        }
+        IDialogHost& inner;
+        std::vector<bool> heldWhileShown;
+    } observing(dialogs);
+    {
+        const TScopedDialogHost scoped(&observing);
+        EXPECT_EQ(CopyFileToDataFolder(file), TCopyToDataFolder::RecordLocked);
+    }
     EXPECT_TRUE(fs::exists(original));
     EXPECT_FALSE(fs::exists(yearFolder() + "plan.pdf"));
     EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
     ASSERT_EQ(boxes(TMsgDlgType::Information).size(), 1u);
     EXPECT_NE(boxes(TMsgDlgType::Information).front().find("gelöscht"), std::string::npos);
+    EXPECT_EQ(observing.heldWhileShown, std::vector<bool>{false});
 }
 
 TEST_F(LinkedFilesTest, RefusalsChangeNothing)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -250,26 +251,183 @@ TEST_F(HandoverApplyTest, StockTakenMeanwhileIsAskedAboutOnTheCountThatIsChanged
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 
-// A list (the basket) asks per order on the count as the earlier orders of the list left it.
+// A list (the basket) asks once, before any order runs, on the count that all its orders take together; a No
+// leaves every order undone.
 TEST_F(HandoverApplyTest, AListAsksWhereTheCountRunsOut)
 {
     TTransferOrderList list;
-    std::vector<std::int64_t> asked;
+    std::vector<std::pair<std::int64_t, std::int64_t>> asked;
     for (int i = 0; i < 4; ++i) {
         TTransferOrder* o = list.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}));
         o->RowIndex = i + 1;
-        o->AskShortOfStock = [&asked](std::int64_t key) {
-            asked.push_back(key);
+        o->AskShortOfStock = [&asked](std::int64_t key, std::int64_t stock) {
+            asked.emplace_back(key, stock);
             return false;
         };
     }
     TDoneTransfersList done;
     int failed = -1;
     EXPECT_FALSE(ExecuteTransferOrderList(&list, failed, &done));
-    EXPECT_EQ(failed, 3);
-    EXPECT_EQ(asked, (std::vector<std::int64_t>{K}));
-    EXPECT_EQ(done.count(), 3);
-    EXPECT_EQ(reopened()->getField(K, "cnt"), "0");
+    EXPECT_EQ(failed, -1) << "declined, not failed";
+    EXPECT_EQ(asked, (std::vector<std::pair<std::int64_t, std::int64_t>>{{K, 3}}));
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+}
+
+// While this workstation's stock question is open, it holds neither the write access nor a record lock: another
+// workstation hands over meanwhile, and after a Yes the count is checked again and asked about again when it moved.
+// The same for the handover page, one order and a list.
+enum class Execution { HandoverPage, OneOrder, List };
+
+class WhileAskedTest : public HandoverApplyTest, public ::testing::WithParamInterface<Execution>
+{
+protected:
+    // Four pieces of K, which holds three: true when done.
+    bool run(Execution execution)
+    {
+        const auto asking = [](std::int64_t, std::int64_t) { return askErrorYesCancel("unter null?") == mrYes; };
+        switch (execution) {
+        case Execution::HandoverPage: {
+            auto o = pending(tmIssue);
+            THandoverInputs in = issueInputs();
+            in.QuantityText = "4";
+            return ApplyHandover(*o, in) == THandoverApplyResult::Applied;
+        }
+        case Execution::OneOrder: {
+            auto o = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}, 4);
+            o->AskShortOfStock = asking;
+            return ExecuteTransferOrder(o.get());
+        }
+        case Execution::List: {
+            TTransferOrderList list;
+            for (std::int64_t to : {P, P2})
+                list.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, to}, 2))->AskShortOfStock =
+                    asking;
+            TDoneTransfersList done;
+            int failed = -1;
+            return ExecuteTransferOrderList(&list, failed, &done) && done.count() == 2;
+        }
+        }
+        return false;
+    }
+};
+
+// A box during which another workstation acts, once, before the scripted answer.
+class ActingWhileOpen : public IDialogHost
+{
+public:
+    ActingWhileOpen(TScriptedDialogHost& answers, std::function<void()> act) : m_answers(answers), m_act(std::move(act))
+    {
+    }
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        if (m_act)
+            std::exchange(m_act, nullptr)();
+        return m_answers.execute(request);
+    }
+
+private:
+    TScriptedDialogHost& m_answers;
+    std::function<void()> m_act;
+};
+
+TEST_P(WhileAskedTest, AnotherWorkstationWritesWhileTheStockQuestionIsOpen)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    std::string bertsAnswer;
+    ActingWhileOpen acting(dialogs,
+                           [&] { bertsAnswer = bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)); });
+    const TScopedDialogHost actingHost(&acting);
+    for (int i = 0; i < 4; ++i)
+        dialogs.answer(mrYes);
+
+    EXPECT_TRUE(run(GetParam()));
+    EXPECT_EQ(bertsAnswer, "issue 1") << "the other workstation could write while the question was open";
+    EXPECT_TRUE(bert.messages.empty()) << (bert.messages.empty() ? "" : bert.messages.front());
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    std::vector<std::string> questions;
+    for (const auto& text : askedTexts())
+        if (text.find(question) != std::string::npos || text == "unter null?")
+            questions.push_back(text);
+    EXPECT_EQ(questions.size(), 2u) << "asked again on the count the other workstation left";
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-2") << "3, one taken meanwhile, four taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+INSTANTIATE_TEST_SUITE_P(Executions, WhileAskedTest,
+                         ::testing::Values(Execution::HandoverPage, Execution::OneOrder, Execution::List),
+                         [](const ::testing::TestParamInfo<Execution>& info) {
+                             return std::string(info.param == Execution::HandoverPage ? "HandoverPage"
+                                                : info.param == Execution::OneOrder   ? "OneOrder"
+                                                                                      : "List");
+                         });
+
+// A refusal found under the write access waits until the access and the record locks are given back, so that
+// another workstation can write while the clerk reads it: a receiver deleted meanwhile (one order), and a receiver
+// another workstation edits (the handover page, whose own write access encloses the order's).
+TEST_F(HandoverApplyTest, AnotherWorkstationWritesWhileARefusalIsShown)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    const std::string issueByBert = "issue " + std::to_string(K) + " " + std::to_string(P2);
+    std::string bertsAnswer;
+    ActingWhileOpen acting(dialogs, [&] { bertsAnswer = bert.send(issueByBert); });
+    const TScopedDialogHost actingHost(&acting);
+
+    ASSERT_EQ(bert.send("lock " + std::to_string(P)), "lock 1");
+    auto o = pending(tmIssue);
+    EXPECT_EQ(ApplyHandover(*o, issueInputs()), THandoverApplyResult::Stopped);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_NE(dialogs.requests().front().text.find("pc2"), std::string::npos) << dialogs.requests().front().text;
+    EXPECT_EQ(bertsAnswer, "issue 1");
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "2");
+    ASSERT_EQ(bert.send("unlock " + std::to_string(P)), "unlock");
+
+    ActingWhileOpen againActing(dialogs, [&] { bertsAnswer = bert.send(issueByBert); });
+    const TScopedDialogHost againHost(&againActing);
+    bertsAnswer.clear();
+    ASSERT_EQ(bert.send("delete " + std::to_string(P)), "delete 1");
+    auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    EXPECT_FALSE(ExecuteTransferOrder(one.get()));
+    EXPECT_EQ(dialogs.last().text, numbered(49));
+    EXPECT_EQ(bertsAnswer, "issue 1");
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "1");
+    EXPECT_TRUE(bert.messages.empty()) << (bert.messages.empty() ? "" : bert.messages.front());
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// Another workstation took pieces after the panel was read: the panel shows the count read under the write
+// access, and the question names it and says that another workstation changed it. Yes still takes them knowingly.
+TEST_F(HandoverApplyTest, TheStockQuestionNamesTheCountChangedElsewhere)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    THandoverPageHooks hooks;
+    hooks.RememberChoices = [&] {
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+    };
+    std::vector<std::pair<std::int64_t, std::int64_t>> shown;
+    hooks.ShowStock = [&](std::int64_t key, std::int64_t stock) { shown.emplace_back(key, stock); };
+    THandoverInputs in = issueInputs();
+    in.QuantityText = "3";
+    in.ShownStock = 3; // "3 - 3 = 0"
+    auto o = pending(tmIssue);
+    dialogs.answer(mrYes);
+    EXPECT_EQ(ApplyHandover(*o, in, hooks), THandoverApplyResult::Applied);
+
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    std::string changed = lngNumberedText1(370, "1");
+    EXPECT_NE(changed.find("anderen Arbeitsplatz"), std::string::npos);
+    EXPECT_NE(changed.find('1'), std::string::npos);
+    ASSERT_FALSE(dialogs.requests().empty());
+    EXPECT_EQ(dialogs.requests().front().text, changed + "\r" + question);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::int64_t, std::int64_t>>{{K, 1}}));
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-2");
+    EXPECT_EQ(bert.send("quit"), "bye");
 }
 
 TEST_F(HandoverApplyTest, NowStoresSecondsAndAPlainDateStoresTheIsoDate)

@@ -71,6 +71,7 @@ protected:
             current = page;
         };
         callbacks.currentPage = [this] { return current; };
+        callbacks.database = [this] { return &db; };
         SetPageFrame(pgKeys, &keysPage);
         SetPageFrame(pgPersons, &personsPage);
         SetPageFrame(pgLimits, &limitsPage);

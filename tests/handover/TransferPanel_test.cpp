@@ -1,6 +1,7 @@
 // Starting a handover on the panel and the rules of its inputs, without widgets: per kind the rights area, the
 // endpoints, which inputs may be edited and which documents are offered; the refusals of a start; the double locks
 // of the receiver; and what the date, deadline and quantity inputs accept.
+#include "StationTestSupport.h"
 #include "TransferPanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,76 @@ TEST_F(TransferPanelTest, ARingsHoldingIsLostByTheRing)
     EXPECT_TRUE(file->isLinked(K, 14, R));
     EXPECT_FALSE(file->isLinked(K, 5, R));
     EXPECT_EQ(LoadHoldersOf(K, R, true)->count(), 2);
+}
+
+// Another workstation's handovers show on the panel before the clerk acts on them: opening the form reads the file
+// anew, and an apply on figures that another workstation outdated meanwhile shows the new ones, says so and writes
+// nothing; the clerk looks again and applies again.
+TEST_F(TransferPanelTest, AnotherWorkstationsChangesShowBeforeTheClerkActsOnThem)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    const std::string issueByBert = "issue " + std::to_string(K) + " " + std::to_string(P2);
+    ASSERT_EQ(bert.send(issueByBert), "issue 1");
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    EXPECT_EQ(panel.TransferOldQuantityEd.Text, "2") << "the form opened on the file as it is now";
+
+    ASSERT_EQ(bert.send(issueByBert), "issue 1");
+    const std::string before = snapshot();
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Refused);
+    EXPECT_EQ(snapshot(), before) << "nothing written";
+    EXPECT_EQ(panel.Order->Kind, tmIssue) << "the order stays pending";
+    EXPECT_EQ(panel.TransferOldQuantityEd.Text, "1");
+    EXPECT_EQ(panel.TransferNewQuantityEd.Text, "0");
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], numberedText(371));
+    EXPECT_NE(boxTexts()[0].find("anderen Arbeitsplatz"), std::string::npos);
+
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "0");
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// The panel showed "3 - 3 = 0", but while the clerk answered another question another workstation took two pieces:
+// before the question about the stock below zero the panel shows the count read under the write access, and the
+// question names it and says that another workstation changed it.
+TEST_F(TransferPanelTest, TheStockQuestionShowsTheCountAnotherWorkstationLeft)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_TRUE(start(tmIssue, P, C, {K}));
+    panel.TransferAdjustQuantityEdChange("3");
+    panel.TransferLimitEdChange("19.02.2025"); // before the date: asked first
+    class Host : public IDialogHost
+    {
+    public:
+        std::function<void(const TDialogRequest&)> onBox;
+        TDialogAnswer execute(const TDialogRequest& request) override
+        {
+            onBox(request);
+            return {mrYes, {}, false};
+        }
+    } host;
+    std::vector<std::string> texts, shownStocks;
+    host.onBox = [&](const TDialogRequest& request) {
+        texts.push_back(request.text);
+        shownStocks.push_back(panel.TransferOldQuantityEd.Text + " " + panel.TransferNewQuantityEd.Text);
+        if (texts.size() == 1) {
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+            }
+        }
+    };
+    const TScopedDialogHost answering(&host);
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
+
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], lngNumberedText1(370, "1") + "\r" + question);
+    EXPECT_EQ(shownStocks[1], "1 -2") << "the panel shows the count the question is about";
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-2") << "taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
 }
 
 TEST_F(TransferPanelTest, ReturnLostAndFoundButtonsOnlyPointToTheHoldings)

@@ -8,10 +8,14 @@
 #include "platform/FileLock.h"
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -202,6 +206,54 @@ TEST_F(MultiProcessTest, RecordLockOfAKilledWorkstationIsTakenOverAndLogged)
     db.unlockItem(5);
     db.endWriteAccess(ticket);
     EXPECT_TRUE(ui.errorBoxes().empty());
+}
+
+// A save that fails says so once the write access is given back: another workstation can write while the clerk
+// reads the message.
+TEST_F(MultiProcessTest, AFailedSaveIsShownWithTheWriteAccessGivenBack)
+{
+    const std::string path = sample();
+    Workstation bert(path, "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    class WhileOpen : public IDialogHost
+    {
+    public:
+        explicit WhileOpen(Workstation& other) : m_other(other) {}
+        TDialogAnswer execute(const TDialogRequest& request) override
+        {
+            texts.push_back(request.text);
+            answers.push_back(m_other.send("begin"));
+            answers.push_back(m_other.send("end"));
+            return {mrOk, {}, false};
+        }
+        std::vector<std::string> texts, answers;
+
+    private:
+        Workstation& m_other;
+    } host(bert);
+    const TScopedDialogHost scoped(&host);
+    const std::int32_t id = db.newRecord(2);
+    db.setField(id, "n", std::string(4000, 'x'));
+    {
+        // No file of this process may grow: the save fails as on a full disk.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        db.flushCacheAndSaveDB();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    ASSERT_FALSE(host.texts.empty());
+    for (std::size_t i = 0; i < host.texts.size(); ++i) {
+        EXPECT_EQ(host.texts[i], MiniDBText(1) + "\r" + db.fileName());
+        EXPECT_EQ(host.answers[2 * i], "begin 1") << "the other workstation writes while the message is open";
+    }
+    EXPECT_TRUE(db.isModified()) << "the next save tries again";
 }
 
 TEST_F(MultiProcessTest, SavedChangeIsReloadedAndAnUnchangedFileIsNotRead)

@@ -2,6 +2,8 @@
 // the record lists' keys.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include <QTabWidget>
+
 namespace
 {
 
@@ -36,6 +38,34 @@ TEST_F(ProgramWiringTest, TheBuildingsPageSavesABuilding)
         }
         EXPECT_FALSE(shellSession().LoggedIn);
         EXPECT_EQ(admin.reset, 1);
+    });
+}
+
+// What another workstation saved shows once the clerk changes the page, without F5: a building made there is listed
+// on the buildings page on returning to it.
+TEST_F(ProgramWiringTest, APageChangeShowsWhatAnotherWorkstationSaved)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* page = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(page, nullptr);
+        const int listed = page->ListingFrame->ListBox->count();
+        std::int32_t id = 0;
+        {
+            TMiniDB other;
+            ASSERT_TRUE(other.openFile(MainDB->fileName(), "Clavora"));
+            id = other.newRecord(kKindBuilding);
+            other.setField(id, "n", "Anbau");
+            other.flushCacheAndSaveDB();
+        }
+        auto* tabs = form.findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(pgKeys);
+        EXPECT_TRUE(MainDB->isActive(id)) << "the page change read the file";
+        tabs->setCurrentIndex(pgBuildings);
+        EXPECT_EQ(page->ListingFrame->ListBox->count(), listed + 1);
     });
 }
 
