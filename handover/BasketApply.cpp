@@ -24,6 +24,7 @@
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -102,8 +103,9 @@ std::unique_ptr<TIntegerList> markedRows(const TBasketApplyHooks& hooks)
     return hooks.MarkedRows ? hooks.MarkedRows() : nullptr;
 }
 
-// The dates the handover page asks about, asked once for the batch with the rows they concern: a deadline before the
-// date of an issue, a return dated before the day the holding it ends began. Only Yes goes on.
+// The dates the handover page asks about, asked once for the batch with the rows they concern and the day each is
+// compared with: a deadline before the day of an issue, a return dated before the day the holding it ends began.
+// Only Yes goes on.
 bool batchDatesAccepted(const TTransferOrderList& orders)
 {
     std::string deadlines, holdings;
@@ -112,8 +114,7 @@ bool batchDatesAccepted(const TTransferOrderList& orders)
         if (!order)
             continue;
         if (order->Kind == tmIssue && order->Deadline > 0 && order->Deadline < order->Date)
-            deadlines +=
-                (deadlines.empty() ? "" : "\r") + MainDB->getDisplayName(static_cast<std::int32_t>(order->Key));
+            deadlines += (deadlines.empty() ? "" : "\r") + KeyDayLine(order->Key, order->Date);
         if (DatedBeforeEndedHolding(*order, order->Date))
             holdings += (holdings.empty() ? "" : "\r") + EndedHoldingLine(*order);
     }
@@ -152,6 +153,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (!CheckLoggedInAndSaved() || ActiveInputPending() || (hooks.TransferPending && hooks.TransferPending()))
         return TBasketApplyResult::Refused;
     const TApplyButtonGuard applyButton(hooks);
+    // The window is kept on top: every box up to the documents, the engine's included, must stand in front of it.
+    std::optional<TScopedDialogOwner> boxesOfTheWindow(std::in_place, hooks.Owner);
     ReloadDatabase();
 
     // The right of the mode's own transfer kind: taking keys back needs the return right.
@@ -321,6 +324,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
         if (hooks.OutputStarts)
             hooks.OutputStarts();
+        boxesOfTheWindow.reset(); // the documents open in the main window
         IReceiptPrinting* printing = service<IReceiptPrinting>();
         const std::int64_t holder = done->Holder;
         // Only the overview of returns is its own document; a single receipt keeps the list's kind.

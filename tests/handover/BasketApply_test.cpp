@@ -312,7 +312,8 @@ TEST_P(BasketDateTest, ADateThePageAsksAboutIsAskedFirst)
     }
     marks = {1};
     const std::string expected =
-        c.askedText == 0 ? std::string() : question(c.askedText, c.mode == bmReturn ? "K: 10.02.2025" : "K");
+        c.askedText == 0 ? std::string()
+                         : question(c.askedText, c.mode == bmReturn ? "K: 10.02.2025" : std::string("K: ") + c.date);
     const auto holdingsOfK = [this] { return LoadHoldersOf(K, 0, true)->count(); };
     const int holdingsBefore = holdingsOfK();
 
