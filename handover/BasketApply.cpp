@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/DoneTransfers.h"
+#include "handover/FrameHistoryUnit.h"
 #include "handover/HandoverSession.h"
 #include "handover/HoldingDates.h"
 #include "handover/TransferExecution.h"
@@ -22,6 +23,7 @@
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
+#include "store/StoreSession.h"
 
 #include <algorithm>
 #include <optional>
@@ -298,12 +300,20 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     auto done = std::make_unique<TDoneTransfersList>();
     done->Kind = kind;
     done->Holder = inputs.Mode == bmReturn ? commonHolder : receiver;
+    // The history page would show a line list that the batch is about to outdate.
+    for (int i = 0; i < orders->count(); ++i)
+        if (const TTransferOrder* order = orders->order(i)) {
+            history::ClearHistoryIfShowing(static_cast<std::int32_t>(order->Key), storeSession().LoggedInUserId);
+            history::ClearHistoryIfShowing(static_cast<std::int32_t>(order->Dest.Id),
+                                           static_cast<std::int32_t>(order->Source.Id));
+        }
     int failedIndex = -1;
     const bool allDone = ExecuteTransferOrderList(orders.get(), failedIndex, done.get());
     if (!allDone && failedIndex >= 0 && failedIndex < orders->count())
         taskInfo(hooks.Owner, withNumber(kTextOrderFailed, orders->order(failedIndex)->RowIndex));
     orders.reset();
-    RefreshAllViews(false);
+    // With the deadlines page: a loan issued with its deadline already past is due at once.
+    RefreshAllViews(true);
     if (done->count() > 0) {
         TItemList keys;
         DoneTransferKeys(*done, keys);
