@@ -32,6 +32,7 @@ constexpr int kTextInput = 9;
 constexpr int kTextDontShowAgain = 10;
 
 IDialogHost* gHost = nullptr;
+QWidget* gOwner = nullptr; // TScopedDialogOwner's window
 
 // The toolkit's own English caption of a box kind.
 std::string_view kindCaption(TMsgDlgType kind)
@@ -80,6 +81,11 @@ TDialogRequest messageRequest(std::string_view text, TMsgDlgType kind, TMsgDlgBu
 
 TDialogAnswer execute(const TDialogRequest& request)
 {
+    if (gHost && gOwner && !request.owner) {
+        TDialogRequest owned = request;
+        owned.owner = gOwner;
+        return gHost->execute(owned);
+    }
     if (gHost)
         return gHost->execute(request);
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
@@ -121,6 +127,16 @@ void setDialogHost(IDialogHost* host)
 IDialogHost* dialogHost()
 {
     return gHost;
+}
+
+TScopedDialogOwner::TScopedDialogOwner(QWidget* owner) : m_previous(gOwner)
+{
+    gOwner = owner;
+}
+
+TScopedDialogOwner::~TScopedDialogOwner()
+{
+    gOwner = m_previous;
 }
 
 TDialogAnswer TScriptedDialogHost::execute(const TDialogRequest& request)

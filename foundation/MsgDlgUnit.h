@@ -41,7 +41,7 @@ struct TDialogRequest {
     std::string caption;
     std::string text;
     std::vector<TDialogButton> buttons; // in display order
-    // Message boxes centre on the main window; a task dialog is placed relative to its owner when given.
+    // A box belongs to its owner when given (see TScopedDialogOwner), else to the main window.
     QWidget* owner = nullptr;
     bool hasEdit = false;
     bool editReadOnly = false;
@@ -66,6 +66,21 @@ public:
 // Without a host every box answers mrNone (as if closed) and its text goes to standard error.
 void setDialogHost(IDialogHost* host);
 IDialogHost* dialogHost();
+
+// While one lives, every box asked for without an owner belongs to this window. A window kept on top of the main
+// window runs its logic inside one, so that the boxes that logic raises, down to the handover engine's, stand in
+// front of it instead of behind it.
+class TScopedDialogOwner
+{
+public:
+    explicit TScopedDialogOwner(QWidget* owner);
+    ~TScopedDialogOwner();
+    TScopedDialogOwner(const TScopedDialogOwner&) = delete;
+    TScopedDialogOwner& operator=(const TScopedDialogOwner&) = delete;
+
+private:
+    QWidget* m_previous;
+};
 
 // Answers boxes from a queue and keeps every request, for tests. An empty queue answers mrNone.
 class TScriptedDialogHost : public IDialogHost

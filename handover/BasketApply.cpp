@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "shell/DoneTransfers.h"
+#include "handover/FrameHistoryUnit.h"
 #include "handover/HandoverSession.h"
 #include "handover/HoldingDates.h"
 #include "handover/TransferExecution.h"
@@ -22,8 +23,10 @@
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
+#include "store/StoreSession.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -103,8 +106,9 @@ std::unique_ptr<TIntegerList> markedRows(const TBasketApplyHooks& hooks)
     return hooks.MarkedRows ? hooks.MarkedRows() : nullptr;
 }
 
-// The dates the handover page asks about, asked once for the batch with the rows they concern: a deadline before the
-// date of an issue, a return dated before the day the holding it ends began. Only Yes goes on.
+// The dates the handover page asks about, asked once for the batch with the rows they concern and the day each is
+// compared with: a deadline before the day of an issue, a return dated before the day the holding it ends began.
+// Only Yes goes on.
 bool batchDatesAccepted(const TTransferOrderList& orders)
 {
     std::string deadlines, holdings;
@@ -113,8 +117,7 @@ bool batchDatesAccepted(const TTransferOrderList& orders)
         if (!order)
             continue;
         if (order->Kind == tmIssue && order->Deadline > 0 && order->Deadline < order->Date)
-            deadlines +=
-                (deadlines.empty() ? "" : "\r") + MainDB->getDisplayName(static_cast<std::int32_t>(order->Key));
+            deadlines += (deadlines.empty() ? "" : "\r") + KeyDayLine(order->Key, order->Date);
         if (DatedBeforeEndedHolding(*order, order->Date))
             holdings += (holdings.empty() ? "" : "\r") + EndedHoldingLine(*order);
     }
@@ -153,6 +156,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (!CheckLoggedInAndSaved() || ActiveInputPending() || (hooks.TransferPending && hooks.TransferPending()))
         return TBasketApplyResult::Refused;
     const TApplyButtonGuard applyButton(hooks);
+    // The window is kept on top: every box up to the documents, the engine's included, must stand in front of it.
+    std::optional<TScopedDialogOwner> boxesOfTheWindow(std::in_place, hooks.Owner);
     ReloadDatabase();
 
     // The right of the mode's own transfer kind: taking keys back needs the return right.
@@ -296,6 +301,13 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     auto done = std::make_unique<TDoneTransfersList>();
     done->Kind = kind;
     done->Holder = inputs.Mode == bmReturn ? commonHolder : receiver;
+    // The history page would show a line list that the batch is about to outdate.
+    for (int i = 0; i < orders->count(); ++i)
+        if (const TTransferOrder* order = orders->order(i)) {
+            history::ClearHistoryIfShowing(static_cast<std::int32_t>(order->Key), storeSession().LoggedInUserId);
+            history::ClearHistoryIfShowing(static_cast<std::int32_t>(order->Dest.Id),
+                                           static_cast<std::int32_t>(order->Source.Id));
+        }
     int failedIndex = -1;
     const bool allDone = ExecuteTransferOrderList(orders.get(), failedIndex, done.get());
     // The first order's failure leaves no rows before it saved.
@@ -303,7 +315,8 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         taskInfo(hooks.Owner, withNumber(failedIndex == 0 ? kTextFirstOrderFailed : kTextOrderFailed,
                                          orders->order(failedIndex)->RowIndex));
     orders.reset();
-    RefreshAllViews(false);
+    // With the deadlines page: a loan issued with its deadline already past is due at once.
+    RefreshAllViews(true);
     if (done->count() > 0) {
         TItemList keys;
         DoneTransferKeys(*done, keys);
@@ -324,6 +337,7 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
     if (done->count() > 0 && (inputs.PrintOverview || inputs.PrintSingle)) {
         if (hooks.OutputStarts)
             hooks.OutputStarts();
+        boxesOfTheWindow.reset(); // the documents open in the main window
         IReceiptPrinting* printing = service<IReceiptPrinting>();
         const std::int64_t holder = done->Holder;
         // Only the overview of returns is its own document; a single receipt keeps the list's kind.

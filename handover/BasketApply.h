@@ -36,7 +36,7 @@ struct TBasketApplyHooks {
     std::function<void(bool enabled)> EnableApply;            // "Ausführen"
     std::function<void()> ShowCabinetPanel;
     std::function<void()> OutputStarts; // the receipt or the overview is about to be printed
-    QWidget* Owner = nullptr;           // the messages' window
+    QWidget* Owner = nullptr;           // the window every box of the apply belongs to
 };
 
 enum class TBasketApplyResult {

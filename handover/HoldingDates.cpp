@@ -40,13 +40,15 @@ bool DatedBeforeEndedHolding(const TTransferOrder& order, TPackedDate date)
 
 std::string EndedHoldingLine(const TTransferOrder& order, std::int64_t key)
 {
-    if (key == 0)
-        key = order.Key;
-    const TPackedDate began = EndedHoldingDate(order);
-    const std::string day = gPackedDateToText ? gPackedDateToText(began) : packedDateToIsoText(began);
+    return KeyDayLine(key != 0 ? key : order.Key, EndedHoldingDate(order));
+}
+
+std::string KeyDayLine(std::int64_t key, TPackedDate day)
+{
+    const std::string dayText = gPackedDateToText ? gPackedDateToText(day) : packedDateToIsoText(day);
     const TMiniDB* db = transfer::openDatabase();
     const std::string name = db && key != 0 ? db->getDisplayName(static_cast<std::int32_t>(key)) : std::string();
-    return name.empty() ? day : name + ": " + day;
+    return name.empty() ? dayText : name + ": " + dayText;
 }
 
 std::string DatedBeforeHoldingQuestion(const std::string& lines)

@@ -16,6 +16,8 @@
 // "key: day the holding began" in the display date format; the key is the order's when none is given (the handover
 // page names its keys beside the order).
 std::string EndedHoldingLine(const TTransferOrder& order, std::int64_t key = 0);
+// "key: day" in the display date format (only the day without a key name).
+std::string KeyDayLine(std::int64_t key, TPackedDate day);
 // The question (CR line breaks) with the lines (CR-separated) between its statement and "Trotzdem fortsetzen?".
 std::string DatedBeforeHoldingQuestion(const std::string& lines);
 // The statement of the question and the lines, without the question: the reason of a refused import row.

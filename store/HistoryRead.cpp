@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr int kYearsBack = 30;
+constexpr int kYearsAhead = 10;
 constexpr int kFirstCheckedYear = 2022;
 
 std::vector<int> g_years;
@@ -56,6 +57,18 @@ std::int64_t idAfterMark(std::string_view text)
     return id;
 }
 
+// A year is listed when its file exists or the log holds lines of it not yet on disk: those of an open update
+// bracket, and every line while the log is switched off (the demo client).
+bool yearHasLines(int year)
+{
+    const std::string key = std::to_string(year);
+    std::error_code ec;
+    if (std::filesystem::exists(HistoryFileName(key), ec))
+        return true;
+    const TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(key, false) : nullptr;
+    return file && file->bufferedBytes() > 0;
+}
+
 } // namespace
 
 namespace historydetail
@@ -79,12 +92,15 @@ void RefreshHistoryYears()
     if (HistoryDataFolder().empty())
         return;
     for (int year = g_currentYear - 1; year >= g_currentYear - kYearsBack; --year) {
-        std::error_code ec;
-        if (std::filesystem::exists(HistoryFileName(std::to_string(year)), ec)) {
+        if (yearHasLines(year)) {
             g_oldestYear = year;
             g_years.insert(g_years.begin(), year);
         }
     }
+    // A handover may be dated in a later year: its line is listed from the day it is written.
+    for (int year = g_currentYear + 1; year <= g_currentYear + kYearsAhead; ++year)
+        if (yearHasLines(year))
+            g_years.push_back(year);
 }
 
 const std::vector<int>& HistoryYears()

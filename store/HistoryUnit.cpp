@@ -11,6 +11,7 @@
 #include "store/StoredValue.h"
 #include "store/TextHelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -217,7 +218,8 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
         int year = historydetail::yearOfKey(yearKey);
         if (year == 0)
             year = HistoryCurrentYear();
-        if (year < HistoryOldestYear())
+        // A line of a year not listed yet (its file new, or only in memory) is listed at once.
+        if (std::find(years.begin(), years.end(), year) == years.end())
             RefreshHistoryYears();
     }
     return added;

@@ -67,7 +67,7 @@ std::string HistoryFileName(std::string_view yearKey);
 
 // ---- writing ----
 // Appends the line to the year's file inside one update bracket of the list (written at once unless an outer
-// bracket is open); a year before the oldest listed one refreshes the year list. False when the line could not be
+// bracket is open); a year the built year list lacks refreshes it. False when the line could not be
 // added, or could not be written although no outer bracket is open (it then waits in the buffer).
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);
 // Appends ",key=value" to a line (quoted by the comma-text rule when needed); the first item goes without comma.
@@ -125,7 +125,8 @@ void CollectHistoryNamesInFile(std::int64_t kind, std::string_view nameFilter, s
 void CollectHistoryNames(std::int64_t kind, std::string_view nameFilter, TStringList& strings);
 
 // ---- years ----
-// Rebuilds the year list: the current year and every earlier one (at most 30 back) whose file exists.
+// Rebuilds the year list: the current year and every earlier one (at most 30 back) and later one (at most 10 ahead)
+// whose file exists or whose lines the log holds in memory (buffered, or a switched-off log's).
 void RefreshHistoryYears();
 // The listed years, oldest first (empty until built).
 const std::vector<int>& HistoryYears();

@@ -194,7 +194,8 @@ void plainMessageSink(const std::string& text)
 
 QWidget* TQtDialogHost::parentFor(const TDialogRequest& request) const
 {
-    if (request.style == TDialogStyle::TaskDialog && request.owner)
+    // The owner's own box: a window kept on top would cover a box that belongs to the main window.
+    if (request.owner)
         return request.owner;
     if (m_mainWindow)
         return m_mainWindow;

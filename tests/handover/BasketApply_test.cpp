@@ -9,6 +9,8 @@
 #include "handover/HandoverSession.h"
 #include "handover/BasketApply.h"
 #include "handover/BasketTableUnit.h"
+#include "handover/FrameHistoryUnit.h"
+#include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
 #include "store/HolderLists.h"
 #include "shell/Services.h"
@@ -226,6 +228,39 @@ TEST_F(BasketApplyTest, NothingMarkedAsksOnceAndMarkAllRepeatsTheChecks)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The pages that show what a handover changed learn of the batch: the deadlines page is filled again (a loan issued
+// with its deadline past is due at once) and the history page lets go of the records the batch involves.
+TEST_F(BasketApplyTest, AnAppliedBatchRefillsTheDeadlinesPageAndEmptiesTheHistoryOfItsRecords)
+{
+    struct TDeadlinesPage : IPageView {
+        int fills = 0;
+        int fillGrid() override { return ++fills; }
+    } deadlinesPage;
+    const TPageCallbacks savedCallbacks = pageCallbacks();
+    pageCallbacks().database = [] { return MainDB; };
+    SetPageFrame(pgLimits, &deadlinesPage);
+    std::vector<std::pair<std::int32_t, std::int32_t>> cleared;
+    history::setHistoryClearHook([&cleared](std::int32_t a, std::int32_t b) { cleared.emplace_back(a, b); });
+    storeSession().LoggedInUserId = U;
+    basket.AddRecord(K, "", 0);
+    basket.basketRow(1)->SetCellText(bcDeadline, "01.01.2020");
+    marks = {1};
+    dialogs.answer(mrYes); // the deadline lies before the issue: go on
+    const TBasketApplyResult result = ApplyBasket(basket, toP(), hooks());
+    SetPageFrame(pgLimits, nullptr);
+    pageCallbacks() = savedCallbacks;
+    history::setHistoryClearHook(nullptr);
+    ASSERT_EQ(result, TBasketApplyResult::Applied);
+    EXPECT_GE(deadlinesPage.fills, 1);
+    const auto clearedFor = [&cleared](std::int32_t id) {
+        return std::any_of(cleared.begin(), cleared.end(),
+                           [id](const auto& p) { return p.first == id || p.second == id; });
+    };
+    EXPECT_TRUE(clearedFor(K));
+    EXPECT_TRUE(clearedFor(U)) << "the clerk";
+    EXPECT_TRUE(clearedFor(P)) << "the receiver";
+}
+
 // Taking keys back needs the return right, whatever the issue right says.
 TEST_F(BasketApplyTest, AReturnNeedsTheReturnRight)
 {
@@ -364,7 +399,8 @@ TEST_P(BasketDateTest, ADateThePageAsksAboutIsAskedFirst)
     }
     marks = {1};
     const std::string expected =
-        c.askedText == 0 ? std::string() : question(c.askedText, c.mode == bmReturn ? "K: 10.02.2025" : "K");
+        c.askedText == 0 ? std::string()
+                         : question(c.askedText, c.mode == bmReturn ? "K: 10.02.2025" : std::string("K: ") + c.date);
     const auto holdingsOfK = [this] { return LoadHoldersOf(K, 0, true)->count(); };
     const int holdingsBefore = holdingsOfK();
 

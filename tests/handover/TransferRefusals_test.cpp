@@ -388,6 +388,34 @@ TEST_P(DeletedKeyTest, OrderIssueAndDamageOfADeletedKeyWriteNothing)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeletedKeyTest, ::testing::Values(tmOrder, tmIssue, tmDamaged));
 
+// The engine's refusals speak the language of the interface: in English every one reads English, its key named.
+TEST_F(RefusalTest, TheRefusalsReadEnglishInTheEnglishInterface)
+{
+    LanguageScope english(lngEnglish, true);
+    struct Case {
+        int text;
+        const char* english;
+    };
+    const Case cases[] = {
+        {transfer::kKeyNotActive, "The key \"K\" has been deleted meanwhile.\rThe handover was not carried out."},
+        {transfer::kHoldingGone,
+         "The holding of \"K\" that is to be taken back no longer exists or is smaller than the "
+         "quantity.\rIt may have been changed at another workstation. The handover was not "
+         "carried out."},
+        {transfer::kQuantityBelowOne, "The quantity must be at least 1.\rThe handover was not carried out."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(transfer::TransferTextParam(c.text, "K"), c.english) << c.text;
+
+    // As the user meets one: a return from a holding that is gone.
+    (void)issueTwoToP();
+    auto back = order(tmReturn, K, {kEndpointPerson, P}, {kEndpointStock, C});
+    back->PrevHoldingGuid = "{00000000-0000-4000-8000-000000000001}";
+    EXPECT_FALSE(ExecuteTransferOrder(back.get()));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), cases[1].english);
+}
+
 } // namespace
 
 namespace

@@ -283,6 +283,51 @@ TEST_F(HistoryTest, LineOfAnEarlierYearGoesToItsFileAndExtendsTheYearList)
     EXPECT_EQ(all.objectInt(1), HistoryReference(2022, 1)) << "oldest year first";
 }
 
+// A handover dated in a year the built list lacks is listed at once, whether its file is new, only buffered in an
+// open bracket (a handover with its receipt), in memory for good (the demo client's switched-off log), between two
+// listed years, or in a later year.
+struct UnlistedYearCase {
+    const char* name;
+    const char* lineYear;
+    int existingYear; // a file there before the list is built; 0 none
+    bool bracket;
+    bool switchedOff;
+};
+
+class HistoryUnlistedYearTest : public HistoryTest, public ::testing::WithParamInterface<UnlistedYearCase>
+{
+};
+
+TEST_P(HistoryUnlistedYearTest, ItsLineIsListedAtOnce)
+{
+    const UnlistedYearCase& c = GetParam();
+    if (c.existingYear != 0)
+        testsupport::writeFileBytes(yearFile(c.existingYear), "\x01\r\n");
+    if (c.switchedOff)
+        gHistoryLog->setEnabled(false);
+    TStringList before;
+    ListHistory(0, 0, before); // builds the year list
+    if (c.bracket)
+        gHistoryLog->beginUpdate();
+    const std::string line = std::string("a=Trans3,d=") + c.lineYear + "-06-01,o=c=4;i=9;n=";
+    (void)AddHistoryLine(c.lineYear, line, true);
+
+    TStringList key;
+    ListHistory(4, 9, key);
+    ASSERT_EQ(listed(key), std::vector<std::string>{line});
+    EXPECT_EQ(HistoryReferenceYear(key.objectInt(0)), std::stoi(c.lineYear));
+    if (c.bracket)
+        gHistoryLog->endUpdate();
+    gHistoryLog->setEnabled(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, HistoryUnlistedYearTest,
+                         ::testing::Values(UnlistedYearCase{"EarlierYearInABracket", "2020", 0, true, false},
+                                           UnlistedYearCase{"EarlierYearOfASwitchedOffLog", "2020", 0, false, true},
+                                           UnlistedYearCase{"YearBetweenListedOnes", "2022", 2021, false, false},
+                                           UnlistedYearCase{"LaterYear", "2025", 0, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HistoryTest, YearListReachesBackThirtyYears)
 {
     for (int year = 1990; year <= 2023; ++year)

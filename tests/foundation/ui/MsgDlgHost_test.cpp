@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -80,6 +81,32 @@ TEST_F(QtDialogs, ConfirmationShowsGermanButtonsAndAnswersTheClickedOne)
     EXPECT_EQ(title, "Confirm");
     EXPECT_EQ(text, "Speichern?\nJetzt");
     EXPECT_EQ(texts, (QStringList{"Ja", "Nein"}));
+}
+
+// A window kept on top runs its logic with its own boxes: they belong to it, not to the main window it covers; once
+// the scope ends the main window has them again.
+TEST_F(QtDialogs, ABoxAskedForInsideAnOwnerScopeBelongsToThatWindow)
+{
+    QWidget onTop;
+    std::vector<QWidget*> parents;
+    const auto answer = [&parents] {
+        onModal([&parents](QWidget* dialog) {
+            parents.push_back(dialog->parentWidget());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    };
+    {
+        const TScopedDialogOwner owner(&onTop);
+        answer();
+        (void)askErrorYesCancel("Trotzdem fortsetzen?");
+        answer();
+        (void)showError("Der Besitz besteht nicht mehr.");
+        answer();
+        taskInfo(nullptr, "Ok?");
+    }
+    answer();
+    (void)showError("Fehler");
+    EXPECT_EQ(parents, (std::vector<QWidget*>{&onTop, &onTop, &onTop, &m_mainWindow}));
 }
 
 TEST_F(QtDialogs, EscapeActsAsCancelAndALongCaptionWidensItsButton)

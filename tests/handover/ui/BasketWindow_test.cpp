@@ -19,15 +19,20 @@
 #include "shell/Services.h"
 #include "support/ReceiptPrintingStub.h"
 #include "support/TestSupport.h"
+#include "foundation/ui/MsgDlgHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -435,6 +440,89 @@ TEST_F(BasketWindowTest, TakingBackSaysAtOnceWhenARowIsOnNoLoan)
     EXPECT_EQ(dialogs.requests().size(), said);
     EXPECT_EQ(form->Mode, bmReturn);
 }
+
+// Closes every box shown while it lives with its Escape button (Cancel, or the single OK), noting the window each
+// belongs to.
+class TBoxCloser
+{
+public:
+    TBoxCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            parents.push_back(box->parentWidget());
+            transientParents.push_back(box->windowHandle() ? box->windowHandle()->transientParent() : nullptr);
+            texts.push_back(box->text().toStdString());
+            if (QAbstractButton* b = box->escapeButton())
+                b->click();
+            else
+                box->reject();
+        });
+        m_timer.start(1);
+    }
+    std::vector<QWidget*> parents;
+    std::vector<QWindow*> transientParents;
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
+
+enum class BoxArrange { ReturnBeforeHolding, DeadlineBeforeIssue, StaleRow };
+
+class BasketBoxTest : public BasketWindowTest, public ::testing::WithParamInterface<BoxArrange>
+{
+};
+
+// The window is kept on top of the main window: a box of its apply that belonged to the main window would open
+// behind it, out of reach. Every one, the handover engine's included, belongs to the basket and stands over it.
+TEST_P(BasketBoxTest, EveryBoxOfTheApplyBelongsToTheBasket)
+{
+    QWidget mainWindow;
+    TQtDialogHost qtDialogs(&mainWindow);
+    issueTwoToP();
+    switch (GetParam()) {
+    case BoxArrange::ReturnBeforeHolding:
+        AddHoldingToBasket(holdingOf(K, P), true);
+        prepare(bmReturn);
+        form->DateEd->setText("09.02.2025");
+        break;
+    case BoxArrange::DeadlineBeforeIssue:
+        AddRecordToBasket(K, "", 0, true);
+        basket().basketRow(1)->SetCellText(bcDeadline, "01.01.2020");
+        prepare(bmToPerson, P);
+        break;
+    case BoxArrange::StaleRow: {
+        const std::string atP2 = issueOneToP2();
+        AddHoldingToBasket(holdingOf(K, P2), true);
+        auto back = ending(tmReturn, K, atP2, {kEndpointPerson, P2}, {kEndpointStock, C});
+        ASSERT_TRUE(ExecuteTransferOrder(back.get()));
+        prepare(bmReturn);
+        break;
+    }
+    }
+    form->PrintOverviewCheck->setChecked(false);
+    form->show();
+    TBoxCloser closer;
+    {
+        TScopedDialogHost real(&qtDialogs);
+        (void)form->ApplyBtnClick();
+    }
+    ASSERT_FALSE(closer.parents.empty());
+    for (std::size_t i = 0; i < closer.parents.size(); ++i) {
+        EXPECT_EQ(closer.parents[i], form) << closer.texts[i];
+        EXPECT_EQ(closer.transientParents[i], form->windowHandle()) << closer.texts[i];
+    }
+    if (GetParam() == BoxArrange::DeadlineBeforeIssue) {
+        EXPECT_NE(closer.texts[0].find("K: 20.02.2025"), std::string::npos) << "the issue day: " << closer.texts[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BasketBoxTest,
+                         ::testing::Values(BoxArrange::ReturnBeforeHolding, BoxArrange::DeadlineBeforeIssue,
+                                           BoxArrange::StaleRow));
 
 // The print dialog opens in the main window: the basket, kept on top, is out of its way while it runs, and comes back
 // for the rows left.
