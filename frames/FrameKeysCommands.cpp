@@ -3,6 +3,7 @@
 #include "frames/FrameKeysUnit.h"
 
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
@@ -60,6 +61,16 @@ void showPage(int page)
 std::string exactPhrase(const std::string& text)
 {
     return text.empty() ? std::string() : "\"" + text + "\"";
+}
+
+// The question every handover asks before a key's stock goes below zero (Yes/Cancel, not recommended).
+bool negativeStockAccepted(std::int32_t key)
+{
+    if (!WarnNegativeStock(key))
+        return true;
+    std::string text = CoreText(111);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return askErrorYesCancel(text) == mrYes;
 }
 
 } // namespace
@@ -172,6 +183,18 @@ void TFrameKeys::storeKey(std::int32_t id, bool created, const std::string& stor
     Values["total"] = stock.total;
     m_pendingStock = stock.count + " / " + stock.total;
     m_pendingDelta += stock.delta;
+}
+
+// A total lowered below the pieces out takes the available count below zero: asked as a handover asks it, and a
+// Cancel leaves the inputs as typed.
+std::optional<TSaveResult> TFrameKeys::refuseStockBelowZero(TMiniDB& base)
+{
+    if (CurrentId == 0 || m_createdPending)
+        return std::nullopt;
+    const TKeyStock stock = KeyStockOnSave(false, Values["total"], Values["cnt"], base.getField(CurrentId, "total"));
+    if (stock.delta >= 0 || std::atoll(stock.count.c_str()) >= 0 || negativeStockAccepted(CurrentId))
+        return std::nullopt;
+    return TSaveResult::Refused;
 }
 
 // The data file the save writes to, opened when none is open yet; null (the message shown) when it cannot be.
@@ -326,6 +349,8 @@ TSaveResult TFrameKeys::SaveBtnClick()
         return TSaveResult::NotCreated;
     std::vector<std::int32_t> cabinets;
     if (const auto refused = checkCabinetChoice(cabinets))
+        return *refused;
+    if (const auto refused = refuseStockBelowZero(*base))
         return *refused;
     if (std::atoi(Values["kt"].c_str()) < 1)
         GuessKeyType();

@@ -217,6 +217,7 @@ private:
     // The steps of SaveBtnClick; a step that gives a result ends the save with it.
     TMiniDB* openDataForSave();
     std::optional<TSaveResult> checkCabinetChoice(std::vector<std::int32_t>& cabinets);
+    std::optional<TSaveResult> refuseStockBelowZero(TMiniDB& base);
     std::optional<TSaveResult> refuseDuplicateName(TMiniDB& base, TWriteAccess& access, const std::string& name,
                                                    std::uint8_t kind, std::int32_t system);
     bool makeRecordToEdit(TMiniDB& base, std::uint8_t kind);

@@ -2,6 +2,7 @@
 // save and its retry, delete with its refusals, duplicate, reactivate, and the page's program-wide state.
 #include "FramesTestSupport.h"
 
+#include "foundation/LngUnit.h"
 #include "frames/FrameDoors2Unit.h"
 #include "frames/FrameKeysUnit.h"
 #include "shell/Services.h"
@@ -169,6 +170,41 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyStockOnSaveTest,
                                          StockCase{"TextKeepsTotal", true, "5", "4", "drei", "4", "5", ""},
                                          StockCase{"EmptyStoredStaysEmpty", true, "", "", "-1", "", "", ""}),
                          [](const testing::TestParamInfo<StockCase>& info) { return std::string(info.param.name); });
+
+// A total lowered below the pieces out asks the handover's stock question; Cancel writes nothing and keeps the input.
+TEST_F(FrameKeysTest, ATotalBelowThePiecesOutAsksBeforeTheStockGoesBelowZero)
+{
+    change([](TMiniDB& d) {
+        d.setField(30, "total", "5");
+        d.setField(30, "cnt", "3");
+    });
+    page.ShowItem(30);
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["total"] = "2";
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved) << "down to none available";
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_EQ(fieldInFile(30, "cnt"), "0");
+
+    ASSERT_TRUE(page.BeginEdit());
+    page.Values["total"] = "1";
+    const std::string before = fileBytes();
+    dialogs.answer(mrCancel);
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Refused);
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{question});
+    ASSERT_EQ(dialogs.last().buttons.size(), 2u);
+    EXPECT_EQ(dialogs.last().buttons[0].modalResult, mrYes);
+    EXPECT_EQ(dialogs.last().buttons[1].modalResult, mrCancel);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(page.EditState, esEditing);
+    EXPECT_EQ(page.Values["total"], "1");
+
+    dialogs.answer(mrYes);
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(fieldInFile(30, "cnt"), "-1");
+    EXPECT_EQ(fieldInFile(30, "total"), "1");
+}
 
 // ---- saving ----
 

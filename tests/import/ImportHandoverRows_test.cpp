@@ -12,18 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-// Records the handovers it is asked to carry out; refuses the key named in refuseKey with a text.
+// Records the handovers it is asked to carry out; refuses the key named in refuseKey with a text. Asked, it also
+// notes the key's stock as the order found it.
 class TRecordedTransfers : public IImportTransfers
 {
 public:
     bool ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) override
     {
+        if (stockSeen)
+            stockSeen(transfer.Key);
         if (transfer.Key == refuseKey) {
             failure = "Der Datensatz wird bearbeitet von anna@pc2";
             return false;
@@ -33,6 +38,7 @@ public:
     }
     std::vector<TImportTransfer> done;
     std::int32_t refuseKey = -1;
+    std::function<void(std::int32_t key)> stockSeen;
 };
 
 // Saves and restores the date order the profile applies.
@@ -82,11 +88,13 @@ protected:
     }
 
     // The import pass over one row, with the recorder installed.
-    std::string importRow(const THandoverValues& values, const THandoverParties& parties, bool returnDateMapped = true)
+    std::string importRow(const THandoverValues& values, const THandoverParties& parties, bool returnDateMapped = true,
+                          const std::set<std::int32_t>* madeWithoutCount = nullptr)
     {
         THandoverRowContext context;
         context.checkOnly = false;
         context.returnDateMapped = returnDateMapped;
+        context.madeWithoutCount = madeWithoutCount;
         std::string error;
         const TScopedService<IImportTransfers> installed(&transfers);
         ImportHandoverRow(error, values, parties, context);
@@ -468,6 +476,37 @@ TEST_F(HandoverRowsTest, ARefusalOfTheEngineFailsTheRowWithItsText)
     EXPECT_EQ(importRow(values("03.05.2021", ""), keyToPerson(meier)), "Der Datensatz wird bearbeitet von anna@pc2");
     EXPECT_EQ(importRow(values("03.05.2021", ""), {K2, meier, 0, 0, true, false}), "");
     EXPECT_EQ(transfers.done.size(), 1U);
+}
+
+// A key the pass made without a count gets the pieces an issue takes before the engine runs; when the engine refuses
+// the order, its stock is put back as it was.
+TEST_F(HandoverRowsTest, ARefusedOrderForAKeyTheImportMadeGivesItsStockBack)
+{
+    const std::int32_t made = inSystem(4, "K9", 1);
+    const std::set<std::int32_t> madeWithoutCount{made};
+    const auto stock = [&] { return db.getField(made, "cnt") + " / " + db.getField(made, "total"); };
+    std::string seen;
+    transfers.stockSeen = [&](std::int32_t key) {
+        if (key == made)
+            seen = stock();
+    };
+    const THandoverParties madeToMeier{made, meier, 0, 0, true, false};
+
+    transfers.refuseKey = made;
+    EXPECT_EQ(importRow(values("03.05.2021", "", "", "2"), madeToMeier, true, &madeWithoutCount),
+              "Der Datensatz wird bearbeitet von anna@pc2");
+    EXPECT_EQ(seen, "2 / 2") << "the pieces were there while the engine ran";
+    EXPECT_EQ(stock(), " / ");
+
+    db.setField(made, "cnt", "0");
+    db.setField(made, "total", "1");
+    EXPECT_NE(importRow(values("04.05.2021", "", "", "3"), madeToMeier, true, &madeWithoutCount), "");
+    EXPECT_EQ(seen, "3 / 4");
+    EXPECT_EQ(stock(), "0 / 1");
+
+    transfers.refuseKey = -1;
+    EXPECT_EQ(importRow(values("04.05.2021", "", "", "3"), madeToMeier, true, &madeWithoutCount), "");
+    EXPECT_EQ(stock(), "3 / 4") << "a carried-out order keeps the pieces (the recorder takes none)";
 }
 
 TEST_F(HandoverRowsTest, ValuesAreTakenByTheirFieldCodes)

@@ -134,7 +134,7 @@ TEST_F(DefaultColumns, CaptionsFollowASwitchOfTheLanguageAndTheTicksStay)
             texts.push_back(cols->col(i)->Caption);
         return texts;
     };
-    std::vector<std::string> german, english;
+    std::vector<std::string> german, english, germanPersons, englishPersons;
     {
         LanguageScope language(lngGerman, true);
         InitCoreWords();
@@ -142,7 +142,7 @@ TEST_F(DefaultColumns, CaptionsFollowASwitchOfTheLanguageAndTheTicksStay)
         ASSERT_NE(keys, nullptr);
         german = captions(keys);
         keys->col(1)->Hidden = true; // the user's tick taken off "Schließung"
-        EXPECT_EQ(captions(DefaultPersonColumns()).front(), "Name");
+        germanPersons = captions(DefaultPersonColumns());
     }
     {
         LanguageScope language(lngEnglish, true);
@@ -150,13 +150,17 @@ TEST_F(DefaultColumns, CaptionsFollowASwitchOfTheLanguageAndTheTicksStay)
         TTableCols* keys = DefaultKeyColumns();
         english = captions(keys);
         EXPECT_TRUE(keys->col(1)->Hidden);
-        EXPECT_EQ(captions(DefaultPersonColumns()).front(), "Name");
-        EXPECT_EQ(captions(DefaultPersonColumns())[1], "Department");
+        englishPersons = captions(DefaultPersonColumns());
     }
     EXPECT_EQ(german, (std::vector<std::string>{"Schlüssel", "Schließung", "Bereich", "Schließanlage", "Schlüsseltyp",
                                                 "Bestand", "Gesamtanzahl", "Bemerkung"}));
     EXPECT_EQ(english, (std::vector<std::string>{"Key", "Locking", "Area", "Locking system", "Key type", "Stock",
                                                  "Total quantity", "Remark"}));
+    // "Name" is the same word in both languages: the other captions tell them apart.
+    EXPECT_EQ(germanPersons, (std::vector<std::string>{"Name", "Abteilung", "Nr.", "Anschrift", "Telefon", "E-Mail",
+                                                       "Bemerkung", "externe ID", "Schlüssel"}));
+    EXPECT_EQ(englishPersons, (std::vector<std::string>{"Name", "Department", "No.", "Address", "Phone", "E-mail",
+                                                        "Remark", "External ID", "Keys"}));
     InitCoreWords();
 }
 
