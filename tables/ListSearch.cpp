@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
+#include "foundation/TextChars.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
@@ -18,6 +19,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -65,35 +69,87 @@ const QCollator& nameCollator()
     return localeCollator(false);
 }
 
-// The sort keys of one list in collation order; add answers the place of the new key (after equal ones). A key's
-// markers keep their meaning under the collation: U+00FF ("sorts last") becomes U+FFFF, which sorts after every
-// letter, and the control character before the record id becomes U+FFFE, which sorts before everything, so a name
-// comes before the longer names it begins.
-class TSortKeys
+// A list line with its sort key in collation order. A key's markers keep their meaning under the collation: U+00FF
+// ("sorts last") becomes U+FFFF, which sorts after every letter, and the control character before the record id
+// becomes U+FFFE, which sorts before everything, so a name comes before the longer names it begins.
+template <class Line> struct TKeyed {
+    QCollatorSortKey key;
+    Line line;
+};
+
+QCollatorSortKey collationKey(const std::string& key)
+{
+    QString text = QString::fromUtf8(key);
+    text.replace(QChar(0x00FF), QChar(0xFFFF));
+    text.replace(QChar(0x0001), QChar(0xFFFE));
+    return nameCollator().sortKey(text);
+}
+
+// The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
+// inserting each at its place costs time in the square of the lines.
+template <class Line> std::vector<Line> sortedLines(std::vector<TKeyed<Line>>& keyed)
+{
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const TKeyed<Line>& a, const TKeyed<Line>& b) { return a.key.compare(b.key) < 0; });
+    std::vector<Line> lines;
+    lines.reserve(keyed.size());
+    for (TKeyed<Line>& entry : keyed)
+        lines.push_back(std::move(entry.line));
+    return lines;
+}
+
+// The word before the last blank ahead of the last tab, trimmed; none when there is no such blank.
+std::optional<std::string> firstWordOf(std::string_view listText)
+{
+    std::string_view head = listText.substr(0, listText.rfind('\t'));
+    const std::size_t blank = head.rfind(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    return trimStr(std::string(head.substr(0, blank)));
+}
+
+// The counts of a sorted word list (duplicates ignored, letters compared ignoring ASCII case) kept in a hash while
+// a list fills: the word list's sorted insert costs time in the square of the words. Written back in the list's
+// order; a word met again keeps the spelling seen first.
+class TWordCounts
 {
 public:
-    int add(const std::string& key)
+    explicit TWordCounts(TStringList& list) : m_list(list)
     {
-        QString text = QString::fromUtf8(key);
-        text.replace(QChar(0x00FF), QChar(0xFFFF));
-        text.replace(QChar(0x0001), QChar(0xFFFE));
-        QCollatorSortKey sortKey = nameCollator().sortKey(text);
-        const auto at =
-            std::upper_bound(m_keys.begin(), m_keys.end(), sortKey,
-                             [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
-        const auto index = static_cast<int>(at - m_keys.begin());
-        m_keys.insert(at, std::move(sortKey));
-        return index;
+        for (const TStringList::Item& item : list.items()) {
+            m_index.try_emplace(asciiUpperCopy(item.text), m_words.size());
+            m_words.push_back({item.text, reinterpret_cast<std::intptr_t>(item.object)});
+        }
+    }
+    void count(std::string_view listText)
+    {
+        std::optional<std::string> word = firstWordOf(listText);
+        if (!word)
+            return;
+        const auto [at, added] = m_index.try_emplace(asciiUpperCopy(*word), m_words.size());
+        if (added)
+            m_words.push_back({std::move(*word), 0});
+        else
+            ++m_words[at->second].second;
+    }
+    void writeBack()
+    {
+        std::stable_sort(m_words.begin(), m_words.end(),
+                         [](const auto& a, const auto& b) { return compareIgnoringAsciiCase(a.first, b.first) < 0; });
+        m_list.setSorted(false);
+        m_list.clear();
+        m_list.setCapacity(static_cast<int>(m_words.size()));
+        for (auto& [word, seen] : m_words)
+            (void)m_list.addObjectInt(std::move(word), seen);
+        m_words.clear();
+        m_index.clear();
     }
 
 private:
-    std::vector<QCollatorSortKey> m_keys;
+    TStringList& m_list;
+    std::vector<std::pair<std::string, std::intptr_t>> m_words;
+    std::unordered_map<std::string, std::size_t> m_index;
 };
-
-std::unique_ptr<TSortKeys> newKeyList()
-{
-    return std::make_unique<TSortKeys>();
-}
 
 void prepareWordList(TStringList& words, int capacity)
 {
@@ -135,17 +191,15 @@ std::string EffectivePhrase(std::string_view phrase)
 
 void CountFirstWord(std::string_view listText, TStringList& wordList)
 {
-    std::string_view head = listText.substr(0, listText.rfind('\t'));
-    const std::size_t blank = head.rfind(' ');
-    if (blank == std::string_view::npos)
+    const std::optional<std::string> word = firstWordOf(listText);
+    if (!word)
         return;
-    const std::string word = trimStr(std::string(head.substr(0, blank)));
     int index = -1;
-    const bool known = wordList.sorted() ? wordList.find(word, index) : (index = wordList.indexOf(word)) >= 0;
+    const bool known = wordList.sorted() ? wordList.find(*word, index) : (index = wordList.indexOf(*word)) >= 0;
     if (known)
         wordList.setObjectInt(index, wordList.objectInt(index) + 1);
     else
-        wordList.addObjectInt(word, 0);
+        wordList.addObjectInt(*word, 0);
 }
 
 void DropSingleWords(TStringList& wordList)
@@ -175,18 +229,28 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     const bool systemRestricted = keySystem == kAllKeySystems && nonEmpty(storeSession().HiddenKeySystemsOfUser);
     const bool buildingRestricted = nonEmpty(storeSession().HiddenBuildingsOfUser);
 
-    auto result = std::make_unique<TStringList>();
-    result->setCapacity(ids->count());
-    const std::unique_ptr<TSortKeys> keys = newKeyList();
-    if (wordList)
+    struct TLine {
+        std::string text;
+        std::int32_t id;
+    };
+    std::vector<TKeyed<TLine>> lines;
+    lines.reserve(static_cast<std::size_t>(ids->count()));
+    std::unordered_set<std::int32_t> inResult;
+    std::optional<TWordCounts> words;
+    if (wordList) {
         prepareWordList(*wordList, ids->count() / 2);
+        words.emplace(*wordList);
+    }
 
     for (int i = 0; i < ids->count(); ++i) {
         if (cancelCounter && i % kIdsPerPump == 0) {
             // A newer search started while messages ran: it replaces this one.
             ProcessMessagesCounted();
-            if (*cancelCounter != startValue)
+            if (*cancelCounter != startValue) {
+                if (words)
+                    words->writeBack();
                 return nullptr;
+            }
         }
         const auto id = static_cast<std::int32_t>(ids->get(i));
         std::string text = MainDB->getListText(id, skipUnnamed);
@@ -208,11 +272,11 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
             if (buildingRestricted && !ItemAllowedForUser(id))
                 continue;
         }
-        if (wordList)
-            CountFirstWord(text, *wordList);
+        if (words)
+            words->count(text);
         if (!effective.empty() && !search->matches(wholeText ? std::string_view(text) : beforeFirstTab(text)))
             continue;
-        if (MainDB->hasLinks(id, kMotherLinks) && result->indexOfObject(reinterpret_cast<void*>(TItemValue{id})) >= 0)
+        if (inResult.contains(id) && MainDB->hasLinks(id, kMotherLinks))
             continue;
 
         std::string key;
@@ -221,16 +285,20 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         std::string motherText;
         std::string motherKey;
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        if (motherId != 0 && result->indexOfObject(reinterpret_cast<void*>(TItemValue{motherId})) < 0) {
-            const int at = keys->add(motherKey);
-            result->insertItem(at, motherText, reinterpret_cast<void*>(TItemValue{motherId}));
-        }
-        const int at = keys->add(motherKey + key);
-        result->insertItem(at, motherId != 0 ? std::string(kDaughterMark) + text : text,
-                           reinterpret_cast<void*>(TItemValue{id}));
+        if (motherId != 0 && inResult.insert(motherId).second)
+            lines.push_back({collationKey(motherKey), {std::move(motherText), motherId}});
+        inResult.insert(id);
+        lines.push_back(
+            {collationKey(motherKey + key), {motherId != 0 ? std::string(kDaughterMark) + text : std::move(text), id}});
     }
-    if (wordList)
+    if (words) {
+        words->writeBack();
         finishWordList(*wordList);
+    }
+    auto result = std::make_unique<TStringList>();
+    result->setCapacity(static_cast<int>(lines.size()));
+    for (TLine& line : sortedLines(lines))
+        result->insertItem(result->count(), std::move(line.text), reinterpret_cast<void*>(TItemValue{line.id}));
     return result;
 }
 
@@ -247,9 +315,10 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     SelectSortCompare(kind);
     const std::string effective = EffectivePhrase(phrase);
     const std::unique_ptr<ISearchPhrase> search = newSearchPhrase(effective);
-    const std::unique_ptr<TSortKeys> keys = newKeyList();
     const std::unique_ptr<TItemList> all = MainDB->newIdListOfClass(kind);
     prepareWordList(*out.words, all ? all->count() / 2 : 0);
+    TWordCounts words(*out.words);
+    std::vector<TKeyed<TCheckLine>> lines;
 
     auto insertLine = [&](std::int32_t id, std::string text, bool checked) {
         std::string key;
@@ -258,8 +327,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         std::string motherText;
         std::string motherKey;
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        const int at = keys->add(key);
-        out.lines.insert(out.lines.begin() + at, TCheckLine{std::move(text), id, checked});
+        lines.push_back({collationKey(key), TCheckLine{std::move(text), id, checked}});
     };
     auto inBuilding = [&](std::int32_t id) { return building == 0 || BuildingOfItem(id) == building; };
 
@@ -282,12 +350,14 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
             std::string text = MainDB->getListText(id, true);
             if (text.empty())
                 continue;
-            CountFirstWord(text, *out.words);
+            words.count(text);
             if (!showUnchecked || (!effective.empty() && !search->matches(text)))
                 continue;
             insertLine(id, std::move(text), false);
         }
     }
+    out.lines = sortedLines(lines);
+    words.writeBack();
     finishWordList(*out.words);
     return out;
 }

@@ -11,6 +11,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/KeySystems.h"
+#include "store/ListSorting.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,101 @@ TEST_F(RecordListsTest, NamesSortByTheLocalesComparisonIgnoringCase)
     EXPECT_EQ(
         textsOf(FilterItemsBySearch(4, &list({untyped, typed}), "", false, false, false, kAll, nullptr, nullptr).get()),
         (std::vector<std::string>{"Zeta", "Alpha"}));
+}
+
+// The order of a list as its sort keys give it, whatever order the ids come in: equal names by record id, letter
+// case and umlauts as the locale compares, daughters right below their mothers (a mother once, before its first
+// daughter, even when it comes later itself or does not match), natural numbers, the locking number first in sort
+// mode 2 and keys without a type last. The quick-filter words merge spellings that differ in ASCII case only.
+TEST_F(RecordListsTest, ListOrderFollowsTheSortKeysWhateverOrderTheIdsComeIn)
+{
+    std::vector<std::int32_t> made;
+    auto make = [&](std::uint8_t kind, const std::string& name) {
+        made.push_back(named(kind, name));
+        return made.back();
+    };
+    const std::int32_t fach1 = make(8, "Fach");
+    const std::int32_t upper = make(8, "FACH");
+    const std::int32_t fach2 = make(8, "fach");
+    const std::int32_t mother = make(8, "Regal Nord");
+    const std::int32_t third = make(8, "Boden 3");
+    const std::int32_t first = make(8, "Boden 1");
+    const std::int32_t other = make(8, "Regal S\xC3\xBC"
+                                       "d");
+    const std::int32_t umlaut = make(8, "\xC3\x84rger");
+    const std::int32_t plain = make(8, "arg");
+    const std::int32_t sharp = make(8, "M\xC3\xBC"
+                                       "ller 1");
+    const std::int32_t sharpUpper = make(8, "M\xC3\x9C"
+                                            "LLER 2");
+    const std::int32_t tresor = make(8, "tresor 1");
+    const std::int32_t tresorUpper = make(8, "TRESOR 2");
+    const std::int32_t lone = make(8, "Z Ablage");
+    const std::int32_t loneDaughter = make(8, "Boden 2");
+    db.addDaughter(mother, third);
+    db.addDaughter(mother, first);
+    db.addDaughter(lone, loneDaughter);
+    const std::string below = " \xC2\xBB ";
+
+    TItemList forward;
+    TItemList reversed;
+    for (std::int32_t id : made)
+        (void)forward.add(id);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        (void)reversed.add(*it);
+    const Lines expected{{"arg", plain},
+                         {"\xC3\x84rger", umlaut},
+                         {"Fach", fach1},
+                         {"FACH", upper},
+                         {"fach", fach2},
+                         {"M\xC3\xBC"
+                          "ller 1",
+                          sharp},
+                         {"M\xC3\x9C"
+                          "LLER 2",
+                          sharpUpper},
+                         {"Regal Nord", mother},
+                         {below + "Boden 1", first},
+                         {below + "Boden 3", third},
+                         {"Regal S\xC3\xBC"
+                          "d",
+                          other},
+                         {"tresor 1", tresor},
+                         {"TRESOR 2", tresorUpper},
+                         {"Z Ablage", lone},
+                         {below + "Boden 2", loneDaughter}};
+    for (const TItemList* ids : {&forward, &reversed}) {
+        TStringList words;
+        EXPECT_EQ(linesOf(FilterItemsBySearch(8, ids, "", false, false, true, kAll, nullptr, &words).get()), expected);
+        // The spelling seen first stands for the word; "Müller" and "MÜLLER" differ beyond ASCII and stay single.
+        EXPECT_EQ(linesOf(&words),
+                  (Lines{{ShowAllWord, 0}, {"Boden", 2}, {"Regal", 1}, {ids == &forward ? "tresor" : "TRESOR", 1}}));
+    }
+    // A daughter alone brings its mother along once, above it, however many of its sisters match.
+    EXPECT_EQ(linesOf(search({third, mother, first, other}, "boden").get()),
+              (Lines{{"Regal Nord", mother}, {below + "Boden 1", first}, {below + "Boden 3", third}}));
+
+    // Natural numbers, then the locking number first and keys without a type last.
+    NaturalSortKinds[4] = true;
+    const std::int32_t room10 = named(4, "Raum 10");
+    const std::int32_t room9 = named(4, "Raum 9");
+    const std::int32_t untyped = named(4, "Raum 1");
+    const std::int32_t byNumber = named(4, "Zimmer");
+    for (std::int32_t key : {room10, room9, byNumber})
+        db.setField(key, "kt", "2");
+    db.setField(room10, "k603", "B");
+    db.setField(room9, "k603", "C");
+    db.setField(byNumber, "k603", "A");
+    db.rebuildListTexts();
+    auto keys = [&] {
+        return textsOf(FilterItemsBySearch(4, &list({untyped, room10, byNumber, room9}), "", false, false, false, kAll,
+                                           nullptr, nullptr)
+                           .get());
+    };
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Raum 9", "Raum 10", "Zimmer", "Raum 1"}));
+    KindSortMode[4] = 2; // a key without a locking number comes first then
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Raum 1", "Zimmer", "Raum 10", "Raum 9"}));
+    ResetViewSort();
 }
 
 TEST_F(RecordListsTest, UnnamedRecordsAndTheTextAfterTheTab)
