@@ -5,6 +5,7 @@
 #include "foundation/ui/WinColor.h"
 #include "shell/DesktopServices.h"
 #include "shell/WinHelpers.h"
+#include "shell/ui/FocusHelpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -141,6 +142,7 @@ int ShowModalTracked(QDialog* form)
 {
     if (!form)
         return 0;
+    const TActivationReturn giveBack(form);
     gTrackedModal = form;
     const int result = form->exec();
     gTrackedModal = nullptr;
