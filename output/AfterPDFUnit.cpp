@@ -11,6 +11,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "platform/Paths.h"
 #include "shell/UnitCV100Win.h"
+#include "shell/WinHelpers.h"
 #include "store/CoreGlobals.h"
 #include "store/DataFileUnit.h"
 #include "store/MiniDBUnit.h"
@@ -134,14 +135,12 @@ TRenameResult RenameResultFile(TPrintOrder* order, std::string_view text)
         (void)showErrorNumbered(201);
         return TRenameResult::Invalid;
     }
-    // An extension: the last "." (not the first character) and what follows, 2 to 6 printable ASCII characters.
+    // The extension typed is kept when it is one of a document, as every save of a document keeps it; any other
+    // ending belongs to the name (the date of "Liste 14.12.2026"), and the file stays a PDF.
     std::string stem = name;
     std::string extension = ".pdf";
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0 && name.size() - dot >= 2 && name.size() - dot <= 6 &&
-        std::all_of(name.begin() + static_cast<long>(dot), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 127;
-        })) {
+    if (savedFileName(name, DocumentSaveExtensions(), extension) == name) {
+        const std::size_t dot = name.rfind('.');
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }

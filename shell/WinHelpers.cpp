@@ -72,6 +72,12 @@ std::string savedFileName(std::string_view file, const std::vector<std::string>&
     return std::string(file) + std::string(extension);
 }
 
+const std::vector<std::string>& DocumentSaveExtensions()
+{
+    static const std::vector<std::string> extensions{".pdf", ".docx", ".doc", ".odt", ".rtf"};
+    return extensions;
+}
+
 TTabSplit splitAtFirstTab(std::string_view text)
 {
     const std::size_t tab = text.find('\t');

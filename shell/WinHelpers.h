@@ -46,6 +46,9 @@ std::string pdfDialogFileName(std::string_view given, std::string_view current, 
 // any case) stays, any other gets the extension given, also when a dot stands in its name for another reason
 // ("Personen 14.12.2026").
 std::string savedFileName(std::string_view file, const std::vector<std::string>& kept, std::string_view extension);
+// The extensions every save of a produced document keeps (".pdf", and a Word document's own); a name ending in none
+// of them is saved as PDF.
+const std::vector<std::string>& DocumentSaveExtensions();
 
 // The text of a list row split at its first TAB: left part, right part, and whether there was a TAB.
 struct TTabSplit {

@@ -246,7 +246,9 @@ void TKeysAndHoldersFrame::PrintBtnClick()
 {
     if (RightDenied(gUserAuth, UserCanPrint) || !Grid || !Grid->table())
         return;
-    if (TContentForm* form = TContentForm::formOf(this))
+    // The view is shown in a window frame: it prints through the form that frame sits on.
+    const TWindowFrame* host = hostFrame();
+    if (TContentForm* form = host ? host->ParentContentForm() : TContentForm::formOf(parentWidget()))
         PrintOrExportGrid(*Grid->table(), form);
     else
         showError("Error: wrong type of parent window");

@@ -8,6 +8,7 @@
 #include "tables/ui/StringGrid.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/FocusHelpers.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"
@@ -254,6 +255,7 @@ TFindResult ShowFindForm()
 {
     TFindForm* form = findForm();
     form->SeekCombo->setFocus();
+    const TActivationReturn giveBack(form);
     if (form->exec() != QDialog::Accepted)
         return {};
     const TFindResult* chosen = form->CurrentResult();

@@ -1,6 +1,8 @@
 #include "shell/ui/FocusHelpers.h"
 
 #include "foundation/ui/ParentLookup.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +37,36 @@ bool HasFocusInside(const QWidget* control)
         return false;
     const QWidget* focus = QApplication::focusWidget();
     return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+void ReactivateWindow(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (QApplication::activeWindow() != window && (!modal || modal == window) && !QApplication::activePopupWidget())
+        window->activateWindow();
+}
+
+TActivationReturn::TActivationReturn(const QWidget* separate) : m_window(QApplication::activeWindow())
+{
+    if (m_window && m_window != separate)
+        return;
+    // No window is active yet (its activation is still on its way): the owner's window, else the main window.
+    QWidget* owner = separate ? separate->parentWidget() : nullptr;
+    m_window = owner ? owner->window() : ClavoraMainWindow();
+}
+
+TActivationReturn::~TActivationReturn()
+{
+    QWidget* window = m_window.data();
+    if (!window || !window->isVisible())
+        return;
+    ReactivateWindow(window);
+    if (QWidget* control = window->focusWidget(); control && control != window && CanFocusInForm(control))
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        window->setFocus(Qt::OtherFocusReason);
 }
 
 void DisableEnabledMenuItems(QAction* menuItem, TMenuItemList& list)

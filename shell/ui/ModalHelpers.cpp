@@ -5,6 +5,7 @@
 #include "foundation/ui/WinColor.h"
 #include "shell/DesktopServices.h"
 #include "shell/WinHelpers.h"
+#include "shell/ui/FocusHelpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -93,8 +95,13 @@ public:
         if (const QStringList files = selectedFiles(); files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
             const std::string chosen = files.constFirst().toStdString();
             const std::string file = savedFileName(chosen, m_kept, "." + defaultSuffix().toStdString());
-            if (file != chosen)
+            if (file != chosen) {
                 selectFile(QString::fromStdString(file));
+                // The toolkit leaves the name field as typed while it has the focus, as it has when the user
+                // presses Return there: the extension goes into the field itself.
+                if (auto* name = qobject_cast<QLineEdit*>(focusWidget()); name && selectedFiles() == files)
+                    name->setText(name->text() + QString::fromStdString(file.substr(chosen.size())));
+            }
         }
         QFileDialog::accept();
     }
@@ -141,6 +148,7 @@ int ShowModalTracked(QDialog* form)
 {
     if (!form)
         return 0;
+    const TActivationReturn giveBack(form);
     gTrackedModal = form;
     const int result = form->exec();
     gTrackedModal = nullptr;
@@ -194,7 +202,7 @@ QFileDialog* PdfSaveDialog(const std::string& fileName)
     if (firstUse)
         // A Word document saved through it keeps its own extension.
         gPdfDialog = makeSaveDialog(lngTranslated("PDF speichern", lngGerman), {QStringLiteral("PDF (*.pdf)")},
-                                    QStringLiteral("pdf"), {".pdf", ".docx", ".doc", ".odt", ".rtf"});
+                                    QStringLiteral("pdf"), DocumentSaveExtensions());
     setDialogFileName(gPdfDialog, pdfDialogFileName(fileName, dialogFileName(gPdfDialog), firstUse,
                                                     lngTranslated("Dokument", lngGerman)));
     return gPdfDialog;

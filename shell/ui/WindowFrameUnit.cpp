@@ -5,6 +5,7 @@
 #include "foundation/ui/LngCaptions.h"
 #include "shell/FrameGeometry.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/FocusHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "shell/ui/WindowBar.h"
 
@@ -321,9 +322,7 @@ void TWindowFrame::giveFocusBack()
         return;
     // A window of its own that the dialog opened (a message box, a file dialog) may have taken the activation along
     // when it closed: without it the form's shortcuts stay dead until a click.
-    if (QApplication::activeWindow() != form && !QApplication::activeModalWidget() &&
-        !QApplication::activePopupWidget())
-        form->activateWindow();
+    ReactivateWindow(form);
     if (target && target->window() == form && target != this && !isAncestorOf(target) && target->isVisible() &&
         target->isEnabled()) {
         target->setFocus(Qt::OtherFocusReason);

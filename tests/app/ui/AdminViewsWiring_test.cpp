@@ -10,6 +10,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "frames/ui/FrameKeysView.h"
 #include "frames/ui/FramePersonsView.h"
+#include "output/ui/PrintSelectUnit.h"
 #include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
@@ -114,6 +115,44 @@ TEST_F(AdminViewsWiringTest, ThePlanLeadsToAKeyAndTheOtherViewsOpenFromTheMenus)
         EXPECT_TRUE(shown);
         for (const TDialogRequest& request : dialogs.requests())
             EXPECT_NE(request.kind, TMsgDlgType::Error) << request.text;
+    });
+}
+
+// "PDF/Drucken" of "Schlüssel und Besitzer" opens the print dialog: the view prints through the window frame it is
+// shown in.
+TEST_F(AdminViewsWiringTest, KeysAndHoldersPrintsFromItsWindow)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        bool printDialog = false;
+        auto* printPoll = new QTimer(&form);
+        QObject::connect(printPoll, &QTimer::timeout, &form, [&form, &printDialog, printPoll] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning() || !qobject_cast<TPrintSelectFrame*>(top->content()))
+                return;
+            printPoll->stop();
+            printDialog = true;
+            top->CloseWithResult(kModalCancel);
+        });
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, printPoll] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* view = top && top->modalLoopRunning() ? qobject_cast<TKeysAndHoldersFrame*>(top->content()) : nullptr;
+            if (!view)
+                return;
+            poll->stop();
+            printPoll->start(5);
+            view->PrintBtn->click();
+            printPoll->stop();
+            view->EscBtn->click();
+        });
+        poll->start(5);
+        menu(form, "ExportKeysAndHoldersExcel2");
+        delete poll;
+        delete printPoll;
+        EXPECT_TRUE(printDialog);
+        EXPECT_EQ(errors(), std::vector<std::string>{});
     });
 }
 

@@ -383,6 +383,44 @@ TEST_F(ProgramWiringTest, TheSearchWindowShowsTheChosenDoorInItsPage)
     });
 }
 
+// A separate window closed by Escape (Settings, the search window, the stock list) gives the main window back the
+// activation and the keys: nothing else does without a window manager. Ctrl+F then opens the search window.
+TEST_F(ProgramWiringTest, AfterASeparateWindowClosesTheMainWindowTakesTheKeys)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (const char* item : {"Settings1", "Seek1", "KeyBox1"}) {
+            SCOPED_TRACE(item);
+            bool shown = false;
+            whenShown<QDialog>([&shown](QDialog& window) {
+                shown = true;
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_Escape);
+            });
+            menu(form, item);
+            ASSERT_TRUE(shown) << (dialogs.requests().empty() ? std::string() : dialogs.last().text);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            EXPECT_EQ(QApplication::activeWindow(), &form);
+            bool found = false;
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&found, poll] {
+                if (auto* find = qobject_cast<TFindForm*>(QApplication::activeModalWidget())) {
+                    poll->stop();
+                    found = true;
+                    find->reject();
+                }
+            });
+            poll->start(5);
+            key(form, Qt::Key_F, Qt::ControlModifier);
+            delete poll;
+            EXPECT_TRUE(found) << "Ctrl+F after the window closed";
+        }
+        releaseFindForm();
+        FreeKeyBoxForm();
+    });
+}
+
 // Linking a file to the shown door goes through the real services and ends in the linked-files window.
 TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindow)
 {

@@ -251,6 +251,7 @@ TEST_F(AfterPdfTest, AFiledDocumentIsOnlyClosedByKeepAndCanBeRenamed)
     delete order;
 }
 
+// A document's extension typed is kept; the dots of a date in a list's name make none.
 TEST_F(AfterPdfTest, RenamingKeepsAGivenExtension)
 {
     struct Case {
@@ -262,7 +263,8 @@ TEST_F(AfterPdfTest, RenamingKeepsAGivenExtension)
     order->ResultFile = file("docs/a.pdf");
     for (const Case& c :
          {Case{"Liste.docx", "Liste " + kGuid + ".docx"}, Case{"v1.2 final", "v1.2 final " + kGuid + ".pdf"},
-          Case{".hidden", ".hidden " + kGuid + ".pdf"}}) {
+          Case{".hidden", ".hidden " + kGuid + ".pdf"}, Case{"Liste 14.12.2026", "Liste 14.12.2026 " + kGuid + ".pdf"},
+          Case{"Plan.PDF", "Plan " + kGuid + ".PDF"}}) {
         EXPECT_EQ(RenameResultFile(order, c.text), TRenameResult::Renamed) << c.text;
         EXPECT_EQ(order->ResultFile, documents + "/" + c.name);
     }

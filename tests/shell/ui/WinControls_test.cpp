@@ -313,6 +313,30 @@ TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
     }
 }
 
+// As a user saves: the dialog up, the name typed into its name field, Return.
+TEST(ModalHelpers, PdfDialogSavesANameTypedIntoItAsPdf)
+{
+    installQtMessagePump();
+    QFileDialog* dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
+    testsupport::TempDir temp;
+    dialog->setDirectory(QString::fromStdString(temp.path().string()));
+    QTimer::singleShot(0, dialog, [dialog] {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        name->setFocus();
+        EXPECT_TRUE(name->hasFocus());
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Liste 14.12.2026"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    ASSERT_EQ(dialog->exec(), QDialog::Accepted);
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    EXPECT_EQ(dialog->selectedFiles().constFirst().toStdString(), temp.path().string() + "/Liste 14.12.2026.pdf");
+}
+
 TEST(ModalHelpers, LinkOpensWithFeedback)
 {
     installQtMessagePump();
