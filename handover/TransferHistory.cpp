@@ -4,10 +4,12 @@
 #include "foundation/LogLineCodec.h"
 #include "handover/HandoverSession.h"
 #include "handover/TransferTexts.h"
+#include "store/HistoryJournal.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -22,6 +24,16 @@ struct TWaitingLine {
 
 int gCommitDepth = 0;
 std::vector<TWaitingLine> gWaitingLines;
+bool gJournalKept = false; // the waiting lines are in the journal beside the data file
+
+std::vector<THistoryJournalLine> journalLinesOf(const std::vector<TWaitingLine>& lines)
+{
+    std::vector<THistoryJournalLine> out;
+    out.reserve(lines.size());
+    for (const TWaitingLine& waiting : lines)
+        out.push_back({waiting.year, waiting.line});
+    return out;
+}
 
 bool namesHolder(const TTransferEndpoint& end)
 {
@@ -88,7 +100,12 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
     TWaitingLine waiting{std::string(std::string_view(when).substr(0, 4)), std::move(line),
                          textToPackedDate(std::string_view(when).substr(0, 10), true)};
     if (gCommitDepth > 0) {
+        // In the journal before the file is saved, so that a crash or a failed append leaves them due.
+        if (gWaitingLines.empty())
+            gJournalKept = beginHistoryJournal(*db);
         gWaitingLines.push_back(std::move(waiting));
+        if (gJournalKept)
+            writeHistoryJournal(journalLinesOf(gWaitingLines));
         return;
     }
     (void)AddHistoryLine(waiting.year, waiting.line, true);
@@ -117,14 +134,21 @@ bool TTransferCommit::settle()
     m_saved = m_db.updateNesting() > 0 || m_db.loadState() != TMiniDB::kLoadOk || !m_db.isModified();
     std::vector<TWaitingLine> lines;
     lines.swap(gWaitingLines);
+    const bool journalKept = std::exchange(gJournalKept, false);
     if (lines.empty()) // nothing was executed: a change of another kind is not this scope's to judge
         return m_saved = true;
     if (!m_saved) {
+        if (journalKept)
+            dropHistoryJournal();
         (void)m_db.rereadAfterFailedSave();
         return false;
     }
+    // A line that cannot be appended stays in the journal for the next opening; the user is told.
+    if (journalKept)
+        (void)appendJournalLines(journalLinesOf(lines));
     for (const TWaitingLine& waiting : lines) {
-        (void)AddHistoryLine(waiting.year, waiting.line, true);
+        if (!journalKept)
+            (void)AddHistoryLine(waiting.year, waiting.line, true);
         noteBackdating(waiting.date);
     }
     return true;

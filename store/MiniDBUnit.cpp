@@ -8,6 +8,7 @@
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
+#include "store/SaveSteps.h"
 #include "store/TimeBackUnit.h"
 
 #include "platform/FileIdentity.h"
@@ -403,11 +404,15 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
     if (!m_records || target.empty())
         return false;
     const FileIdentity replaced = readFileIdentity(target);
+    if (path.empty())
+        reachSaveStep(TSaveStep::DataFileBefore);
     bool ok = useDirectSave() ? saveLinesInPlace(m_records.get(), target) : saveLinesReplacing(m_records.get(), target);
     // Read while the write access is still held, so that the identity is that of this very write.
     if (ok) {
         advanceStamp(target, replaced);
         (void)getFileSizeAndTime(target, written);
+        if (path.empty())
+            reachSaveStep(TSaveStep::DataFileWritten);
     }
     return ok;
 }
@@ -565,6 +570,8 @@ void TMiniDB::endUpdate()
     }
     if (m_changeLog)
         m_changeLog->endUpdate();
+    if (m_updateNesting == 0)
+        reachSaveStep(TSaveStep::ChangeLogWritten);
 }
 
 bool TMiniDB::beginWriteAccess(QWidget* waitParent, std::int32_t& ticket)

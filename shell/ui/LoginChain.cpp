@@ -37,6 +37,7 @@
 #include "store/CoreLogs.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryUnit.h"
+#include "store/HistoryJournal.h"
 #include "store/ItemLockUnit.h"
 #include "store/KeySystems.h"
 #include "store/ListSorting.h"
@@ -364,6 +365,9 @@ void OpenClientDatabase(TClavoraForm& form)
         DataReadOnly = true;
     }
     startClientChangeLog(*db);
+    // History lines that a crashed or failed handover left due.
+    if (!DataReadOnly && !TimeTravelActive)
+        (void)completeHistoryJournal(*db);
     enterPastStateIfAsked(*db);
     loadClientLists(*db);
     showLoginScreen(form);

@@ -21,6 +21,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/HistoryUnit.h"
+#include "foundation/LogFilesUnit.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
@@ -41,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -371,6 +374,40 @@ TEST_F(LoginChainTest, ALineLeftByACrashedRunHereIsDroppedQuietly)
     ASSERT_TRUE(shellSession().LoggedIn);
     EXPECT_TRUE(form->tabVisible(pgTransfer));
     EXPECT_FALSE(RightDenied(gUserAuth, UserCanKeyIssue));
+}
+
+// A handover saved just before a crash left its history line due in the journal beside the data file: the
+// client's opening appends it, once, and removes the journal.
+TEST_F(LoginChainTest, TheOpeningCompletesTheHistoryLinesASavedHandoverLeftDue)
+{
+    const std::string line = "a=Trans2,d=2024-05-02";
+    std::string hex;
+    for (const unsigned char c : line) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", c);
+        hex += digits;
+    }
+    makeClient("Nord", "nord", {kAnna});
+    std::ofstream(path("data/nord/Data-Nord.cvd"), std::ios::binary | std::ios::app) << "HistoryJournal=1A2B\r\n";
+    write("data/nord/Data-Nord.cvd.wph", "1A2B\n2024\t" + hex + "\n");
+    writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
+    for (int opening = 1; opening <= 2; ++opening) {
+        form->hooks().gotoLogin(true);
+        chooseRow(1);
+        ASSERT_TRUE(db->isOpen());
+        FlushHistoryLogs();
+        TLogFilesList logs;
+        logs.setLocation(base + "nord/", "Log-Nord ", ".cvl", false);
+        const TStringList* lines = logs.getLines("2024");
+        ASSERT_NE(lines, nullptr);
+        int found = 0;
+        for (int i = 0; i < lines->count(); ++i)
+            found += lines->strings(i) == line;
+        EXPECT_EQ(found, 1) << opening;
+        EXPECT_FALSE(std::filesystem::exists(path("data/nord/Data-Nord.cvd.wph")));
+        db->closeDB();
+    }
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(LoginChainTest, RightAndWrongPasswords)

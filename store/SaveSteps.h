@@ -1,0 +1,16 @@
+#pragma once
+// The steps of a save that a crash may fall between: the data file, the change log, the history lines and the
+// journal that keeps those lines until they are written. A test stops a child process at one of them, as a kill
+// would; the program leaves the hook empty.
+#include <functional>
+
+enum class TSaveStep : int {
+    DataFileBefore = 1,  // the journal is written, the data file not yet replaced
+    DataFileWritten = 2, // the data file holds the change
+    ChangeLogWritten = 3,
+    HistoryLineWritten = 4, // after each history line appended
+    JournalRemoved = 5,
+};
+
+void setSaveStepHook(std::function<void(TSaveStep)> hook);
+void reachSaveStep(TSaveStep step);
