@@ -1,6 +1,7 @@
 #include "admin/ui/RelationsForm.h"
 
 #include "admin/ui/ReadOnlyWindow.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "tables/FieldCatalogue.h"
@@ -175,13 +176,16 @@ void TRelationsForm::StartBtnClick()
     StartBtn->setEnabled(false);
     takeChoices();
     {
+        // Over the whole build, the grid's fill and column widths included; messages run once so that the panel is
+        // drawn before the work starts.
         const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(this);
+        ProcessMessagesCounted();
         if (!model.collected)
             model.collect();
         model.layout(static_cast<TLead>(std::max(0, LeaderCombo->currentIndex())));
+        showChoices();
+        showGrid();
     }
-    showChoices();
-    showGrid();
     StartBtn->setEnabled(true);
 }
 

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <string_view>
+#include <unordered_set>
+
 namespace
 {
 
@@ -395,10 +398,16 @@ void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth)
     const TGridCells& cells = grid->cells();
     const QFontMetrics metrics(grid->font());
     int sum = 0;
+    // Measuring a text lays it out, which costs far more than looking it up: a long list repeats the same few texts
+    // in a column (a key's name on each of its doors), so each text is measured once, and a column stops being
+    // measured once it is as wide as allowed.
+    std::unordered_set<std::string_view> measured;
     for (int c = 0; c < cells.colCount(); ++c) {
         int widest = 0;
-        for (int r = 0; r < cells.rowCount(); ++r)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cells.cell(c, r))));
+        measured.clear();
+        for (int r = 0; r < cells.rowCount() && widest < maxWidth; ++r)
+            if (const std::string& text = cells.cell(c, r); measured.insert(text).second)
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
         const int width = std::min(widest, maxWidth) + 8;
         grid->setColumnWidth(c, width);
         sum += width;

@@ -7,7 +7,9 @@
 #include "admin/ui/ChangeLogForm.h"
 #include "admin/ui/KeysAndHoldersFrameUnit.h"
 #include "admin/ui/RelationsForm.h"
+#include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/StringCuts.h"
 #include "shell/DesktopServices.h"
 #include "tables/ExcelUnit.h"
@@ -30,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -209,6 +212,68 @@ TEST_F(ReadOnlyViewsTest, RelationsAreCollectedOncePerOpeningAndExported)
     ShowRelationsForm();
     ShowRelationsForm();
     EXPECT_EQ(runs, 2);
+}
+
+// What the message pump saw over the relations window: a wait panel that shows, or none.
+bool gRelationsPanelSeenByPump = false;
+void noteRelationsPanel()
+{
+    const TWaitPanel* panel = relationsForm()->findChild<TWaitPanel*>();
+    gRelationsPanelSeenByPump = gRelationsPanelSeenByPump || (panel && panel->isVisible());
+}
+
+TEST_F(ReadOnlyViewsTest, RelationsListShowsTheWaitPanelUntilItsGridIsFilled)
+{
+    const std::int32_t k = key("K", 0, "2");
+    hold(k, named(kKindPerson, "Paula"));
+    for (const char* name : {"Tor", "Halle", "Keller"})
+        db.link(k, door(name), kKindKey, kKindDoor);
+    key("Allein", 0, "2");
+    const TMessagePumpFn savedPump = messagePump();
+    setRelationsFormRunner([&](TRelationsForm& form) {
+        form.show();
+        TGridCells& shown = form.Grid->cells();
+        // The grid receives the rows: the panel must still lie over the window.
+        std::vector<bool> panelWhenFilled;
+        const std::function<void()> showCells = shown.onChanged;
+        shown.onChanged = [&] {
+            if (shown.rowCount() > 1) {
+                const TWaitPanel* panel = form.findChild<TWaitPanel*>();
+                panelWhenFilled.push_back(panel && panel->isVisible());
+            }
+            showCells();
+        };
+        gRelationsPanelSeenByPump = false;
+        setMessagePump(&noteRelationsPanel);
+        form.StartBtnClick();
+        setMessagePump(savedPump);
+        shown.onChanged = showCells;
+        EXPECT_TRUE(gRelationsPanelSeenByPump) << "messages run once the panel is up, so that it is drawn";
+        EXPECT_EQ(panelWhenFilled, std::vector<bool>{true});
+        EXPECT_EQ(form.findChild<TWaitPanel*>(), nullptr) << "the panel goes with the build";
+        EXPECT_TRUE(form.StartBtn->isEnabled());
+
+        // The list shows the laid-out relations as they stand, each column as wide as its widest text.
+        const TGridCells& laid = form.model.cells;
+        EXPECT_EQ(shown.rowCount(), 5);
+        EXPECT_EQ(shown.rowCount(), laid.rowCount());
+        EXPECT_EQ(shown.colCount(), laid.colCount());
+        const QFontMetrics metrics(form.Grid->font());
+        for (int col = 0; col < laid.colCount(); ++col) {
+            int widest = 0;
+            for (int row = 0; row < laid.rowCount(); ++row) {
+                EXPECT_EQ(shown.cell(col, row), laid.cell(col, row)) << col << "/" << row;
+                EXPECT_EQ(shown.object(col, row), laid.object(col, row)) << col << "/" << row;
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(laid.cell(col, row))));
+            }
+            EXPECT_EQ(form.Grid->columnWidth(col), std::min(widest, 300) + 8) << col;
+        }
+        EXPECT_EQ(shown.cell(0, 1), " Allein");
+        EXPECT_EQ(shown.cell(0, 4), " K");
+        return 2;
+    });
+    ShowRelationsForm();
+    setMessagePump(savedPump);
 }
 
 TEST_F(ReadOnlyViewsTest, RelationsFieldBoxesNameEveryFieldOnceAndColumnsFitTheirTexts)

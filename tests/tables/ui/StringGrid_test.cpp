@@ -205,6 +205,25 @@ TEST(GridWidget, ColumnsSizeToTheirTextsWithinTheLimit)
     EXPECT_EQ(grid->columnWidth(2), metrics.horizontalAdvance(QStringLiteral("kurz")) + 8 + 2000 - (sum + 6 + 20));
 }
 
+// Texts repeated down a column, a column that reaches the limit before its last rows and an empty column size as if
+// every cell were measured.
+TEST(GridWidget, ColumnsOfRepeatedTextsSizeToTheirWidestText)
+{
+    QWidget form;
+    auto* grid = new TStringGrid(&form, 3, 7);
+    TGridCells& cells = grid->cells();
+    const std::string texts[] = {"Tür 1", "Tür 1", "iii", "Tür 1", "WWWWWW Halle", "Tür 1", "iii"};
+    for (int row = 0; row < cells.rowCount(); ++row) {
+        cells.setCell(0, row, texts[row]);
+        cells.setCell(1, row, row == 2 ? std::string(400, 'W') : texts[row]);
+    }
+    AutoSizeGridColumns(grid, false, 300);
+    const QFontMetrics metrics(grid->font());
+    EXPECT_EQ(grid->columnWidth(0), metrics.horizontalAdvance(QString::fromUtf8("WWWWWW Halle")) + 8);
+    EXPECT_EQ(grid->columnWidth(1), 308);
+    EXPECT_EQ(grid->columnWidth(2), 8);
+}
+
 // The cells change size without telling the view; the grid announces the new size when the change is shown, also
 // when it was made inside an update bracket.
 TEST(GridWidget, RowsAndColumnsAddedLaterAreShown)
