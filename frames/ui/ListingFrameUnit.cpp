@@ -294,8 +294,11 @@ void TListingFrame::SelectAllEntry(QComboBox* box)
 {
     if (box->count() == 0)
         return;
+    // The box's change handler runs once: through the change of the entry, or here when there was none.
+    const std::int32_t fillsBefore = m_fills.fillCount();
     box->setCurrentIndex(0);
-    FilterBoxChange(box);
+    if (m_fills.fillCount() == fillsBefore && box->isEnabled())
+        FillList();
 }
 
 void TListingFrame::ListBoxRightPress(const QPoint& pos)

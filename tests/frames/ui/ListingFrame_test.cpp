@@ -93,6 +93,21 @@ TEST_F(ListingFrameTest, BuildingBoxNarrowsTheList)
     EXPECT_EQ(lines().size(), 3u);
 }
 
+// The building box's all-entry menu item fills the list once, whether or not the entry changes.
+TEST_F(ListingFrameTest, TheAllBuildingsItemFillsOnce)
+{
+    addComboEntry(frame->HouseCombo, "alle Gebäude", 0);
+    addComboEntry(frame->HouseCombo, "Haus", house);
+    frame->HouseCombo->show();
+    for (const int from : {1, 0}) {
+        frame->HouseCombo->setCurrentIndex(from);
+        const std::int32_t before = frame->fills().fillCount();
+        frame->allHouses1->trigger();
+        EXPECT_EQ(frame->fills().fillCount(), before + 1) << from;
+        EXPECT_EQ(lines().size(), 3u);
+    }
+}
+
 // A fill of many records shows the wait panel until the list is filled; a short list fills without one.
 TEST_F(ListingFrameTest, ALongFillShowsTheWaitPanel)
 {
