@@ -249,6 +249,11 @@ bool ReturnToPreviousPage(int page)
 
 void RefreshAllViews(bool withDeadlines)
 {
+    RefreshAllViewsExcept(withDeadlines, -1);
+}
+
+void RefreshAllViewsExcept(bool withDeadlines, int filledPage)
+{
     TMiniDB* db = database();
     if (!db || !db->isOpen())
         return;
@@ -264,7 +269,7 @@ void RefreshAllViews(bool withDeadlines)
     constexpr Step steps[] = {{pgKeys, false}, {pgBuildings, false}, {pgCylinders, true}, {pgGroups, true},
                               {pgDoors, true}, {pgCabinets, false},  {pgPersons, true},   {pgUsers, false}};
     for (const Step& step : steps)
-        if (IPageView* view = PageFrame(step.page)) {
+        if (IPageView* view = step.page != filledPage ? PageFrame(step.page) : nullptr) {
             view->refresh();
             if (step.pumpAfter)
                 pump();

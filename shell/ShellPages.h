@@ -125,6 +125,8 @@ void ShowItemsOfList(std::string_view text);
 bool ReturnToPreviousPage(int page);
 
 void RefreshAllViews(bool withDeadlines);
+// The same, leaving out a page that was made (and so filled) just now; -1 leaves out none.
+void RefreshAllViewsExcept(bool withDeadlines, int filledPage);
 void RefreshIfReloaded();
 void ReloadDatabase();
 void ClearAllViews();

@@ -2,6 +2,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "shell/ui/ItemListBoxes.h"
 #include "shell/ui/PaintHelpers.h"
@@ -20,7 +21,8 @@
 namespace
 {
 
-constexpr int kSeekHintText = 124; // core text "Suchbegriff"
+constexpr int kSeekHintText = 124;  // core text "Suchbegriff"
+constexpr int kPleaseWaitText = 45; // core text "Bitte warten"
 constexpr int kBoxHeight = 23;
 constexpr int kBoxGap = 1;
 
@@ -173,12 +175,26 @@ TListFilterSettings TListingFrame::currentSettings() const
     return s;
 }
 
+TListingFrame::TBoxFilters TListingFrame::boxFilters() const
+{
+    TBoxFilters filters;
+    if (shown(HouseCombo) && HouseCombo->currentIndex() >= 0)
+        filters.building = static_cast<std::int32_t>(ComboSelectedObject(HouseCombo, 0));
+    if (shown(SysCombo) && SysCombo->currentIndex() >= 0)
+        filters.keySystem = static_cast<std::int32_t>(ComboSelectedId(SysCombo, kAllEntry));
+    return filters;
+}
+
 void TListingFrame::FillList()
 {
     const std::int32_t ticket = m_fills.begin();
+    m_filledWith = boxFilters();
     if (!MainDB)
         return;
     std::unique_ptr<TItemList> ids = CollectListIds(*MainDB, currentSettings());
+    // A list of many records takes a moment: the wait panel shows until it is filled (the messages below paint it).
+    const std::unique_ptr<IWaitPanel> wait =
+        ids->count() >= WaitPanelRecords ? openWaitPanel(CoreText(kPleaseWaitText)) : nullptr;
     const auto keySystem =
         static_cast<std::int32_t>(shown(SysCombo) ? ComboSelectedId(SysCombo, kAllEntry) : kAllEntry);
 
@@ -265,16 +281,24 @@ void TListingFrame::SeekComboChange()
 
 void TListingFrame::FilterBoxChange(QComboBox* box)
 {
-    if (box->isEnabled())
-        FillList();
+    if (!box->isEnabled())
+        return;
+    // The program refills the building and locking-system boxes at every login, logout and refresh, emptying them
+    // first: the list follows only when the entry it was filled with changed, so that a page fills once a refresh.
+    if ((box == HouseCombo || box == SysCombo) && (box->currentIndex() < 0 || boxFilters() == m_filledWith))
+        return;
+    FillList();
 }
 
 void TListingFrame::SelectAllEntry(QComboBox* box)
 {
     if (box->count() == 0)
         return;
+    // The box's change handler runs once: through the change of the entry, or here when there was none.
+    const std::int32_t fillsBefore = m_fills.fillCount();
     box->setCurrentIndex(0);
-    FilterBoxChange(box);
+    if (m_fills.fillCount() == fillsBefore && box->isEnabled())
+        FillList();
 }
 
 void TListingFrame::ListBoxRightPress(const QPoint& pos)

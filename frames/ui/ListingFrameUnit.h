@@ -57,6 +57,8 @@ public:
     bool ShowDeleted = false;
     TListFilterFn FilterA;
     TListFilterFn FilterB;
+    // From this many records on a fill shows the wait panel.
+    int WaitPanelRecords = 5000;
 
     QFrame* TopPanel = nullptr;
     QLabel* CaptionLabel = nullptr;
@@ -99,10 +101,19 @@ private:
         TQuietSelection& operator=(const TQuietSelection&) = delete;
         int& m_depth;
     };
+    // The entries of the building and locking-system boxes as a fill reads them; a hidden box, or one the program
+    // is refilling (nothing selected), as all.
+    struct TBoxFilters {
+        std::int32_t building = 0;
+        std::int32_t keySystem = 2147483647;
+        bool operator==(const TBoxFilters&) const = default;
+    };
+    TBoxFilters boxFilters() const;
     TListFilterSettings currentSettings() const;
     void ListBoxSelectionChange();
 
     TFillSequence m_fills;
+    TBoxFilters m_filledWith; // what the newest fill read
     int m_listWrites = 0;
     int m_quietSelection = 0;
     // The last mouse press moved the selection, which announced its line already.

@@ -122,12 +122,11 @@ void PersonsPageLogout()
 
 void PersonsPageLoggedIn()
 {
-    // A page made later loads the list view itself.
+    // A page made later loads the list view itself; the login's refresh of all views fills the list.
     auto* page = dynamic_cast<TFramePersonsView*>(PageFrame(pgPersons));
     if (!page || !page->persons().Parts)
         return;
     page->persons().Parts->loadListView();
-    page->persons().Refresh();
 }
 
 TPersonSideParts* personSideParts(TFramePersonsView& page)

@@ -417,11 +417,14 @@ void AfterLogin(TClavoraForm& form)
     if (ISessionSteps* steps = service<ISessionSteps>())
         steps->PagesLoggedIn();
 
-    form.ShowPage(PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db))), true);
+    const int startPage = PageOfItemClass(static_cast<std::uint8_t>(getDbSettingStic(db)));
+    // A start page made here fills its list as it is made; the refresh of all views leaves it out.
+    const bool startPageMade = form.pageWidget(startPage) == nullptr;
+    form.ShowPage(startPage, true);
     form.setTabVisible(pgLogin, false);
     if (TFrameLogin* login = LoginFrameOf(form))
         login->ClearHints();
-    RefreshAllViews(true);
+    RefreshAllViewsExcept(true, startPageMade && form.pageWidget(startPage) ? startPage : -1);
 
     form.CreatePageFrame(pgLimits);
     IPageView* deadlines = PageFrame(pgLimits);

@@ -69,6 +69,55 @@ TEST_F(ProgramWiringTest, APageChangeShowsWhatAnotherWorkstationSaved)
     });
 }
 
+// Each record list fills once per refresh: at the login, at the first visit of its page and on F5. The program's
+// own refills of the building and locking-system boxes (at the login, the logout and every refresh) fill none again:
+// on a large client each fill froze the window for seconds.
+TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        static constexpr std::array pages = {pgKeys,  pgBuildings, pgCylinders, pgGroups,
+                                             pgDoors, pgCabinets,  pgPersons};
+        const auto fills = [&form] {
+            std::map<int, int> counts;
+            for (const int page : pages)
+                if (QWidget* widget = form.pageWidget(page))
+                    for (const TListingFrame* frame : widget->findChildren<TListingFrame*>())
+                        counts[page] += frame->fills().fillCount();
+            return counts;
+        };
+        const auto plusOne = [](std::map<int, int> counts) {
+            for (auto& [page, count] : counts)
+                ++count;
+            return counts;
+        };
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        std::map<int, int> counts = fills();
+        ASSERT_FALSE(counts.empty());
+        for (const auto& [page, count] : counts)
+            EXPECT_EQ(count, 1) << "page " << page;
+
+        for (const int page : pages) {
+            const bool made = form.pageWidget(page) == nullptr;
+            pageCallbacks().showPage(page, true);
+            if (made && fills().contains(page))
+                counts[page] = 1;
+            EXPECT_EQ(fills(), counts) << "first visit of page " << page;
+            counts = fills();
+        }
+        menu(form, "Refresh1");
+        EXPECT_EQ(fills(), plusOne(counts)) << "F5";
+
+        counts = fills();
+        menu(form, "Logout1");
+        ASSERT_FALSE(shellSession().LoggedIn);
+        EXPECT_EQ(fills(), counts) << "logout";
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(fills(), plusOne(counts)) << "second login";
+    });
+}
+
 // The history page is the real view: a record's history handed to it shows the page with the client's lines.
 TEST_F(ProgramWiringTest, TheHistoryPageShowsTheWholeClientsLines)
 {

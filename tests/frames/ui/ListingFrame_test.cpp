@@ -7,6 +7,7 @@
 
 #include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "tables/SearchLikeGoogleUnit.h"
 #include "shell/ShellSession.h"
@@ -90,6 +91,55 @@ TEST_F(ListingFrameTest, BuildingBoxNarrowsTheList)
     EXPECT_EQ(lines(), (std::vector<std::string>{"Tür 1"}));
     frame->allHouses1->trigger();
     EXPECT_EQ(lines().size(), 3u);
+}
+
+// The building box's all-entry menu item fills the list once, whether or not the entry changes.
+TEST_F(ListingFrameTest, TheAllBuildingsItemFillsOnce)
+{
+    addComboEntry(frame->HouseCombo, "alle Gebäude", 0);
+    addComboEntry(frame->HouseCombo, "Haus", house);
+    frame->HouseCombo->show();
+    for (const int from : {1, 0}) {
+        frame->HouseCombo->setCurrentIndex(from);
+        const std::int32_t before = frame->fills().fillCount();
+        frame->allHouses1->trigger();
+        EXPECT_EQ(frame->fills().fillCount(), before + 1) << from;
+        EXPECT_EQ(lines().size(), 3u);
+    }
+}
+
+// A fill of many records shows the wait panel until the list is filled; a short list fills without one.
+TEST_F(ListingFrameTest, ALongFillShowsTheWaitPanel)
+{
+    struct TCountedPanel : IWaitPanel {
+        explicit TCountedPanel(int& open) : m_open(open) { ++m_open; }
+        ~TCountedPanel() override { --m_open; }
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int) override {}
+        void setProgressPos(int) override {}
+        bool cancelled() const override { return false; }
+        int& m_open;
+    };
+    int open = 0;
+    std::vector<std::string> shown;
+    setWaitPanelFactory([&](const std::string& text, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        shown.push_back(text);
+        return std::make_unique<TCountedPanel>(open);
+    });
+    int openWhileFilling = 0;
+    QTimer::singleShot(0, frame, [&] { openWhileFilling = open; });
+    frame->WaitPanelRecords = 3;
+    frame->FillList();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Bitte warten"}));
+    EXPECT_EQ(openWhileFilling, 1);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(lines().size(), 3u);
+
+    frame->WaitPanelRecords = 4;
+    frame->FillList();
+    EXPECT_EQ(shown.size(), 1u);
+    setWaitPanelFactory({});
 }
 
 TEST_F(ListingFrameTest, OverlappingKeystrokesLeaveOnlyTheLongerPhrasesList)
