@@ -93,9 +93,8 @@ std::string headerOf(int col)
 }
 
 // "kt" as a number; empty or not numeric counts as 0.
-int keyType(std::int32_t key)
+int keyType(const std::string& kt)
 {
-    const std::string kt = MainDB->getField(key, "kt");
     if (kt.empty() || !std::all_of(kt.begin(), kt.end(), [](char c) { return c >= '0' && c <= '9'; }) || kt.size() > 6)
         return 0;
     return std::stoi(kt);
@@ -290,7 +289,7 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
         m_rows.push_back(r.row);
 }
 
-void TPlanMatrix::fillRow(int row, const TPlanRow& r, bool severalBuildings)
+void TPlanMatrix::fillRow(int row, const TPlanRow& r, bool severalBuildings, TGroupLinks& links)
 {
     auto put = [&](int col, const std::string& text) {
         if (column[static_cast<std::size_t>(col)] >= 0)
@@ -312,7 +311,7 @@ void TPlanMatrix::fillRow(int row, const TPlanRow& r, bool severalBuildings)
     put(pcLength, field(cyl != 0 ? cyl : door, "len"));
     if (cyl != 0 && (column[pcSingleKey] >= 0 || column[pcSla] >= 0)) {
         int count = 0;
-        const std::int32_t key = FirstSingleLockKey(cyl, count);
+        const std::int32_t key = FirstSingleLockKey(cyl, count, links);
         if (key != 0) {
             std::string name = MainDB->isActive(key) ? displayName(key) : std::string();
             if (count >= 2)
@@ -341,9 +340,12 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     }
     const bool severalBuildings = !withBuilding || buildingList.size() > 1;
     buildRows(options, keySystem, withBuilding ? &buildingList : nullptr);
+    // The group links and key types read once: the rows of a large plan ask for the same groups and keys again and
+    // again (a master key for every row).
+    TGroupLinks links(*MainDB);
     cells.setRowCount(std::max(4, kFirstDataRow + static_cast<int>(m_rows.size())));
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        fillRow(kFirstDataRow + static_cast<int>(i), m_rows[i], severalBuildings);
+        fillRow(kFirstDataRow + static_cast<int>(i), m_rows[i], severalBuildings, links);
 
     // Key columns: group keys first, then (with "Einzelschlüssel") the others, each by their sort text.
     struct TKeyCol {
@@ -363,7 +365,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
             continue;
         std::string text = displayName(key);
         ApplySortKey(kKindKey, text);
-        const int type = keyType(key);
+        const int type = keyType(links.keyTypeText(key));
         if (type >= 2 && type <= 6)
             groupKeys.push_back({text, key});
         else if (options.singleKeys)
@@ -385,7 +387,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
         cells.setObject(col, 0, key);
         cells.setCell(col, 0, blankPlusTrimRight(field(key, "total")));
         cells.setCell(col, 1, blankPlusTrimRight(displayName(key)));
-        if (MainDB->getField(key, "kt") == "5")
+        if (links.keyTypeText(key) == "5")
             for (int row = kFirstDataRow; row <= lastRow && !m_rows.empty(); ++row)
                 cells.setCell(col, row, "X");
     }
@@ -394,18 +396,23 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
         return;
     }
 
-    // A key's first column, and the group links read once: the rows of a large plan ask for the same groups again
-    // and again.
+    // A key's first column, and whether its own locking kind is "I" (asked in the co-locking rows).
     std::unordered_map<std::int32_t, int> columnOfKey;
     for (int col = cells.colCount() - 1; col >= firstKeyCol; --col)
         columnOfKey[static_cast<std::int32_t>(cells.object(col, 0))] = col;
-    TGroupLinks groupLinks(*MainDB);
+    std::unordered_map<std::int32_t, bool> coLockingKey;
+    auto isCoLockingKey = [&coLockingKey](std::int32_t key) {
+        const auto known = coLockingKey.find(key);
+        return known != coLockingKey.end()
+                   ? known->second
+                   : coLockingKey.emplace(key, MainDB->getField(key, "k605") == "I").first->second;
+    };
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const TPlanRow& r = m_rows[i];
         const int row = kFirstDataRow + static_cast<int>(i);
         std::string mark = "X";
-        std::unique_ptr<TItemList> rowKeys = r.FromDoor ? KeysOpeningItem(r.DoorId, false, false, groupLinks)
-                                                        : KeysOfItemWithGroups(r.CylinderId, groupLinks);
+        std::unique_ptr<TItemList> rowKeys =
+            r.FromDoor ? KeysOpeningItem(r.DoorId, false, false, links) : KeysOfItemWithGroups(r.CylinderId, links);
         if (r.CylinderId != 0) {
             const std::string kind = MainDB->getField(r.CylinderId, "k605");
             if (kind == "I" || kind == "M" || kind == "Z")
@@ -419,7 +426,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
             const auto found = columnOfKey.find(key);
             if (key == 0 || found == columnOfKey.end())
                 continue;
-            cells.setCell(found->second, row, coLocking && MainDB->getField(key, "k605") != "I" ? "X" : mark);
+            cells.setCell(found->second, row, coLocking && !isCoLockingKey(key) ? "X" : mark);
         }
     }
     if (!options.unusedKeys)
@@ -431,26 +438,17 @@ void TPlanMatrix::removeUnusedKeyColumns()
 {
     const TGridUpdate update(cells);
     const int firstKeyCol = infoCount + 1;
-    int kept = 0;
-    for (int col = firstKeyCol; col < cells.colCount(); ++col) {
-        bool used = false;
-        for (int row = 2; row < cells.rowCount() && !used; ++row)
-            used = !cells.cell(col, row).empty();
-        if (!used)
-            continue;
-        const int target = firstKeyCol + kept++;
-        if (target != col)
-            for (int row = 0; row < cells.rowCount(); ++row) {
-                cells.setCell(target, row, cells.cell(col, row));
-                cells.setObject(target, row, cells.object(col, row));
-            }
-    }
+    // Only the cells that hold something are visited: a plan of single keys is mostly empty cells.
+    std::vector<bool> unused(static_cast<std::size_t>(cells.colCount()), false);
+    std::fill(unused.begin() + std::min(firstKeyCol, cells.colCount()), unused.end(), true);
+    for (int row = 2; row < cells.rowCount(); ++row)
+        for (const TGridCells::TStoredCell& c : cells.storedCells(row))
+            if (!c.text.empty())
+                unused[static_cast<std::size_t>(c.col)] = false;
+    const int kept = static_cast<int>(std::count(unused.begin(), unused.end(), false)) - firstKeyCol;
+    cells.removeColumns(unused);
+    // Without a kept column an empty one stands in.
     cells.setColCount(std::max(infoCount + 2, firstKeyCol + kept));
-    if (kept == 0)
-        for (int row = 0; row < cells.rowCount(); ++row) {
-            cells.setCell(firstKeyCol, row, {});
-            cells.setObject(firstKeyCol, row, 0);
-        }
 }
 
 void TPlanMatrix::restoreSelection()
@@ -507,9 +505,9 @@ void TPlanMatrix::click()
 bool TPlanMatrix::findCoLocking()
 {
     for (int row = kFirstDataRow; row < cells.rowCount(); ++row)
-        for (int col = infoCount + 1; col < cells.colCount(); ++col)
-            if (cells.cell(col, row) == "I") {
-                cells.setCol(col);
+        for (const TGridCells::TStoredCell& c : cells.storedCells(row))
+            if (c.col > infoCount && c.text == "I") {
+                cells.setCol(c.col);
                 cells.setRow(row);
                 click();
                 return true;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class TGroupLinks;
+
 namespace plan
 {
 
@@ -122,7 +124,7 @@ public:
 private:
     void setupInfoColumns(const TPlanOptions& options);
     void buildRows(const TPlanOptions& options, std::int32_t keySystem, const std::vector<std::int32_t>* buildings);
-    void fillRow(int row, const TPlanRow& planRow, bool severalBuildings);
+    void fillRow(int row, const TPlanRow& planRow, bool severalBuildings, TGroupLinks& links);
     void restoreSelection();
 
     std::vector<TPlanRow> m_rows; // m_rows[r - 3] belongs to grid row r

@@ -1,7 +1,7 @@
 #pragma once
-// A generated KWD locking plan of n sets: a door with its cylinder, a key and a locking code each, the codes tied to
-// key groups of 100 cylinders, each group with a group key. Four lines a set (door and cylinder, key, code, the
-// code's group), three a group (group, its own relation, its group key).
+// A generated KWD locking plan of n sets: a door with its cylinder, a single key and a locking code each, the codes
+// tied to key groups of 100 cylinders each, each group with a group key. The import benchmark reads it; the matrix
+// benchmark makes its clients with it.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -11,6 +11,8 @@ namespace bench
 
 inline constexpr int kKwdSetsPerGroup = 100;
 
+// Four lines a set (door and cylinder, key, code, the code's group), three a group (group, its own relation, its
+// group key).
 inline std::string kwdPlan(int sets)
 {
     std::string text = "O;KWD;2015\r\nL;1;;Anlage Bench\r\nB;1;Hauptgebäude;HG\r\n";

@@ -1,8 +1,13 @@
 // The locking-plan matrix of plans as the plan-sheet import leaves them: every door with one cylinder, every group
-// key with a locking group of its own that holds the cylinders the key locks. Each key locks a tenth of the doors,
-// so the marks grow with the cells. Sizes: 200 doors x 500 keys, 2,000 doors x 500 keys (ten times the cells) and
-// 2,000 doors x 1,000 keys; a build should cost about what its cells cost. Also the keys opening one door of the
-// largest plan, which the doors page and the floor plan's hint ask on every click.
+// key with a locking group of its own that holds the cylinders the key locks, and master keys (2% of the keys)
+// linked to every cylinder. Each group key locks a tenth of the doors, so the marks grow with the cells. Sizes: 200
+// doors x 500 keys, 2,000 doors x 500 keys (ten times the cells), 2,000 doors x 1,000 keys, 4,000 x 1,000 and 8,000
+// x 2,000 (four times the cells each); a build should cost about what its cells cost. Also the keys opening one
+// door of the largest plan, which the doors page and the floor plan's hint ask on every click.
+//
+// And the single-key matrix ("Einzelschlüssel") of clients made by the KWD import of 8,000 and 24,000 sets (a door,
+// its cylinder and its single key each): as many key columns as rows, and a mark or two in each row. Its peak
+// memory is reported (the process's high-water mark, reset after the client is made).
 #include "BenchFolder.h"
 #include "admin/PlanUnit.h"
 #include "foundation/ItemListUnit.h"
@@ -65,7 +70,8 @@ std::string idList(const std::vector<int>& ids)
 }
 
 // Ids: door d is 1 + d, its cylinder 1 + doors + d, key k 1 + 2 doors + k, its group 1 + 2 doors + keys + k, and
-// the general master key (no links, as the import leaves it) comes last.
+// the general master key (no links, as the import leaves it) comes last. The first 2% of the keys are master keys
+// linked to every cylinder, without a group.
 std::string writePlan(int doors, int keys)
 {
     fs::create_directories(benchFolder());
@@ -75,10 +81,17 @@ std::string writePlan(int doors, int keys)
     const int firstGroup = firstKey + keys;
     const int generalKey = firstGroup + keys;
     const int span = std::max(1, doors / 10);
+    const int masters = keys / 50;
+    std::vector<int> allCylinders;
+    for (int d = 0; d < doors; ++d)
+        allCylinders.push_back(firstCylinder + d);
+    std::vector<int> masterKeys;
+    for (int k = 0; k < masters; ++k)
+        masterKeys.push_back(firstKey + k);
     const std::string system = value(std::to_string(kSystem));
     std::vector<std::vector<int>> groupsOfCylinder(static_cast<std::size_t>(doors));
     std::vector<std::vector<int>> cylindersOfGroup(static_cast<std::size_t>(keys));
-    for (int k = 0; k < keys; ++k) {
+    for (int k = masters; k < keys; ++k) {
         const int start = static_cast<int>(static_cast<long long>(k) * doors / keys);
         for (int i = 0; i < span; ++i) {
             const int d = (start + i) % doors;
@@ -99,11 +112,15 @@ std::string writePlan(int doors, int keys)
     for (int d = 0; d < doors; ++d)
         out << "i=" << firstCylinder + d << ",c=6,n=" << value(numbered("Z", d + 1)) << ",ks=" << system
             << ",pos=" << value(std::to_string(d + 1)) << ",l3=" << 1 + d
+            << (masters > 0 ? ",l4=" + idList(masterKeys) : std::string())
             << ",l7=" << idList(groupsOfCylinder[static_cast<std::size_t>(d)]) << "\r\n";
-    for (int k = 0; k < keys; ++k)
+    for (int k = 0; k < masters; ++k)
+        out << "i=" << firstKey + k << ",c=4,n=" << value(numbered("HS ", k + 1)) << ",ks=" << system
+            << ",kt=" << value("4") << ",total=" << value("1") << ",l6=" << idList(allCylinders) << "\r\n";
+    for (int k = masters; k < keys; ++k)
         out << "i=" << firstKey + k << ",c=4,n=" << value(numbered("GS ", k + 1)) << ",ks=" << system
             << ",kt=" << value("2") << ",total=" << value("1") << ",l7=" << firstGroup + k << "\r\n";
-    for (int k = 0; k < keys; ++k)
+    for (int k = masters; k < keys; ++k)
         out << "i=" << firstGroup + k << ",c=7,n=" << value(numbered("GS ", k + 1)) << ",ks=" << system
             << ",k702=" << value(numbered("GS ", k + 1)) << ",l4=" << firstKey + k
             << ",l6=" << idList(cylindersOfGroup[static_cast<std::size_t>(k)]) << "\r\n";
@@ -164,8 +181,8 @@ int markCount(const plan::TPlanMatrix& m)
 {
     int marks = 0;
     for (int row = plan::kFirstDataRow; row < m.cells.rowCount(); ++row)
-        for (int col = m.infoCount + 1; col < m.cells.colCount(); ++col)
-            marks += m.cells.cell(col, row).empty() ? 0 : 1;
+        for (const TGridCells::TStoredCell& cell : m.cells.storedCells(row))
+            marks += cell.col > m.infoCount && !cell.text.empty() ? 1 : 0;
     return marks;
 }
 
@@ -198,6 +215,8 @@ BENCHMARK(BM_PlanMatrix)
     ->Args({200, 500})
     ->Args({2000, 500})
     ->Args({2000, 1000})
+    ->Args({4000, 1000})
+    ->Args({8000, 2000})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

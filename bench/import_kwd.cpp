@@ -1,6 +1,5 @@
-// The KWD import of generated locking plans (KwdPlan.h) into a fresh client. The whole import
-// is timed as the menu entry runs it (reading, both passes, list texts, journal file); making the client and
-// closing it are not.
+// The KWD import of generated locking plans (KwdPlan.h) into a fresh client. The whole import is timed as the menu
+// entry runs it (reading, both passes, list texts, journal file); making the client and closing it are not.
 #include "BenchClient.h"
 #include "KwdPlan.h"
 #include "foundation/MandantUnit.h"

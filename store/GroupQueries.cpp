@@ -136,6 +136,13 @@ const std::vector<std::int32_t>& TGroupLinks::keysOfGroupWithParents(std::int32_
     return m_keysWithParents.emplace(group, std::move(keys)).first->second;
 }
 
+const std::string& TGroupLinks::keyTypeText(std::int32_t key)
+{
+    if (const auto it = m_keyTypes.find(key); it != m_keyTypes.end())
+        return it->second;
+    return m_keyTypes.emplace(key, m_db.getField(key, "kt")).first->second;
+}
+
 std::unique_ptr<TItemList> GroupsLinkingGroup(std::int32_t group)
 {
     auto result = std::make_unique<TItemList>();
@@ -250,11 +257,18 @@ std::int32_t FirstSingleLockKey(std::int32_t record, int& count)
     count = 0;
     if (!MainDB)
         return 0;
+    TGroupLinks links(*MainDB);
+    return FirstSingleLockKey(record, count, links);
+}
+
+std::int32_t FirstSingleLockKey(std::int32_t record, int& count, TGroupLinks& links)
+{
+    count = 0;
     TItemList keys;
-    MainDB->getLinks(record, kKindKey, keys);
+    links.database().getLinks(record, kKindKey, keys);
     std::int32_t first = 0;
     for (TItemValue key : keys) {
-        const std::int32_t kt = recordtext::int32Or0(MainDB->getField(static_cast<std::int32_t>(key), "kt"));
+        const std::int32_t kt = recordtext::int32Or0(links.keyTypeText(static_cast<std::int32_t>(key)));
         if (kt != 0 && kt != 1)
             continue;
         if (first == 0)

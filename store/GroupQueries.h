@@ -4,6 +4,7 @@
 // both directions and transitively. Lists are new lists that the caller owns.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -13,8 +14,8 @@ class TMiniDB;
 
 // The group links of the database, read on the first question in one pass over the groups: finding the groups
 // whose links name a group otherwise reads every group again at each step of each walk. The walks' answers are
-// kept per group. A snapshot: make one for a run of lookups over links that do not change meanwhile (one matrix
-// build, one list of keys) and drop it before links change.
+// kept per group, and so are the key types asked for. A snapshot: make one for a run of lookups over links and keys
+// that do not change meanwhile (one matrix build, one list of keys) and drop it before they change.
 class TGroupLinks
 {
 public:
@@ -28,6 +29,9 @@ public:
     std::vector<std::int32_t> groupsAbove(std::int32_t group, std::unordered_set<std::int32_t>& visited);
     // The keys of the group and of every group reachable from it, each once.
     const std::vector<std::int32_t>& keysOfGroupWithParents(std::int32_t group);
+    // The key's "kt" as stored, read once: a master key linked to every cylinder is asked by every row of a plan,
+    // and each read parses its record with all its links.
+    const std::string& keyTypeText(std::int32_t key);
 
 private:
     void readGroups();
@@ -41,6 +45,7 @@ private:
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_linked;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_ownKeys;
     std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_keysWithParents;
+    std::unordered_map<std::int32_t, std::string> m_keyTypes;
 };
 
 // Every other group (deleted ones included) whose group links contain the group.
@@ -59,6 +64,8 @@ std::unique_ptr<TItemList> GroupsOfItemKeys(std::int32_t record);
 std::unique_ptr<TItemList> CylindersOfItemKeys(std::int32_t record);
 // The first of the record's keys of type 0 or 1; count receives how many there are, stopping at 2.
 std::int32_t FirstSingleLockKey(std::int32_t record, int& count);
+// The same with the key types read once for many records.
+std::int32_t FirstSingleLockKey(std::int32_t record, int& count, TGroupLinks& links);
 // The record when it has keys; else the first active person with keys; else with fallback the record itself (when
 // not 0) or the last active person; else 0.
 std::int32_t PersonWithKeys(std::int32_t record, bool fallback);

@@ -9,12 +9,16 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
+#include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
+#include <atomic>
 #include <climits>
 
 namespace
 {
+
+std::atomic<std::int64_t> recordParses{0};
 
 constexpr const char* kHeaderMarker = "\x01";
 
@@ -215,6 +219,11 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
 
 // ---- current record ----
 
+std::int64_t RecordParseCount()
+{
+    return recordParses.load(std::memory_order_relaxed);
+}
+
 bool TMiniDB::selectRecord(std::int32_t id)
 {
     if (id == m_linkHint.id)
@@ -227,6 +236,7 @@ bool TMiniDB::selectRecord(std::int32_t id)
     if (index < 0 || !m_records)
         return false;
     m_fields.setCommaText((*m_records)[index]);
+    recordParses.fetch_add(1, std::memory_order_relaxed);
     m_currentId = id;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The cells of a string grid: a text and an object per cell, heading rows and columns, the current cell and the
 // range selection. List views keep the record id (or list object) of a row in the object of cell (0, row); row 0
-// is the heading. The grid widget shows these cells; the grid helpers work on them alone.
+// is the heading. The grid widget shows these cells; the grid helpers work on them alone. Only cells with a text or
+// an object are held, so that a large grid of few entries (the locking-plan matrix) costs what it shows.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +41,19 @@ public:
     void setObject(int col, int row, TGridObject object);
     std::vector<std::string> rowTexts(int row) const;
 
+    // A cell that holds a text or an object.
+    struct TStoredCell {
+        int col = 0;
+        std::string text;
+        TGridObject object = 0;
+    };
+    // The held cells of a row in column order; the row's other cells are empty (none outside the grid).
+    const std::vector<TStoredCell>& storedCells(int row) const;
+    // How many cells of the grid hold a text or an object.
+    std::size_t storedCellCount() const;
+    // Removes the columns flagged in removed (columns beyond its end stay); the others move left with their cells.
+    void removeColumns(const std::vector<bool>& removed);
+
     int row() const { return m_row; }
     int col() const { return m_col; }
     void setRow(int row);
@@ -60,18 +74,19 @@ public:
     std::function<void()> onChanged;
 
 private:
-    struct Cell {
-        std::string text;
-        TGridObject object = 0;
-    };
-    Cell* at(int col, int row);
+    using Row = std::vector<TStoredCell>;
+    const TStoredCell* find(int col, int row) const;
+    // The held cell, made when missing; null outside the grid.
+    TStoredCell* make(int col, int row);
+    // Forgets the cell when it holds neither a text nor an object any more.
+    void dropWhenEmpty(int col, int row);
     void changed();
 
     int m_colCount = 0;
     int m_rowCount = 0;
     int m_fixedCols = 0;
     int m_fixedRows = 0;
-    std::vector<std::vector<Cell>> m_rows;
+    std::vector<Row> m_rows; // the held cells of each row, in column order
     int m_row = 0;
     int m_col = 0;
     bool m_rangeSelect = false;

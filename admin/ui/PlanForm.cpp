@@ -370,10 +370,11 @@ void TPlanForm::showGridState()
     shown.setRowCount(cells.rowCount());
     shown.setFixedRows(std::min(kFirstDataRow, cells.rowCount()));
     shown.setFixedCols(std::min(cells.fixedCols(), cells.colCount()));
+    // Only the cells that hold something: a plan of single keys is mostly empty cells.
     for (int row = 0; row < cells.rowCount(); ++row)
-        for (int col = 0; col < cells.colCount(); ++col) {
-            shown.setCell(col, row, cells.cell(col, row));
-            shown.setObject(col, row, cells.object(col, row));
+        for (const TGridCells::TStoredCell& c : cells.storedCells(row)) {
+            shown.setCell(c.col, row, c.text);
+            shown.setObject(c.col, row, c.object);
         }
     shown.setRow(cells.row());
     shown.setCol(cells.col());

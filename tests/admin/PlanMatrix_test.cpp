@@ -3,9 +3,12 @@
 #include "PlanFixture.h"
 
 #include "store/ItemKinds.h"
+#include "store/RecordParseCount.h"
 #include "store/StoreSession.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -188,6 +191,116 @@ TEST_F(PlanMatrixTest, MarksReachKeysThroughNestedAndCyclicGroupsAndFollowTheirC
 
     db.addLinkOneWay(lone, middle, kKindGroup);
     EXPECT_EQ(allMarks(), "-X- X-X X-X") << "a group named by one side only is linked both ways";
+}
+
+// A plan as the KWD import leaves it, with master keys: a door, its cylinder and its single key per set, three
+// master keys linked to every cylinder, the general master key and a single key without links. One set co-locks.
+class SingleKeyPlanTest : public PlanMatrixTest
+{
+protected:
+    static constexpr int kSets = 24;
+    void SetUp() override
+    {
+        PlanMatrixTest::SetUp();
+        // Made first, the master keys stand first in the cylinders' key links.
+        for (const char* name : {"HS a", "HS b", "HS c"})
+            masters.push_back(key(name, S, "4"));
+        for (int i = 1; i <= kSets; ++i) {
+            const std::string n = std::to_string(i);
+            const std::int32_t c = cylinder("Z " + n, S, door("T " + n, n));
+            singles.push_back(key("ES " + n, S, "1", "1"));
+            locks(singles.back(), c);
+            cylinders.push_back(c);
+        }
+        for (std::int32_t master : masters)
+            for (std::int32_t c : cylinders)
+                locks(master, c);
+        db.setField(cylinders[4], "k605", "I");
+        db.setField(singles[4], "k605", "I");
+        key("GHS", S, "5");
+        key("ES leer", S, "1");
+        planOptions().singleKeys = true;
+        db.flushCacheAndSaveDB();
+    }
+    // Every data row's marks: the general master key and the master keys everywhere, each single key in its row.
+    // The single keys' columns sort by their names as text ("ES 10" before "ES 2").
+    void expectRowsColumnsAndMarks(const TPlanMatrix& m, bool withUnused)
+    {
+        std::vector<std::string> singleNames;
+        for (int i = 1; i <= kSets; ++i)
+            singleNames.push_back(" ES " + std::to_string(i));
+        if (withUnused)
+            singleNames.push_back(" ES leer");
+        std::sort(singleNames.begin(), singleNames.end());
+        std::vector<std::string> names{" GHS", " HS a", " HS b", " HS c"};
+        names.insert(names.end(), singleNames.begin(), singleNames.end());
+        EXPECT_EQ(keyNames(m), names);
+        ASSERT_EQ(m.dataRowCount(), kSets);
+        for (int i = 0; i < kSets; ++i) {
+            const int row = kFirstDataRow + i;
+            const std::string name = " ES " + std::to_string(i + 1);
+            EXPECT_EQ(m.planRow(row)->CylinderId, cylinders[static_cast<std::size_t>(i)]);
+            std::string expected = "XXXX";
+            for (const std::string& single : singleNames)
+                expected += single != name ? "-" : (i == 4 ? "I" : "X");
+            EXPECT_EQ(marks(m, row), expected) << "row " << row;
+            EXPECT_EQ(m.cells.cell(m.column[pcSingleKey], row), name);
+        }
+    }
+    // The cells that read a text or an object through the grid.
+    static std::size_t cellsInUse(const TGridCells& cells)
+    {
+        std::size_t used = 0;
+        for (int row = 0; row < cells.rowCount(); ++row)
+            for (int col = 0; col < cells.colCount(); ++col)
+                used += !cells.cell(col, row).empty() || cells.object(col, row) != 0 ? 1 : 0;
+        return used;
+    }
+
+    std::vector<std::int32_t> masters;
+    std::vector<std::int32_t> singles;
+    std::vector<std::int32_t> cylinders;
+};
+
+TEST_F(SingleKeyPlanTest, RowsColumnsAndMarksStayAndOnlyTheCellsInUseAreHeld)
+{
+    TPlanMatrix m = built(S);
+    expectRowsColumnsAndMarks(m, true);
+    // Headings, info cells and marks: 24 rows with 5 marks each, not the 24 x 30 cells of the key columns.
+    EXPECT_EQ(m.cells.storedCellCount(), cellsInUse(m.cells));
+    EXPECT_LT(m.cells.storedCellCount(), 300u);
+    ASSERT_TRUE(m.findCoLocking());
+    EXPECT_EQ(m.cells.row(), kFirstDataRow + 4);
+    EXPECT_EQ(m.rememberedKey, singles[4]);
+
+    m.removeUnusedKeyColumns();
+    expectRowsColumnsAndMarks(m, false);
+    EXPECT_EQ(m.cells.storedCellCount(), cellsInUse(m.cells));
+    planOptions().unusedKeys = false;
+    expectRowsColumnsAndMarks(built(S), false);
+}
+
+TEST_F(SingleKeyPlanTest, EachKeyIsReadOncePerBuildHoweverManyRowsItOpens)
+{
+    // The same plan with the master keys linked to no cylinder, then to all 24: the rows must not read the master
+    // keys' records each (each read parses a record with a link to every cylinder).
+    for (std::int32_t master : masters)
+        for (std::int32_t c : cylinders)
+            db.unlink(master, c, kKindKey, kKindCylinder);
+    db.flushCacheAndSaveDB();
+    auto parsesOfABuild = [this] {
+        const std::int64_t before = RecordParseCount();
+        TPlanMatrix m = built(S);
+        EXPECT_EQ(m.dataRowCount(), kSets);
+        return RecordParseCount() - before;
+    };
+    const std::int64_t unlinked = parsesOfABuild();
+    for (std::int32_t master : masters)
+        for (std::int32_t c : cylinders)
+            locks(master, c);
+    db.flushCacheAndSaveDB();
+    const std::int64_t linked = parsesOfABuild();
+    EXPECT_LT(linked - unlinked, kSets) << "fewer extra reads than rows, not three a row";
 }
 
 TEST_F(PlanMatrixTest, InfoColumnSwitchesKeepZylinderAndNeedSingleKeyForSla)
