@@ -321,12 +321,15 @@ TEST(Metafile, APlanOfManyShapesReachesTheProgramAsABitmapWithinTheBudget)
 }
 
 int gPumped = 0;
+int gPumpedHoldingInput = 0;
 void countingPump()
 {
     ++gPumped;
+    gPumpedHoldingInput += messagePumpHoldsInput() ? 1 : 0;
 }
 
-// A picture may keep the helper busy for seconds: meanwhile the user interface runs, so the wait panel repaints.
+// A picture may keep the helper busy for seconds: meanwhile the user interface runs, so the wait panel repaints,
+// and the user's input waits, so that nothing the picture is meant for changes under it.
 TEST(Metafile, MessagesRunWhileTheHelperWorks)
 {
     testsupport::TempDir dir;
@@ -335,6 +338,7 @@ TEST(Metafile, MessagesRunWhileTheHelperWorks)
     const TMessagePumpFn pump = messagePump();
     setMessagePump(&countingPump);
     gPumped = 0;
+    gPumpedHoldingInput = 0;
     std::stringstream in(metafile_samples::Emf().toStdString());
     TMetafile metafile;
     const TStatusResult loaded = metafile.LoadFromStream(in);
@@ -342,6 +346,7 @@ TEST(Metafile, MessagesRunWhileTheHelperWorks)
     setMetafileConverterProgram(helper);
     ASSERT_EQ(loaded.code, Status::Ok) << loaded.message;
     EXPECT_GE(gPumped, 5);
+    EXPECT_EQ(gPumpedHoldingInput, gPumped);
 }
 
 } // namespace
