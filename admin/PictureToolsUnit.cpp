@@ -3,6 +3,7 @@
 #include "foundation/InstanceTemp.h"
 #include "foundation/MyMetafile.h"
 #include "shell/PictureHelpers.h"
+#include "store/CoreLogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,11 +99,24 @@ QSize MetafileRenderSize(int width, int height)
     return {width, height};
 }
 
+namespace
+{
+
+// The status log lives only in memory: why a metafile gave no picture (the helper missing, stopped, crashed or out of
+// memory, or a file it cannot read) goes to the error log, where an administrator looks.
+QImage refusedMetafile(const TStatusResult& result, const std::string& fileName)
+{
+    LogError(statusResultText(result), fileName);
+    return {};
+}
+
+} // namespace
+
 QImage LoadMetafilePicture(const std::string& fileName)
 {
     TMetafile metafile;
-    if (metafile.LoadFromFile(fileName).code != Status::Ok)
-        return {};
+    if (const TStatusResult loaded = metafile.LoadFromFile(fileName); loaded.code != Status::Ok)
+        return refusedMetafile(loaded, fileName);
     const QSize size = MetafileRenderSize(metafile.GetWidth(), metafile.GetHeight());
     if (size.isEmpty())
         return {};
@@ -117,7 +131,7 @@ QImage LoadMetafilePicture(const std::string& fileName)
     }
     // The helper draws the picture only now, within its limits: a refusal is no picture, not a white one.
     if (metafile.lastDrawResult().code != Status::Ok)
-        return {};
+        return refusedMetafile(metafile.lastDrawResult(), fileName);
     HalveBitmap(bitmap);
     return bitmap;
 }

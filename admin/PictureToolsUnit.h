@@ -22,7 +22,8 @@ QImage PictureToBitmap(const QImage& picture);
 // 4000, halved while either is above 8000, then doubled once more; halved again while it holds more pixels than
 // kMetafileDrawPixels. Empty for a side below 10.
 QSize MetafileRenderSize(int width, int height);
-// A ".wmf" or ".emf" file drawn on white at MetafileRenderSize and halved (24-bit); null when it cannot be read.
+// A ".wmf" or ".emf" file drawn on white at MetafileRenderSize and halved (24-bit); null when it cannot be read, and
+// then the reason is written to the error log.
 QImage LoadMetafilePicture(const std::string& fileName);
 // The file itself when it is a JPEG that passes the JFIF check; otherwise the picture converted into a new JPEG of
 // quality 95 in the instance's temporary folder (deleted with that folder at program end). Empty when the file

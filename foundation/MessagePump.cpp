@@ -5,6 +5,7 @@ namespace
 
 TMessagePumpFn gPump = nullptr;
 int gPumpDepth = 0;
+int gInputHolds = 0;
 
 struct DepthGuard {
     DepthGuard() { ++gPumpDepth; }
@@ -35,4 +36,20 @@ void ProcessMessagesCounted()
 int messagePumpDepth()
 {
     return gPumpDepth;
+}
+
+void ProcessMessagesWithoutInputCounted()
+{
+    struct InputHold {
+        InputHold() { ++gInputHolds; }
+        ~InputHold() { --gInputHolds; }
+        InputHold(const InputHold&) = delete;
+        InputHold& operator=(const InputHold&) = delete;
+    } hold;
+    ProcessMessagesCounted();
+}
+
+bool messagePumpHoldsInput()
+{
+    return gInputHolds > 0;
 }

@@ -10,3 +10,10 @@ TMessagePumpFn messagePump();
 // Raises the depth, lets pending messages run once, lowers the depth again.
 void ProcessMessagesCounted();
 int messagePumpDepth();
+
+// ProcessMessagesCounted for work whose window must stay as it is until the work ends: paint requests and timers
+// run, so a wait panel repaints, but the user's input (keys, clicks, closing a window) stays queued until messages
+// run without this restriction, also in pumps nested inside.
+void ProcessMessagesWithoutInputCounted();
+// Whether the pump must leave the user's input queued.
+bool messagePumpHoldsInput();

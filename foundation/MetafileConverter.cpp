@@ -208,11 +208,12 @@ TMetafileConversion convertMetafileToBitmap(const QByteArray& bytes, std::string
     ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
-    // The user interface runs every so often while the helper works: the wait panel over it repaints.
+    // The user interface runs every so often while the helper works: the wait panel over it repaints. The user's
+    // input waits until the helper ends, so that nothing the picture is meant for changes meanwhile.
     auto lastPump = Clock::now();
     const auto pumpNow = [&lastPump] {
         if (Clock::now() - lastPump >= kPumpInterval) {
-            ProcessMessagesCounted();
+            ProcessMessagesWithoutInputCounted();
             lastPump = Clock::now();
         }
     };

@@ -33,6 +33,8 @@ namespace
 
 // The language-file text telling that doors of one name with different positions are made twice.
 constexpr int kDoubleDoorsText = 26;
+// "Bitte warten", on the wait panel while the rows are imported.
+constexpr int kPleaseWaitText = 45;
 
 // "Neue Tür angelegt:" and its kin with the item's name and position, in the user's language.
 std::string newItemNotice(std::string_view heading, const std::string& name, const std::string& position)
@@ -724,7 +726,7 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
     (void)db.reloadDB();
     {
         TUpdateBracket update(db);
-        const auto wait = openWaitPanel(std::string());
+        const auto wait = openWaitPanel(CoreText(kPleaseWaitText));
         ProcessMessagesCounted();
         TPlanImport run(sheet, options, db, access.ticket());
         run.run();

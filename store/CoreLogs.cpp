@@ -31,6 +31,21 @@ std::string localStamp()
     return buffer;
 }
 
+// A box text's line breaks (CR, LF or both) become one blank each: the log keeps one line per entry, and a reader
+// sees "Error in line 2 The date ..." instead of the two parts run together.
+void appendOnOneLine(std::string& line, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            line += ' ';
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += text[i];
+        }
+    }
+}
+
 } // namespace
 
 void RegistryWriteExec()
@@ -62,9 +77,9 @@ void AppendLogLine(const std::string& file, std::string_view word, std::string_v
     line += '\t';
     line += word;
     line += '\t';
-    line += text;
+    appendOnOneLine(line, text);
     line += '\t';
-    line += parameter;
+    appendOnOneLine(line, parameter);
     line += "\r\n";
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -11,7 +11,8 @@ void RegistryWriteExec();
 void RegistryWriteLoginDate();
 
 // Appends "yyyy-mm-dd hh:nn:ss" TAB word TAB text TAB parameter (local time, UTF-8, CR LF) to the file, creating
-// file and folder. Nothing for an empty file name, word or text, or when the file cannot be opened.
+// file and folder; a line break inside text or parameter becomes a blank. Nothing for an empty file name, word or
+// text, or when the file cannot be opened.
 void AppendLogLine(const std::string& file, std::string_view word, std::string_view text, std::string_view parameter);
 void LogError(std::string_view text, std::string_view parameter);
 void LogFileNotLoaded(const std::string& fileName);

@@ -181,4 +181,6 @@ private:
     void selectSymbol(std::int32_t symbol);
 
     QPoint m_popupPoint;
+    // A picture for a floor is being converted: a second one is refused meanwhile.
+    bool m_addingPlan = false;
 };

@@ -247,8 +247,11 @@ void TFloorPlanFrame::FloorplanProps1Click()
 
 void TFloorPlanFrame::AddPlan1Click()
 {
-    if (CurrentBuilding == 0 || doorsRightDenied())
+    if (m_addingPlan || CurrentBuilding == 0 || doorsRightDenied())
         return;
+    // The floor the picture is chosen for: messages run while it is converted.
+    const std::int32_t building = CurrentBuilding;
+    const std::string floor = CurrentFloor;
     std::string chosen;
     const std::string filter = PictureFileFilter(CoreText(95), ";*.?mf", "|WMF/EMF|*.?mf");
     if (!chooseFile(CoreText(135), filter, chosen))
@@ -257,8 +260,10 @@ void TFloorPlanFrame::AddPlan1Click()
     InfoPanel->setVisible(false);
     std::string jpeg;
     {
+        m_addingPlan = true;
         auto wait = waitOver(ScrollBox);
         jpeg = MakeJpegFile(chosen);
+        m_addingPlan = false;
     }
     if (jpeg.empty()) {
         if (!planWasShown)
@@ -266,7 +271,7 @@ void TFloorPlanFrame::AddPlan1Click()
         (void)showError(CoreText(104));
         return;
     }
-    if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(CurrentBuilding, CurrentFloor))) {
+    if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(building, floor))) {
         if (!planWasShown)
             InfoPanel->setVisible(true);
         // A full disk or a folder without write access: the user must know that the picture was not taken.
@@ -274,7 +279,7 @@ void TFloorPlanFrame::AddPlan1Click()
         return;
     }
     ResetPictureCache();
-    (void)LoadFloor(CurrentBuilding, CurrentFloor, 0, ScrollBox);
+    (void)LoadFloor(building, floor, 0, ScrollBox);
     tellDoorsPage();
 }
 

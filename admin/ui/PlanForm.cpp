@@ -111,7 +111,8 @@ private:
 };
 
 // The wait panel while a matrix is built and shown: over the plan window once it shows, before that (the first
-// build on opening) over the main window. Messages run once so that the panel is drawn before the work starts.
+// build on opening) over the main window. Messages run once so that the panel is drawn before the work starts; the
+// user's input waits for the end of the build, which has already read the choices it builds for.
 class TPlanWait
 {
 public:
@@ -121,7 +122,7 @@ public:
             return;
         if (form.isVisible()) {
             m_panel = ShowPleaseWaitOn(&form);
-            ProcessMessagesCounted();
+            ProcessMessagesWithoutInputCounted();
         } else {
             (void)ShowPleaseWait();
             m_global = true;

@@ -9,7 +9,8 @@ namespace
 
 void qtPump()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(messagePumpHoldsInput() ? QEventLoop::ExcludeUserInputEvents
+                                                            : QEventLoop::AllEvents);
 }
 
 } // namespace

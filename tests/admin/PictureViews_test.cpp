@@ -4,6 +4,7 @@
 #include "admin/VisualFloorplan.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/MetafileConverter.h"
+#include "store/CoreGlobals.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
 #include "tests/admin/FloorplanTestSupport.h"
@@ -363,6 +364,53 @@ TEST(MakeJpegFile, AMetafileTheHelperCannotDrawGivesNoPicture)
     const std::string jpeg = MakeJpegFile(path);
     setMetafileConverterProgram(helper);
     EXPECT_EQ(jpeg, "");
+}
+
+// The status log lives only in memory: a metafile the helper refuses leaves its reason and the file in the error
+// log, when the settings name one.
+TEST(MakeJpegFile, ARefusedMetafileLeavesItsReasonInTheErrorLog)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("plan.emf");
+    testsupport::writeFileBytes(path, metafile_samples::Emf().toStdString());
+    const std::string helper = metafileConverterProgram();
+    const TMetafileConverterLimits limits = metafileConverterLimits();
+    TMetafileConverterLimits tight = limits;
+    tight.timeoutMs = 1000;
+    const auto standIn = [&dir](const std::string& name, const std::string& body) {
+        const std::string script = dir.file(name);
+        testsupport::writeFileBytes(script, "#!/bin/bash\ncat >/dev/null\n" + body + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.file("no-such-helper"), "The metafile converter is missing"},
+        {standIn("hanging", "sleep 10"), "The metafile conversion took too long"},
+        {standIn("crashing", "kill -SEGV $$"), "The metafile converter crashed"},
+        {standIn("greedy", "exit 3"), "The metafile needs too much memory"},
+        // Passes the check and crashes when asked to draw.
+        {standIn("drawing-crashes", "if [ \"$3\" = 0 ]; then echo '100 50 0 0'; else kill -SEGV $$; fi"),
+         "The metafile converter crashed"},
+    };
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = dir.file("logs/errors.log");
+    setMetafileConverterLimits(tight);
+    for (const auto& [converter, reason] : cases) {
+        std::filesystem::remove(ErrorLogFile);
+        setMetafileConverterProgram(converter);
+        EXPECT_EQ(MakeJpegFile(path), "") << converter;
+        const std::string log = testsupport::readFileBytes(ErrorLogFile);
+        EXPECT_NE(log.find(std::string("\tError\t") + reason + "\t" + path + "\r\n"), std::string::npos)
+            << converter << ": " << log;
+    }
+    std::filesystem::remove_all(dir.file("logs"));
+    ErrorLogFile.clear();
+    setMetafileConverterProgram(dir.file("no-such-helper"));
+    EXPECT_EQ(MakeJpegFile(path), "");
+    setMetafileConverterProgram(helper);
+    setMetafileConverterLimits(limits);
+    ErrorLogFile = savedLog;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("logs"))) << "no error log named, none written";
 }
 
 TEST(CopyFileReplacing, ReplacesWholeOrLeavesTheTargetAsItWas)

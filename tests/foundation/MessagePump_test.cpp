@@ -38,6 +38,36 @@ TEST(MessagePump, CountsNestingAndReturnsToZero)
     setMessagePump(saved);
 }
 
+namespace
+{
+
+std::vector<bool> gSeenHolds;
+
+void holdRecordingPump()
+{
+    gSeenHolds.push_back(messagePumpHoldsInput());
+    if (gNestLevels-- > 0)
+        ProcessMessagesCounted();
+}
+
+} // namespace
+
+// Work that holds the user's input holds it in the pumps nested inside too, and only while it runs.
+TEST(MessagePump, HoldsTheUsersInputWhileWorkAsksForIt)
+{
+    const TMessagePumpFn saved = messagePump();
+    setMessagePump(&holdRecordingPump);
+    gSeenHolds.clear();
+    gNestLevels = 1;
+    ProcessMessagesWithoutInputCounted();
+    gNestLevels = 0;
+    ProcessMessagesCounted();
+    EXPECT_EQ(gSeenHolds, (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(messagePumpHoldsInput());
+    EXPECT_EQ(messagePumpDepth(), 0);
+    setMessagePump(saved);
+}
+
 TEST(WaitPanelSeam, WithoutFactoryASilentPanel)
 {
     setWaitPanelFactory(nullptr);

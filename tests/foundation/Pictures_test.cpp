@@ -222,7 +222,6 @@ TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
     const std::string helper = metafileConverterProgram();
     const TMetafileConverterLimits limits = metafileConverterLimits();
     TMetafileConverterLimits tight = limits;
-    tight.timeoutMs = 2000;
     const std::string progs = TEST_PROGS_DIR;
     struct Case {
         const char* label;
@@ -230,10 +229,13 @@ TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
         QByteArray bytes;
         const char* logged;
         std::uint64_t addressSpaceMb = 512;
+        // Only the converter that never ends waits for the time limit; the others keep the program's, so that a
+        // loaded machine does not turn their refusal into a timeout.
+        int timeoutMs = TMetafileConverterLimits{}.timeoutMs;
     };
     const Case cases[] = {
         {"WMF whose bitmap header claims size 0 (libwmf loops)", helper, metafile_samples::WmfWithEmptyBitmapHeader(),
-         "took longer than 2 s"},
+         "took longer than 2 s", 512, 2000},
         {"a converter that crashes", progs + "/foundation_metafile_crash", metafile_samples::Emf(), "crashed"},
         {"a converter that takes memory without end", progs + "/foundation_metafile_greedy", metafile_samples::Emf(),
          "more memory than the helper may take (512 MB)"},
@@ -246,6 +248,7 @@ TEST(Metafile, AConverterThatHangsCrashesOrGrowsCostsOneRefusal)
     };
     for (const Case& c : cases) {
         tight.addressSpaceBytes = c.addressSpaceMb << 20;
+        tight.timeoutMs = c.timeoutMs;
         setMetafileConverterLimits(tight);
         setMetafileConverterProgram(c.converter);
         std::stringstream in(c.bytes.toStdString());
@@ -320,13 +323,67 @@ TEST(Metafile, APlanOfManyShapesReachesTheProgramAsABitmapWithinTheBudget)
     }
 }
 
+// The helper's answer becomes a picture only when it is one: a line of four numbers, a bitmap within the allowed
+// pixels, then exactly its pixels. Anything else costs one refused drawing with its line in the status log.
+TEST(Metafile, OnlyAWellFormedAnswerOfTheHelperIsDrawn)
+{
+    testsupport::TempDir dir;
+    const std::string helper = metafileConverterProgram();
+    const TMetafileConverterLimits limits = metafileConverterLimits();
+    std::stringstream in(metafile_samples::Emf().toStdString());
+    TMetafile loaded;
+    ASSERT_EQ(loaded.LoadFromStream(in).code, Status::Ok);
+    TMetafileConverterLimits small = limits;
+    small.maxBitmapPixels = 1000;
+    const char* const garbled = "no bitmap within the allowed size";
+    const char* const incomplete = "bitmap is incomplete";
+    // What the stand-in writes when the program asks for a bitmap of 40 x 20 pixels (3200 bytes).
+    const std::pair<const char*, const char*> cases[] = {
+        {"echo '100 50 40 20'; head -c 3200 /dev/zero", nullptr},
+        {"echo '100 50 40 30'; head -c 4800 /dev/zero", garbled}, // 1200 pixels, 1000 allowed
+        {"echo '100 50 40'; head -c 3200 /dev/zero", garbled},
+        {"echo '100 fifty 40 20'; head -c 3200 /dev/zero", garbled},
+        {"echo '100 50 0 0'", garbled},
+        {"head -c 100 /dev/zero | tr '\\0' 1", garbled},
+        {"printf '100 50 40 20'", incomplete},
+        {"echo '100 50 40 20'; head -c 3199 /dev/zero", incomplete},
+        {"echo '100 50 40 20'; head -c 3201 /dev/zero", garbled},
+    };
+    for (const auto& [answer, logged] : cases) {
+        setMetafileConverterProgram(writeScript(dir, "answering", std::string("cat >/dev/null\n") + answer + "\n"));
+        setMetafileConverterLimits(small);
+        TMetafile metafile;
+        metafile.Assign(&loaded);
+        QImage canvas(40, 20, QImage::Format_RGB32);
+        const int before = gStatusLog->count();
+        {
+            QPainter painter(&canvas);
+            metafile.Draw(painter, canvas.rect());
+        }
+        setMetafileConverterLimits(limits);
+        if (!logged) {
+            EXPECT_EQ(metafile.lastDrawResult().code, Status::Ok)
+                << answer << ": " << metafile.lastDrawResult().message;
+            continue;
+        }
+        EXPECT_NE(metafile.lastDrawResult().code, Status::Ok) << answer;
+        ASSERT_EQ(gStatusLog->count(), before + 1) << answer;
+        EXPECT_NE(gStatusLog->last()->detail.find(logged), std::string::npos)
+            << answer << ": " << gStatusLog->last()->detail;
+    }
+    setMetafileConverterProgram(helper);
+}
+
 int gPumped = 0;
+int gPumpedHoldingInput = 0;
 void countingPump()
 {
     ++gPumped;
+    gPumpedHoldingInput += messagePumpHoldsInput() ? 1 : 0;
 }
 
-// A picture may keep the helper busy for seconds: meanwhile the user interface runs, so the wait panel repaints.
+// A picture may keep the helper busy for seconds: meanwhile the user interface runs, so the wait panel repaints,
+// and the user's input waits, so that nothing the picture is meant for changes under it.
 TEST(Metafile, MessagesRunWhileTheHelperWorks)
 {
     testsupport::TempDir dir;
@@ -335,6 +392,7 @@ TEST(Metafile, MessagesRunWhileTheHelperWorks)
     const TMessagePumpFn pump = messagePump();
     setMessagePump(&countingPump);
     gPumped = 0;
+    gPumpedHoldingInput = 0;
     std::stringstream in(metafile_samples::Emf().toStdString());
     TMetafile metafile;
     const TStatusResult loaded = metafile.LoadFromStream(in);
@@ -342,6 +400,7 @@ TEST(Metafile, MessagesRunWhileTheHelperWorks)
     setMetafileConverterProgram(helper);
     ASSERT_EQ(loaded.code, Status::Ok) << loaded.message;
     EXPECT_GE(gPumped, 5);
+    EXPECT_EQ(gPumpedHoldingInput, gPumped);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(HandoverPassRecorded, AQuietPassShowsNoBoxAndLogsTheRow)
     EXPECT_TRUE(dialogs.requests().empty());
     const std::string log = testsupport::readFileBytes(ErrorLogFile);
     ErrorLogFile.clear();
-    EXPECT_NE(log.find(importText1(22, "2") + "\runknown Transfer Type"), std::string::npos) << log;
+    EXPECT_NE(log.find(importText1(22, "2") + " unknown Transfer Type"), std::string::npos) << log;
     EXPECT_NE(log.find("Der Zahlenwert muss 1 oder höher sein."), std::string::npos) << log;
     EXPECT_EQ(engine.lines, std::vector<std::string>{order(2, 2, 0, 4, schulz, "2021-05-03", 1)});
 }
@@ -200,7 +200,8 @@ TEST_F(HandoverPassRecorded, PersonsInTheKeyColumnAreNoKeys)
     ErrorLogFile.clear();
     EXPECT_EQ(dialogs.requests().size(), boxesBefore);
     EXPECT_EQ(model->passFailures, rowErrors);
-    EXPECT_NE(log.find(rowErrors[1]), std::string::npos) << log;
+    // The log keeps each row on one line: a blank where the box breaks the line.
+    EXPECT_NE(log.find(importText1(22, "3") + " " + importText(17)), std::string::npos) << log;
 
     EXPECT_EQ(find(4, "Meier, Hans"), 0);
     EXPECT_EQ(find(4, "Schulz, Eva"), 0);

@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
+#include "foundation/WaitPanelUnit.h"
 #include "import/ImportTexts.h"
 #include "store/ItemKinds.h"
 #include "store/RecordLookups.h"
@@ -189,6 +190,22 @@ TEST_F(PlanImportF3, ByTheShippedKeywordsAlone)
     ASSERT_TRUE(f3.LoadSheetFile(lockingplanfixture::planCsv()));
     ASSERT_EQ(RunPlanImport(f3, {}), TPlanImportOutcome::Imported);
     expectRecords();
+}
+
+// The wait panel over the import window while the rows are imported says what it is for.
+TEST_F(PlanImportF3, TheWaitPanelOfTheRunHasItsText)
+{
+    std::vector<std::string> panels;
+    setWaitPanelFactory([&panels](const std::string& message, const std::string&) {
+        panels.push_back(message);
+        return std::unique_ptr<IWaitPanel>();
+    });
+    TPlanSheet f3(&none);
+    const bool loaded = f3.LoadSheetFile(lockingplanfixture::planCsv());
+    const TPlanImportOutcome outcome = loaded ? RunPlanImport(f3, {}) : TPlanImportOutcome{};
+    setWaitPanelFactory({});
+    ASSERT_EQ(outcome, TPlanImportOutcome::Imported);
+    EXPECT_EQ(panels, (std::vector<std::string>{"Bitte warten"}));
 }
 
 // The boxes that tell of a new door or cylinder speak the user's language.

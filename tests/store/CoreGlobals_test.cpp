@@ -159,6 +159,23 @@ TEST(CoreLogs, LinesOfTheErrorAndSuccessLogs)
     setDateClock(nullptr);
 }
 
+// A row's box text carries a line break between the row and its error: in the log it is one line, the two parts
+// apart.
+TEST(CoreLogs, ALineBreakInTheTextBecomesABlank)
+{
+    testsupport::TempDir dir;
+    TFixedDateClock clock{std::chrono::sys_days{std::chrono::year{2024} / 3 / 5}};
+    setDateClock(&clock);
+    ErrorLogFile = dir.file("errors.txt");
+    LogError("Error in line 2\rThe date lies before the issue.", "a.csv");
+    LogError("Error in line 3\r\nNo key.\nNo holder.", "b\r.csv");
+    EXPECT_EQ(testsupport::readFileBytes(ErrorLogFile),
+              "2024-03-05 00:00:00\tError\tError in line 2 The date lies before the issue.\ta.csv\r\n"
+              "2024-03-05 00:00:00\tError\tError in line 3 No key. No holder.\tb .csv\r\n");
+    ErrorLogFile.clear();
+    setDateClock(nullptr);
+}
+
 std::string hexId(std::int32_t id)
 {
     char buffer[16];

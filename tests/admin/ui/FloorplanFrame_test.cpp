@@ -30,11 +30,14 @@
 
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -514,7 +517,7 @@ TEST_F(FloorplanFrameTest, ImportingAMetafileShowsItDrawn)
     EXPECT_GT(stored.pixelColor(2500, 800).red(), 240);
 }
 
-// Counts the paintings of wait panels while a file exists: the one a stand-in helper keeps while it works.
+// Counts the paintings of wait panels and leaves a file at the first, for which a stand-in helper waits.
 class TPanelPaintWatch : public QObject
 {
 public:
@@ -524,8 +527,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == "waitPanel" && std::filesystem::exists(m_marker))
-            ++painted;
+        if (event->type() == QEvent::Paint && watched->objectName() == "waitPanel" && painted++ == 0)
+            testsupport::writeFileBytes(m_marker, "");
         return false;
     }
 
@@ -533,21 +536,29 @@ private:
     std::string m_marker;
 };
 
+// A stand-in helper that waits for the marker file before the real helper runs; without it, it waits until the
+// converter's time is up, and the picture is refused.
+std::string helperWaitingFor(const testsupport::TempDir& dir, const std::string& marker)
+{
+    const std::string slow = dir.file("slow-helper");
+    testsupport::writeFileBytes(slow, "#!/bin/bash\nwhile [ ! -e '" + marker + "' ]; do sleep 0.02; done\nexec '" +
+                                          metafileConverterProgram() + "' \"$@\"\n");
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    return slow;
+}
+
+// The panel is painted while the helper works: the helper goes on only once it was.
 TEST_F(FloorplanFrameTest, TheWaitPanelShowsWhileTheHelperDrawsAMetafile)
 {
     ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
     const std::string helper = metafileConverterProgram();
-    const std::string marker = dir.file("helper-running");
-    const std::string slow = dir.file("slow-helper");
-    testsupport::writeFileBytes(slow, "#!/bin/bash\ntouch '" + marker + "'\nsleep 0.5\n'" + helper +
-                                          "' \"$@\"\nanswer=$?\nrm -f '" + marker + "'\nexit $answer\n");
-    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    const std::string marker = dir.file("panel-painted");
     const std::string wmf = dir.file("plan.wmf");
     testsupport::writeFileBytes(wmf, metafile_samples::Wmf().toStdString());
     nextFile = wmf;
     const TMessagePumpFn pump = messagePump();
     installQtMessagePump();
-    setMetafileConverterProgram(slow);
+    setMetafileConverterProgram(helperWaitingFor(dir, marker));
     TPanelPaintWatch watch(marker);
     qApp->installEventFilter(&watch);
     frame->AddPlan1Click();
@@ -555,6 +566,47 @@ TEST_F(FloorplanFrameTest, TheWaitPanelShowsWhileTheHelperDrawsAMetafile)
     setMetafileConverterProgram(helper);
     setMessagePump(pump);
     EXPECT_GE(watch.painted, 1) << "the panel over the plan is drawn while the helper works";
+    EXPECT_TRUE(frame->PlanShown());
+}
+
+// What the user does while the helper works, at the first message pump; the helper waits until it is done.
+std::function<void()> gUserMeanwhile;
+void userActsInPump()
+{
+    if (auto act = std::exchange(gUserMeanwhile, nullptr))
+        act();
+}
+
+// Another floor chosen and the picture command given again while a picture converts: the picture goes to the floor
+// it was chosen for, the other floor keeps its plan, and the second command is refused.
+TEST_F(FloorplanFrameTest, APictureIsStoredOnTheFloorItWasChosenFor)
+{
+    writePlan(300, 200, "UG");
+    const std::string upstairsPlan = testsupport::readFileBytes(pictureFile("UG"));
+    ASSERT_TRUE(frame->LoadFloor(40, "EG", 0, frame));
+    const std::string helper = metafileConverterProgram();
+    const std::string marker = dir.file("user-done");
+    const std::string wmf = dir.file("plan.wmf");
+    testsupport::writeFileBytes(wmf, metafile_samples::Wmf().toStdString());
+    nextFile = wmf;
+    gUserMeanwhile = [&] {
+        QTest::keyClick(frame->FloorCombo, Qt::Key_Down);
+        EXPECT_EQ(frame->FloorCombo->currentText(), "UG");
+        testsupport::writeFileBytes(marker, "");
+        frame->AddPlan1->trigger();
+    };
+    const TMessagePumpFn pump = messagePump();
+    setMessagePump(&userActsInPump);
+    setMetafileConverterProgram(helperWaitingFor(dir, marker));
+    frame->AddPlan1Click();
+    setMetafileConverterProgram(helper);
+    setMessagePump(pump);
+    EXPECT_FALSE(gUserMeanwhile) << "the user acted while the helper worked";
+    EXPECT_EQ(filters.size(), 1U) << "the second command asks for no file";
+    EXPECT_EQ(testsupport::readFileBytes(pictureFile("UG")), upstairsPlan);
+    ASSERT_TRUE(std::filesystem::exists(pictureFile("EG")));
+    EXPECT_EQ(QImage(QString::fromStdString(pictureFile("EG"))).size(), QSize(3200, 1600));
+    EXPECT_EQ(frame->CurrentFloor, "EG");
     EXPECT_TRUE(frame->PlanShown());
 }
 

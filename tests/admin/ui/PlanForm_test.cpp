@@ -415,4 +415,31 @@ TEST_F(PlanFormTest, TheWaitPanelShowsWhileTheMatrixIsBuilt)
         << "the rebuild in the open window leaves the main window alone";
 }
 
+// The user's input waits while a rebuild runs: the build has read the choices it builds for, and a choice taken
+// inside its pump would be built first and then overwritten by the build for the choice no longer shown.
+int gPumpsInRebuild = 0;
+bool gInputTakenByPump = false;
+void noteInputTaken()
+{
+    ++gPumpsInRebuild;
+    gInputTakenByPump = gInputTakenByPump || !messagePumpHoldsInput();
+}
+
+TEST_F(PlanFormTest, TheUsersInputWaitsWhileTheMatrixIsRebuilt)
+{
+    const TMessagePumpFn savedPump = messagePump();
+    gPumpsInRebuild = 0;
+    gInputTakenByPump = false;
+    run([&](TPlanForm& form) {
+        form.show();
+        setMessagePump(&noteInputTaken);
+        form.KeysystemComboChange();
+        setMessagePump(savedPump);
+        return TPlanForm::kResultClose;
+    });
+    setMessagePump(savedPump);
+    EXPECT_GT(gPumpsInRebuild, 0);
+    EXPECT_FALSE(gInputTakenByPump);
+}
+
 } // namespace
