@@ -12,6 +12,7 @@
 #include "store/StoreWait.h"
 #include "support/TestSupport.h"
 #include "support/RecordingLauncher.h"
+#include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,27 @@ TEST_F(DataFileActions, ReloadCheckRefusesWhenTheFileChangedSinceTheViewWasFille
 
     setMainDatabase(nullptr);
     EXPECT_TRUE(ReloadAndCheckCount(12345));
+}
+
+// The refusal tells the clerk why nothing happened, in the language shown: the shipped file lacked its text, so the
+// box came up empty.
+TEST_F(DataFileActions, ReloadCheckRefusalSaysTheDisplayWasRefreshed)
+{
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    TLngEnvironment* const savedEnv = gLngEnv;
+    gLngEnv = &env;
+    for (const auto& [language, words] :
+         {std::pair{lngGerman, "an einem anderen Arbeitsplatz"}, std::pair{lngEnglish, "at another workstation"}}) {
+        env.setCurrentLanguage(language);
+        const std::int32_t seen = m_main->reloadCounter();
+        changeMainFromElsewhere(std::string("anders") + words);
+        EXPECT_FALSE(ReloadAndCheckCount(seen));
+        const std::vector<std::string> shown = boxes(TMsgDlgType::Information);
+        const std::string text = shown.empty() ? std::string() : shown.back();
+        EXPECT_NE(text.find(words), std::string::npos) << text;
+    }
+    gLngEnv = savedEnv;
 }
 
 TEST_F(DataFileActions, CopyReachesEveryOtherClientUnderItsOwnWriteAccess)
