@@ -187,16 +187,18 @@ TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std
     return panel;
 }
 
-void installWaitPanelFactory(QWidget* fallbackParent)
+void installWaitPanelFactory(QWidget* fallbackParent, std::function<std::string()> emptyText)
 {
     QPointer<QWidget> fallback(fallbackParent);
-    setWaitPanelFactory([fallback](const std::string& message, const std::string& cancelCaption) {
-        QWidget* parent = QApplication::activeWindow();
-        if (!parent)
-            parent = fallback.data();
-        TWaitPanel* panel = showWaitPanel(parent, message, cancelCaption);
-        return ownWaitPanel(panel);
-    });
+    setWaitPanelFactory(
+        [fallback, emptyText = std::move(emptyText)](const std::string& message, const std::string& cancelCaption) {
+            QWidget* parent = QApplication::activeWindow();
+            if (!parent)
+                parent = fallback.data();
+            const std::string text = message.empty() && emptyText ? emptyText() : message;
+            TWaitPanel* panel = showWaitPanel(parent, text, cancelCaption);
+            return ownWaitPanel(panel);
+        });
 }
 
 void disableControlsRecursive(QWidget* parent, std::unique_ptr<TControlList>& list)

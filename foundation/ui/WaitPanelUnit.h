@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ TWaitPanel* showWaitPanel(QWidget* parent, const std::string& message, const std
 // The panel behind the logic's wait-panel interface; deletes the panel with it unless its window deleted it first.
 std::unique_ptr<IWaitPanel> ownWaitPanel(TWaitPanel* panel);
 
-// Makes openWaitPanel() show a TWaitPanel over the active window (or the given fallback window).
-void installWaitPanelFactory(QWidget* fallbackParent = nullptr);
+// Makes openWaitPanel() show a TWaitPanel over the active window (or the given fallback window). A panel asked for
+// without a message shows emptyText's answer, read when the panel opens so that it follows the language shown.
+void installWaitPanelFactory(QWidget* fallbackParent = nullptr, std::function<std::string()> emptyText = {});
 
 using TControlList = std::vector<QPointer<QWidget>>;
 // Every enabled child is disabled and listed; plain container panels are entered instead of disabled.

@@ -31,9 +31,10 @@ void installShellWaitPanels(QWidget* mainWindow, QTabWidget* pageControl)
     // A write-access wait asked to show itself over a control does so there, not over whatever window is active.
     setStoreWaitPanel(mainWindow ? TStoreWaitPanel(&ShowPleaseWaitOn) : TStoreWaitPanel());
     // The panels the logic opens itself (imports, the floor plan's pictures, bulk changes) show over the active
-    // window, or the main window while none is; without a main window they stay silent.
+    // window, or the main window while none is, saying "Bitte warten" where they name no text; without a main window
+    // they stay silent.
     if (mainWindow)
-        installWaitPanelFactory(mainWindow);
+        installWaitPanelFactory(mainWindow, [] { return ShellCoreText(45); });
     else
         setWaitPanelFactory({});
 }

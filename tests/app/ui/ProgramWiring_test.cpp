@@ -4,6 +4,7 @@
 #include "tests/app/ui/ProgramWiring.h"
 
 #include "foundation/ui/WaitPanelUnit.h"
+#include "shell/UnitCV100Win.h"
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
 #include "shell/ui/TablePrinting.h"
@@ -267,6 +268,16 @@ TEST_F(ProgramWiringTest, TheLogicsWaitPanelsShowOverTheMainWindow)
             EXPECT_EQ(visiblePanels(), 1);
         }
         EXPECT_EQ(visiblePanels(), 0);
+        // A panel that names no text (the locking plan's, the change log's) says what every wait says: it was empty.
+        {
+            const auto panel = openWaitPanel({});
+            std::vector<std::string> texts;
+            for (const TWaitPanel* shown : form.findChildren<TWaitPanel*>())
+                if (shown->isVisible())
+                    texts.push_back(shown->messageLabel()->text().toStdString());
+            EXPECT_EQ(texts, std::vector<std::string>{ShellCoreText(45)});
+            EXPECT_FALSE(ShellCoreText(45).empty());
+        }
     });
 }
 
