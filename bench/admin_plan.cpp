@@ -9,6 +9,7 @@
 // its cylinder and its single key each): as many key columns as rows, and a mark or two in each row. Its peak
 // memory is reported (the process's high-water mark, reset after the client is made).
 #include "BenchFolder.h"
+#include "PlanMarks.h"
 #include "admin/PlanUnit.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngEnvironment.h"
@@ -177,15 +178,6 @@ Plan& planOf(int doors, int keys)
     return *plan;
 }
 
-int markCount(const plan::TPlanMatrix& m)
-{
-    int marks = 0;
-    for (int row = plan::kFirstDataRow; row < m.cells.rowCount(); ++row)
-        for (const TGridCells::TStoredCell& cell : m.cells.storedCells(row))
-            marks += cell.col > m.infoCount && !cell.text.empty() ? 1 : 0;
-    return marks;
-}
-
 void BM_PlanMatrix(benchmark::State& state)
 {
     const int doors = static_cast<int>(state.range(0));
@@ -209,7 +201,7 @@ void BM_PlanMatrix(benchmark::State& state)
                              std::to_string(matrix.keyColumnCount()) + " keys")
                                 .c_str());
     state.counters["cells"] = static_cast<double>(doors) * (keys + 1);
-    state.counters["marks"] = markCount(matrix);
+    state.counters["marks"] = bench::markCount(matrix);
 }
 BENCHMARK(BM_PlanMatrix)
     ->Args({200, 500})

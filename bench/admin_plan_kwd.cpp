@@ -5,6 +5,7 @@
 // memory before them; goals: 8,000 sets within 600 MB, 24,000 within 1,500 MB and a minute.
 #include "BenchClient.h"
 #include "KwdPlan.h"
+#include "PlanMarks.h"
 #include "admin/PlanUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
@@ -84,15 +85,6 @@ TKwdClient& clientOf(int sets)
     return *client;
 }
 
-int markCount(const plan::TPlanMatrix& m)
-{
-    int marks = 0;
-    for (int row = plan::kFirstDataRow; row < m.cells.rowCount(); ++row)
-        for (const TGridCells::TStoredCell& cell : m.cells.storedCells(row))
-            marks += cell.col > m.infoCount && !cell.text.empty() ? 1 : 0;
-    return marks;
-}
-
 void BM_SingleKeyMatrix(benchmark::State& state)
 {
     const int sets = static_cast<int>(state.range(0));
@@ -121,7 +113,7 @@ void BM_SingleKeyMatrix(benchmark::State& state)
         }
         state.counters["rows"] = matrix.dataRowCount();
         state.counters["keys"] = matrix.keyColumnCount();
-        state.counters["marks"] = markCount(matrix);
+        state.counters["marks"] = bench::markCount(matrix);
         state.counters["stored"] = static_cast<double>(matrix.cells.storedCellCount());
     }
     state.counters["beforeMB"] = before;
