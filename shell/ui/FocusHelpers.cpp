@@ -44,8 +44,12 @@ void ReactivateWindow(QWidget* window)
     if (!window || !window->isVisible())
         return;
     const QWidget* modal = QApplication::activeModalWidget();
-    if (QApplication::activeWindow() != window && (!modal || modal == window) && !QApplication::activePopupWidget())
+    if (QApplication::activeWindow() != window && (!modal || modal == window) && !QApplication::activePopupWidget()) {
         window->activateWindow();
+        // The platform answers the request later, and may drop it while the window that just closed still holds
+        // the activation: the program's own idea of the active window follows at once.
+        QApplication::setActiveWindow(window);
+    }
 }
 
 TActivationReturn::TActivationReturn(const QWidget* separate) : m_window(QApplication::activeWindow())
