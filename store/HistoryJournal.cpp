@@ -4,6 +4,7 @@
 #include "foundation/LogFilesUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/StatusMsgList.h"
+#include "platform/AtomicFile.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
@@ -101,14 +102,7 @@ void writeJournalFile(const std::string& path, const std::string& token,
         logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
         return;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (done < text.size() || ::fsync(fd) != 0)
+    if (writeAll(fd, text) < text.size() || ::fsync(fd) != 0)
         logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
     ::close(fd);
 }
