@@ -121,7 +121,8 @@ TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
 
 // A save refreshes each record list once, also while a list is filtered on a building: the building save asked
 // for a refresh twice, the door save refilled the building boxes twice, each refill passing through "all
-// buildings" and back, and the filtered doors list filled five times (seconds each on a large client).
+// buildings" and back, and the filtered doors list filled five times (seconds each on a large client), three times
+// on F5.
 TEST_F(ProgramWiringTest, ASaveFillsEachRecordListOnce)
 {
     runProgram({"datapath=" + base}, [](TClavoraForm& form) {
@@ -174,6 +175,10 @@ TEST_F(ProgramWiringTest, ASaveFillsEachRecordListOnce)
         EXPECT_EQ(filter->currentText(), "Haus B");
         for (const QString& text : shown)
             EXPECT_EQ(text, "Haus B") << "the filter passed through another entry";
+
+        const std::map<int, int> beforeF5 = fills();
+        menu(form, "Refresh1");
+        expectOneFillEach(beforeF5, "F5, list filtered");
     });
 }
 
