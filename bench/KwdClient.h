@@ -11,6 +11,8 @@
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -42,15 +44,21 @@ public:
     TLngEnvironment language;
 };
 
-// The client of n sets in the folder, made anew when the last one asked for had another size.
-inline TKwdClient& kwdClientOf(const std::filesystem::path& folder, int sets)
+// The client of the benchmark's first argument of sets in the folder, made anew when the last one asked for had
+// another size; null, the benchmark skipped, when the import failed.
+inline TKwdClient* kwdClientFor(benchmark::State& state, const std::filesystem::path& folder)
 {
     static std::unique_ptr<TKwdClient> client;
+    const int sets = static_cast<int>(state.range(0));
     if (!client || client->sets != sets) {
         client.reset();
         client = std::make_unique<TKwdClient>(folder, sets);
     }
-    return *client;
+    if (!client->ok || client->system <= 0) {
+        state.SkipWithError("the import failed");
+        return nullptr;
+    }
+    return client.get();
 }
 
 } // namespace bench

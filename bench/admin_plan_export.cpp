@@ -23,17 +23,14 @@ const bench::BenchFolder g_benchFolder("planexport");
 
 void BM_PlanExport(benchmark::State& state)
 {
-    const int sets = static_cast<int>(state.range(0));
     const bool csv = state.range(1) != 0;
-    bench::TKwdClient& client = bench::kwdClientOf(g_benchFolder.path(), sets);
-    if (!client.ok || client.system <= 0) {
-        state.SkipWithError("the import failed");
+    const bench::TKwdClient* client = bench::kwdClientFor(state, g_benchFolder.path());
+    if (!client)
         return;
-    }
     plan::TPlanOptions options;
     options.singleKeys = true;
     plan::TPlanMatrix matrix;
-    matrix.build(options, client.system, 0);
+    matrix.build(options, client->system, 0);
     const std::filesystem::path file = g_benchFolder.path() / (csv ? "plan.csv" : "plan.xlsx");
     (void)malloc_trim(0);
     const double before = bench::statusMegabytes("VmRSS");

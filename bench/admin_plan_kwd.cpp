@@ -19,12 +19,9 @@ const bench::BenchFolder g_benchFolder("plankwd");
 
 void BM_SingleKeyMatrix(benchmark::State& state)
 {
-    const int sets = static_cast<int>(state.range(0));
-    bench::TKwdClient& client = bench::kwdClientOf(g_benchFolder.path(), sets);
-    if (!client.ok || client.system <= 0) {
-        state.SkipWithError("the import failed");
+    const bench::TKwdClient* client = bench::kwdClientFor(state, g_benchFolder.path());
+    if (!client)
         return;
-    }
     plan::TPlanOptions options;
     options.singleKeys = true;
     double before = 0;
@@ -40,7 +37,7 @@ void BM_SingleKeyMatrix(benchmark::State& state)
                 peakReset = bench::resetPeakMemory();
             }
             state.ResumeTiming();
-            matrix.build(options, client.system, 0);
+            matrix.build(options, client->system, 0);
             benchmark::DoNotOptimize(matrix.cells.colCount());
         }
         state.counters["rows"] = matrix.dataRowCount();

@@ -243,14 +243,14 @@ TEST_P(SpreadsheetRoundTrip, EveryCellTextSurvives)
 // between them empty.
 TEST_P(SpreadsheetRoundTrip, SparseGridCellsKeepTheirPlaces)
 {
+    struct Cell {
+        int col, row;
+        const char* text;
+    };
     TGridCells grid(40, 9, 1, 1);
-    grid.setCell(0, 0, "skipped");
-    grid.setCell(1, 1, " Pos");
-    grid.setCell(39, 1, " K39");
-    grid.setCell(2, 3, "X");
-    grid.setCell(30, 3, "0012");
-    grid.setCell(38, 6, "  ");
-    grid.setCell(12, 7, " 01.02.2024");
+    for (const Cell& c : {Cell{0, 0, "skipped"}, Cell{1, 1, " Pos"}, Cell{39, 1, " K39"}, Cell{2, 3, "X"},
+                          Cell{30, 3, "0012"}, Cell{38, 6, "  "}, Cell{12, 7, " 01.02.2024"}})
+        grid.setCell(c.col, c.row, c.text);
     testsupport::TempDir temp;
     const std::string name = temp.file(std::string("grid") + GetParam());
     ASSERT_EQ(ExportGridCellsToSpreadsheet(&grid, 1, 1, name, kSheetFormatByName), TGridExportResult::Written);
