@@ -1,7 +1,8 @@
 // Two programs of one workstation identity on one data folder (cloned machines with the same host and user name):
 // the first runs as another process, the second is started here. The second is told at its login and gets no
 // rights, whether the first edits or sits idle, and its opening leaves the first's record locks alone; only once
-// the first has ended without cleaning up does the next login take over its locks without a word.
+// the first has ended without cleaning up does the next login take over its locks without a word. Programs that
+// lock per instance are no shared identity.
 #include "tests/app/ui/RunningProgram.h"
 
 #include "support/TestPaths.h"
@@ -29,8 +30,9 @@ constexpr std::int32_t kKey = 5;
 
 struct FirstProgram {
     const char* name;
-    bool edits;   // it holds the key's record lock
-    bool crashed; // it was killed before the second starts
+    bool edits;       // it holds the key's record lock
+    bool crashed;     // it was killed before the second starts
+    bool perInstance; // "Sonderbehandlung Datensatzzugriff": each program locks under an identity of its own
 };
 
 void PrintTo(const FirstProgram& c, std::ostream* out)
@@ -48,24 +50,31 @@ protected:
         write("data/Data.cvd", "\x01\r\nLastID=20\r\nFileTitle=\r\nAppName=Clavora\r\nAppOptions=\r\n"
                                "i=1,c=12\r\ni=5,c=4\r\n");
     }
+    void TearDown() override
+    {
+        SetLockIdentity(false); // as it was before a client asked for locking per instance
+        RunningProgram::TearDown();
+    }
     std::string recordLocks() const { return read("data/Data.cvd.wpi"); }
 };
 
 TEST_P(SameIdentityPrograms, TheSecondIsToldAndLeavesTheFirstsLocks)
 {
     const FirstProgram& c = GetParam();
+    if (c.perInstance)
+        write("data/Clavora.ini", "AltBlocking=1\r\n");
     testsupport::LineChild first(std::string(TEST_PROGS_DIR) + "/app_station", {"datapath=" + base});
     ASSERT_TRUE(first.ready());
     ASSERT_EQ(first.send("login"), "login 1 0");
     if (c.edits) {
         ASSERT_EQ(first.send("lock " + std::to_string(kKey)), "lock 1");
     }
-    const std::string firstsLocks = c.edits ? currentLockIdentity() + "=" + std::to_string(kKey) + "\r\n" : "";
-    ASSERT_EQ(recordLocks(), firstsLocks);
+    const std::string firstsLocks = recordLocks();
+    ASSERT_EQ(firstsLocks.empty(), !c.edits);
     if (c.crashed)
         first.kill();
-    const bool told = !c.crashed;
-    const std::string locksKept = told ? firstsLocks : "";
+    const bool told = !c.crashed && !c.perInstance;
+    const std::string locksKept = c.crashed ? "" : firstsLocks;
 
     runProgram([&](TClavoraForm& form) {
         EXPECT_EQ(recordLocks(), locksKept) << "after the opening";
@@ -89,9 +98,10 @@ TEST_P(SameIdentityPrograms, TheSecondIsToldAndLeavesTheFirstsLocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SameIdentityPrograms,
-                         testing::Values(FirstProgram{"FirstIdle", false, false},
-                                         FirstProgram{"FirstEditing", true, false},
-                                         FirstProgram{"FirstCrashedWhileEditing", true, true}),
+                         testing::Values(FirstProgram{"FirstIdle", false, false, false},
+                                         FirstProgram{"FirstEditing", true, false, false},
+                                         FirstProgram{"FirstCrashedWhileEditing", true, true, false},
+                                         FirstProgram{"SeparateLockingPerInstance", true, false, true}),
                          [](const testing::TestParamInfo<FirstProgram>& info) { return info.param.name; });
 
 } // namespace
