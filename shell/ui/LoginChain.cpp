@@ -239,8 +239,8 @@ TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
         dataFolderName(baseName, gCurrentClientEntry);
         opening.opened = db.openDB(dataPath, baseName, std::string(kDataFileAppName));
     }
-    // Asked whether it runs idle or edits: either way both would change the same records under one identity. Its
-    // record locks stay; the opening took over only those of a run that has ended.
+    // Another running program of this identity counts whether it edits or sits idle: both could change the same
+    // records under one name. Its record locks stay; the opening took over only those of a run that has ended.
     opening.inUseHere = opening.opened && db.itemsLock() && db.itemsLock()->sharesIdentity();
     return opening;
 }

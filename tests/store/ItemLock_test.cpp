@@ -179,8 +179,8 @@ TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
 }
 
 // Two running programs of one identity share its line: neither takes over, frees or edits under the ids the other
-// took. The other program is stood in for by its presence mark; a second lock object of this run is no other
-// program (the fixture's anna lives on beside the first one made here).
+// took. The other program is stood in for by its presence mark; a second lock object of this run on the same file
+// is no other program.
 TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
 {
     Ids three{"3"};
@@ -214,7 +214,7 @@ TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
     Ids freeing{"3", "4", "7"};
     EXPECT_EQ(third->setDBAccess(TItemsLock::kUnlock, &freeing), "");
     EXPECT_EQ(fileText(), "anna@pc1=3,4\r\n");
-    EXPECT_TRUE(third->setDBAccess(TItemsLock::kLock, &seven).empty());
+    EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &seven), "");
 
     // Each one's end gives back only its own ids.
     third.reset();
