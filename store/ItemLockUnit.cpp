@@ -10,10 +10,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <mutex>
 #include <optional>
 
 #include <climits>
@@ -200,19 +201,68 @@ struct flock presenceRange(off_t at)
     return range;
 }
 
+// The mark is shared: every running instance of an identity holds it, so that it stays until the last one ends.
 bool placePresence(int fd, off_t at)
 {
     struct flock range = presenceRange(at);
+    range.l_type = F_RDLCK;
     return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
 
-// True when some open file description holds the mark; also when that cannot be told.
+// True when an open file description other than fd's holds the mark; also when that cannot be told.
 bool presenceHeld(int fd, off_t at)
 {
     struct flock range = presenceRange(at);
     if (::fcntl(fd, F_OFD_GETLK, &range) != 0)
         return true;
     return range.l_type != F_UNLCK;
+}
+
+// The presence marks of this run, one open file description per lock file and identity, shared by all lock
+// objects of the run: asked through it, the kernel names only the marks of other runs.
+struct RunMark {
+    dev_t device;
+    ino_t inode;
+    off_t at;
+    int fd;
+    int users;
+};
+std::mutex g_runMarksMutex;
+std::vector<RunMark> g_runMarks;
+
+int takeRunMark(const std::string& path, off_t at)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const std::lock_guard guard(g_runMarksMutex);
+    for (RunMark& mark : g_runMarks)
+        if (mark.device == st.st_dev && mark.inode == st.st_ino && mark.at == at) {
+            ::close(fd);
+            ++mark.users;
+            return mark.fd;
+        }
+    if (!placePresence(fd, at)) {
+        ::close(fd);
+        return -1;
+    }
+    g_runMarks.push_back({st.st_dev, st.st_ino, at, fd, 1});
+    return fd;
+}
+
+void dropRunMark(int fd)
+{
+    const std::lock_guard guard(g_runMarksMutex);
+    auto mark = std::find_if(g_runMarks.begin(), g_runMarks.end(), [fd](const RunMark& m) { return m.fd == fd; });
+    if (mark == g_runMarks.end() || --mark->users > 0)
+        return;
+    ::close(fd);
+    g_runMarks.erase(mark);
 }
 
 // Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart.
@@ -346,8 +396,12 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
 {
     if (writeAccess)
         GetAccessProtection(writeAccess->lockFilePath(), m_writeAccess);
-    markPresent();
-    m_ownEntry = readOwnEntry();
+    m_presenceFd = takeRunMark(m_lockFilePath, presenceOffset(m_identity));
+    m_sharedIdentity = otherInstanceRunning();
+    // The line of this identity is another running instance's: none of it is this object's to release. Without
+    // such an instance it was left by a run that ended without cleaning up, and is taken over.
+    if (!m_sharedIdentity)
+        m_ownEntry = readOwnEntry();
 }
 
 TItemsLock::~TItemsLock()
@@ -355,17 +409,13 @@ TItemsLock::~TItemsLock()
     releaseAll();
     ReleaseAccessProtection(m_writeAccess);
     if (m_presenceFd >= 0)
-        ::close(m_presenceFd);
+        dropRunMark(m_presenceFd);
 }
 
-void TItemsLock::markPresent()
+bool TItemsLock::otherInstanceRunning() const
 {
-    m_presenceFd = ::open(m_lockFilePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // Refused when another object of this run already marks the same identity: that mark serves both.
-    if (m_presenceFd >= 0 && !placePresence(m_presenceFd, presenceOffset(m_identity))) {
-        ::close(m_presenceFd);
-        m_presenceFd = -1;
-    }
+    // Without a mark of this run (a file system without byte-range locks) nothing can be told.
+    return m_presenceFd >= 0 && presenceHeld(m_presenceFd, presenceOffset(m_identity));
 }
 
 TPresenceMark::TPresenceMark(const std::string& lockFilePath, std::string_view identity)
@@ -381,14 +431,6 @@ TPresenceMark::~TPresenceMark()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-}
-
-bool presenceMarked(const std::string& lockFilePath, std::string_view identity)
-{
-    LockFile file;
-    if (!file.open(lockFilePath, false))
-        return errno != ENOENT;
-    return presenceHeld(file.fd(), presenceOffset(identity));
 }
 
 bool TItemsLock::isLeftInstance(int fd, const std::string& name) const
@@ -486,16 +528,28 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     auto own = std::find_if(lines.begin(), lines.end(),
                             [this](const std::string& l) { return equalsIgnoringAsciiCase(nameOf(l), m_identity); });
     std::string ownList = own == lines.end() ? std::string() : valueOf(*own);
+    // Items of this identity's line that this object did not take are held by another running instance of it.
+    bool unused = false;
+    const std::vector<std::string> taken = parseCommaText(m_ownEntry);
+    const std::string othersHere = RemoveItemsFromList(ownList, taken, unused);
+    if (action == kLock && conflict.empty() && !othersHere.empty() &&
+        (ItemListsIntersect(othersHere, *ids, true) || std::find(ids->begin(), ids->end(), "all") != ids->end()) &&
+        otherInstanceRunning())
+        conflict = nameOf(*own);
+    std::vector<std::string> freed;
+    if (action == kUnlock)
+        std::copy_if(ids->begin(), ids->end(), std::back_inserter(freed), [&taken](const std::string& id) {
+            return std::find(taken.begin(), taken.end(), id) != taken.end();
+        });
     bool ownChanged = false;
     std::string newList;
     if (action == kLock) {
         if (conflict.empty())
             newList = AddItemsToList(ownList, *ids, ownChanged);
     } else if (action == kUnlock) {
-        newList = RemoveItemsFromList(ownList, *ids, ownChanged);
+        newList = RemoveItemsFromList(ownList, freed, ownChanged);
     }
     if (conflict.empty() && ownChanged) {
-        m_ownEntry = newList;
         if (newList.empty()) {
             if (own != lines.end())
                 lines.erase(own);
@@ -513,6 +567,10 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         if (!file.writeAll(out))
             conflict = "*";
     }
+    if (conflict.empty() && action == kLock)
+        m_ownEntry = AddItemsToList(m_ownEntry, *ids, unused);
+    else if (conflict.empty() && action == kUnlock)
+        m_ownEntry = RemoveItemsFromList(m_ownEntry, freed, unused);
     m_writeAccess->Finish(ticket);
     if (!conflict.empty() && action == kLock)
         ids->clear();

@@ -4,8 +4,10 @@
 // read and rewritten only under the write-access lock.
 //
 // Identities compare without regard to case everywhere. While a lock object lives it marks its identity as
-// present with an advisory lock on one byte of the record-lock file (far past its end, at a place derived from the
-// identity); the kernel drops that mark when the process ends in any way. Lines of another instance of this same
+// present with a shared advisory lock on one byte of the record-lock file (far past its end, at a place derived
+// from the identity); the kernel drops that mark when the process ends in any way. Two running programs of one
+// identity (cloned workstations, or one user started twice without separate locking) share its line: each releases
+// only the ids it took, and an id the other took is refused as held. Lines of another instance of this same
 // workstation (same identity before "@@") whose mark is gone were left by a crashed run: they hold nothing and are
 // removed at the next rewrite of the file. A lock attempt that meets a line of any other identity whose mark is
 // gone removes that line (logged) instead of being refused by it.
@@ -30,10 +32,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-// True when a running instance holds the presence mark of identity on the record-lock file, also when that cannot
-// be told; false when the file is not there.
-bool presenceMarked(const std::string& lockFilePath, std::string_view identity);
 
 // ---- Workstation identity ----
 
@@ -71,7 +69,8 @@ public:
     static constexpr int kLock = 1;
     static constexpr int kUnlock = 2;
 
-    // Takes the current identity, shares writeAccess (reference count raised) and reads its own line.
+    // Takes the current identity, shares writeAccess (reference count raised) and reads its own line, unless
+    // another running program holds this identity: then the line is that program's.
     TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess);
     // Releases everything this workstation holds, then the write-access lock.
     ~TItemsLock();
@@ -94,9 +93,14 @@ public:
     // Removes the lines left by crashed instances of this workstation; the number removed, -1 when the file was out
     // of reach. Opening a database runs it.
     int releaseLeftInstances();
+    // Another running program held this identity when this object was made.
+    bool sharesIdentity() const { return m_sharedIdentity; }
+    // Another running program holds this identity now.
+    bool otherInstanceRunning() const;
     // Takes out of ids every id the own entry already holds.
     void dropOwnItems(std::vector<std::string>& ids) const;
 
+    // The ids this object holds.
     const std::string& ownEntry() const { return m_ownEntry; }
     const std::string& identity() const { return m_identity; }
     const std::string& lockFilePath() const { return m_lockFilePath; }
@@ -106,7 +110,6 @@ private:
     // Action of setDBAccess that only removes the lines of crashed instances.
     static constexpr int kTidy = 0;
     std::string access(int action, std::vector<std::string>* ids, int* removed);
-    void markPresent();
     bool isLeftInstance(int fd, const std::string& name) const;
 
     std::string m_ownEntry;
@@ -114,5 +117,6 @@ private:
     std::string m_lockFilePath;
     TAccessProtection* m_writeAccess = nullptr;
     int m_allNesting = 0;
-    int m_presenceFd = -1; // holds the presence mark while this object lives
+    int m_presenceFd = -1; // this run's presence mark of the identity, shared with its other lock objects
+    bool m_sharedIdentity = false;
 };

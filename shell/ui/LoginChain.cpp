@@ -16,7 +16,6 @@
 #include "foundation/RootLanguages.h"
 #include "foundation/SettingsFiles.h"
 #include "foundation/StatusMsgList.h"
-#include "foundation/StringCuts.h"
 #include "shell/FeatureServices.h"
 #include "shell/KeySystemList.h"
 #include "shell/LoginLogic.h"
@@ -59,7 +58,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -112,22 +110,6 @@ std::string joinCR(std::initializer_list<std::string> parts, const char* separat
         text += part;
     }
     return text;
-}
-
-// The record-lock file holds a line of this workstation from before this opening that another running instance here
-// still marks as present. A line whose mark is gone was left by a run that ended without cleaning up: it holds
-// nothing, and the opening clears it without a word.
-// Read before the opening, which clears such lines.
-bool inUseAtThisWorkstation(const std::string& dataFile)
-{
-    const std::string lockFile = dataFile + ".wpi";
-    std::ifstream in(lockFile, std::ios::binary);
-    const std::string identity = currentLockIdentity();
-    const std::string prefix = lowerCaseQuick(identity) + "=";
-    for (std::string line; std::getline(in, line);)
-        if (lowerCaseQuick(line.substr(0, prefix.size())) == prefix)
-            return presenceMarked(lockFile, identity);
-    return false;
 }
 
 bool readOnlyQuery()
@@ -237,7 +219,7 @@ bool dataFolderWritable(TClavoraForm& form, const std::string& dataPath)
 struct TClientOpening {
     bool tried = false; // a data file or a data path was given
     bool opened = false;
-    bool inUseHere = false; // the record locks hold a line of this workstation from before this opening
+    bool inUseHere = false; // another running program holds this workstation's lock identity
 };
 
 // The "datafile" switch names the file; otherwise the client's data folder holds it under the client's name.
@@ -250,16 +232,16 @@ TClientOpening openClientFile(TMiniDB& db, const std::string& dataPath)
         // Resolved as the data folder was taken from it: a relative name lies below the program's folder.
         ExpandUserNameMacro(dataFile);
         makeAbsolutePath(gPgmSet.programFileFolder, dataFile);
-        opening.inUseHere = inUseAtThisWorkstation(dataFile);
         opening.opened = db.openFile(dataFile, std::string(kDataFileAppName));
     } else if (!dataPath.empty()) {
         opening.tried = true;
         std::string baseName;
         dataFolderName(baseName, gCurrentClientEntry);
-        opening.inUseHere =
-            inUseAtThisWorkstation((dataPath.back() == '/' ? dataPath : dataPath + "/") + baseName + ".cvd");
         opening.opened = db.openDB(dataPath, baseName, std::string(kDataFileAppName));
     }
+    // Another running program of this identity counts whether it edits or sits idle: both could change the same
+    // records under one name. Its record locks stay; the opening took over only those of a run that has ended.
+    opening.inUseHere = opening.opened && db.itemsLock() && db.itemsLock()->sharesIdentity();
     return opening;
 }
 

@@ -54,12 +54,13 @@ protected:
         }
     }
 
-    QProcess& start(const QString& program, const QStringList& arguments)
+    // clients: the data folder, below the test's folder.
+    QProcess& start(const QString& program, const QStringList& arguments, const std::string& clients = "clients")
     {
         auto& process = m_processes.emplace_back(std::make_unique<QProcess>());
         process->setProcessEnvironment(m_environment);
         // A start without a data path would settle on the machine-wide data folder and lock its client.
-        process->start(program, arguments + QStringList{"datapath=" + QString::fromStdString(m_dir.file("clients"))});
+        process->start(program, arguments + QStringList{"datapath=" + QString::fromStdString(m_dir.file(clients))});
         EXPECT_TRUE(process->waitForStarted(kTimeoutMs));
         return *process;
     }
@@ -140,7 +141,8 @@ TEST_F(ProgramStarts, MultistartKeepsASecondInstanceRunning)
 {
     QProcess& first = startRunningInstance();
 
-    QProcess& second = start(kProbe, {"multistart"});
+    // On data of its own: a second program of this workstation's identity on the same data is told so in a box.
+    QProcess& second = start(kProbe, {"multistart"}, "other clients");
     EXPECT_EQ(readLine(second), "mode Interactive");
     EXPECT_EQ(readLine(second), "ready");
     EXPECT_EQ(second.state(), QProcess::Running);

@@ -178,6 +178,51 @@ TEST_F(ItemLockTest, LinesOfCrashedInstancesOfThisWorkstationAreRemoved)
     SetLockIdentity(false);
 }
 
+// Two running programs of one identity share its line: neither takes over, frees or edits under the ids the other
+// took. The other program is stood in for by its presence mark; a second lock object of this run on the same file
+// is no other program.
+TEST_F(ItemLockTest, TwoRunningProgramsOfOneIdentityKeepEachOthersIds)
+{
+    Ids three{"3"};
+    ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &three), "");
+    auto sameRun = makeStation("anna", "pc1");
+    EXPECT_FALSE(sameRun->sharesIdentity());
+    EXPECT_EQ(sameRun->ownEntry(), "3");
+    sameRun.reset();
+
+    // The other program starts and locks 4 under the same identity.
+    const TPresenceMark other(lockFile(), "anna@pc1");
+    ASSERT_TRUE(other.held());
+    testsupport::writeFileBytes(lockFile(), "anna@pc1=3,4\r\n");
+    Ids four{"4"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &four), "anna@pc1");
+    EXPECT_EQ(a->ownEntry(), "3");
+
+    // A third program of the identity opens: nothing of the line is its own, and its opening's release frees none.
+    auto third = makeStation("anna", "pc1");
+    EXPECT_TRUE(third->sharesIdentity());
+    EXPECT_EQ(third->ownEntry(), "");
+    EXPECT_TRUE(third->releaseAll());
+    EXPECT_EQ(fileText(), "anna@pc1=3,4\r\n");
+    for (const char* held : {"3", "4", "all"}) {
+        Ids ids{held};
+        EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &ids), "anna@pc1") << held;
+    }
+    EXPECT_EQ(third->lockAll(), "anna@pc1");
+    Ids seven{"7"};
+    EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &seven), "");
+    Ids freeing{"3", "4", "7"};
+    EXPECT_EQ(third->setDBAccess(TItemsLock::kUnlock, &freeing), "");
+    EXPECT_EQ(fileText(), "anna@pc1=3,4\r\n");
+    EXPECT_EQ(third->setDBAccess(TItemsLock::kLock, &seven), "");
+
+    // Each one's end gives back only its own ids.
+    third.reset();
+    EXPECT_EQ(fileText(), "anna@pc1=3,4\r\n");
+    a.reset();
+    EXPECT_EQ(fileText(), "anna@pc1=4\r\n");
+}
+
 TEST_F(ItemLockTest, UnreachableLockFileGivesStar)
 {
     std::filesystem::create_directory(dir.file("blocked.wpi"));

@@ -320,38 +320,48 @@ TEST_F(LoginChainTest, AnUnwritableDataFolderOpensNothingAndIsReadOnly)
     EXPECT_TRUE(login()->LoginGroupBox->isHidden());
 }
 
-// A line of this workstation left in the record-lock file makes the opening read-only; the next opening decides
-// anew and is writable again.
+// Another running program of this workstation makes the opening read-only, whether it edits a record (its line)
+// or sits idle (no line); its line stays. The next opening, after that program has ended, decides anew and is
+// writable again.
 TEST_F(LoginChainTest, InUseAtThisWorkstationIsReadOnlyForThatOpeningOnly)
 {
-    makeClient("Nord", "nord", {kAnna});
-    write("data/nord/Data-Nord.cvd.wpi", currentLockIdentity() + "=2\r\n");
-    OtherRunHere running(path("data/nord/Data-Nord.cvd.wpi"), currentLockIdentity());
-    ASSERT_TRUE(running.held());
-    writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
-    form->hooks().gotoLogin(true);
-    chooseRow(1);
-    ASSERT_TRUE(db->isOpen());
-    EXPECT_TRUE(DataReadOnly);
-    ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "Die Datenbank zeigt an, dass sie bereits an diesem Arbeitsplatz in Benutzung ist.\r"
-                           "Bitte klären Sie mit dem Hersteller oder Ihrem Administrator, ob eine "
-                           "Konfigurationsänderung nötig ist.\r"
-                           "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert.");
-    typeLogin("anna", kPassword);
-    ASSERT_TRUE(shellSession().LoggedIn);
-    EXPECT_FALSE(form->tabVisible(pgTransfer));           // read-only: no handover
-    EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue)); // shows its refusal
-    const std::size_t shown = errors().size();
+    for (const std::string& otherLine : {currentLockIdentity() + "=2\r\n", std::string()}) {
+        SCOPED_TRACE(otherLine);
+        makeClient("Nord", "nord", {kAnna});
+        write("data/nord/Data-Nord.cvd.wpi", otherLine);
+        OtherRunHere running(path("data/nord/Data-Nord.cvd.wpi"), currentLockIdentity());
+        ASSERT_TRUE(running.held());
+        writeRegister({{"Nord", "Werk Nord", base + "nord/"}});
+        const std::size_t before = errors().size();
+        form->hooks().gotoLogin(true);
+        chooseRow(1);
+        ASSERT_TRUE(db->isOpen());
+        EXPECT_TRUE(DataReadOnly);
+        ASSERT_EQ(errors().size(), before + 1);
+        EXPECT_EQ(errors().back(), "Die Datenbank zeigt an, dass sie bereits an diesem Arbeitsplatz in Benutzung ist.\r"
+                                   "Bitte klären Sie mit dem Hersteller oder Ihrem Administrator, ob eine "
+                                   "Konfigurationsänderung nötig ist.\r"
+                                   "Ihre Änderungsbefugnisse wurden vorsichtshalber vorübergehend deaktiviert.");
+        EXPECT_EQ(read("data/nord/Data-Nord.cvd.wpi"), otherLine) << "the other program's record locks stay";
+        typeLogin("anna", kPassword);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_FALSE(form->tabVisible(pgTransfer));           // read-only: no handover
+        EXPECT_TRUE(RightDenied(gUserAuth, UserCanKeyIssue)); // shows its refusal
+        const std::size_t shown = errors().size();
 
-    ASSERT_TRUE(Logout(*form, false));
-    EXPECT_EQ(form->currentPage(), pgLogin);
-    chooseRow(1);
-    ASSERT_TRUE(db->isOpen());
-    EXPECT_FALSE(DataReadOnly);
-    EXPECT_EQ(errors().size(), shown);
-    typeLogin("anna", kPassword);
-    EXPECT_TRUE(form->tabVisible(pgTransfer));
+        ASSERT_TRUE(Logout(*form, false));
+        EXPECT_EQ(read("data/nord/Data-Nord.cvd.wpi"), otherLine);
+        EXPECT_EQ(form->currentPage(), pgLogin);
+        running.kill();
+        chooseRow(1);
+        ASSERT_TRUE(db->isOpen());
+        EXPECT_FALSE(DataReadOnly);
+        EXPECT_EQ(errors().size(), shown);
+        EXPECT_EQ(read("data/nord/Data-Nord.cvd.wpi"), "");
+        typeLogin("anna", kPassword);
+        EXPECT_TRUE(form->tabVisible(pgTransfer));
+        ASSERT_TRUE(Logout(*form, false));
+    }
 }
 
 // A run of this workstation killed while it edited a record leaves its line; once its presence mark is gone the

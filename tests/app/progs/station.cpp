@@ -1,0 +1,118 @@
+// The real program as another workstation, for the tests between program processes: the program's own start-up on
+// the switches given, message boxes printed as "message <text>" lines and answered with OK. Inside its message loop
+// it runs one command per line of standard input and answers one line each ("ready" first):
+//   login        logs in on the client without users: "login <logged in> <read-only>"
+//   lock <id>    locks the record as an edit does, under the write access: "lock <locked>"
+//   unlock <id>  "unlock"
+//   quit         ends the program as its window's close does: "bye"
+// The language file is taken as loaded.
+#include "app/Subsystems.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/PgmParams.h"
+#include "foundation/ProgramModes.h"
+#include "shell/ShellSession.h"
+#include "shell/ui/ClavoraForm.h"
+#include "shell/ui/ClavoraMain.h"
+#include "shell/ui/LoginChain.h"
+#include "shell/ui/LoginView.h"
+#include "store/CoreGlobals.h"
+#include "store/MiniDBUnit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+
+void say(const std::string& line)
+{
+    std::cout << line << std::endl;
+}
+
+class PrintingHost : public IDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        std::string text = request.text;
+        for (char& c : text)
+            if (c == '\r' || c == '\n')
+                c = '|';
+        say("message " + text);
+        return {mrOk, {}, false};
+    }
+};
+
+void run(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    std::int32_t id = 0;
+    TMiniDB* db = MainDB;
+    if (command == "login") {
+        TFrameLogin& login = *LoginFrameOf(*ClavoraMainWindow());
+        login.LoginNameCombo->setEditText({});
+        login.LoginPWEd->clear();
+        login.LoginOkBtn->click();
+        QApplication::processEvents();
+        say("login " + std::to_string(shellSession().LoggedIn) + " " + std::to_string(DataReadOnly));
+    } else if (command == "lock" && db && in >> id) {
+        std::int32_t ticket = 0;
+        bool locked = db->beginWriteAccess(nullptr, ticket) && db->lockItem(id, true, ticket, false);
+        db->endWriteAccess(ticket);
+        say("lock " + std::to_string(locked));
+    } else if (command == "unlock" && db && in >> id) {
+        db->unlockItem(id);
+        say("unlock");
+    } else if (command == "quit") {
+        say("bye");
+        QCoreApplication::quit();
+    } else {
+        say("unknown " + line);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> switches(argv + 1, argv + argc);
+    switches.push_back("multistart");
+    PgmParams() = TPgmParams(switches);
+    InstallSubsystems();
+    PrintingHost host;
+    int qtArgc = 1;
+    return ClavoraMain(qtArgc, argv, [&host](TMainProgramHooks& hooks) {
+        hooks.ensureLanguageFile = [] { return true; };
+        hooks.createMainWindow = [&host, make = hooks.createMainWindow] {
+            make();
+            setDialogHost(&host);
+        };
+        hooks.runMessageLoop = [loop = hooks.runMessageLoop] {
+            QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+            QObject::connect(&input, &QSocketNotifier::activated, QCoreApplication::instance(), [&input] {
+                std::string line;
+                if (!std::getline(std::cin, line)) {
+                    input.setEnabled(false);
+                    QCoreApplication::quit();
+                    return;
+                }
+                run(line);
+            });
+            QTimer::singleShot(0, [] { say("ready"); });
+            return loop();
+        };
+    });
+}
