@@ -58,14 +58,20 @@ void ReactivateWindow(QWidget* window)
     }
 }
 
-TActivationReturn::TActivationReturn(const QWidget* separate, QWidget* owner) : m_window(QApplication::activeWindow())
+TActivationReturn::TActivationReturn(const QWidget* separate, QWidget* owner)
 {
+    // The window that asked takes the keys back, also when it never held the activation: without a window manager a
+    // click into a window (the basket's buttons) leaves the activation where it was.
+    if (owner) {
+        m_window = owner->window();
+        return;
+    }
+    m_window = QApplication::activeWindow();
     if (m_window && m_window != separate)
         return;
-    // No window is active yet (its activation is still on its way): the owner's window, else the main window.
-    if (!owner && separate)
-        owner = separate->parentWidget();
-    m_window = owner ? owner->window() : gMainWindow.data();
+    // No window is active yet (its activation is still on its way): the parent's window, else the main window.
+    QWidget* parent = separate ? separate->parentWidget() : nullptr;
+    m_window = parent ? parent->window() : gMainWindow.data();
 }
 
 TActivationReturn::~TActivationReturn()

@@ -159,6 +159,16 @@ TEST_F(QtDialogs, ABoxStandsInFrontOfTheAskingWindowAndGivesItTheKeysBack)
     (void)askYesCancel("Speichern?");
     EXPECT_EQ(parent, &m_mainWindow);
     EXPECT_EQ(QApplication::activeWindow(), &m_mainWindow);
+
+    // A window that owns its boxes has the keys after them, though it held no activation before: without a window
+    // manager a click on its button does not give it one.
+    {
+        const TScopedDialogOwner owner(&onTop);
+        onModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        taskInfo(nullptr, "Nur ausgeliehene Schlüssel können zurückgenommen werden.");
+    }
+    EXPECT_EQ(QApplication::activeWindow(), &onTop);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 TEST_F(QtDialogs, EscapeActsAsCancelAndALongCaptionWidensItsButton)
