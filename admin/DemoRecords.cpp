@@ -2,6 +2,7 @@
 
 #include "admin/BulkChange.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/ItemListUnit.h"
 #include "foundation/MessagePump.h"
 #include "shell/BulkToolServices.h"
 #include "shell/Services.h"
@@ -10,10 +11,55 @@
 #include "store/HistoryBracket.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
+#include "store/RecordLookups.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 int DemoRecordsMade = 0;
+
+namespace
+{
+
+// Whether a record of the kind already has the name, as each maker would refuse it: keys and cylinders within the
+// locking system, doors within the building (any for 0), persons anywhere. The names of the kind's records are
+// read once per run, so that only a name found among them is searched for: a search per record made would cost
+// the square of the count.
+class TTakenNames
+{
+public:
+    TTakenNames(TMiniDB& db, const TDemoRequest& request) : m_db(db), m_request(request)
+    {
+        TItemList ids;
+        (void)db.listActiveIdsOfClass(request.kind, ids);
+        for (TItemValue id : ids)
+            m_names.insert(NormalizeName(db.getField(static_cast<std::int32_t>(id), "n")));
+    }
+    bool taken(const std::string& name) const
+    {
+        if (!m_names.contains(NormalizeName(name)))
+            return false;
+        switch (m_request.kind) {
+        case kKindKey:
+        case kKindCylinder:
+            return FindByNameInKeySystem(name, m_request.kind, m_request.keySystem, 0) != 0;
+        case kKindDoor:
+            return FindDoorByName(name, m_request.building, 0) != 0;
+        case kKindPerson:
+            return m_db.findByName(name, kKindPerson, 0) != 0;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TMiniDB& m_db;
+    const TDemoRequest& m_request;
+    std::unordered_set<std::string> m_names;
+};
+
+} // namespace
 
 bool DemoRecordsAllowed()
 {
@@ -38,6 +84,7 @@ int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>
     // Whole-database lock, update bracket and buffered history lines: C's lock with A's saving.
     (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
         const THistoryBracket history;
+        const TTakenNames names(db, request);
         db.reserveRecords(request.count);
         for (int i = 0; i < request.count; ++i) {
             if (i % 16 == 0) {
@@ -47,6 +94,8 @@ int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>
             }
             const std::int32_t number = request.first + i;
             const std::string name = request.prefix + std::to_string(number);
+            if (names.taken(name))
+                continue;
             std::int32_t id = 0;
             switch (request.kind) {
             case kKindKey:

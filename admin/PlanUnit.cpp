@@ -56,6 +56,10 @@ TLngUnitTexts& texts()
                                    {kTextCylinderNotInView, "Der Zylinder ist in dieser Ansicht nicht "
                                                             "vorhanden."},
                                    {kTextNoCoLocking, "In dieser Ansicht wurde keine Mitschlie\xC3\x9fung gefunden."},
+                                   {kTextTooWideForWorkbook, "Der Schlie\xC3\x9fplan hat %1 Schl\xC3\xBCssel, eine "
+                                                             "Excel-Datei fasst aber h\xC3\xB6"
+                                                             "chstens %2 Spalten. "
+                                                             "Als CSV-Datei l\xC3\xA4sst er sich exportieren."},
                                });
     return table;
 }
@@ -157,6 +161,13 @@ std::string sortText(const TPlanOptions& options, const TPlanRow& row)
 std::string PlanText(int n)
 {
     return texts().text(n);
+}
+
+std::string TooWideForWorkbookText(int keys, int maxColumns)
+{
+    std::string text = texts().text1(kTextTooWideForWorkbook, std::to_string(keys));
+    lngReplacePlaceholder(text, "%2", std::to_string(maxColumns));
+    return text;
 }
 
 TPlanOptions& planOptions()

@@ -33,7 +33,10 @@ constexpr int kTextNoCentralCylinder = 10;
 constexpr int kTextKeyNotInView = 11;
 constexpr int kTextCylinderNotInView = 12;
 constexpr int kTextNoCoLocking = 13;
+constexpr int kTextTooWideForWorkbook = 14;
 std::string PlanText(int n);
+// Why the plan's export refuses a workbook: the plan's key count and the workbook's column limit.
+std::string TooWideForWorkbookText(int keys, int maxColumns);
 
 // The info columns in their order.
 enum TPlanColumn : int {

@@ -1,7 +1,7 @@
 #pragma once
 // A generated KWD locking plan of n sets: a door with its cylinder, a single key and a locking code each, the codes
-// tied to key groups of 100 cylinders each, each group with a group key. The import benchmark reads it; the matrix
-// and list benchmarks make their clients with it.
+// tied to key groups of 100 cylinders each, each group with a group key. The import benchmark reads it; the matrix,
+// export and list benchmarks make their clients with it.
 #include <initializer_list>
 #include <string>
 #include <string_view>

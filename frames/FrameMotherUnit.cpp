@@ -615,7 +615,10 @@ bool TFrameMother::HandleShortcutKey(char letter)
     case 'N':
         return click(NewBtn, [this] { NewBtnClick(); });
     case 'S':
-        return click(SaveBtn, [this] { (void)SaveBtnClick(); });
+        return click(SaveBtn, [this] {
+            const TViewRefreshBatch oneRefresh;
+            (void)SaveBtnClick();
+        });
     default:
         return false;
     }

@@ -52,6 +52,7 @@ constexpr int kTextNoCabinetRight = 240;
 constexpr int kTextHeldByPersons = 243;
 constexpr int kTextOrderFailed = 244;
 constexpr int kTextFirstOrderFailed = 390;
+constexpr int kTextStockChangedElsewhere = 370;
 constexpr int kTextMarkingOut = 246;
 constexpr int kTextIssueAnyway = 247;
 constexpr int kTextNotHeldByPersons = 249;
@@ -68,6 +69,13 @@ std::string numbered(int n)
 std::string withNumber(int n, long long value)
 {
     std::string text = lngNumberedTextInt(n, value);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text;
+}
+
+std::string withText(int n, std::string_view param)
+{
+    std::string text = lngNumberedText1(n, param);
     lngReplacePlaceholder(text, "#13#", "\r");
     return text;
 }
@@ -276,13 +284,16 @@ TBasketApplyResult ApplyBasket(TBasketTable& basket, const TBasketApplyInputs& i
         if (shortAccepted && taskDialog3(hooks.Owner, numbered(kTextShortOfStock) + namesOf(*keys),
                                          numbered(kTextContinueAnyway), "", "", true) != 1)
             return TBasketApplyResult::Refused;
-        // Another workstation may take the stock meanwhile: the execution asks again on the count it changes.
+        // Another workstation may take the stock meanwhile: the execution asks again on the count it changes. The
+        // count above sufficed, so a shortage found then is always another workstation's doing.
         for (int i = 0; !shortAccepted && i < orders->count(); ++i)
-            orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key, std::int64_t) {
+            orders->order(i)->AskShortOfStock = [owner = hooks.Owner](std::int64_t key, std::int64_t stock) {
                 TItemList one;
                 (void)one.add(static_cast<TItemValue>(key));
-                return taskDialog3(owner, numbered(kTextShortOfStock) + namesOf(one), numbered(kTextContinueAnyway), "",
-                                   "", true) == 1;
+                return taskDialog3(owner,
+                                   withText(kTextStockChangedElsewhere, std::to_string(stock)) + "\r" +
+                                       numbered(kTextShortOfStock) + namesOf(one),
+                                   numbered(kTextContinueAnyway), "", "", true) == 1;
             };
     }
     if (!CheckOrderTexts(*orders))

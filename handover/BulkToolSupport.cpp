@@ -26,21 +26,21 @@ public:
     std::int32_t MakeDemoKey(const std::string& name, std::int32_t keySystem, std::int32_t keyType, std::int32_t number,
                              const std::string& remark) override
     {
-        return NewDemoKey(name, keySystem, keyType, number, remark, nullptr);
+        return NewDemoKey(name, keySystem, keyType, number, remark, nullptr, true);
     }
     std::int32_t MakeDemoCylinder(const std::string& name, std::int32_t keySystem, std::int32_t number,
                                   const std::string& remark) override
     {
-        return NewDemoCylinder(name, keySystem, number, remark, nullptr, nullptr);
+        return NewDemoCylinder(name, keySystem, number, remark, nullptr, nullptr, true);
     }
     std::int32_t MakeDemoDoor(const std::string& name, const std::string& remark, std::int32_t building,
                               std::int32_t room) override
     {
-        return NewDemoDoor(name, remark, building, room, nullptr);
+        return NewDemoDoor(name, remark, building, room, nullptr, true);
     }
     std::int32_t MakeDemoPerson(const std::string& name, const std::string& remark, std::int32_t building) override
     {
-        return NewDemoPerson(name, remark, false, building, nullptr, true);
+        return NewDemoPerson(name, remark, false, building, nullptr, true, true);
     }
     std::vector<std::int32_t> CurrentPageListedIds() override
     {

@@ -264,10 +264,10 @@ std::string DemoDepartment(int index)
 }
 
 std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int32_t keyType, std::int32_t k603,
-                        std::string_view remark, const TItemList* cylinders)
+                        std::string_view remark, const TItemList* cylinders, bool nameChecked)
 {
     TMiniDB* db = MainDB;
-    if (!db || FindByNameInKeySystem(name, kKindKey, keySystem, 0) != 0)
+    if (!db || (!nameChecked && FindByNameInKeySystem(name, kKindKey, keySystem, 0) != 0))
         return 0;
     const std::int32_t id = db->newNamedRecord(kKindKey, name, {});
     if (id == 0)
@@ -300,7 +300,7 @@ std::int32_t NewDemoKey(std::string_view name, std::int32_t keySystem, std::int3
 }
 
 std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool withDepartment, std::int32_t building,
-                           const TItemList* keys, bool randomKeys)
+                           const TItemList* keys, bool randomKeys, bool nameChecked)
 {
     TMiniDB* db = MainDB;
     if (!db)
@@ -315,7 +315,7 @@ std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool 
         department = DemoRandom(kDepartmentCount);
         fullName = surname + ", " + givenName;
     }
-    if (db->findByName(fullName, kKindPerson, 0) != 0)
+    if (!nameChecked && db->findByName(fullName, kKindPerson, 0) != 0)
         return 0;
     const std::int32_t id = db->newNamedRecord(kKindPerson, fullName, {});
     if (id == 0)
@@ -343,10 +343,10 @@ std::int32_t NewDemoPerson(std::string_view name, std::string_view remark, bool 
 }
 
 std::int32_t NewDemoDoor(std::string_view name, std::string_view remark, std::int32_t building, std::int32_t room,
-                         const TItemList* cylinders)
+                         const TItemList* cylinders, bool nameChecked)
 {
     TMiniDB* db = MainDB;
-    if (!db || FindDoorByName(name, building, 0) != 0)
+    if (!db || (!nameChecked && FindDoorByName(name, building, 0) != 0))
         return 0;
     const std::int32_t id = db->newNamedRecord(kKindDoor, name, {});
     if (id == 0)
@@ -369,10 +369,10 @@ std::int32_t NewDemoDoor(std::string_view name, std::string_view remark, std::in
 }
 
 std::int32_t NewDemoCylinder(std::string_view name, std::int32_t keySystem, std::int32_t k603, std::string_view remark,
-                             const TItemList* keys, const TItemList* doors)
+                             const TItemList* keys, const TItemList* doors, bool nameChecked)
 {
     TMiniDB* db = MainDB;
-    if (!db || FindByNameInKeySystem(name, kKindCylinder, keySystem, 0) != 0)
+    if (!db || (!nameChecked && FindByNameInKeySystem(name, kKindCylinder, keySystem, 0) != 0))
         return 0;
     const std::int32_t id = db->newNamedRecord(kKindCylinder, name, {});
     if (id == 0)

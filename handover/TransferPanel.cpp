@@ -22,6 +22,7 @@
 #include "store/CoreWords.h"
 #include "store/DataFileUnit.h"
 #include "store/DoubleLocks.h"
+#include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 #include "store/StoreSession.h"
@@ -29,6 +30,7 @@
 #include "tables/ViewState.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -458,7 +460,7 @@ bool TTransferPanel::StartTransfer(int kind, std::int64_t holder, std::int64_t c
     }
 
     TMiniDB* db = database();
-    m_filledReloadCount = db ? db->reloadCounter() : -1;
+    m_shownKeys = keyFiguresNow();
     Order->Kind = kind;
     Order->Quantity = quantity > 0 ? quantity : 1;
     Order->MaxQuantity = quantity > 0 ? quantity : kDefaultMaxQuantity;
@@ -643,10 +645,11 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
         if (IPageView* limits = PageFrame(pgLimits))
             (void)limits->fillGrid();
     };
+    // The question is about the key as read under the write access: from then on the panel shows that.
     hooks.ShowStock = [this](std::int64_t key, std::int64_t stock) {
-        if (Keys.size() != 1 || Keys.front() != key)
-            return;
-        showStock(std::to_string(stock));
+        m_shownKeys[key] = keyFiguresOf(key);
+        if (Keys.size() == 1 && Keys.front() == key)
+            showStock(std::to_string(stock));
     };
     const THandoverApplyResult result = ApplyHandover(*Order, in, hooks);
     if (result != THandoverApplyResult::Nothing && result != THandoverApplyResult::Refused) {
@@ -659,16 +662,78 @@ THandoverApplyResult TTransferPanel::TransferApplyBtnClick()
 bool TTransferPanel::shownFiguresCurrent()
 {
     ReloadDatabase();
-    TMiniDB* db = database();
-    if (!db || db->reloadCounter() == m_filledReloadCount)
+    if (!database())
         return true;
-    m_filledReloadCount = db->reloadCounter();
+    // A busy organisation saves all the time: only a change of what this panel shows may stop the clerk.
+    std::map<std::int64_t, TKeyFigures> keysNow = keyFiguresNow();
+    const bool keysCurrent = keysNow == m_shownKeys;
+    const bool sourceCurrent = choiceCurrent(TransferOldOwnerEd, Order->Source.Status);
+    const bool destCurrent = choiceCurrent(TransferNewOwnerEd, Order->Dest.Status);
+    if (keysCurrent && sourceCurrent && destCurrent)
+        return true;
+    m_shownKeys = std::move(keysNow);
+    if (!sourceCurrent)
+        refreshChoice(TransferOldOwnerEd, Order->Source.Status);
+    if (!destCurrent)
+        refreshChoice(TransferNewOwnerEd, Order->Dest.Status);
+    refreshHoldingQuantity();
     if (Keys.size() == 1)
-        showStock(db->getField(recordId(Keys.front()), "cnt"));
+        showStock(m_shownKeys[Keys.front()].Stock);
+    else if (Shown)
+        Shown();
     std::string text = lngNumberedText(kTextChangedElsewhere);
     lngReplacePlaceholder(text, "#13#", "\r");
     (void)showInfo(text);
     return false;
+}
+
+TTransferPanel::TKeyFigures TTransferPanel::keyFiguresOf(std::int64_t key)
+{
+    TMiniDB* db = database();
+    return db ? TKeyFigures{db->getField(recordId(key), "cnt"), db->getField(recordId(key), "own")} : TKeyFigures{};
+}
+
+std::map<std::int64_t, TTransferPanel::TKeyFigures> TTransferPanel::keyFiguresNow() const
+{
+    std::map<std::int64_t, TKeyFigures> figures;
+    for (std::int64_t key : Keys)
+        figures[key] = keyFiguresOf(key);
+    return figures;
+}
+
+bool TTransferPanel::choiceCurrent(const TPanelCombo& combo, std::int32_t status)
+{
+    const std::int64_t id = combo.selectedId();
+    if (id == 0)
+        return true;
+    TPanelCombo now;
+    fillEndpointCombo(now, {status, id});
+    // A record no longer offered is for the apply's own checks to name (a person deleted meanwhile).
+    const auto entry = std::find_if(now.Entries.begin(), now.Entries.end(),
+                                    [id](const TPanelChoice& choice) { return choice.Id == id; });
+    return entry == now.Entries.end() || entry->Text == combo.Entries[static_cast<std::size_t>(combo.Selected)].Text;
+}
+
+void TTransferPanel::refreshChoice(TPanelCombo& combo, std::int32_t status)
+{
+    const TInputLook look = combo.Look;
+    fillEndpointCombo(combo, {status, combo.selectedId()});
+    combo.Look = look;
+}
+
+void TTransferPanel::refreshHoldingQuantity()
+{
+    const int kind = Order->Kind;
+    if (Keys.size() != 1 || Order->PrevHoldingGuid.empty() || (kind != tmReturn && kind != tmLost && kind != tmFound))
+        return;
+    const auto holdings = LoadHoldersOf(Keys.front(), 0, true);
+    const TOwnerInfo* holding = holdings->findByGuid(Order->PrevHoldingGuid);
+    // A holding gone meanwhile is refused by the execution, which says so.
+    const std::int64_t quantity = holding ? wholeNumber(holding->quantity) : 0;
+    if (quantity < 1 || quantity > std::numeric_limits<std::int32_t>::max())
+        return;
+    Order->MaxQuantity = static_cast<std::int32_t>(quantity);
+    TransferAdjustQuantityEdChange(TransferAdjustQuantityEd.Text);
 }
 
 void TTransferPanel::showStock(const std::string& stock)
@@ -810,8 +875,5 @@ void TTransferPanel::RefreshNewOwnerCombo()
 {
     if (!TransferNewOwnerEd.Enabled || Order->Dest.Status != kEndpointPerson)
         return;
-    const std::int64_t selected = TransferNewOwnerEd.selectedId();
-    const TInputLook look = TransferNewOwnerEd.Look;
-    fillEndpointCombo(TransferNewOwnerEd, {kEndpointPerson, selected});
-    TransferNewOwnerEd.Look = look;
+    refreshChoice(TransferNewOwnerEd, kEndpointPerson);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,11 +154,26 @@ private:
     void setInputStates();
     void setReceiptBoxes();
     void updateNewStock();
-    // Reloads the file; when another workstation changed it since the panel was filled, the panel shows the stock
-    // anew, says so and answers false, so that the clerk looks again before anything is written.
+    // Reloads the file; when another workstation changed what the panel shows (a key's stock or holdings, the
+    // entry chosen as source or receiver), the panel shows it anew, says so and answers false, so that the clerk
+    // looks again before anything is written. A change of anything else does not stop the apply.
     bool shownFiguresCurrent();
     void showStock(const std::string& stock);
 
-    std::string m_nowShown;                // the word the date field was given, in the language of its time
-    std::int32_t m_filledReloadCount = -1; // the file's reload counter when the panel was filled
+    // What the panel relies on of a key, as the file has it.
+    struct TKeyFigures {
+        std::string Stock;
+        std::string Holdings;
+        bool operator==(const TKeyFigures&) const = default;
+    };
+    static TKeyFigures keyFiguresOf(std::int64_t key);
+    std::map<std::int64_t, TKeyFigures> keyFiguresNow() const;
+    // False when the combo's chosen record would now be shown under another name.
+    bool choiceCurrent(const TPanelCombo& combo, std::int32_t status);
+    void refreshChoice(TPanelCombo& combo, std::int32_t status);
+    // The quantity of the holding a return, loss or find ends, as the file has it now.
+    void refreshHoldingQuantity();
+
+    std::string m_nowShown;                          // the word the date field was given, in the language of its time
+    std::map<std::int64_t, TKeyFigures> m_shownKeys; // each key's figures the panel was filled or refreshed with
 };

@@ -18,8 +18,9 @@ public:
     virtual bool ReturnAllHoldingsOfKey(std::int32_t key, const std::string& remark) = 0;
     // Returns every key and key ring the holder holds, dated today.
     virtual bool ReturnAllKeysOfHolder(std::int32_t holder, const std::string& remark) = 0;
-    // The demo record makers: the new record's id, 0 when a record of that name exists already. The records get no
-    // links to existing keys, cylinders or doors.
+    // The demo record makers: the new record's id (0 when none could be made). The caller has made sure that no
+    // record of that name exists: the makers do not search. The records get no links to existing keys, cylinders or
+    // doors.
     virtual std::int32_t MakeDemoKey(const std::string& name, std::int32_t keySystem, std::int32_t keyType,
                                      std::int32_t number, const std::string& remark) = 0;
     virtual std::int32_t MakeDemoCylinder(const std::string& name, std::int32_t keySystem, std::int32_t number,

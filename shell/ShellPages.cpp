@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -247,6 +248,37 @@ bool ReturnToPreviousPage(int page)
     return true;
 }
 
+namespace
+{
+
+struct TRefreshBatchState {
+    int depth = 0;
+    bool due = false;
+    bool withDeadlines = false;
+};
+
+TRefreshBatchState& refreshBatch()
+{
+    static TRefreshBatchState state;
+    return state;
+}
+
+} // namespace
+
+TViewRefreshBatch::TViewRefreshBatch()
+{
+    ++refreshBatch().depth;
+}
+
+TViewRefreshBatch::~TViewRefreshBatch()
+{
+    TRefreshBatchState& batch = refreshBatch();
+    if (--batch.depth > 0 || !batch.due)
+        return;
+    batch.due = false;
+    RefreshAllViews(std::exchange(batch.withDeadlines, false));
+}
+
 void RefreshAllViews(bool withDeadlines)
 {
     RefreshAllViewsExcept(withDeadlines, -1);
@@ -254,6 +286,11 @@ void RefreshAllViews(bool withDeadlines)
 
 void RefreshAllViewsExcept(bool withDeadlines, int filledPage)
 {
+    if (TRefreshBatchState& batch = refreshBatch(); batch.depth > 0) {
+        batch.due = true;
+        batch.withDeadlines = batch.withDeadlines || withDeadlines;
+        return;
+    }
     TMiniDB* db = database();
     if (!db || !db->isOpen())
         return;

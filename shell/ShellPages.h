@@ -127,6 +127,18 @@ bool ReturnToPreviousPage(int page);
 void RefreshAllViews(bool withDeadlines);
 // The same, leaving out a page that was made (and so filled) just now; -1 leaves out none.
 void RefreshAllViewsExcept(bool withDeadlines, int filledPage);
+
+// While one lives, RefreshAllViews only notes that the views are due; the outermost one refreshes them once as it
+// ends. A save asks for a refresh in several of its steps (the record, the list texts it changed, the filters), and
+// on a large client each refresh refills every list for a second or more.
+class TViewRefreshBatch
+{
+public:
+    TViewRefreshBatch();
+    ~TViewRefreshBatch();
+    TViewRefreshBatch(const TViewRefreshBatch&) = delete;
+    TViewRefreshBatch& operator=(const TViewRefreshBatch&) = delete;
+};
 void RefreshIfReloaded();
 void ReloadDatabase();
 void ClearAllViews();

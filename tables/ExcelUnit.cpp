@@ -8,9 +8,11 @@
 #include "foundation/StringCuts.h"
 #include "foundation/XlsxSteps.h"
 #include "foundation/ZipWriter.h"
+#include "foundation/TextChars.h"
 #include "tables/TableUnit.h"
 #include "platform/Paths.h"
 #include "tables/GridCells.h"
+#include "tables/GridExport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +24,7 @@ namespace
 {
 
 constexpr std::size_t kMaxRows = 1048576;
-constexpr std::size_t kMaxCols = 16384;
+constexpr std::size_t kMaxCols = kWorkbookMaxColumns;
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
 long daysFromCivil(int year, int month, int day)
@@ -95,6 +97,18 @@ std::size_t columnCount(const TSheetRows& rows)
     return columns;
 }
 
+// A sheet to write: the cells with text of each row in column order, each a view of the caller's text, and the
+// number of columns (a CSV line has a field for each). Empty cells take no room, so a wide sheet of few entries
+// costs what it holds.
+struct TCellOut {
+    std::size_t col = 0;
+    std::string_view text;
+};
+struct TSheetOut {
+    std::vector<std::vector<TCellOut>> rows;
+    std::size_t columns = 0;
+};
+
 // Sets a cell, growing the rows as needed; empty texts write nothing.
 void putText(TSheetRows& rows, std::size_t col, std::size_t row, std::string text)
 {
@@ -105,6 +119,18 @@ void putText(TSheetRows& rows, std::size_t col, std::size_t row, std::string tex
     if (rows[row].size() <= col)
         rows[row].resize(col + 1);
     rows[row][col] = std::move(text);
+}
+
+TSheetOut sheetOutOf(const TSheetRows& rows)
+{
+    TSheetOut sheet;
+    sheet.rows.resize(rows.size());
+    sheet.columns = columnCount(rows);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty())
+                sheet.rows[r].push_back({c, rows[r][c]});
+    return sheet;
 }
 
 // A string of Office Open XML: XML cannot hold a CR as it is (readers turn it into LF) nor most control
@@ -136,7 +162,7 @@ std::string cellRef(std::size_t col, std::size_t row)
     return ColumnLetters(static_cast<int>(col) + 1) + std::to_string(row + 1);
 }
 
-std::string xlsxBytes(const TSheetRows& rows, const std::string& sheetName)
+std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName)
 {
     static constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
     static constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -205,24 +231,23 @@ std::string xlsxBytes(const TSheetRows& rows, const std::string& sheetName)
 
     std::string shared;
     std::size_t sharedCount = 0;
-    const std::size_t columns = columnCount(rows);
+    const auto& rows = out.rows;
     std::string sheet = head + "<worksheet xmlns=\"" + std::string(kMain) + "\"><dimension ref=\"A1";
-    if (!rows.empty() && columns > 0)
-        sheet += ":" + cellRef(columns - 1, rows.size() - 1);
+    if (!rows.empty() && out.columns > 0)
+        sheet += ":" + cellRef(out.columns - 1, rows.size() - 1);
     sheet += "\"/><sheetData>";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].empty())
             continue;
         sheet += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            const std::string& text = rows[r][c];
-            if (text.empty())
-                continue;
+        for (const auto& [c, text] : rows[r]) {
             long serial = 0;
             int form = 0;
             switch (sheetValueKind(text, &serial, &form)) {
             case TSheetValueKind::Number:
-                sheet += "<c r=\"" + cellRef(c, r) + "\"><v>" + text + "</v></c>";
+                sheet += "<c r=\"" + cellRef(c, r) + "\"><v>";
+                sheet += text;
+                sheet += "</v></c>";
                 break;
             case TSheetValueKind::Date:
                 sheet += "<c r=\"" + cellRef(c, r) + "\" s=\"" + std::to_string(form == 0 ? 1 : 2 + form) + "\"><v>" +
@@ -288,7 +313,7 @@ std::string odsParagraphs(std::string_view text)
     return out + "</text:p>";
 }
 
-std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
+std::string odsBytes(const TSheetOut& out, const std::string& sheetName)
 {
     static constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     static constexpr std::string_view kNamespaces =
@@ -329,19 +354,28 @@ std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
     content += "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"";
     appendMarkupEscaped(content, sheetName, kEscapeNoApostrophe);
     content += "\"><table:table-column table:number-columns-repeated=\"" +
-               std::to_string(std::max<std::size_t>(1, columnCount(rows))) + "\"/>";
-    if (rows.empty())
+               std::to_string(std::max<std::size_t>(1, out.columns)) + "\"/>";
+    if (out.rows.empty())
         content += "<table:table-row><table:table-cell/></table:table-row>";
-    for (const TSheetRow& row : rows) {
+    for (const auto& row : out.rows) {
         content += "<table:table-row>";
         if (row.empty())
             content += "<table:table-cell/>";
-        for (const std::string& text : row) {
+        std::size_t next = 0; // the first column not written yet
+        for (const auto& [col, text] : row) {
+            // A run of empty cells goes as one repeated cell.
+            if (col == next + 1)
+                content += "<table:table-cell/>";
+            else if (col > next)
+                content += "<table:table-cell table:number-columns-repeated=\"" + std::to_string(col - next) + "\"/>";
+            next = col + 1;
             long serial = 0;
             int form = 0;
-            switch (text.empty() ? TSheetValueKind::Text : sheetValueKind(text, &serial, &form)) {
+            switch (sheetValueKind(text, &serial, &form)) {
             case TSheetValueKind::Number:
-                content += "<table:table-cell office:value-type=\"float\" office:value=\"" + text + "\">";
+                content += "<table:table-cell office:value-type=\"float\" office:value=\"";
+                content += text;
+                content += "\">";
                 break;
             case TSheetValueKind::Date:
                 content += "<table:table-cell table:style-name=\"ce" + std::to_string(form + 1) +
@@ -349,10 +383,6 @@ std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
                            xlsx::formatSerial(static_cast<double>(serial), "yyyy-mm-dd") + "\">";
                 break;
             case TSheetValueKind::Text:
-                if (text.empty()) {
-                    content += "<table:table-cell/>";
-                    continue;
-                }
                 content += "<table:table-cell office:value-type=\"string\">";
                 break;
             }
@@ -367,26 +397,36 @@ std::string odsBytes(const TSheetRows& rows, const std::string& sheetName)
 
 // ";"-separated UTF-8 with byte-order mark and CR LF; a field holding a separator of the reader's guess, a quote
 // or a line end is quoted, so that no written cell can be split when read back.
-std::string csvBytes(const TSheetRows& rows)
+std::string csvBytes(const TSheetOut& sheet)
 {
-    std::string out = "\xEF\xBB\xBF";
-    const std::size_t columns = columnCount(rows);
-    for (const TSheetRow& row : rows) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (c > 0)
-                out += ';';
-            if (c >= row.size())
-                continue;
-            const std::string& text = row[c];
-            if (text.find_first_of(";,\t\"\r\n") == std::string::npos) {
+    const std::size_t separators = sheet.columns > 0 ? sheet.columns - 1 : 0;
+    std::size_t size = 3;
+    for (const auto& row : sheet.rows) {
+        size += separators + 2;
+        for (const TCellOut& cell : row)
+            size += cell.text.size() + 2;
+    }
+    std::string out;
+    out.reserve(size);
+    out += "\xEF\xBB\xBF";
+    for (const auto& row : sheet.rows) {
+        std::size_t written = 0; // separators of this line so far
+        for (const auto& [col, text] : row) {
+            out.append(col - written, ';');
+            written = col;
+            if (text.find_first_of(";,\t\"\r\n") == std::string_view::npos) {
                 out += text;
                 continue;
             }
             out += '"';
-            for (const char ch : text)
-                out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            for (const char ch : text) {
+                if (ch == '"')
+                    out += '"';
+                out += ch;
+            }
             out += '"';
         }
+        out.append(separators - written, ';');
         out += "\r\n";
     }
     return out;
@@ -644,43 +684,64 @@ TSheetValueKind sheetValueKind(std::string_view text, long* serial, int* dateFor
 
 // ---- writing ----------------------------------------------------------------------------------------------------
 
-bool saveSheetRows(const TSheetRows& rows, const std::string& fileName, int format)
+namespace
 {
-    if (rows.size() > kMaxRows || columnCount(rows) > kMaxCols)
-        return false;
+
+// A workbook refuses a sheet beyond its size; CSV takes any.
+TGridExportResult writeSheet(const TSheetOut& sheet, const std::string& fileName, int format)
+{
+    const int chosen = chosenFormat(fileName, format);
+    if (chosen != kSheetFormatCsv) {
+        if (sheet.columns > kMaxCols)
+            return TGridExportResult::TooWide;
+        if (sheet.rows.size() > kMaxRows)
+            return TGridExportResult::Failed;
+    }
     std::string bytes;
-    switch (chosenFormat(fileName, format)) {
+    switch (chosen) {
     case kSheetFormatCsv:
-        bytes = csvBytes(rows);
+        bytes = csvBytes(sheet);
         break;
     case kSheetFormatOds:
-        bytes = odsBytes(rows, sheetName());
+        bytes = odsBytes(sheet, sheetName());
         break;
     default:
-        bytes = xlsxBytes(rows, sheetName());
+        bytes = xlsxBytes(sheet, sheetName());
         break;
     }
     // Written through a temporary file and renamed: a failure leaves a former file as it was.
-    return saveStringToFile(fileName, bytes) == Status::Ok;
+    return saveStringToFile(fileName, bytes) == Status::Ok ? TGridExportResult::Written : TGridExportResult::Failed;
 }
 
-bool ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow, const std::string& fileName,
-                                  int format)
+} // namespace
+
+bool saveSheetRows(const TSheetRows& rows, const std::string& fileName, int format)
+{
+    return writeSheet(sheetOutOf(rows), fileName, format) == TGridExportResult::Written;
+}
+
+TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow,
+                                               const std::string& fileName, int format)
 {
     if (!grid || !isValidFullFileNameA(fileName) || firstCol < 0 || firstRow < 0)
-        return false;
-    TSheetRows rows;
+        return TGridExportResult::Failed;
+    // Only the held cells are visited and referred to: the locking plan's matrix is mostly empty.
+    TSheetOut sheet;
     for (int r = firstRow; r < grid->rowCount(); ++r) {
-        if (static_cast<std::size_t>(r - firstRow) >= kMaxRows)
-            return false;
-        for (int c = firstCol; c < grid->colCount(); ++c) {
-            if (static_cast<std::size_t>(c - firstCol) >= kMaxCols)
-                return false;
-            putText(rows, static_cast<std::size_t>(c - firstCol), static_cast<std::size_t>(r - firstRow),
-                    trimStr(grid->cell(c, r)));
+        std::vector<TCellOut> cells;
+        for (const TGridCells::TStoredCell& stored : grid->storedCells(r)) {
+            const std::string_view text = trimBlanks(std::string_view(stored.text));
+            if (stored.col >= firstCol && stored.col < grid->colCount() && !text.empty())
+                cells.push_back({static_cast<std::size_t>(stored.col - firstCol), text});
         }
+        if (cells.empty())
+            continue;
+        const auto row = static_cast<std::size_t>(r - firstRow);
+        sheet.rows.resize(row + 1);
+        sheet.columns = std::max(sheet.columns, cells.back().col + 1);
+        sheet.rows[row] = std::move(cells);
     }
-    return saveSheetRows(rows, fileName, format);
+    return writeSheet(sheet, fileName, format);
 }
 
 bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format)
@@ -692,11 +753,7 @@ bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, c
         const TTableRow* row = table->row(r);
         if (!row)
             continue;
-        if (static_cast<std::size_t>(r - firstRow) >= kMaxRows)
-            return false;
         for (int c = firstCol; c < row->count(); ++c) {
-            if (static_cast<std::size_t>(c - firstCol) >= kMaxCols)
-                return false;
             const TTableCell* cell = row->cell(c);
             if (cell)
                 putText(rows, static_cast<std::size_t>(c - firstCol), static_cast<std::size_t>(r - firstRow),

@@ -9,6 +9,7 @@
 // leading zeros survive, and every written cell reads back unchanged.
 #include "foundation/SpreadsheetRead.h"
 #include "foundation/StringList.h"
+#include "tables/GridExport.h"
 
 #include <memory>
 #include <string>
@@ -62,14 +63,15 @@ int FormatByExtension(std::string_view fileName);
 
 // The grid's cells from firstCol and firstRow on, each trimmed of characters below 33, into a new one-sheet
 // workbook; cells left empty by trimming are not written. Format 10 follows the file name, Office Open XML when
-// that tells nothing. The file is written whole or not at all: on failure a former file stays as it was.
-bool ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow, const std::string& fileName,
-                                  int format);
+// that tells nothing. The file is written whole or not at all: on failure a former file stays as it was. A CSV
+// file takes any width; a workbook wider than kWorkbookMaxColumns is refused (TooWide), nothing written.
+TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow,
+                                               const std::string& fileName, int format);
 // The same for a table: rows from firstRow on, each up to its own cell count, the cells' texts untrimmed; hidden
 // columns are written too.
 bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format);
 // Writes rows of cell texts as a one-sheet workbook in the format (4, 5 or 6; 2 writes 4). False, writing
-// nothing, when the rows exceed the largest sheet or the file cannot be written.
+// nothing, when the rows exceed the largest sheet of a workbook (CSV has none) or the file cannot be written.
 bool saveSheetRows(const TSheetRows& rows, const std::string& fileName, int format);
 
 // The open-dialog filter of spreadsheet files with the caller's extra files.

@@ -2,9 +2,10 @@
 
 #include "foundation/ServiceSlots.h"
 
-bool ExportGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName,
-                             int format)
+TGridExportResult ExportGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow,
+                                          const std::string& fileName, int format)
 {
     IGridSpreadsheetWriter* writer = service<IGridSpreadsheetWriter>();
-    return writer && writer->WriteGridToSpreadsheet(cells, firstCol, firstRow, fileName, format);
+    return writer ? writer->WriteGridToSpreadsheet(cells, firstCol, firstRow, fileName, format)
+                  : TGridExportResult::Failed;
 }

@@ -512,7 +512,8 @@ void TPlanForm::GridMouseDown(Qt::MouseButton button, int x, int y)
 void TPlanForm::ExportBtnClick()
 {
     showGridState();
-    ExportGridToFile(Grid, 0, 0, Grid);
+    const int keys = matrix.keyColumnCount();
+    ExportGridToFile(Grid, 0, 0, Grid, [keys](int maxColumns) { return TooWideForWorkbookText(keys, maxColumns); });
 }
 
 void TPlanForm::Mitschliessung1Click()

@@ -8,6 +8,7 @@
 #include "shell/ui/ControlLayout.h"
 #include "shell/ui/ControlLooks.h"
 #include "shell/ui/PageCombos.h"
+#include "shell/ShellPages.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/RecordCombos.h"
 #include "store/CoreGlobals.h"
@@ -118,6 +119,7 @@ TFrameMotherView::TFrameMotherView(QWidget* owner, std::unique_ptr<TFrameMother>
     connect(KillBtn, &QToolButton::clicked, this, [this] { m_logic.KillBtnClick(); });
     connect(SaveBtn, &QToolButton::clicked, this, [this] {
         collectValues();
+        const TViewRefreshBatch oneRefresh;
         (void)m_logic.SaveBtnClick();
     });
     connect(PrintBtn, &QToolButton::clicked, this, [this] { m_logic.PrintBtnClick(); });

@@ -631,7 +631,7 @@ void TImportPlanForm::SaveSheetAs1Click()
                                            : chooseWithDialog(TPlanFileDialog::SaveSheet, SaveDialogFile, this);
     if (file.empty())
         return;
-    if (!ExportGridCellsToSpreadsheet(&m_sheet.Grid, 1, 1, file, kSheetFormatByName))
+    if (ExportGridCellsToSpreadsheet(&m_sheet.Grid, 1, 1, file, kSheetFormatByName) != TGridExportResult::Written)
         showError(CoreText(134));
 }
 

@@ -12,8 +12,8 @@ namespace
 class TWorkbookGridWriter : public IGridSpreadsheetWriter
 {
 public:
-    bool WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName,
-                                int format) override
+    TGridExportResult WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow,
+                                             const std::string& fileName, int format) override
     {
         return ExportGridCellsToSpreadsheet(&cells, firstCol, firstRow, fileName, format);
     }

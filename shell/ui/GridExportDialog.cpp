@@ -38,7 +38,7 @@ void setExportFileChooser(TExportFileChooser c)
     chooser() = std::move(c);
 }
 
-void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* waitParent)
+void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* waitParent, const TTooWideText& tooWide)
 {
     if (!grid || RightDenied(gUserAuth, UserCanPrint))
         return;
@@ -47,15 +47,18 @@ void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* wa
     if (fileName.empty())
         return;
     const QPointer<TStringGrid> guard(grid);
-    bool written = false;
+    TGridExportResult result = TGridExportResult::Failed;
     {
         const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(waitParent);
         ProcessMessagesCounted();
         // The pump may have closed the grid's window.
-        written = guard && ExportGridToSpreadsheet(guard->cells(), firstCol, firstRow, fileName, 10);
+        if (guard)
+            result = ExportGridToSpreadsheet(guard->cells(), firstCol, firstRow, fileName, 10);
     }
-    if (written)
+    if (result == TGridExportResult::Written)
         (void)ExploreSelectFile(fileName);
+    else if (result == TGridExportResult::TooWide && tooWide)
+        showError(tooWide(kWorkbookMaxColumns));
     else
         showError(ShellCoreText(74));
 }

@@ -398,7 +398,10 @@ void AfterLogin(TClavoraForm& form)
     ProcessMessagesCounted();
 
     if (db->isNewFile() && db->loadState() == TMiniDB::kLoadOk && !DataReadOnly) {
-        NaturalSortKinds[3] = NaturalSortKinds[4] = NaturalSortKinds[6] = true;
+        // The sorting is kept with the user: without a named user it could not be stored, and the next login would
+        // sort by digit sequence again, so such a client keeps that default from its first login on.
+        if (storeSession().LoggedInUserId != 0)
+            NaturalSortKinds[3] = NaturalSortKinds[4] = NaturalSortKinds[6] = true;
         TUpdateBracket update(*db);
         SaveViewSort();
         EnsureMainBuildingAndCabinet(false);

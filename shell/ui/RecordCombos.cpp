@@ -10,6 +10,7 @@
 #include "store/RecordLookups.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 namespace
 {
@@ -31,6 +32,17 @@ void fill(QComboBox* combo, const TComboEntries& list)
 {
     for (const TComboEntry& entry : list)
         addComboEntry(combo, entry.text, entry.object);
+}
+
+// Replaces the items with nothing selected and no signal on the way; the caller's choice then is the one change a
+// listener sees. A filter box refilled by clear and fill passed through its first entry ("all") and back, and a list
+// that follows the box refilled twice for nothing.
+void refillQuietly(QComboBox* combo, const TComboEntries& list)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    fill(combo, list);
+    combo->setCurrentIndex(-1);
 }
 
 TTemplateListFiller gTemplateFiller = nullptr;
@@ -96,8 +108,7 @@ void AssignComboItemsKeepSelection(QComboBox* combo, const TComboEntries* list)
     const qint64 keep = combo->currentIndex() < 0 && list->first().object == kAllEntry
                             ? kAllEntry
                             : ComboSelectedId(combo, kOwnKeySystem);
-    combo->clear();
-    fill(combo, *list);
+    refillQuietly(combo, *list);
     if (!ComboSelectObjectOrIndex(combo, keep, false))
         combo->setCurrentIndex(0);
 }
@@ -108,10 +119,11 @@ void RefillComboKeepObject(QComboBox* combo, const TComboEntries* list)
         return;
     const int index = combo->currentIndex();
     const qint64 remembered = index >= 0 ? objectAt(combo, index) : 0;
-    combo->clear();
-    if (!list || list->isEmpty())
+    if (!list || list->isEmpty()) {
+        combo->clear();
         return;
-    fill(combo, *list);
+    }
+    refillQuietly(combo, *list);
     const int found = indexOf(combo, remembered);
     combo->setCurrentIndex(found >= 0 ? found : 0);
 }

@@ -36,7 +36,8 @@ namespace admintest
 {
 
 // Records what the tools ask of the handover engine and the demo makers. Returns take the holding out of the
-// key's "own" as the engine would; the makers make a named record unless one of that name exists.
+// key's "own" as the engine would; the makers make the named record without searching, as the real ones do (the
+// generator makes sure the name is free).
 class TRecordingBulkServices : public IBulkToolServices
 {
 public:
@@ -104,8 +105,6 @@ private:
     std::int32_t make(std::uint8_t kind, const std::string& name, std::int32_t keySystem, const std::string& remark,
                       std::int32_t number)
     {
-        if (m_db.findByName(name, kind, 0) != 0)
-            return 0;
         const std::int32_t id = m_db.newNamedRecord(kind, name, {});
         m_db.setKeySystem(id, keySystem);
         m_db.setFieldIfValue(id, "r", remark);

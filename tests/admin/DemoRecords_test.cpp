@@ -80,6 +80,31 @@ TEST_F(DemoRecordsTest, ASecondRunWithTheSameNamesMakesNothing)
     EXPECT_EQ(DemoRecordsMade, before);
 }
 
+// A name already taken is skipped as the kind's makers would refuse it: keys and cylinders within their locking
+// system, doors and persons in any letter case and spacing; alike names elsewhere do not count.
+TEST_F(DemoRecordsTest, TakenNamesAreSkippedWithinTheirScope)
+{
+    (void)inSystem(kKindKey, "K 2", 1);
+    (void)inSystem(kKindKey, "K 3", 2);
+    (void)inSystem(kKindCylinder, "z  1", 1);
+    (void)named(kKindDoor, " t 2");
+    (void)named(kKindPerson, "p 3");
+    (void)named(kKindPerson, "K 1");
+    struct Case {
+        std::uint8_t kind;
+        const char* prefix;
+        std::vector<std::string> made;
+    };
+    for (const Case& c : {Case{kKindKey, "K ", {"K 1", "K 3"}}, Case{kKindCylinder, "Z ", {"Z 2", "Z 3"}},
+                          Case{kKindDoor, "T ", {"T 1", "T 3"}}, Case{kKindPerson, "P ", {"P 1", "P 2"}}}) {
+        bulk.made.clear();
+        TDemoRequest r = request(c.kind, c.prefix, 3);
+        r.keySystem = 1;
+        EXPECT_EQ(GenerateDemoRecords(r), 2) << c.prefix;
+        EXPECT_EQ(bulk.made, c.made) << c.prefix;
+    }
+}
+
 TEST_F(DemoRecordsTest, StoppingKeepsWhatWasMade)
 {
     int asked = 0;

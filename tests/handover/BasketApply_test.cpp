@@ -1,5 +1,6 @@
 // "Ausführen" of the basket as data on the handover scenario database: the checks refuse with nothing written and
 // "Ausführen" enabled again, the return needs the return right, and an accepted batch writes every order once.
+#include "StationTestSupport.h"
 #include "handover/TransferFixture.h"
 
 #include "foundation/IntegerListUnit.h"
@@ -134,6 +135,34 @@ TEST_F(BasketApplyTest, AnIssueShortOfStockAsksAboutThatKeyAndWritesEveryRowOnce
     EXPECT_EQ(trans2, 2);
     EXPECT_TRUE(basket.isEmpty()) << "both rows left the basket";
     EXPECT_EQ(applyEnabled, (std::vector<bool>{false, true}));
+}
+
+// The stock sufficed when the batch was checked, but another workstation took it while the clerk answered about the
+// unmarked rows: the question before the batch runs names the count read then and the other workstation.
+TEST_F(BasketApplyTest, TheStockQuestionNamesTheCountAnotherWorkstationLeft)
+{
+    const LanguageScope german(lngGerman, true);
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    basket.AddRecord(K, "", 0);
+    basket.AddRecord(K3, "", 0);
+    marks = {1};
+    ActingHost acting;
+    acting.onBox = [&](const TDialogRequest&) {
+        for (int i = 0; acting.texts.size() == 1 && i < 3; ++i) {
+            EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+        }
+        return mrYes;
+    };
+    const TScopedDialogHost answering(&acting);
+    EXPECT_EQ(ApplyBasket(basket, toP(), hooks()), TBasketApplyResult::Applied);
+    ASSERT_EQ(acting.texts.size(), 2u);
+    const std::string changed = lngNumberedText1(370, "0");
+    const std::string question = lngNumberedText(226);
+    EXPECT_NE(changed.find("anderen Arbeitsplatz"), std::string::npos);
+    EXPECT_EQ(acting.texts[1], changed + "\r" + question + "\rK");
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-1") << "taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
 }
 
 enum class Arrange {

@@ -1,9 +1,12 @@
 #pragma once
 // The second workstation of the handover tests: the helper process handover_station on the same data file under its
-// own identity, driven line by line; the messages it shows are collected apart from the answers.
+// own identity, driven line by line; the messages it shows are collected apart from the answers. A box of this
+// workstation can be the moment the other one acts.
+#include "foundation/MsgDlgUnit.h"
 #include "support/TestSupport.h"
 #include "support/TestPaths.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,19 @@ public:
         }
     }
     std::vector<std::string> messages;
+};
+
+// Answers each box with what onBox returns, after recording its text.
+class ActingHost : public IDialogHost
+{
+public:
+    std::function<int(const TDialogRequest&)> onBox;
+    std::vector<std::string> texts;
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        texts.push_back(request.text);
+        return {onBox(request), {}, false};
+    }
 };
 
 } // namespace handovertest

@@ -19,6 +19,16 @@ protected:
     {
         return panel.StartTransfer(kind, holder, counterpart, {}, {}, {}, quantity, &keys, {}, {});
     }
+    // All three of K to P, with a deadline before the date: the apply asks about that first, a moment in which
+    // another workstation can act.
+    bool startIssueOfAllThreeAskingFirst()
+    {
+        if (!start(tmIssue, P, C, {K}))
+            return false;
+        panel.TransferAdjustQuantityEdChange("3");
+        panel.TransferLimitEdChange("19.02.2025");
+        return true;
+    }
     TTransferPanel panel;
 };
 
@@ -386,9 +396,7 @@ TEST_F(TransferPanelTest, TheStockQuestionShowsTheCountAnotherWorkstationLeft)
 {
     Station bert(dataFile(), "bert", "pc2");
     ASSERT_EQ(bert.send("open"), "open 1");
-    ASSERT_TRUE(start(tmIssue, P, C, {K}));
-    panel.TransferAdjustQuantityEdChange("3");
-    panel.TransferLimitEdChange("19.02.2025"); // before the date: asked first
+    ASSERT_TRUE(startIssueOfAllThreeAskingFirst());
     class Host : public IDialogHost
     {
     public:
@@ -418,6 +426,118 @@ TEST_F(TransferPanelTest, TheStockQuestionShowsTheCountAnotherWorkstationLeft)
     EXPECT_EQ(texts[1], lngNumberedText1(370, "1") + "\r" + question);
     EXPECT_EQ(shownStocks[1], "1 -2") << "the panel shows the count the question is about";
     EXPECT_EQ(reopened()->getField(K, "cnt"), "-2") << "taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// What another workstation saves while the form is open stops the apply only when the form shows it: an issue of K
+// to P (or the return of P's two pieces of K) against a change elsewhere. A refusal shows the figure anew, says so
+// and writes nothing, and the apply after it goes through.
+enum class Meanwhile { OtherKeysRemark, ShownKeysRemark, StockTaken, HoldingPartlyLost, ReceiverRenamed };
+
+struct MeanwhileCase {
+    const char* name;
+    Meanwhile change;
+    bool refused;
+    // What the form shows when the apply goes through: the stock, the quantity and the receiver (issue only).
+    int stock;
+    int quantity;
+    const char* receiver;
+};
+
+class MeanwhileTest : public TransferPanelTest, public ::testing::WithParamInterface<MeanwhileCase>
+{
+protected:
+    void saveElsewhere(std::int32_t id, const std::string& field, const std::string& value)
+    {
+        auto other = reopened();
+        other->setField(id, field, value);
+        other->flushCacheAndSaveDB();
+    }
+};
+
+TEST_P(MeanwhileTest, OnlyAChangeOfWhatTheFormShowsRefusesTheApply)
+{
+    const MeanwhileCase& c = GetParam();
+    const bool returning = c.change == Meanwhile::HoldingPartlyLost;
+    const std::string guid = returning ? issueTwoToP() : std::string();
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    std::vector<std::int64_t> keys{K};
+    ASSERT_TRUE(returning ? panel.StartTransfer(tmReturn, P, C, {}, {}, {}, 2, &keys, {}, guid)
+                          : start(tmIssue, P, C, keys));
+    panel.PrintCheck.Checked = panel.BestandCheck.Checked = false;
+
+    switch (c.change) {
+    case Meanwhile::OtherKeysRemark:
+        saveElsewhere(K2, "rem", "Schloss getauscht");
+        break;
+    case Meanwhile::ShownKeysRemark:
+        saveElsewhere(K, "rem", "Schloss getauscht");
+        break;
+    case Meanwhile::StockTaken:
+        ASSERT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+        break;
+    case Meanwhile::HoldingPartlyLost:
+        ASSERT_EQ(bert.send("lose " + std::to_string(K) + " " + guid + " 1"), "lose 1");
+        break;
+    case Meanwhile::ReceiverRenamed:
+        saveElsewhere(P, "n", "Paula");
+        break;
+    }
+    const std::string before = snapshot();
+    if (c.refused) {
+        EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Refused);
+        EXPECT_EQ(snapshot(), before) << "nothing written";
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{numberedText(371)});
+        EXPECT_EQ(panel.Order->Kind, returning ? tmReturn : tmIssue) << "the order stays pending";
+    }
+    EXPECT_EQ(panel.TransferOldQuantityEd.Text, std::to_string(c.stock));
+    EXPECT_EQ(panel.TransferAdjustQuantityEd.Text, std::to_string(c.quantity));
+    if (!returning) {
+        EXPECT_EQ(panel.TransferNewOwnerEd.Text, c.receiver);
+    }
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
+    EXPECT_EQ(boxTexts().size(), c.refused ? 1u : 0u);
+    EXPECT_EQ(reopened()->getField(K, "cnt"), std::to_string(c.stock + (returning ? c.quantity : -c.quantity)));
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MeanwhileTest,
+    ::testing::Values(MeanwhileCase{"OtherKeysRemark", Meanwhile::OtherKeysRemark, false, 3, 1, "P"},
+                      MeanwhileCase{"ShownKeysRemark", Meanwhile::ShownKeysRemark, false, 3, 1, "P"},
+                      MeanwhileCase{"StockTaken", Meanwhile::StockTaken, true, 2, 1, "P"},
+                      MeanwhileCase{"HoldingPartlyLost", Meanwhile::HoldingPartlyLost, true, 1, 1, ""},
+                      MeanwhileCase{"ReceiverRenamed", Meanwhile::ReceiverRenamed, true, 3, 1, "Paula"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The clerk declined the question about the stock another workstation left: the form shows that stock, so the next
+// apply asks about it as about any stock below zero and goes through, with no refusal in between.
+TEST_F(TransferPanelTest, AfterADeclinedStockQuestionTheNextApplyGoesThrough)
+{
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    ASSERT_TRUE(startIssueOfAllThreeAskingFirst());
+    panel.PrintCheck.Checked = panel.BestandCheck.Checked = false;
+    ActingHost host;
+    host.onBox = [&](const TDialogRequest&) {
+        for (int i = 0; host.texts.size() == 1 && i < 2; ++i) {
+            EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+        }
+        return host.texts.size() == 2 ? mrCancel : mrYes;
+    };
+    const TScopedDialogHost answering(&host);
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Declined);
+    ASSERT_EQ(host.texts.size(), 2u);
+    EXPECT_EQ(panel.TransferOldQuantityEd.Text, "1");
+
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    EXPECT_EQ(panel.TransferApplyBtnClick(), THandoverApplyResult::Applied);
+    EXPECT_EQ(std::vector<std::string>(host.texts.begin() + 2, host.texts.end()),
+              (std::vector<std::string>{numberedText(7), question}))
+        << "the deadline and the stock below zero, nothing about another workstation";
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "-2");
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 

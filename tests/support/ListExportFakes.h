@@ -13,18 +13,19 @@ namespace testsupport
 class TGridWriterFake : public IGridSpreadsheetWriter
 {
 public:
-    explicit TGridWriterFake(std::function<bool(const TGridCells&, int, int, const std::string&, int)> write)
+    explicit TGridWriterFake(
+        std::function<TGridExportResult(const TGridCells&, int, int, const std::string&, int)> write)
         : m_write(std::move(write))
     {
     }
-    bool WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow, const std::string& fileName,
-                                int format) override
+    TGridExportResult WriteGridToSpreadsheet(const TGridCells& cells, int firstCol, int firstRow,
+                                             const std::string& fileName, int format) override
     {
         return m_write(cells, firstCol, firstRow, fileName, format);
     }
 
 private:
-    std::function<bool(const TGridCells&, int, int, const std::string&, int)> m_write;
+    std::function<TGridExportResult(const TGridCells&, int, int, const std::string&, int)> m_write;
 };
 
 class TGridPrintingFake : public ITablePrinting

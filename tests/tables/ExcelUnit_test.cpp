@@ -1,6 +1,7 @@
 #include "tables/ExcelUnit.h"
 
 #include "foundation/DateUnit.h"
+#include "foundation/StringCuts.h"
 #include "foundation/ZipReader.h"
 #include "foundation/ZipWriter.h"
 #include "tables/TableUnit.h"
@@ -238,6 +239,31 @@ TEST_P(SpreadsheetRoundTrip, EveryCellTextSurvives)
     }
 }
 
+// A mostly empty grid, as the locking plan's matrix is: every cell comes back in its place, the empty runs and rows
+// between them empty.
+TEST_P(SpreadsheetRoundTrip, SparseGridCellsKeepTheirPlaces)
+{
+    struct Cell {
+        int col, row;
+        const char* text;
+    };
+    TGridCells grid(40, 9, 1, 1);
+    for (const Cell& c : {Cell{0, 0, "skipped"}, Cell{1, 1, " Pos"}, Cell{39, 1, " K39"}, Cell{2, 3, "X"},
+                          Cell{30, 3, "0012"}, Cell{38, 6, "  "}, Cell{12, 7, " 01.02.2024"}})
+        grid.setCell(c.col, c.row, c.text);
+    testsupport::TempDir temp;
+    const std::string name = temp.file(std::string("grid") + GetParam());
+    ASSERT_EQ(ExportGridCellsToSpreadsheet(&grid, 1, 1, name, kSheetFormatByName), TGridExportResult::Written);
+
+    TReadExcel reader;
+    ASSERT_TRUE(reader.OpenFile(name));
+    EXPECT_EQ(reader.lastCol(), 38);
+    EXPECT_EQ(reader.lastRow(), 6);
+    for (int row = 1; row < grid.rowCount(); ++row)
+        for (int col = 1; col < grid.colCount(); ++col)
+            EXPECT_EQ(reader.cellText(col - 1, row - 1), trimStr(grid.cell(col, row))) << col << "/" << row;
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetRoundTrip, testing::Values(".xlsx", ".ods", ".csv"));
 
 TEST(SpreadsheetExport, FormatFollowsTheNameWhenAskedTo)
@@ -286,7 +312,7 @@ TEST(SpreadsheetExport, OffsetsDropHeadingAndGridCellsAreTrimmed)
     grid.setCell(2, 1, "   ");
     grid.setCell(1, 2, " Schulz");
     grid.setCell(2, 2, " 0012");
-    ASSERT_TRUE(ExportGridCellsToSpreadsheet(&grid, 1, 1, temp.file("g.csv"), 10));
+    ASSERT_EQ(ExportGridCellsToSpreadsheet(&grid, 1, 1, temp.file("g.csv"), 10), TGridExportResult::Written);
     EXPECT_EQ(testsupport::readFileBytes(temp.file("g.csv")), "\xEF\xBB\xBFMeier;\r\nSchulz;0012\r\n");
 }
 
@@ -300,22 +326,38 @@ TEST(SpreadsheetExport, FailureWritesNothingAndKeepsAFormerFile)
     EXPECT_FALSE(ExportTableToSpreadsheet(&table, 0, 0, "relative.xlsx", 10));
     EXPECT_FALSE(ExportTableToSpreadsheet(nullptr, 0, 0, temp.file("t.xlsx"), 10));
 
-    // A row wider than any sheet is refused: no cell is written and the former file stays.
+    // A row wider than a workbook's sheet is refused as a workbook, saying so for a grid: no cell is written and
+    // the former file stays.
     const std::string name = temp.file("kept.xlsx");
-    testsupport::writeFileBytes(name, "former");
     TTable wide;
     wide.SetText(16384, 0, "too far");
-    for (const char* ext : {".xlsx", ".ods", ".csv"}) {
+    TGridCells grid(16390, 2, 0, 0);
+    grid.setCell(16389, 1, "x");
+    for (const char* ext : {".xlsx", ".ods"}) {
         const std::string target = temp.file(std::string("kept") + ext);
         testsupport::writeFileBytes(target, "former");
         EXPECT_FALSE(ExportTableToSpreadsheet(&wide, 0, 0, target, 10)) << ext;
+        EXPECT_EQ(ExportGridCellsToSpreadsheet(&grid, 0, 0, target, 10), TGridExportResult::TooWide) << ext;
         EXPECT_EQ(testsupport::readFileBytes(target), "former") << ext;
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 2);
+}
+
+TEST(SpreadsheetExport, CsvTakesAnyWidth)
+{
+    testsupport::TempDir temp;
+    const std::string expected =
+        "\xEF\xBB\xBF" + std::string(16384, ';') + "far\r\nnear" + std::string(16384, ';') + "\r\n";
+    TTable table;
+    table.SetText(16384, 0, "far");
+    table.SetText(0, 1, "near");
+    ASSERT_TRUE(ExportTableToSpreadsheet(&table, 0, 0, temp.file("t.csv"), 10));
+    EXPECT_EQ(testsupport::readFileBytes(temp.file("t.csv")), expected);
     TGridCells grid(16390, 2, 0, 0);
-    grid.setCell(16389, 1, "x");
-    EXPECT_FALSE(ExportGridCellsToSpreadsheet(&grid, 0, 0, name, 10));
-    EXPECT_EQ(testsupport::readFileBytes(name), "former");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 3);
+    grid.setCell(16384, 0, "far");
+    grid.setCell(0, 1, "near");
+    ASSERT_EQ(ExportGridCellsToSpreadsheet(&grid, 0, 0, temp.file("g.csv"), 10), TGridExportResult::Written);
+    EXPECT_EQ(testsupport::readFileBytes(temp.file("g.csv")), expected);
 }
 
 // The sample workbooks, made by make_sheets.py as an office program writes them, read to the texts it shows.

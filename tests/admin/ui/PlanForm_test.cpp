@@ -4,6 +4,7 @@
 #include "admin/PlanFixture.h"
 
 #include "admin/ui/PlanForm.h"
+#include "foundation/LngEnvironment.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/WaitPanelUnit.h"
@@ -203,6 +204,38 @@ TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
     });
     setExportFileChooser({});
     gUserAuth->SetAllLevels(UaNo);
+}
+
+// A plan wider than a workbook holds: the refusal names the workbook's limit and the plan's key count, in the
+// user's language.
+TEST_F(PlanFormTest, AWorkbookTooNarrowForThePlanIsRefusedWithItsLimitAndTheKeyCount)
+{
+    gUserAuth->SetAllLevels(UaYesAll);
+    testsupport::TGridWriterFake writer(
+        [](const TGridCells&, int, int, const std::string&, int) { return TGridExportResult::TooWide; });
+    TScopedService<IGridSpreadsheetWriter> writing(&writer);
+    setExportFileChooser([this](const std::string&) { return dir.path().string() + "/plan.xlsx"; });
+    TLngEnvironment english;
+    ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    english.setUserLanguage(lngEnglish);
+    english.setCurrentLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    run([&](TPlanForm& form) {
+        form.ExportBtnClick();
+        gLngEnv = &english;
+        form.ExportBtnClick();
+        gLngEnv = saved;
+        return TPlanForm::kResultClose;
+    });
+    setExportFileChooser({});
+    gUserAuth->SetAllLevels(UaNo);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests()[0].text, "Der Schlie\xC3\x9fplan hat 2 Schl\xC3\xBCssel, eine Excel-Datei fasst aber "
+                                          "h\xC3\xB6"
+                                          "chstens 16384 Spalten. Als CSV-Datei l\xC3\xA4sst er sich exportieren.");
+    EXPECT_EQ(dialogs.requests()[1].text,
+              "The locking plan has 2 keys, but an Excel file holds at most 16384 columns. It can be exported as a CSV "
+              "file.");
 }
 
 // The search window finds a record; the plan selects its key column or cylinder row, or says it is not in view.

@@ -2,6 +2,7 @@
 // the record lists' keys.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include <QComboBox>
 #include <QTabWidget>
 
 namespace
@@ -115,6 +116,69 @@ TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_EQ(fills(), plusOne(counts)) << "second login";
+    });
+}
+
+// A save refreshes each record list once, also while a list is filtered on a building: the building save asked
+// for a refresh twice, the door save refilled the building boxes twice, each refill passing through "all
+// buildings" and back, and the filtered doors list filled five times (seconds each on a large client), three times
+// on F5.
+TEST_F(ProgramWiringTest, ASaveFillsEachRecordListOnce)
+{
+    runProgram({"datapath=" + base}, [](TClavoraForm& form) {
+        static constexpr std::array pages = {pgKeys,  pgBuildings, pgCylinders, pgGroups,
+                                             pgDoors, pgCabinets,  pgPersons};
+        const auto fills = [&form] {
+            std::map<int, int> counts;
+            for (const int page : pages)
+                if (QWidget* widget = form.pageWidget(page))
+                    for (const TListingFrame* frame : widget->findChildren<TListingFrame*>())
+                        counts[page] += frame->fills().fillCount();
+            return counts;
+        };
+        const auto expectOneFillEach = [&fills](const std::map<int, int>& before, const char* what) {
+            for (const auto& [page, count] : fills())
+                EXPECT_EQ(count - before.at(page), 1) << what << ", page " << page;
+        };
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        for (const int page : pages)
+            pageCallbacks().showPage(page, true);
+
+        pageCallbacks().showPage(pgBuildings, true);
+        auto* buildings = qobject_cast<TFrameBuildings2View*>(form.pageWidget(pgBuildings));
+        ASSERT_NE(buildings, nullptr);
+        for (const char* name : {"Haus A", "Haus B"}) {
+            const std::map<int, int> before = fills();
+            buildings->NewBtn->click();
+            buildings->BuildingNameEd->setText(name);
+            buildings->SaveBtn->click();
+            expectOneFillEach(before, "building save");
+        }
+
+        pageCallbacks().showPage(pgDoors, true);
+        auto* doors = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(doors, nullptr);
+        QComboBox* filter = doors->ListingFrame->HouseCombo;
+        const int houseB = filter->findText("Haus B");
+        ASSERT_GT(houseB, 0);
+        filter->setCurrentIndex(houseB);
+        std::vector<QString> shown;
+        QObject::connect(filter, &QComboBox::currentIndexChanged, filter,
+                         [&shown, filter] { shown.push_back(filter->currentText()); });
+        const std::map<int, int> before = fills();
+        doors->NewBtn->click();
+        doors->DoorNameEd->setText("Eingang");
+        doors->SaveBtn->click();
+        ASSERT_NE(doors->page().CurrentId, 0);
+        expectOneFillEach(before, "door save, list filtered");
+        EXPECT_EQ(filter->currentText(), "Haus B");
+        for (const QString& text : shown)
+            EXPECT_EQ(text, "Haus B") << "the filter passed through another entry";
+
+        const std::map<int, int> beforeF5 = fills();
+        menu(form, "Refresh1");
+        expectOneFillEach(beforeF5, "F5, list filtered");
     });
 }
 

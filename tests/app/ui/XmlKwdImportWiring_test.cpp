@@ -19,6 +19,8 @@
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PageFrames.h"
+#include "frames/ui/ListingFrameUnit.h"
+#include <QListWidget>
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
@@ -175,6 +177,42 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
         EXPECT_EQ(viewer.journalWindows, 1);
         EXPECT_EQ(viewer.journal, first.journal);
         EXPECT_TRUE(errors().empty());
+    });
+}
+
+// A new client without named users: the keys of a KWD plan are listed in the order the sort menu shows, right
+// after the import and after the next login alike.
+TEST_F(XmlKwdImportWiringTest, AfterAKwdImportTheListsAreInTheOrderTheMenuShows)
+{
+    testsupport::TempDir files;
+    std::string plan = "O;KWD;2015\r\nL;1;;Anlage S\r\nB;1;Hauptgeb\xC3\xA4ude;HG\r\n";
+    for (const std::string n : {"0", "1", "2", "10", "100"}) {
+        plan += "D;Z" + n + ";;T\xC3\xBCr;;" + n + ";;;;;;;1;;;;;C" + n + ";HG\r\n";
+        plan += "K;" + n + ";;;Raum " + n + ";;;;;;;;2;;;;;C" + n + "\r\n";
+        plan += "C;C" + n + ";;10000" + n + ";;E;;;;;1\r\n";
+    }
+    const std::string kwd = files.file("plan.kwd");
+    testsupport::writeFileBytes(kwd, plan);
+    const auto keysAndMenu = [](TClavoraForm& form) {
+        pageCallbacks().showPage(pgKeys, true);
+        std::vector<std::string> seen;
+        for (TListingFrame* listing : form.pageWidget(pgKeys)->findChildren<TListingFrame*>())
+            for (int i = 0; i < listing->ListBox->count(); ++i)
+                seen.push_back(listing->ListBox->item(i)->text().section('\t', 0, 0).trimmed().toStdString());
+        form.menus()->Sort1Click();
+        seen.push_back(form.menus()->item("SortNotAdjust1")->isChecked() ? "digit sequence" : "");
+        seen.push_back(form.menus()->item("SortAdjust1")->isChecked() ? "numeric value" : "");
+        return seen;
+    };
+    const std::vector<std::string> digitSequence = {"0", "1", "10", "100", "2", "digit sequence", ""};
+    runLoggedIn([&](TClavoraForm& form) {
+        (void)menuWithFile(form, "ImportKWD1", kwd);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(keysAndMenu(form), digitSequence);
+        EXPECT_TRUE(Logout(form, true));
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_EQ(keysAndMenu(form), digitSequence);
     });
 }
 

@@ -96,6 +96,25 @@ int main(int argc, char** argv)
             order.Sign = SignOfTransferKind(tmIssue);
             order.Date = todayPacked();
             std::cout << "issue " << ExecuteTransferOrder(&order) << "\n";
+        } else if (cmd == "lose" && in >> id) {
+            // Reports pieces of the holding with that GUID of the key lost, as the keys page's loss does.
+            std::string guid;
+            std::int32_t quantity = 0;
+            in >> guid >> quantity;
+            (void)db.reloadDB();
+            auto holdings = LoadHoldersOf(id, 0, true);
+            const TOwnerInfo* holding = holdings->findByGuid(guid);
+            TTransferOrder order;
+            order.Kind = tmLost;
+            order.Key = id;
+            const std::int64_t holder = holding ? holding->holderId : 0;
+            order.Source = {kEndpointPerson, holder};
+            order.Dest = {kEndpointLost, holder};
+            order.PrevHoldingGuid = guid;
+            order.Quantity = quantity;
+            order.Sign = SignOfTransferKind(tmLost);
+            order.Date = todayPacked();
+            std::cout << "lose " << ExecuteTransferOrder(&order) << "\n";
         } else if (cmd == "delete" && in >> id) {
             (void)db.reloadDB();
             const bool deleted = db.deleteRecord(id);

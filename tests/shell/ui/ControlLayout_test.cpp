@@ -274,7 +274,7 @@ protected:
     testsupport::TGridWriterFake m_writer{
         [this](const TGridCells& cells, int col, int row, const std::string& file, int f) {
             m_written.push_back(cells.cell(col, row) + "|" + file + "|" + std::to_string(f));
-            return m_writerWorks;
+            return m_writerWorks ? TGridExportResult::Written : TGridExportResult::Failed;
         }};
     std::function<bool(const std::string&)> m_savedExplore;
     TScriptedDialogHost m_host;
