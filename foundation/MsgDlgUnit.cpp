@@ -289,8 +289,9 @@ int taskDialog3(QWidget* owner, std::string_view text, std::string_view caption1
         request.buttons.push_back({mrNo, std::string(caption2), 0});
     if (!caption3.empty())
         request.buttons.push_back({mrRetry, std::string(caption3), 0});
+    // The system's own Cancel speaks the user's language; the toolkit's would stay English.
     if (withCancel)
-        request.buttons.push_back({mrCancel, std::string(), 0}); // the toolkit's own Cancel
+        request.buttons.push_back({mrCancel, msgDlgText(kTextCancel), 0});
     return customResult(execute(request).modalResult);
 }
 

@@ -41,7 +41,7 @@ struct TDialogRequest {
     std::string caption;
     std::string text;
     std::vector<TDialogButton> buttons; // in display order
-    // A box belongs to its owner when given (see TScopedDialogOwner), else to the main window.
+    // A box belongs to its owner when given (see TScopedDialogOwner), else to the active window, else the main one.
     QWidget* owner = nullptr;
     bool hasEdit = false;
     bool editReadOnly = false;

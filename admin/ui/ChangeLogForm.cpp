@@ -352,8 +352,7 @@ std::int32_t RunChangeLogForm()
     TChangeLogForm* form = changeLogForm();
     form->LoadMonth();
     form->FillGrid();
-    const TChangeLogRunner& runner = readOnlyWindowRunner<TChangeLogForm>();
-    const int result = runner ? runner(*form) : form->exec();
+    const int result = runReadOnlyWindow(*form, false);
     const std::int32_t record = result == TChangeLogForm::kResultGoto ? form->currentRecord() : 0;
     form->model.clearEntries();
     ReloadDatabase();

@@ -11,6 +11,7 @@
 #include "shell/ShellSession.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/FocusHelpers.h"
 #include "shell/ui/PictureWidgets.h"
 #include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
@@ -243,6 +244,8 @@ void TDemoDataForm::RunDemoGeneration()
     const auto& tabs = shellContext().enablePageControl;
     if (tabs)
         tabs(false);
+    // Disabled inputs lose the focus to the close button, where the next Return would close the window.
+    const QPointer<QWidget> focused = focusWidget();
     enableInputs(false);
     m_running = true;
     m_cancelled = false;
@@ -263,8 +266,9 @@ void TDemoDataForm::RunDemoGeneration()
         }
     }
     m_running = false;
-    ShowToolResult(ToolLngText1(28, std::to_string(made)));
     enableInputs(true);
+    (void)TrySetFocus(focused.data());
+    ShowToolResult(ToolLngText1(28, std::to_string(made)));
 }
 
 void TDemoDataForm::EnsureLogo()

@@ -4,6 +4,7 @@
 #include "admin/ui/FloorplanWidgets.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WindowActivation.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ClavoraForm.h"
@@ -72,7 +73,10 @@ void ShowFloorplanForm(TFloorPlanFrame* frame)
         form->setGeometry(screen->availableGeometry());
     form->setWindowState(form->windowState() | Qt::WindowMaximized);
     frame->setFocus();
-    (void)form->exec();
+    {
+        const TActivationReturn giveBack(form);
+        (void)form->exec();
+    }
     if (!form)
         return;
     form->Frame = nullptr;

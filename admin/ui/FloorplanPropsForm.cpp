@@ -2,6 +2,7 @@
 
 #include "admin/ui/FloorplanWidgets.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WindowActivation.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -125,6 +126,7 @@ bool EditFloorplanProps(QWidget* parent, TFloorplanPropsRec& props)
         return propsEditor()(props);
     TFloorplanPropsForm form(parent);
     form.setProps(props);
+    const TActivationReturn giveBack(&form);
     if (form.exec() != QDialog::Accepted)
         return false;
     props = form.props();

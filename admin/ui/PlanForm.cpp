@@ -596,8 +596,7 @@ std::int32_t ShowPlanForm()
 {
     TPlanForm* form = planForm();
     form->prepare();
-    const TPlanFormRunner& runner = readOnlyWindowRunner<TPlanForm>();
-    const int result = runner ? runner(*form) : (form->setWindowState(Qt::WindowMaximized), form->exec());
+    const int result = runReadOnlyWindow(*form, true);
     const std::int32_t record = form->resultRecord(result);
     form->finish();
     return record;

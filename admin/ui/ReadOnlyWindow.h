@@ -2,7 +2,10 @@
 // What the read-only windows of the administration menu (the detailed change log, the locking plan, the relations)
 // share: the window kept for the rest of the run, the runner tests script it with, and the notice over an empty
 // result grid.
+#include "foundation/ui/WindowActivation.h"
+
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
@@ -27,6 +30,18 @@ template <class TForm> TReadOnlyWindowRunner<TForm>& readOnlyWindowRunner()
 {
     static TReadOnlyWindowRunner<TForm> runner;
     return runner;
+}
+
+// Runs the window modally, through the tests' runner when one is set. At its end the window that was active before
+// takes the keys again: without a window manager they went nowhere, and the next shortcut was lost.
+template <class TForm> int runReadOnlyWindow(TForm& form, bool maximized)
+{
+    const TActivationReturn giveBack(&form);
+    if (const TReadOnlyWindowRunner<TForm>& runner = readOnlyWindowRunner<TForm>())
+        return runner(form);
+    if (maximized)
+        form.setWindowState(Qt::WindowMaximized);
+    return form.exec();
 }
 
 // The notice shown over the grid when nothing was found: white and bold, hidden until then.

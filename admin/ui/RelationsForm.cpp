@@ -232,11 +232,6 @@ void ShowRelationsForm()
     (void)LoadFieldCatalogue(FieldCatalogue, false);
     TRelationsForm* form = relationsForm();
     form->prepare();
-    if (const TRelationsFormRunner& runner = readOnlyWindowRunner<TRelationsForm>())
-        (void)runner(*form);
-    else {
-        form->setWindowState(Qt::WindowMaximized);
-        (void)form->exec();
-    }
+    (void)runReadOnlyWindow(*form, true);
     form->finish();
 }

@@ -1,6 +1,7 @@
 #include "foundation/ui/MsgDlgHost.h"
 
 #include "foundation/ErrorUnit.h"
+#include "foundation/ui/WindowActivation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,17 +195,16 @@ void plainMessageSink(const std::string& text)
 
 QWidget* TQtDialogHost::parentFor(const TDialogRequest& request) const
 {
-    // The owner's own box: a window kept on top would cover a box that belongs to the main window.
-    if (request.owner)
-        return request.owner;
-    if (m_mainWindow)
-        return m_mainWindow;
-    return QApplication::activeWindow();
+    // The asking window's own box: a window kept on top would cover a box that belongs to the main window.
+    if (QWidget* asking = askingWindow(request.owner))
+        return asking;
+    return m_mainWindow;
 }
 
 TDialogAnswer TQtDialogHost::execute(const TDialogRequest& request)
 {
     QWidget* parent = parentFor(request);
+    const TActivationReturn giveBack(nullptr, parent);
     return request.hasEdit ? runEditDialog(request, parent) : runMessageBox(request, parent);
 }
 
@@ -212,6 +212,7 @@ void installQtDialogs(QWidget* mainWindow)
 {
     static TQtDialogHost host;
     host.setMainWindow(mainWindow);
+    setMainDialogWindow(mainWindow);
     setDialogHost(&host);
     setPlainMessageSink(&plainMessageSink);
 }
@@ -232,7 +233,9 @@ void setApplicationTitleText(std::string title)
 
 void showPlainMessage(const std::string& text)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* parent = askingWindow(nullptr);
+    const TActivationReturn giveBack(nullptr, parent);
+    QMessageBox box(parent);
     box.setObjectName(QStringLiteral("plainMessageBox"));
     box.setWindowTitle(applicationTitle().empty() ? QApplication::applicationName()
                                                   : QString::fromStdString(applicationTitle()));

@@ -11,7 +11,7 @@ class TQtDialogHost : public IDialogHost
 public:
     explicit TQtDialogHost(QWidget* mainWindow = nullptr) : m_mainWindow(mainWindow) {}
 
-    // Boxes without an owner centre on this window (on the active window while there is none).
+    // Boxes without an owner belong to the window the user works in; to this one while no window is active.
     void setMainWindow(QWidget* mainWindow) { m_mainWindow = mainWindow; }
     TDialogAnswer execute(const TDialogRequest& request) override;
 

@@ -10,6 +10,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/ParentLookup.h"
+#include "foundation/ui/WindowActivation.h"
 #include "platform/CodePage.h"
 #include "tables/GridHelpers.h"
 #include "shell/MainSettings.h"
@@ -74,7 +75,8 @@ QString qs(const std::string& s)
 
 bool askFirstPasswordDialog(std::string& password, std::string& repeated)
 {
-    QDialog dialog;
+    QWidget* owner = askingWindow(nullptr);
+    QDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("Passwort"));
     auto* layout = new QFormLayout(&dialog);
     layout->addRow(new QLabel(qs(LoginText(2))));
@@ -86,10 +88,16 @@ bool askFirstPasswordDialog(std::string& password, std::string& repeated)
     }
     layout->addRow(QStringLiteral("Passwort:"), first);
     layout->addRow(QStringLiteral("Wiederholung:"), second);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // The message boxes' OK and Cancel words: the toolkit's own stay English on a German station.
+    constexpr int kTextOk = 7;
+    constexpr int kTextCancel = 8;
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(qs(msgDlgText(kTextOk)), QDialogButtonBox::AcceptRole);
+    buttons->addButton(qs(msgDlgText(kTextCancel)), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
+    const TActivationReturn giveBack(&dialog, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     password = first->text().toStdString();

@@ -165,12 +165,14 @@ TEST_F(MsgDlg, TaskDialog3CaptionsButtonsAndResults)
     EXPECT_EQ(taskDialog3(nullptr, "Frage", "Eins", "", "Drei", true), 3);
     EXPECT_EQ(host.last().caption, " Confirm");
     EXPECT_EQ(buttons(host.last()),
-              (std::vector<ButtonView>{{mrYes, "Eins", 0}, {mrRetry, "Drei", 0}, {mrCancel, "", 0}}));
+              (std::vector<ButtonView>{{mrYes, "Eins", 0}, {mrRetry, "Drei", 0}, {mrCancel, "Abbrechen", 0}}));
     host.answer(mrNo);
     EXPECT_EQ(taskDialog3(nullptr, "Frage", "Eins", "Zwei", "", false), 2);
     EXPECT_EQ(host.last().caption, " Confirm");
 
     useFrench();
+    (void)taskDialog3(nullptr, "Frage", "Eins", "", "", true);
+    EXPECT_EQ(buttons(host.last()), (std::vector<ButtonView>{{mrYes, "Eins", 0}, {mrCancel, "Annullieren!", 0}}));
     taskInfoNumbered(nullptr, 42);
     EXPECT_EQ(host.last().text, "Zeile 1#13#Zeile 2");
     EXPECT_EQ(buttons(host.last()), (std::vector<ButtonView>{{mrYes, "D'accord", 0}}));

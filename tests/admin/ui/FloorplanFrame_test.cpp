@@ -856,6 +856,28 @@ TEST(FloorplanPropsForm, ShowsEditsAndResetsTheSettings)
     EXPECT_EQ(back.SelectedColor, kDefaultSelectedColor);
 }
 
+// Closed by Escape, the settings give the window that opened them the keys back: without a window manager they went
+// nowhere until a click.
+TEST(FloorplanPropsForm, TheOpeningWindowHasTheKeysAfterwards)
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTimer::singleShot(0, [] {
+        if (QWidget* form = QApplication::activeModalWidget())
+            QTest::keyClick(form, Qt::Key_Escape);
+    });
+    TFloorplanPropsRec props;
+    props.StartZoom = 2;
+    EXPECT_FALSE(EditFloorplanProps(&window, props));
+    EXPECT_EQ(props.StartZoom, 2);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
 // The window's size follows its texts: the English "Colour of the selected door" is longer than the German text the
 // window was built with, and is shown whole.
 TEST(FloorplanPropsForm, LongerTranslatedTextsAreNotCut)

@@ -496,14 +496,15 @@ TEST_F(ProgramWiringTest, TheSearchWindowShowsTheChosenDoorInItsPage)
     });
 }
 
-// A separate window closed by Escape (Settings, the search window, the stock list) gives the main window back the
-// activation and the keys: nothing else does without a window manager. Ctrl+F then opens the search window.
+// A separate window closed by Escape (Settings, the search window, the stock list, the relations, the floor plan)
+// gives the main window back the activation and the keys: nothing else does without a window manager. Ctrl+F then
+// opens the search window.
 TEST_F(ProgramWiringTest, AfterASeparateWindowClosesTheMainWindowTakesTheKeys)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
-        for (const char* item : {"Settings1", "Seek1", "KeyBox1"}) {
+        for (const char* item : {"Settings1", "Seek1", "KeyBox1", "Relations1", "Floorplan1"}) {
             SCOPED_TRACE(item);
             bool shown = false;
             whenShown<QDialog>([&shown](QDialog& window) {

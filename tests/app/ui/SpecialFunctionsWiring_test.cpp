@@ -9,6 +9,7 @@
 #include "app/Subsystems.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/ui/MsgDlgHost.h"
 #include "frames/ui/ListingFrameUnit.h"
 #include "shell/FileSections.h"
 #include "shell/LoginLogic.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -134,6 +136,55 @@ TEST_F(SpecialFunctionsWiringTest, TheMenuReachesEveryWindowOfTheMaintenanceTool
         dbAdmin->trigger();
         EXPECT_TRUE(adminShown);
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty()) << texts(TMsgDlgType::Error).front();
+    });
+}
+
+// The windows kept apart from the main window raise their boxes in front of themselves and have the keys again after
+// them, with the real boxes: the generator's result box stood behind the generator, which looked dead meanwhile, and
+// the special functions went behind the main window after each of their boxes.
+TEST_F(SpecialFunctionsWiringTest, TheGeneratorAndTheSpecialFunctionsKeepTheirBoxesInFrontAndTheKeysAfter)
+{
+    runProgram([this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        TQtDialogHost realBoxes(&form);
+        const TScopedDialogHost boxes(&realBoxes);
+
+        pageCallbacks().showPage(pgDoors, true);
+        menu(form, "RandomData1");
+        TDemoDataForm* demo = demoDataForm();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(demo));
+        demo->CntEd->setText("2");
+        demo->CntEd->setFocus();
+        QWidget* resultParent = nullptr;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            resultParent = box.parentWidget();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        demo->OkBtn->click();
+        EXPECT_EQ(resultParent, demo);
+        EXPECT_EQ(QApplication::activeWindow(), demo);
+        EXPECT_EQ(QApplication::focusWidget(), demo->CntEd);
+        EXPECT_TRUE(demo->OkBtn->isEnabled());
+        demo->EscBtn->click();
+
+        QWidget* questionParent = nullptr;
+        QWidget* activeAfterQuestion = nullptr;
+        QTimer::singleShot(0, [&] {
+            TSpecialDeleteForm* special = specialDeleteForm();
+            special->PageControl->setCurrentWidget(special->DelSheet);
+            whenShown<QMessageBox>([&questionParent](QMessageBox& box) {
+                questionParent = box.parentWidget();
+                QTest::keyClick(&box, Qt::Key_Escape);
+            });
+            special->DeletePersonsWithoutKeysBtn->click();
+            activeAfterQuestion = QApplication::activeWindow();
+            special->CloseBtn->click();
+        });
+        menu(form, "SpecialFunctions1");
+        EXPECT_EQ(questionParent, specialDeleteForm());
+        EXPECT_EQ(activeAfterQuestion, specialDeleteForm());
+        EXPECT_EQ(QApplication::activeWindow(), &form);
     });
 }
 

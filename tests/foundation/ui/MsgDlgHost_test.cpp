@@ -109,6 +109,68 @@ TEST_F(QtDialogs, ABoxAskedForInsideAnOwnerScopeBelongsToThatWindow)
     EXPECT_EQ(parents, (std::vector<QWidget*>{&onTop, &onTop, &onTop, &m_mainWindow}));
 }
 
+// A box without an owner belongs to the window the user works in, a window kept on top included (else it opens behind
+// it); when it closes, that window is active again and its control has the keys, however the box was answered.
+TEST_F(QtDialogs, ABoxStandsInFrontOfTheAskingWindowAndGivesItTheKeysBack)
+{
+    m_mainWindow.show();
+    QWidget onTop;
+    onTop.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto* edit = new QLineEdit(&onTop);
+    onTop.show();
+    onTop.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&onTop));
+    edit->setFocus();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> boxes = {
+        {"information closed with OK", [] { (void)showInfo("Es wurden 3 Datensätze erzeugt."); }},
+        {"question answered by Escape", [] { (void)askYesNo("Zander, Anna wirklich löschen?"); }},
+        {"task dialog cancelled", [] { (void)taskDialog3(nullptr, "Frage", "Eins", "", "", true); }},
+        {"input box",
+         [] {
+             std::string value;
+             (void)inputDialog("Bemerkung", value, true);
+         }},
+    };
+    for (const auto& [name, ask] : boxes) {
+        SCOPED_TRACE(name);
+        QWidget* parent = nullptr;
+        onModal([&parent](QWidget* dialog) {
+            parent = dialog->parentWidget();
+            if (QAbstractButton* ok = buttonWithText(dialog, "OK"); ok && !dialog->findChild<QLineEdit*>())
+                ok->click();
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        ask();
+        EXPECT_EQ(parent, &onTop);
+        EXPECT_EQ(QApplication::activeWindow(), &onTop);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+
+    // The main window at work: its box is its own, and it has the keys again afterwards.
+    m_mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_mainWindow));
+    QWidget* parent = nullptr;
+    onModal([&parent](QWidget* dialog) {
+        parent = dialog->parentWidget();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    (void)askYesCancel("Speichern?");
+    EXPECT_EQ(parent, &m_mainWindow);
+    EXPECT_EQ(QApplication::activeWindow(), &m_mainWindow);
+
+    // A window that owns its boxes has the keys after them, though it held no activation before: without a window
+    // manager a click on its button does not give it one.
+    {
+        const TScopedDialogOwner owner(&onTop);
+        onModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        taskInfo(nullptr, "Nur ausgeliehene Schlüssel können zurückgenommen werden.");
+    }
+    EXPECT_EQ(QApplication::activeWindow(), &onTop);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
 TEST_F(QtDialogs, EscapeActsAsCancelAndALongCaptionWidensItsButton)
 {
     int widened = 0;
@@ -130,17 +192,21 @@ TEST_F(QtDialogs, CustomButtonsAndTaskDialogCancel)
     onModal([](QWidget* dialog) { buttonWithText(dialog, "Drittes")->click(); });
     EXPECT_EQ(askCustom3("Wie weiter?", "Erstes", "", "Drittes", true), 3);
 
+    // The task dialog's Cancel is German on a German station, as every other button of the box.
     QMessageBox::Icon icon = QMessageBox::Warning;
     QString title;
+    QStringList texts;
     onModal([&](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         icon = box->icon();
         title = box->windowTitle();
-        box->button(QMessageBox::Cancel)->click();
+        texts = buttonTexts(box);
+        QTest::keyClick(box, Qt::Key_Escape);
     });
-    EXPECT_EQ(taskDialog3(&m_mainWindow, "Frage", "Eins", "", "", true), 0);
+    EXPECT_EQ(taskDialog3(&m_mainWindow, "Es sind nicht alle Schlüssel markiert.", "Eins", "", "", true), 0);
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(title, " Confirm");
+    EXPECT_EQ(texts, (QStringList{"Abbrechen", "Eins"}));
 }
 
 TEST_F(QtDialogs, InputDialogReturnsTheEditedValue)

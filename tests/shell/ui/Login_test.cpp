@@ -39,6 +39,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -473,6 +475,36 @@ TEST_F(LoginChainTest, AUserWithoutPasswordSetsOneFirst)
     EXPECT_EQ(firstPasswordAsks, 1);
     EXPECT_TRUE(shellSession().LoggedIn);
     EXPECT_TRUE(CheckUserPassword(*db, 2, kPassword, false));
+}
+
+// The program's own first-password box stands in front of the login, speaks German, and gives the login the keys back.
+TEST_F(LoginChainTest, TheFirstPasswordBoxBelongsToTheLoginAndSpeaksItsLanguage)
+{
+    openNord({{2, "anna", RightsLevelsFilled(UaYesAll), false}});
+    setFirstPasswordAsk(nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* parent = nullptr;
+    QStringList buttons;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&parent, &buttons, poll] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        parent = box->parentWidget();
+        for (const QPushButton* b : box->findChildren<QPushButton*>())
+            buttons << b->text();
+        buttons.sort();
+        box->reject();
+    });
+    poll->start(5);
+    typeLogin("anna", "");
+    EXPECT_FALSE(shellSession().LoggedIn);
+    EXPECT_EQ(parent, form.get());
+    EXPECT_EQ(buttons, (QStringList{"Abbrechen", "OK"}));
+    EXPECT_EQ(QApplication::activeWindow(), form.get());
 }
 
 // Issuing (5) and taking back (6) both refused hide the handover tab; either one granted shows it.

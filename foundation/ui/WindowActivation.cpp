@@ -1,0 +1,87 @@
+#include "foundation/ui/WindowActivation.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace
+{
+QPointer<QWidget> gMainWindow;
+
+bool shown(const QWidget* window)
+{
+    return window && window->isVisible();
+}
+} // namespace
+
+bool CanFocusInForm(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (!w->isEnabled() || !w->isVisible())
+            return false;
+        if (w->isWindow())
+            return true;
+    }
+    return false;
+}
+
+void setMainDialogWindow(QWidget* window)
+{
+    gMainWindow = window;
+}
+
+QWidget* mainDialogWindow()
+{
+    return gMainWindow.data();
+}
+
+QWidget* askingWindow(QWidget* owner)
+{
+    if (owner)
+        return owner->window();
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); shown(active))
+        return active;
+    return gMainWindow.data();
+}
+
+void ReactivateWindow(QWidget* window)
+{
+    if (!shown(window))
+        return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (QApplication::activeWindow() != window && (!modal || modal == window) && !QApplication::activePopupWidget()) {
+        window->activateWindow();
+        // The platform answers the request later, and may drop it while the window that just closed still holds
+        // the activation: the program's own idea of the active window follows at once.
+        QApplication::setActiveWindow(window);
+    }
+}
+
+TActivationReturn::TActivationReturn(const QWidget* separate, QWidget* owner)
+{
+    // The window that asked takes the keys back, also when it never held the activation: without a window manager a
+    // click into a window (the basket's buttons) leaves the activation where it was.
+    if (owner) {
+        m_window = owner->window();
+        return;
+    }
+    m_window = QApplication::activeWindow();
+    if (m_window && m_window != separate)
+        return;
+    // No window is active yet (its activation is still on its way): the parent's window, else the main window.
+    QWidget* parent = separate ? separate->parentWidget() : nullptr;
+    m_window = parent ? parent->window() : gMainWindow.data();
+}
+
+TActivationReturn::~TActivationReturn()
+{
+    QWidget* window = m_window.data();
+    if (!shown(window))
+        return;
+    ReactivateWindow(window);
+    if (QWidget* control = window->focusWidget(); control && control != window && CanFocusInForm(control))
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        window->setFocus(Qt::OtherFocusReason);
+}
