@@ -193,6 +193,14 @@ void TFrameDoors2::ShowItem(std::int32_t id)
     valuesChanged();
 }
 
+void TFrameDoors2::Refresh()
+{
+    TFrameMother::Refresh();
+    // Like the floor-plan button's mark, the open plan follows a picture added meanwhile.
+    if (IFloorplanView* plan = service<IFloorplanView>())
+        plan->FollowPlanPicture();
+}
+
 void TFrameDoors2::setFloorPlanCaption(TMiniDB& base, std::int32_t id)
 {
     FloorPlanCaption = CoreText(96);

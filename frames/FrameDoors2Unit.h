@@ -62,6 +62,7 @@ public:
     void EnterEditMode() override;
     void ClearItem() override;
     void ShowItem(std::int32_t id) override;
+    void Refresh() override;
     bool MayEdit() override;
     bool BeginEdit() override;
     void NewBtnClick() override;

@@ -136,12 +136,61 @@ std::string termFilter(const THistoryDataTermRec& term)
     return filter;
 }
 
-// The date and time of the line that ended the issue's holding (forward) or made the returned holding (backward).
+// When a line was written: "d2" of a handover line (its "d" is the handover date the user chose), else "d".
+std::string writtenAt(std::string_view line)
+{
+    const auto items = HistoryItems(line);
+    const std::string written = valueOr(items, "d2");
+    return written.empty() ? valueOr(items, "d") : written;
+}
+
+// The listed lines (indices) in the order they were written. Each year's log is already in that order; a handover
+// dated in an earlier year goes to that year's log, behind lines written long after it. The logs are merged by the
+// time of writing, each keeping its own order, so that the pairing below looks across years as it does within one.
+// Equal times keep the older year first.
+std::vector<int> writeOrder(const TStringList& lines)
+{
+    const int count = lines.count();
+    std::vector<std::pair<int, int>> runs; // [first, end) of each year's lines
+    int runYear = -1;
+    for (int i = 0; i < count; ++i) {
+        const auto reference = static_cast<std::int32_t>(lines.objectInt(i));
+        // A line beyond the indices a reference can name carries 0: it stays in the run before it.
+        const int year = reference != 0 ? HistoryReferenceYear(reference) : runYear;
+        if (runs.empty() || year != runYear)
+            runs.emplace_back(i, i);
+        runs.back().second = i + 1;
+        runYear = year;
+    }
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(count));
+    if (runs.size() <= 1) {
+        for (int i = 0; i < count; ++i)
+            order.push_back(i);
+        return order;
+    }
+    std::vector<std::string> times(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        times[static_cast<std::size_t>(i)] = writtenAt(lines.strings(i));
+    while (static_cast<int>(order.size()) < count) {
+        std::pair<int, int>* next = nullptr;
+        for (auto& run : runs)
+            if (run.first < run.second &&
+                (!next || times[static_cast<std::size_t>(run.first)] < times[static_cast<std::size_t>(next->first)]))
+                next = &run;
+        order.push_back(next->first++);
+    }
+    return order;
+}
+
+// The date and time of the line that ended the issue's holding (forward) or made the returned holding (backward),
+// searched from position `at` of the lines in the order they were written.
 // Lines that name the holdings' GUIDs ("lig" made, "prelig" ended) match by them alone: a holding ended by a loss
 // has no return, even when the same holder later got and returned the key again. Older lines without GUIDs match the
 // nearest line that names both record and partner with the wanted kind; going forward, a loss of them ends the search.
-std::string matchingHandover(const TStringList& lines, int index, const THistoryLineInfoRec& info,
-                             const std::map<std::string, std::string>& items, bool forward)
+std::string matchingHandover(const TStringList& lines, const std::vector<int>& order, int at,
+                             const THistoryLineInfoRec& info, const std::map<std::string, std::string>& items,
+                             bool forward)
 {
     if (info.item.id == 0 || info.holder.id == 0)
         return {};
@@ -150,8 +199,8 @@ std::string matchingHandover(const TStringList& lines, int index, const THistory
     const std::string holderFilter = termFilter(info.holder);
     const int wanted = forward ? kTransReturn : kTransIssue;
     const int step = forward ? 1 : -1;
-    for (int i = index + step; i >= 0 && i < lines.count(); i += step) {
-        const std::string& line = lines.strings(i);
+    for (int p = at + step; p >= 0 && p < static_cast<int>(order.size()); p += step) {
+        const std::string& line = lines.strings(order[static_cast<std::size_t>(p)]);
         if (line.find("a=Trans") == std::string::npos || line.find(itemFilter) == std::string::npos)
             continue;
         const auto other = HistoryItems(line);
@@ -292,6 +341,10 @@ std::map<std::string, std::string> HistoryItems(std::string_view line)
 std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter)
 {
     std::vector<THistoryRow> rows;
+    const std::vector<int> order = writeOrder(lines);
+    std::vector<int> positions(order.size());
+    for (std::size_t p = 0; p < order.size(); ++p)
+        positions[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
     for (int i = 0; i < lines.count(); ++i) {
         const std::string& line = lines.strings(i);
         const auto items = HistoryItems(line);
@@ -323,12 +376,13 @@ std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& l
         row.cells[4] = HistoryTermName(info.holder);
         row.cells[5] = stockText(valueOr(items, "stock"));
         const int kind = handoverKindOf(info.action);
+        const int at = positions[static_cast<std::size_t>(i)];
         if (kind == kTransIssue) {
-            const std::string when = matchingHandover(lines, i, info, items, true);
+            const std::string when = matchingHandover(lines, order, at, info, items, true);
             if (!when.empty())
                 row.cells[6] = HistoryText(kTextReturnPrefix) + " " + when;
         } else if (kind == kTransReturn) {
-            const std::string when = matchingHandover(lines, i, info, items, false);
+            const std::string when = matchingHandover(lines, order, at, info, items, false);
             if (!when.empty())
                 row.cells[6] = HistoryText(kTextIssuePrefix) + " " + when;
         }
@@ -485,13 +539,29 @@ bool ReadHistoryLine(std::int32_t reference, THistoryLine& line)
     return ParseHistoryLine(line.text, line.info) && line.items.count("d") != 0;
 }
 
+namespace
+{
+
+// The holding an issue made still stands, not returned, lost or otherwise ended: found by the GUID the line names,
+// else (a line written without one) any holding of that holder. Without a holder the keys page asks which row.
+bool issueStillHeld(const THistoryLine& line)
+{
+    const std::int64_t key = line.info.item.id;
+    if (const std::string guid = line.item("lig"); !guid.empty())
+        return LoadHoldersOf(key, 0, false)->findByGuid(guid) != nullptr;
+    const std::int64_t holder = line.info.holder.id;
+    return holder == 0 || !LoadHoldersOf(key, holder, false)->empty();
+}
+
+} // namespace
+
 THistoryButtons HistoryButtonsFor(const THistoryLine* line)
 {
     THistoryButtons buttons;
     if (!line)
         return buttons;
     buttons.gotoKey = line->info.item.itemClass == kKindKey;
-    buttons.returnKey = buttons.gotoKey && line->info.action == "Trans2";
+    buttons.returnKey = buttons.gotoKey && line->info.action == "Trans2" && issueStillHeld(*line);
     buttons.gotoPerson = line->info.holder.itemClass == kKindPerson || line->info.item.itemClass == kKindPerson;
     return buttons;
 }

@@ -82,7 +82,8 @@ std::string HistoryTermName(const THistoryDataTermRec& term);
 std::map<std::string, std::string> HistoryItems(std::string_view line);
 
 // The rows of the listed lines (each with its reference as object) that pass the filter; cls is the class whose
-// history is shown (the marking filter holds only for keys). The issue/return column looks at every listed line.
+// history is shown (the marking filter holds only for keys). The issue/return column looks at every listed line, in
+// the order the lines were written, across the yearly logs.
 std::vector<THistoryRow> BuildHistoryRows(std::int64_t cls, const TStringList& lines, const THistoryFilter& filter);
 
 // ---- the search ----
@@ -141,6 +142,7 @@ struct THistoryButtons {
     bool returnKey = false;
     bool gotoPerson = false;
 };
+// "Rückgabe" only for an issue whose holding still stands.
 THistoryButtons HistoryButtonsFor(const THistoryLine* line);
 
 // Shows the line's key on the keys page with the partner's holding (mode 0), or takes that holding back (mode 3);

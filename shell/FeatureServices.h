@@ -87,6 +87,8 @@ public:
     virtual std::int32_t FloorplanOfDoor(std::int32_t door) const = 0;
     // Closes the view (its window, or the place in the page): a new door is started.
     virtual void CloseFloorplan() = 0;
+    // The views were refreshed: the open plan panel follows a picture added to its floor meanwhile.
+    virtual void FollowPlanPicture() = 0;
     // A key of the doors page while the view is shown: the view takes it first; true when used.
     virtual bool FloorplanPageKey(int key, bool keyDown) = 0;
 };

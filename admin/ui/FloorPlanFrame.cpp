@@ -340,6 +340,7 @@ void TFloorPlanFrame::ResetPictureCache()
 
 void TFloorPlanFrame::showNoPlan(const std::string& text)
 {
+    AwaitedPicture.clear();
     hideHint();
     EdPanel->setVisible(false);
     Image->setVisible(false);
@@ -413,6 +414,7 @@ bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor,
 {
     hideHint();
     EdPanel->setVisible(false);
+    AwaitedPicture.clear();
     const std::string file = FloorplanPictureFileName(building, floor);
     bool result = true;
     if (file != Visual->Views.FileName() || Visual->Views.Count() == 0) {
@@ -426,6 +428,7 @@ bool TFloorPlanFrame::LoadFloor(std::int32_t building, const std::string& floor,
             showNoPlan(FloorPlanFrameText(4));
         } else if (!QFileInfo(q(file)).isFile()) {
             showNoPlan({});
+            AwaitedPicture = file;
         } else {
             Image->setVisible(false);
             auto wait = waitOver(waitParent);

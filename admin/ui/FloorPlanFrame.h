@@ -50,6 +50,8 @@ public:
     QPoint EditorPos;
     QPoint DragStart{-1, 0};
     QPointer<TFloorplanForm> Form; // the full-screen window while the frame is in it
+    // The picture file of the shown floor while it had none: the no-plan state waits for it. Empty otherwise.
+    std::string AwaitedPicture;
 
     // Top bar.
     QFrame* TopPanel = nullptr;

@@ -114,6 +114,17 @@ void ToggleFloorplanInPage(std::int32_t door)
     frame->setFocus();
 }
 
+void FollowFloorplanPicture()
+{
+    TFloorPlanFrame* frame = theFrame();
+    if (!frame || !frame->Embedded() || !frame->parentWidget() || frame->parentWidget()->isHidden())
+        return;
+    if (frame->AwaitedPicture.empty() || !QFileInfo(q(frame->AwaitedPicture)).isFile())
+        return;
+    const IPageView* doors = PageFrame(pgDoors);
+    (void)frame->LoadFloor(frame->CurrentBuilding, frame->CurrentFloor, doors ? doors->currentId() : 0, frame);
+}
+
 bool FloorplanPageKey(int key, bool keyDown)
 {
     TFloorPlanFrame* frame = theFrame();
@@ -157,6 +168,7 @@ public:
     }
     std::int32_t FloorplanOfDoor(std::int32_t door) const override { return ::FloorplanOfDoor(door); }
     void CloseFloorplan() override { CloseFloorplanView(); }
+    void FollowPlanPicture() override { FollowFloorplanPicture(); }
     bool FloorplanPageKey(int key, bool keyDown) override { return ::FloorplanPageKey(key, keyDown); }
 };
 

@@ -17,6 +17,9 @@ void ToggleFloorplanInPage(std::int32_t door);
 bool FloorplanPanelShown();
 // Closes the view (its window, or the place in the page).
 void CloseFloorplanView();
+// The views were refreshed: the open panel shows the plan of its floor when the picture it lacked has appeared
+// meanwhile (added here or at another workstation).
+void FollowFloorplanPicture();
 // A key of the doors page while the view is shown; true when the view used it.
 bool FloorplanPageKey(int key, bool keyDown);
 

@@ -12,11 +12,27 @@
 #include "shell/UserAuthUnit.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
 #include <QGroupBox>
 #include <QPointer>
+
+namespace
+{
+
+// The document by the name the basket gives it: a return makes the overview of the returned keys, not of the loans.
+std::string ProtocolChoiceText(bool returnOverview, const std::string& holderName)
+{
+    if (!returnOverview)
+        return lngNumberedText1(224, holderName);
+    std::string text = TranslateFromGerman("Rücknahmeübersicht von %1").Text;
+    (void)lngReplacePlaceholder(text, "%1", holderName);
+    return text;
+}
+
+} // namespace
 
 TSelWin_HandoverProtocol::~TSelWin_HandoverProtocol()
 {
@@ -54,7 +70,8 @@ void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTra
         return;
     const QPointer<TWindowFrame> host(frame->hostFrame());
     frame->ClearWhatChoices();
-    frame->AddWhatChoice(lngNumberedText1(224, MainDB->getDisplayName(holderId)), kProtocolOfHolder, true, false, true);
+    frame->AddWhatChoice(ProtocolChoiceText(returnOverview, MainDB->getDisplayName(holderId)), kProtocolOfHolder, true,
+                         false, true);
     frame->AddWhatChoice(lngNumberedText(225), kProtocolBatch, !returnOverview && !listedHolders().empty(), false,
                          false);
     frame->FieldsBox->hide();

@@ -146,7 +146,7 @@ TEST_P(HistoryButtonsTest, TheLineDecidesTheButtons)
 }
 
 const ButtonCase kButtons[] = {
-    {7, true, true, true},     // an issue of K to P
+    {7, true, false, true},    // an issue of K to P, returned since: P holds no K
     {9, true, false, true},    // the return by P
     {0, true, false, false},   // New K
     {14, false, false, false}, // Login
@@ -154,6 +154,24 @@ const ButtonCase kButtons[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, HistoryButtonsTest, ::testing::ValuesIn(kButtons));
+
+// "Rückgabe" follows the issue's holding, not the line alone: offered while any of it is held, never once it ended.
+TEST_F(HistoryActionsTest, TheTakeBackIsOfferedWhileTheIssuesHoldingStands)
+{
+    const auto offered = [](const history::THistoryLine& l) { return history::HistoryButtonsFor(&l).returnKey; };
+    const std::string guid = issueTwoToP();
+    EXPECT_TRUE(offered(lastLine("Trans2")));
+    EXPECT_TRUE(offered(line(7))) << "a line without GUID: P holds K again";
+
+    auto first = ending(tmReturn, K, guid, {kEndpointPerson, P}, {kEndpointStock, C}, 1);
+    ASSERT_TRUE(ExecuteTransferOrder(first.get()));
+    EXPECT_TRUE(offered(lastLine("Trans2"))) << "one of two is still held";
+
+    auto last = ending(tmReturn, K, guid, {kEndpointPerson, P}, {kEndpointStock, C}, 1);
+    ASSERT_TRUE(ExecuteTransferOrder(last.get()));
+    EXPECT_FALSE(offered(lastLine("Trans2")));
+    EXPECT_FALSE(offered(line(7)));
+}
 
 TEST_F(HistoryActionsTest, NoLineEnablesNothing)
 {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace
 {
 
@@ -202,6 +205,85 @@ TEST_F(HistoryRowsTest, AReturnPairsOnlyWithTheIssueOfTheHoldingItEnded)
                                                                 at("11:00"),
                                                             "Ausg. " + at("10:00")}));
 }
+
+// A return, loss or find may be dated in an earlier year than the issue it ends: its line then lies in the earlier
+// year's log, listed ahead of the issue, although it was written after it. It still pairs with that issue as one
+// of the same year does, and the ended issue offers no take-back.
+struct EndingCase {
+    const char* name;
+    std::int32_t kind; // the handover that ends the issue's holding; a find ends the loss before it
+    bool earlierYear;
+};
+
+class HistoryEndingTest : public HistoryFixture, public ::testing::WithParamInterface<EndingCase>
+{
+protected:
+    // Executes the order dated `when`, written one minute after the handover before it; answers its new holding.
+    std::string step(std::unique_ptr<TTransferOrder> o, const std::string& when)
+    {
+        clock.set(std::chrono::sys_days{std::chrono::year{2025} / 2 / 20} + std::chrono::hours{10} +
+                  std::chrono::minutes{++m_written});
+        o->Date = textToPackedDate(when.substr(0, 10), true);
+        o->DateTimeText = when.substr(0, 10) + kNbsp + when.substr(11);
+        EXPECT_TRUE(ExecuteTransferOrder(o.get())) << when;
+        return o->NewHoldingGuid;
+    }
+    static std::string shown(const std::string& when)
+    {
+        return isoDateToDisplayText(when.substr(0, 10)) + " " + when.substr(11);
+    }
+
+private:
+    int m_written = 0;
+};
+
+TEST_P(HistoryEndingTest, TheEndingPairsWithItsIssueAcrossYears)
+{
+    const EndingCase& c = GetParam();
+    const std::string issuedAt = "2025-02-20 08:00";
+    const std::string endedAt = std::string(c.earlierYear ? "2024-12-01" : "2025-02-20") + " 09:00";
+    const TTransferEndpoint person{kEndpointPerson, P};
+    const TTransferEndpoint lost{kEndpointLost, P};
+    const TTransferEndpoint stock{kEndpointStock, 0};
+    const std::string issued = step(order(tmIssue, K2, stock, person), issuedAt);
+    if (c.kind == tmFound) {
+        const std::string loss = step(ending(tmLost, K2, issued, person, lost), endedAt);
+        (void)step(ending(tmFound, K2, loss, lost, stock), endedAt);
+    } else {
+        (void)step(ending(c.kind, K2, issued, person, c.kind == tmLost ? lost : stock), endedAt);
+    }
+
+    const auto keyRows = rows(4, K2);
+    const auto issueRow = std::find_if(keyRows.begin(), keyRows.end(), [&](const history::THistoryRow& row) {
+        return row.cells[0] == shown(issuedAt);
+    });
+    ASSERT_NE(issueRow, keyRows.end());
+    std::vector<std::string> paired;
+    for (const auto& row : keyRows)
+        if (&row != &*issueRow)
+            paired.push_back(row.cells[6]);
+    if (c.kind == tmReturn) {
+        EXPECT_EQ(issueRow->cells[6], "R\xC3\xBC"
+                                      "ck. " +
+                                          shown(endedAt));
+        EXPECT_EQ(paired, std::vector<std::string>{"Ausg. " + shown(issuedAt)});
+    } else {
+        EXPECT_EQ(issueRow->cells[6], "") << "a loss is no return";
+        EXPECT_EQ(paired, std::vector<std::string>(c.kind == tmFound ? 2 : 1, ""));
+    }
+
+    history::THistoryLine issueLine;
+    ASSERT_TRUE(history::ReadHistoryLine(issueRow->reference, issueLine));
+    EXPECT_FALSE(history::HistoryButtonsFor(&issueLine).returnKey) << "the issue's holding has ended";
+}
+
+const EndingCase kEndings[] = {
+    {"ReturnSameYear", tmReturn, false}, {"ReturnEarlierYear", tmReturn, true}, {"LossSameYear", tmLost, false},
+    {"LossEarlierYear", tmLost, true},   {"FindSameYear", tmFound, false},      {"FindEarlierYear", tmFound, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, HistoryEndingTest, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryRowsTest, NamesOfRenamedAndAnonymisedRecords)
 {

@@ -5,6 +5,7 @@
 #include "admin/ui/FloorplanFrameUnit.h"
 #include "tests/app/ui/RunningProgram.h"
 
+#include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "frames/FrameDoors2Unit.h"
 #include "frames/ui/FrameDoors2View.h"
@@ -38,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -57,20 +60,56 @@ protected:
         setFloorplanFileChooser({});
         RunningProgram::TearDown();
     }
+    // The building "Haus Nord" with the door "Eingang" on floor "EG", made as the logged-in user.
+    struct TDoorOnFloor {
+        std::int32_t building = 0;
+        std::int32_t door = 0;
+    };
+    static TDoorOnFloor makeDoorOnFloor()
+    {
+        TDoorOnFloor made;
+        TWriteAccess access(*MainDB);
+        EXPECT_TRUE(access.held());
+        TUpdateBracket update(*MainDB);
+        made.building = MainDB->newRecord(2);
+        MainDB->setField(made.building, "n", "Haus Nord");
+        made.door = MainDB->newRecord(3);
+        MainDB->setField(made.door, "n", "Eingang");
+        MainDB->setField(made.door, "flr", "EG");
+        MainDB->link(made.building, made.door, 2, 3);
+        return made;
+    }
+    // The doors page showing the door, after the views took in the new records.
+    static TFrameDoors2View* doorsPageShowing(TClavoraForm& form, std::int32_t door)
+    {
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        EXPECT_NE(page, nullptr);
+        if (page) {
+            EXPECT_TRUE(page->showItem(door));
+        }
+        return page;
+    }
+    // A plan picture: white with wall lines.
+    std::string planPicture()
+    {
+        QImage plan(400, 300, QImage::Format_RGB32);
+        plan.fill(Qt::white);
+        {
+            QPainter painter(&plan);
+            for (int x = 0; x < 400; x += 25)
+                painter.drawLine(x, 0, x, 299);
+        }
+        const std::string jpeg = dir("pictures") + "/plan.jpg";
+        EXPECT_TRUE(plan.save(QString::fromStdString(jpeg), "JPEG", 95));
+        return jpeg;
+    }
 };
 
 TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
 {
-    // The plan picture the user imports: white with wall lines.
-    QImage plan(400, 300, QImage::Format_RGB32);
-    plan.fill(Qt::white);
-    {
-        QPainter painter(&plan);
-        for (int x = 0; x < 400; x += 25)
-            painter.drawLine(x, 0, x, 299);
-    }
-    const std::string jpeg = dir("pictures") + "/plan.jpg";
-    ASSERT_TRUE(plan.save(QString::fromStdString(jpeg), "JPEG", 95));
+    const std::string jpeg = planPicture();
     std::vector<std::string> asked;
     setFloorplanFileChooser([&](const std::string& title, const std::string&, std::string& chosen) {
         asked.push_back(title);
@@ -85,25 +124,10 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         LoginFrameOf(form)->LoginOkBtn->click();
         ASSERT_TRUE(shellSession().LoggedIn);
         EXPECT_NE(service<IFloorplanView>(), nullptr);
-        std::int32_t building = 0;
-        std::int32_t door = 0;
-        {
-            TWriteAccess access(*MainDB);
-            ASSERT_TRUE(access.held());
-            TUpdateBracket update(*MainDB);
-            building = MainDB->newRecord(2);
-            MainDB->setField(building, "n", "Haus Nord");
-            door = MainDB->newRecord(3);
-            MainDB->setField(door, "n", "Eingang");
-            MainDB->setField(door, "flr", "EG");
-            MainDB->link(building, door, 2, 3);
-        }
+        const auto [building, door] = makeDoorOnFloor();
         choice.door = door;
-        RefreshAllViews(false);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        auto* page = doorsPageShowing(form, door);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(page->showItem(door));
         EXPECT_EQ(page->FloorPlanBtn->text().toStdString(), "Grundriss");
         emit page->ListPopup->aboutToShow();
         EXPECT_FALSE(page->ShowInFloorplan1->isEnabled()) << "no symbol yet";
@@ -166,6 +190,37 @@ TEST_F(FloorplanWiringTest, ThePlanIsImportedMarkedAndMovedByKeys)
         EXPECT_TRUE(view->FloorplanPanelVisible());
         EXPECT_NE(frame->Visual->SelectedSymbol, 0);
         frame->CloseBtn->click();
+        EXPECT_TRUE(dialogs.requests().empty()) << dialogs.last().text;
+    });
+}
+
+// A plan picture put on the floor meanwhile (at another workstation, or by a restored backup) shows in the open
+// panel with the next refresh, as the page's floor-plan button marks it; before, the panel kept saying that the
+// floor had no plan until it was closed and opened again.
+TEST_F(FloorplanWiringTest, TheOpenPanelShowsAPlanAddedMeanwhileOnRefresh)
+{
+    const std::string jpeg = planPicture();
+    runProgram([&](TClavoraForm& form) {
+        LoginFrameOf(form)->LoginOkBtn->click();
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const auto [building, door] = makeDoorOnFloor();
+        auto* page = doorsPageShowing(form, door);
+        ASSERT_NE(page, nullptr);
+        key(form, Qt::Key_F8);
+        TFloorPlanFrame* frame = floorPlanFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_FALSE(frame->PlanShown());
+        const std::string noPlan = lngNumberedText(3);
+        EXPECT_EQ(frame->infoText(0).toStdString(), noPlan.substr(0, noPlan.find("#13#")));
+
+        const std::string picture = FloorplanPictureFileName(building, "EG");
+        std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+        std::filesystem::copy_file(jpeg, picture);
+        key(form, Qt::Key_F5);
+        EXPECT_TRUE(frame->PlanShown());
+        EXPECT_TRUE(frame->InfoPanel->isHidden());
+        EXPECT_EQ(page->FloorPlanBtn->text().toStdString(), "Grundriss \u2022");
+        EXPECT_TRUE(service<IFloorplanView>()->FloorplanPanelVisible());
         EXPECT_TRUE(dialogs.requests().empty()) << dialogs.last().text;
     });
 }

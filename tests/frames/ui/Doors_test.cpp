@@ -38,6 +38,7 @@ public:
     bool HasFloorplanPicture(std::int32_t, const std::string&) const override { return false; }
     std::int32_t FloorplanOfDoor(std::int32_t door) const override { return planOf(door); }
     void CloseFloorplan() override {}
+    void FollowPlanPicture() override {}
     bool FloorplanPageKey(int, bool) override { return false; }
     std::function<std::int32_t(std::int32_t)> planOf;
 };

@@ -84,7 +84,12 @@ TEST_F(FrameHistoryTest, AKeysHistoryFillsTheGridAndSelectsTheLastLine)
     EXPECT_TRUE(frame.GotoPersonBtn->isEnabled());
     EXPECT_TRUE(frame.HistoryPrintBtn->isEnabled());
 
-    selectRow(rowOf("Ausgabe"));
+    // The issue to P was returned since: no take-back until P holds the key again.
+    const int issue = rowOf("Ausgabe");
+    selectRow(issue);
+    EXPECT_FALSE(frame.ReturnBtn->isEnabled());
+    issueTwoToP();
+    selectRow(issue);
     EXPECT_TRUE(frame.ReturnBtn->isEnabled());
     selectRow(rowOf("Neu"));
     EXPECT_TRUE(frame.GotoKeyBtn->isEnabled());

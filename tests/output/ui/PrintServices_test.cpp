@@ -153,10 +153,17 @@ TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssu
     EXPECT_EQ(checked, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fieldsHidden);
 
-    auto back = std::make_unique<TDoneTransfersList>();
-    back->Kind = tmReturn;
-    protocolOptions(std::move(back), fieldsHidden);
-    EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "a return overview has no batch";
+    // A return makes the overview of the returned keys, offered by that name in either language.
+    for (const auto& [language, name] :
+         {std::pair{lngGerman, "Rücknahmeübersicht von P"}, std::pair{lngEnglish, "Return overview of P"}}) {
+        const LanguageScope scope(language, true);
+        auto back = std::make_unique<TDoneTransfersList>();
+        back->Kind = tmReturn;
+        protocolOptions(std::move(back), fieldsHidden);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], name);
+        EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "a return overview has no batch";
+    }
 
     installService<IPersonsListing>(nullptr);
     protocolOptions(nullptr, fieldsHidden);
