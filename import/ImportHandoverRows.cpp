@@ -36,6 +36,7 @@ constexpr int kTextKeyNotFound = 16;
 constexpr int kTextPersonNotFound = 17;
 constexpr int kTextTooManyDetails = 31;
 constexpr int kTextNotCarriedOut = 101;
+constexpr int kTextKeyMadeNew = 102;
 // The refusal of the handover rights (shell/UserAuthUnit.h).
 constexpr int kTextTransferRefused = 65;
 
@@ -46,8 +47,10 @@ constexpr TPackedDate kFictitiousIssueDate = packDate(2020, 1, 1);
 // The handover rows' own text beside those of the table import.
 TLngUnitTexts& texts()
 {
-    static TLngUnitTexts table("ImportHandoverRows",
-                               {{kTextNotCarriedOut, "Die Übergabe konnte nicht ausgeführt werden."}});
+    static TLngUnitTexts table(
+        "ImportHandoverRows",
+        {{kTextNotCarriedOut, "Die Übergabe konnte nicht ausgeführt werden."},
+         {kTextKeyMadeNew, "Der Schlüssel \"%1\" ist nicht gespeichert und wird beim Import neu angelegt."}});
     return table;
 }
 
@@ -105,6 +108,11 @@ TImportTransfer order(std::int32_t kind, std::int32_t item, std::pair<std::int32
 std::string HandoverRowText(int n)
 {
     return n == kTextNotCarriedOut ? texts().text(n) : importText(n);
+}
+
+std::string KeyMadeNewText(std::string_view keyName)
+{
+    return texts().text1(kTextKeyMadeNew, keyName);
 }
 
 bool THandoverValues::set(std::string_view code, std::string_view value)
@@ -458,7 +466,19 @@ bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items)
     ImportHandoverRow(error, handoverValuesOf(context), parties, row);
     context.rowsWithoutPerson += row.rowsWithoutPerson;
     context.rowsWithoutDate += row.rowsWithoutDate;
-    return error.empty() || handoverRowFailed(context, error);
+    if (!error.empty())
+        return handoverRowFailed(context, error);
+    // The import pass makes a key the row names but no stored key matches (another second name, another locking
+    // system): the check says so, as the row is what the import will do; Cancel fails the row.
+    if (!parties.keyNamed || !context.checkOnly || context.quiet)
+        return true;
+    context.model.grid().setRow(context.row);
+    const std::string text =
+        importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" + KeyMadeNewText(items[kKindKey].name);
+    if (askOkCancel(text) == mrOk)
+        return true;
+    ImportRowFailed(context, text);
+    return false;
 }
 
 bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)

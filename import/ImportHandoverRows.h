@@ -127,6 +127,8 @@ void ImportHandoverRow(std::string& error, const THandoverValues& values, const 
 
 // The row's texts of the table import (translated).
 std::string HandoverRowText(int n);
+// The check pass's word on a row whose key the import pass makes.
+std::string KeyMadeNewText(std::string_view keyName);
 
 // Whether a catalogue field is part of the column mapping.
 bool IsFieldMapped(const TImportModel& model, int fieldId);

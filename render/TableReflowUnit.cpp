@@ -85,6 +85,64 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
     return result;
 }
 
+namespace
+{
+
+// The highest value up to high at which the first row, each column as wide as columnAt gives for the value (never
+// wider for a lower one), fits the target; 0 when none does.
+std::int64_t highestThatFits(std::size_t rowCells, std::int64_t high, std::int32_t target,
+                             const std::function<std::int64_t(std::size_t, std::int64_t)>& columnAt)
+{
+    auto rowAt = [&](std::int64_t value) {
+        std::int64_t width = 0;
+        for (std::size_t i = 0; i < rowCells; ++i)
+            width += columnAt(i, value);
+        return width;
+    };
+    std::int64_t low = 0;
+    while (low < high) {
+        const std::int64_t mid = low + (high - low + 1) / 2;
+        if (rowAt(mid) <= target)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+// The first step of lowering, where the rows below the first keep their words whole: the columns whose minimum the
+// first row alone sets (a heading over short values or over none) give way, each down to the widest of its floor and
+// the rest. They keep one common allowance above that lowest width, the highest that lets the row fit, so that a
+// heading only a little wider than its values stays whole while the ones far wider give the room. False, changing
+// nothing, when even their lowest widths leave the row too wide.
+bool lowerFirstRowMinimaToFit(std::vector<TColumnLimits>& columns,
+                              const std::function<std::int32_t(std::size_t)>& floorOf, std::size_t rowCells,
+                              std::int32_t target)
+{
+    std::vector<std::int64_t> lowest(rowCells, -1);
+    std::int64_t least = 0;
+    std::int64_t widestGap = 0;
+    for (std::size_t i = 0; i < rowCells; ++i) {
+        const TColumnLimits& c = columns[i];
+        if (c.restMinimum >= 0 && c.restMinimum < c.minimum) {
+            lowest[i] = std::min<std::int64_t>(c.minimum, std::max(c.restMinimum, floorOf(i)));
+            widestGap = std::max(widestGap, c.minimum - lowest[i]);
+        }
+        least += lowest[i] >= 0 ? lowest[i] : c.minimum;
+    }
+    if (least > target)
+        return false;
+    auto lowered = [&](std::size_t i, std::int64_t allowance) {
+        return lowest[i] >= 0 ? std::min<std::int64_t>(columns[i].minimum, lowest[i] + allowance) : columns[i].minimum;
+    };
+    const std::int64_t allowance = highestThatFits(rowCells, widestGap, target, lowered);
+    for (std::size_t i = 0; i < rowCells; ++i)
+        columns[i].minimum = static_cast<std::int32_t>(lowered(i, allowance));
+    return true;
+}
+
+} // namespace
+
 bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<std::int32_t(std::size_t)>& floorOf,
                       std::size_t firstRowCells, std::int32_t target)
 {
@@ -97,31 +155,18 @@ bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<s
     }
     if (minima <= target)
         return false;
+    if (lowerFirstRowMinimaToFit(columns, floorOf, rowCells, target))
+        return true;
     std::vector<std::optional<std::int32_t>> floors(rowCells);
     auto lowered = [&](std::size_t i, std::int64_t bound) {
         const std::int64_t floor = floors[i] ? std::min(*floors[i], columns[i].minimum) : 0;
         return std::max(floor, std::min<std::int64_t>(columns[i].minimum, bound));
     };
-    auto rowMinimum = [&](std::int64_t bound) {
-        std::int64_t width = 0;
-        for (std::size_t i = 0; i < rowCells; ++i)
-            width += lowered(i, bound);
-        return width;
-    };
     // A floor not yet known counts as 0, which only makes the bound higher; every column found above it is asked for
     // its floor and the bound sought again, until every column above the bound has its floor.
     std::int64_t bound = 0;
     for (bool asked = true; asked;) {
-        std::int64_t low = 0;
-        std::int64_t high = rowMinimum(0) > target ? 0 : widest;
-        while (low < high) {
-            const std::int64_t mid = low + (high - low + 1) / 2;
-            if (rowMinimum(mid) <= target)
-                low = mid;
-            else
-                high = mid - 1;
-        }
-        bound = low;
+        bound = highestThatFits(rowCells, widest, target, lowered);
         asked = false;
         for (std::size_t i = 0; i < rowCells; ++i)
             if (columns[i].minimum > bound && !floors[i]) {
@@ -228,8 +273,12 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
             if (i >= row.cells.size())
                 continue;
             TWidthResolver& r = row.cells[i]->widthResolver();
-            limits.minimum = std::max(limits.minimum, r.minContent() + r.extras());
+            const std::int32_t minimum = r.minContent() + r.extras();
+            limits.minimum = std::max(limits.minimum, minimum);
             limits.maximum = std::max(limits.maximum, r.resolveOuter(TWidthResolver::maximum));
+            // A cell without content below the first row leaves its column empty there (0).
+            if (&row != &m_rows.front())
+                limits.restMinimum = std::max(limits.restMinimum, r.minContent() > 0 ? minimum : 0);
             found = true;
         }
         if (!found)

@@ -16,6 +16,9 @@ class TWort;
 struct TColumnLimits {
     std::int32_t minimum = 0; // largest cell minimum + extras
     std::int32_t maximum = 0; // largest cell outer width at its maximum
+    // Largest minimum + extras of the cells with content below the first row (a list's heading): 0 when there is
+    // none, -1 when the minimum holds for every row.
+    std::int32_t restMinimum = -1;
 };
 
 struct TColumnWidths {
@@ -32,6 +35,9 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
 // When the first row's minima do not fit the target side by side, lowers the widest of them to one common bound,
 // the highest that lets them fit, never below a column's floor (how narrow it gets when its words break anywhere);
 // when even the floors do not fit, those columns get their floors. Columns whose minima already fit are left alone.
+// The rows below the first keep their words whole where that is enough: the columns whose first row is wider than
+// the texts below it (a list's heading over short values, or over none) give way first, down to those texts, the
+// ones far wider than their texts most; only when that does not make the row fit are the widest minima lowered.
 // floorOf is asked only for the columns above the bound, once each (measuring a column's characters costs). Answers
 // whether a minimum was lowered.
 bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<std::int32_t(std::size_t)>& floorOf,

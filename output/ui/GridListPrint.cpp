@@ -12,6 +12,7 @@
 #include "shell/ui/WindowFrameUnit.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,6 +54,8 @@ bool PrintOrExportTableList(TTable* table, TContentForm*)
     if (const TTableRow* heading = table->FindHeaderRow())
         heading->CopyTextsToCaptions(table->Cols.get());
     frame->SetFieldColumns(table->Cols.get());
+    // No record choice leads to the fields: they are offered from the start.
+    frame->FieldsBox->show();
     frame->FillTemplateCombo(0);
     if (host)
         host->setKeepBackdrop(true);

@@ -260,8 +260,14 @@ void TPrintSelectFrame::FillTemplateCombo(std::int32_t selectId)
 void TPrintSelectFrame::LayoutBoxes()
 {
     const int width = m_designWidth - 2 * kBoxLeft;
-    WhatBox->setGeometry(kBoxLeft, 10, width, m_nextWhatTop + 30);
-    int y = WhatBox->geometry().bottom() + 1;
+    // A caller that offers no record choice (a list print) shows no empty group for them.
+    const bool anyChoice = !WhatBox->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).isEmpty();
+    WhatBox->setVisible(anyChoice);
+    int y = 10 - kBoxGap;
+    if (anyChoice) {
+        WhatBox->setGeometry(kBoxLeft, 10, width, m_nextWhatTop + 30);
+        y = WhatBox->geometry().bottom() + 1;
+    }
     if (!FieldsBox->isHidden()) {
         FieldsBox->setGeometry(kBoxLeft, y + kBoxGap, width, kFieldsBoxHeight);
         y = FieldsBox->geometry().bottom() + 1;

@@ -323,21 +323,24 @@ void TWindowFrame::giveFocusBack()
     // A window of its own that the dialog opened (a message box, a file dialog) may have taken the activation along
     // when it closed: without it the form's shortcuts stay dead until a click.
     ReactivateWindow(form);
+    TContentForm* contentForm = ParentContentForm();
+    TWindowFrame* below = contentForm ? contentForm->TopModalFrame() : nullptr;
+    if (below == this || (below && !below->isVisible()))
+        below = nullptr;
+    // A dialog still open below this one keeps the keys: a control behind it, or the window itself (the focus a
+    // wait panel left there), would take them, and the dialog's Escape and Return did nothing until a click.
     if (target && target->window() == form && target != this && !isAncestorOf(target) && target->isVisible() &&
-        target->isEnabled()) {
+        target->isEnabled() && (!below || below->isAncestorOf(target))) {
         target->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The control is gone: the dialog still open below this one, or else the window itself takes the keys, so
     // that its shortcuts work without a click first.
-    if (TContentForm* contentForm = ParentContentForm()) {
-        TWindowFrame* top = contentForm->TopModalFrame();
-        if (top && top != this && top->isVisible()) {
-            const QList<QWidget*> stops = top->tabStops();
-            if (!stops.isEmpty()) {
-                stops.front()->setFocus(Qt::OtherFocusReason);
-                return;
-            }
+    if (below) {
+        const QList<QWidget*> stops = below->tabStops();
+        if (!stops.isEmpty()) {
+            stops.front()->setFocus(Qt::OtherFocusReason);
+            return;
         }
     }
     QWidget* focus = QApplication::focusWidget();

@@ -141,22 +141,29 @@ TEST_F(HandoverPassRecorded, TheCheckPassFindsWhatTheRowNames)
                   ";Meier, Hans;Bund 2;03.05.2021\r\n"
                   "K1;Neu, Nora;;03.05.2021\r\n",
                   "191;195;186;181;");
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         dialogs.answer(mrOk);
     EXPECT_TRUE(RunImportPass(*model, true, false));
     EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
               (std::vector<std::string>{importText1(22, "2") + "\r" + importText(31),
+                                        importText1(22, "3") + "\r" + KeyMadeNewText("K9"),
                                         importText1(22, "4") + "\r" + importText(16)}));
 }
 
-// A key the import pass makes ("Schlüssel erzeugen") passes the check like a stored one, so rows without a date are
-// counted and the fictitious date lets the import run; the import pass makes the key and hands it over.
+// A key the import pass makes ("Schlüssel erzeugen") passes the check like a stored one, the check saying on each
+// row that the key will be made, so rows without a date are counted and the fictitious date lets the import run;
+// the import pass makes the key and hands it over.
 TEST_F(HandoverPassRecorded, ANewKeyPassesTheCheckAndIsMadeByTheImport)
 {
     loadHandovers("Schlüssel;Person;Ausgabe;Anzahl\r\nK9;Meier, Hans;03.05.2021;1\r\nK8;Schulz, Eva;;1\r\n",
                   "191;195;181;188;");
+    // Two rows asked in each check pass, and the box of the rows without a date in the first.
+    for (int i = 0; i < 5; ++i)
+        dialogs.answer(mrOk);
     EXPECT_FALSE(RunImportPass(*model, true, false));
-    EXPECT_TRUE(boxes(TMsgDlgType::Confirmation).empty());
+    EXPECT_EQ(boxes(TMsgDlgType::Confirmation),
+              (std::vector<std::string>{importText1(22, "2") + "\r" + KeyMadeNewText("K9"),
+                                        importText1(22, "3") + "\r" + KeyMadeNewText("K8")}));
     EXPECT_EQ(boxes(TMsgDlgType::Error), std::vector<std::string>{importText1(29, "1")});
     EXPECT_EQ(find(4, "K9"), 0) << "the check pass makes nothing";
 
@@ -171,6 +178,32 @@ TEST_F(HandoverPassRecorded, ANewKeyPassesTheCheckAndIsMadeByTheImport)
     };
     EXPECT_EQ(engine.lines,
               (std::vector<std::string>{issue(k9, meier, "2021-05-03"), issue(k8, schulz, "2020-01-01")}));
+}
+
+// A stored key matches the row's key by its name and second name: "K2" names no key "K2 [Raum 2]". The check pass
+// says on the row that the import makes a new key; Cancel fails the row, and nothing is made before the import.
+TEST_F(HandoverPassRecorded, AKeyOfAnotherSecondNameIsMadeNewAndTheCheckSaysSo)
+{
+    const std::int32_t k2 = db->newNamedRecord(4, "K2", "Raum 2");
+    db->setKeySystem(k2, 1);
+    save();
+    const std::string csv = "Schlüssel;Person;Art;Anzahl;Ausgabe\r\n"
+                            "K1;Weber, Tom;Ausgabe;1;14.12.2026\r\n"
+                            "K2;Weber, Tom;Ausgabe;1;14.12.2026\r\n";
+    for (const int answer : {mrCancel, mrOk}) {
+        SCOPED_TRACE(answer == mrOk ? "OK" : "Cancel");
+        loadHandovers(csv, "191;195;184;188;181;");
+        const std::size_t before = boxes(TMsgDlgType::Confirmation).size();
+        dialogs.answer(answer);
+        EXPECT_EQ(RunImportPass(*model, true, false), answer == mrOk);
+        const std::vector<std::string> asked = boxes(TMsgDlgType::Confirmation);
+        ASSERT_EQ(asked.size(), before + 1) << "the stored K1 asks nothing";
+        EXPECT_EQ(asked.back(), importText1(22, "3") + "\r" + KeyMadeNewText("K2"));
+        EXPECT_NE(asked.back().find("\"K2\""), std::string::npos);
+    }
+    TItemList keys;
+    (void)db->listActiveIdsOfClass(4, keys);
+    EXPECT_EQ(keys.count(), 2) << "the check pass makes nothing";
 }
 
 // Bad input: a column of persons mapped to the key field names nobody to hand a key to. Both passes say so for every

@@ -130,6 +130,31 @@ const LowerCase kLowerCases[] = {
      {400, 200, 40},
      {0, 1, 2}},
     {"ColumnsPastTheFirstRowDoNotCount", {{1500, 1500}, {60, 80}, {900, 900}}, {8, 8, 8}, 2, 500, {440, 60, 900}, {0}},
+    // A heading over short values (or over none) gives way before the values below: down to them, or to its floor.
+    {"HeadingsGiveWayBeforeTheValues",
+     {{60, 60, 20}, {50, 50, 0}, {100, 150, 100}},
+     {15, 30, 8},
+     3,
+     180,
+     {35, 45, 100},
+     {0, 1}},
+    // The one far wider than its values gives the room; the one a little wider stays whole.
+    {"TheHeadingFarWiderGivesTheRoom",
+     {{90, 90, 20}, {52, 52, 50}, {100, 150, 100}},
+     {15, 8, 8},
+     3,
+     220,
+     {68, 52, 100},
+     {0, 1}},
+    {"HeadingsDownToTheValuesOrTheirFloor",
+     {{60, 60, 20}, {50, 50, 0}, {100, 150, 100}},
+     {15, 30, 8},
+     3,
+     150,
+     {20, 30, 100},
+     {0, 1}},
+    // When that is not enough, the widest minima are lowered as before, the headings whole beside them.
+    {"ValuesBreakOnlyWhenHeadingsCannotMakeRoom", {{60, 60, 20}, {200, 200, 200}}, {15, 8}, 2, 150, {60, 90}, {0, 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LowerMinimaToFitTest, ::testing::ValuesIn(kLowerCases),

@@ -29,6 +29,8 @@
 #include "support/TestPaths.h"
 #include "shell/Services.h"
 #include "support/ListExportFakes.h"
+#include "output/ConverterProcess.h"
+#include "render/HtmlToPdfUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +43,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace
 {
@@ -150,6 +155,65 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
     ASSERT_TRUE(reader.OpenFile(dir.path().string() + "/kh.xlsx"));
     EXPECT_EQ(reader.cellText(0, 1), "K 1");
     EXPECT_EQ(reader.cellText(9, 1), "Paula");
+}
+
+// The list the view prints, laid out as its print makes it (landscape, the list's margins): its fifteen columns do
+// not fit with every heading whole, and the headings over short values or empty columns give way, not the texts
+// of the holdings, which all stand whole on one line each.
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersPrintKeepsTheHoldingsWordsWhole)
+{
+    const std::int32_t system = KeySystemNumberOfName("Anlage1");
+    const std::int32_t house = named(kKindBuilding, "Hauptgebäude");
+    const std::int32_t office = door("Verwaltung Büro 1", {}, house);
+    const char* const people[][3] = {{"Zimmermann, Florian", "Gebäudemanagement", "8993"},
+                                     {"Schuhmacher, David", "Administration", "2783"},
+                                     {"Pfeffer, Jacqueline", "Instandhaltung", "4549"},
+                                     {"Köhler, Christina", "Procurement", "7443"}};
+    std::vector<std::int32_t> holders;
+    for (const auto& p : people) {
+        const std::int32_t person = named(kKindPerson, p[0]);
+        db.setField(person, "Abt", p[1]);
+        db.setField(person, "Nr", p[2]);
+        db.link(person, house, kKindPerson, kKindBuilding);
+        holders.push_back(person);
+    }
+    for (const char* name : {"GS 1", "GS 2", "203"}) {
+        const std::int32_t k = key(name, system, name[0] == 'G' ? "2" : "1", "5");
+        locks(k, cylinder(std::string("Z ") + name, system, office));
+        for (std::int32_t person : holders)
+            hold(k, person);
+    }
+    TKeysAndHoldersFrame frame(nullptr);
+    frame.RefreshKeysAndHolders();
+    const TTable& table = *frame.Grid->table();
+    TRenderOrder order;
+    order.html = TableToHtmlPage(&table, "");
+    order.landscape = true;
+    order.marginTop = 16;
+    order.marginRight = 15;
+    order.marginBottom = 16;
+    order.marginLeft = 22;
+    TStatusResult rendered;
+    RenderHtmlToPdf(rendered, order);
+    ASSERT_EQ(rendered.code, Status::Ok) << order.errorText;
+    const std::string pdf = dir.path().string() + "/list.pdf";
+    ASSERT_TRUE(SaveRenderResult(order, pdf));
+
+    TConverterRun run;
+    run.program = "/usr/bin/pdftotext";
+    run.arguments = {"-bbox", pdf, "-"};
+    const std::string boxes = runConverterProgram(run).output;
+    std::set<std::string> drawn;
+    const std::regex word(R"(<word [^>]*>([^<]*)</word>)");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+        drawn.insert((*it)[1].str());
+    ASSERT_FALSE(drawn.empty()) << boxes;
+    for (int r = 1; r < table.count(); ++r)
+        for (int c = 0; c < table.row(r)->count(); ++c) {
+            std::istringstream words(table.row(r)->GetCellText(c));
+            for (std::string w; words >> w;)
+                EXPECT_EQ(drawn.count(w), 1u) << "\"" << w << "\" of column " << c << " is broken";
+        }
 }
 
 TEST_F(ReadOnlyViewsTest, ExportsIntoAFolderThatIsNotThereFailWithTheMessage)

@@ -121,12 +121,18 @@ TEST_F(HandoverImportRun, AKeyTheImportMakesHasThePiecesItsRowsHandOut)
                               ";Meier, Hans;03.05.2021;;Ausgabe;2\r\n" + name +
                               ";Schulz, Eva;04.05.2021;06.05.2021;Rückgabe defekt;1\r\n",
                           m.fields);
+            // The check says on each row that it makes the key; the pieces need no question.
             if (!unattended) {
+                const std::size_t before = dialogs.requests().size();
+                dialogs.answer(mrOk);
+                dialogs.answer(mrOk);
                 ASSERT_TRUE(RunImportPass(*model, true, false));
+                EXPECT_EQ(dialogs.requests().size() - before, m.kind == 4 ? 2u : 0u);
             }
+            const std::size_t asked = dialogs.requests().size();
             EXPECT_TRUE(RunImportPass(*model, false, unattended))
                 << (model->passFailures.empty() ? "" : model->passFailures.front());
-            EXPECT_TRUE(dialogs.requests().empty()) << (dialogs.requests().empty() ? "" : dialogs.last().text);
+            EXPECT_EQ(dialogs.requests().size(), asked) << dialogs.last().text;
 
             const std::int32_t key = find(m.kind, name);
             ASSERT_NE(key, 0);

@@ -264,6 +264,7 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
         for (int col = 0; col < 3; ++col)
             grid.cells().setCell(col, row, cells[row][col]);
     bool pdfOnly = false;
+    bool shownBoxes = false;
     std::vector<std::string> fields;
     whenDialogRuns(form, [&](TWindowFrame* dialog) {
         auto* frame = qobject_cast<TPrintSelectFrame*>(dialog->content());
@@ -271,6 +272,10 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
         pdfOnly = frame->PdfRadio->isChecked() && !frame->ExcelRadio->isEnabled() &&
                   frame->LandscapeCheck->isChecked() && !frame->TemplateEdBtn->isEnabled() &&
                   frame->WhatBox->findChildren<QRadioButton*>().isEmpty();
+        // The fields are the dialog's only choice of what to print: they show, the empty group of record choices
+        // does not.
+        shownBoxes = frame->WhatBox->isHidden() && frame->FieldsBox->isVisible() &&
+                     frame->FileTypeBox->y() > frame->FieldsBox->geometry().bottom();
         for (int i = 0; i < frame->FieldsCheckListBox->count(); ++i)
             fields.push_back(frame->FieldsCheckListBox->item(i)->text().toStdString());
         frame->FieldsCheckListBox->item(2)->setCheckState(Qt::Unchecked);
@@ -278,6 +283,7 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
     });
     PrintOrExportGridList(&grid, form);
     EXPECT_TRUE(pdfOnly);
+    EXPECT_TRUE(shownBoxes);
     EXPECT_EQ(fields, (std::vector<std::string>{"Schlüssel", "Besitzer", "Frist"}));
     ASSERT_EQ(shownFiles.size(), 1u);
     const std::string text = pdfText(shownFiles[0]);

@@ -645,6 +645,36 @@ TEST_P(DialogKeys, AfterTheDialogTheFocusIsBackAndTheWindowsShortcutsWork)
     }
 }
 
+// A dialog opened over another (the window after a document over the view that printed it) gives the keys back to
+// the one below, also when the focus had left it for the window itself (a wait panel between them) or a control
+// behind it: its Escape then closes it.
+TEST_P(DialogKeys, ADialogOverAnotherGivesTheKeysBackToTheOneBelow)
+{
+    for (const bool onWindow : {true, false}) {
+        SCOPED_TRACE(onWindow ? "focus on the window" : "focus on a control behind");
+        KeyboardForm shown;
+        TWindowFrame* below = shown.form->NewWindowFrame(GetParam().backdrop);
+        (void)GetParam().fill(below);
+        bool keysBack = false;
+        whileRunning([&] {
+            if (onWindow)
+                shown.form->setFocus();
+            else
+                shown.list->setFocus();
+            TWindowFrame* over = shown.form->NewWindowFrame(false);
+            (void)fillPanel(over);
+            whileRunning([] { press(Qt::Key_Escape); });
+            EXPECT_EQ(over->ShowModal(), kModalCancel);
+            keysBack = inside(below, QApplication::focusWidget());
+            press(Qt::Key_Escape);
+            if (!below->isHidden())
+                below->CloseWithResult(kModalClose);
+        });
+        EXPECT_EQ(below->ShowModal(), kModalCancel);
+        EXPECT_TRUE(keysBack);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowFrame, DialogKeys,
                          ::testing::Values(DialogCase{"ContentWithBackdrop", true, fillContent},
                                            DialogCase{"ContentWithoutBackdrop", false, fillContent},
