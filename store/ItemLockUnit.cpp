@@ -1,6 +1,7 @@
 #include "store/ItemLockUnit.h"
 
 #include "foundation/CharRefs.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
@@ -346,13 +347,16 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
 {
     if (writeAccess)
         GetAccessProtection(writeAccess->lockFilePath(), m_writeAccess);
+    setHolderIdentity(&currentLockIdentity);
     markPresent();
     m_ownEntry = readOwnEntry();
+    noteRecordLocksHeld(this, m_identity, m_ownEntry);
 }
 
 TItemsLock::~TItemsLock()
 {
     releaseAll();
+    noteRecordLocksHeld(this, m_identity, {});
     ReleaseAccessProtection(m_writeAccess);
     if (m_presenceFd >= 0)
         ::close(m_presenceFd);
@@ -496,6 +500,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
     }
     if (conflict.empty() && ownChanged) {
         m_ownEntry = newList;
+        noteRecordLocksHeld(this, m_identity, m_ownEntry);
         if (newList.empty()) {
             if (own != lines.end())
                 lines.erase(own);
