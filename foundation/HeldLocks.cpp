@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -163,9 +164,9 @@ TBoxAboutRecord::~TBoxAboutRecord()
     own.erase(own.find(m_id));
 }
 
-void setModalBoxCheck(TModalBoxCheck check)
+TModalBoxCheck setModalBoxCheck(TModalBoxCheck check)
 {
-    holds().check = check;
+    return std::exchange(holds().check, check);
 }
 
 void checkModalBoxMayOpen(std::string_view boxText)

@@ -53,6 +53,7 @@ void showWhenLocksFree(std::function<void()> show);
 
 // Called when a modal box opens while something is held; boxText names the box.
 using TModalBoxCheck = void (*)(std::string_view boxText, std::string_view held);
-void setModalBoxCheck(TModalBoxCheck check);
+// Answers the check installed before.
+TModalBoxCheck setModalBoxCheck(TModalBoxCheck check);
 // Every place that opens a modal box calls this first.
 void checkModalBoxMayOpen(std::string_view boxText);
