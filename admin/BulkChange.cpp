@@ -123,12 +123,13 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             return false;
         }
         // A file found damaged can take no change: the work would only run in memory, and its count would
-        // report what is never saved. The reload names the file; an earlier finding is named again here.
-        if (db->reloadDB() != ReloadResult::LoadError && db->loadError())
-            showError(db->getLoadErrorText());
-        if (db->loadError()) {
+        // report what is never saved. The reload names the file; an earlier finding is named again here, once the
+        // locks are given back.
+        if (const ReloadResult reloaded = db->reloadDB(); db->loadError()) {
             all.unlock();
             access.end();
+            if (reloaded != ReloadResult::LoadError)
+                showError(db->getLoadErrorText());
             return false;
         }
         // Declared before the brackets: the lines they write back when they end stay out of the change log.

@@ -277,8 +277,12 @@ void ImportInventorySheet()
         (void)lines.Apply();
     }
     update.end();
-    // Said only once the file holds the counts; a save that failed has shown its own message.
-    if (!db->isModified()) {
+    const bool saved = !db->isModified();
+    lock.unlock();
+    access.end();
+    // Said only once the file holds the counts, and once the other workstations may go on; a save that failed
+    // shows its own message.
+    if (saved) {
         std::string done = TranslateFromGerman("Die gezählten Bestände aus %1 Zeilen wurden übernommen.").Text;
         (void)lngReplacePlaceholder(done, "%1", std::to_string(lines.LineCount));
         (void)showInfo(done);

@@ -156,6 +156,9 @@ bool SaveSettingsValues(const TSettingsValues& values)
     TMiniDB* db = openDatabase();
     if (!db)
         return false;
+    // The password rules protect every account: only a user with the settings right may change them. Told before
+    // the access, so that the other workstations go on while the box is open.
+    const bool mayChangeRules = !RightDenied(gUserAuth, UserCanSettings);
     TWriteAccess access(*db);
     if (!access.held()) {
         ShowFileAccessBlockedMsg();
@@ -178,8 +181,7 @@ bool SaveSettingsValues(const TSettingsValues& values)
     }
     if (const std::int32_t settings = db->getSettingsRecord(true))
         (void)db->setIniValue(settings, "stic", std::to_string(values.startKind));
-    // The password rules protect every account: only a user with the settings right may change them.
-    if (!RightDenied(gUserAuth, UserCanSettings)) {
+    if (mayChangeRules) {
         const std::int32_t settings = db->getSettingsRecord(true);
         for (std::size_t i = 0; i < values.passwordRules.size(); ++i)
             db->setIntField(settings, kPasswordRuleFields[i], wholeNumber(values.passwordRules[i]));

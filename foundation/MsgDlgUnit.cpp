@@ -1,5 +1,6 @@
 #include "foundation/MsgDlgUnit.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 
 #include <array>
@@ -88,6 +89,7 @@ TDialogAnswer execute(const TDialogRequest& request)
     }
     if (gHost)
         return gHost->execute(request);
+    checkModalBoxMayOpen(request.text);
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
     return {};
 }
@@ -141,6 +143,7 @@ TScopedDialogOwner::~TScopedDialogOwner()
 
 TDialogAnswer TScriptedDialogHost::execute(const TDialogRequest& request)
 {
+    checkModalBoxMayOpen(request.text);
     m_requests.push_back(request);
     if (m_answers.empty())
         return {};

@@ -1,5 +1,7 @@
 #include "frames/FrameDoors2Unit.h"
 
+#include "foundation/BoxesAfterAccess.h"
+
 #include "tables/ListSearch.h"
 #include "tables/ListSearch.h"
 #include "store/ItemKinds.h"
@@ -408,10 +410,11 @@ std::optional<TSaveResult> TFrameDoors2::refuseDoorInputs(TMiniDB& base, TWriteA
 
 // The door's locking system: the building's own one when the user takes it for a door without one; a building's
 // own system the building no longer has falls back to the building's locking system, which the user is told.
-std::int32_t TFrameDoors2::chooseDoorKeySystem(TMiniDB& base, const TCylinderInputs& in, bool ownSystem)
+std::int32_t TFrameDoors2::chooseDoorKeySystem(TMiniDB& base, const TCylinderInputs& in, bool ownSystem,
+                                               bool takeOwnSystem)
 {
     std::int32_t system = in.keySystem;
-    if (ownSystem && system == 0 && askYesNo(CoreText(38)) == mrYes)
+    if (ownSystem && system == 0 && takeOwnSystem)
         system = in.building + kBuildingOwnSystem;
     if (system >= kBuildingOwnSystem && !ownSystem) {
         system = in.building != 0 ? toInt(trimmed(base.getField(in.building, "ks"))) : 0;
@@ -510,6 +513,12 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     if (name.empty() || !base)
         return AskForName();
     logStatus(1, Status::Ok, "FrameDoors2.SaveBtnClick()", "User clicked SAVE Door");
+    // Asked before the access, so that the other workstations go on while the clerk decides.
+    const TCylinderInputs asked = ReadCylinderInputs();
+    const bool takeOwnSystem =
+        asked.keySystem == 0 && hasOwnSystem(*base, asked.building) && askYesNo(CoreText(38)) == mrYes;
+    // The notices of the save show once the access and the locks are given back.
+    const TBoxesAfterAccess boxes;
     std::optional<TWriteAccess> access;
     if (!beginWriteAndReload(*base, access, nullptr))
         return TSaveResult::WriteRefused;
@@ -538,7 +547,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     if (!lock.locked())
         return TSaveResult::LockRefused;
 
-    const std::int32_t system = chooseDoorKeySystem(*base, in, ownSystem);
+    const std::int32_t system = chooseDoorKeySystem(*base, in, ownSystem, takeOwnSystem);
     // The fields first: a door stopped at a link below keeps its name.
     storeDoorFields(*base, id, name, system);
     // The cylinder linked so far is locked before a new one is made: a link refused after the new cylinder exists

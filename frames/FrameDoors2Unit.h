@@ -111,7 +111,7 @@ private:
     // The steps of SaveBtnClick; a step that gives a result ends the save with it.
     std::optional<TSaveResult> refuseDoorInputs(TMiniDB& base, TWriteAccess& access, const std::string& name,
                                                 const TCylinderInputs& in);
-    std::int32_t chooseDoorKeySystem(TMiniDB& base, const TCylinderInputs& in, bool ownSystem);
+    std::int32_t chooseDoorKeySystem(TMiniDB& base, const TCylinderInputs& in, bool ownSystem, bool takeOwnSystem);
     void storeDoorFields(TMiniDB& base, std::int32_t id, const std::string& name, std::int32_t system);
     bool linkSingleCylinder(TMiniDB& base, TWriteAccess& access, std::int32_t id, TCylinderInputs& in,
                             std::int32_t system);

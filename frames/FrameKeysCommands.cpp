@@ -354,6 +354,8 @@ TSaveResult TFrameKeys::SaveBtnClick()
         return *refused;
     if (std::atoi(Values["kt"].c_str()) < 1)
         GuessKeyType();
+    for (TLinkingFrame* frame : LinkFrames)
+        frame->AskFamilyBeforeSave(CurrentId);
 
     TWriteAccess access(*base, view() ? view()->waitParent() : nullptr);
     if (!access.held()) {
@@ -513,7 +515,9 @@ bool TFrameKeys::ReactivateKey()
     (void)base->reloadDB();
     const std::uint8_t kind = base->getClass(id);
     if (base->isActive(id) || (kind != kKindKey && kind != kKindKeyRing)) {
-        ShowNotReactivatedMsg(base->isActive(id) && (kind == kKindKey || kind == kKindKeyRing));
+        const bool reactivatedElsewhere = base->isActive(id) && (kind == kKindKey || kind == kKindKeyRing);
+        access.end();
+        ShowNotReactivatedMsg(reactivatedElsewhere);
         return false;
     }
     TRecordLock lock(*base, id, true, access);

@@ -413,6 +413,8 @@ TSaveResult TFrameMother::SaveBtnClick()
     if (!m_spec.saveLogLine.empty())
         logStatus(1, Status::Ok, "FrameMother.SaveBtnClick()", m_spec.saveLogLine);
 
+    for (TLinkingFrame* frame : LinkFrames)
+        frame->AskFamilyBeforeSave(CurrentId);
     std::optional<TWriteAccess> access;
     if (!beginWriteAndReload(*base, access, m_view ? m_view->waitParent() : nullptr))
         return TSaveResult::WriteRefused;
@@ -564,9 +566,12 @@ bool TFrameMother::ReactivateEntry1Click()
     }
     base->releaseCurrent();
     (void)base->reloadDB();
-    // Purged, reactivated or reused elsewhere meanwhile: nothing to do, and the user hears why.
+    // Purged, reactivated or reused elsewhere meanwhile: nothing to do, and the user hears why once the access is
+    // given back.
     if (base->isActive(CurrentId) || base->getClass(CurrentId) != ItemKind) {
-        ShowNotReactivatedMsg(base->isActive(CurrentId) && base->getClass(CurrentId) == ItemKind);
+        const bool reactivatedElsewhere = base->isActive(CurrentId) && base->getClass(CurrentId) == ItemKind;
+        access.end();
+        ShowNotReactivatedMsg(reactivatedElsewhere);
         return false;
     }
     TRecordLock lock(*base, CurrentId, true, access);

@@ -4,6 +4,7 @@
 // shared save sequence, delete, reactivate, duplicate and the keyboard shortcuts. A page is described by a table
 // (TPageSpec: kind, rights area, input fields, texts) and overrides only what differs; what the widgets show is
 // data here (TMotherLook, Values) that the page's widget (frames/ui/FrameMotherView.h) applies.
+#include "foundation/HeldLocks.h"
 #include "frames/InputFieldsUnit.h"
 #include "frames/LinkingFrameUnit.h"
 #include "shell/ShellPages.h"
@@ -255,4 +256,6 @@ private:
     IMotherView* m_view = nullptr;
     // A record the save created whose save stopped: its "a=New" line is still to come.
     bool m_newPendingHistory = false;
+    // In edit mode the record stays locked on purpose: the boxes the page shows meanwhile are about it.
+    TEditedRecordSource m_editedRecord{[this] { return EditState != esView ? CurrentId : 0; }};
 };

@@ -215,6 +215,25 @@ void TLinkingFrame::ChecksToIds()
     }
 }
 
+bool TLinkingFrame::askWholeFamily()
+{
+    std::string text = texts().text1(1, ItemKindWord(LinkKind, true).Text);
+    replaceLngLineBreaks(text, "\r");
+    return askYesNo(text) != mrNo;
+}
+
+void TLinkingFrame::AskFamilyBeforeSave(std::int32_t recordId)
+{
+    m_familyAskedFor = 0;
+    TMiniDB* db = MainDB;
+    if (recordId == 0 || !db || !LinkEditMode)
+        return;
+    TItemList family;
+    db->listMotherAndDaughters(recordId, family);
+    m_wholeFamily = family.count() <= 1 || askWholeFamily();
+    m_familyAskedFor = recordId;
+}
+
 bool TLinkingFrame::SaveLinks(std::int32_t recordId, std::uint8_t recordKind)
 {
     TMiniDB* db = MainDB;
@@ -227,14 +246,11 @@ bool TLinkingFrame::SaveLinks(std::int32_t recordId, std::uint8_t recordKind)
     db->listMotherAndDaughters(recordId, family);
     if (family.count() == 0)
         (void)family.add(recordId);
-    if (family.count() > 1) {
-        const std::string question = texts().text1(1, ItemKindWord(LinkKind, true).Text);
-        std::string text = question;
-        replaceLngLineBreaks(text, "\r");
-        if (askYesNo(text) == mrNo) {
-            family.clear();
-            (void)family.add(recordId);
-        }
+    const bool asked = m_familyAskedFor == recordId;
+    m_familyAskedFor = 0;
+    if (family.count() > 1 && !(asked ? m_wholeFamily : askWholeFamily())) {
+        family.clear();
+        (void)family.add(recordId);
     }
     bool allWritten = true;
     for (TItemValue member : family) {

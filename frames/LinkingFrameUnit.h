@@ -81,6 +81,10 @@ public:
     // False for record 0 and when a record of the family was refused (the others are still written); true without
     // writing while the frame is not in link-edit mode.
     [[nodiscard]] bool SaveLinks(std::int32_t recordId, std::uint8_t recordKind);
+    // Asks whether the links go to the whole mother/daughter family of the record before the page takes the write
+    // access, so that the other workstations go on while the clerk decides; the next SaveLinks of the record takes
+    // the answer.
+    void AskFamilyBeforeSave(std::int32_t recordId);
     void ClearLinks();
     void MarkTabCaption(bool on);
 
@@ -96,6 +100,11 @@ public:
 
 private:
     void changed();
+    // Whether the links go to the family (asked when it has more than the record); false when the user said No.
+    bool askWholeFamily();
+
+    std::int32_t m_familyAskedFor = 0;
+    bool m_wholeFamily = true;
     // The single line of a grand master key with a locking system; false for other owners.
     bool showGrandMasterLine();
 };

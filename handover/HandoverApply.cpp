@@ -342,7 +342,6 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
             }
             // The counts below are the file's as it is now.
             (void)db->reloadDB();
-            RefreshIfReloaded();
             open = UnsettledShortStock(*db, keyOrders);
             if (!open.order) {
                 // Nothing can change the counts until the access ends: the executions ask nothing more.
@@ -350,6 +349,9 @@ THandoverApplyResult ApplyHandover(TTransferOrder& order, const THandoverInputs&
                 allDone = executeForEachKey(*db, *prepared, inputs, hooks, *done, saved);
             }
         }
+        // The views show what the reload read once the access is given back: their refresh pumps messages, and a
+        // user action run meanwhile must not find the access held.
+        RefreshIfReloaded();
         if (!open.order)
             break;
         // Asked with the access given back, so that the other workstations can go on meanwhile; a Yes takes it

@@ -6,7 +6,6 @@
 #include "store/MiniDBUnit.h"
 
 #include <charconv>
-#include <iostream>
 
 namespace transfer
 {
@@ -73,30 +72,6 @@ void TFreshWriteAccess::end()
 {
     if (m_access)
         m_access->end();
-}
-
-TMessagesAfterAccess::TMessagesAfterAccess() : m_previous(dialogHost())
-{
-    setDialogHost(this);
-}
-
-TMessagesAfterAccess::~TMessagesAfterAccess()
-{
-    setDialogHost(m_previous);
-    for (const TDialogRequest& request : m_waiting)
-        if (m_previous)
-            (void)m_previous->execute(request);
-        else
-            std::cerr << request.text << "\n";
-}
-
-TDialogAnswer TMessagesAfterAccess::execute(const TDialogRequest& request)
-{
-    const bool onlyInforms = request.buttons.size() <= 1 && !request.hasEdit && request.checkBoxCaption.empty();
-    if (!onlyInforms)
-        return m_previous ? m_previous->execute(request) : TDialogAnswer{};
-    m_waiting.push_back(request);
-    return {request.buttons.empty() ? mrOk : request.buttons.front().modalResult, {}, false};
 }
 
 std::int64_t numberOrZero(std::string_view text)

@@ -2,6 +2,7 @@
 // The handover engine's own messages and small helpers shared by its sources; not for other units.
 #include "foundation/ListUnit.h"
 #include "foundation/LogFilesUnit.h"
+#include "foundation/BoxesAfterAccess.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
@@ -50,22 +51,8 @@ private:
     std::optional<TWriteAccess> m_access;
 };
 
-// While it lives, the boxes that only inform (one button, nothing to type or tick) wait, answered OK, and are shown
-// once it ends; questions go through at once. Made before the write access, so that a message the clerk leaves open
-// does not keep the other workstations out: it shows after the access and the record locks were given back.
-class TMessagesAfterAccess : public IDialogHost
-{
-public:
-    TMessagesAfterAccess();
-    ~TMessagesAfterAccess() override;
-    TMessagesAfterAccess(const TMessagesAfterAccess&) = delete;
-    TMessagesAfterAccess& operator=(const TMessagesAfterAccess&) = delete;
-    TDialogAnswer execute(const TDialogRequest& request) override;
-
-private:
-    IDialogHost* m_previous;
-    std::vector<TDialogRequest> m_waiting;
-};
+// Made before the write access, so that a message the clerk leaves open does not keep the other workstations out.
+using TMessagesAfterAccess = TBoxesAfterAccess;
 
 // Hands the object to the owning list; the object, or null (and the object freed) when the list cannot grow.
 template <class T> T* addOwned(TObjectOwnerList& list, std::unique_ptr<T> object)

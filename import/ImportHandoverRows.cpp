@@ -1,5 +1,6 @@
 #include "import/ImportHandoverRows.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -436,9 +437,12 @@ bool handoverRowFailed(TImportPassContext& context, const std::string& error)
         ImportRowFailed(context, text);
         return false;
     }
-    // The check pass may go on past the row; the import pass never carries a failing row out.
-    if (askOkCancel(text) == mrOk && context.checkOnly)
+    // The check pass may go on past the row; the import pass never carries a failing row out, and as it holds the
+    // write access and the whole database, its box waits until they are given back.
+    if (context.checkOnly && askOkCancel(text) == mrOk)
         return true;
+    if (!context.checkOnly)
+        showWhenLocksFree([text] { (void)askOkCancel(text); });
     ImportRowFailed(context, text);
     return false;
 }

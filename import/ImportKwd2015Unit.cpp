@@ -1,5 +1,6 @@
 #include "import/ImportKwd2015Unit.h"
 
+#include "foundation/BoxesAfterAccess.h"
 #include "foundation/EncodingDetect.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
@@ -207,7 +208,9 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     m_positionsUnique = KwdPositionsUnique(m_records, false);
 
     // Write access, the lock of the whole database and the reload come before the locking system and the
-    // buildings are resolved: a record made before the reload would be lost with it.
+    // buildings are resolved: a record made before the reload would be lost with it. The passes' notices show once
+    // both are given back.
+    const TBoxesAfterAccess boxes;
     TWriteAccess access(m_db);
     if (!access.held()) {
         release();

@@ -8,6 +8,7 @@
 #include "foundation/TextChars.h"
 #include "import/ImportTexts.h"
 #include "import/SeekLookups.h"
+#include "store/MiniDBTexts.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
@@ -72,8 +73,9 @@ void showRowError(TImportPassContext& context, const std::string& error)
     context.model.grid().setRow(context.row);
     const std::string text = importText1(22, std::to_string(context.row)) + "\r" + error;
     ImportRowFailed(context, text);
+    // The import pass holds the write access and the whole database: the box waits until they are given back.
     if (!context.quiet)
-        showError(text);
+        showErrorWhenFree(text);
 }
 
 // The pass's lookups, made on the first.

@@ -342,6 +342,12 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         return false;
     }
     (void)db.reloadDB();
+    // The check pass writes nothing: it reads the file as it is now and asks its rows' questions with the access
+    // and the locks given back, so that the other workstations go on meanwhile.
+    if (checkOnly) {
+        locks.unlock();
+        access.end();
+    }
     TPassRunning running(model.seams);
     {
         TUpdateBracket update(db);

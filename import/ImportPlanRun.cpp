@@ -1,5 +1,6 @@
 #include "import/ImportPlanRun.h"
 
+#include "foundation/BoxesAfterAccess.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
@@ -711,6 +712,8 @@ TPlanImportOutcome RunPlanImport(const TPlanSheet& sheet, const TPlanImportOptio
         }
     }
     TMiniDB& db = *MainDB;
+    // The rows' errors and notices show once the whole-database lock and the access are given back.
+    const TBoxesAfterAccess boxes;
     TWriteAccess access(db);
     if (!access.held()) {
         ShowFileAccessBlockedMsg();

@@ -1,5 +1,6 @@
 #include "shell/UnitCV100Win.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
@@ -119,7 +120,8 @@ std::string ShellTextParam(int n, std::string_view s)
 
 void ShowFileAccessBlockedMsg()
 {
-    errorUnlessTerminating(coreText(27));
+    // Refused by another workstation while an outer access of this one may still be held.
+    showWhenLocksFree([] { errorUnlessTerminating(coreText(27)); });
 }
 
 void ShowCannotCreateDatabaseMsg(std::string_view dataPath)
@@ -210,7 +212,9 @@ bool CheckUnsavedChanges()
     for (const auto& [bit, n] : reasons)
         if (flags & bit)
             text += "\r" + languageText(n);
-    errorUnlessTerminating(text);
+    // Asked for while this workstation holds the write access (a user action run by a message pump): the box waits
+    // until that work gives it back.
+    showWhenLocksFree([text] { errorUnlessTerminating(text); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "store/AccessProtectUnit.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/MessagePump.h"
 #include "foundation/PgmSet.h"
 #include "foundation/StatusMsgList.h"
@@ -56,7 +57,10 @@ TAccessProtection::~TAccessProtection()
 void TAccessProtection::closeFile()
 {
     m_file.release();
+    const bool wasHeld = m_held;
     m_held = false;
+    if (wasHeld)
+        noteWriteAccessHeld(this, false);
 }
 
 bool TAccessProtection::tryOpen()
@@ -106,6 +110,9 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
         }
         if (tryOpen()) {
             m_held = true;
+            // An object made outside the run's list stands in for another workstation (tests).
+            if (isListed(this))
+                noteWriteAccessHeld(this, true);
             ticket = newTicket();
             granted = true;
             break;

@@ -9,6 +9,7 @@
 #include "store/CoreTexts.h"
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 
 #include <algorithm>
@@ -151,7 +152,10 @@ bool TOwnersInfoList::save()
         access.end();
         logStatus(3, Status::FileTimeChanged, "TOwnersInfoList.save()", "changed by another workstation",
                   std::to_string(item));
-        (void)showError("Cannot save Owner List: it was changed meanwhile.");
+        // The handover engine saves the list under its own access: the box waits until that is given back.
+        showErrorWhenFree(
+            TranslateFromGerman("Die Besitzerliste kann nicht gespeichert werden: Sie wurde inzwischen geändert.")
+                .Text);
         return false;
     }
     db->setField(id, "own", newText);

@@ -1,6 +1,7 @@
 #include "store/ItemLockUnit.h"
 
 #include "foundation/CharRefs.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/StatusMsgList.h"
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
@@ -396,17 +397,20 @@ TItemsLock::TItemsLock(std::string lockFilePath, TAccessProtection* writeAccess)
 {
     if (writeAccess)
         GetAccessProtection(writeAccess->lockFilePath(), m_writeAccess);
+    setHolderIdentity(&currentLockIdentity);
     m_presenceFd = takeRunMark(m_lockFilePath, presenceOffset(m_identity));
     m_sharedIdentity = otherInstanceRunning();
     // The line of this identity is another running instance's: none of it is this object's to release. Without
     // such an instance it was left by a run that ended without cleaning up, and is taken over.
     if (!m_sharedIdentity)
         m_ownEntry = readOwnEntry();
+    noteRecordLocksHeld(this, m_identity, m_ownEntry);
 }
 
 TItemsLock::~TItemsLock()
 {
     releaseAll();
+    noteRecordLocksHeld(this, m_identity, {});
     ReleaseAccessProtection(m_writeAccess);
     if (m_presenceFd >= 0)
         dropRunMark(m_presenceFd);
@@ -571,6 +575,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         m_ownEntry = AddItemsToList(m_ownEntry, *ids, unused);
     else if (conflict.empty() && action == kUnlock)
         m_ownEntry = RemoveItemsFromList(m_ownEntry, freed, unused);
+    noteRecordLocksHeld(this, m_identity, m_ownEntry);
     m_writeAccess->Finish(ticket);
     if (!conflict.empty() && action == kLock)
         ids->clear();

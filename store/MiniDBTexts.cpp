@@ -1,6 +1,7 @@
 #include "store/MiniDBTexts.h"
 
 #include "store/ItemLockUnit.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 
@@ -70,16 +71,21 @@ std::string MiniDBLanguageText(int n)
     }
 }
 
+void showErrorWhenFree(std::string text)
+{
+    showWhenLocksFree([text = std::move(text)] { (void)showError(text); });
+}
+
 void ShowDbAccessRefused(std::string_view identity, bool saving)
 {
     std::string who = displayIdentity(identity);
     std::string text = MiniDBText(saving ? 2 : 3) + "\r";
     text += (who.empty() || who == "*") ? MiniDBText(4) : MiniDBTextParam(5, who);
     text += "\r\r" + MiniDBText(6);
-    showError(text);
+    showErrorWhenFree(std::move(text));
 }
 
 void ShowExclusiveAccessRefused(std::string_view identity)
 {
-    showError(MiniDBTextParam(9, identity));
+    showErrorWhenFree(MiniDBTextParam(9, identity));
 }

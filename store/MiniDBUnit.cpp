@@ -262,7 +262,7 @@ ReloadResult TMiniDB::refuseUnreadableFile(Status st)
     // Saving is disabled from now on; the message comes once, not at every later attempt to read.
     logStatus(4, st, "DB.reloadDB()", "(DB kept)", m_fileName);
     if (!m_loadError)
-        showError(getLoadErrorText());
+        showErrorWhenFree(getLoadErrorText());
     m_loadError = true;
     return ReloadResult::LoadError;
 }
@@ -282,7 +282,7 @@ ReloadResult TMiniDB::takeLoadStatus(Status st)
     case Status::CannotOpenFile:
         m_loadError = true;
         m_loadState = kLoadFailed;
-        showError(getLoadErrorText());
+        showErrorWhenFree(getLoadErrorText());
         return ReloadResult::LoadError;
     default:
         return ReloadResult::Reloaded;
@@ -295,7 +295,7 @@ ReloadResult TMiniDB::refuseDamagedFile(Status reason)
     m_loadError = true;
     m_loadState = kBadFileFormat;
     logStatus(4, reason, "DB.reloadDB()", "SaveDisabled=TRUE", m_fileName);
-    showError(getLoadErrorText());
+    showErrorWhenFree(getLoadErrorText());
     return ReloadResult::LoadError;
 }
 
@@ -320,7 +320,7 @@ ReloadResult TMiniDB::reportVanishedFile()
     logStatus(4, Status::FileNotFound, "DB.reloadDB()", {}, m_fileName);
     if (!m_missingShown) {
         m_missingShown = true;
-        showError(errorText(Status::FileNotFound) + "\r" + m_fileName);
+        showErrorWhenFree(errorText(Status::FileNotFound) + "\r" + m_fileName);
     }
     return ReloadResult::NoAccess;
 }
@@ -346,7 +346,7 @@ Status TMiniDB::loadFromCVD()
         return st;
     if (st == Status::DataContainsZeros) {
         m_loadState = kBadFileFormat;
-        showError(getLoadErrorText());
+        showErrorWhenFree(getLoadErrorText());
     } else {
         m_loadState = kLoadFailed;
     }
@@ -376,7 +376,7 @@ void TMiniDB::saveDB()
     }
     if (m_loadError) {
         logStatus(4, Status::Error, "DB.saveDB()", "(DB Error)", m_fileName);
-        showError(MiniDBText(7) + "\r" + m_fileName);
+        showErrorWhenFree(MiniDBText(7) + "\r" + m_fileName);
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
@@ -392,9 +392,10 @@ void TMiniDB::saveDB()
             saved = true;
         }
     }
-    // Shown once the write access is given back: an open box must not keep the other workstations out.
+    // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
+    // other workstations out.
     if (!saved)
-        showError(MiniDBText(1) + "\r" + m_fileName);
+        showErrorWhenFree(MiniDBText(1) + "\r" + m_fileName);
 }
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
@@ -469,7 +470,7 @@ void TMiniDB::writeSnapshot(const std::string& path)
     fs::path folder = fs::path(path).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec) && !fs::create_directories(folder, ec)) {
-        showError(errorText(Status::CannotCreateFolder) + "\r" + folder.string());
+        showErrorWhenFree(errorText(Status::CannotCreateFolder) + "\r" + folder.string());
         return;
     }
     // Whoever finds the snapshot missing writes it, so it goes through a temporary file that is put in place
@@ -613,7 +614,7 @@ void TMiniDB::unlockItem(std::int32_t id)
     m_saveAtOnce = true;
     TWriteAccess access(*this);
     if (!access.held()) {
-        showError(MiniDBText(1) + "\r" + m_fileName);
+        showErrorWhenFree(MiniDBText(1) + "\r" + m_fileName);
         return;
     }
     flushCacheAndSaveDB();

@@ -1,6 +1,7 @@
 #include "handover/ui/FristEdUnit.h"
 
 #include "foundation/DateUnit.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/MessagePump.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
@@ -264,6 +265,7 @@ bool ShowFristEdForm(const TOwnerInfo* holding)
         g_form = new TFristEdForm(ClavoraMainWindow());
     TFristEdForm* form = g_form.data();
     form->LoadHolding(*holding);
+    const TBoxAboutRecord ownLock(static_cast<std::int32_t>(holding->item));
     const bool saved = ShowModalTracked(form) == QDialog::Accepted;
     ProcessMessagesCounted();
     return saved;

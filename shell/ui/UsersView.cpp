@@ -55,7 +55,9 @@ TEditUserRightsFn& usersViewRightsEditor()
     return editor;
 }
 
-TFrameUsers::TFrameUsers(QWidget* owner) : TContentFrame(owner, QSize(760, 480))
+TFrameUsers::TFrameUsers(QWidget* owner)
+    : TContentFrame(owner, QSize(760, 480)),
+      m_editedRecord([] { return shellSession().UserEditing ? shellSession().UsersViewUserId : 0; })
 {
     setObjectName("FrameUsers");
     QFont f(QStringLiteral("Verdana"));

@@ -2,6 +2,7 @@
 // The page of the program's own users: the list of the client's users, an editor for login name, print name,
 // remark and password, and the buttons New, Edit, Save, Cancel, Delete and History. It is the only place where user
 // records are created, renamed, given a password, given rights and deleted.
+#include "foundation/HeldLocks.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/ContentFrameUnit.h"
 #include "shell/ui/FramesSizingUnit.h"
@@ -97,6 +98,8 @@ private:
     bool m_rightsChanged = false;
     FrameSizingRec m_sizing;
     std::int32_t m_seenChangeCount = 0;
+    // In edit mode the user's record stays locked on purpose: the boxes the page shows meanwhile are about it.
+    TEditedRecordSource m_editedRecord;
 };
 
 // The page's frame, made and set up for the main window's page table.

@@ -533,6 +533,21 @@ TEST_F(FrameKeysTest, ReactivationKeepsWhatAnotherWorkstationStoredMeanwhile)
     EXPECT_EQ(fieldInFile(30, "r"), "von Bert");
 }
 
+TEST_F(FrameKeysTest, AKeyReactivatedElsewhereMeanwhileIsToldWithTheAccessGivenBack)
+{
+    change([](TMiniDB& d) { (void)d.deleteRecord(30); });
+    page.ShowItem(30);
+    {
+        TOtherWorkstation bert(folder(), "Kunde");
+        bert.change([](TMiniDB& d) { d.deleteField(30, "v"); });
+    }
+    const std::size_t before = boxes(TMsgDlgType::Information).size();
+    EXPECT_FALSE(page.ReactivateKey());
+    EXPECT_FALSE(db->hasWriteAccess());
+    ASSERT_EQ(boxes(TMsgDlgType::Information).size(), before + 1);
+    EXPECT_EQ(boxes(TMsgDlgType::Information).back(), FrameMotherText(3));
+}
+
 // ---- the page's state ----
 
 TEST_F(FrameKeysTest, AStoredTypeOutOfRangeOrNotANumberShowsTheEmptyType)

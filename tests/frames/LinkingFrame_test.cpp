@@ -10,9 +10,11 @@ namespace
 class LinkingFrameTest : public FramesDbTest
 {
 protected:
-    // The page holds the write access and the update bracket around the frame's save.
+    // The page asks about the family first, then holds the write access and the update bracket around the frame's
+    // save.
     bool save(TLinkingFrame& frame, std::int32_t id, std::uint8_t kind)
     {
+        frame.AskFamilyBeforeSave(id);
         TWriteAccess access(*db);
         EXPECT_TRUE(access.held());
         (void)db->reloadDB();

@@ -6,6 +6,7 @@
 #include "foundation/LngUnit.h"
 #include "handover/HandoverApply.h"
 #include "shell/Services.h"
+#include "shell/ShellPages.h"
 #include "support/ReceiptPrintingStub.h"
 #include "support/LanguageTables.h"
 #include "support/DateFormatScope.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -248,6 +250,33 @@ TEST_F(HandoverApplyTest, StockTakenMeanwhileIsAskedAboutOnTheCountThatIsChanged
     EXPECT_EQ(ApplyHandover(*accepted, in, hooks), THandoverApplyResult::Applied);
     EXPECT_EQ(dialogs.last().text, question);
     EXPECT_EQ(reopened()->getField(K, "cnt"), "-2") << "taken knowingly";
+    EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// The views show what the reload read once the write access is given back: their refresh pumps messages, and a
+// user action run meanwhile must not find the access held.
+TEST_F(HandoverApplyTest, TheViewsRefreshAfterTheAccessEnds)
+{
+    struct TKeysPage : IPageView {
+        std::vector<bool> accessHeld;
+        void refresh() override { accessHeld.push_back(MainDB->hasWriteAccess()); }
+    } keysPage;
+    const TPageCallbacks savedCallbacks = pageCallbacks();
+    pageCallbacks().database = [] { return MainDB; };
+    SetPageFrame(pgKeys, &keysPage);
+    Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    THandoverPageHooks hooks;
+    hooks.RememberChoices = [&] {
+        EXPECT_EQ(bert.send("issue " + std::to_string(K) + " " + std::to_string(P2)), "issue 1");
+    };
+    auto o = pending(tmIssue);
+    const THandoverApplyResult result = ApplyHandover(*o, issueInputs(), hooks);
+    SetPageFrame(pgKeys, nullptr);
+    pageCallbacks() = savedCallbacks;
+    EXPECT_EQ(result, THandoverApplyResult::Applied);
+    ASSERT_FALSE(keysPage.accessHeld.empty());
+    EXPECT_EQ(std::count(keysPage.accessHeld.begin(), keysPage.accessHeld.end(), true), 0);
     EXPECT_EQ(bert.send("quit"), "bye");
 }
 

@@ -118,11 +118,12 @@ TEST_F(ShellChecks, UnsavedWorkNamesEachReasonOnItsOwnLine)
     m_historyBuffered = true;
     EXPECT_EQ(PendingWorkFlags(), kPendingWriteAccess | kPendingHistoryLines);
     EXPECT_TRUE(CheckUnsavedChanges());
+    EXPECT_TRUE(m_host.requests().empty()) << "the box waits until the write access is given back";
+    m_db.endWriteAccess(ticket);
     ASSERT_EQ(m_host.requests().size(), 1u);
     EXPECT_EQ(m_host.last().kind, TMsgDlgType::Error);
     EXPECT_EQ(m_host.last().text,
               "Ungespeicherte Arbeit\rBitte warten Sie einen Moment.\rSchreibzugriff aktiv\rVerlauf ungeschrieben");
-    m_db.endWriteAccess(ticket);
 
     m_historyBuffered = false;
     m_db.beginUpdate();

@@ -3,6 +3,7 @@
 #include "CoreModelTestSupport.h"
 
 #include "store/HolderLists.h"
+#include "store/MiniDBGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,15 @@ TEST_F(SharedHolderListTest, ListReadBeforeAnotherChangeIsNotWritten)
 
     MainDB = &other;
     early.at(0)->remark = "geändert";
-    EXPECT_FALSE(early.save());
-    EXPECT_EQ(ui.errorBoxes(), std::vector<std::string>{"Cannot save Owner List: it was changed meanwhile."});
+    {
+        // The handover engine saves a list under its own access: the refusal waits until that is given back.
+        TWriteAccess outer(other);
+        ASSERT_TRUE(outer.held());
+        EXPECT_FALSE(early.save());
+        EXPECT_TRUE(ui.errorBoxes().empty());
+    }
+    EXPECT_EQ(ui.errorBoxes(), std::vector<std::string>{
+                                   "Die Besitzerliste kann nicht gespeichert werden: Sie wurde inzwischen geändert."});
     EXPECT_EQ(holdersInFile(), (std::vector<std::int64_t>{first, third}));
 
     MainDB = &other;

@@ -95,8 +95,7 @@ TEST_F(MiniDBGuardsTest, ARefusedLockEndsTheGivenBracketsOnceAndLeavesTheOuterOn
     }
     EXPECT_EQ(db.updateNesting(), 1);
     EXPECT_TRUE(db.hasWriteAccess());
-    ASSERT_EQ(ui.errorBoxes().size(), 1u);
-    EXPECT_NE(ui.errorBoxes()[0].find("bert@pc2"), std::string::npos);
+    EXPECT_TRUE(ui.errorBoxes().empty()) << "the refusal waits until the outer access is given back";
 
     // Without a message and without a bracket of its own the refusal still returns the access.
     outerUpdate.end();
@@ -105,9 +104,11 @@ TEST_F(MiniDBGuardsTest, ARefusedLockEndsTheGivenBracketsOnceAndLeavesTheOuterOn
         TRecordLock lock(db, person, false, access);
         EXPECT_FALSE(access.held());
     }
-    EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_TRUE(ui.errorBoxes().empty());
     outerAccess.end();
     EXPECT_FALSE(db.hasWriteAccess());
+    ASSERT_EQ(ui.errorBoxes().size(), 1u);
+    EXPECT_NE(ui.errorBoxes()[0].find("bert@pc2"), std::string::npos);
     EXPECT_EQ(testsupport::readFileBytes(db.fileName() + ".wpi"), "bert@pc2=" + std::to_string(person) + "\r\n");
 }
 

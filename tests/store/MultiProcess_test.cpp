@@ -128,15 +128,18 @@ TEST_F(MultiProcessTest, RecordLockConflictNamesTheHolderAndChangesNothing)
     EXPECT_EQ(bert.send("lockids 7"), "locked");
     EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "anna@pc1=5\r\nbert@pc2=7\r\n");
 
-    // Through the database object the refusal is shown and the write access returned.
+    // Through the database object the write access is returned and the refusal shown once the record bert still
+    // holds is given back too: an open box must not keep anna from that record.
     ASSERT_EQ(bert.send("begin"), "begin 1");
     EXPECT_EQ(bert.send("lock 5"), "lock 0");
+    EXPECT_TRUE(bert.messages.empty());
+    EXPECT_EQ(bert.send("unlock 7"), "unlock");
     ASSERT_EQ(bert.messages.size(), 1u);
     EXPECT_EQ(bert.messages[0], MiniDBText(3) + "|" + MiniDBTextParam(5, "anna@pc1") + "||" + MiniDBText(6));
     EXPECT_EQ(anna.send("begin"), "begin 1");
     EXPECT_EQ(anna.send("unlock 5"), "unlock");
     EXPECT_EQ(anna.send("end"), "end");
-    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "bert@pc2=7\r\n");
+    EXPECT_EQ(testsupport::readFileBytes(path + ".wpi"), "");
 
     // A workstation that ends releases its record locks.
     EXPECT_EQ(bert.send("quit"), "bye");

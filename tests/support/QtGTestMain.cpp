@@ -1,13 +1,52 @@
 // Shared main of every widget test: a QApplication on the offscreen platform, so the tests run without a display
 // (test discovery starts the binary without the test environment, hence the setenv here).
+#include "TestSupport.h"
+
+#include "foundation/HeldLocks.h"
+
 #include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+namespace
+{
+
+// Every modal window the widgets open passes the check, the message boxes and the program's own forms alike.
+class TModalWindowWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal())
+                checkModalBoxMayOpen(boxText(*widget));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static std::string boxText(const QWidget& widget)
+    {
+        if (const auto* box = qobject_cast<const QMessageBox*>(&widget))
+            return box->text().toStdString();
+        if (const auto* input = qobject_cast<const QInputDialog*>(&widget))
+            return input->labelText().toStdString();
+        return std::string(widget.metaObject()->className()) + " \"" + widget.windowTitle().toStdString() + "\"";
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::installModalBoxCheck();
+    TModalWindowWatch watch;
+    app.installEventFilter(&watch);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "foundation/HeldLocks.h"
+
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -152,6 +156,13 @@ std::string copyFixture(const std::string& relativePath, const TempDir& into)
     std::filesystem::path dst = into.path() / src.filename();
     std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing);
     return dst.string();
+}
+
+void installModalBoxCheck()
+{
+    setModalBoxCheck([](std::string_view boxText, std::string_view held) {
+        ADD_FAILURE() << "A modal box opened while this process holds " << held << ": \"" << boxText << "\"";
+    });
 }
 
 } // namespace testsupport

@@ -85,4 +85,8 @@ void writeFileBytes(const std::string& path, const std::string& bytes);
 std::string copyFixture(const std::string& relativePath, const TempDir& into);
 std::string fixturePath(const std::string& relativePath);
 
+// Makes every modal box that opens while this process holds the write access or a record lock fail the running
+// test: such a box stops every other workstation until the user clicks. The tests' main installs it.
+void installModalBoxCheck();
+
 } // namespace testsupport
