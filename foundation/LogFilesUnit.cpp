@@ -217,8 +217,9 @@ bool TLogFile::appendLineNow(std::string_view text, bool encipher)
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLineNow()", {}, m_fileName);
         return false;
     }
-    // As after a flush: only an append onto the file as last read keeps the lines in step with the disk.
-    if (unchanged && m_loaded) {
+    // As after a flush: only an append onto the file as last read keeps the lines in step with the disk. Buffered
+    // lines would then stand before it in the lines but after it on the disk: the lines are read anew instead.
+    if (unchanged && m_loaded && m_buffer.empty()) {
         if (m_fileStamp.size < 0)
             m_lines.add(std::string(1, '\x01'));
         m_lines.add(std::string(text));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -25,6 +26,18 @@ using namespace handovertest;
 namespace fs = std::filesystem;
 
 constexpr int kKilledExit = 42;
+
+struct KillCase {
+    const char* name;
+    TSaveStep step;
+    int reached; // the how-manieth time the step is reached
+    bool saved;  // the handover is in the data file
+};
+
+std::string caseName(const ::testing::TestParamInfo<KillCase>& info)
+{
+    return info.param.name;
+}
 
 class HistoryJournalTest : public TransferFixture
 {
@@ -121,14 +134,31 @@ protected:
         EXPECT_EQ(replayed, recordsIn(dataFile()));
     }
 
-    TTimebackLog* m_changeLog = nullptr;
-};
+    // Runs prepare and handover in a child process that ends, as a kill would, when the case's step is reached
+    // the case's number of times; onStep sees every step first.
+    void killedAt(const KillCase& c, const std::function<void()>& prepare, const std::function<void(TSaveStep)>& onStep,
+                  const std::function<bool()>& handover)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            prepare();
+            int reached = 0;
+            setSaveStepHook([&](TSaveStep step) {
+                onStep(step);
+                if (step == c.step && ++reached == c.reached)
+                    ::_exit(kKilledExit);
+            });
+            (void)handover();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kKilledExit) << "the step was reached";
+    }
 
-struct KillCase {
-    const char* name;
-    TSaveStep step;
-    int reached; // the how-manieth time the step is reached
-    bool saved;  // the handover is in the data file
+    TTimebackLog* m_changeLog = nullptr;
 };
 
 class HistoryJournalKillTest : public HistoryJournalTest, public ::testing::WithParamInterface<KillCase>
@@ -138,21 +168,8 @@ class HistoryJournalKillTest : public HistoryJournalTest, public ::testing::With
 TEST_P(HistoryJournalKillTest, TheNextOpeningLeavesDataFileChangeLogAndHistoryAgreeing)
 {
     const KillCase& c = GetParam();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int reached = 0;
-        setSaveStepHook([&](TSaveStep step) {
-            if (step == c.step && ++reached == c.reached)
-                ::_exit(kKilledExit);
-        });
-        (void)issueToBoth();
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kKilledExit) << "the step was reached";
+    killedAt(
+        c, [] {}, [](TSaveStep) {}, [this] { return issueToBoth(); });
     if (c.step != TSaveStep::JournalRemoved) {
         EXPECT_TRUE(fs::exists(journal())) << "written before the data file, removed last";
     }
@@ -178,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, HistoryJournalKillTest,
                                            KillCase{"BetweenTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true},
                                            KillCase{"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 2, true},
                                            KillCase{"AfterTheJournal", TSaveStep::JournalRemoved, 1, true}),
-                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+                         caseName);
 
 // Lines whose append failed are carried into the next handover's journal: a kill at any step of that handover's
 // save loses none of them, and the next opening writes each once, the next handover's own lines only when it was
@@ -190,27 +207,19 @@ class HistoryJournalCarryTest : public HistoryJournalTest, public ::testing::Wit
 TEST_P(HistoryJournalCarryTest, CarriedLinesSurviveAKillAtEveryStepOfTheNextSave)
 {
     const KillCase& c = GetParam();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        fs::remove(logFile(2025));
-        fs::create_directory(logFile(2025)); // no file can be appended there
-        if (!issueToBoth() || !fs::exists(journal()))
-            ::_exit(1);
-        int reached = 0;
-        setSaveStepHook([&](TSaveStep step) {
+    killedAt(
+        c,
+        [this] {
+            fs::remove(logFile(2025));
+            fs::create_directory(logFile(2025)); // no file can be appended there
+            if (!issueToBoth() || !fs::exists(journal()))
+                ::_exit(1);
+        },
+        [this](TSaveStep step) {
             if (step == TSaveStep::DataFileBefore)
                 fs::remove(logFile(2025)); // writable again, once the carried lines are in the new journal
-            if (step == c.step && ++reached == c.reached)
-                ::_exit(kKilledExit);
-        });
-        (void)issueOne();
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kKilledExit) << "the step was reached";
+        },
+        [this] { return issueOne(); });
 
     if (fs::is_directory(logFile(2025)))
         fs::remove(logFile(2025));
@@ -233,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, HistoryJournalCarryTest,
                                            KillCase{"AfterTheCarriedLines", TSaveStep::HistoryLineWritten, 2, true},
                                            KillCase{"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 3, true},
                                            KillCase{"AfterTheJournal", TSaveStep::JournalRemoved, 1, true}),
-                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+                         caseName);
 
 // A journal that cannot be written refuses the handover before the data file is touched, with a message that says
 // so: nothing would be left to add a line from that the log then refused.
