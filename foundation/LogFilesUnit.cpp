@@ -199,9 +199,18 @@ bool TLogFile::flush(bool silent)
     return true;
 }
 
-bool TLogFile::appendLineNow(std::string_view text, bool encipher)
+bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher)
 {
-    if (text.empty())
+    std::string bytes;
+    std::string encoded;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            continue;
+        encodeLogLine(encoded, text, encipher);
+        bytes += encoded;
+        bytes += "\r\n";
+    }
+    if (bytes.empty())
         return true;
     // Buffered lines stay where they are: they may belong to a change not saved yet.
     if (m_disabled || m_fileName.empty())
@@ -210,11 +219,8 @@ bool TLogFile::appendLineNow(std::string_view text, bool encipher)
     if (!lock.held())
         return false;
     const bool unchanged = isUnchanged();
-    std::string encoded;
-    encodeLogLine(encoded, text, encipher);
-    encoded += "\r\n";
-    if (!appendToLogFile(m_fileName, encoded)) {
-        logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLineNow()", {}, m_fileName);
+    if (!appendToLogFile(m_fileName, bytes)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLinesNow()", {}, m_fileName);
         return false;
     }
     // As after a flush: only an append onto the file as last read keeps the lines in step with the disk. Buffered
@@ -222,7 +228,9 @@ bool TLogFile::appendLineNow(std::string_view text, bool encipher)
     if (unchanged && m_loaded && m_buffer.empty()) {
         if (m_fileStamp.size < 0)
             m_lines.add(std::string(1, '\x01'));
-        m_lines.add(std::string(text));
+        for (const std::string& text : texts)
+            if (!text.empty())
+                m_lines.add(text);
         getFileSizeAndTime(m_fileName, m_fileStamp);
     }
     return true;

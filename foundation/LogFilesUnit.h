@@ -49,9 +49,9 @@ public:
     // cannot be had, or after an I/O error - the buffer then stays for the next attempt. Unless silent, a file
     // that cannot be read is reported.
     bool flush(bool silent);
-    // Appends one line straight to the disk file, past the buffer and update brackets. True once it is there;
-    // otherwise nothing of it stays here: the caller keeps the line and offers it again.
-    bool appendLineNow(std::string_view text, bool encipher);
+    // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
+    // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
+    bool appendLinesNow(const std::vector<std::string>& texts, bool encipher);
     // Hands over the buffered lines (their text) to a caller that writes them itself; the lines are read anew
     // from the disk on their next use.
     std::vector<std::string> takeBufferedLines();

@@ -184,11 +184,18 @@ bool appendGroup(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFai
     if (!gHistoryLog)
         return false;
     if (IRecordChangeLog* log = db.changeLog(); log && !group.changes.empty()) {
+        // One write per month log: a handover of many keys logs many records.
+        std::vector<std::pair<std::string, std::vector<std::string>>> byMonth;
         for (const THistoryJournalLine& l : group.changes) {
             if (onlyMissing && log->holdsLine(l.year, l.line))
                 continue;
-            if (!log->appendLineNow(l.year, l.line)) {
-                failed = {log->fileNameOf(l.year), true};
+            if (byMonth.empty() || byMonth.back().first != l.year)
+                byMonth.emplace_back(l.year, std::vector<std::string>{});
+            byMonth.back().second.push_back(l.line);
+        }
+        for (const auto& [month, lines] : byMonth) {
+            if (!log->appendLinesNow(month, lines)) {
+                failed = {log->fileNameOf(month), true};
                 return false;
             }
         }

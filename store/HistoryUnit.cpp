@@ -238,7 +238,7 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
 bool WriteHistoryLineNow(std::string_view yearKey, std::string_view line)
 {
     TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(yearKey, true) : nullptr;
-    if (!file || !file->appendLineNow(line, true))
+    if (!file || !file->appendLinesNow({std::string(line)}, true))
         return false;
     listYearOf(yearKey);
     return true;

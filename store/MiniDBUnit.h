@@ -41,10 +41,10 @@ public:
     // Logs a written-back record line; answers the path of a month snapshot that must be written now, or empty.
     virtual std::string logRecordLine(std::int32_t id, const std::string& line) = 0;
     // The logged lines not yet written, with the keys of their files, handed over to a caller that writes them
-    // itself (with appendLineNow), so that they are written once whatever happens between. None by default.
+    // itself (with appendLinesNow), so that they are written once whatever happens between. None by default.
     virtual std::vector<std::pair<std::string, std::string>> takeUnwrittenLines() { return {}; }
-    // Writes one line to the key's file at once; true when it is on disk.
-    virtual bool appendLineNow(std::string_view /*key*/, std::string_view /*line*/) { return false; }
+    // Writes the lines to the key's file at once; true when they are on disk.
+    virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
     // True when the key's file holds the line.
     virtual bool holdsLine(std::string_view /*key*/, std::string_view /*line*/) { return false; }
     virtual std::string fileNameOf(std::string_view /*key*/) const { return {}; }

@@ -125,10 +125,10 @@ std::vector<std::pair<std::string, std::string>> TTimebackLog::takeUnwrittenLine
     return lines;
 }
 
-bool TTimebackLog::appendLineNow(std::string_view key, std::string_view line)
+bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::string>& lines)
 {
     TLogFile* f = findOrAdd(key, true);
-    return f && f->appendLineNow(line, false);
+    return f && f->appendLinesNow(lines, false);
 }
 
 bool TTimebackLog::holdsLine(std::string_view key, std::string_view line)
