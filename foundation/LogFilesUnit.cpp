@@ -199,6 +199,66 @@ bool TLogFile::flush(bool silent)
     return true;
 }
 
+bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher)
+{
+    std::string bytes;
+    std::string encoded;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            continue;
+        encodeLogLine(encoded, text, encipher);
+        bytes += encoded;
+        bytes += "\r\n";
+    }
+    if (bytes.empty())
+        return true;
+    // Buffered lines stay where they are: they may belong to a change not saved yet.
+    if (m_disabled || m_fileName.empty())
+        return false;
+    LogLock lock;
+    if (!lock.held())
+        return false;
+    const bool unchanged = isUnchanged();
+    if (!appendToLogFile(m_fileName, bytes)) {
+        logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLinesNow()", {}, m_fileName);
+        return false;
+    }
+    // As after a flush: only an append onto the file as last read keeps the lines in step with the disk. Buffered
+    // lines would then stand before it in the lines but after it on the disk: the lines are read anew instead.
+    if (unchanged && m_loaded && m_buffer.empty()) {
+        if (m_fileStamp.size < 0)
+            m_lines.add(std::string(1, '\x01'));
+        for (const std::string& text : texts)
+            if (!text.empty())
+                m_lines.add(text);
+        getFileSizeAndTime(m_fileName, m_fileStamp);
+    }
+    return true;
+}
+
+std::vector<std::string> TLogFile::takeBufferedLines()
+{
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos < m_buffer.size();) {
+        std::size_t end = m_buffer.find("\r\n", pos);
+        if (end == std::string::npos)
+            end = m_buffer.size();
+        std::string line = m_buffer.substr(pos, end - pos);
+        decodeLogLine(line);
+        lines.push_back(std::move(line));
+        pos = end + 2;
+    }
+    if (!lines.empty()) {
+        // The lines still hold the handed-over ones: they are read anew from the disk.
+        m_buffer.clear();
+        m_lines.clear();
+        m_loaded = false;
+        m_bufferedLinesDropped = false;
+        m_fileStamp = {};
+    }
+    return lines;
+}
+
 const TStringList& TLogFile::getLines()
 {
     if (!isUnchanged()) {

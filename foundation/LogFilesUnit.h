@@ -49,6 +49,12 @@ public:
     // cannot be had, or after an I/O error - the buffer then stays for the next attempt. Unless silent, a file
     // that cannot be read is reported.
     bool flush(bool silent);
+    // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
+    // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
+    bool appendLinesNow(const std::vector<std::string>& texts, bool encipher);
+    // Hands over the buffered lines (their text) to a caller that writes them itself; the lines are read anew
+    // from the disk on their next use.
+    std::vector<std::string> takeBufferedLines();
     // The lines, read again first when the file changed on disk (own buffered lines are written first).
     const TStringList& getLines();
     // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.

@@ -105,7 +105,7 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
             gJournalKept = beginHistoryJournal(*db);
         gWaitingLines.push_back(std::move(waiting));
         if (gJournalKept)
-            writeHistoryJournal(journalLinesOf(gWaitingLines));
+            keepInHistoryJournal(journalLinesOf(gWaitingLines));
         return;
     }
     (void)AddHistoryLine(waiting.year, waiting.line, true);
@@ -143,9 +143,10 @@ bool TTransferCommit::settle()
         (void)m_db.rereadAfterFailedSave();
         return false;
     }
-    // A line that cannot be appended stays in the journal for the next opening; the user is told.
+    // A line that cannot be appended stays in the journal, and only there, for the next opening or handover of
+    // any workstation; the user is told.
     if (journalKept)
-        (void)appendJournalLines(journalLinesOf(lines));
+        (void)appendJournalLines();
     for (const TWaitingLine& waiting : lines) {
         if (!journalKept)
             (void)AddHistoryLine(waiting.year, waiting.line, true);

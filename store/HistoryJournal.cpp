@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/SaveSteps.h"
 
@@ -14,8 +15,8 @@
 #include <fstream>
 #include <random>
 #include <string_view>
+#include <utility>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -24,14 +25,24 @@ namespace
 constexpr std::string_view kTokenHeader = "HistoryJournal";
 constexpr std::string_view kJournalExtension = ".wph";
 constexpr int kTextLineNotWritten = 391;
+constexpr int kTextJournalNotWritten = 392;
+constexpr int kTextChangeLineNotWritten = 393;
+
+// The lines of one saved (or being saved) change.
+struct TJournalGroup {
+    std::string token;
+    bool saved = false; // its save is known to have happened, whatever token the data file holds now
+    std::vector<THistoryJournalLine> changes;
+    std::vector<THistoryJournalLine> history;
+};
 
 // The journal of the save under way.
 struct TOpenJournal {
+    TMiniDB* db = nullptr;
     std::string path;
-    std::string token;
-    // Lines of an earlier saved change that still wait for their logs, with the token that marks that change.
-    std::vector<THistoryJournalLine> carried;
-    std::string carriedToken;
+    TJournalGroup current;
+    // Groups of earlier saved changes that still wait for their logs.
+    std::vector<TJournalGroup> carried;
 };
 
 TOpenJournal gJournal;
@@ -89,37 +100,56 @@ bool bytesOfHex(std::string_view hex, std::string& bytes)
     return true;
 }
 
-// Written whole and synced before the data file is touched; a cut journal is only ever one whose save never came.
-void writeJournalFile(const std::string& path, const std::string& token,
-                      std::initializer_list<const std::vector<THistoryJournalLine>*> parts)
+// The file: per group a line with its token ("+" in front when its save is known to have happened), then its lines
+// as key TAB hex, a change-log line's key with "=" in front. A journal of one unmarked group and history lines only
+// is also what earlier versions wrote.
+constexpr char kSavedMark = '+';
+constexpr char kChangeLogMark = '=';
+
+void addGroupText(std::string& text, const TJournalGroup& group)
 {
-    std::string text = token + "\n";
-    for (const auto* part : parts)
-        for (const THistoryJournalLine& l : *part)
-            text += l.year + "\t" + hexOf(l.line) + "\n";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
-        return;
-    }
-    if (writeAll(fd, text) < text.size() || ::fsync(fd) != 0)
-        logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
-    ::close(fd);
+    text += (group.saved ? std::string(1, kSavedMark) : std::string()) + group.token + "\n";
+    for (const THistoryJournalLine& l : group.changes)
+        text += kChangeLogMark + l.year + "\t" + hexOf(l.line) + "\n";
+    for (const THistoryJournalLine& l : group.history)
+        text += l.year + "\t" + hexOf(l.line) + "\n";
+}
+
+// Written beside and renamed over the journal: a journal on disk is always a whole one, the old one until the new
+// one is complete.
+bool writeJournalFile(const std::string& path, const std::vector<TJournalGroup>& carried, const TJournalGroup* current)
+{
+    std::string text;
+    for (const TJournalGroup& group : carried)
+        addGroupText(text, group);
+    if (current)
+        addGroupText(text, *current);
+    if (writeFileAtomically(path, text))
+        return true;
+    logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
+    return false;
 }
 
 // False when there is no journal; a line that does not read holds nothing.
-bool readJournalFile(const std::string& path, std::string& token, std::vector<THistoryJournalLine>& lines)
+bool readJournalFile(const std::string& path, std::vector<TJournalGroup>& groups)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in || !std::getline(in, token))
-        return in.is_open();
+    if (!in)
+        return false;
     for (std::string text; std::getline(in, text);) {
         const std::size_t tab = text.find('\t');
-        THistoryJournalLine l;
-        if (tab == std::string::npos || !bytesOfHex(std::string_view(text).substr(tab + 1), l.line))
+        if (tab == std::string::npos) {
+            TJournalGroup& group = groups.emplace_back();
+            group.saved = !text.empty() && text.front() == kSavedMark;
+            group.token = text.substr(group.saved ? 1 : 0);
             continue;
-        l.year = text.substr(0, tab);
-        lines.push_back(std::move(l));
+        }
+        THistoryJournalLine l;
+        if (groups.empty() || !bytesOfHex(std::string_view(text).substr(tab + 1), l.line))
+            continue;
+        const bool change = text.front() == kChangeLogMark;
+        l.year = text.substr(change ? 1 : 0, tab - (change ? 1 : 0));
+        (change ? groups.back().changes : groups.back().history).push_back(std::move(l));
     }
     return true;
 }
@@ -141,19 +171,41 @@ bool inYearLog(const THistoryJournalLine& l)
     return false;
 }
 
-// Appends the lines (those the logs lack, when asked) and writes each to its file at once, update brackets
-// notwithstanding: the journal may go only when they are on disk. failedYear names the log that failed.
-bool appendLines(const std::vector<THistoryJournalLine>& lines, bool onlyMissing, std::string& failedYear)
+// The log file that took no line, for the report.
+struct TFailedFile {
+    std::string name;
+    bool changeLog = false;
+};
+
+// Appends a group's lines (those the logs lack, when asked), each to its file at once: the journal may go only
+// when they are on disk. A database without change log keeps no change-log lines.
+bool appendGroup(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
 {
     if (!gHistoryLog)
         return false;
-    for (const THistoryJournalLine& l : lines) {
+    if (IRecordChangeLog* log = db.changeLog(); log && !group.changes.empty()) {
+        // One write per month log: a handover of many keys logs many records.
+        std::vector<std::pair<std::string, std::vector<std::string>>> byMonth;
+        for (const THistoryJournalLine& l : group.changes) {
+            if (onlyMissing && log->holdsLine(l.year, l.line))
+                continue;
+            if (byMonth.empty() || byMonth.back().first != l.year)
+                byMonth.emplace_back(l.year, std::vector<std::string>{});
+            byMonth.back().second.push_back(l.line);
+        }
+        for (const auto& [month, lines] : byMonth) {
+            if (!log->appendLinesNow(month, lines)) {
+                failed = {log->fileNameOf(month), true};
+                return false;
+            }
+        }
+        reachSaveStep(TSaveStep::ChangeLogWritten);
+    }
+    for (const THistoryJournalLine& l : group.history) {
         if (onlyMissing && inYearLog(l))
             continue;
-        (void)AddHistoryLine(l.year, l.line, true);
-        TLogFile* file = gHistoryLog->findOrAdd(l.year, false);
-        if (!file || !file->flush(true) || file->bufferedBytes() != 0) {
-            failedYear = l.year;
+        if (!WriteHistoryLineNow(l.year, l.line)) {
+            failed = {HistoryFileName(l.year), false};
             return false;
         }
         reachSaveStep(TSaveStep::HistoryLineWritten);
@@ -161,36 +213,42 @@ bool appendLines(const std::vector<THistoryJournalLine>& lines, bool onlyMissing
     return true;
 }
 
-void reportLinesNotWritten(const std::string& year)
+void reportLinesNotWritten(const TFailedFile& failed)
 {
-    std::string text = lngNumberedText1(kTextLineNotWritten, HistoryFileName(year));
+    std::string text =
+        lngNumberedText1(failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten, failed.name);
     lngReplacePlaceholder(text, "#13#", "\r");
-    logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)",
-              HistoryFileName(year));
+    logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
     (void)showWarning(text);
 }
 
-// Settles a journal left behind; missing and token receive the lines of a saved change that still could not be
-// appended (the journal then stays).
-bool settleLeftJournal(TMiniDB& db, std::vector<THistoryJournalLine>& missing, std::string& token)
+// Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all
+// be appended (the journal then stays as it is).
+bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled)
 {
     const std::string path = journalPathOf(db);
-    std::vector<THistoryJournalLine> lines;
-    if (path.empty() || !readJournalFile(path, token, lines))
+    std::vector<TJournalGroup> groups;
+    if (path.empty() || !readJournalFile(path, groups))
         return true;
-    if (token.empty() || token != db.getHeaderValue(kTokenHeader)) {
-        // The change never reached the data file: neither do its lines.
-        removeJournalFile(path);
-        return true;
+    std::vector<TJournalGroup> due;
+    const std::string saved = db.getHeaderValue(kTokenHeader);
+    for (TJournalGroup& group : groups) {
+        // A change that never reached the data file: neither do its lines.
+        if (group.saved || (!group.token.empty() && group.token == saved)) {
+            group.saved = true;
+            due.push_back(std::move(group));
+        }
     }
-    std::string failedYear;
-    if (appendLines(lines, true, failedYear)) {
-        removeJournalFile(path);
-        return true;
+    TFailedFile failed;
+    for (const TJournalGroup& group : due) {
+        if (!appendGroup(db, group, true, failed)) {
+            unsettled = std::move(due);
+            reportLinesNotWritten(failed);
+            return false;
+        }
     }
-    missing = std::move(lines);
-    reportLinesNotWritten(failedYear);
-    return false;
+    removeJournalFile(path);
+    return true;
 }
 
 } // namespace
@@ -203,9 +261,8 @@ bool completeHistoryJournal(TMiniDB& db)
     if (!access.held())
         return true; // left for an opening that gets the access
     (void)db.reloadDB();
-    std::vector<THistoryJournalLine> missing;
-    std::string token;
-    return settleLeftJournal(db, missing, token);
+    std::vector<TJournalGroup> unsettled;
+    return settleLeftJournal(db, unsettled);
 }
 
 bool beginHistoryJournal(TMiniDB& db)
@@ -213,40 +270,63 @@ bool beginHistoryJournal(TMiniDB& db)
     gJournal = {};
     if (!keepsJournal(db))
         return false;
-    (void)settleLeftJournal(db, gJournal.carried, gJournal.carriedToken);
+    (void)settleLeftJournal(db, gJournal.carried);
+    gJournal.db = &db;
     gJournal.path = journalPathOf(db);
-    gJournal.token = newToken();
-    db.setHeaderValue(kTokenHeader, gJournal.token);
+    gJournal.current.token = newToken();
+    db.setHeaderValue(kTokenHeader, gJournal.current.token);
     return true;
 }
 
-void writeHistoryJournal(const std::vector<THistoryJournalLine>& lines)
+void keepInHistoryJournal(const std::vector<THistoryJournalLine>& lines)
 {
-    if (!gJournal.path.empty())
-        writeJournalFile(gJournal.path, gJournal.token, {&gJournal.carried, &lines});
+    gJournal.current.history = lines;
 }
 
-bool appendJournalLines(const std::vector<THistoryJournalLine>& lines)
+bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal)
 {
-    std::string failedYear;
-    bool appended = gJournal.carried.empty() || appendLines(gJournal.carried, true, failedYear);
-    appended = appended && appendLines(lines, false, failedYear);
+    if (gJournal.db != &db)
+        return true;
+    if (IRecordChangeLog* log = db.changeLog())
+        for (auto& [key, line] : log->takeUnwrittenLines())
+            gJournal.current.changes.push_back({std::move(key), std::move(line)});
+    if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
+        return true;
+    refusal = lngNumberedText1(kTextJournalNotWritten, gJournal.path);
+    lngReplacePlaceholder(refusal, "#13#", "\r");
+    if (refusal.empty()) // no language file
+        refusal = MiniDBText(1) + "\r" + gJournal.path;
+    return false;
+}
+
+bool journalWritesChangeLog(const TMiniDB& db)
+{
+    return gJournal.db == &db;
+}
+
+bool appendJournalLines()
+{
+    TOpenJournal journal = std::exchange(gJournal, {});
+    if (!journal.db)
+        return false;
+    TFailedFile failed;
+    bool appended = true;
+    for (const TJournalGroup& group : journal.carried)
+        appended = appended && appendGroup(*journal.db, group, true, failed);
+    appended = appended && appendGroup(*journal.db, journal.current, false, failed);
     if (appended)
-        removeJournalFile(gJournal.path);
-    else if (gJournal.path.empty())
-        failedYear = lines.empty() ? std::string() : lines.front().year;
-    if (!appended && !failedYear.empty())
-        reportLinesNotWritten(failedYear);
-    gJournal = {};
+        removeJournalFile(journal.path);
+    else
+        reportLinesNotWritten(failed);
     return appended;
 }
 
 void dropHistoryJournal()
 {
-    // The file keeps the token of the carried lines' change: they stay due.
-    if (!gJournal.carried.empty())
-        writeJournalFile(gJournal.path, gJournal.carriedToken, {&gJournal.carried});
+    TOpenJournal journal = std::exchange(gJournal, {});
+    // The carried groups stay due; the failed save's group goes.
+    if (!journal.carried.empty())
+        (void)writeJournalFile(journal.path, journal.carried, nullptr);
     else
-        removeJournalFile(gJournal.path);
-    gJournal = {};
+        removeJournalFile(journal.path);
 }

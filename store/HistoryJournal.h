@@ -1,17 +1,22 @@
 #pragma once
-// The history lines of a change being saved wait in a journal beside the data file (its name + ".wph") until they
-// are in the year logs: the journal is written and synced before the data file, and removed once every line is
-// appended. The save carries the journal's token in the data file's header "HistoryJournal", so that whoever finds
-// a journal left behind (a crash, a failed append) tells one whose change reached the file (its lines still missing
-// are appended, each once) from one whose save never happened (dropped). Every step runs under the write access;
-// a journal left behind is settled before a new one starts, so the token in the file is always the latest.
+// The history lines and change-log lines of a change being saved wait in a journal beside the data file (its name
+// + ".wph") until they are in their logs: the journal is written whole (beside, then renamed) before the data file,
+// and removed once every line is appended. The lines are written from the journal only, never also from a log's
+// buffer, so that each reaches its log once, by whichever workstation settles the journal first.
+//
+// The save carries its group's token in the data file's header "HistoryJournal", so that whoever finds a journal
+// left behind (a crash, a failed append) tells a change that reached the file (its lines still missing are
+// appended, each once) from one whose save never happened (dropped). Lines of an earlier saved change that could
+// not be appended are carried into the next journal as a group of their own, marked as saved. Every step runs
+// under the write access; a journal left behind is settled before a new one starts, so the token in the file is
+// always that of the latest group.
 #include <string>
 #include <vector>
 
 class TMiniDB;
 
 struct THistoryJournalLine {
-    std::string year; // the year log's key
+    std::string year; // the key of the line's log file: a year log's year, a change log's month
     std::string line;
 };
 
@@ -23,10 +28,16 @@ bool completeHistoryJournal(TMiniDB& db);
 // Starts the journal of db's next save: settles one left behind and marks db with a new token. False when db keeps
 // no journal (a state that never saves, no history log).
 bool beginHistoryJournal(TMiniDB& db);
-// Writes the lines due so far to the started journal and syncs it.
-void writeHistoryJournal(const std::vector<THistoryJournalLine>& lines);
-// The save happened: appends the lines and removes the journal. False when a line could not be appended: the
-// journal stays for the next opening and the user is told.
-bool appendJournalLines(const std::vector<THistoryJournalLine>& lines);
+// The history lines due so far; the save puts them in the journal.
+void keepInHistoryJournal(const std::vector<THistoryJournalLine>& lines);
+// The save of db, under the write access, right before the data file is replaced: writes the started journal with
+// its history lines and the change-log lines not yet written (the journal takes them over). False when the journal
+// cannot be written; refusal then says so, and the data file must stay as it is.
+bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal);
+// True while the started journal of db writes the change-log lines of its save.
+bool journalWritesChangeLog(const TMiniDB& db);
+// The save happened: appends the lines (change log first, then history) and removes the journal. False when a line
+// could not be appended: the journal stays for the next opening or handover and the user is told.
+bool appendJournalLines();
 // The save failed: the journal goes with its lines.
 void dropHistoryJournal();

@@ -201,6 +201,24 @@ std::string HistoryFileName(std::string_view yearKey)
 
 // ---- writing ----
 
+namespace
+{
+
+// A line of a year not listed yet (its file new, or only in memory) is listed at once.
+void listYearOf(std::string_view yearKey)
+{
+    const std::vector<int>& years = HistoryYears();
+    if (years.empty())
+        return;
+    int year = historydetail::yearOfKey(yearKey);
+    if (year == 0)
+        year = HistoryCurrentYear();
+    if (std::find(years.begin(), years.end(), year) == years.end())
+        RefreshHistoryYears();
+}
+
+} // namespace
+
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher)
 {
     if (!gHistoryLog)
@@ -213,16 +231,17 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
         const TLogFile* file = gHistoryLog->findOrAdd(yearKey, false);
         added = file && file->bufferedBytes() == 0;
     }
-    const std::vector<int>& years = HistoryYears();
-    if (!years.empty()) {
-        int year = historydetail::yearOfKey(yearKey);
-        if (year == 0)
-            year = HistoryCurrentYear();
-        // A line of a year not listed yet (its file new, or only in memory) is listed at once.
-        if (std::find(years.begin(), years.end(), year) == years.end())
-            RefreshHistoryYears();
-    }
+    listYearOf(yearKey);
     return added;
+}
+
+bool WriteHistoryLineNow(std::string_view yearKey, std::string_view line)
+{
+    TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(yearKey, true) : nullptr;
+    if (!file || !file->appendLinesNow({std::string(line)}, true))
+        return false;
+    listYearOf(yearKey);
+    return true;
 }
 
 void AppendHistoryItem(std::string& line, std::string_view key, std::string_view value)

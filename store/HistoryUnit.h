@@ -70,6 +70,9 @@ std::string HistoryFileName(std::string_view yearKey);
 // bracket is open); a year the built year list lacks refreshes it. False when the line could not be
 // added, or could not be written although no outer bracket is open (it then waits in the buffer).
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);
+// Writes the line (enciphered) to the year's file at once, outer brackets notwithstanding. False when it did not
+// reach the disk: then nothing of it is kept, since its caller holds it elsewhere (the history journal).
+bool WriteHistoryLineNow(std::string_view yearKey, std::string_view line);
 // Appends ",key=value" to a line (quoted by the comma-text rule when needed); the first item goes without comma.
 void AppendHistoryItem(std::string& line, std::string_view key, std::string_view value);
 // As above, but nothing for an empty value.

@@ -8,6 +8,7 @@
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
+#include "store/HistoryJournal.h"
 #include "store/SaveSteps.h"
 #include "store/TimeBackUnit.h"
 
@@ -382,10 +383,11 @@ void TMiniDB::saveDB()
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
     setHeaderLine("LastID", std::to_string(m_lastId), true);
     bool saved = false;
+    std::string refusal;
     {
         TWriteAccess access(*this);
         TFileSizeAndTime written;
-        if (access.held() && saveToCVD({}, written)) {
+        if (access.held() && writeJournalBeforeSave(*this, refusal) && saveToCVD({}, written)) {
             m_modified = false;
             m_remembered = written;
             m_fileSeen = true;
@@ -395,7 +397,7 @@ void TMiniDB::saveDB()
     // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
     // other workstations out.
     if (!saved)
-        showErrorWhenFree(MiniDBText(1) + "\r" + m_fileName);
+        showErrorWhenFree(refusal.empty() ? MiniDBText(1) + "\r" + m_fileName : refusal);
 }
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
@@ -571,7 +573,8 @@ void TMiniDB::endUpdate()
     }
     if (m_changeLog)
         m_changeLog->endUpdate();
-    if (m_updateNesting == 0)
+    // A journal writes the change-log lines of its save itself, after this.
+    if (m_updateNesting == 0 && !journalWritesChangeLog(*this))
         reachSaveStep(TSaveStep::ChangeLogWritten);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     virtual void endUpdate() = 0;
     // Logs a written-back record line; answers the path of a month snapshot that must be written now, or empty.
     virtual std::string logRecordLine(std::int32_t id, const std::string& line) = 0;
+    // The logged lines not yet written, with the keys of their files, handed over to a caller that writes them
+    // itself (with appendLinesNow), so that they are written once whatever happens between. None by default.
+    virtual std::vector<std::pair<std::string, std::string>> takeUnwrittenLines() { return {}; }
+    // Writes the lines to the key's file at once; true when they are on disk.
+    virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
+    // True when the key's file holds the line.
+    virtual bool holdsLine(std::string_view /*key*/, std::string_view /*line*/) { return false; }
+    virtual std::string fileNameOf(std::string_view /*key*/) const { return {}; }
 };
 
 enum class ReloadResult : int {
@@ -269,6 +278,7 @@ public:
     TItemsLock* itemsLock() const { return m_itemsLock.get(); }
     TAccessProtection* writeAccess() const { return m_writeAccess; }
     void attachChangeLog(std::unique_ptr<IRecordChangeLog> log) { m_changeLog = std::move(log); }
+    IRecordChangeLog* changeLog() const { return m_changeLog.get(); }
     void setIdNotLogged(std::int32_t id) { m_idNotLogged = id; }
 
 private:

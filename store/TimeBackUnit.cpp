@@ -116,6 +116,32 @@ std::string TTimebackLog::logRecordLine(std::int32_t id, const std::string& line
     return path;
 }
 
+std::vector<std::pair<std::string, std::string>> TTimebackLog::takeUnwrittenLines()
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (int i = 0; i < count(); ++i)
+        for (std::string& line : file(i)->takeBufferedLines())
+            lines.emplace_back(file(i)->key(), std::move(line));
+    return lines;
+}
+
+bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::string>& lines)
+{
+    TLogFile* f = findOrAdd(key, true);
+    return f && f->appendLinesNow(lines, false);
+}
+
+bool TTimebackLog::holdsLine(std::string_view key, std::string_view line)
+{
+    const TStringList* lines = getLines(key);
+    if (!lines)
+        return false;
+    for (int i = 0; i < lines->count(); ++i)
+        if (lines->strings(i) == line)
+            return true;
+    return false;
+}
+
 std::unique_ptr<TTimebackLog> makeTimebackLog(const std::string& timeTravelFolder)
 {
     auto log = std::make_unique<TTimebackLog>();

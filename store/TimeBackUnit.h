@@ -34,6 +34,10 @@ public:
     void beginUpdate() override { TLogFilesList::beginUpdate(); }
     void endUpdate() override { TLogFilesList::endUpdate(); }
     std::string logRecordLine(std::int32_t id, const std::string& line) override;
+    std::vector<std::pair<std::string, std::string>> takeUnwrittenLines() override;
+    bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
+    bool holdsLine(std::string_view key, std::string_view line) override;
+    std::string fileNameOf(std::string_view key) const override { return buildFileName(key); }
 };
 
 // A log placed in the time-travel folder (with trailing "/").

@@ -326,6 +326,37 @@ TEST_F(LogFiles, AppendFailureKeepsTheBuffer)
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nkept\r\n");
 }
 
+// Lines written past the buffer (their owner keeps them elsewhere until they are on disk): a failed write keeps
+// nothing here, and the lines in memory stay in the order of the disk, also beside buffered lines, whose
+// positions the history's line references count.
+TEST_F(LogFiles, LinesWrittenPastTheBufferKeepTheDiskOrderAndNothingOnFailure)
+{
+    std::filesystem::create_directories(file("2024"));
+    TLogFile* f = list.findOrAdd("2024", true);
+    EXPECT_FALSE(f->appendLinesNow({"refused"}, false));
+    EXPECT_EQ(f->bufferedBytes(), 0);
+    std::filesystem::remove(file("2024"));
+
+    EXPECT_TRUE(f->appendLinesNow({"a", "b"}, false));
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\na\r\nb\r\n");
+    EXPECT_EQ(linesOf(f->getLines()), (std::vector<std::string>{"\x01", "a", "b"}));
+
+    list.beginUpdate();
+    EXPECT_TRUE(list.addLine("2024", "buffered", false));
+    EXPECT_TRUE(f->appendLinesNow({"past"}, false));
+    list.endUpdate();
+    EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\na\r\nb\r\npast\r\nbuffered\r\n");
+    EXPECT_EQ(linesOf(f->getLines()), (std::vector<std::string>{"\x01", "a", "b", "past", "buffered"}));
+
+    // Handed-over buffered lines are the handover's to write: the file's lines are what the disk holds.
+    list.beginUpdate();
+    EXPECT_TRUE(list.addLine("2024", "taken", false));
+    EXPECT_EQ(f->takeBufferedLines(), std::vector<std::string>{"taken"});
+    list.endUpdate();
+    EXPECT_EQ(f->bufferedBytes(), 0);
+    EXPECT_EQ(linesOf(f->getLines()), (std::vector<std::string>{"\x01", "a", "b", "past", "buffered"}));
+}
+
 TEST_F(LogFiles, RewriteKeepsCharactersMissingFromTheAnsiCodePage)
 {
     ASSERT_TRUE(list.addLine("2024", "Dvo\xC5\x99\xC3\xA1k \xC4\x8D", true));

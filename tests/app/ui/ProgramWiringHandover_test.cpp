@@ -1,5 +1,10 @@
 // The handover in the running program: the handover page, the demo data and demo client, the basket.
 #include "tests/app/ui/ProgramWiring.h"
+#include "tests/handover/StationTestSupport.h"
+
+#include "handover/TransferExecution.h"
+#include "shell/UnitCV100Win.h"
+#include "store/HistoryUnit.h"
 
 namespace
 {
@@ -374,6 +379,73 @@ TEST_F(ProgramWiringTest, TheBasketCommandShowsTheWindowAndTheLogoutHidesIt)
         EXPECT_TRUE(texts(TMsgDlgType::Error).empty());
     });
     FreeBasketForm();
+}
+
+// A history log that takes no line for a moment: the handover is saved and the clerk told, and the due line waits in
+// the journal beside the data file only. Another workstation's handover writes it; this station's later handover,
+// its logout and its end are not held up by it, and every line is in the year log once.
+TEST_F(ProgramWiringTest, AHistoryLineThatFailedHoldsUpNeitherHandoverNorLogoutNorEnd)
+{
+    std::string folder, prefix, year;
+    const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        TMiniDB& db = *MainDB;
+        const std::int32_t key = db.newRecord(kKindKey);
+        db.setField(key, "n", "K");
+        db.setField(key, "cnt", "5");
+        db.setField(key, "total", "5");
+        const std::int32_t person = db.newRecord(kKindPerson);
+        db.setField(person, "n", "P");
+        db.flushCacheAndSaveDB();
+        const auto issue = [&] {
+            TTransferOrder order;
+            order.Kind = tmIssue;
+            order.Key = key;
+            order.Source = {kEndpointStock, 0};
+            order.Dest = {kEndpointPerson, person};
+            order.Quantity = 1;
+            order.Sign = SignOfTransferKind(tmIssue);
+            order.Date = todayPacked();
+            return ExecuteTransferOrder(&order);
+        };
+        folder = HistoryDataFolder();
+        prefix = HistoryLogPrefix();
+        year = packedDateToIsoText(todayPacked()).substr(0, 4);
+        const std::string log = HistoryFileName(year);
+        ASSERT_TRUE(fs::exists(log)) << "the login's line";
+        fs::rename(log, log + ".aside");
+        fs::create_directory(log); // no line can be appended there
+        EXPECT_TRUE(issue());
+        EXPECT_EQ(texts(TMsgDlgType::Warning).size(), 1u);
+        fs::remove(log);
+        fs::rename(log + ".aside", log);
+
+        handovertest::Station bert(db.fileName(), "bert", "pc2");
+        ASSERT_EQ(bert.send("open"), "open 1");
+        EXPECT_EQ(bert.send("issue " + std::to_string(key) + " " + std::to_string(person)), "issue 1");
+        EXPECT_EQ(bert.send("quit"), "bye");
+
+        EXPECT_FALSE(CheckUnsavedChanges()) << "as the handover page's Apply and F5 ask";
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_TRUE(issue());
+        menu(form, "FileClosePgm");
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    });
+    EXPECT_FALSE(running) << "the program ended";
+    TLogFilesList logs;
+    logs.setLocation(folder, prefix, ".cvl", false);
+    const TStringList* lines = logs.getLines(year);
+    ASSERT_NE(lines, nullptr);
+    std::vector<std::string> issues;
+    for (int i = 0; i < lines->count(); ++i)
+        if (lines->strings(i).starts_with("a=Trans2,"))
+            issues.push_back(lines->strings(i));
+    EXPECT_EQ(issues.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(issues.begin(), issues.end()).size(), issues.size()) << "each once";
 }
 
 } // namespace
