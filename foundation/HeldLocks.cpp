@@ -64,7 +64,8 @@ bool ownRecord(const THolds& h, std::int32_t id)
 // Shows the boxes held back, once nothing holds them any more; a box shown may hold back new ones.
 void showWaitingBoxes()
 {
-    while (!boxesMustWait() && !holds().waiting.empty()) {
+    // Nothing waiting is the common case: it asks nothing of the held locks, which a long lock list makes dear.
+    while (!holds().waiting.empty() && !boxesMustWait()) {
         std::vector<std::function<void()>> boxes = std::move(holds().waiting);
         holds().waiting.clear();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
