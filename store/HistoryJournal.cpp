@@ -1,5 +1,6 @@
 #include "store/HistoryJournal.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
 #include "foundation/MsgDlgUnit.h"
@@ -219,7 +220,8 @@ void reportLinesNotWritten(const TFailedFile& failed)
         lngNumberedText1(failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten, failed.name);
     lngReplacePlaceholder(text, "#13#", "\r");
     logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
-    (void)showWarning(text);
+    // Settling runs under the write access: an open box would keep every other workstation out.
+    showWhenLocksFree([text] { (void)showWarning(text); });
 }
 
 // Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all

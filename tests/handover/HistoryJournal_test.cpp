@@ -318,4 +318,29 @@ TEST_F(HistoryJournalTest, AFailedAppendIsReportedAndCompletedByTheNextOpening)
     EXPECT_EQ(issueLines(), 2);
 }
 
+// An opening that still finds the year log closed keeps the lines and tells the user, with the write access it
+// settles under given back: the box held every other workstation out until it was answered.
+TEST_F(HistoryJournalTest, AnOpeningThatStillCannotAddTheLinesTellsWithTheAccessGivenBack)
+{
+    fs::remove(logFile(2025));
+    fs::create_directory(logFile(2025));
+    ASSERT_TRUE(issueToBoth());
+    const std::size_t warned = ui.boxes(TMsgDlgType::Warning).size();
+
+    const std::string file = dataFile();
+    db.closeDB();
+    resetAccessProtectionsForTesting();
+    OpenHistoryLog(folder());
+    ASSERT_TRUE(db.openFile(file, "Clavora"));
+    m_changeLog = startTimeback(db, timeTravel());
+    EXPECT_FALSE(completeHistoryJournal(db));
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), warned + 1);
+    EXPECT_TRUE(fs::exists(journal()));
+
+    fs::remove(logFile(2025));
+    reopenAsNextRun();
+    EXPECT_EQ(issueLines(), 2);
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
 } // namespace
