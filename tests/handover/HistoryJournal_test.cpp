@@ -88,13 +88,17 @@ protected:
     // The workstation's next run: the client opened again, its journal settled as the login does.
     void reopenAsNextRun()
     {
+        reopenClient();
+        EXPECT_TRUE(completeHistoryJournal(db));
+    }
+    void reopenClient()
+    {
         const std::string file = dataFile();
         db.closeDB();
         resetAccessProtectionsForTesting();
         OpenHistoryLog(folder());
         ASSERT_TRUE(db.openFile(file, "Clavora"));
         m_changeLog = startTimeback(db, timeTravel());
-        EXPECT_TRUE(completeHistoryJournal(db));
     }
     // The record lines of a data file by id.
     static std::map<std::string, std::string> recordsIn(const std::string& path)
@@ -327,12 +331,7 @@ TEST_F(HistoryJournalTest, AnOpeningThatStillCannotAddTheLinesTellsWithTheAccess
     ASSERT_TRUE(issueToBoth());
     const std::size_t warned = ui.boxes(TMsgDlgType::Warning).size();
 
-    const std::string file = dataFile();
-    db.closeDB();
-    resetAccessProtectionsForTesting();
-    OpenHistoryLog(folder());
-    ASSERT_TRUE(db.openFile(file, "Clavora"));
-    m_changeLog = startTimeback(db, timeTravel());
+    reopenClient();
     EXPECT_FALSE(completeHistoryJournal(db));
     EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), warned + 1);
     EXPECT_TRUE(fs::exists(journal()));

@@ -70,22 +70,26 @@ TEST_F(ProgramWiringTest, APageChangeShowsWhatAnotherWorkstationSaved)
     });
 }
 
+// The record pages and how often the lists of each page made so far have filled.
+constexpr std::array kRecordPages = {pgKeys, pgBuildings, pgCylinders, pgGroups, pgDoors, pgCabinets, pgPersons};
+
+std::map<int, int> recordListFills(TClavoraForm& form)
+{
+    std::map<int, int> counts;
+    for (const int page : kRecordPages)
+        if (QWidget* widget = form.pageWidget(page))
+            for (const TListingFrame* frame : widget->findChildren<TListingFrame*>())
+                counts[page] += frame->fills().fillCount();
+    return counts;
+}
+
 // Each record list fills once per refresh: at the login, at the first visit of its page and on F5. The program's
 // own refills of the building and locking-system boxes (at the login, the logout and every refresh) fill none again:
 // on a large client each fill froze the window for seconds.
 TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
 {
     runProgram({"datapath=" + base}, [](TClavoraForm& form) {
-        static constexpr std::array pages = {pgKeys,  pgBuildings, pgCylinders, pgGroups,
-                                             pgDoors, pgCabinets,  pgPersons};
-        const auto fills = [&form] {
-            std::map<int, int> counts;
-            for (const int page : pages)
-                if (QWidget* widget = form.pageWidget(page))
-                    for (const TListingFrame* frame : widget->findChildren<TListingFrame*>())
-                        counts[page] += frame->fills().fillCount();
-            return counts;
-        };
+        const auto fills = [&form] { return recordListFills(form); };
         const auto plusOne = [](std::map<int, int> counts) {
             for (auto& [page, count] : counts)
                 ++count;
@@ -98,7 +102,7 @@ TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
         for (const auto& [page, count] : counts)
             EXPECT_EQ(count, 1) << "page " << page;
 
-        for (const int page : pages) {
+        for (const int page : kRecordPages) {
             const bool made = form.pageWidget(page) == nullptr;
             pageCallbacks().showPage(page, true);
             if (made && fills().contains(page))
@@ -126,23 +130,14 @@ TEST_F(ProgramWiringTest, EachRecordListFillsOncePerRefresh)
 TEST_F(ProgramWiringTest, ASaveFillsEachRecordListOnce)
 {
     runProgram({"datapath=" + base}, [](TClavoraForm& form) {
-        static constexpr std::array pages = {pgKeys,  pgBuildings, pgCylinders, pgGroups,
-                                             pgDoors, pgCabinets,  pgPersons};
-        const auto fills = [&form] {
-            std::map<int, int> counts;
-            for (const int page : pages)
-                if (QWidget* widget = form.pageWidget(page))
-                    for (const TListingFrame* frame : widget->findChildren<TListingFrame*>())
-                        counts[page] += frame->fills().fillCount();
-            return counts;
-        };
+        const auto fills = [&form] { return recordListFills(form); };
         const auto expectOneFillEach = [&fills](const std::map<int, int>& before, const char* what) {
             for (const auto& [page, count] : fills())
                 EXPECT_EQ(count - before.at(page), 1) << what << ", page " << page;
         };
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
-        for (const int page : pages)
+        for (const int page : kRecordPages)
             pageCallbacks().showPage(page, true);
 
         pageCallbacks().showPage(pgBuildings, true);
