@@ -48,7 +48,7 @@ std::string saveWithDialog(const std::string& proposed)
     dialog.setNameFilter(QString::fromStdString(CoreText(kCoreTextDatabaseFiles)) + QStringLiteral(" (*.cvd*)"));
     dialog.setDefaultSuffix(QStringLiteral("cvd"));
     dialog.selectFile(QString::fromStdString(proposed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ShowModalTracked(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().toStdString();
 }

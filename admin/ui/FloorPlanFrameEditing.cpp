@@ -1,5 +1,6 @@
 #include "admin/ui/FloorPlanFrame.h"
 
+#include "foundation/ui/WindowActivation.h"
 #include "admin/PictureToolsUnit.h"
 #include "admin/ui/FloorplanPropsForm.h"
 #include "admin/ui/FloorplanWidgets.h"
@@ -40,7 +41,10 @@ bool chooseFile(const std::string& title, const std::string& filter, std::string
 {
     if (fileChooser())
         return fileChooser()(title, filter, chosen);
-    const QString file = QFileDialog::getOpenFileName(ClavoraMainWindow(), q(title), {}, qtNameFilter(filter));
+    // In front of the floor plan window when it asks, and its keys back afterwards.
+    QWidget* asking = askingWindow(nullptr);
+    const TActivationReturn giveBack(nullptr, asking);
+    const QString file = QFileDialog::getOpenFileName(asking, q(title), {}, qtNameFilter(filter));
     if (file.isEmpty())
         return false;
     chosen = file.toStdString();

@@ -14,7 +14,7 @@ constexpr int kCoreTextOpenTable = 110;
 std::string saveWithDialog(const std::string& proposed)
 {
     QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }
@@ -26,7 +26,7 @@ std::string openWithDialog(const std::string& preset)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Excel (*.xls*)"), QStringLiteral("all files (*)")});
     PresetFileDialog(&dialog, preset);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ShowModalTracked(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().toStdString();
 }

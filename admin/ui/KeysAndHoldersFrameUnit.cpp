@@ -61,7 +61,7 @@ std::string chooseExportFile(const std::string& proposed)
     if (exportChooser())
         return exportChooser()(proposed);
     QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

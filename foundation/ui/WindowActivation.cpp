@@ -76,7 +76,11 @@ TActivationReturn::TActivationReturn(const QWidget* separate, QWidget* owner)
 
 TActivationReturn::~TActivationReturn()
 {
-    QWidget* window = m_window.data();
+    ReturnActivation(m_window.data());
+}
+
+void ReturnActivation(QWidget* window)
+{
     if (!shown(window))
         return;
     ReactivateWindow(window);

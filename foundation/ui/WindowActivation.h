@@ -23,6 +23,10 @@ QWidget* askingWindow(QWidget* owner);
 // gives it to a window of its own choice, often the main window instead of the one the user worked in.
 void ReactivateWindow(QWidget* window);
 
+// Activates the window again and gives its control the keys, or the window itself when that control cannot: for a
+// window shown again after a window of its own hid it, which no window manager may activate.
+void ReturnActivation(QWidget* window);
+
 // Made before a box or a separate window runs: at its end the owner's window when given, else the window that was
 // active then (else the parent's window, else the main window) is activated again and its control takes the keys, or
 // the window itself when that control cannot.

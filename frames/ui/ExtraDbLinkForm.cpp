@@ -6,6 +6,7 @@
 #include "foundation/ui/FormTranslator.h"
 #include "frames/OtherDBUnit.h"
 #include "shell/ui/DataFileDialog.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "store/CoreGlobals.h"
@@ -145,6 +146,6 @@ void ShowExtraDbLink(std::int32_t holder)
 {
     TExtraDbLinkForm* form = extraDbLinkForm();
     form->prepare(holder);
-    if (form->exec() == QDialog::Accepted)
+    if (ShowModalTracked(form) == QDialog::Accepted)
         (void)SetOtherDB(holder, trimmedPath(form->PathEd));
 }

@@ -6,6 +6,7 @@
 #include "shell/ShellPages.h"
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
+#include "shell/ui/ModalHelpers.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -20,7 +21,7 @@ void InstallFindAndLinkedFiles()
             dialog->setFileMode(QFileDialog::ExistingFile);
         }
         dialog->setWindowTitle(QString::fromStdString(title));
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        if (ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return false;
         path = dialog->selectedFiles().front().toStdString();
         return true;

@@ -11,6 +11,7 @@
 #include "shell/MainCommands.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
+#include "shell/ui/ModalHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ bool chooseByDialog(const std::string& title, const std::string& filter, std::st
     }
     dialog->setWindowTitle(QString::fromStdString(title));
     dialog->setNameFilter(QString::fromStdString(filter));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
     path = dialog->selectedFiles().front().toStdString();
     return true;

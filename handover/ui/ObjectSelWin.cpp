@@ -4,8 +4,8 @@
 #include "foundation/StringCuts.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WindowActivation.h"
 #include "shell/ui/ClavoraForm.h"
-#include "shell/ui/ClavoraMain.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -50,12 +50,14 @@ std::vector<TObjectSelEntry> sortedByName(TStringList& list)
 int runWindow(TObjectSelWin& window)
 {
     window.Grid->setFocus();
+    const TActivationReturn giveBack(&window);
     return runner() ? runner()(window) : window.exec();
 }
 
+// The window stands in front of the window that asks for it (the floor plan window, a special function).
 QWidget* ownerOr(QWidget* parent)
 {
-    return parent ? parent : static_cast<QWidget*>(ClavoraMainWindow());
+    return askingWindow(parent);
 }
 
 } // namespace

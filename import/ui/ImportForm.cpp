@@ -67,7 +67,7 @@ std::optional<std::string> qtOpen(const std::string& title, const std::string& f
     QFileDialog dialog(QApplication::activeWindow(), qs(title), qs(folder));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(nameFilters(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ShowModalTracked(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
 }
@@ -80,7 +80,7 @@ std::optional<std::string> qtSave(const std::string& title, const std::string& f
     dialog.setDefaultSuffix("ipo");
     if (!proposed.empty())
         PresetFileDialog(&dialog, proposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ShowModalTracked(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
 }

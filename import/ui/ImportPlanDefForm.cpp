@@ -1,5 +1,6 @@
 #include "import/ui/ImportPlanDefForm.h"
 
+#include "shell/ui/ModalHelpers.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "tables/GridCells.h"
@@ -114,5 +115,5 @@ bool ShowPlanDefForm(TIndiDefList& defs, const TPlanTerms& terms, const TGridCel
                      QWidget* parent)
 {
     TImportPlanDefForm form(defs, terms, grid, col, row, parent);
-    return form.exec() == mrOk;
+    return ShowModalTracked(&form) == mrOk;
 }

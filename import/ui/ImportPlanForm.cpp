@@ -1,5 +1,7 @@
 #include "import/ui/ImportPlanForm.h"
 
+#include "shell/ui/ModalHelpers.h"
+#include "foundation/ui/WindowActivation.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
@@ -83,6 +85,7 @@ QString qtFilter(const std::string& filter)
 
 std::string chooseWithDialog(TPlanFileDialog kind, const std::string& preset, QWidget* parent)
 {
+    const TActivationReturn giveBack(nullptr, parent);
     QString file;
     const QString dir = QString::fromStdString(preset);
     switch (kind) {
@@ -663,7 +666,7 @@ bool ExecuteImportPlanForm()
         form.OpenDialogFile = defs.LastTableFile;
         form.PrepareImportPlanForm();
         SetUpPlanTerms(form.sheet().Terms);
-        imported = form.exec() == mrOk;
+        imported = ShowModalTracked(&form) == mrOk;
     }
     (void)SavePlanSettings(defs);
     return imported;

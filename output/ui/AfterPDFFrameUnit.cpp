@@ -75,7 +75,7 @@ QPushButton* button(QWidget* parent, int textNumber)
 std::string chooseWithPdfDialog(const std::string& suggested)
 {
     QFileDialog* dialog = PdfSaveDialog(suggested);
-    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

@@ -14,6 +14,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
@@ -127,7 +128,7 @@ std::string chooseWithDialog(bool save, const std::string& startFile)
     const fs::path start(startFile);
     dialog->setDirectory(qs(start.parent_path().string()));
     dialog->selectFile(qs(start.filename().string()));
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

@@ -1,5 +1,6 @@
 #include "output/ui/OutputPrintService.h"
 
+#include "foundation/ui/WindowActivation.h"
 #include "shell/DoneTransfers.h"
 #include "output/DefaultColumns.h"
 #include "output/HandoverProtocols.h"
@@ -202,6 +203,7 @@ void TOutputReceiptPrinting::PrintHandoverProtocols(std::int64_t holder, std::un
 void installOutputPrintServices()
 {
     setProtocolFolderChooser([](const std::string& title) {
+        const TActivationReturn giveBack(nullptr, printOwnerForm());
         return QFileDialog::getExistingDirectory(printOwnerForm(), QString::fromStdString(title)).toStdString();
     });
 }

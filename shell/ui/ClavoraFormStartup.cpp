@@ -11,6 +11,7 @@
 #include "foundation/SettingsFiles.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
+#include "foundation/ui/WindowActivation.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "shell/MainSettings.h"
 #include "shell/InstallSetup.h"
@@ -92,6 +93,7 @@ void TClavoraForm::createMenus()
     host.showMainWindow = [this] {
         show();
         QGuiApplication::setQuitOnLastWindowClosed(true);
+        ReturnActivation(this);
     };
     host.closeMainWindow = [this] {
         QGuiApplication::setQuitOnLastWindowClosed(true);

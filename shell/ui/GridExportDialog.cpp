@@ -26,7 +26,7 @@ TExportFileChooser& chooser()
 std::string chooseWithDialog(const std::string& proposed)
 {
     QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

@@ -1,5 +1,7 @@
 #include "shell/ui/InstallForm.h"
 
+#include "shell/ui/ModalHelpers.h"
+#include "foundation/ui/WindowActivation.h"
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/LngUnit.h"
@@ -105,6 +107,7 @@ QString qs(const std::string& text)
 
 std::string chooseWithDialog(QWidget* owner, const std::string& title, const std::string& initialFolder)
 {
+    const TActivationReturn giveBack(nullptr, owner);
     return QFileDialog::getExistingDirectory(owner, qs(title), qs(initialFolder)).toStdString();
 }
 
@@ -488,7 +491,7 @@ bool ShowInstallWindow(const TInstallDescription& description)
 {
     TInstallForm form(description);
     form.PrepareShow();
-    const bool ok = form.exec() == mrOk;
+    const bool ok = ShowModalTracked(&form) == mrOk;
     lngUnregisterForm(&form);
     return ok;
 }

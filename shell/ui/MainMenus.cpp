@@ -5,6 +5,7 @@
 #include "foundation/StatusMsgList.h"
 #include "shell/DBAdminCommand.h"
 #include "shell/ui/ContentFormUnit.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
 
 #include <QAction>
@@ -28,7 +29,7 @@ std::string askScreenshotFile(QWidget* parent, const std::string& title)
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
     dialog.setNameFilter(QStringLiteral("JPEG (*.jpg)"));
     dialog.selectFile(QStringLiteral("Screenshot Clavora"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ShowModalTracked(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst().toStdString();
 }

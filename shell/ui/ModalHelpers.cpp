@@ -149,9 +149,18 @@ int ShowModalTracked(QDialog* form)
     if (!form)
         return 0;
     const TActivationReturn giveBack(form);
+    // A dialog made without a parent (a file dialog) stands in front of the window that asks for it for this run:
+    // on its own a window kept on top, or the window that raised it, would cover it.
+    QWidget* asking = form->parentWidget() ? nullptr : askingWindow(nullptr);
+    const bool borrowed = asking && asking != form && asking->isVisible();
+    if (borrowed)
+        form->setParent(asking, form->windowFlags());
+    const QPointer<QDialog> guard(form);
     gTrackedModal = form;
     const int result = form->exec();
     gTrackedModal = nullptr;
+    if (borrowed && guard)
+        form->setParent(nullptr, form->windowFlags());
     return result;
 }
 
@@ -188,10 +197,12 @@ std::string dialogFileName(const QFileDialog* dialog)
 QFileDialog* ExportSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gExportDialog;
+    const std::string title = lngTranslated("Export as Excel or CSV file", lngEnglish);
     if (firstUse)
-        gExportDialog = makeSaveDialog(lngTranslated("Export as Excel or CSV file", lngEnglish),
-                                       {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")},
+        gExportDialog = makeSaveDialog(title, {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")},
                                        QStringLiteral("xlsx"), {".xlsx", ".csv"});
+    // The dialog is kept for the run: its title follows a switch of the language.
+    gExportDialog->setWindowTitle(QString::fromStdString(title));
     setDialogFileName(gExportDialog, exportDialogFileName(fileName, dialogFileName(gExportDialog), firstUse));
     return gExportDialog;
 }
@@ -199,10 +210,12 @@ QFileDialog* ExportSaveDialog(const std::string& fileName)
 QFileDialog* PdfSaveDialog(const std::string& fileName)
 {
     const bool firstUse = !gPdfDialog;
+    const std::string title = lngTranslated("PDF speichern", lngGerman);
     if (firstUse)
         // A Word document saved through it keeps its own extension.
-        gPdfDialog = makeSaveDialog(lngTranslated("PDF speichern", lngGerman), {QStringLiteral("PDF (*.pdf)")},
-                                    QStringLiteral("pdf"), DocumentSaveExtensions());
+        gPdfDialog =
+            makeSaveDialog(title, {QStringLiteral("PDF (*.pdf)")}, QStringLiteral("pdf"), DocumentSaveExtensions());
+    gPdfDialog->setWindowTitle(QString::fromStdString(title));
     setDialogFileName(gPdfDialog, pdfDialogFileName(fileName, dialogFileName(gPdfDialog), firstUse,
                                                     lngTranslated("Dokument", lngGerman)));
     return gPdfDialog;

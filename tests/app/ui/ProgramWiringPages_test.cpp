@@ -2,7 +2,10 @@
 // the record lists' keys.
 #include "tests/app/ui/ProgramWiring.h"
 
+#include "handover/ui/ObjectSelWin.h"
+
 #include <QComboBox>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace
@@ -491,23 +494,51 @@ TEST_F(ProgramWiringTest, TheSearchWindowShowsTheChosenDoorInItsPage)
     });
 }
 
-// A separate window closed by Escape (Settings, the search window, the stock list, the relations, the floor plan)
-// gives the main window back the activation and the keys: nothing else does without a window manager. Ctrl+F then
-// opens the search window.
+// A separate window closed by Escape gives the main window back the activation and the keys: nothing else does
+// without a window manager. Ctrl+F then opens the search window. The windows are those of the menu (Settings, the
+// search window, the stock list, the relations, the floor plan, the link to another database), the object selection
+// and the file dialogs opened straight from the main window.
 TEST_F(ProgramWiringTest, AfterASeparateWindowClosesTheMainWindowTakesTheKeys)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
-        for (const char* item : {"Settings1", "Seek1", "KeyBox1", "Relations1", "Floorplan1"}) {
-            SCOPED_TRACE(item);
+        const std::int32_t person = MainDB->newNamedRecord(kKindPerson, "Zander, Anna", {});
+        RefreshAllViews(false);
+        ASSERT_TRUE(ShowItemInItsPage(person, true));
+        ASSERT_EQ(PageFrame(pgPersons)->currentId(), person);
+        // The item as the user reaches it: its menu opened first, which sets the items' states.
+        const auto item = [&form](const char* name) {
+            return [&form, name] {
+                QAction* action = form.menus()->item(name);
+                ASSERT_NE(action, nullptr);
+                for (QObject* owner : action->associatedObjects())
+                    if (auto* menu = qobject_cast<QMenu*>(owner))
+                        emit menu->aboutToShow();
+                action->trigger();
+            };
+        };
+        const std::vector<std::pair<const char*, std::function<void()>>> windows = {
+            {"Settings1", item("Settings1")},
+            {"Seek1", item("Seek1")},
+            {"KeyBox1", item("KeyBox1")},
+            {"Relations1", item("Relations1")},
+            {"Floorplan1", item("Floorplan1")},
+            {"LinkToExtraDB1", item("LinkToExtraDB1")},
+            {"object selection", [] { (void)objectSelectionService().ChooseDoorOnFloor(0, ""); }},
+            {"AddLinkedFile1", item("AddLinkedFile1")},
+            {"ExportInventoryTemplate1", item("ExportInventoryTemplate1")},
+            {"Screenshot1", item("Screenshot1")},
+        };
+        for (const auto& [name, open] : windows) {
+            SCOPED_TRACE(name);
             bool shown = false;
             whenShown<QDialog>([&shown](QDialog& window) {
                 shown = true;
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_Escape);
             });
-            menu(form, item);
+            open();
             ASSERT_TRUE(shown) << (dialogs.requests().empty() ? std::string() : dialogs.last().text);
             EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
             EXPECT_EQ(QApplication::activeWindow(), &form);

@@ -17,9 +17,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -129,6 +132,46 @@ TEST_F(PlanFormTest, SettingsFileIsReadBeforeAndWrittenAfterTheWindow)
     EXPECT_EQ(back.count(), 2);
     EXPECT_EQ(back.DataColumnOf(kDefKindColumn, pcPosition), 1);
     gPgmSet.dataPath = previous;
+}
+
+// The area dialog and the sheet's open dialog give the import window back the activation and the keys when they
+// close by Escape: without a window manager they went nowhere, and the window's keys were dead until a click.
+TEST_F(PlanFormTest, TheImportWindowHasTheKeysAgainAfterItsDialogs)
+{
+    std::vector<std::string> lost;
+    QTimer::singleShot(0, [&lost] {
+        auto* window = qobject_cast<TImportPlanForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->LoadSheetFile(lockingplanfixture::planCsv()));
+        window->Grid->setCurrentIndex(window->Grid->model()->index(1, 2));
+        window->Grid->setFocus();
+        const std::vector<std::pair<std::string, std::function<void()>>> dialogs = {
+            {"area", [window] { window->CellContainsWhat1Click(); }},
+            {"open", [window] { window->OpenBtnClick(); }},
+        };
+        for (const auto& [name, open] : dialogs) {
+            bool shown = false;
+            auto* poll = new QTimer(window);
+            QObject::connect(poll, &QTimer::timeout, window, [&shown, poll, window] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog || dialog == window)
+                    return;
+                poll->stop();
+                shown = true;
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key_Escape);
+            });
+            poll->start(5);
+            open();
+            delete poll;
+            EXPECT_TRUE(shown) << name;
+            if (QApplication::activeWindow() != window || !window->isAncestorOf(QApplication::focusWidget()))
+                lost.push_back(name);
+        }
+        window->reject();
+    });
+    EXPECT_FALSE(ExecuteImportPlanForm());
+    EXPECT_EQ(lost, std::vector<std::string>{});
 }
 
 TEST_F(PlanFormTest, MissingKeywordFileKeepsTheWindowClosed)
