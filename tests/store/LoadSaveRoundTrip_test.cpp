@@ -3,6 +3,7 @@
 #include "MiniDBTestSupport.h"
 
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/StoredValue.h"
 #include "foundation/ItemListUnit.h"
 #include "support/GeneratedDatabase.h"
@@ -145,6 +146,15 @@ TEST_F(MiniDBOpenTest, NoRecordPastTheLargestIdAndTheUserIsTold)
     EXPECT_EQ(db.newNamedRecord(5, "Anna", {}), 0);
     ASSERT_EQ(ui.errorBoxes().size(), 1u);
     EXPECT_NE(ui.errorBoxes()[0].find(std::to_string(TMiniDB::kMaxRecordId)), std::string::npos);
+    // A save makes its records under the write access: the box waits until it is given back, as an open box would
+    // keep every other workstation out.
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        EXPECT_EQ(db.newRecord(5), 0);
+        EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    }
+    EXPECT_EQ(ui.errorBoxes().size(), 2u);
     db.closeDB();
     EXPECT_EQ(testsupport::readFileBytes(path), bytes);
 }
