@@ -135,6 +135,28 @@ TEST_F(MiniDBOpenTest, OneHugeIdCostsOneEntryAndTheFileKeepsIt)
     EXPECT_EQ(ids.count(), 1); // the record of kind 0 is no listed record
 }
 
+// A save whose folder went away (a network share dropped) names the file it could not write once the write access
+// is given back: the program shows that message in a box, which held every other workstation out.
+TEST_F(MiniDBOpenTest, AFileTheSaveCannotWriteIsNamedWithTheAccessGivenBack)
+{
+    fs::create_directories(dir.file("share"));
+    const std::string path = dir.file("share/Data.cvd");
+    gendb::writeDatabase(path, 20);
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Bench"));
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        fs::remove_all(dir.file("share"));
+        db.setField(7, "n", "Neu");
+        db.flushCacheAndSaveDB();
+        EXPECT_TRUE(ui.plainMessages.empty());
+    }
+    ASSERT_FALSE(ui.plainMessages.empty());
+    EXPECT_EQ(ui.plainMessages.front(), "Cannot write file\r" + path);
+    db.closeDB();
+}
+
 TEST_F(MiniDBOpenTest, NoRecordPastTheLargestIdAndTheUserIsTold)
 {
     const std::string bytes = "\x01\r\nLastID=" + std::to_string(TMiniDB::kMaxRecordId) +
