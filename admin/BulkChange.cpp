@@ -1,5 +1,6 @@
 #include "admin/BulkChange.h"
 
+#include "foundation/BoxesAfterAccess.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
@@ -105,6 +106,8 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
     if (!db)
         return false;
     {
+        // The work's notices, the handover engine's among them, show once the access and the locks are given back.
+        const TBoxesAfterAccess boxes;
         TWriteAccess access(*db, how.waitOwner);
         if (!access.held()) {
             ShowFileAccessBlockedMsg();

@@ -1,5 +1,6 @@
 #include "foundation/LogFilesUnit.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/SLUnit.h"
@@ -20,7 +21,9 @@ void defaultErrorReport(const std::string& fileName)
     std::string text = lngNumberedText(kCannotReadLogText);
     if (text.empty())
         text = errorText(Status::FileReadError);
-    showError(text + "\r" + fileName);
+    // Reported under the lock of the disk access, or of the save that writes the line: an open box would keep every
+    // other workstation out.
+    showWhenLocksFree([text = text + "\r" + fileName] { (void)showError(text); });
 }
 
 TLogFileErrorReport g_errorReport = &defaultErrorReport;

@@ -1,5 +1,6 @@
 #include "foundation/PgmSet.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/TextChars.h"
 #include "platform/ProcessInfo.h"
 
@@ -156,7 +157,8 @@ void AddCmdLineArg(std::string& commandLine, std::string_view argument)
 
 void DebugShowMessage(std::string_view text)
 {
-    g_debugSink(std::string(text));
+    // The program shows it in a modal box: under the write access or a lock it waits, as every box does.
+    showWhenLocksFree([text = std::string(text)] { g_debugSink(text); });
 }
 
 void setDebugMessageSink(PlainMessageSink sink)

@@ -3,6 +3,7 @@
 #include "store/HolderLists.h"
 
 #include "foundation/GuidText.h"
+#include "foundation/HeldLocks.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/SLUnit.h"
 #include "foundation/StatusMsgList.h"
@@ -28,7 +29,8 @@ void reportBadEntries(const TStringList& badEntries)
     std::string text;
     for (const auto& item : badEntries.items())
         text += item.text + "\r";
-    showCopyableText("Error in data line.\r" + fileName, text);
+    // Lists are read under the write access of the change that reads them: the box waits until it is given back.
+    showWhenLocksFree([fileName, text] { showCopyableText("Error in data line.\r" + fileName, text); });
 }
 
 // Stable: only a left text greater byte by byte moves right.

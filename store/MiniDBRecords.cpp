@@ -1,7 +1,6 @@
 // The record index of a loaded file, its header lines and the current record's fields.
 #include "store/MiniDBUnit.h"
 
-#include "foundation/MsgDlgUnit.h"
 #include "foundation/NumberParse.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
@@ -143,7 +142,8 @@ bool TMiniDB::roomForNewRecord(std::int32_t id)
     if (id <= kMaxRecordId)
         return true;
     logStatus(4, Status::NumberTooBig, "DB.newRecord()", std::to_string(id), m_fileName);
-    showError(MiniDBTextParam(11, std::to_string(kMaxRecordId)));
+    // Records are made under the write access of a save.
+    showErrorWhenFree(MiniDBTextParam(11, std::to_string(kMaxRecordId)));
     return false;
 }
 

@@ -81,6 +81,24 @@ TEST_F(SpecialDeleteTest, OnlyRecordsReallyDeletedAreCounted)
     EXPECT_EQ(bulk.returns.front().remark, "Schlüssel gelöscht") << "the default remark for keys";
 }
 
+// The returns run inside the tool's write access: a return the handover engine refuses says so once the tool gave
+// the access back, where the box held every other workstation out until it was answered.
+TEST_F(SpecialDeleteTest, AReturnRefusedDuringTheDeleteIsToldWithTheAccessGivenBack)
+{
+    const std::int32_t key = keyIn("K1", 1);
+    db.flushCacheAndSaveDB();
+    bool heldMeanwhile = false;
+    bulk.onReturnOfKey = [&](std::int32_t) {
+        (void)showError("Die Übergabe wurde nicht ausgeführt.");
+        heldMeanwhile = db.hasWriteAccess() && errors().empty();
+    };
+    dialogs.answer(mrYes);
+    EXPECT_EQ(DeleteAllOfKind("Schlüssel/Anlage1", kKindKey, 5, 1, "", "", 0), 1);
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_FALSE(active(key));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Die Übergabe wurde nicht ausgeführt."});
+}
+
 TEST_F(SpecialDeleteTest, TheDepartmentFilterMatchesAnyCaseAndKeepsPersonsWithoutDepartment)
 {
     const std::int32_t north = named(kKindPerson, "Nord");

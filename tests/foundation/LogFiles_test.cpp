@@ -3,6 +3,8 @@
 #include "SettingsEnv.h"
 #include "foundation/CipherSettings.h"
 #include "foundation/DateClock.h"
+#include "foundation/HeldLocks.h"
+#include "foundation/MsgDlgUnit.h"
 #include "foundation/Utf16.h"
 #include "support/TestSupport.h"
 
@@ -315,6 +317,41 @@ TEST_F(LogFiles, UnreadableFileKeepsNewLinesAndWritesThemOnceReadable)
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nold\r\nfirst\r\nsecond\r\nthird\r\n");
     EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "old", "first", "second", "third"}));
     EXPECT_EQ(g_reports, 2);
+}
+
+// The lock of the disk access as the program's is: the database's write access.
+bool noteHeldStart(std::int32_t& ticket)
+{
+    noteWriteAccessHeld(&g_lockHeld, true);
+    return fakeStart(ticket);
+}
+void noteHeldFinish(std::int32_t ticket)
+{
+    fakeFinish(ticket);
+    noteWriteAccessHeld(&g_lockHeld, false);
+}
+
+// The report of an unreadable file comes once the write access is given back, the disk access's own as well as
+// that of a save writing its line: the box held every other workstation out until it was answered.
+TEST_F(LogFiles, AnUnreadableFileIsReportedWithTheWriteAccessGivenBack)
+{
+    setLogFileErrorReport(nullptr);
+    setLogFilesAccessLock(&noteHeldStart, &noteHeldFinish);
+    TScriptedDialogHost dialogs;
+    const TScopedDialogHost scoped(&dialogs);
+    writeFileBytes(file("2024"), std::string("\x01\r\nold\0\r\n", 9));
+
+    (void)list.getLines("2024");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_NE(dialogs.last().text.find(file("2024")), std::string::npos) << dialogs.last().text;
+
+    const int save = 0;
+    noteWriteAccessHeld(&save, true);
+    EXPECT_FALSE(list.addLine("2024", "line", false));
+    EXPECT_EQ(dialogs.requests().size(), 1u);
+    noteWriteAccessHeld(&save, false);
+    EXPECT_EQ(dialogs.requests().size(), 2u);
 }
 
 TEST_F(LogFiles, AppendFailureKeepsTheBuffer)

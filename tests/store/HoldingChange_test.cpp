@@ -233,6 +233,20 @@ TEST_F(HoldingChangeTest, RefusedWriteAccessChangesNothing)
     EXPECT_FALSE(ChangeHolding(guid, key, false, meier, 1, 0, 0, "", "", "", "", "", 0, ""));
 }
 
+// A damaged entry met by a change is named once the change gave the write access back: the box it opened under
+// the access held every other workstation out until it was answered.
+TEST_F(HoldingChangeTest, ADamagedEntryIsNamedWithTheWriteAccessGivenBack)
+{
+    db.setField(key, "own", "X=broken");
+    db.flushCacheAndSaveDB();
+    const std::string guid = issue({kHolderPerson, person});
+    EXPECT_FALSE(guid.empty());
+    EXPECT_EQ(db.getField(key, "own").find("X=broken"), std::string::npos);
+    const std::vector<std::string> named = ui.boxes(TMsgDlgType::Information);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named.front().rfind("Error in data line.", 0), 0u) << named.front();
+}
+
 TEST_F(HoldingChangeTest, AssignHoldingGuidGivesEveryHoldingOne)
 {
     db.setField(key, "own", "E5=1|2024-01-01;E6=1|2024-01-02");

@@ -3,6 +3,7 @@
 #include "MiniDBTestSupport.h"
 
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/StoredValue.h"
 #include "foundation/ItemListUnit.h"
 #include "support/GeneratedDatabase.h"
@@ -134,6 +135,28 @@ TEST_F(MiniDBOpenTest, OneHugeIdCostsOneEntryAndTheFileKeepsIt)
     EXPECT_EQ(ids.count(), 1); // the record of kind 0 is no listed record
 }
 
+// A save whose folder went away (a network share dropped) names the file it could not write once the write access
+// is given back: the program shows that message in a box, which held every other workstation out.
+TEST_F(MiniDBOpenTest, AFileTheSaveCannotWriteIsNamedWithTheAccessGivenBack)
+{
+    fs::create_directories(dir.file("share"));
+    const std::string path = dir.file("share/Data.cvd");
+    gendb::writeDatabase(path, 20);
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Bench"));
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        fs::remove_all(dir.file("share"));
+        db.setField(7, "n", "Neu");
+        db.flushCacheAndSaveDB();
+        EXPECT_TRUE(ui.plainMessages.empty());
+    }
+    ASSERT_FALSE(ui.plainMessages.empty());
+    EXPECT_EQ(ui.plainMessages.front(), "Cannot write file\r" + path);
+    db.closeDB();
+}
+
 TEST_F(MiniDBOpenTest, NoRecordPastTheLargestIdAndTheUserIsTold)
 {
     const std::string bytes = "\x01\r\nLastID=" + std::to_string(TMiniDB::kMaxRecordId) +
@@ -145,6 +168,15 @@ TEST_F(MiniDBOpenTest, NoRecordPastTheLargestIdAndTheUserIsTold)
     EXPECT_EQ(db.newNamedRecord(5, "Anna", {}), 0);
     ASSERT_EQ(ui.errorBoxes().size(), 1u);
     EXPECT_NE(ui.errorBoxes()[0].find(std::to_string(TMiniDB::kMaxRecordId)), std::string::npos);
+    // A save makes its records under the write access: the box waits until it is given back, as an open box would
+    // keep every other workstation out.
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        EXPECT_EQ(db.newRecord(5), 0);
+        EXPECT_EQ(ui.errorBoxes().size(), 1u);
+    }
+    EXPECT_EQ(ui.errorBoxes().size(), 2u);
     db.closeDB();
     EXPECT_EQ(testsupport::readFileBytes(path), bytes);
 }
