@@ -1,5 +1,6 @@
 #include "handover/ImportTransferExecution.h"
 
+#include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/HoldingDates.h"
@@ -48,13 +49,18 @@ std::int64_t quantityOf(const TOwnerInfo& holding)
 }
 
 // The handover page's question before a key's stock goes below zero, asked of the user (host); an unattended import
-// has nobody to ask and refuses. A refusal gives the question's statement as the reason.
-bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unattended, std::string& reason)
+// has nobody to ask and refuses. A refusal gives the question's statement as the reason. While this workstation holds
+// the write access or a lock, the question stays open (open) rather than keep the other workstations waiting.
+bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unattended, std::string& reason, bool& open)
 {
     if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
         return true;
     std::string text = CoreText(kCoreTextStockBelowZero);
     lngReplacePlaceholder(text, "#13#", "\r");
+    if (!unattended && boxesMustWait()) {
+        open = true;
+        return false;
+    }
     bool accepted = false;
     if (!unattended) {
         const TScopedDialogHost asking(host);
@@ -91,16 +97,18 @@ bool datedWithinHolding(const TTransferOrder& order, std::string& reason)
 class TImportTransfers : public IImportTransfers
 {
 public:
-    bool ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) override
+    TImportTransferResult ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) override
     {
         failure.clear();
         const std::unique_ptr<TTransferOrder> order = TransferOrderOfImport(transfer);
         if (!datedWithinHolding(*order, failure))
-            return false;
+            return TImportTransferResult::Refused;
         // Asked as the handover page and the basket ask it, on the count the execution changes.
         std::string stockReason;
-        order->AskShortOfStock = [user = dialogHost(), &transfer, &stockReason](std::int64_t key, std::int64_t) {
-            return importStockBelowZeroAccepted(key, user, transfer.Unattended, stockReason);
+        bool questionOpen = false;
+        order->AskShortOfStock = [user = dialogHost(), &transfer, &stockReason, &questionOpen](std::int64_t key,
+                                                                                               std::int64_t) {
+            return importStockBelowZeroAccepted(key, user, transfer.Unattended, stockReason, questionOpen);
         };
         TCollectingDialogHost collected;
         bool done = false;
@@ -108,9 +116,12 @@ public:
             const TScopedDialogHost quiet(&collected);
             done = ExecuteTransferOrder(order.get());
         }
-        if (!done)
-            failure = stockReason.empty() ? collected.text : stockReason;
-        return done;
+        if (done)
+            return TImportTransferResult::Done;
+        if (questionOpen)
+            return TImportTransferResult::StockQuestionOpen;
+        failure = stockReason.empty() ? collected.text : stockReason;
+        return TImportTransferResult::Refused;
     }
 };
 

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -387,15 +388,40 @@ void ImportHandoverRow(std::string& error, const THandoverValues& values, const 
         if (!error.empty())
             return;
     }
-    for (const TImportTransfer& o : plan.orders) {
-        const TPiecesOfMadeKey pieces(o, context);
-        if (!transfers->ExecuteImportTransfer(o, error)) {
-            pieces.undo();
+    const auto waits = [&](const TImportTransfer& o) { return context.keysPutOff && context.keysPutOff->count(o.Key); };
+    if (std::any_of(plan.orders.begin(), plan.orders.end(), waits)) {
+        context.putOff = std::move(plan.orders);
+        return;
+    }
+    for (auto o = plan.orders.begin(); o != plan.orders.end(); ++o) {
+        const TPiecesOfMadeKey pieces(*o, context);
+        const TImportTransferResult result = transfers->ExecuteImportTransfer(*o, error);
+        if (result == TImportTransferResult::Done)
+            continue;
+        pieces.undo();
+        if (result == TImportTransferResult::StockQuestionOpen)
+            context.putOff.assign(o, plan.orders.end());
+        else if (error.empty())
+            error = HandoverRowText(kTextNotCarriedOut);
+        return;
+    }
+}
+
+void CarryOutPutOffOrders(std::string& error, const std::vector<TImportTransfer>& orders)
+{
+    error.clear();
+    IImportTransfers* transfers = service<IImportTransfers>();
+    if (!transfers) {
+        error = notAvailableText();
+        return;
+    }
+    // A key the pass made without a count never reaches a stock question, so none of these needs its pieces.
+    for (const TImportTransfer& o : orders)
+        if (transfers->ExecuteImportTransfer(o, error) != TImportTransferResult::Done) {
             if (error.empty())
                 error = HandoverRowText(kTextNotCarriedOut);
             return;
         }
-    }
 }
 
 bool IsFieldMapped(const TImportModel& model, int fieldId)
@@ -425,6 +451,7 @@ THandoverRowContext handoverRowContext(const TImportPassContext& context, bool c
     row.fictitiousDate = context.fictitiousDate;
     row.returnDateMapped = IsFieldMapped(context.model, kReturnDateFieldId);
     row.madeWithoutCount = &context.madeWithoutCount;
+    row.keysPutOff = &context.handoverKeysPutOff;
     return row;
 }
 
@@ -497,7 +524,19 @@ bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items)
     THandoverRowContext row = handoverRowContext(context, false);
     std::string error;
     ImportHandoverRow(error, handoverValuesOf(context), parties, row);
-    return error.empty() || handoverRowFailed(context, error);
+    if (!error.empty())
+        return handoverRowFailed(context, error);
+    if (row.putOff.empty())
+        return true;
+    // The stock question waits until the pass has saved and given the write access and the whole database back.
+    for (const TImportTransfer& o : row.putOff)
+        context.handoverKeysPutOff.insert(o.Key);
+    PutOffRow(context, [orders = std::move(row.putOff)](TImportPassContext& later) {
+        std::string failure;
+        CarryOutPutOffOrders(failure, orders);
+        return failure.empty() || handoverRowFailed(later, failure);
+    });
+    return true;
 }
 
 void InstallHandoverRows()

@@ -82,6 +82,12 @@ struct THandoverRowContext {
     int rowsWithoutDate = 0;       // check pass: text 29
     // The keys and key rings the pass made without a count (TImportPassContext::madeWithoutCount); none when null.
     const std::set<std::int32_t>* madeWithoutCount = nullptr;
+    // The keys whose rows wait until the pass holds nothing (TImportPassContext::handoverKeysPutOff); a row of such a
+    // key waits whole behind them. None when null.
+    const std::set<std::int32_t>* keysPutOff = nullptr;
+    // Out: the row's orders not carried out yet, for the pass to carry out once it holds nothing (first of them the
+    // one whose stock question is open); empty when the row ran or failed.
+    std::vector<TImportTransfer> putOff;
 };
 
 // The row's error text (empty when fine) and, in the import pass, the orders to carry out in this order.
@@ -121,9 +127,12 @@ std::string ImportTransferRefusal(const TImportTransfer& order);
 // One row of a pass: PlanHandoverRow, then, in the import pass, each order after its rights test through the
 // installed IImportTransfers; a refused right stops the row before its first order, a failed order stops it there.
 // An issue or defect of a key the pass made without a count first gives the key the pieces it takes
-// (TPiecesOfMadeKey). error receives the row's failure, empty when fine.
+// (TPiecesOfMadeKey). An order whose stock question is open, and every order of a row whose key waits, go to
+// context.putOff. error receives the row's failure, empty when fine.
 void ImportHandoverRow(std::string& error, const THandoverValues& values, const THandoverParties& parties,
                        THandoverRowContext& context);
+// Carries out orders a row put off, with nothing held: a stock question is asked now. error as above.
+void CarryOutPutOffOrders(std::string& error, const std::vector<TImportTransfer>& orders);
 
 // The row's texts of the table import (translated).
 std::string HandoverRowText(int n);
@@ -138,7 +147,9 @@ bool IsFieldMapped(const TImportModel& model, int fieldId);
 bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items);
 // The import pass's step for rows of kind 15, once the records are found or made: ImportHandoverRow carrying out the
 // orders. A row error of either is shown with OK and Cancel (Cancel fails the row; OK goes on in the check pass and
-// fails the row in the import pass); a quiet pass logs it instead and fails the row.
+// fails the row in the import pass); a quiet pass logs it instead and fails the row. A row that would take a key's
+// stock below zero, and the key's later rows, are put off until the pass holds nothing (PutOffRow): the question is
+// asked then, and Yes books the row knowingly below zero.
 bool ImportHandoverStep(TImportPassContext& context, TSeekItemsArray& items);
 // Plugs the step into the table import's passes.
 void InstallHandoverRows();

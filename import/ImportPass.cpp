@@ -125,6 +125,12 @@ void ImportRowFailed(TImportPassContext& context, const std::string& text)
         LogError(text, context.model.fileName());
 }
 
+void PutOffRow(TImportPassContext& context, std::function<bool(TImportPassContext&)> carryOut)
+{
+    context.putOffRows.push_back({context.row, context.repeatStart, context.groupFirst, context.groupLast,
+                                  context.model.passFailures.size(), std::move(carryOut)});
+}
+
 bool SeekItemHasData(const TSeekItem& item)
 {
     return !item.name.empty() || !item.extId.empty() || item.dbId != 0;

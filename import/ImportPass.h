@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TField;
 
@@ -80,6 +81,21 @@ struct TImportPassContext {
     // Keys and key rings this pass made whose count no column gave: the pieces their handover rows give out are all
     // there are of them (see the handover rows).
     std::set<std::int32_t> madeWithoutCount;
+    // A row a step put off until the pass has given the write access and the locks back, because it needs the
+    // clerk's answer first, which must not keep the other workstations waiting. The pass runs carryOut then, in the
+    // order put off and with the row's position restored; false fails the row.
+    struct TPutOffRow {
+        int row = 0;
+        int repeatStart = -1;
+        int groupFirst = -1;
+        int groupLast = -1;
+        std::size_t failuresBefore = 0; // where the row's failures go among the pass's, in the order of the rows
+        std::function<bool(TImportPassContext&)> carryOut;
+    };
+    std::vector<TPutOffRow> putOffRows;
+    // The keys and key rings whose handover rows wait in putOffRows: the key's later rows wait behind them, so that
+    // its handovers are booked in the table's order.
+    std::set<std::int32_t> handoverKeysPutOff;
 
     // The indexes of the record lookups, made on the first lookup of the pass.
     std::unique_ptr<TSeekLookups> seekLookups;
@@ -89,6 +105,9 @@ struct TImportPassContext {
     // The record kind a field's value refers to (class-65 fields refer to the chosen record kind).
     int refClassOf(const TField& field) const;
 };
+
+// Puts the current row (or repeat group) off until the pass holds nothing (TImportPassContext::putOffRows).
+void PutOffRow(TImportPassContext& context, std::function<bool(TImportPassContext&)> carryOut);
 
 // Notes a row's failure among the pass's failures; a quiet pass also writes it to the error log, as nobody sees a box.
 void ImportRowFailed(TImportPassContext& context, const std::string& text);

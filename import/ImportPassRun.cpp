@@ -317,8 +317,35 @@ void takeNewExternalIds(TImportPassContext& context, TMiniDB& db)
     }
 }
 
+// The rows the pass put off, once it holds nothing: each failure joins the pass's failures where its row stands, and
+// the row's cells lose their processed mark. False when one failed.
+bool carryOutPutOffRows(TImportPassContext& context)
+{
+    std::vector<std::string>& failures = context.model.passFailures;
+    std::size_t inserted = 0;
+    bool failed = false;
+    for (TImportPassContext::TPutOffRow& putOff : context.putOffRows) {
+        context.row = putOff.row;
+        context.repeatStart = putOff.repeatStart;
+        context.groupFirst = putOff.groupFirst;
+        context.groupLast = putOff.groupLast;
+        const std::size_t before = failures.size();
+        if (putOff.carryOut(context))
+            continue;
+        failed = true;
+        for (int col : context.columns())
+            context.model.grid().setObject(col, context.row, 0);
+        const auto at = static_cast<std::ptrdiff_t>(putOff.failuresBefore + inserted);
+        std::rotate(failures.begin() + at, failures.begin() + static_cast<std::ptrdiff_t>(before), failures.end());
+        inserted += failures.size() - before;
+    }
+    context.putOffRows.clear();
+    return !failed;
+}
+
 // The rows and the after-passes under the write access, every record lock and one update bracket, so that the file
-// is saved once. False when another workstation holds the access or a lock; rowsFailed tells whether a row failed.
+// is saved once; then the rows put off, with nothing held. False when another workstation holds the access or a lock;
+// rowsFailed tells whether a row failed.
 bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
 {
     TImportModel& model = context.model;
@@ -368,6 +395,8 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     }
     locks.unlock();
     access.end();
+    if (!checkOnly && !carryOutPutOffRows(context))
+        rowsFailed = true;
     model.grid().setRow(model.firstDataRow());
     if (model.seams.scrollToRow)
         model.seams.scrollToRow(model.firstDataRow());

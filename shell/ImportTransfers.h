@@ -29,11 +29,21 @@ struct TImportTransfer {
     bool operator==(const TImportTransfer&) const = default;
 };
 
+// What became of one handover.
+enum class TImportTransferResult {
+    Done,
+    Refused,
+    // It would take the key's stock below zero while the caller holds the write access or a record lock: nothing
+    // was written and nobody asked, since the question would keep every other workstation waiting. Carried out
+    // again once the caller holds nothing, it asks then.
+    StockQuestionOpen,
+};
+
 class IImportTransfers
 {
 public:
     virtual ~IImportTransfers() = default;
-    // Carries the handover out under its own write access and record locks (both nest inside a caller's). False
-    // when it was refused; failure then holds the text the engine gave, and no box was shown.
-    virtual bool ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) = 0;
+    // Carries the handover out under its own write access and record locks (both nest inside a caller's). When it
+    // was refused, failure holds the text the engine gave, and no box was shown.
+    virtual TImportTransferResult ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) = 0;
 };

@@ -20,12 +20,12 @@ namespace
 class TRecordedTransfers : public IImportTransfers
 {
 public:
-    bool ExecuteImportTransfer(const TImportTransfer& t, std::string&) override
+    TImportTransferResult ExecuteImportTransfer(const TImportTransfer& t, std::string&) override
     {
         lines.push_back(std::to_string(t.Kind) + " " + std::to_string(t.Key) + " " + std::to_string(t.SourceStatus) +
                         ":" + std::to_string(t.SourceId) + ">" + std::to_string(t.DestStatus) + ":" +
                         std::to_string(t.DestId) + " " + t.DateText + " x" + std::to_string(t.Quantity));
-        return true;
+        return TImportTransferResult::Done;
     }
     std::vector<std::string> lines;
 };

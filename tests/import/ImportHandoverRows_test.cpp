@@ -25,16 +25,16 @@ namespace
 class TRecordedTransfers : public IImportTransfers
 {
 public:
-    bool ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) override
+    TImportTransferResult ExecuteImportTransfer(const TImportTransfer& transfer, std::string& failure) override
     {
         if (stockSeen)
             stockSeen(transfer.Key);
         if (transfer.Key == refuseKey) {
             failure = "Der Datensatz wird bearbeitet von anna@pc2";
-            return false;
+            return TImportTransferResult::Refused;
         }
         done.push_back(transfer);
-        return true;
+        return TImportTransferResult::Done;
     }
     std::vector<TImportTransfer> done;
     std::int32_t refuseKey = -1;

@@ -3,7 +3,11 @@
 // afterwards K1's stock is as before, nobody holds it, and the history has the four handovers.
 #include "import/HandoverImportPassTestSupport.h"
 
+#include "handover/StationTestSupport.h"
+
 #include "foundation/CommaText.h"
+#include "foundation/HeldLocks.h"
+#include "foundation/LngUnit.h"
 #include "foundation/LogFilesUnit.h"
 #include "foundation/StringList.h"
 #include "handover/ImportTransferExecution.h"
@@ -144,6 +148,145 @@ TEST_F(HandoverImportRun, AKeyTheImportMakesHasThePiecesItsRowsHandOut)
             EXPECT_EQ(holdings->at(0)->quantity, "2");
             EXPECT_EQ(holdings->at(1)->holderType, kHolderRetired);
         }
+}
+
+// How the clerk meets a handover that would take a key's stock below zero, for a table that issues four of K1 (stock
+// 3) to Meier in row 2, takes back one K2 that Meier does not hold in row 3 (fails), issues one of K2 to Schulz in
+// row 4 and one of K1 to Schulz in row 5, and takes one of K1 back from Meier in row 6.
+struct StockQuestionCase {
+    const char* name;
+    bool unattended;
+    std::vector<int> answers;           // to the boxes in their order
+    std::vector<std::string> boxes;     // "question", or "row n" for a row's error box
+    bool row2Booked;                    // and its cells marked processed
+    const char* cnt;                    // K1's stock afterwards
+    std::vector<std::string> holders;   // K1's holdings, "Meier 3"
+    std::vector<std::string> handovers; // of 2021 in the order written
+    std::vector<std::string> failed;    // the pass's failures, "row n"
+};
+
+void PrintTo(const StockQuestionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HandoverImportStockQuestion : public HandoverImportRun, public ::testing::WithParamInterface<StockQuestionCase>
+{
+};
+
+// The question waits until the pass has saved and given the write access and the whole database back (the dialog
+// layer's check fails the test otherwise), and so does the row error the pass found; the key's later rows wait behind
+// the question, so that they are booked in the table's order. Yes books knowingly below zero, No fails that row alone;
+// the failures keep the order of the rows. The unattended import asks nothing and refuses the row.
+TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
+{
+    const StockQuestionCase& c = GetParam();
+    const std::int32_t K2 = db->newNamedRecord(4, "K2", "");
+    db->setKeySystem(K2, 1);
+    db->setField(K2, "total", "1");
+    db->setField(K2, "cnt", "1");
+    save();
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                  "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
+                  "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
+                  "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n"
+                  "K1;Schulz, Eva;04.05.2021;;Ausgabe;1\r\n"
+                  "K1;Meier, Hans;;05.05.2021;Rückgabe;1\r\n");
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    for (const int answer : c.answers)
+        dialogs.answer(answer);
+
+    EXPECT_FALSE(RunImportPass(*model, false, c.unattended)) << "row 3 fails";
+
+    const auto rowOf = [](const std::string& text) {
+        for (const char* n : {"2", "3", "4", "5", "6"})
+            if (text.rfind(importText1(22, n) + "\r", 0) == 0)
+                return std::string("row ") + n;
+        return text;
+    };
+    std::vector<std::string> boxes;
+    for (const TDialogRequest& request : dialogs.requests())
+        boxes.push_back(request.text == question ? "question" : rowOf(request.text));
+    EXPECT_EQ(boxes, c.boxes);
+    std::vector<std::string> failed;
+    for (const std::string& failure : model->passFailures)
+        failed.push_back(rowOf(failure));
+    EXPECT_EQ(failed, c.failed);
+    if (!c.row2Booked) {
+        EXPECT_EQ(model->passFailures.front(), importText1(22, "2") + "\r" + question.substr(0, question.find('\r')));
+    }
+    EXPECT_EQ(model->grid().object(0, 2) == kProcessedMark, c.row2Booked);
+
+    TMiniDB file;
+    setWorkstationNames("leser", "pc9");
+    ASSERT_TRUE(file.openDB(folder(), "Kunde", "Clavora"));
+    EXPECT_EQ(file.getField(K1, "cnt"), c.cnt);
+    EXPECT_EQ(file.getField(K2, "cnt"), "0") << "another key's row is booked in the pass";
+    file.closeDB();
+    setWorkstationNames("anna", "pc1");
+    std::vector<std::string> holders;
+    const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(K1, 0, true);
+    for (const auto& holding : *holdings)
+        holders.push_back((holding->holderId == meier    ? "Meier "
+                           : holding->holderId == schulz ? "Schulz "
+                                                         : "? ") +
+                          holding->quantity);
+    EXPECT_EQ(holders, c.holders);
+    EXPECT_EQ(handovers(2021), c.handovers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HandoverImportStockQuestion,
+                         ::testing::Values(StockQuestionCase{"Yes",
+                                                             false,
+                                                             {mrOk, mrYes, mrYes},
+                                                             {"row 3", "question", "question"},
+                                                             true,
+                                                             "-1",
+                                                             {"Meier 3", "Schulz 1"},
+                                                             {"Trans2 2021-05-03 1", "Trans2 2021-05-03 4",
+                                                              "Trans2 2021-05-04 1", "Trans3 2021-05-05 1"},
+                                                             {"row 3"}},
+                                           StockQuestionCase{"No",
+                                                             false,
+                                                             {mrOk, mrCancel, mrOk, mrOk},
+                                                             {"row 3", "question", "row 2", "row 6"},
+                                                             false,
+                                                             "2",
+                                                             {"Schulz 1"},
+                                                             {"Trans2 2021-05-03 1", "Trans2 2021-05-04 1"},
+                                                             {"row 2", "row 3", "row 6"}},
+                                           StockQuestionCase{"Unattended",
+                                                             true,
+                                                             {},
+                                                             {},
+                                                             false,
+                                                             "2",
+                                                             {"Schulz 1"},
+                                                             {"Trans2 2021-05-03 1", "Trans2 2021-05-04 1"},
+                                                             {"row 2", "row 3", "row 6"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While the question is open the other workstations go on; one that changes the key's stock meanwhile makes the
+// question asked again on the count the booking finds.
+TEST_F(HandoverImportRun, AStockChangedWhileTheQuestionIsOpenIsAskedAgain)
+{
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n");
+    handovertest::Station bert(dataFile(), "bert", "pc2");
+    ASSERT_EQ(bert.send("open"), "open 1");
+    handovertest::ActingHost clerk;
+    clerk.onBox = [&](const TDialogRequest&) {
+        EXPECT_EQ(heldLocksDescription(), "");
+        if (clerk.texts.size() == 1) {
+            EXPECT_EQ(bert.send("issue " + std::to_string(K1) + " " + std::to_string(schulz)), "issue 1");
+        }
+        return mrYes;
+    };
+    const TScopedDialogHost asking(&clerk);
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    EXPECT_EQ(clerk.texts.size(), 2U) << "asked on 3, and again on the 2 the other workstation left";
+    EXPECT_EQ(db->getField(K1, "cnt"), "-2");
+    EXPECT_EQ(bert.send("quit"), "bye");
 }
 
 } // namespace
