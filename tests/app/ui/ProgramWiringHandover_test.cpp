@@ -1,5 +1,7 @@
 // The handover in the running program: the handover page, the demo data and demo client, the basket.
 #include "tests/app/ui/ProgramWiring.h"
+
+#include "store/AccessProtectUnit.h"
 #include "tests/handover/StationTestSupport.h"
 
 #include "handover/TransferExecution.h"
@@ -436,6 +438,8 @@ TEST_F(ProgramWiringTest, AHistoryLineThatFailedHoldsUpNeitherHandoverNorLogoutN
         EXPECT_TRUE(errors().empty()) << errors().front();
     });
     EXPECT_FALSE(running) << "the program ended";
+    // The ended run's lock objects outlive it in this process, as a process that ended would not.
+    resetAccessProtectionsForTesting();
     TLogFilesList logs;
     logs.setLocation(folder, prefix, ".cvl", false);
     const TStringList* lines = logs.getLines(year);

@@ -66,6 +66,8 @@ protected:
             hooks.createMainWindow = [this, make = hooks.createMainWindow] {
                 make();
                 setDialogHost(&dialogs);
+                // The program's plain box would wait offscreen for a click that never comes: the test fails instead.
+                setDebugMessageSink([](const std::string& text) { ADD_FAILURE() << "plain message box: " << text; });
             };
             hooks.runMessageLoop = [&body] {
                 TClavoraForm* form = ClavoraMainWindow();
@@ -79,6 +81,7 @@ protected:
             };
         });
         setDialogHost(nullptr);
+        setDebugMessageSink(nullptr);
         EXPECT_EQ(code, 0);
     }
     // The program on the client in the data folder.
@@ -97,6 +100,8 @@ protected:
             hooks.createMainWindow = [this, make = hooks.createMainWindow] {
                 make();
                 setDialogHost(&dialogs);
+                // The program's plain box would wait offscreen for a click that never comes: the test fails instead.
+                setDebugMessageSink([](const std::string& text) { ADD_FAILURE() << "plain message box: " << text; });
             };
             hooks.runMessageLoop = [&] {
                 QTimer::singleShot(0, qApp, [&] {
@@ -117,6 +122,7 @@ protected:
             };
         });
         setDialogHost(nullptr);
+        setDebugMessageSink(nullptr);
         // The loop's end announced the application's quit, which stops every later modal frame at once; the next
         // test in this process starts a new program.
         setApplicationTerminating(false);
