@@ -1,6 +1,7 @@
 #include "foundation/HeldLocks.h"
 
 #include "foundation/CommaText.h"
+#include "foundation/MsgDlgUnit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,6 +119,11 @@ void showWhenLocksFree(std::function<void()> show)
         return;
     }
     holds().waiting.push_back(std::move(show));
+}
+
+void showErrorWhenFree(std::string text)
+{
+    showWhenLocksFree([text = std::move(text)] { (void)showError(text); });
 }
 
 TEditedRecordSource::TEditedRecordSource(std::function<std::int32_t()> edited)

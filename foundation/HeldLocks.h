@@ -50,6 +50,8 @@ public:
 bool boxesMustWait();
 // Runs show now, or (in the order asked) once those locks are given back.
 void showWhenLocksFree(std::function<void()> show);
+// An error box shown that way.
+void showErrorWhenFree(std::string text);
 
 // Called when a modal box opens while something is held; boxText names the box.
 using TModalBoxCheck = void (*)(std::string_view boxText, std::string_view held);

@@ -23,7 +23,7 @@ void defaultErrorReport(const std::string& fileName)
         text = errorText(Status::FileReadError);
     // Reported under the lock of the disk access, or of the save that writes the line: an open box would keep every
     // other workstation out.
-    showWhenLocksFree([text = text + "\r" + fileName] { (void)showError(text); });
+    showErrorWhenFree(text + "\r" + fileName);
 }
 
 TLogFileErrorReport g_errorReport = &defaultErrorReport;

@@ -71,11 +71,6 @@ std::string MiniDBLanguageText(int n)
     }
 }
 
-void showErrorWhenFree(std::string text)
-{
-    showWhenLocksFree([text = std::move(text)] { (void)showError(text); });
-}
-
 void ShowDbAccessRefused(std::string_view identity, bool saving)
 {
     std::string who = displayIdentity(identity);

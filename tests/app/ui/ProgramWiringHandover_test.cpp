@@ -3,6 +3,7 @@
 
 #include "store/AccessProtectUnit.h"
 #include "tests/handover/StationTestSupport.h"
+#include "tests/handover/StockIssue.h"
 
 #include "handover/TransferExecution.h"
 #include "shell/UnitCV100Win.h"
@@ -400,17 +401,7 @@ TEST_F(ProgramWiringTest, AHistoryLineThatFailedHoldsUpNeitherHandoverNorLogoutN
         const std::int32_t person = db.newRecord(kKindPerson);
         db.setField(person, "n", "P");
         db.flushCacheAndSaveDB();
-        const auto issue = [&] {
-            TTransferOrder order;
-            order.Kind = tmIssue;
-            order.Key = key;
-            order.Source = {kEndpointStock, 0};
-            order.Dest = {kEndpointPerson, person};
-            order.Quantity = 1;
-            order.Sign = SignOfTransferKind(tmIssue);
-            order.Date = todayPacked();
-            return ExecuteTransferOrder(&order);
-        };
+        const auto issue = [&] { return handovertest::issueOnePieceFromStock(key, person); };
         folder = HistoryDataFolder();
         prefix = HistoryLogPrefix();
         year = packedDateToIsoText(todayPacked()).substr(0, 4);

@@ -11,6 +11,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "support/TestSupport.h"
+#include "tests/handover/StockIssue.h"
 
 #include <filesystem>
 #include <iostream>
@@ -87,15 +88,7 @@ int main(int argc, char** argv)
             // Issues one piece of the key from stock to the person, dated today.
             std::int32_t person = 0;
             in >> person;
-            TTransferOrder order;
-            order.Kind = tmIssue;
-            order.Key = id;
-            order.Source = {kEndpointStock, 0};
-            order.Dest = {kEndpointPerson, person};
-            order.Quantity = 1;
-            order.Sign = SignOfTransferKind(tmIssue);
-            order.Date = todayPacked();
-            std::cout << "issue " << ExecuteTransferOrder(&order) << "\n";
+            std::cout << "issue " << handovertest::issueOnePieceFromStock(id, person) << "\n";
         } else if (cmd == "lose" && in >> id) {
             // Reports pieces of the holding with that GUID of the key lost, as the keys page's loss does.
             std::string guid;

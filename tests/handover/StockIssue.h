@@ -1,0 +1,25 @@
+#pragma once
+// One piece of a key issued from stock to a person, dated today, through the handover engine.
+#include "foundation/DateUnit.h"
+#include "handover/TransferExecution.h"
+#include "handover/TransferOrders.h"
+
+#include <cstdint>
+
+namespace handovertest
+{
+
+inline bool issueOnePieceFromStock(std::int32_t key, std::int32_t person)
+{
+    TTransferOrder order;
+    order.Kind = tmIssue;
+    order.Key = key;
+    order.Source = {kEndpointStock, 0};
+    order.Dest = {kEndpointPerson, person};
+    order.Quantity = 1;
+    order.Sign = SignOfTransferKind(tmIssue);
+    order.Date = todayPacked();
+    return ExecuteTransferOrder(&order);
+}
+
+} // namespace handovertest
