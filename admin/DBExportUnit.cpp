@@ -173,7 +173,8 @@ TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t opt
     if (options & kExportNewUser) {
         TPasswordPolicy policy;
         (void)LoadPasswordPolicy(MainDB, policy);
-        if (user.empty() || !PasswordMeetsPolicy(pass, policy)) {
+        // No login accepts an empty password: the copy's only user would be locked out.
+        if (user.empty() || pass.empty() || !PasswordMeetsPolicy(pass, policy)) {
             (void)showError(TranslateFromGerman("Das Passwort erfüllt nicht die Passwort-Anforderungen.").Text);
             return TDBExportResult::Refused;
         }

@@ -38,7 +38,7 @@ TLngUnitTexts& texts()
          {12, "Es gibt bereits eine Person mit diesem Namen."},
          {13, "Es kann keine neue Person angelegt werden."},
          {14, "Foto laden"},
-         {15, "Die Person kann nicht gelöscht werden#13#solange ihr Schlüssel zugeordnet sind."},
+         {15, "Die Person kann nicht gelöscht werden,#13#solange ihr Schlüssel zugeordnet sind."},
          {17, "Ansicht: Abteilung: Name (Nummer)"},
          {18, "Ansicht: Nummer: Name (Abteilung)"},
          {19, "Ansicht: Name (Abteilung/Nummer)"},

@@ -41,15 +41,24 @@ TLngUnitTexts& texts()
                                                 {42, "Sie haben keine Befugnis Änderungen durchzuführen."},
                                                 {64, "Bitte wenden Sie sich an einen der folgenden Benutzer:"},
                                                 {65, "Sie haben keine Berechtigung für diese Übergabe."},
-                                                {66, "Sie haben keine Berechtigung für Ausdrucke oder Exporte."}});
+                                                {66, "Sie haben keine Berechtigung für Ausdrucke oder Exporte."},
+                                                {67, "Änderungen sind nicht möglich: Der Mandant ist an diesem "
+                                                     "Arbeitsplatz bereits in Benutzung, dieses Programm arbeitet "
+                                                     "daher nur lesend."}});
     return table;
 }
 
 TReadOnlyModeQuery g_readOnlyMode = nullptr;
+TReadOnlyReasonQuery g_readOnlyReason = nullptr;
 
 bool readOnlyMode()
 {
     return g_readOnlyMode && g_readOnlyMode();
+}
+
+TReadOnlyReason readOnlyReason()
+{
+    return g_readOnlyReason ? g_readOnlyReason() : TReadOnlyReason::Unnamed;
 }
 
 std::unique_ptr<TUserAuth> g_instance = std::make_unique<TUserAuth>();
@@ -94,6 +103,11 @@ TUserAuth* gUserAuth = g_instance.get();
 void setReadOnlyModeQuery(TReadOnlyModeQuery query)
 {
     g_readOnlyMode = query;
+}
+
+void setReadOnlyReasonQuery(TReadOnlyReasonQuery query)
+{
+    g_readOnlyReason = query;
 }
 
 TUserAuth::TUserAuth()
@@ -217,7 +231,8 @@ bool TUserAuth::RightDeniedFor(TUserAuthIndex index, std::int32_t record, bool s
         return true;
     }
     const TUserAuthorisation level = Levels[static_cast<std::size_t>(index)];
-    bool denied = level < UaYesAll || readOnlyMode();
+    const bool readOnly = readOnlyMode();
+    bool denied = level < UaYesAll || readOnly;
     if (!denied && record != 0 && level == UaAssignedCabinet) {
         TItemList cabinets;
         if (m_db)
@@ -226,6 +241,11 @@ bool TUserAuth::RightDeniedFor(TUserAuthIndex index, std::int32_t record, bool s
     }
     if (!denied || silent)
         return denied;
+    // The user's rights are not the cause: say what is.
+    if (readOnly && index != UserCan_Last_AllesVerboten && readOnlyReason() == TReadOnlyReason::InUseHere) {
+        showError(UserAuthText(67));
+        return true;
+    }
     switch (index) {
     case UserCanEditUsers: {
         std::string text = UserAuthText(42);

@@ -113,9 +113,14 @@ bool RightDenied(const TUserAuth* auth, TUserAuthIndex index);
 // workstation) refuses every right; the shell installs the query. Without one the mode is off.
 using TReadOnlyModeQuery = bool (*)();
 void setReadOnlyModeQuery(TReadOnlyModeQuery query);
+// Why the read-only mode is on, so that its refusal names the cause instead of a missing right. Without a query, or
+// for a cause it does not name, the general refusal is shown.
+enum class TReadOnlyReason { Unnamed, InUseHere };
+using TReadOnlyReasonQuery = TReadOnlyReason (*)();
+void setReadOnlyReasonQuery(TReadOnlyReasonQuery query);
 
 // Caption and group of a rights area as the rights editor shows them, translated; empty for area 12.
 std::string UserAuthCaption(TUserAuthIndex index);
 std::string UserAuthGroup(TUserAuthIndex index);
-// Text n of the unit's table, translated (42, 64, 65, 66: the refusals).
+// Text n of the unit's table, translated (42, 64, 65, 66, 67: the refusals).
 std::string UserAuthText(int n);

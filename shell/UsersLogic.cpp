@@ -47,7 +47,8 @@ TLngUnitTexts& texts()
          {13, "Danach hätte kein Benutzer mehr das Recht zur \"Benutzer-Änderung\"."},
          {14, "Danach hätte kein Benutzer mehr das Recht für \"Programm-Einstellungen\"."},
          {15, "Bitte geben Sie dieses Recht zuerst einem anderen Benutzer."},
-         {16, "Ein neuer Benutzer braucht ein Passwort."}});
+         {16, "Ein neuer Benutzer braucht ein Passwort."},
+         {17, "Das Passwort darf nicht leer sein: Ohne Passwort kann sich der Benutzer nicht mehr anmelden."}});
     return table;
 }
 
@@ -365,6 +366,11 @@ std::optional<TUserSaveResult> userInputRefusal(const TUserInput& input, const T
     }
     if (!input.newPassword)
         return std::nullopt;
+    // Emptied fields are no password the login could accept: the user would be locked out.
+    if (input.password.empty()) {
+        (void)showError(UsersText(17));
+        return TUserSaveResult::PasswordRequired;
+    }
     if (trimmedBelow33(input.password) != input.password || !PasswordMeetsPolicy(input.password, policy)) {
         (void)showError(withBreaks(lngNumberedText(266)));
         return TUserSaveResult::PasswordRules;

@@ -111,7 +111,7 @@ enum class TUserSaveResult {
     NoDatabase,       // ShowCannotCreateDatabaseMsg shown
     EmptyName,        // focus the name
     PasswordRules,    // focus the first password field
-    PasswordRequired, // a new user without password; focus the first password field
+    PasswordRequired, // a new user without password, or a password emptied; focus the first password field
     PasswordMismatch, // focus the first password field
     WriteRefused,
     Duplicate, // focus the name

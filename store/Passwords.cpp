@@ -155,7 +155,8 @@ std::string PasswordDigest(std::string_view password)
 
 bool SetUserPassword(TMiniDB& db, std::int32_t userId, std::string_view password)
 {
-    if (!db.selectRecord(userId))
+    // The login never accepts an empty typed password: its digest would lock the user out.
+    if (password.empty() || !db.selectRecord(userId))
         return false;
     const std::string digest = PasswordDigest(password);
     if (digest.empty())

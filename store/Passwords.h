@@ -32,8 +32,8 @@ std::string PasswordHash(std::string_view password);
 std::string PasswordDigest(std::string_view password);
 
 // Stores the digest of the password in the user's "pw2" and removes "pw". The caller holds write access and the
-// record lock, as for any change of the record. False (record unchanged) when the record does not exist or no
-// digest could be made.
+// record lock, as for any change of the record. False (record unchanged) when the password is empty, the record
+// does not exist or no digest could be made.
 [[nodiscard]] bool SetUserPassword(TMiniDB& db, std::int32_t userId, std::string_view password);
 
 // True when the user has a stored password of any form. A user without one cannot log in: the first login must

@@ -287,6 +287,14 @@ void TFrameMotherView::lookChanged()
         SetControlEditMode(widget, look.inputsEditable);
     applyPageLook();
     arrangeButtons();
+    // The choices of other records (buildings, departments, ...) were filled when the record was shown, perhaps
+    // long before: an edit offers what was saved meanwhile.
+    const bool editBegins = look.inputsEditable && !m_inputsEditable;
+    m_inputsEditable = look.inputsEditable;
+    if (editBegins) {
+        const QScopedValueRollback showing(m_showingValues, true);
+        applyPageValues();
+    }
 }
 
 void TFrameMotherView::focusFirstInput()

@@ -124,6 +124,8 @@ private:
     std::map<std::string, QWidget*> m_inputs;
     // The inputs are being written from the logic's values (their change signals are not the user's typing).
     bool m_showingValues = false;
+    // The inputs' edit state as last shown: its change to editable refills the page's choices.
+    bool m_inputsEditable = false;
 
     void readInput(const std::string& code, const QWidget* widget);
 };

@@ -112,9 +112,17 @@ std::string joinCR(std::initializer_list<std::string> parts, const char* separat
     return text;
 }
 
+// The opened client was in use at this workstation already: the reason this run works read-only.
+bool g_inUseHere = false;
+
 bool readOnlyQuery()
 {
     return DataReadOnly;
+}
+
+TReadOnlyReason readOnlyReasonQuery()
+{
+    return DataReadOnly && g_inUseHere ? TReadOnlyReason::InUseHere : TReadOnlyReason::Unnamed;
 }
 
 } // namespace
@@ -322,6 +330,7 @@ void OpenClientDatabase(TClavoraForm& form)
     form.SetModeColour();
     // Read-only is a property of this opening, not of the run: a past state keeps it, anything else is tested anew.
     DataReadOnly = TimeTravelActive;
+    g_inUseHere = false;
 
     const std::string& dataPath = gPgmSet.dataPath;
     if (const auto& networkCheck = loginChainServices().localDataOfNetworkProgram;
@@ -345,6 +354,7 @@ void OpenClientDatabase(TClavoraForm& form)
     if (opening.inUseHere) {
         showError(joinCR({TClavoraForm::TextOf(25), TClavoraForm::TextOf(26), TClavoraForm::TextOf(27)}, "\r"));
         DataReadOnly = true;
+        g_inUseHere = true;
     }
     startClientChangeLog(*db);
     // History lines that a crashed or failed handover left due.
@@ -509,6 +519,7 @@ void InstallLoginChain(TClavoraForm& form)
 {
     RegisterLoginView();
     setReadOnlyModeQuery(&readOnlyQuery);
+    setReadOnlyReasonQuery(&readOnlyReasonQuery);
     TClavoraFormHooks& hooks = form.hooks();
     hooks.gotoLogin = [&form](bool firstTime) { GotoLogin(form, firstTime); };
     hooks.logout = [&form](bool force) { (void)Logout(form, force); };

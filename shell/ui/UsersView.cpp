@@ -427,6 +427,9 @@ void TFrameUsers::UserNewBtnClick()
     ClearItem();
     ListBox->setCurrentRow(-1);
     EnterEditMode();
+    // A new user has no password to keep: the fields start empty instead of showing the "unchanged" placeholder.
+    UserPW1Ed->clear();
+    UserPW2Ed->clear();
     setState(2);
     UserNameEd->setFocus();
 }

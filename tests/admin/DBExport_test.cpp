@@ -260,17 +260,27 @@ TEST_F(DBExportTest, BothUserOptionsLeaveExactlyTheNewUserWithItsPassword)
     EXPECT_TRUE(CheckUserPassword(*copy, user, "Neu-Passwort-2", false));
 }
 
-TEST_F(DBExportTest, ANewUserPasswordBelowThePolicyIsRefused)
+TEST_F(DBExportTest, ANewUserPasswordBelowThePolicyOrEmptyIsRefused)
 {
-    TPasswordPolicy policy;
-    policy.length = 12;
-    ASSERT_TRUE(SavePasswordPolicy(&db, policy));
-    liveBytes = testsupport::readFileBytes(dataFile());
-    std::string written;
-    EXPECT_EQ(WriteDatabaseExport(folder() + "out/Data.cvd", kExportNewUser, "Prüfer", "kurz", written),
-              TDBExportResult::Refused);
-    EXPECT_EQ(errors().size(), 1u);
-    EXPECT_FALSE(fs::exists(written));
+    struct Case {
+        std::int32_t minLength;
+        const char* password;
+    };
+    // An empty password meets a policy that asks for nothing, but no login accepts it.
+    for (const Case c : {Case{12, "kurz"}, Case{0, ""}, Case{0, "  "}}) {
+        TPasswordPolicy policy;
+        policy.length = c.minLength;
+        ASSERT_TRUE(SavePasswordPolicy(&db, policy));
+        liveBytes = testsupport::readFileBytes(dataFile());
+        const std::size_t before = errors().size();
+        std::string written;
+        EXPECT_EQ(WriteDatabaseExport(folder() + "out/Data.cvd", kExportDropUsers | kExportNewUser, "Prüfer",
+                                      c.password, written),
+                  TDBExportResult::Refused)
+            << c.password;
+        EXPECT_EQ(errors().size(), before + 1) << c.password;
+        EXPECT_FALSE(fs::exists(written)) << c.password;
+    }
 }
 
 TEST_F(DBExportTest, AnExistingTargetIsNamedAndKept)

@@ -14,6 +14,7 @@
 #include "store/CoreWords.h"
 #include "store/KindWords.h"
 #include "support/FakeServices.h"
+#include "support/LanguageTables.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -532,6 +533,15 @@ TEST_F(ReceiptFilesTest, TheFinalDestructionDeletesOnlyThePersonsReceiptFilesIns
 
     EXPECT_TRUE(DeleteHoldingReceiptFiles(kim)) << "nothing left to delete is no failure";
     EXPECT_TRUE(DeleteHoldingReceiptFiles(person("Ohne Übergaben")));
+}
+
+// The subordinate clause is set off by a comma, and the English user reads the refusal in English.
+TEST(FramePersonsTexts, TheRefusedDeletionIsGoodGermanAndTranslated)
+{
+    EXPECT_EQ(FramePersonsText(15), "Die Person kann nicht gelöscht werden,\rsolange ihr Schlüssel zugeordnet sind.");
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    testsupport::expectTableTranslated(env, "FramePersons");
 }
 
 } // namespace

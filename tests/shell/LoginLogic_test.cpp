@@ -283,6 +283,9 @@ TEST_F(LoginCheckTest, AClientWithoutNamedUsersAcceptsAnything)
 
 TEST_F(LoginCheckTest, FirstPasswordMustMatchItsRepetitionAndThePolicy)
 {
+    // Empty is refused even when the policy asks for nothing: the user is offered the first password again.
+    EXPECT_EQ(SetFirstPassword(db, bert, "", ""), LoginText(4));
+    EXPECT_EQ(CheckLogin(db, "bert", "", nullptr, true).outcome, TLoginOutcome::NeedsPassword);
     TPasswordPolicy policy;
     policy.length = 8;
     policy.digits = 1;

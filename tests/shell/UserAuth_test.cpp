@@ -1,3 +1,4 @@
+#include "support/LanguageTables.h"
 #include "store/ItemKinds.h"
 #include "store/RecordTestSupport.h"
 #include "support/TestPaths.h"
@@ -52,6 +53,7 @@ protected:
     void TearDown() override
     {
         setReadOnlyModeQuery(nullptr);
+        setReadOnlyReasonQuery(nullptr);
         RecordTest::TearDown();
     }
 
@@ -223,6 +225,34 @@ TEST_F(UserAuthTest, ReadOnlyModeRefusesEveryArea)
     }
     setReadOnlyModeQuery(nullptr);
     EXPECT_FALSE(auth.RightDenied(UserCanPrint));
+}
+
+// A second program on the client at this workstation works read-only: its refusals say so, not that a right is
+// missing; an unnamed cause keeps the general refusal.
+TEST_F(UserAuthTest, ReadOnlyBecauseInUseHereNamesTheCause)
+{
+    loginClerkWithAll(UaYesAll);
+    setReadOnlyModeQuery([] { return true; });
+    struct Case {
+        TReadOnlyReasonQuery reason;
+        bool named;
+    };
+    const Case cases[] = {
+        {[] { return TReadOnlyReason::InUseHere; }, true},
+        {[] { return TReadOnlyReason::Unnamed; }, false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        setReadOnlyReasonQuery(c.reason);
+        for (TUserAuthIndex area : {UserCanEditPersons, UserCanEditKeys, UserCanKeyIssue, UserCanEditUsers}) {
+            EXPECT_TRUE(auth.RightDenied(area)) << area;
+            EXPECT_EQ(boxes().back() == UserAuthText(67), c.named) << area << " " << boxes().back();
+        }
+    }
+    EXPECT_NE(UserAuthText(67).find("an diesem Arbeitsplatz bereits in Benutzung"), std::string::npos);
+    TLngEnvironment env;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
+    testsupport::expectTableTranslated(env, "UserAuthUnit");
 }
 
 TEST_F(UserAuthTest, DatabaseNotInItsNormalStateRefusesChangesWithItsStateText)

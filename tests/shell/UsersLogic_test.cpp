@@ -4,6 +4,7 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
+#include "shell/LoginLogic.h"
 #include "store/ItemKinds.h"
 #include "store/Passwords.h"
 #include "support/LanguageTables.h"
@@ -193,6 +194,8 @@ TEST_F(SaveUserTest, RefusalsWriteNothing)
     noPassword.newPassword = false;
     TUserInput mismatch = newUser("carla", "geheim123");
     mismatch.repetition = "geheim124";
+    TUserInput emptied = newUser("bernd", "");
+    emptied.userId = kBernd;
     TUserInput renameToOther = newUser(" BERND ", "");
     renameToOther.userId = kAnna;
     renameToOther.newPassword = false;
@@ -201,6 +204,7 @@ TEST_F(SaveUserTest, RefusalsWriteNothing)
          "Bitte einen Namen eingeben oder Abbrechen wählen"},
         {"new user without password", noPassword, TUserSaveResult::PasswordRequired, UsersText(16)},
         {"new user with empty password", newUser("carla", ""), TUserSaveResult::PasswordRequired, UsersText(16)},
+        {"password of a user emptied", emptied, TUserSaveResult::PasswordRequired, UsersText(17)},
         {"below the policy", newUser("carla", "geheim"), TUserSaveResult::PasswordRules, ""},
         {"blank at the end", newUser("carla", "geheim123 "), TUserSaveResult::PasswordRules, ""},
         {"repetition differs", mismatch, TUserSaveResult::PasswordMismatch, UsersText(3)},
@@ -271,6 +275,25 @@ TEST_F(SaveUserTest, RenameKeepsThePasswordAndLogsTheOldName)
     EXPECT_EQ(fieldInFile(kBernd, "n"), "Bernd");
     EXPECT_TRUE(CheckUserPassword(*db, kBernd, "alt"));
     EXPECT_EQ(history, (std::vector<std::string>{"Ren 3 bernd>Bernd"}));
+}
+
+// With a policy that asks for nothing, emptied password fields must still not lock the user out: the save is
+// refused and the login keeps opening with the stored password.
+TEST_F(SaveUserTest, AnEmptiedPasswordIsRefusedAndTheStoredOneStillLogsIn)
+{
+    ASSERT_TRUE(SetUserPassword(*db, kBernd, "alt-123"));
+    TUserInput input = newUser("bernd", "");
+    input.userId = kBernd;
+    EXPECT_EQ(SaveUser(*db, input, auth).result, TUserSaveResult::PasswordRequired);
+    EXPECT_EQ(dialogs.last().text, UsersText(17));
+    EXPECT_EQ(CheckLogin(*db, "bernd", "alt-123", nullptr, false).outcome, TLoginOutcome::Accepted);
+    EXPECT_EQ(CheckLogin(*db, "bernd", "", nullptr, false).outcome, TLoginOutcome::Refused);
+
+    input = newUser("bernd", "neu-456");
+    input.userId = kBernd;
+    ASSERT_EQ(SaveUser(*db, input, auth).result, TUserSaveResult::Saved);
+    EXPECT_EQ(CheckLogin(*db, "bernd", "neu-456", nullptr, false).outcome, TLoginOutcome::Accepted);
+    EXPECT_EQ(CheckLogin(*db, "bernd", "alt-123", nullptr, false).outcome, TLoginOutcome::Refused);
 }
 
 TEST_F(SaveUserTest, RightsOfTheLoggedInUserApplyAtOnceButTheLastAdministratorStays)

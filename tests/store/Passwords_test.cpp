@@ -126,6 +126,8 @@ TEST_F(PasswordsTest, SetPasswordStoresOnlyTheDigest)
     ASSERT_TRUE(db.lockItem(user, false, ticket, false));
     db.beginUpdate();
     ASSERT_TRUE(SetUserPassword(db, user, "Neu#2024"));
+    // No login accepts an empty password: storing one would lock the user out.
+    EXPECT_FALSE(SetUserPassword(db, user, ""));
     db.endUpdate();
     db.unlockItem(user);
     db.endWriteAccess(ticket);

@@ -84,6 +84,9 @@ TEST_P(SameIdentityPrograms, TheSecondIsToldAndLeavesTheFirstsLocks)
         EXPECT_EQ(DataReadOnly, told);
         EXPECT_EQ(form.tabVisible(pgTransfer), !told);
         EXPECT_EQ(RightDenied(gUserAuth, UserCanKeyIssue), told) << "refused with its message when told";
+        if (told) {
+            EXPECT_EQ(errors().back(), UserAuthText(67)) << "the refusal names the program in use here";
+        }
     });
     EXPECT_EQ(recordLocks(), locksKept) << "after the second program's end";
 

@@ -91,6 +91,39 @@ TEST_F(DoorsPageTest, ANewDoorIsSavedThroughTheWidgets)
 // A door with a cylinder of locking system 1: typing the name of another cylinder of that system shows its lock
 // number in "Schließung:" (the field only shows it), and saving links the door to that cylinder, which keeps its
 // lock number.
+// A building saved while the page shows a door is offered as soon as the door is changed, also after refreshes
+// and after a cancelled change.
+TEST_F(DoorsPageTest, ABuildingSavedMeanwhileIsOfferedWhenTheDoorIsChanged)
+{
+    page().ShowItem(50);
+    const auto offers = [this](std::int32_t building) {
+        return view->HouseCombo->findData(QVariant::fromValue<qint64>(building)) >= 0;
+    };
+    std::int32_t added = 0;
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        added = db->newNamedRecord(kKindBuilding, "Neubau", "");
+    }
+    ASSERT_NE(added, 0);
+    view->refresh();
+    view->refresh();
+    view->EdBtn->click();
+    ASSERT_NE(page().EditState, esView);
+    EXPECT_TRUE(offers(added));
+    EXPECT_EQ(ComboSelectedObject(view->HouseCombo, 0), db->firstLink(50, kKindBuilding)) << "the door's own";
+    view->CancelBtn->click();
+
+    {
+        TWriteAccess access(*db);
+        TUpdateBracket update(*db);
+        added = db->newNamedRecord(kKindBuilding, "Anbau", "");
+    }
+    view->EdBtn->click();
+    EXPECT_TRUE(offers(added)) << "a second change after a cancel";
+    view->CancelBtn->click();
+}
+
 TEST_F(DoorsPageTest, TypingACylinderOfTheSystemShowsItsLockNumberAndSavingLinksIt)
 {
     {

@@ -5,6 +5,7 @@
 
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
+#include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/ui/HiddenLists.h"
 #include "shell/ui/RightsEditor.h"
@@ -299,13 +300,14 @@ TEST_F(UsersViewTest, ShowsTheLoggedInUserAndANewUserIsSavedWithPassword)
     EXPECT_EQ(shellSession().UsersViewState, 2);
     EXPECT_TRUE(shellSession().UserEditing);
     EXPECT_FALSE(v.ListBox->isEnabled());
-    EXPECT_EQ(v.UserPW1Ed->text(), TFrameUsers::passwordPlaceholder());
 
-    // Refused: no password yet; the editor stays open.
+    // Refused: no password yet; the editor stays open, and the fields show nothing, as nothing was typed.
     v.UserNameEd->setText("carla");
     v.UserSaveBtn->click();
     EXPECT_EQ(dialogs.last().text, UsersText(16));
     EXPECT_EQ(shellSession().UsersViewState, 2);
+    EXPECT_EQ(v.UserPW1Ed->text(), "");
+    EXPECT_EQ(v.UserPW2Ed->text(), "");
 
     v.UserPW1Ed->setText("geheim123");
     v.UserPW2Ed->setText("geheim123");
@@ -357,6 +359,29 @@ TEST_F(UsersViewTest, RefusalsKeepTheEditOpen)
     EXPECT_EQ(shellSession().UsersViewState, 0);
     EXPECT_FALSE(lockedHere(kBernd));
     EXPECT_EQ(v.UserNameEd->text(), "bernd");
+}
+
+TEST_F(UsersViewTest, EmptyingThePasswordIsRefusedAndTheStoredOneStillLogsIn)
+{
+    TFrameUsers& v = view();
+    v.ShowItem(kBernd);
+    v.UserEdBtn->click();
+    v.UserPW1Ed->setText("alt-123");
+    v.UserPW2Ed->setText("alt-123");
+    v.UserSaveBtn->click();
+    ASSERT_EQ(shellSession().UsersViewState, 0);
+
+    v.UserEdBtn->click();
+    EXPECT_EQ(v.UserPW1Ed->text(), TFrameUsers::passwordPlaceholder());
+    v.UserPW1Ed->clear();
+    v.UserPW2Ed->clear();
+    v.UserSaveBtn->click();
+    EXPECT_EQ(dialogs.last().text, UsersText(17));
+    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+    EXPECT_EQ(shellSession().UsersViewState, 1);
+    v.UserCancelBtn->click();
+    EXPECT_EQ(CheckLogin(*db, "bernd", "alt-123", nullptr, false).outcome, TLoginOutcome::Accepted);
+    EXPECT_EQ(CheckLogin(*db, "bernd", "", nullptr, false).outcome, TLoginOutcome::Refused);
 }
 
 TEST_F(UsersViewTest, RightsAreHeldUntilTheSaveAndDroppedWhenAnotherUserIsShown)
