@@ -33,6 +33,7 @@
 #include "store/RecordNames.h"
 
 #include <algorithm>
+#include <bitset>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -211,7 +212,9 @@ private:
     bool m_check = true;
     bool m_noHeader = false;
     bool m_positionsUnique = true;
-    char m_lastReportedKind = 0;
+    // The unknown kinds reported in this import: each once, so that a file alternating kinds gives no flood of
+    // boxes.
+    std::bitset<256> m_reportedKinds;
     int m_unnamedCounter = 0;
     // Cylinders and doors by position and by name, cylinders also by locking code, keys by number and code,
     // groups by code and by name: each record is read once per pass instead of once per line of the file.
@@ -760,9 +763,10 @@ void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
 
 void TKwdImport::ReportUnknownKwdKind(char kind)
 {
-    if (kind == 'G' || kind == 'R' || !m_check || kind == m_lastReportedKind)
+    const auto index = static_cast<unsigned char>(kind);
+    if (kind == 'G' || kind == 'R' || !m_check || m_reportedKinds.test(index))
         return;
-    m_lastReportedKind = kind;
+    m_reportedKinds.set(index);
     if (kind == 'S')
         showInfo(KwdText(16));
     else

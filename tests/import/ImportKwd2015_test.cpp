@@ -380,6 +380,25 @@ TEST_F(KwdImportTest, UnknownKindsAndUnknownCodesAreReported)
     EXPECT_NE(named_(kKindKey, "6"), 0);
 }
 
+TEST_F(KwdImportTest, EachUnknownKindIsReportedOnceHoweverTheKindsAlternate)
+{
+    // Before, every change of the unknown kind showed a box: this file gave one per line.
+    std::string text = kwd({"L;1;;Anlage A"});
+    for (int i = 0; i < 500; ++i)
+        text += "X;" + std::to_string(i) + "\r\nY;" + std::to_string(i) + "\r\nS;" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(importText(text + "C;C1;;101;;E;;;;;1\r\n"));
+    const std::string tail =
+        "\rBitte senden Sie Ihre KWD-Datei zur Prüfung an Olvar.\rDer Import wird trotzdem fortgesetzt.";
+    const std::vector<std::string> shown = infos();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& text) { return text.starts_with("Unbekannte Satzart"); }),
+              2);
+    for (const std::string kind : {"X", "Y"})
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Unbekannte Satzart \"" + kind + "\" gefunden." + tail), 1)
+            << kind;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Aufträge werden nicht importiert"), 1);
+}
+
 TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
 {
     cancelCheckPass = true;
