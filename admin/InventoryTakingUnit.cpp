@@ -9,6 +9,7 @@
 #include "foundation/TextChars.h"
 #include "shell/DesktopServices.h"
 #include "tables/ExcelUnit.h"
+#include "tables/FileRefusals.h"
 #include "shell/KeySystemList.h"
 #include "tables/TableUnit.h"
 #include "shell/UnitCV100Win.h"
@@ -238,7 +239,9 @@ void ImportInventorySheet()
     {
         TReadExcel reader;
         if (!reader.OpenFile(fileName) || !reader.CopyToTable(table.get())) {
-            (void)showError(lngNumberedTextRec(kTextCannotOpen).Text + "\r" + fileName);
+            const std::string reason = SheetFaultText(reader.Fault);
+            LogFileRefused(fileName, reason);
+            (void)showError(lngNumberedTextRec(kTextCannotOpen).Text + "\r" + fileName + "\r" + reason);
             return;
         }
     }

@@ -43,8 +43,10 @@ QImage LoadPictureFile(const std::string& fileName)
     QImageReader reader(QString::fromStdString(fileName));
     reader.setAutoTransform(false);
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
+    if (!reader.read(&picture) || picture.isNull()) {
+        LogPictureRefused(fileName);
         return {};
+    }
     return picture.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -118,12 +120,16 @@ QImage LoadMetafilePicture(const std::string& fileName)
     if (const TStatusResult loaded = metafile.LoadFromFile(fileName); loaded.code != Status::Ok)
         return refusedMetafile(loaded, fileName);
     const QSize size = MetafileRenderSize(metafile.GetWidth(), metafile.GetHeight());
-    if (size.isEmpty())
+    if (size.isEmpty()) {
+        LogError("The metafile's picture is smaller than 10 x 10", fileName);
         return {};
+    }
     // Drawn at twice the size and then halved: the averaging smooths the lines.
     QImage bitmap = NewFilledBitmap(size.width(), size.height(), 0xFFFFFF);
-    if (bitmap.isNull())
+    if (bitmap.isNull()) {
+        LogError("Not enough memory for the metafile's picture", fileName);
         return {};
+    }
     {
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -153,12 +159,12 @@ std::string MakeJpegFile(const std::string& fileName)
     if (picture.isNull())
         return {};
     const std::string target = getTempFileName(".jpg");
-    if (target.empty())
-        return {};
     QImageWriter writer(QString::fromStdString(target), "jpeg");
     writer.setQuality(kFloorplanJpegQuality);
-    if (!writer.write(PictureToBitmap(picture))) {
-        QFile::remove(QString::fromStdString(target));
+    if (target.empty() || !writer.write(PictureToBitmap(picture))) {
+        if (!target.empty())
+            QFile::remove(QString::fromStdString(target));
+        LogError("The picture could not be written as a JPEG file", fileName);
         return {};
     }
     return target;

@@ -74,20 +74,25 @@ private:
     bool m_sawZero = false;
 };
 
-// Line ends per byte of one sample of the file.
-double lineEndsPerByte(const char* data, std::size_t n)
+// Line ends per byte of one sample of the file; with lfEnds an LF that follows no CR ends a line too.
+double lineEndsPerByte(const char* data, std::size_t n, bool lfEnds)
 {
-    return n == 0 ? 0.0 : static_cast<double>(std::count(data, data + n, '\r')) / static_cast<double>(n);
+    if (n == 0)
+        return 0.0;
+    std::size_t ends = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        ends += data[i] == '\r' || (lfEnds && data[i] == '\n' && (i == 0 || data[i - 1] != '\r'));
+    return static_cast<double>(ends) / static_cast<double>(n);
 }
 
 // Lines per byte of the whole file. The first block alone is a poor guide: a data file's lines grow longer
 // towards its end (larger ids, more fields), so a large file also has a block from its middle and one from its
 // end sampled (read at their offsets, the file position unchanged) and the three weighed as Simpson's rule
 // weighs them. start is the file offset of the first block; negative when the file cannot be read at offsets.
-double estimatedLinesPerByte(int fd, std::int64_t start, std::int64_t size, std::string_view first,
+double estimatedLinesPerByte(int fd, std::int64_t start, std::int64_t size, std::string_view first, bool lfEnds,
                              std::vector<char>& scratch)
 {
-    const double atStart = lineEndsPerByte(first.data(), first.size());
+    const double atStart = lineEndsPerByte(first.data(), first.size(), lfEnds);
     const auto blockBytes = static_cast<std::int64_t>(scratch.size());
     if (start < 0 || size < 4 * blockBytes)
         return atStart;
@@ -95,7 +100,7 @@ double estimatedLinesPerByte(int fd, std::int64_t start, std::int64_t size, std:
         const ssize_t got = ::pread(fd, scratch.data(), scratch.size(), static_cast<off_t>(start + offset));
         if (got <= 0)
             return false;
-        rate = lineEndsPerByte(scratch.data(), static_cast<std::size_t>(got));
+        rate = lineEndsPerByte(scratch.data(), static_cast<std::size_t>(got), lfEnds);
         return true;
     };
     double atMiddle = 0;
@@ -111,8 +116,9 @@ void reserveLines(TStringList& list, double linesPerByte, std::int64_t bytesLeft
 {
     std::int64_t estimate = static_cast<std::int64_t>(linesPerByte * static_cast<double>(bytesLeft) * 1.02) + 16;
     estimate = std::min<std::int64_t>(estimate, bytesLeft / 32 + 16);
-    // Grown again later, by no less than a sixteenth: not a move of the whole list for every few lines.
-    estimate = std::max<std::int64_t>(estimate, list.count() / 16);
+    // Grown again later, by no less than half: a file of far more lines than estimated moves each line a few times,
+    // not once for every sixteenth the list grows.
+    estimate = std::max<std::int64_t>(estimate, list.count() / 2);
     estimate = std::min<std::int64_t>(estimate, std::numeric_limits<int>::max() / 2 - list.count());
     list.setCapacity(list.count() + static_cast<int>(estimate));
 }
@@ -269,7 +275,8 @@ Status loadAnsiFileToStringlist(int fd, std::int64_t size, TStringList* list, st
         }
         if (left == size && left > static_cast<std::int64_t>(want)) {
             std::vector<char> sample(block.size());
-            linesPerByte = estimatedLinesPerByte(fd, start, size, std::string_view(block.data(), want), sample);
+            linesPerByte = estimatedLinesPerByte(fd, start, size, std::string_view(block.data(), want),
+                                                 lineEnds == LineEnds::CrOrLf, sample);
             reserveLines(*list, linesPerByte, size);
         }
         splitter.scan(block.data(), want, store);

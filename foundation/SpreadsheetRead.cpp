@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -828,22 +829,25 @@ bool isCsvName(std::string_view fileName)
     return ext.substr(0, 4) == ".CSV" || ext.substr(0, 4) == ".TXT";
 }
 
-bool readCsvFile(const std::string& fileName, Sheet& sheet)
+TSheetFault readCsvFile(const std::string& fileName, Sheet& sheet)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        return false;
+        return TSheetFault::Unreadable;
     std::string bytes;
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > kMaxWorkbookPartSize)
-            return false;
+            return TSheetFault::TooLarge;
     }
+    if (in.bad())
+        return TSheetFault::Unreadable;
     // A file with NUL bytes is no text (UTF-16 CSV is not read).
     if (bytes.find('\0') != std::string::npos)
-        return false;
-    return parseCsv(bytes, sheet);
+        return TSheetFault::BadEncoding;
+    // parseCsv refuses only rows beyond a sheet's last row.
+    return parseCsv(bytes, sheet) ? TSheetFault::None : TSheetFault::TooLarge;
 }
 
 // The used rectangle: rows up to the last one with a cell, columns up to the last cell of any row.
@@ -859,36 +863,73 @@ bool withinCellLimit(Sheet& sheet)
 
 } // namespace
 
-bool readFirstSheet(const std::string& fileName, TSheetRows& rows)
+namespace
 {
-    rows.clear();
-    if (fileName.empty())
-        return false;
-    bool ok = false;
+
+// A zip's first local header: a workbook cut off or damaged before its directory.
+bool startsAsZip(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    char head[4] = {};
+    return in.read(head, sizeof head) && std::string_view(head, 4) == std::string_view("PK\x03\x04", 4);
+}
+
+TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (!std::filesystem::exists(status))
+        return TSheetFault::Missing;
+    if (!std::filesystem::is_regular_file(status) || !std::ifstream(fileName, std::ios::binary))
+        return TSheetFault::Unreadable;
     TSheetBudget budget;
+    TSheetFault fault = TSheetFault::Damaged;
     try {
         TZipReader zip;
+        bool ok = false;
         if (isCompoundFile(fileName))
             ok = readXls(fileName, rows);
-        else if (zip.open(fileName))
-            ok = zip.has("xl/workbook.xml") ? readXlsx(zip, rows, budget)
-                                            : zip.has("content.xml") && readOds(zip, rows, budget);
-        else if (isCsvName(fileName))
-            ok = readCsvFile(fileName, rows);
-        ok = ok && withinCellLimit(rows);
+        else if (zip.open(fileName)) {
+            if (zip.has("xl/workbook.xml"))
+                ok = readXlsx(zip, rows, budget);
+            else if (zip.has("content.xml"))
+                ok = readOds(zip, rows, budget);
+            else
+                fault = TSheetFault::NotATable;
+        } else if (isCsvName(fileName)) {
+            fault = readCsvFile(fileName, rows);
+            ok = fault == TSheetFault::None;
+        } else if (!startsAsZip(fileName)) {
+            fault = TSheetFault::NotATable;
+        }
+        if (ok)
+            fault = withinCellLimit(rows) ? TSheetFault::None : TSheetFault::TooLarge;
     } catch (const std::bad_alloc&) {
         // Within the limits a sheet still may not fit into the memory the machine has left.
         rows = TSheetRows();
         logStatus(2, Status::OutOfMemory, "SpreadsheetRead.readFirstSheet()", "not enough memory for the sheet",
                   fileName);
-        return false;
+        return TSheetFault::TooLarge;
     }
-    if (budget.exceeded())
+    if (budget.exceeded()) {
         logStatus(2, Status::OutOfMemory, "SpreadsheetRead.readFirstSheet()",
                   "the sheet's cells hold more than " + std::to_string(kMaxSheetTextBytes >> 20) + " MB", fileName);
-    if (!ok)
+        fault = TSheetFault::TooLarge;
+    }
+    return fault;
+}
+
+} // namespace
+
+bool readFirstSheet(const std::string& fileName, TSheetRows& rows, TSheetFault* fault)
+{
+    rows.clear();
+    const TSheetFault found = fileName.empty() ? TSheetFault::Missing : readSheet(fileName, rows);
+    if (fault)
+        *fault = found;
+    if (found != TSheetFault::None)
         rows = TSheetRows();
-    return ok;
+    return found == TSheetFault::None;
 }
 
 bool ReadSpreadsheetIntoStrings(const std::string& fileName, TStringList* lines)

@@ -23,9 +23,21 @@ constexpr std::uint64_t kMaxSheetTextBytes = 256ull << 20;
 // The largest unpacked size of one part of a zip-based workbook.
 constexpr std::uint64_t kMaxWorkbookPartSize = 64u << 20;
 
+// Why a file gave no sheet.
+enum class TSheetFault {
+    None,
+    Missing,     // no such file
+    Unreadable,  // a folder, no permission, or reading failed
+    NotATable,   // neither a workbook nor a file named .csv or .txt
+    Damaged,     // a workbook whose parts or cells cannot be read (also a password-protected one)
+    TooLarge,    // beyond the cell, text or part limits above, or the memory left
+    BadEncoding, // a CSV file holding zero bytes (UTF-16 is not read)
+};
+
 // The first sheet's cell texts as the sheet shows them (numbers in the general format, dates through their date
-// format). False, with rows empty, when the file is missing, damaged, too large or no workbook.
-bool readFirstSheet(const std::string& fileName, TSheetRows& rows);
+// format). False, with rows empty, when the file is missing, damaged, too large or no workbook; fault then says
+// which.
+bool readFirstSheet(const std::string& fileName, TSheetRows& rows, TSheetFault* fault = nullptr);
 
 // CSV bytes as rows: UTF-8 (with or without byte-order mark) when valid, else the ANSI code page; the separator is
 // the one of ";", TAB and "," found most often outside quotes in the first line (";" on a tie); fields in double

@@ -2,6 +2,7 @@
 
 #include "foundation/HeldLocks.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LngFile.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
@@ -39,6 +40,8 @@ constexpr int kTextPersonNotFound = 17;
 constexpr int kTextTooManyDetails = 31;
 constexpr int kTextNotCarriedOut = 101;
 constexpr int kTextKeyMadeNew = 102;
+constexpr int kTextKeyMadeNewBeside = 103;
+constexpr int kTextCheckFailedAtRow = 104;
 // The refusal of the handover rights (shell/UserAuthUnit.h).
 constexpr int kTextTransferRefused = 65;
 
@@ -52,7 +55,11 @@ TLngUnitTexts& texts()
     static TLngUnitTexts table(
         "ImportHandoverRows",
         {{kTextNotCarriedOut, "Die Übergabe konnte nicht ausgeführt werden."},
-         {kTextKeyMadeNew, "Der Schlüssel \"%1\" ist nicht gespeichert und wird beim Import neu angelegt."}});
+         {kTextKeyMadeNew, "Der Schlüssel \"%1\" ist nicht gespeichert und wird beim Import neu angelegt."},
+         {kTextKeyMadeNewBeside, "Der Schlüssel \"%1\" ist nicht gespeichert und wird beim Import neu angelegt. "
+                                 "Gespeichert ist der Schlüssel \"%2\"."},
+         {kTextCheckFailedAtRow,
+          "Die Prüfung ist in Zeile %1 nicht bestanden; der Import kann nicht gestartet werden."}});
     return table;
 }
 
@@ -112,9 +119,19 @@ std::string HandoverRowText(int n)
     return n == kTextNotCarriedOut ? texts().text(n) : importText(n);
 }
 
-std::string KeyMadeNewText(std::string_view keyName)
+std::string KeyMadeNewText(std::string_view keyName, std::string_view storedKey)
 {
-    return texts().text1(kTextKeyMadeNew, keyName);
+    if (storedKey.empty())
+        return texts().text1(kTextKeyMadeNew, keyName);
+    std::string text = texts().text(kTextKeyMadeNewBeside);
+    (void)lngReplacePlaceholder(text, "%1", keyName);
+    (void)lngReplacePlaceholder(text, "%2", storedKey);
+    return text;
+}
+
+std::string CheckFailedAtRowText(int row)
+{
+    return texts().text1(kTextCheckFailedAtRow, std::to_string(row));
 }
 
 bool THandoverValues::set(std::string_view code, std::string_view value)
@@ -474,6 +491,27 @@ bool handoverRowFailed(TImportPassContext& context, const std::string& error)
     return false;
 }
 
+// A stored key of the row's key name and locking system under another second name, as "name [second name]": the
+// row most likely means it. Empty when there is none.
+std::string storedKeyOfOtherSecondName(const TSeekItem& item)
+{
+    TMiniDB* db = MainDB;
+    if (!db || item.name.empty())
+        return {};
+    const std::string upper = lngUpperText(item.name), upper2 = lngUpperText(item.name2);
+    TItemList keys;
+    (void)db->listActiveIdsOfClass(kKindKey, keys);
+    for (int i = 0; i < keys.count(); ++i) {
+        const auto id = static_cast<std::int32_t>(keys.get(i));
+        if (db->getKeySystem(id) != item.keySystem || lngUpperText(db->getField(id, "n")) != upper)
+            continue;
+        const std::string name2 = db->getField(id, "n2");
+        if (lngUpperText(name2) != upper2)
+            return db->getField(id, "n") + (name2.empty() ? "" : " [" + name2 + "]");
+    }
+    return {};
+}
+
 } // namespace
 
 bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items)
@@ -504,11 +542,14 @@ bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items)
     if (!parties.keyNamed || !context.checkOnly || context.quiet)
         return true;
     context.model.grid().setRow(context.row);
-    const std::string text =
-        importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" + KeyMadeNewText(items[kKindKey].name);
+    const TSeekItem& key = items[kKindKey];
+    const std::string text = importText1(kTextErrorInRow, std::to_string(context.row)) + "\r" +
+                             KeyMadeNewText(key.name, storedKeyOfOtherSecondName(key));
     if (askOkCancel(text) == mrOk)
         return true;
     ImportRowFailed(context, text);
+    // Cancel leaves the Import button off: say why, as the question alone reads like a choice about this key.
+    showErrorWhenFree(CheckFailedAtRowText(context.row));
     return false;
 }
 

@@ -136,8 +136,11 @@ void CarryOutPutOffOrders(std::string& error, const std::vector<TImportTransfer>
 
 // The row's texts of the table import (translated).
 std::string HandoverRowText(int n);
-// The check pass's word on a row whose key the import pass makes.
-std::string KeyMadeNewText(std::string_view keyName);
+// The check pass's word on a row whose key the import pass makes; storedKey names a stored key the row likely means
+// (another second name), empty for none.
+std::string KeyMadeNewText(std::string_view keyName, std::string_view storedKey = {});
+// Why the check pass fails after the user refused the key made at that row.
+std::string CheckFailedAtRowText(int row);
 
 // Whether a catalogue field is part of the column mapping.
 bool IsFieldMapped(const TImportModel& model, int fieldId);

@@ -10,6 +10,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SLUnit.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "foundation/WaitPanelUnit.h"
@@ -32,6 +33,7 @@
 #include "store/RecordNames.h"
 
 #include <algorithm>
+#include <bitset>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,46 +89,75 @@ std::int32_t wholeNumber(std::string_view text)
     return static_cast<std::int32_t>(negative ? -n : n);
 }
 
-enum class TKwdRead { Ok, Unreadable, TooLarge };
+constexpr const char* kImportRoutine = "ImportKwd2015Unit.ImportKwdPlanFile()";
 
-// The lines of the file: by byte-order mark, else UTF-8 when the bytes are well-formed UTF-8, else the ANSI code
-// page. A file beyond the stated size is not read at all.
-TKwdRead readKwdLines(const std::string& fileName, std::vector<std::string>& lines)
+// Why a file is not imported: the text the user reads and the status log keeps.
+struct TKwdRefusal {
+    Status code = Status::Ok;
+    std::string reason;
+    bool loadError = false; // shown under "Ladefehler!" rather than above "wurde nicht importiert"
+};
+
+// 1-based number of the line that holds the byte at offset: CR LF, CR and LF each end a line.
+std::size_t lineOfOffset(std::string_view text, std::size_t offset)
 {
-    lines.clear();
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
+// The file as UTF-8 text, read once: by byte-order mark, else UTF-8 when the bytes are well-formed UTF-8, else the
+// ANSI code page. A file beyond the stated size is not read at all; a text holding a NUL is no KWD file.
+TKwdRefusal readKwdText(const std::string& fileName, std::string& text)
+{
+    text.clear();
     std::error_code error;
     if (const std::uintmax_t size = std::filesystem::file_size(fileName, error); !error && size > kKwdMaxFileBytes)
-        return TKwdRead::TooLarge;
-    std::string bytes;
-    if (loadFileToString(bytes, fileName) != Status::Ok)
-        return TKwdRead::Unreadable;
+        return {Status::InvalidLength, KwdTextParam(19, fileName, std::to_string(kKwdMaxFileBytes / (1024 * 1024)))};
+    if (const Status loaded = loadFileToString(text, fileName); loaded != Status::Ok) {
+        text.clear();
+        return {loaded, KwdTextParam(18, fileName), true};
+    }
     int markLength = 0;
-    const BOMType type = detectTextEncoding(bytes, true, markLength);
-    const std::uint16_t codePage = type == BOMType::bomNoBOM_useUtf8 ? kCodePageUtf8 : 0;
-    TStringList list;
-    if (loadFileToStringlist(fileName, &list, true, true, codePage, LineEnds::CrOrLf) != Status::Ok)
-        return TKwdRead::Unreadable;
-    if (static_cast<std::size_t>(list.count()) > kKwdMaxLines)
-        return TKwdRead::TooLarge;
-    lines.reserve(static_cast<std::size_t>(list.count()));
-    for (int i = 0; i < list.count(); ++i)
-        lines.push_back(list.strings(i));
-    return TKwdRead::Ok;
+    const BOMType type = detectTextEncoding(text, true, markLength);
+    // As every text reader here: a cut-off last byte of UTF-16 text is dropped.
+    if ((type == BOMType::bomUTF16LE || type == BOMType::bomUTF16BE) &&
+        (text.size() - static_cast<std::size_t>(markLength)) % 2 != 0)
+        text.pop_back();
+    if (type != BOMType::bomNoBOM_useUtf8 && decodeTextByBOM(text) == BOMType::bomFileErr)
+        return {Status::InvalidEncoding, KwdTextParam(20, fileName)};
+    if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+        const std::size_t line = lineOfOffset(text, zero);
+        text.clear();
+        return {Status::DataContainsZeros, KwdTextParam(21, fileName, std::to_string(line))};
+    }
+    return {};
+}
+
+// Shows and logs why the file is not imported.
+void refuseKwdFile(const std::string& fileName, const TKwdRefusal& refusal)
+{
+    logStatus(2, refusal.code, kImportRoutine, refusal.reason, fileName);
+    showError(refusal.loadError ? KwdText(7) + "\r" + refusal.reason : refusal.reason + "\r" + KwdText(10));
 }
 
 const std::string& field(const TKwdRecord& r, int index)
 {
-    return r.Fields[static_cast<std::size_t>(index)];
+    return r.field(index);
 }
 
-// The state of one KWD import: the file's lines, and what each pass parses from them anew.
+// The state of one KWD import: the file's text, and what each pass parses from it anew.
 class TKwdImport
 {
 public:
-    explicit TKwdImport(std::vector<std::string> lines) : m_lines(std::move(lines)), m_db(*MainDB) {}
+    explicit TKwdImport(std::string text) : m_text(std::move(text)), m_db(*MainDB) {}
 
     // One pass over the file; true when it ran to its end.
     bool RunKwdPasses(bool checkPass, IWaitPanel& panel);
+    // The last pass found no header line.
+    bool noHeader() const { return m_noHeader; }
 
 private:
     bool ResolveKwdLockingSystem(const TKwdRecord& r);
@@ -163,7 +194,7 @@ private:
     // Forgets the records and their indexes.
     void release();
 
-    std::vector<std::string> m_lines;
+    std::string m_text;
     TMiniDB& m_db;
     TKwdRecords m_records;
     TKwdCodeIndex m_codes;
@@ -179,8 +210,11 @@ private:
     // The target locking system; 0 (records without one) while the file names none.
     std::int32_t m_keySystem = 0;
     bool m_check = true;
+    bool m_noHeader = false;
     bool m_positionsUnique = true;
-    char m_lastReportedKind = 0;
+    // The unknown kinds reported in this import: each once, so that a file alternating kinds gives no flood of
+    // boxes.
+    std::bitset<256> m_reportedKinds;
     int m_unnamedCounter = 0;
     // Cylinders and doors by position and by name, cylinders also by locking code, keys by number and code,
     // groups by code and by name: each record is read once per pass instead of once per line of the file.
@@ -309,7 +343,8 @@ std::string keyLinesKey(std::string_view number, std::string_view code)
 bool TKwdImport::parse()
 {
     release();
-    if (!ParseKwdLines(m_lines, m_records))
+    m_noHeader = !ParseKwdText(m_text, m_records);
+    if (m_noHeader)
         return false;
     m_codes = TKwdCodeIndex(m_records);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
@@ -728,9 +763,10 @@ void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
 
 void TKwdImport::ReportUnknownKwdKind(char kind)
 {
-    if (kind == 'G' || kind == 'R' || !m_check || kind == m_lastReportedKind)
+    const auto index = static_cast<unsigned char>(kind);
+    if (kind == 'G' || kind == 'R' || !m_check || m_reportedKinds.test(index))
         return;
-    m_lastReportedKind = kind;
+    m_reportedKinds.set(index);
     if (kind == 'S')
         showInfo(KwdText(16));
     else
@@ -744,16 +780,10 @@ bool ImportKwdPlanFile(const std::string& fileName)
 {
     std::unique_ptr<IWaitPanel> panel = openWaitPanel(KwdText(5), CoreText(148));
     ProcessMessagesCounted();
-    std::vector<std::string> lines;
-    if (const TKwdRead read = readKwdLines(fileName, lines); read != TKwdRead::Ok) {
+    std::string text;
+    if (const TKwdRefusal refusal = readKwdText(fileName, text); refusal.code != Status::Ok) {
         panel.reset();
-        if (read == TKwdRead::TooLarge) {
-            std::string text = KwdTextParam(17, std::to_string(kKwdMaxFileBytes / (1024 * 1024)));
-            lngReplacePlaceholder(text, "%2", std::to_string(kKwdMaxLines));
-            showError(text + "\r" + KwdText(10));
-        } else {
-            showError(KwdText(7));
-        }
+        refuseKwdFile(fileName, refusal);
         return false;
     }
     if (!MainDB || !MainDB->isOpen()) {
@@ -761,10 +791,13 @@ bool ImportKwdPlanFile(const std::string& fileName)
         ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
         return false;
     }
-    TKwdImport import(std::move(lines));
+    TKwdImport import(std::move(text));
     const bool checked = import.RunKwdPasses(true, *panel);
     std::vector<std::string> journal;
-    if (!checked) {
+    if (!checked && import.noHeader()) {
+        panel.reset();
+        refuseKwdFile(fileName, {Status::DataError, KwdTextParam(22, fileName)});
+    } else if (!checked) {
         panel.reset();
         showError(KwdText(10));
     } else {

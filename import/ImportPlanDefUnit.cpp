@@ -7,6 +7,7 @@
 #include "foundation/StringList.h"
 #include "foundation/TextChars.h"
 #include "foundation/Utf16.h"
+#include "tables/FileRefusals.h"
 #include "tables/GridCells.h"
 
 #include <charconv>
@@ -273,11 +274,15 @@ bool TIndiDefList::SaveToFile(const std::string& path) const
     return saveToFile_asAnsi(&lines, path);
 }
 
-bool TIndiDefList::LoadFromFile(const std::string& path)
+bool TIndiDefList::LoadFromFile(const std::string& path, std::string* reason)
 {
     TStringList lines;
-    if (loadFileToStringlist(path, &lines, true, true, 0, LineEnds::CrOrLf) != Status::Ok)
+    if (const Status loaded = loadFileToStringlist(path, &lines, true, true, 0, LineEnds::CrOrLf);
+        loaded != Status::Ok) {
+        if (reason)
+            *reason = FileStatusText(loaded);
         return false;
+    }
     Clear();
     std::string fileType;
     for (int i = 0; i < lines.count(); ++i) {
@@ -318,6 +323,8 @@ bool TIndiDefList::LoadFromFile(const std::string& path)
     }
     if (fileType != "LPIS") {
         Clear();
+        if (reason)
+            *reason = FileReasonText(TFileReason::NotADefinition);
         return false;
     }
     return true;

@@ -86,8 +86,9 @@ public:
     std::string HintAt(int col, int row) const;
     void AddAutoTitle(std::uint8_t kind, int col, int row);
 
-    // False when the file cannot be read (list unchanged) or is not of type "LPIS" (list empty).
-    bool LoadFromFile(const std::string& path);
+    // False when the file cannot be read (list unchanged) or is not of type "LPIS" (list empty); reason then says
+    // which.
+    bool LoadFromFile(const std::string& path, std::string* reason = nullptr);
     bool SaveToFile(const std::string& path) const;
 
     int count() const { return static_cast<int>(m_items.size()); }

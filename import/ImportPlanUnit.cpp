@@ -5,6 +5,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "tables/ExcelUnit.h"
+#include "tables/FileRefusals.h"
 #include "shell/ProgramFiles.h"
 #include "store/CoreTexts.h"
 
@@ -318,7 +319,7 @@ bool TPlanSheet::LoadSheetFile(const std::string& fileName)
 {
     TReadExcel reader;
     if (!reader.OpenFile(fileName)) {
-        showError(CoreText(91) + "\r" + fileName);
+        ShowFileRefused(fileName, SheetFaultText(reader.Fault));
         return false;
     }
     {

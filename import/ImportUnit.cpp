@@ -9,6 +9,7 @@
 #include "import/ImportTexts.h"
 #include "tables/ExcelUnit.h"
 #include "tables/FieldCatalogue.h"
+#include "tables/FileRefusals.h"
 #include "shell/KeySystemList.h"
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
@@ -56,6 +57,15 @@ TImportMapEntry ignoreEntry()
 TImportMapEntry repeatEntry()
 {
     return {TImportMapEntry::Type::Repeat, nullptr, importText(8)};
+}
+
+// A file not loaded: quiet, the error log alone says why; else the box too.
+void refuseFile(const std::string& fileName, const std::string& reason, bool quiet)
+{
+    if (quiet)
+        LogFileRefused(fileName, reason);
+    else
+        ShowFileRefused(fileName, reason);
 }
 
 } // namespace
@@ -313,13 +323,14 @@ bool TImportModel::loadTable(const std::string& fileName, bool quiet)
     std::error_code ec;
     const std::string absolute = fileName.empty() ? fileName : std::filesystem::absolute(fileName, ec).string();
     TReadExcel reader;
-    const bool opened = !absolute.empty() && reader.OpenFile(absolute) && reader.lastRow() >= 0;
+    const bool read = !absolute.empty() && reader.OpenFile(absolute);
+    const bool opened = read && reader.lastRow() >= 0;
     m_unreadFile = opened ? std::string() : fileName;
     if (!opened) {
-        if (quiet)
-            LogFileNotLoaded(fileName);
-        else
-            showError(CoreText(91) + "\r" + fileName);
+        refuseFile(fileName,
+                   read ? FileReasonText(TFileReason::EmptyTable)
+                        : SheetFaultText(absolute.empty() ? TSheetFault::Missing : reader.Fault),
+                   quiet);
         return false;
     }
     TGridUpdate update(m_grid);
@@ -350,12 +361,11 @@ bool TImportModel::loadProfile(const std::string& fileName, bool loadDataWithout
     TStringList lines;
     const bool isProfile = endsWithIgnoringAsciiCase(fileName, ".ipo");
     m_unreadFile.clear();
-    if (!isProfile || loadFileToStringlist(fileName, &lines, true, true, 0, LineEnds::CrOrLf) != Status::Ok) {
+    const Status loaded =
+        isProfile ? loadFileToStringlist(fileName, &lines, true, true, 0, LineEnds::CrOrLf) : Status::DataError;
+    if (loaded != Status::Ok) {
         m_unreadFile = fileName;
-        if (quiet)
-            LogFileNotLoaded(fileName);
-        else
-            showError(CoreText(91) + "\r" + fileName);
+        refuseFile(fileName, isProfile ? FileStatusText(loaded) : FileReasonText(TFileReason::NotAProfile), quiet);
         return false;
     }
     const auto value = [&](std::string_view name, bool& present) {

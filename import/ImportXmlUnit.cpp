@@ -6,6 +6,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/StatusMsgList.h"
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "foundation/TextEncoding.h"
@@ -42,6 +43,16 @@ constexpr int kPumpEvery = 64;
 // "<?xml" must begin within this many characters.
 constexpr std::size_t kDeclarationWindow = 8;
 
+// The texts that say what is wrong at a line of the file.
+constexpr int kXmlCutOff = 18;
+constexpr int kXmlDeclaration = 19;
+constexpr int kXmlEmptyTag = 20;
+constexpr int kXmlUnknownEntity = 21;
+constexpr int kXmlStrayEndTag = 22;
+constexpr int kXmlSecondRoot = 23;
+constexpr int kXmlNoElement = 24;
+constexpr int kXmlNotClosed = 25;
+
 TLngUnitTexts& texts()
 {
     static TLngUnitTexts table("ImportXmlUnit",
@@ -59,6 +70,18 @@ TLngUnitTexts& texts()
                                    {12, "Schließgruppe ohne Namen"},
                                    {13, "Datensatzlänge übersteigt Feldanzahl"},
                                    {14, "Unbenannt"},
+                                   {15, "Die Datei \"%1\" kann nicht gelesen werden."},
+                                   {16, "Die Datei \"%1\" ist keine XML-Datei: sie beginnt nicht mit \"<?xml\"."},
+                                   {17, "Die Datei \"%1\" ist in Zeile %2 fehlerhaft: %3"},
+                                   {18, "Die Datei endet mitten in einem Tag, Kommentar oder Abschnitt."},
+                                   {19, "Eine Dokumenttyp-Deklaration ist nicht erlaubt."},
+                                   {20, "Ein Tag ist leer."},
+                                   {21, "Eine Entität ist unbekannt."},
+                                   {22, "Das End-Tag \"%1\" schließt kein offenes Element."},
+                                   {23, "Das zweite Wurzelelement \"%1\" ist nicht erlaubt."},
+                                   {24, "Die Datei enthält kein Element."},
+                                   {25, "Das Element \"%1\" wird nicht geschlossen."},
+                                   {26, "Die Datei \"%1\" kann nicht als XML gelesen werden."},
                                });
     return table;
 }
@@ -88,7 +111,8 @@ bool isReferenceNameChar(char16_t c)
 
 // Every entity reference names one of XML's five entities. Any other needs a document type to mean something, and
 // the store's reader would take it for literal text; character references and a lone "&" are left to the reader.
-bool entityReferencesKnown(std::u16string_view s)
+// The offset of the first other one, npos when there is none.
+std::size_t firstUnknownEntity(std::u16string_view s)
 {
     static constexpr std::u16string_view kKnown[] = {u"amp", u"lt", u"gt", u"quot", u"apos"};
     for (std::size_t at = s.find(u'&'); at != std::u16string_view::npos; at = s.find(u'&', at + 1)) {
@@ -99,60 +123,79 @@ bool entityReferencesKnown(std::u16string_view s)
             continue;
         const std::u16string_view name = s.substr(at + 1, end - at - 1);
         if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown))
-            return false;
+            return at;
     }
-    return true;
+    return std::u16string_view::npos;
 }
+
+// What makes a plan file unfit, and where: the offset of the place in the decoded text and a name it concerns.
+struct TXmlFault {
+    int text = 0; // number in the unit's table; 0 when the plan is fine
+    std::size_t at = 0;
+    std::u16string_view name;
+};
 
 // The plan is well-formed as far as the import relies on it: every start tag closed by its own end tag, one root,
 // nothing cut off, no document type or other declaration and no entity but XML's own. The store's reader is
 // tolerant: it builds a tree from a truncated file, skips a document type and keeps unknown references as text,
 // none of which must be imported.
-bool planWellFormed(std::u16string_view s)
+TXmlFault planFault(std::u16string_view s)
 {
-    std::vector<std::u16string_view> open;
+    struct Open {
+        std::u16string_view name;
+        std::size_t at;
+    };
+    std::vector<Open> open;
     bool rootSeen = false;
     std::size_t pos = 0;
     std::size_t textStart = 0;
+    // The first unknown reference in s[from, from + length).
+    const auto unknownEntity = [&s](std::size_t from, std::size_t length) {
+        const std::size_t at = firstUnknownEntity(s.substr(from, length));
+        return at == std::u16string_view::npos ? TXmlFault{} : TXmlFault{kXmlUnknownEntity, from + at, {}};
+    };
     while ((pos = s.find(u'<', pos)) != std::u16string_view::npos) {
-        if (!entityReferencesKnown(s.substr(textStart, pos - textStart)))
-            return false;
+        if (const TXmlFault f = unknownEntity(textStart, pos - textStart); f.text)
+            return f;
         const std::u16string_view rest = s.substr(pos);
         std::size_t end = std::u16string_view::npos;
+        const auto skipTo = [&](std::u16string_view opening, std::u16string_view closing) {
+            end = s.find(closing, pos + opening.size());
+            if (end != std::u16string_view::npos)
+                pos = textStart = end + closing.size();
+            return end != std::u16string_view::npos;
+        };
         if (rest.substr(0, 4) == u"<!--") {
-            end = s.find(u"-->", pos + 4);
-            if (end == std::u16string_view::npos)
-                return false;
-            pos = textStart = end + 3;
+            if (!skipTo(u"<!--", u"-->"))
+                return {kXmlCutOff, pos, {}};
             continue;
         }
         if (rest.substr(0, 9) == u"<![CDATA[") {
-            end = s.find(u"]]>", pos + 9);
-            if (end == std::u16string_view::npos)
-                return false;
-            pos = textStart = end + 3;
+            if (!skipTo(u"<![CDATA[", u"]]>"))
+                return {kXmlCutOff, pos, {}};
             continue;
         }
         if (rest.substr(0, 2) == u"<?") {
-            end = s.find(u"?>", pos + 2);
-            if (end == std::u16string_view::npos)
-                return false;
-            pos = textStart = end + 2;
+            if (!skipTo(u"<?", u"?>"))
+                return {kXmlCutOff, pos, {}};
             continue;
         }
         if (rest.substr(0, 2) == u"<!")
-            return false;
+            return {kXmlDeclaration, pos, {}};
         end = skipQuoted(s, pos + 1, u'>');
         if (end == std::u16string_view::npos)
-            return false;
+            return {kXmlCutOff, pos, {}};
+        const std::size_t tagAt = pos;
         std::u16string_view tag = trimBlanks(s.substr(pos + 1, end - pos - 1));
         pos = textStart = end + 1;
-        if (tag.empty() || !entityReferencesKnown(tag))
-            return false;
+        if (tag.empty())
+            return {kXmlEmptyTag, tagAt, {}};
+        if (const TXmlFault f = unknownEntity(tagAt, end - tagAt); f.text)
+            return f;
         if (tag.front() == u'/') {
             const std::u16string_view name = trimBlanks(tag.substr(1));
-            if (open.empty() || open.back() != name)
-                return false;
+            if (open.empty() || open.back().name != name)
+                return {kXmlStrayEndTag, tagAt, name};
             open.pop_back();
             continue;
         }
@@ -164,13 +207,44 @@ bool planWellFormed(std::u16string_view s)
             ++nameEnd;
         if (open.empty()) {
             if (rootSeen)
-                return false;
+                return {kXmlSecondRoot, tagAt, tag.substr(0, nameEnd)};
             rootSeen = true;
         }
         if (!emptyElement)
-            open.push_back(tag.substr(0, nameEnd));
+            open.push_back({tag.substr(0, nameEnd), tagAt});
     }
-    return rootSeen && open.empty() && entityReferencesKnown(s.substr(textStart));
+    if (!rootSeen)
+        return {kXmlNoElement, s.size(), {}};
+    if (!open.empty())
+        return {kXmlNotClosed, open.back().at, open.back().name};
+    return unknownEntity(textStart, s.size() - textStart);
+}
+
+// 1-based number of the line that holds the character at offset: CR LF, CR and LF each end a line.
+std::size_t lineOfOffset(std::u16string_view text, std::size_t offset)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++line;
+    return line;
+}
+
+// The table's text n with each placeholder replaced once, in one pass: a file or element name may hold "%2".
+std::string xmlTextWith(int n, const std::vector<std::string>& values)
+{
+    const std::string text = XmlText(n);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' &&
+            static_cast<std::size_t>(text[i + 1] - '1') < values.size()) {
+            out += values[static_cast<std::size_t>(text[i + 1] - '1')];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 std::string trimmed(std::string text)
@@ -617,19 +691,36 @@ bool SetNodeNames(TNodeNamesRec& names, int dialect)
     }
 }
 
-bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document)
+bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document, std::string* reason)
 {
-    std::string bytes;
-    if (loadFileToString(bytes, fileName) != Status::Ok)
-        return false;
-    const std::u16string text = decodeTextByCharset(bytes);
-    const std::size_t declaration = text.find(u"<?xml");
-    if (declaration == std::u16string::npos || declaration >= kDeclarationWindow)
-        return false;
-    if (!planWellFormed(text))
-        return false;
-    document.parseText(text);
-    return !document.parseError && document.topElement() != nullptr;
+    std::string why;
+    const bool read = [&] {
+        std::string bytes;
+        if (const Status loaded = loadFileToString(bytes, fileName); loaded != Status::Ok) {
+            why = xmlTextWith(15, {fileName});
+            return false;
+        }
+        const std::u16string text = decodeTextByCharset(bytes);
+        const std::size_t declaration = text.find(u"<?xml");
+        if (declaration == std::u16string::npos || declaration >= kDeclarationWindow) {
+            why = xmlTextWith(16, {fileName});
+            return false;
+        }
+        if (const TXmlFault fault = planFault(text); fault.text) {
+            const std::string detail = xmlTextWith(fault.text, {utf16ToUtf8(fault.name)});
+            why = xmlTextWith(17, {fileName, std::to_string(lineOfOffset(text, fault.at)), detail});
+            return false;
+        }
+        document.parseText(text);
+        if (document.parseError || document.topElement() == nullptr) {
+            why = xmlTextWith(26, {fileName});
+            return false;
+        }
+        return true;
+    }();
+    if (reason)
+        *reason = why;
+    return read;
 }
 
 bool ImportXmlPlanFile(const std::string& fileName)
@@ -637,9 +728,10 @@ bool ImportXmlPlanFile(const std::string& fileName)
     std::unique_ptr<IWaitPanel> panel = openWaitPanel(XmlText(5), CoreText(148));
     ProcessMessagesCounted();
     TOlvarXmlFile document;
-    if (!ReadXmlPlan(fileName, document)) {
+    if (std::string reason; !ReadXmlPlan(fileName, document, &reason)) {
         panel.reset();
-        showError(XmlText(7));
+        logStatus(2, Status::DataError, "ImportXmlUnit.ImportXmlPlanFile()", reason, fileName);
+        showError(XmlText(7) + "\r" + reason);
         return false;
     }
     const TOlvarXmlNode* root = document.topElement();

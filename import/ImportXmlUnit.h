@@ -54,8 +54,9 @@ bool SetNodeNames(TNodeNamesRec& names, int dialect);
 std::string XmlText(int n);
 
 // Reads and parses the plan: the bytes decoded by mark, declared character set or UTF-8, "<?xml" within the first
-// 8 characters, and a well-formed element structure. False for anything else (the caller shows text 7).
-[[nodiscard]] bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document);
+// 8 characters, and a well-formed element structure. False for anything else (the caller shows text 7 and the
+// reason: the file, and for a damaged structure the line and what is wrong there).
+[[nodiscard]] bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document, std::string* reason = nullptr);
 
 // The menu entry: the open dialog, then ImportXmlPlanFile. False when cancelled.
 bool ImportXmlFile();

@@ -6,6 +6,8 @@
 #include "foundation/TextChars.h"
 #include "import/KwdTexts.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 namespace
@@ -25,20 +27,62 @@ bool headerSeparator(std::string_view trimmed, char& separator)
     return true;
 }
 
+// The kinds whose values the import reads; the others (the header, "G", "R", "S", unknown ones) count by their kind.
+bool keepsValues(char kind)
+{
+    return std::string_view("LDKCAFEB").find(kind) != std::string_view::npos;
+}
+
 void splitLine(std::string_view trimmed, char separator, TKwdRecord& record)
 {
+    if (!keepsValues(record.Kind))
+        return;
     std::string line(trimmed);
     std::string field;
     nextCsvField(field, line, separator); // the kind value: only its first character counts
     for (int index = 1; index < kKwdFieldCount && !line.empty(); ++index) {
         nextCsvField(field, line, separator);
-        record.Fields[static_cast<std::size_t>(index)] = std::move(field);
+        if (!field.empty())
+            record.Values.emplace_back(static_cast<std::uint8_t>(index), std::move(field));
     }
+    record.Values.shrink_to_fit();
 }
 
 const std::string& field(const TKwdRecord& r, int index)
 {
-    return r.Fields[static_cast<std::size_t>(index)];
+    return r.field(index);
+}
+
+void addRecord(std::string_view line, std::size_t lineIndex, char separator, TKwdRecords& records)
+{
+    const std::string_view trimmed = trimBlanks(line);
+    if (trimmed.empty())
+        return;
+    TKwdRecord& record = records.emplace_back();
+    record.LineIndex = static_cast<std::int32_t>(lineIndex);
+    record.Kind = trimmed.front();
+    record.Base = KwdBase(record.Kind);
+    splitLine(trimmed, separator, record);
+}
+
+// Calls visit(line, index) for every line of the text; CR LF, CR and LF each end one. A last line without end
+// counts when it holds anything. Stops early when visit returns false.
+template <typename Visit> void forEachLine(std::string_view text, Visit&& visit)
+{
+    std::size_t index = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        if (!visit(text.substr(start, i - start), index++))
+            return;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        (void)visit(text.substr(start), index);
 }
 
 int wholeNumber(std::string_view text)
@@ -106,19 +150,52 @@ bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records)
         }
     if (!haveHeader)
         return false;
-    // A record holds its 60 fields whatever its line holds: an empty line, which says nothing, gets none.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view trimmed = trimBlanks(std::string_view(lines[i]));
-        if (trimmed.empty())
-            continue;
-        TKwdRecord& record = records.emplace_back();
-        record.LineIndex = static_cast<std::int32_t>(i);
-        record.Kind = trimmed.front();
-        record.Base = KwdBase(record.Kind);
-        record.Fields[0] = std::string(1, record.Kind);
-        splitLine(trimmed, separator, record);
-    }
+    // An empty line, which says nothing, makes no record.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        addRecord(lines[i], i, separator, records);
     return true;
+}
+
+bool ParseKwdText(std::string_view text, TKwdRecords& records)
+{
+    records.clear();
+    char separator = 0;
+    bool haveHeader = false;
+    std::size_t filled = 0;
+    forEachLine(text, [&](std::string_view line, std::size_t) {
+        const std::string_view trimmed = trimBlanks(line);
+        if (!trimmed.empty())
+            ++filled;
+        if (!haveHeader)
+            haveHeader = headerSeparator(trimmed, separator);
+        return true;
+    });
+    if (!haveHeader)
+        return false;
+    // Room for exactly the records: no move of the records while they are made.
+    records.reserve(filled);
+    forEachLine(text, [&](std::string_view line, std::size_t index) {
+        addRecord(line, index, separator, records);
+        return true;
+    });
+    return true;
+}
+
+const std::string& TKwdRecord::field(int index) const
+{
+    static const std::string empty;
+    if (index == 0) {
+        static const std::array<std::string, 256> letters = [] {
+            std::array<std::string, 256> all;
+            for (std::size_t c = 1; c < all.size(); ++c)
+                all[c] = std::string(1, static_cast<char>(c));
+            return all;
+        }();
+        return letters[static_cast<unsigned char>(Kind)];
+    }
+    const auto it = std::lower_bound(Values.begin(), Values.end(), index,
+                                     [](const auto& value, int wanted) { return value.first < wanted; });
+    return it != Values.end() && it->first == index ? it->second : empty;
 }
 
 std::string GetKwdField(const TKwdRecord& record, std::int32_t number)
@@ -128,7 +205,7 @@ std::string GetKwdField(const TKwdRecord& record, std::int32_t number)
         showError("internal Error in GetKwdField-Method");
         return {};
     }
-    return record.Fields[static_cast<std::size_t>(index)];
+    return record.field(static_cast<int>(index));
 }
 
 TKwdCodeIndex::TKwdCodeIndex(const TKwdRecords& records)

@@ -10,22 +10,26 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 constexpr int kKwdFieldCount = 60;
 
-// The largest KWD file read, in bytes and in lines: far beyond a lock maker's plan, and a bound on what a file can
-// cost, as every record holds 60 fields.
+// The largest KWD file read: far beyond a lock maker's plan. It is the only bound: a record keeps only the values
+// its line holds, so that whatever the lines of such a file, its records cost a small multiple of its bytes.
 constexpr std::uintmax_t kKwdMaxFileBytes = 32u * 1024u * 1024u;
-constexpr std::size_t kKwdMaxLines = 100000;
 
 struct TKwdRecord {
     char Kind = 0;         // first character of the trimmed line
     bool Consumed = false; // a K record merged into another key line
     std::int32_t LineIndex = 0;
     std::int32_t Base = 0;
-    // [0] the kind letter, [1..59] the values after the first one.
-    std::array<std::string, kKwdFieldCount> Fields;
+    // The non-empty values after the first one, by index (1..59) in rising order; an empty or missing value costs
+    // nothing. Kinds the import passes over keep none.
+    std::vector<std::pair<std::uint8_t, std::string>> Values;
+
+    // Index 0 is the kind letter; an index without value, also one outside 0..59, gives an empty text.
+    const std::string& field(int index) const;
 };
 
 using TKwdRecords = std::vector<TKwdRecord>;
@@ -36,6 +40,8 @@ std::int32_t KwdBase(char kind);
 // One record per line that holds more than blanks, in file order (lines before the header included). False, with
 // the records emptied, when no line is a header ("O", the separator, "KWD").
 [[nodiscard]] bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records);
+// The same over a whole text whose lines end with CR LF, CR or LF: the records are made without a copy of its lines.
+[[nodiscard]] bool ParseKwdText(std::string_view text, TKwdRecords& records);
 
 // The field with that global number; outside the record's 60 fields the error box "internal Error in
 // GetKwdField-Method" and an empty text.

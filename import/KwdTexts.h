@@ -5,3 +5,4 @@
 
 std::string KwdText(int n);
 std::string KwdTextParam(int n, std::string_view s);
+std::string KwdTextParam(int n, std::string_view s1, std::string_view s2);

@@ -3,6 +3,7 @@
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
+#include "store/CoreLogs.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <filesystem>
 #include <new>
 
 namespace
@@ -143,14 +145,43 @@ void HalveBitmap(QImage& bitmap)
     bitmap = half;
 }
 
+void LogPictureRefused(const std::string& fileName)
+{
+    const std::string reason = [&fileName]() -> std::string {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+        if (!std::filesystem::exists(status))
+            return "The picture file does not exist";
+        if (!std::filesystem::is_regular_file(status) ||
+            !QFile(QString::fromStdString(fileName)).open(QIODevice::ReadOnly))
+            return "The picture file cannot be read";
+        QImageReader probe(QString::fromStdString(fileName));
+        if (!probe.canRead())
+            return "The file is no picture in a known format";
+        const QSize size = probe.size();
+        const int limitMb = QImageReader::allocationLimit();
+        if (size.isValid() && limitMb > 0 &&
+            std::int64_t(size.width()) * size.height() * 4 > std::int64_t(limitMb) << 20)
+            return "The picture is larger than " + std::to_string(limitMb) + " MB (" + std::to_string(size.width()) +
+                   " x " + std::to_string(size.height()) + " pixels)";
+        const std::string detail = probe.errorString().toStdString();
+        return "The picture is damaged" + (detail.empty() ? std::string() : " (" + detail + ")");
+    }();
+    LogError(reason, fileName);
+}
+
 bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap)
 {
-    if (!isValidFullFileNameA(fileName))
+    if (!isValidFullFileNameA(fileName)) {
+        LogPictureRefused(fileName);
         return false;
+    }
     QImageReader reader(QString::fromStdString(fileName));
     const QImage picture = reader.read();
-    if (picture.isNull())
+    if (picture.isNull()) {
+        LogPictureRefused(fileName);
         return false;
+    }
     if (bitmap.size() != picture.size() || bitmap.format() != kBitmapFormat) {
         bitmap = QImage(picture.size(), kBitmapFormat);
         bitmap.fill(Qt::white);

@@ -18,8 +18,12 @@ void VerticalGradient(QImage& bitmap, std::uint32_t topColour, std::uint32_t bot
 void FadeBitmap(QImage& bitmap);
 // Each pixel the rounded average of a 2 x 2 block; nothing when half a side is below 2.
 void HalveBitmap(QImage& bitmap);
-// The picture drawn at (0, 0); the bitmap is made 24-bit and of the picture's size when it differs.
+// The picture drawn at (0, 0); the bitmap is made 24-bit and of the picture's size when it differs. A file that
+// gives no picture writes its reason to the error log.
 [[nodiscard]] bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap);
+// Why the file gave no picture (missing, unreadable, no known format, larger than the reader's limit, damaged), as
+// one error-log line with the file's name: the status log lives only in memory, the administrator reads this one.
+void LogPictureRefused(const std::string& fileName);
 
 // Quality 95, then 5 lower each time (down to 20) while the result is larger than maxBytes (0: no limit).
 [[nodiscard]] QByteArray EncodeJpegWithinSize(const QImage& graphic, std::int64_t maxBytes);

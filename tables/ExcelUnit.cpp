@@ -458,12 +458,13 @@ std::string extensionHead(std::string_view fileName)
 
 bool TReadExcel::OpenFile(const std::string& fileName)
 {
+    Fault = TSheetFault::Missing;
     if (!isValidFullFileNameA(fileName))
         return false;
     if (!Workbook)
         Workbook = std::make_unique<TSheetRows>();
     TrackUsedRange = false;
-    if (!readFirstSheet(fileName, *Workbook)) {
+    if (!readFirstSheet(fileName, *Workbook, &Fault)) {
         Workbook.reset();
         Sheet = nullptr;
         FileName.clear();

@@ -53,7 +53,8 @@ public:
     std::string FileName;
     int MaxCol = 0; // the largest column and row written by SetCellText while TrackUsedRange is on
     int MaxRow = 0;
-    bool TrackUsedRange = false; // every open switches it off
+    bool TrackUsedRange = false;           // every open switches it off
+    TSheetFault Fault = TSheetFault::None; // why the last open failed
 };
 
 // True when the three characters after the extension's dot are "XLS" or "ODS" in any case.

@@ -7,6 +7,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/ui/FormTranslator.h"
 #include "import/ImportJournalUnit.h"
+#include "tables/FileRefusals.h"
 #include "shell/ui/ModalHelpers.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
@@ -203,8 +204,9 @@ void RunImportJournalDialog(const std::string& name)
     }
     TStringList list;
     std::vector<std::string> lines;
-    if (loadFileToStringlist(fileName, &list, true, true, 0, LineEnds::CrOrLf) != Status::Ok) {
-        showError(CoreText(91) + "\r" + fileName);
+    if (const Status loaded = loadFileToStringlist(fileName, &list, true, true, 0, LineEnds::CrOrLf);
+        loaded != Status::Ok) {
+        ShowFileRefused(fileName, FileStatusText(loaded));
         return;
     }
     for (int i = 0; i < list.count(); ++i)

@@ -10,6 +10,7 @@
 #include "foundation/ui/WinColor.h"
 #include "import/ui/ImportPlanDefForm.h"
 #include "tables/ExcelUnit.h"
+#include "tables/FileRefusals.h"
 #include "tables/GridHelpers.h"
 #include "shell/KeySystemList.h"
 #include "shell/ProgramFiles.h"
@@ -573,8 +574,8 @@ void TImportPlanForm::LoadDefs1Click()
     if (file.empty())
         return;
     TIndiDefList& defs = m_sheet.manual();
-    if (!defs.LoadFromFile(file)) {
-        showError(CoreText(91));
+    if (std::string reason; !defs.LoadFromFile(file, &reason)) {
+        ShowFileRefused(file, reason);
         return;
     }
     defs.LastDefFile = file;

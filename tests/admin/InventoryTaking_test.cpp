@@ -7,6 +7,7 @@
 #include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "shell/DesktopServices.h"
+#include "tables/FileRefusals.h"
 #include "tables/ExcelUnit.h"
 #include "shell/KeySystemList.h"
 #include "tables/TableUnit.h"
@@ -291,7 +292,8 @@ TEST_F(InventoryTest, ADamagedOrMissingFileIsNamedAndNothingChanges)
     const std::string bytes = fileBytes();
     ImportInventorySheet();
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors().back(), lngNumberedTextRec(113).Text + "\r" + file);
+    EXPECT_EQ(errors().back(),
+              lngNumberedTextRec(113).Text + "\r" + file + "\r" + FileReasonText(TFileReason::Damaged));
     EXPECT_EQ(fileBytes(), bytes);
 }
 

@@ -4,6 +4,7 @@
 #include "admin/VisualFloorplan.h"
 #include "foundation/InstanceTemp.h"
 #include "foundation/MetafileConverter.h"
+#include "shell/PictureHelpers.h"
 #include "store/CoreGlobals.h"
 #include "support/FileSizeLimit.h"
 #include "support/MetafileSamples.h"
@@ -461,6 +462,64 @@ TEST_F(RenderWithSymbolsTest, SymbolsTurnWithThePlan)
     visual.PictureToScreen(100, p);
     EXPECT_EQ(shown->Bitmap.pixel(p), qRgb(255, 224, 0));
     EXPECT_EQ(visual.Views.Source()->Bitmap.pixel(50, 30), qRgb(255, 255, 255));
+}
+
+} // namespace
+
+namespace
+{
+
+// A raster picture refused as a floor plan or as a person's photo leaves its reason and the file in the error log.
+TEST(RasterPictures, ARefusedPictureLeavesItsReasonInTheErrorLog)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("folder.png"));
+    testsupport::writeFileBytes(dir.file("text.png"), "no picture at all");
+    {
+        QImage small(40, 40, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        ASSERT_TRUE(small.save(QString::fromStdString(dir.file("whole.png")), "PNG"));
+        const std::string bytes = testsupport::readFileBytes(dir.file("whole.png"));
+        testsupport::writeFileBytes(dir.file("cut.png"), bytes.substr(0, bytes.size() / 2));
+    }
+    {
+        // A bitmap header claiming 16,000 x 16,000 pixels (a gigabyte), and no pixels.
+        std::string bmp = "BM";
+        const auto put = [&bmp](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                bmp += static_cast<char>(value >> (8 * i) & 0xFF);
+        };
+        put(54, 4), put(0, 4), put(54, 4), put(40, 4), put(16000, 4), put(16000, 4), put(1, 2), put(24, 2);
+        put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+        testsupport::writeFileBytes(dir.file("huge.bmp"), bmp);
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"none.png", "The picture file does not exist\t"},
+        {"folder.png", "The picture file cannot be read\t"},
+        {"text.png", "The file is no picture in a known format\t"},
+        {"cut.png", "The picture is damaged"},
+        {"huge.bmp", "The picture is larger than "},
+    };
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = dir.file("logs/errors.log");
+    for (const auto& [name, reason] : cases) {
+        const std::string path = dir.file(name);
+        for (const bool photo : {false, true}) {
+            std::filesystem::remove(ErrorLogFile);
+            if (photo) {
+                QImage bitmap;
+                EXPECT_FALSE(LoadPictureIntoBitmap(path, bitmap)) << name;
+            } else {
+                EXPECT_EQ(MakeJpegFile(path), "") << name;
+            }
+            const std::string log = testsupport::readFileBytes(ErrorLogFile);
+            const std::size_t at = log.find(std::string("\tError\t") + reason);
+            EXPECT_NE(at, std::string::npos) << name << (photo ? " as a photo: " : " as a plan: ") << log;
+            EXPECT_NE(log.find("\t" + path + "\r\n", at == std::string::npos ? 0 : at), std::string::npos) << log;
+        }
+    }
+    ErrorLogFile = savedLog;
+    std::filesystem::remove_all(dir.file("logs"));
 }
 
 } // namespace

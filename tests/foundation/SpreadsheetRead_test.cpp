@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 namespace
 {
 
@@ -172,8 +175,10 @@ TEST(ReadSpreadsheet, SheetsBeyondTheCellBudgetAreRefused)
     for (const char* name : {"repeats.ods", "blanks.ods", "shared.xlsx"}) {
         const int before = gStatusLog->count();
         TSheetRows rows;
-        EXPECT_FALSE(readFirstSheet(temp.file(name), rows)) << name;
+        TSheetFault fault = TSheetFault::None;
+        EXPECT_FALSE(readFirstSheet(temp.file(name), rows, &fault)) << name;
         EXPECT_TRUE(rows.empty()) << name;
+        EXPECT_EQ(fault, TSheetFault::TooLarge) << name;
         bool named = false;
         for (int i = before; i < gStatusLog->count(); ++i)
             named = named || gStatusLog->entry(i).detail.find("256 MB") != std::string::npos;
@@ -203,6 +208,65 @@ TEST(ReadSpreadsheet, RepeatedEmptyAreaCostsNothing)
     TSheetRows rows;
     ASSERT_TRUE(readFirstSheet(temp.file("used.ods"), rows));
     EXPECT_EQ(rows, (TSheetRows{{std::string(1000, 'z')}}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SpreadsheetRead, ARefusedFileSaysWhy)
+{
+    testsupport::TempDir temp;
+    std::filesystem::create_directories(temp.file("folder.csv"));
+    {
+        TZipWriter zip;
+        zip.add("word/document.xml", "<document/>");
+        ASSERT_EQ(zip.save(temp.file("letter.xlsx")), Status::Ok);
+    }
+    {
+        // A workbook that names no sheet.
+        TZipWriter zip;
+        zip.add("xl/workbook.xml", "<workbook><sheets/></workbook>");
+        ASSERT_EQ(zip.save(temp.file("nosheet.xlsx")), Status::Ok);
+    }
+    struct Case {
+        std::string name;
+        std::optional<std::string> bytes; // none: written by the set-up above or missing
+        TSheetFault fault;
+    };
+    const Case cases[] = {
+        {"missing.xlsx", std::nullopt, TSheetFault::Missing},
+        {"folder.csv", std::nullopt, TSheetFault::Unreadable},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), TSheetFault::NotATable},
+        {"notes.xlsx", "just some text", TSheetFault::NotATable},
+        {"letter.xlsx", std::nullopt, TSheetFault::NotATable},
+        {"cut.xlsx", "PK\x03\x04 cut off before its directory", TSheetFault::Damaged},
+        {"nosheet.xlsx", std::nullopt, TSheetFault::Damaged},
+        {"utf16.csv",
+         std::string("\xFF\xFE"
+                     "A\0;\0B\0",
+                     8),
+         TSheetFault::BadEncoding},
+        {"huge.csv", std::string(), TSheetFault::TooLarge},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp.file(c.name);
+        if (c.bytes)
+            testsupport::writeFileBytes(path, *c.bytes);
+        if (c.bytes && c.bytes->empty()) // a sparse file beyond the part limit
+            std::filesystem::resize_file(path, kMaxWorkbookPartSize + 1);
+        TSheetRows rows{{"old"}};
+        TSheetFault fault = TSheetFault::None;
+        EXPECT_FALSE(readFirstSheet(path, rows, &fault)) << c.name;
+        EXPECT_TRUE(rows.empty()) << c.name;
+        EXPECT_EQ(fault, c.fault) << c.name;
+    }
+    testsupport::writeFileBytes(temp.file("fine.csv"), "a;b\r\n");
+    TSheetRows rows;
+    TSheetFault fault = TSheetFault::Damaged;
+    EXPECT_TRUE(readFirstSheet(temp.file("fine.csv"), rows, &fault));
+    EXPECT_EQ(fault, TSheetFault::None);
 }
 
 } // namespace

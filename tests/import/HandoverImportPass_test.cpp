@@ -198,7 +198,7 @@ TEST_F(HandoverPassRecorded, AKeyOfAnotherSecondNameIsMadeNewAndTheCheckSaysSo)
         EXPECT_EQ(RunImportPass(*model, true, false), answer == mrOk);
         const std::vector<std::string> asked = boxes(TMsgDlgType::Confirmation);
         ASSERT_EQ(asked.size(), before + 1) << "the stored K1 asks nothing";
-        EXPECT_EQ(asked.back(), importText1(22, "3") + "\r" + KeyMadeNewText("K2"));
+        EXPECT_EQ(asked.back(), importText1(22, "3") + "\r" + KeyMadeNewText("K2", "K2 [Raum 2]"));
         EXPECT_NE(asked.back().find("\"K2\""), std::string::npos);
     }
     TItemList keys;
@@ -301,3 +301,48 @@ TEST_F(HandoverPassRecorded, AProfileThatIsNoIpoIsNotRead)
 }
 
 } // namespace
+
+// The check's question on a key the import makes names a stored key of that name under another second name in the
+// row's locking system, which the row most likely means; Cancel then says that the check did not pass at that row,
+// as the question alone reads like a choice about the one key.
+TEST_F(HandoverPassRecorded, TheNewKeyQuestionNamesTheLikelyKeyAndCancelSaysTheCheckFailed)
+{
+    const std::int32_t k2 = db->newNamedRecord(4, "K2", "Raum 2");
+    db->setKeySystem(k2, 1);
+    const std::int32_t k3 = db->newNamedRecord(4, "K3", "Raum 3");
+    db->setKeySystem(k3, 2);
+    save();
+    const std::string stored = "\" ist nicht gespeichert und wird beim Import neu angelegt. Gespeichert ist der "
+                               "Schlüssel \"K2 [Raum 2]\".";
+    const std::string alone = "\" ist nicht gespeichert und wird beim Import neu angelegt.";
+    const struct {
+        const char* key;
+        int answer;
+        std::string said; // after "Der Schlüssel \"" and the key
+    } cases[] = {
+        {"K2", mrOk, stored},    {"K2", mrCancel, stored}, {"k2", mrCancel, stored},
+        {"K7", mrCancel, alone}, {"K3", mrOk, alone}, // a key of another locking system is no candidate
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.answer == mrOk ? " OK" : " Cancel"));
+        loadHandovers(std::string("Schlüssel;Person;Art;Anzahl;Ausgabe\r\n"
+                                  "K1;Weber, Tom;Ausgabe;1;14.12.2026\r\n") +
+                          c.key + ";Weber, Tom;Ausgabe;1;14.12.2026\r\n",
+                      "191;195;184;188;181;");
+        const std::size_t asked = boxes(TMsgDlgType::Confirmation).size();
+        const std::size_t told = boxes(TMsgDlgType::Error).size();
+        dialogs.answer(c.answer);
+        EXPECT_EQ(RunImportPass(*model, true, false), c.answer == mrOk);
+        const std::vector<std::string> questions = boxes(TMsgDlgType::Confirmation);
+        ASSERT_EQ(questions.size(), asked + 1);
+        EXPECT_EQ(questions.back(), "Fehler in Zeile 3\rDer Schlüssel \"" + std::string(c.key) + c.said);
+        const std::vector<std::string> errors = boxes(TMsgDlgType::Error);
+        if (c.answer == mrOk) {
+            EXPECT_EQ(errors.size(), told);
+        } else {
+            ASSERT_EQ(errors.size(), told + 1);
+            EXPECT_EQ(errors.back(), "Die Prüfung ist in Zeile 3 nicht bestanden; der Import kann nicht gestartet "
+                                     "werden.");
+        }
+    }
+}

@@ -380,6 +380,25 @@ TEST_F(KwdImportTest, UnknownKindsAndUnknownCodesAreReported)
     EXPECT_NE(named_(kKindKey, "6"), 0);
 }
 
+TEST_F(KwdImportTest, EachUnknownKindIsReportedOnceHoweverTheKindsAlternate)
+{
+    // Before, every change of the unknown kind showed a box: this file gave one per line.
+    std::string text = kwd({"L;1;;Anlage A"});
+    for (int i = 0; i < 500; ++i)
+        text += "X;" + std::to_string(i) + "\r\nY;" + std::to_string(i) + "\r\nS;" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(importText(text + "C;C1;;101;;E;;;;;1\r\n"));
+    const std::string tail =
+        "\rBitte senden Sie Ihre KWD-Datei zur Prüfung an Olvar.\rDer Import wird trotzdem fortgesetzt.";
+    const std::vector<std::string> shown = infos();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& text) { return text.starts_with("Unbekannte Satzart"); }),
+              2);
+    for (const std::string kind : {"X", "Y"})
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Unbekannte Satzart \"" + kind + "\" gefunden." + tail), 1)
+            << kind;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Aufträge werden nicht importiert"), 1);
+}
+
 TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
 {
     cancelCheckPass = true;
@@ -393,33 +412,43 @@ TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
 
 TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
 {
-    const std::string kTooLarge =
-        "Die KWD-Datei ist größer als 32 MB oder hat mehr als 100000 Zeilen.\rDie KWD-Datei wurde nicht importiert.";
-    const auto repeated = [](const std::string& text, std::size_t times) {
-        std::string out;
-        for (std::size_t i = 0; i < times; ++i)
-            out += text;
-        return out;
-    };
+    // Every refusal names the file and its reason in the box and in the status log.
+    const std::string kNotImported = "\rDie KWD-Datei wurde nicht importiert.";
+    const std::string kNoHeader =
+        "\" ist keine KWD-Datei: keine Zeile beginnt mit \"O\", einem Trennzeichen und \"KWD\".";
     const std::string xml = testsupport::readFileBytes(testsupport::fixturePath("import/plan.xml"));
     struct Case {
         const char* name;
         std::optional<std::string> bytes; // none: the file does not exist
-        std::vector<std::string> errors;
+        std::vector<std::string> errors;  // a text starting with a quote follows "Die Datei \"<path>"
+        std::string logged;               // the status log's detail; empty: nothing logged
     };
     const Case cases[] = {
-        {"no header", "L;1;;Anlage\r\nD;Z1;;;;1;;;;;;;1\r\n", {"Die KWD-Datei wurde nicht importiert."}},
-        {"an XML file", xml, {"Die KWD-Datei wurde nicht importiert."}},
-        {"L without name", "O;KWD\r\nL;1;;\r\n", {"Anlage ohne ID", "Die KWD-Datei wurde nicht importiert."}},
+        {"no header", "L;1;;Anlage\r\nD;Z1;;;;1;;;;;;;1\r\n", {kNoHeader + kNotImported}, kNoHeader},
+        {"an XML file", xml, {kNoHeader + kNotImported}, kNoHeader},
+        {"L without name", "O;KWD\r\nL;1;;\r\n", {"Anlage ohne ID", kNotImported.substr(1)}, ""},
         {"A without code and name",
          "O;KWD\r\nL;1;;Anlage A\r\nA;;;900\r\n",
-         {"Schließgruppe ohne Namen", "Die KWD-Datei wurde nicht importiert."}},
-        {"missing file", std::nullopt, {"Ladefehler!\rDer Importvorgang konnte nicht gestartet werden."}},
-        {"more lines than read", kwd({"L;1;;Anlage A"}) + repeated("\r\n", kKwdMaxLines), {kTooLarge}},
-        {"larger than read", std::string(), {kTooLarge}},
+         {"Schließgruppe ohne Namen", kNotImported.substr(1)},
+         ""},
+        {"missing file",
+         std::nullopt,
+         {"Ladefehler!\rDer Importvorgang konnte nicht gestartet werden.\rDie Datei \"%F\" kann nicht gelesen werden."},
+         "\" kann nicht gelesen werden."},
+        {"a zero byte",
+         std::string("O;KWD\r\nL;1;;Anlage A\nD;Z1") + '\0' + ";\r\n",
+         {"\" enthält in Zeile 3 ein Nullzeichen: sie ist keine Textdatei." + kNotImported},
+         "\" enthält in Zeile 3 ein Nullzeichen: sie ist keine Textdatei."},
+        {"UTF-32 cut off",
+         std::string("\xFF\xFE\0\0O\0\0\0;\0\0\0K\0\0", 14),
+         {"\" hat eine unlesbare Zeichenkodierung." + kNotImported},
+         "\" hat eine unlesbare Zeichenkodierung."},
+        {"larger than read", std::string(), {"\" ist größer als 32 MB." + kNotImported}, "\" ist größer als 32 MB."},
     };
+    ASSERT_NE(gStatusLog, nullptr);
     for (const Case& c : cases) {
         const std::size_t before = errors().size();
+        const int logBefore = gStatusLog->count();
         const std::size_t cylindersBefore = all(kKindCylinder).size();
         std::string path = c.bytes ? file(std::string(c.name) + ".kwd", *c.bytes) : folder() + "none.kwd";
         if (c.bytes && c.bytes->empty()) // a sparse file of the size, never read
@@ -427,12 +456,42 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
         EXPECT_FALSE(ImportKwdPlanFile(path)) << c.name;
         const std::vector<std::string> allErrors = errors();
         const std::vector<std::string> shown(allErrors.begin() + static_cast<long>(before), allErrors.end());
-        EXPECT_EQ(shown, c.errors) << c.name;
+        const std::string named = "Die Datei \"" + path;
+        std::vector<std::string> expected;
+        for (const std::string& error : c.errors)
+            expected.push_back(error.front() == '"' ? named + error : replaced(error, "%F", path));
+        EXPECT_EQ(shown, expected) << c.name;
+        std::vector<std::string> logged;
+        for (int i = logBefore; i < gStatusLog->count(); ++i)
+            if (gStatusLog->entry(i).info == path)
+                logged.push_back(gStatusLog->entry(i).detail);
+        if (c.logged.empty())
+            EXPECT_TRUE(logged.empty()) << c.name;
+        else
+            EXPECT_NE(std::find(logged.begin(), logged.end(), named + c.logged), logged.end()) << c.name;
         EXPECT_EQ(all(kKindCylinder).size(), cylindersBefore) << c.name;
         EXPECT_TRUE(journalFiles().empty()) << c.name;
     }
     EXPECT_TRUE(all(kKindDoor).empty());
     EXPECT_TRUE(all(kKindKey).empty());
+}
+
+TEST_F(KwdImportTest, AFileOfManyLinesImportsWithinTheSizeLimit)
+{
+    // More than 100,000 lines used to be refused whatever they held; only the file's size bounds it now. Empty lines
+    // and lines of a kind the import passes over ("G") in any number between the records.
+    std::string text = kwd({"L;1;;Anlage A"}) + std::string(200000, '\n');
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        text += "D;Z" + n + ";;;;" + n + ";;;;;;;1;;;;;C" + n + "\r\nK;" + n + ";;;;;;;;;;;1;;;;;C" + n + "\r\nC;C" +
+                n + ";;" + n + ";;E\r\n";
+        for (int g = 0; g < 40000; ++g)
+            text += "G;x\r";
+    }
+    ASSERT_TRUE(importText(text));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(all(kKindCylinder).size(), 3u);
+    EXPECT_EQ(all(kKindKey).size(), 3u);
 }
 
 TEST_F(KwdImportTest, TheMenuEntryImportsTheChosenFileAndACancelEndsSilently)

@@ -2,6 +2,11 @@
 // columns and the group-key rows, by keywords and by the user's definitions.
 #include "import/ImportPlanUnit.h"
 
+#include "foundation/MsgDlgUnit.h"
+#include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
+#include "tables/FileRefusals.h"
+
 #include "LockingPlanFixture.h"
 #include "support/TestSupport.h"
 
@@ -307,15 +312,33 @@ TEST(PlanSheetF3, DefinitionsBeyondTheSheetStopAtItsEdge)
     FreePlanLanguage();
 }
 
-TEST(PlanSheetF3, DamagedOrEmptySheetIsRefusedAndTheGridKept)
+TEST(PlanSheetF3, DamagedOrEmptySheetIsRefusedWithItsReasonAndTheGridKept)
 {
     testsupport::TempDir dir;
     testsupport::writeFileBytes(dir.file("broken.xlsx"), "PK\x03\x04 not really a workbook");
+    testsupport::writeFileBytes(dir.file("plan.pdf"), "%PDF-1.4\n");
+    TScriptedDialogHost dialogs;
+    TScopedDialogHost host(&dialogs);
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = dir.file("errors.log");
     TIndiDefList none;
     TPlanSheet sheet(&none);
     sheet.SetSheetRows({{"Pos", "Tür"}});
-    EXPECT_FALSE(sheet.LoadSheetFile(dir.file("broken.xlsx")));
-    EXPECT_FALSE(sheet.LoadSheetFile(dir.file("missing.csv")));
+    const std::pair<std::string, TFileReason> cases[] = {
+        {dir.file("broken.xlsx"), TFileReason::Damaged},
+        {dir.file("missing.csv"), TFileReason::NotFound},
+        {dir.file("plan.pdf"), TFileReason::NotATable},
+    };
+    for (const auto& [path, reason] : cases) {
+        EXPECT_FALSE(sheet.LoadSheetFile(path)) << path;
+        ASSERT_FALSE(dialogs.requests().empty());
+        EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + path + "\r" + FileReasonText(reason));
+        EXPECT_NE(testsupport::readFileBytes(ErrorLogFile)
+                      .find("File could not be loaded:\t" + path + " (" + FileReasonText(reason) + ")"),
+                  std::string::npos)
+            << path;
+    }
+    ErrorLogFile = savedLog;
     EXPECT_EQ(sheet.cellText(2, 1), "Tür");
 }
 

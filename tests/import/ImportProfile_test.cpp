@@ -1,13 +1,17 @@
 #include "foundation/DateUnit.h"
 #include "import/ConcatCellsUnit.h"
 #include "import/ImportTexts.h"
+#include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
+#include "tables/FileRefusals.h"
 #include "support/TestPaths.h"
 
 #include "ImportPassTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,21 +151,53 @@ TEST_F(ImportProfileTest, DateFormatIsChosenByOrderWhateverTheSeparator)
     EXPECT_EQ(gDateOrder, order) << "the program's date format comes back";
 }
 
-TEST_F(ImportProfileTest, DamagedTablesAreRefusedAndTheLoadedOneStays)
+TEST_F(ImportProfileTest, RefusedTablesAndProfilesSayWhyAndTheLoadedTableStays)
 {
     write("keys.csv", kKeysCsv);
     ASSERT_TRUE(model->loadProfile(write("keys.ipo", kKeysIpo), true, false));
     const std::string before = fileBytes();
-    std::string xlsx = "PK\x03\x04";
-    xlsx += std::string(40, '\x01');
-    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"cut.xlsx", xlsx}, {"bild.png", "\x89PNG\r\n\x1a\n\0\0\0"}, {"leer.csv", ""}}) {
-        const std::string path = write(name, bytes);
-        EXPECT_FALSE(model->loadTable(path, false)) << name;
-        EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + path);
-        EXPECT_EQ(model->fileName(), dir.file("keys.csv"));
-        EXPECT_EQ(model->grid().cell(0, 2), "K1");
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = dir.file("logs/errors.log");
+    std::string zip = "PK\x03\x04";
+    zip += std::string(40, '\x01');
+    struct Case {
+        std::string name;
+        std::optional<std::string> bytes; // none: no such file
+        bool profile;
+        TFileReason reason;
+    };
+    const Case cases[] = {
+        {"cut.xlsx", zip, false, TFileReason::Damaged},
+        {"bild.png", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), false, TFileReason::NotATable},
+        {"utf16.csv", std::string("\xFF\xFEK\0;\0", 6), false, TFileReason::BadEncoding},
+        {"leer.csv", "", false, TFileReason::EmptyTable},
+        {"weg.csv", std::nullopt, false, TFileReason::NotFound},
+        {"keys.txt.ipo", std::nullopt, true, TFileReason::NotFound},
+        {"keys2.csv", kKeysCsv, true, TFileReason::NotAProfile},
+        {"zero.ipo", std::string("DataFileName=keys.csv\0", 22), true, TFileReason::HoldsZeros},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.bytes ? write(c.name, *c.bytes) : dir.file(c.name);
+        const std::string reason = FileReasonText(c.reason);
+        const std::string logged = "\tError\tFile could not be loaded:\t" + path + " (" + reason + ")\r\n";
+        for (const bool quiet : {false, true}) {
+            std::filesystem::remove(ErrorLogFile);
+            const std::size_t shown = dialogs.requests().size();
+            EXPECT_FALSE(c.profile ? model->loadProfile(path, true, quiet) : model->loadTable(path, quiet)) << c.name;
+            if (quiet) {
+                EXPECT_EQ(dialogs.requests().size(), shown) << c.name;
+            } else {
+                ASSERT_EQ(dialogs.requests().size(), shown + 1) << c.name;
+                EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + path + "\r" + reason);
+            }
+            const std::string log = testsupport::readFileBytes(ErrorLogFile);
+            EXPECT_NE(log.find(logged), std::string::npos) << c.name << (quiet ? " quiet: " : ": ") << log;
+            EXPECT_EQ(model->fileName(), dir.file("keys.csv"));
+            EXPECT_EQ(model->grid().cell(0, 2), "K1");
+        }
     }
+    std::filesystem::remove_all(dir.file("logs"));
+    ErrorLogFile = savedLog;
     EXPECT_EQ(fileBytes(), before);
 }
 
@@ -197,9 +233,6 @@ TEST_F(ImportProfileTest, BadProfilesGiveAClearMessageAndWriteNothing)
         EXPECT_EQ(bad.passFailures, std::vector<std::string>{dialogs.last().text});
     }
     EXPECT_EQ(fileBytes(), before);
-    // Not a profile at all.
-    EXPECT_FALSE(model->loadProfile(dir.file("keys.csv"), true, false));
-    EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + dir.file("keys.csv"));
 }
 
 TEST_F(ImportProfileTest, WriteAccessHeldElsewhereStopsThePass)

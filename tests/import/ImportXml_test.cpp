@@ -3,6 +3,7 @@
 // not XML, with a document type or a foreign entity); an empty root is a plan.
 #include "PlanImportFixture.h"
 
+#include "foundation/StatusMsgList.h"
 #include "import/ImportXmlUnit.h"
 #include "store/ItemKinds.h"
 #include "store/XmlUnit.h"
@@ -246,7 +247,9 @@ TEST_F(XmlImportTest, TheDeclarationMustBeginWithinEightCharacters)
             EXPECT_EQ(errors().size(), errorsBefore) << c.name;
         } else {
             ASSERT_EQ(errors().size(), errorsBefore + 1) << c.name;
-            EXPECT_EQ(errors().back(), kLoadError) << c.name;
+            EXPECT_EQ(errors().back(), kLoadError + "\rDie Datei \"" + folder() + c.name + ".xml" +
+                                           "\" ist keine XML-Datei: sie beginnt nicht mit \"<?xml\".")
+                << c.name;
         }
     }
 }
@@ -305,31 +308,60 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
     for (int i = 0; i < kXmlMaxDepth + 4; ++i)
         deep += "</a>";
     deep += "</ExportByKeyPlanner>";
+    // What each refusal says after the load error; "%F" stands for the file's path.
+    const std::string damaged = "Die Datei \"%F\" ist in Zeile ";
     struct Case {
         const char* name;
         std::optional<std::string> bytes;
         std::string error;
     };
     const Case cases[] = {
-        {"truncated", plan.substr(0, plan.size() - 30), kLoadError},
-        {"cut after the root", plan.substr(0, plan.find("<Cylinders>")), kLoadError},
-        {"crossed end tags", replaced(plan, "</ShortDescription><Pieces>", "<Pieces></ShortDescription>"), kLoadError},
-        {"two roots", plan + "<Other/>", kLoadError},
-        {"too deep", deep, kLoadError},
-        {"a KWD file", testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")), kLoadError},
-        {"missing file", std::nullopt, kLoadError},
+        {"truncated", plan.substr(0, plan.size() - 30),
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Die Datei endet mitten in einem Tag, Kommentar oder Abschnitt."},
+        {"cut after the root", plan.substr(0, plan.find("<Cylinders>")),
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Das Element \"ExportByKeyPlanner\" wird nicht geschlossen."},
+        {"crossed end tags", replaced(plan, "</ShortDescription><Pieces>", "<Pieces></ShortDescription>"),
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Das End-Tag \"ShortDescription\" schließt kein offenes Element."},
+        {"a stray end tag in line 4",
+         kDeclaration + "\r\n<ExportByKeyPlanner>\r\n<Cylinders>\r\n</Keys>\r\n</ExportByKeyPlanner>\r\n",
+         kLoadError + "\r" + damaged + "4 fehlerhaft: Das End-Tag \"Keys\" schließt kein offenes Element."},
+        {"an element left open before the root's end tag",
+         kDeclaration + "\n<ExportByKeyPlanner>\n\n<Keys>\n</ExportByKeyPlanner>\n",
+         kLoadError + "\r" + damaged +
+             "5 fehlerhaft: Das End-Tag \"ExportByKeyPlanner\" schließt kein offenes Element."},
+        {"cut off in line 3", kDeclaration + "\r<ExportByKeyPlanner>\r<Keys>\r",
+         kLoadError + "\r" + damaged + "3 fehlerhaft: Das Element \"Keys\" wird nicht geschlossen."},
+        {"two roots", plan + "<Other/>",
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Das zweite Wurzelelement \"Other\" ist nicht erlaubt."},
+        {"no element", kDeclaration + "\r\n",
+         kLoadError + "\r" + damaged + "2 fehlerhaft: Die Datei enthält kein Element."},
+        {"too deep", deep, kLoadError + "\rDie Datei \"%F\" kann nicht als XML gelesen werden."},
+        {"a KWD file", testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")),
+         kLoadError + "\rDie Datei \"%F\" ist keine XML-Datei: sie beginnt nicht mit \"<?xml\"."},
+        {"missing file", std::nullopt, kLoadError + "\rDie Datei \"%F\" kann nicht gelesen werden."},
         {"unknown root", replaced(plan, "ExportByKeyPlanner", "KeyPlan"),
          "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
         {"root in other case", replaced(plan, "ExportByKeyPlanner", "exportbykeyplanner"),
          "Bitte senden Sie Ihre XML-Datei zur Prüfung an Olvar."},
     };
+    ASSERT_NE(gStatusLog, nullptr);
     const std::string before = dataBytes();
     for (const Case& c : cases) {
         const std::size_t shown = errors().size();
+        const int logged = gStatusLog->count();
         const std::string path = c.bytes ? file(std::string(c.name) + ".xml", *c.bytes) : folder() + "none.xml";
         EXPECT_FALSE(ImportXmlPlanFile(path)) << c.name;
         ASSERT_EQ(errors().size(), shown + 1) << c.name;
-        EXPECT_EQ(errors().back(), c.error) << c.name;
+        const std::string error = replaced(c.error, "%F", path);
+        EXPECT_EQ(errors().back(), error) << c.name;
+        // The status log keeps the reason with the file.
+        if (error.rfind(kLoadError, 0) == 0) {
+            bool kept = false;
+            for (int i = logged; i < gStatusLog->count(); ++i)
+                kept = kept || (gStatusLog->entry(i).info == path &&
+                                gStatusLog->entry(i).detail == error.substr(kLoadError.size() + 1));
+            EXPECT_TRUE(kept) << c.name;
+        }
         EXPECT_EQ(dataBytes(), before) << c.name;
     }
     EXPECT_TRUE(infos().empty());
@@ -348,24 +380,29 @@ TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
     const std::string internal = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY xxe \"Z99\">]>";
     const std::string external = "<!DOCTYPE ExportByKeyPlanner [<!ENTITY xxe SYSTEM \"file://" + secret + "\">]>";
     const std::string withReference = replaced(plan, "@", "&xxe;");
+    const std::string doctype = "Eine Dokumenttyp-Deklaration ist nicht erlaubt.";
+    const std::string entity = "Eine Entität ist unbekannt.";
     struct Case {
         const char* name;
         std::string bytes;
+        std::string reason;
     };
     const Case cases[] = {
-        {"internal subset", replaced(withReference, kDeclaration, kDeclaration + internal)},
-        {"external entity", replaced(withReference, kDeclaration, kDeclaration + external)},
-        {"document type alone", replaced(replaced(plan, "@", ""), kDeclaration, kDeclaration + "<!DOCTYPE x>")},
-        {"undeclared entity", withReference},
-        {"in the locking system's name", replaced(replaced(plan, "@", ""), "Anlage T", "&xxe;")},
-        {"in an attribute", replaced(replaced(plan, "@", ""), "<Cylinders>", "<Cylinders a=\"&xxe;\">")},
+        {"internal subset", replaced(withReference, kDeclaration, kDeclaration + internal), doctype},
+        {"external entity", replaced(withReference, kDeclaration, kDeclaration + external), doctype},
+        {"document type alone", replaced(replaced(plan, "@", ""), kDeclaration, kDeclaration + "<!DOCTYPE x>"),
+         doctype},
+        {"undeclared entity", withReference, entity},
+        {"in the locking system's name", replaced(replaced(plan, "@", ""), "Anlage T", "&xxe;"), entity},
+        {"in an attribute", replaced(replaced(plan, "@", ""), "<Cylinders>", "<Cylinders a=\"&xxe;\">"), entity},
     };
     const std::string before = dataBytes();
     for (const Case& c : cases) {
         const std::size_t shown = errors().size();
         EXPECT_FALSE(importText(c.bytes)) << c.name;
         ASSERT_EQ(errors().size(), shown + 1) << c.name;
-        EXPECT_EQ(errors().back(), kLoadError) << c.name;
+        EXPECT_EQ(errors().back().rfind(kLoadError + "\rDie Datei \"" + folder(), 0), 0u) << c.name;
+        EXPECT_NE(errors().back().find(" fehlerhaft: " + c.reason), std::string::npos) << errors().back();
         EXPECT_EQ(dataBytes(), before) << c.name;
     }
 

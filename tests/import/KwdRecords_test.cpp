@@ -47,7 +47,7 @@ TEST(KwdRecords, TheHeaderChoosesTheSeparatorAndEveryLineBecomesARecord)
         EXPECT_EQ(r.Kind, c.kind) << c.name;
         EXPECT_EQ(r.LineIndex, static_cast<int>(c.record)) << c.name;
         EXPECT_EQ(r.Base, KwdBase(c.kind)) << c.name;
-        EXPECT_EQ(r.Fields[static_cast<std::size_t>(c.index)], c.value) << c.name;
+        EXPECT_EQ(r.field(c.index), c.value) << c.name;
     }
 }
 

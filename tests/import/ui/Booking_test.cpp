@@ -8,6 +8,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "tables/GridCells.h"
 #include "shell/ui/ModalHelpers.h"
+#include "tables/FileRefusals.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 #include "support/TestPaths.h"
@@ -233,7 +234,7 @@ TEST_F(BookingTest, AFileThatCannotBeReadIsNamed)
     EXPECT_FALSE(whileOpen([&] { RunImportJournalDialog(missing); }).opened);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
-    EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + missing);
+    EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + missing + "\r" + FileReasonText(TFileReason::NotFound));
     EXPECT_EQ(CoreText(91), "Die Datei konnte nicht geladen werden.");
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/PgmSet.h"
 #include "foundation/ui/WinColor.h"
 #include "import/ImportTexts.h"
+#include "tables/FileRefusals.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreTexts.h"
 #include "tests/import/ImportTestSupport.h"
@@ -260,7 +261,8 @@ TEST_F(PlanFormFiles, DefinitionFilesLoadAndSaveThroughTheirDialogs)
     testsupport::writeFileBytes(folder() + "/other.pis", "A\tXPIS\r\n");
     answer = folder() + "/other.pis";
     form.LoadDefs1Click();
-    EXPECT_EQ(boxes(TMsgDlgType::Error), (std::vector<std::string>{CoreText(91)}));
+    EXPECT_EQ(boxes(TMsgDlgType::Error), (std::vector<std::string>{CoreText(91) + "\r" + answer + "\r" +
+                                                                   FileReasonText(TFileReason::NotADefinition)}));
     EXPECT_EQ(IndiDefs().count(), 0);
 
     answer = folder() + "/no-folder/x.pis";
