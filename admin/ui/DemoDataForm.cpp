@@ -5,6 +5,7 @@
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WindowActivation.h"
 #include "foundation/ui/WaitPanelUnit.h"
 #include "shell/KeySystemList.h"
 #include "shell/ShellPages.h"
@@ -18,6 +19,7 @@
 #include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -228,6 +230,7 @@ void TDemoDataForm::RunDemoGeneration()
     if (!ok) {
         // A short word where nothing would happen otherwise.
         ShowToolResult(ToolLngText1(28, "0"));
+        focusCount();
         return;
     }
     TDemoRequest request;
@@ -244,8 +247,6 @@ void TDemoDataForm::RunDemoGeneration()
     const auto& tabs = shellContext().enablePageControl;
     if (tabs)
         tabs(false);
-    // Disabled inputs lose the focus to the close button, where the next Return would close the window.
-    const QPointer<QWidget> focused = focusWidget();
     enableInputs(false);
     m_running = true;
     m_cancelled = false;
@@ -260,15 +261,26 @@ void TDemoDataForm::RunDemoGeneration()
         if (shellSession().LoggedIn) {
             if (tabs)
                 tabs(true);
-            if (pageCallbacks().showPage)
-                pageCallbacks().showPage(pgDoors, true);
+            // The page of the kind made, where the user watched the records come.
+            if (const int page = PageOfItemClass(request.kind); page != 0 && pageCallbacks().showPage)
+                pageCallbacks().showPage(page, true);
             RefreshAllViews(false);
         }
     }
     m_running = false;
     enableInputs(true);
-    (void)TrySetFocus(focused.data());
+    // Disabled inputs lost the focus to the close button, and a click on the run button keeps it there: either way
+    // the next Return would not take a new count.
+    focusCount();
     ShowToolResult(ToolLngText1(28, std::to_string(made)));
+    focusCount();
+}
+
+void TDemoDataForm::focusCount()
+{
+    if (!isVisible() || !TrySetFocus(CntEd))
+        return;
+    CntEd->selectAll();
 }
 
 void TDemoDataForm::EnsureLogo()
@@ -307,6 +319,16 @@ void TDemoDataForm::done(int result)
     QDialog::done(result);
 }
 
+void TDemoDataForm::setVisible(bool visible)
+{
+    // Asked before hiding: the hiding itself forgets the activation. Without a window manager the keys would fall
+    // to the desktop.
+    const bool hadKeys = !visible && isVisible() && QApplication::activeWindow() == this;
+    QDialog::setVisible(visible);
+    if (hadKeys)
+        ReturnActivation(m_returnTo && m_returnTo != this ? m_returnTo.data() : mainDialogWindow());
+}
+
 void TDemoDataForm::closeForLogout()
 {
     if (!isVisible())
@@ -340,7 +362,12 @@ void ShowDemoDataForm()
     form->FillDemoKinds();
     form->RandomLinksCheck->setChecked(false);
     form->RandomLinksCheck->setEnabled(false);
+    form->m_returnTo = askingWindow(nullptr);
     form->show();
+    // Without a window manager a window shown without waiting gets no activation of its own, and the keys stayed
+    // in the main window.
+    ReactivateWindow(form);
+    form->focusCount();
 }
 
 void CloseDemoDataFormAtLogout()

@@ -2,6 +2,7 @@
 // The window that makes numbered demo records ("Datensätze erzeugen"): on top of the other windows and shown
 // without blocking the main window, so that the user watches the pages fill.
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -18,6 +19,8 @@ class TDemoDataForm : public QDialog
     Q_OBJECT
 public:
     explicit TDemoDataForm(QWidget* parent = nullptr);
+    // Closed or hidden while it held the keys, it gives them back to the window the user worked in before.
+    void setVisible(bool visible) override;
 
     void FillDemoKeySystems();
     void FillDemoBuildings();
@@ -54,8 +57,14 @@ private:
     // The locking-system box for keys and cylinders, the building box for doors and persons.
     void applyKindLook();
     void closing();
+    // The count field takes the keys with its text selected, so that the next count replaces it.
+    void focusCount();
     bool m_running = false;
     bool m_cancelled = false;
+    // The window the user worked in when this one opened: it takes the keys back when this one hides.
+    QPointer<QWidget> m_returnTo;
+
+    friend void ShowDemoDataForm();
 };
 
 TDemoDataForm* demoDataForm();

@@ -94,9 +94,12 @@ TKeysAndHoldersFrame::TKeysAndHoldersFrame(QWidget* owner) : TContentFrame(owner
     ShowDefectCheck = new QCheckBox(QString::fromUtf8("Defekte und verlorene Schlüssel anzeigen"), this);
     ShowDefectCheck->setObjectName("ShowDefectCheck");
     ShowDefectCheck->setChecked(true);
-    top->addWidget(ShowDefectCheck);
     top->addStretch();
-    layout->addLayout(top);
+    // The choice on a line of its own below the filters: beside them its German text ran past the window's edge.
+    auto* head = new QVBoxLayout;
+    head->addLayout(top);
+    head->addWidget(ShowDefectCheck);
+    layout->addLayout(head);
     layout->addSpacing(20);
     layout->addStretch(1);
     auto* foot = new QHBoxLayout;

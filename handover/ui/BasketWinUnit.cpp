@@ -7,6 +7,7 @@
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "foundation/ui/FormTranslator.h"
+#include "foundation/ui/WindowActivation.h"
 #include "foundation/ui/WinColor.h"
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
@@ -454,6 +455,16 @@ void TBasketForm::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         FormDeactivate();
+}
+
+void TBasketForm::setVisible(bool visible)
+{
+    // Asked before hiding: the hiding itself forgets the activation. Without a window manager the keys would fall
+    // to the desktop, and the main window's shortcuts stay dead until a click.
+    const bool hadKeys = !visible && isVisible() && QApplication::activeWindow() == this;
+    QDialog::setVisible(visible);
+    if (hadKeys)
+        ReturnActivation(ClavoraMainWindow());
 }
 
 void TBasketForm::keyPressEvent(QKeyEvent* event)

@@ -29,6 +29,8 @@ class TBasketForm : public QDialog
     Q_OBJECT
 public:
     explicit TBasketForm(QWidget* parent = nullptr);
+    // Hidden while it held the keys (F9, an apply that emptied it, the logout), it gives them to the main window.
+    void setVisible(bool visible) override;
 
     int Mode = bmList;
     TBasketGrid* Grid = nullptr;

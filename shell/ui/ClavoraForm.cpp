@@ -7,6 +7,7 @@
 #include "foundation/ui/WinColor.h"
 #include "shell/MainCommands.h"
 #include "shell/MainWindowLayout.h"
+#include "shell/PictureHelpers.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
@@ -213,10 +214,30 @@ void TClavoraForm::ShowPage(int page, bool force)
 
 void TClavoraForm::ShowMainContent(bool show)
 {
+    // The work that hides the pages runs in windows that leave much of this one in view (a window frame narrower than
+    // it, file dialogs and boxes): a faded picture of the pages stands in for them, as behind a dialog, instead of an
+    // empty grey window.
+    if (!show && !m_contentPicture && m_pageControl->isVisible()) {
+        QImage picture;
+        PaintToBitmap(picture);
+        if (!picture.isNull()) {
+            FadeBitmap(picture);
+            m_contentPicture = new QLabel(clientArea());
+            m_contentPicture->setObjectName(QStringLiteral("ContentPicture"));
+            m_contentPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            m_contentPicture->setPixmap(QPixmap::fromImage(picture));
+            m_contentPicture->setGeometry(0, 0, picture.width(), picture.height());
+            // Where the pages stand: above the side picture, below the colour strips and any window frame.
+            m_contentPicture->stackUnder(m_pageControl);
+            m_contentPicture->show();
+        }
+    }
     m_contentVisible = show;
     m_pageControl->setVisible(show);
     m_bevel->setVisible(show);
     frameSwitcher().SetVisible(show);
+    if (show)
+        delete m_contentPicture.data();
 }
 
 int TClavoraForm::currentPage() const

@@ -147,6 +147,8 @@ private:
     std::array<QPointer<QWidget>, kPageCount> m_pages{};
     int m_shownIndex = -1;
     bool m_contentVisible = true;
+    // A faded picture of the pages while work that hides them runs.
+    QPointer<QLabel> m_contentPicture;
     std::uint32_t m_modeColour = 0;
     std::uint32_t m_paintedColour = 0;
     bool m_gradientPainted = false;

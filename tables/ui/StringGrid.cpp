@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -341,6 +342,16 @@ void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
         horizontalScrollBar()->setValue(wasLeft);
     else if (const int under = fixedWidth(m_frozenCols) - rect.left(); m_frozenCols > 0 && under > 0)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - under);
+}
+
+QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableView::moveCursor(action, modifiers);
+    const int fixedRows = m_cells.fixedRows();
+    const int fixedCols = m_cells.fixedCols();
+    if (!target.isValid() || m_model->rowCount() <= fixedRows || m_model->columnCount() <= fixedCols)
+        return target;
+    return m_model->index(std::max(target.row(), fixedRows), std::max(target.column(), fixedCols));
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event)

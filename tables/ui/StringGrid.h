@@ -60,6 +60,9 @@ public:
     std::function<std::string(int col, int row)> cellHint;
 
 protected:
+    // Keys towards the start stop at the first data cell: the fixed cells are headings, not places to go to, and
+    // stay in view wherever the others are scrolled, so going there would not bring the start into view.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void updateGeometries() override;
     bool viewportEvent(QEvent* event) override;

@@ -145,6 +145,47 @@ TEST_F(StringGridTest, ADataCellBroughtIntoViewComesOutFromUnderTheFixedOnes)
     EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
 }
 
+// The keys that go to the grid's start or its first row or column stop at the first data cell and bring it into
+// view: Ctrl+Home after Ctrl+End went to the heading corner, which stays in place, and the view stayed at the end.
+TEST_F(StringGridTest, KeysTowardsTheStartStopAtTheFirstDataCellAndShowIt)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int startCol, startRow;
+        int col, row;
+        bool top, left; // scrolled back to the top or the left edge
+    };
+    const int last = kRows - 1;
+    const Case cases[] = {
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, kCols - 1, last, kFixedCols, kFixedRows, true, true},
+        {"Home", Qt::Key_Home, Qt::NoModifier, kCols - 1, last, kFixedCols, last, false, true},
+        {"Up", Qt::Key_Up, Qt::NoModifier, kFixedCols + 3, kFixedRows, kFixedCols + 3, kFixedRows, true, false},
+        {"Left", Qt::Key_Left, Qt::NoModifier, kFixedCols, kFixedRows + 3, kFixedCols, kFixedRows + 3, false, true},
+        {"PageUp", Qt::Key_PageUp, Qt::NoModifier, kFixedCols, kFixedRows + 2, kFixedCols, kFixedRows, true, true},
+    };
+    grid.setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid.setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(grid.currentIndex(), grid.model()->index(last, kCols - 1)) << "Ctrl+End";
+        grid.setCurrentIndex(grid.model()->index(c.startRow, c.startCol));
+        QTest::keyClick(&grid, c.key, c.modifiers);
+        EXPECT_EQ(grid.currentIndex().row(), c.row);
+        EXPECT_EQ(grid.currentIndex().column(), c.col);
+        if (c.top) {
+            EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+        }
+        if (c.left) {
+            EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+        }
+        const QRect rect = grid.visualRect(grid.currentIndex());
+        EXPECT_EQ(cellAt(rect.center().x(), rect.center().y()), label(c.col, c.row)) << "the cell is in view";
+    }
+}
+
 } // namespace
 
 TEST(GridWidget, HeadingClickSortsAndRightClickSelects)

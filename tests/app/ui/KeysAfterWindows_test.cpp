@@ -1,0 +1,154 @@
+// Where the keys go when a window apart from the main window hides or closes, as the program wires it: without a
+// window manager nothing else gives them to a window, and the main window's shortcuts stay dead until a click.
+#include "tests/app/ui/ProgramWiring.h"
+
+#include "admin/ui/DemoDataForm.h"
+#include "foundation/ui/MsgDlgHost.h"
+#include "handover/ui/BasketGridUnit.h"
+
+#include <QMessageBox>
+
+namespace
+{
+
+// The main window has the activation and one of its own controls the keys: F9 there reaches its command again.
+void expectMainWindowHasTheKeys(TClavoraForm& form)
+{
+    EXPECT_EQ(QApplication::activeWindow(), &form);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), &form) << focus->metaObject()->className();
+}
+
+class KeysAfterWindowsTest : public ProgramWiringTest
+{
+protected:
+    // A key in the basket, the basket shown and holding the keys as after a click into it.
+    static void basketWithKeys(TClavoraForm& form);
+};
+
+void KeysAfterWindowsTest::basketWithKeys(TClavoraForm& form)
+{
+    if (!BasketTableOfWindow(false) || BasketTableOfWindow(false)->isEmpty()) {
+        std::int32_t key = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            key = MainDB->newNamedRecord(kKindKey, "S 1", {});
+            MainDB->flushCacheAndSaveDB();
+        }
+        ASSERT_NE(AddRecordToBasket(key, "", 0, false), nullptr);
+    }
+    ShowBasketForm();
+    TBasketForm* basket = BasketForm();
+    ASSERT_NE(basket, nullptr);
+    ASSERT_TRUE(basket->isVisible());
+    // The basket hands the keys to the main window when it opens with rows; the user clicks into it.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    basket->activateWindow();
+    // A tool window counts as active while its main window is: wait for the activation itself.
+    ASSERT_TRUE(QTest::qWaitFor([basket] { return QApplication::activeWindow() == basket; }));
+    basket->Grid->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget()->window(), basket);
+}
+
+// Every way the basket hides while it has the keys gives them to the main window: F9 (also after the basket's
+// refusal box) and the logout.
+TEST_F(KeysAfterWindowsTest, WhenTheBasketHidesWithTheKeysTheMainWindowTakesThem)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        const std::vector<std::pair<const char*, std::function<void()>>> hides = {
+            {"F9", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9); }},
+            {"F9 after the refusal",
+             [&form] {
+                 TQtDialogHost realBoxes(&form);
+                 const TScopedDialogHost boxes(&realBoxes);
+                 std::string said;
+                 whenShown<QMessageBox>([&said](QMessageBox& box) {
+                     said = box.text().toStdString();
+                     QTest::keyClick(&box, Qt::Key_Return);
+                 });
+                 BasketForm()->ReturnBtn->click();
+                 EXPECT_EQ(said, lngNumberedText(249));
+                 EXPECT_EQ(QApplication::activeWindow(), BasketForm()) << "the box gave the basket its keys back";
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+             }},
+            {"the basket command", [&form] { menu(form, "ShowMem1"); }},
+        };
+        for (const auto& [name, hide] : hides) {
+            SCOPED_TRACE(name);
+            basketWithKeys(form);
+            hide();
+            EXPECT_FALSE(BasketForm()->isVisible());
+            expectMainWindowHasTheKeys(form);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_F9);
+            EXPECT_TRUE(BasketForm()->isVisible()) << "F9 reached the main window";
+            HideBasketForm();
+        }
+        basketWithKeys(form);
+        menu(form, "Logout1");
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_FALSE(BasketForm()->isVisible());
+        expectMainWindowHasTheKeys(form);
+    });
+    FreeBasketForm();
+}
+
+// The generator opens with the keys in its count field, its text selected for the count typed next; its result box
+// gives them back there, also after a click on its button (Return would run it again), the main window keeps its
+// page, and when it closes the main window takes the keys.
+TEST_F(KeysAfterWindowsTest, TheGeneratorTakesTheKeysInItsCountFieldAndGivesThemBackWhenItCloses)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        TQtDialogHost realBoxes(&form);
+        const TScopedDialogHost boxes(&realBoxes);
+        const auto expectCountFieldHasTheKeys = [](TDemoDataForm* demo) {
+            EXPECT_EQ(QApplication::activeWindow(), demo);
+            EXPECT_EQ(QApplication::focusWidget(), demo->CntEd);
+            EXPECT_FALSE(demo->CntEd->text().isEmpty());
+            EXPECT_EQ(demo->CntEd->selectedText(), demo->CntEd->text());
+        };
+        const std::vector<std::pair<const char*, std::function<void(TDemoDataForm*)>>> closes = {
+            {"Escape", [](TDemoDataForm*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+            {"Schliessen", [](TDemoDataForm* demo) { QTest::mouseClick(demo->EscBtn, Qt::LeftButton); }},
+        };
+        for (const auto& [name, close] : closes) {
+            SCOPED_TRACE(name);
+            pageCallbacks().showPage(pgPersons, true);
+            menu(form, "RandomData1");
+            TDemoDataForm* demo = demoDataForm();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(demo));
+            expectCountFieldHasTheKeys(demo);
+
+            int results = 0;
+            const auto closeResult = [&results] {
+                whenShown<QMessageBox>([&results](QMessageBox& box) {
+                    ++results;
+                    QTest::keyClick(&box, Qt::Key_Return);
+                });
+            };
+            closeResult();
+            QTest::keyClicks(QApplication::focusWidget(), "2");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(results, 1);
+            expectCountFieldHasTheKeys(demo);
+            EXPECT_EQ(form.currentPage(), pgPersons) << "the page of the kind made";
+
+            closeResult();
+            QTest::mouseClick(demo->OkBtn, Qt::LeftButton);
+            EXPECT_EQ(results, 2);
+            expectCountFieldHasTheKeys(demo);
+
+            close(demo);
+            EXPECT_FALSE(demo->isVisible());
+            expectMainWindowHasTheKeys(form);
+        }
+    });
+}
+
+} // namespace
