@@ -241,6 +241,20 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
 
 std::vector<std::string> TLogFile::takeBufferedLines()
 {
+    std::vector<std::string> lines = bufferedLines();
+    if (!lines.empty()) {
+        // The lines still hold the handed-over ones: they are read anew from the disk.
+        m_buffer.clear();
+        m_lines.clear();
+        m_loaded = false;
+        m_bufferedLinesDropped = false;
+        m_fileStamp = {};
+    }
+    return lines;
+}
+
+std::vector<std::string> TLogFile::bufferedLines() const
+{
     std::vector<std::string> lines;
     for (std::size_t pos = 0; pos < m_buffer.size();) {
         std::size_t end = m_buffer.find("\r\n", pos);
@@ -250,14 +264,6 @@ std::vector<std::string> TLogFile::takeBufferedLines()
         decodeLogLine(line);
         lines.push_back(std::move(line));
         pos = end + 2;
-    }
-    if (!lines.empty()) {
-        // The lines still hold the handed-over ones: they are read anew from the disk.
-        m_buffer.clear();
-        m_lines.clear();
-        m_loaded = false;
-        m_bufferedLinesDropped = false;
-        m_fileStamp = {};
     }
     return lines;
 }

@@ -52,6 +52,8 @@ public:
     // Appends the lines straight to the disk file in one write, past the buffer and update brackets. True once
     // they are there; otherwise nothing of them stays here: the caller keeps the lines and offers them again.
     bool appendLinesNow(const std::vector<std::string>& texts, bool encipher);
+    // The buffered lines (their text), left where they are.
+    std::vector<std::string> bufferedLines() const;
     // Hands over the buffered lines (their text) to a caller that writes them itself; the lines are read anew
     // from the disk on their next use.
     std::vector<std::string> takeBufferedLines();

@@ -13,8 +13,11 @@ public:
     }
     ~THistoryBracket()
     {
-        if (gHistoryLog)
-            gHistoryLog->endUpdate();
+        if (!gHistoryLog)
+            return;
+        gHistoryLog->endUpdate();
+        // Lines the outermost bracket's write left over must not wait in memory only.
+        (void)KeepUnwrittenHistoryLines(true);
     }
     THistoryBracket(const THistoryBracket&) = delete;
     THistoryBracket& operator=(const THistoryBracket&) = delete;

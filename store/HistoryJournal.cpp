@@ -332,3 +332,28 @@ void dropHistoryJournal()
     else
         removeJournalFile(journal.path);
 }
+
+bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
+{
+    if (lines.empty())
+        return true;
+    if (!keepsJournal(db))
+        return false;
+    TJournalGroup group{newToken(), true, {}, std::move(lines)};
+    // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
+    if (gJournal.db == &db) {
+        gJournal.carried.push_back(std::move(group));
+        if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
+            return true;
+        gJournal.carried.pop_back();
+        return false;
+    }
+    TWriteAccess access(db);
+    if (!access.held())
+        return false;
+    const std::string path = journalPathOf(db);
+    std::vector<TJournalGroup> groups;
+    (void)readJournalFile(path, groups);
+    groups.push_back(std::move(group));
+    return writeJournalFile(path, groups, nullptr);
+}

@@ -41,3 +41,8 @@ bool journalWritesChangeLog(const TMiniDB& db);
 bool appendJournalLines();
 // The save failed: the journal goes with its lines.
 void dropHistoryJournal();
+
+// History lines of a change already saved (or of none, as a login's) that their log did not take: kept in db's
+// journal as a group of their own, known to be saved, for the next opening or handover of any workstation. False
+// when db keeps no journal or it cannot be written; the lines are then still the caller's.
+bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines);

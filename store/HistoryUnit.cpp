@@ -2,9 +2,15 @@
 
 #include "foundation/CommaText.h"
 #include "foundation/DateClock.h"
+#include "foundation/ErrorUnit.h"
+#include "foundation/HeldLocks.h"
+#include "foundation/LngUnit.h"
 #include "foundation/LogLineCodec.h"
 #include "foundation/MessagePump.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/StatusMsgList.h"
 #include "store/CoreGlobals.h"
+#include "store/HistoryJournal.h"
 #include "store/HistoryPrivate.h"
 #include "store/MiniDBUnit.h"
 #include "store/SandboxUnit.h"
@@ -164,6 +170,58 @@ bool HistoryLinesBuffered()
     return false;
 }
 
+namespace
+{
+
+constexpr int kTextHistoryLinesKept = 398;
+constexpr int kTextHistoryLinesInMemory = 399;
+
+void tellUnwrittenLines(bool kept, const std::string& fileNames)
+{
+    std::string text = lngNumberedText1(kept ? kTextHistoryLinesKept : kTextHistoryLinesInMemory, fileNames);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    logStatus(3, Status::FileWriteError, "HistoryUnit.KeepUnwrittenHistoryLines()",
+              kept ? "(kept in the journal)" : "(waiting in memory)", fileNames);
+    if (text.empty()) // no language file
+        text = errorText(Status::FileWriteError) + "\r" + fileNames;
+    // A failed write may come while this workstation holds the write access: an open box would keep every other
+    // workstation out.
+    showWhenLocksFree([text] { (void)showWarning(text); });
+}
+
+} // namespace
+
+bool KeepUnwrittenHistoryLines(bool tellIfNot)
+{
+    if (!HistoryLinesBuffered())
+        return false;
+    if (gHistoryLog->updateCount() > 0 || (MainDB && MainDB->updateNesting() > 0))
+        return true;
+    std::vector<THistoryJournalLine> lines;
+    std::vector<TLogFile*> files;
+    std::string fileNames;
+    for (int i = 0; i < gHistoryLog->count(); ++i) {
+        TLogFile* file = gHistoryLog->file(i);
+        // Tried again first, silently: an unreadable file was named when its line was added.
+        if (file->bufferedBytes() == 0 || file->flush(true))
+            continue;
+        for (std::string& line : file->bufferedLines())
+            lines.push_back({file->key(), std::move(line)});
+        files.push_back(file);
+        fileNames += (fileNames.empty() ? "" : "\r") + file->fileName();
+    }
+    if (files.empty())
+        return false;
+    // Once in the journal, the lines are written from there only: each reaches its log once.
+    const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines));
+    if (kept)
+        for (TLogFile* file : files)
+            (void)file->takeBufferedLines();
+    if (kept || tellIfNot)
+        tellUnwrittenLines(kept, fileNames);
+    return !kept;
+}
+
 void setHistoryPump(THistoryPump pump)
 {
     g_pump = pump ? pump : &defaultPump;
@@ -232,6 +290,8 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
         added = file && file->bufferedBytes() == 0;
     }
     listYearOf(yearKey);
+    if (!added)
+        (void)KeepUnwrittenHistoryLines(true);
     return added;
 }
 

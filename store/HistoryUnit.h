@@ -54,6 +54,12 @@ void HistoryUnitShutdown();
 void FlushHistoryLogs();
 // True while a year file still holds lines not yet written (closing asks before it goes).
 bool HistoryLinesBuffered();
+// Lines that a failed write left in memory are written now if their file takes them, else kept in the history
+// journal beside the client's data file, where the next opening or handover of any workstation appends them; the
+// user is told (also, with tellIfNot, when they could not be kept and still wait in memory). Nothing happens inside
+// an update bracket of the log or of the client's database: lines there may belong to a change not saved yet.
+// True while lines still wait in memory only.
+bool KeepUnwrittenHistoryLines(bool tellIfNot);
 
 // ---- location ----
 // Empties the year list, sets the folder and, with the current prefix, the location of the list.
@@ -68,7 +74,8 @@ std::string HistoryFileName(std::string_view yearKey);
 // ---- writing ----
 // Appends the line to the year's file inside one update bracket of the list (written at once unless an outer
 // bracket is open); a year the built year list lacks refreshes it. False when the line could not be
-// added, or could not be written although no outer bracket is open (it then waits in the buffer).
+// added, or could not be written although no outer bracket is open (it is then kept as KeepUnwrittenHistoryLines
+// keeps it).
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);
 // Writes the line (enciphered) to the year's file at once, outer brackets notwithstanding. False when it did not
 // reach the disk: then nothing of it is kept, since its caller holds it elsewhere (the history journal).

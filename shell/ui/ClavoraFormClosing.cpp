@@ -14,6 +14,7 @@
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
 #include "store/CoreGlobals.h"
+#include "store/HistoryUnit.h"
 #include "store/MiniDBUnit.h"
 
 #include <QApplication>
@@ -59,7 +60,9 @@ TMainFormClosing TClavoraForm::closingSteps()
         setCursor(Qt::WaitCursor);
     };
     steps.freeDatabases = [] {
-        // The database objects belong to the core model; closing writes them back and releases their locks.
+        // The database objects belong to the core model; closing writes them back and releases their locks. History
+        // lines still in memory are kept beside the data file first, while it is open.
+        (void)KeepUnwrittenHistoryLines(true);
         if (MainDB)
             MainDB->closeDB();
         if (LocksmithDB)

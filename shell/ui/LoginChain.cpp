@@ -483,6 +483,8 @@ bool Logout(TClavoraForm& form, bool force)
     form.PageControl()->setEnabled(false);
 
     const bool endMode = (open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled());
+    // Lines still in memory go beside the data file while it is open: the year files are dropped below.
+    (void)KeepUnwrittenHistoryLines(true);
     if (open)
         db->closeDB();
     FlushHistoryLogs();

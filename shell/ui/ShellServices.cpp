@@ -33,7 +33,9 @@ void InstallShellServices()
 {
     HistoryUnitStartup();
     TShellContext& context = shellContext();
-    context.historyBuffered = [] { return HistoryLinesBuffered(); };
+    // Lines a failed write left in memory are tried again, or kept beside the data file, before anything is refused
+    // for them: nothing else would try them.
+    context.historyBuffered = [] { return KeepUnwrittenHistoryLines(false); };
     context.userNice = [] { return UserNice(); };
     context.belowMinimumStock = [](std::int32_t id) { return BelowMinimumStock(id, false); };
     programFileHooks().findDocumentFile = [](std::string_view name, std::string_view first, std::string_view second,

@@ -6,6 +6,7 @@
 #include "store/CoreGlobals.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
+#include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/LogFilesLock.h"
 #include "store/MiniDBUnit.h"
@@ -125,6 +126,10 @@ int main(int argc, char** argv)
                 if (holding->date == date)
                     found = holding.get();
             std::cout << "returnof " << ExecuteReturnOfHolding(found, "", 0) << "\n";
+        } else if (cmd == "login") {
+            // The login's history line, written as the login page writes it.
+            HistoryLogLogin(kKindUser, 0, argv[2]);
+            std::cout << "login\n";
         } else if (cmd == "quit") {
             HistoryUnitShutdown();
             MainDB = nullptr;
