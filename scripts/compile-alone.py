@@ -71,10 +71,13 @@ def check(src):
 
 
 start = time.time()
+failures = []
 with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
-    failures = [r for r in pool.map(check, sources) if r]
-for line in failures:
-    print(line)
+    # Each failure shows as soon as it is known, so that a long cold run can be read (or stopped) on the way.
+    for r in pool.map(check, sources):
+        if r:
+            failures.append(r)
+            print(r, flush=True)
 print(f'compile-alone: {len(sources)} sources checked, {len(failures)} failed, {time.time() - start:.0f} s '
       f'({a.jobs} jobs)')
 sys.exit(1 if failures else 0)
