@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Compiles every source of the unity batches on its own (syntax only, with its batch's flags), so that a source
+that builds only through an include of an earlier batch-mate fails here and not first in the build without batches
+(scripts/sanitize.sh) or after someone reorders a batch. Runs after a build, which writes compile_commands.json and
+the generated moc and uic headers. Each check goes through ccache when present, under the same cache settings as
+scripts/build.sh, so an unchanged source costs a cache lookup, also in a fresh clone.
+Prints one line per source that does not compile alone, with its first error, and exits 1 when there is one.
+usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [FILE.cpp ...]   (default: every batched source)"""
+import argparse, json, os, re, shlex, shutil, subprocess, sys, time
+from concurrent.futures import ThreadPoolExecutor
+
+root = os.path.realpath(os.path.join(os.path.dirname(__file__), '..'))
+ap = argparse.ArgumentParser()
+ap.add_argument('--build', default=os.path.join(root, 'build'))
+ap.add_argument('--jobs', type=int, default=int(os.environ.get('CLAVORA_JOBS') or os.cpu_count() or 1))
+ap.add_argument('files', nargs='*')
+a = ap.parse_args()
+
+db_path = os.path.join(a.build, 'compile_commands.json')
+if not os.path.exists(db_path):
+    sys.exit(f'compile-alone: no {db_path} (build first)')
+
+# Which batch, and so which flags and generated headers, each source belongs to. Sources outside the batches
+# (listed in cmake/unity-skip.txt, the program, the benchmarks) are compiled alone by the build itself.
+batch_of = {}
+for entry in json.load(open(db_path)):
+    unit = entry['file']
+    if not (unit.endswith('.cxx') and '/Unity/' in unit and os.path.exists(unit)):
+        continue
+    args = entry.get('arguments') or shlex.split(entry['command'])
+    for src in re.findall(r'#include\s+"([^"]+\.cpp)"', open(unit, errors='replace').read()):
+        batch_of[os.path.realpath(src)] = (args, entry['directory'], unit)
+
+sources = sorted(batch_of)
+if a.files:
+    wanted = {os.path.realpath(f) for f in a.files}
+    sources = [s for s in sources if s in wanted]
+
+env = dict(os.environ)
+# As scripts/build.sh sets them: the cache keys do not depend on the checkout's folder.
+env.update(CCACHE_NOHASHDIR='true', CCACHE_BASEDIR=root,
+           CCACHE_SLOPPINESS='include_file_mtime,include_file_ctime')
+launcher = [shutil.which('ccache')] if shutil.which('ccache') else []
+
+
+def command(src):
+    args, _, unit = batch_of[src]
+    out = launcher[:]
+    skip = False
+    for x in args:
+        if skip:
+            skip = False
+        elif x in ('-o', '-MF', '-MT', '-MQ'):
+            skip = True
+        elif x not in ('-MD', '-MMD'):
+            out.append(src if x == unit else x)
+    return out + ['-fsyntax-only']
+
+
+def check(src):
+    p = subprocess.run(command(src), cwd=batch_of[src][1], env=env, capture_output=True, text=True)
+    if p.returncode == 0:
+        return None
+    lines = p.stderr.splitlines()
+    first = next((ln for ln in lines if ' error: ' in ln), lines[0] if lines else f'exit status {p.returncode}')
+    # ccache hands the compiler paths relative to the build folder: name the file from the checkout's root.
+    where, colon, rest = first.partition(':')
+    if colon and os.path.exists(os.path.join(batch_of[src][1], where)):
+        first = os.path.relpath(os.path.join(batch_of[src][1], where), root) + colon + rest
+    return f'{os.path.relpath(src, root)}: compiles only inside its batch: {first}'
+
+
+start = time.time()
+failures = []
+with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+    # Each failure shows as soon as it is known, so that a long cold run can be read (or stopped) on the way.
+    for r in pool.map(check, sources):
+        if r:
+            failures.append(r)
+            print(r, flush=True)
+print(f'compile-alone: {len(sources)} sources checked, {len(failures)} failed, {time.time() - start:.0f} s '
+      f'({a.jobs} jobs)')
+sys.exit(1 if failures else 0)
