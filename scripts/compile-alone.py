@@ -5,7 +5,10 @@ that builds only through an include of an earlier batch-mate fails here and not 
 the generated moc and uic headers. Each check goes through ccache when present, under the same cache settings as
 scripts/build.sh, so an unchanged source costs a cache lookup, also in a fresh clone.
 Prints one line per source that does not compile alone, with its first error, and exits 1 when there is one.
-usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [FILE.cpp ...]   (default: every batched source)"""
+The newest changes are checked first and no check starts after --seconds (CLAVORA_ALONE_SECONDS), so that a cold
+cache on a small machine costs a bounded time while a change just made is always checked.
+usage: python3 scripts/compile-alone.py [--build DIR] [--jobs N] [--seconds S] [FILE.cpp ...]
+       (default: every batched source)"""
 import argparse, json, os, re, shlex, shutil, subprocess, sys, time
 from concurrent.futures import ThreadPoolExecutor
 
@@ -13,6 +16,7 @@ root = os.path.realpath(os.path.join(os.path.dirname(__file__), '..'))
 ap = argparse.ArgumentParser()
 ap.add_argument('--build', default=os.path.join(root, 'build'))
 ap.add_argument('--jobs', type=int, default=int(os.environ.get('CLAVORA_JOBS') or os.cpu_count() or 1))
+ap.add_argument('--seconds', type=float, default=float(os.environ.get('CLAVORA_ALONE_SECONDS') or 1200))
 ap.add_argument('files', nargs='*')
 a = ap.parse_args()
 
@@ -31,7 +35,20 @@ for entry in json.load(open(db_path)):
     for src in re.findall(r'#include\s+"([^"]+\.cpp)"', open(unit, errors='replace').read()):
         batch_of[os.path.realpath(src)] = (args, entry['directory'], unit)
 
-sources = sorted(batch_of)
+
+def newest_first(paths):
+    # Uncommitted changes, then sources by their last commit, newest first; the rest keep their order.
+    rank = {}
+    git = ['git', '-C', root]
+    listed = subprocess.run(git + ['diff', '--name-only', 'HEAD', '--', '*.cpp'], capture_output=True, text=True).stdout
+    listed += subprocess.run(git + ['log', '--name-only', '--format=', '-n', '400', '--', '*.cpp'], capture_output=True,
+                             text=True).stdout
+    for name in listed.split():
+        rank.setdefault(os.path.realpath(os.path.join(root, name)), len(rank))
+    return sorted(paths, key=lambda p: (rank.get(p, len(rank)), p))
+
+
+sources = newest_first(batch_of)
 if a.files:
     wanted = {os.path.realpath(f) for f in a.files}
     sources = [s for s in sources if s in wanted]
@@ -58,6 +75,8 @@ def command(src):
 
 
 def check(src):
+    if time.time() - start > a.seconds:
+        return 'skipped'
     p = subprocess.run(command(src), cwd=batch_of[src][1], env=env, capture_output=True, text=True)
     if p.returncode == 0:
         return None
@@ -72,12 +91,15 @@ def check(src):
 
 start = time.time()
 failures = []
+skipped = 0
 with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
     # Each failure shows as soon as it is known, so that a long cold run can be read (or stopped) on the way.
     for r in pool.map(check, sources):
-        if r:
+        if r == 'skipped':
+            skipped += 1
+        elif r:
             failures.append(r)
             print(r, flush=True)
-print(f'compile-alone: {len(sources)} sources checked, {len(failures)} failed, {time.time() - start:.0f} s '
-      f'({a.jobs} jobs)')
+print(f'compile-alone: {len(sources) - skipped} sources checked, {len(failures)} failed, {time.time() - start:.0f} s '
+      f'({a.jobs} jobs)' + (f'; {skipped} older sources not checked after {a.seconds:.0f} s' if skipped else ''))
 sys.exit(1 if failures else 0)
