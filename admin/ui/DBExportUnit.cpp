@@ -43,7 +43,7 @@ QLineEdit* edit(QWidget* parent, const char* name)
 
 std::string saveWithDialog(const std::string& proposed)
 {
-    QFileDialog dialog(nullptr, QString::fromUtf8("Datenbank exportieren"));
+    QFileDialog dialog(nullptr, QString::fromStdString(lngTranslated("Datenbank exportieren")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromStdString(CoreText(kCoreTextDatabaseFiles)) + QStringLiteral(" (*.cvd*)"));
     dialog.setDefaultSuffix(QStringLiteral("cvd"));

@@ -6,6 +6,8 @@
 
 #include <QFileDialog>
 
+#include <memory>
+
 namespace
 {
 
@@ -13,8 +15,8 @@ constexpr int kCoreTextOpenTable = 110;
 
 std::string saveWithDialog(const std::string& proposed)
 {
-    QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog(proposed);
+    if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

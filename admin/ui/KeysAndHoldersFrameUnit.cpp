@@ -33,6 +33,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace keysandholders;
 
 namespace
@@ -60,8 +62,8 @@ std::string chooseExportFile(const std::string& proposed)
 {
     if (exportChooser())
         return exportChooser()(proposed);
-    QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog(proposed);
+    if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

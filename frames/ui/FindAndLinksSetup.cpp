@@ -9,21 +9,21 @@
 #include "shell/ui/ModalHelpers.h"
 
 #include <QFileDialog>
-#include <QPointer>
 
 void InstallFindAndLinkedFiles()
 {
     setLinkedFileDialog([](const std::string& title, std::string& path) {
-        // One dialog for the run, so that it opens where the last file was chosen.
-        static QPointer<QFileDialog> dialog;
-        if (!dialog) {
-            dialog = new QFileDialog(ClavoraMainWindow());
-            dialog->setFileMode(QFileDialog::ExistingFile);
-        }
-        dialog->setWindowTitle(QString::fromStdString(title));
-        if (ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        // It opens where the last file was chosen.
+        static TFileDialogMemory memory;
+        QFileDialog dialog(ClavoraMainWindow());
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setWindowTitle(QString::fromStdString(title));
+        RecallFileDialog(&dialog, memory);
+        const bool chosen = ShowModalTracked(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        RememberFileDialog(&dialog, memory);
+        if (!chosen)
             return false;
-        path = dialog->selectedFiles().front().toStdString();
+        path = dialog.selectedFiles().front().toStdString();
         return true;
     });
 }

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -47,17 +46,18 @@ TPhotoFileChooser& chooser()
 
 bool chooseByDialog(const std::string& title, const std::string& filter, std::string& path)
 {
-    // One dialog for the run, so that it opens where the last picture was chosen.
-    static QPointer<QFileDialog> dialog;
-    if (!dialog) {
-        dialog = new QFileDialog(QApplication::activeWindow());
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    }
-    dialog->setWindowTitle(QString::fromStdString(title));
-    dialog->setNameFilter(QString::fromStdString(filter));
-    if (ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    // It opens where the last picture was chosen.
+    static TFileDialogMemory memory;
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setNameFilter(QString::fromStdString(filter));
+    RecallFileDialog(&dialog, memory);
+    const bool chosen = ShowModalTracked(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    RememberFileDialog(&dialog, memory);
+    if (!chosen)
         return false;
-    path = dialog->selectedFiles().front().toStdString();
+    path = dialog.selectedFiles().front().toStdString();
     return true;
 }
 

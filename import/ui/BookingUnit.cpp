@@ -100,12 +100,6 @@ TBookingForm::TBookingForm(QWidget* parent) : QDialog(parent)
     Grid->setShowGrid(true);
     layout->addWidget(Grid, 1);
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setNameFilter(QStringLiteral("ChangeLog (*.csv)"));
-
     connect(EscBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     (void)lngRegisterForm(this);
 }
@@ -197,10 +191,16 @@ void RunImportJournalDialog(const std::string& name)
             showInfo(BookingText(1));
             return;
         }
-        form->OpenDialog->setDirectory(q(folder));
-        if (ShowModalTracked(form->OpenDialog) != QDialog::Accepted || form->OpenDialog->selectedFiles().isEmpty())
+        // Made for this use: a dialog kept with the window would keep watching the journal folder.
+        QFileDialog dialog(form);
+        dialog.setObjectName(QStringLiteral("OpenDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("ChangeLog (*.csv)"));
+        dialog.setDirectory(q(folder));
+        if (ShowModalTracked(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        fileName = form->OpenDialog->selectedFiles().front().toStdString();
+        fileName = dialog.selectedFiles().front().toStdString();
     }
     TStringList list;
     std::vector<std::string> lines;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -26,7 +25,6 @@ public:
     QFrame* TopPanel = nullptr;
     QLabel* TitleLabel = nullptr;
     QPushButton* EscBtn = nullptr;
-    QFileDialog* OpenDialog = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QPushButton>
 
+#include <memory>
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
@@ -74,8 +75,8 @@ QPushButton* button(QWidget* parent, int textNumber)
 
 std::string chooseWithPdfDialog(const std::string& suggested)
 {
-    QFileDialog* dialog = PdfSaveDialog(suggested);
-    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog(suggested);
+    if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

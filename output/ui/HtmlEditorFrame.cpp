@@ -103,34 +103,33 @@ constexpr int kHtmlWidth = 1200;
 constexpr int kRowHeight = 28;
 constexpr int kPanelsTop = 100;
 
-// The dialogs shared by all editors (made on first use, freed with the application).
 TTemplateFileChooser gOpenChooser;
 TTemplateFileChooser gSaveChooser;
 
 std::string chooseWithDialog(bool save, const std::string& startFile)
 {
-    static QPointer<QFileDialog> openDialog;
-    static QPointer<QFileDialog> saveDialog;
-    QPointer<QFileDialog>& dialog = save ? saveDialog : openDialog;
-    if (!dialog) {
-        dialog = new QFileDialog;
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (save) {
-            dialog->setAcceptMode(QFileDialog::AcceptSave);
-            dialog->setFileMode(QFileDialog::AnyFile);
-        } else {
-            dialog->setAcceptMode(QFileDialog::AcceptOpen);
-            dialog->setFileMode(QFileDialog::ExistingFile);
-            dialog->setNameFilter(QStringLiteral("Word (*.doc *.docx *.rtf)"));
-        }
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog.data(), &QObject::deleteLater);
+    // The view and file type of the last use carry over; the template given sets the folder.
+    static TFileDialogMemory openMemory;
+    static TFileDialogMemory saveMemory;
+    TFileDialogMemory& memory = save ? saveMemory : openMemory;
+    QFileDialog dialog;
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("Word (*.doc *.docx *.rtf)"));
     }
+    RecallFileDialog(&dialog, memory);
     const fs::path start(startFile);
-    dialog->setDirectory(qs(start.parent_path().string()));
-    dialog->selectFile(qs(start.filename().string()));
-    if (ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    dialog.setDirectory(qs(start.parent_path().string()));
+    dialog.selectFile(qs(start.filename().string()));
+    const bool chosen = ShowModalTracked(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    RememberFileDialog(&dialog, memory);
+    if (!chosen)
         return {};
-    return dialog->selectedFiles().constFirst().toStdString();
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 std::string chooseFile(bool save, const std::string& startFile)

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <memory>
 #include <algorithm>
 
 namespace
@@ -84,8 +85,8 @@ QPointer<QWidget>& ownerOverride()
 
 std::string chooseWithExportDialog(const std::string& proposed)
 {
-    QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog(proposed);
+    if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

@@ -18,6 +18,7 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/FocusHelpers.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "shell/ui/WindowPlacement.h"
 #include "store/CoreTexts.h"
@@ -156,6 +157,7 @@ bool TClavoraForm::SwitchProgramLanguage(TLngId language)
             language = gLngEnv->defaultLanguage();
         gLngEnv->switchLanguage(language, lngEnglish);
         switched = true;
+        (void)FollowQtTranslations(lngCurrentLanguageCode());
     }
     InitCoreWords();
     retitleTabs();

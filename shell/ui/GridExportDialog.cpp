@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include <memory>
+
 namespace
 {
 
@@ -25,8 +27,8 @@ TExportFileChooser& chooser()
 
 std::string chooseWithDialog(const std::string& proposed)
 {
-    QFileDialog* dialog = ExportSaveDialog(proposed);
-    if (!dialog || ShowModalTracked(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog(proposed);
+    if (!dialog || ShowModalTracked(dialog.get()) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     return dialog->selectedFiles().constFirst().toStdString();
 }

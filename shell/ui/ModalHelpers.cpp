@@ -7,7 +7,9 @@
 #include "shell/WinHelpers.h"
 #include "shell/ui/FocusHelpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -28,6 +30,7 @@
 #endif
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +42,8 @@ constexpr const char* kFileNameProperty = "clavoraFileName";
 constexpr const char* kLinkKindProperty = "clavoraLinkKind";
 
 QPointer<QDialog> gTrackedModal;
-QFileDialog* gExportDialog = nullptr;
-QFileDialog* gPdfDialog = nullptr;
+TFileDialogMemory gExportMemory;
+TFileDialogMemory gPdfMemory;
 
 // The file manager's own "show this file" (org.freedesktop.FileManager1.ShowItems) on the session bus. Without a
 // session bus address nothing is tried, so that no bus is started for this.
@@ -64,18 +67,17 @@ bool showItemInFileManager(const QString& file)
 #endif
 }
 
-void freeSaveDialogs()
-{
-    delete gExportDialog;
-    gExportDialog = nullptr;
-    delete gPdfDialog;
-    gPdfDialog = nullptr;
-}
-
 void setDialogFileName(QFileDialog* dialog, const std::string& name)
 {
     dialog->setProperty(kFileNameProperty, QString::fromStdString(name));
     dialog->selectFile(QString::fromStdString(name));
+}
+
+void followFileType(QFileDialog* dialog, const QString& filter)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(filter);
+    if (match.hasMatch())
+        dialog->setDefaultSuffix(match.captured(1));
 }
 
 // The file type chosen decides the extension a name typed without one gets: "Text/CSV (*.csv)" writes a .csv.
@@ -84,14 +86,14 @@ void setDialogFileName(QFileDialog* dialog, const std::string& name)
 class TSaveDialog : public QFileDialog
 {
 public:
-    explicit TSaveDialog(std::vector<std::string> kept) : m_kept(std::move(kept)) {}
+    TSaveDialog(std::vector<std::string> kept, TFileDialogMemory& memory) : m_kept(std::move(kept)), m_memory(memory) {}
+    ~TSaveDialog() override { RememberFileDialog(this, m_memory); }
+    TSaveDialog(const TSaveDialog&) = delete;
+    TSaveDialog& operator=(const TSaveDialog&) = delete;
 
     void accept() override
     {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(selectedNameFilter());
-        if (match.hasMatch())
-            setDefaultSuffix(match.captured(1));
+        followFileType(this, selectedNameFilter());
         if (const QStringList files = selectedFiles(); files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
             const std::string chosen = files.constFirst().toStdString();
             const std::string file = savedFileName(chosen, m_kept, "." + defaultSuffix().toStdString());
@@ -108,6 +110,7 @@ public:
 
 private:
     std::vector<std::string> m_kept;
+    TFileDialogMemory& m_memory;
 };
 
 // The user's documents folder (the home folder when there is none), not the program's working folder.
@@ -117,28 +120,23 @@ QString documentsFolder()
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-QFileDialog* makeSaveDialog(const std::string& title, const QStringList& filters, const QString& suffix,
-                            std::vector<std::string> kept)
+std::unique_ptr<QFileDialog> makeSaveDialog(TFileDialogMemory& memory, const std::string& title,
+                                            const QStringList& filters, const QString& suffix,
+                                            std::vector<std::string> kept)
 {
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered) {
-        qAddPostRoutine(freeSaveDialogs);
-        cleanupRegistered = true;
-    }
-    auto* dialog = new TSaveDialog(std::move(kept));
+    auto dialog = std::make_unique<TSaveDialog>(std::move(kept), memory);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDirectory(documentsFolder());
     dialog->setWindowTitle(QString::fromStdString(title));
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(suffix);
-    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)")).match(filter);
-        if (match.hasMatch())
-            dialog->setDefaultSuffix(match.captured(1));
-    });
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [dialog](const QString& file) {
-        dialog->setProperty(kFileNameProperty, QFileInfo(file).fileName());
-    });
+    dialog->setDirectory(documentsFolder());
+    RecallFileDialog(dialog.get(), memory);
+    followFileType(dialog.get(), dialog->selectedNameFilter());
+    TSaveDialog* raw = dialog.get();
+    QObject::connect(raw, &QFileDialog::filterSelected, raw,
+                     [raw](const QString& filter) { followFileType(raw, filter); });
+    QObject::connect(raw, &QFileDialog::fileSelected, raw,
+                     [raw](const QString& file) { raw->setProperty(kFileNameProperty, QFileInfo(file).fileName()); });
     return dialog;
 }
 
@@ -159,6 +157,13 @@ int ShowModalTracked(QDialog* form)
     gTrackedModal = form;
     const int result = form->exec();
     gTrackedModal = nullptr;
+    // A name typed in full and taken with Return leaves the name field's completion list up on its own: it would
+    // keep the keyboard (and, without a window manager, the focus) from the window the dialog returns to.
+    if (guard)
+        if (auto* fileDialog = qobject_cast<QFileDialog*>(form))
+            for (QCompleter* completer : fileDialog->findChildren<QCompleter*>())
+                if (QAbstractItemView* list = completer->popup(); list && list->isVisible())
+                    list->hide();
     if (borrowed && guard)
         form->setParent(nullptr, form->windowFlags());
     return result;
@@ -194,31 +199,48 @@ std::string dialogFileName(const QFileDialog* dialog)
     return dialog ? dialog->property(kFileNameProperty).toString().toStdString() : std::string();
 }
 
-QFileDialog* ExportSaveDialog(const std::string& fileName)
+std::unique_ptr<QFileDialog> ExportSaveDialog(const std::string& fileName)
 {
-    const bool firstUse = !gExportDialog;
-    const std::string title = lngTranslated("Export as Excel or CSV file", lngEnglish);
-    if (firstUse)
-        gExportDialog = makeSaveDialog(title, {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")},
-                                       QStringLiteral("xlsx"), {".xlsx", ".csv"});
-    // The dialog is kept for the run: its title follows a switch of the language.
-    gExportDialog->setWindowTitle(QString::fromStdString(title));
-    setDialogFileName(gExportDialog, exportDialogFileName(fileName, dialogFileName(gExportDialog), firstUse));
-    return gExportDialog;
+    const bool firstUse = !gExportMemory.used;
+    std::unique_ptr<QFileDialog> dialog =
+        makeSaveDialog(gExportMemory, lngTranslated("Export as Excel or CSV file", lngEnglish),
+                       {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Text/CSV (*.csv)")}, QStringLiteral("xlsx"),
+                       {".xlsx", ".csv"});
+    setDialogFileName(dialog.get(), exportDialogFileName(fileName, gExportMemory.fileName.toStdString(), firstUse));
+    return dialog;
 }
 
-QFileDialog* PdfSaveDialog(const std::string& fileName)
+std::unique_ptr<QFileDialog> PdfSaveDialog(const std::string& fileName)
 {
-    const bool firstUse = !gPdfDialog;
-    const std::string title = lngTranslated("PDF speichern", lngGerman);
-    if (firstUse)
-        // A Word document saved through it keeps its own extension.
-        gPdfDialog =
-            makeSaveDialog(title, {QStringLiteral("PDF (*.pdf)")}, QStringLiteral("pdf"), DocumentSaveExtensions());
-    gPdfDialog->setWindowTitle(QString::fromStdString(title));
-    setDialogFileName(gPdfDialog, pdfDialogFileName(fileName, dialogFileName(gPdfDialog), firstUse,
-                                                    lngTranslated("Dokument", lngGerman)));
-    return gPdfDialog;
+    const bool firstUse = !gPdfMemory.used;
+    // A Word document saved through it keeps its own extension.
+    std::unique_ptr<QFileDialog> dialog =
+        makeSaveDialog(gPdfMemory, lngTranslated("PDF speichern"), {QStringLiteral("PDF (*.pdf)")},
+                       QStringLiteral("pdf"), DocumentSaveExtensions());
+    setDialogFileName(dialog.get(), pdfDialogFileName(fileName, gPdfMemory.fileName.toStdString(), firstUse,
+                                                      lngTranslated("Dokument")));
+    return dialog;
+}
+
+void RecallFileDialog(QFileDialog* dialog, const TFileDialogMemory& memory)
+{
+    if (!dialog || !memory.used)
+        return;
+    (void)dialog->restoreState(memory.layout);
+    dialog->setDirectory(memory.folder);
+    if (!memory.nameFilter.isEmpty())
+        dialog->selectNameFilter(memory.nameFilter);
+}
+
+void RememberFileDialog(const QFileDialog* dialog, TFileDialogMemory& memory)
+{
+    if (!dialog)
+        return;
+    memory.used = true;
+    memory.layout = dialog->saveState();
+    memory.folder = dialog->directory().absolutePath();
+    memory.nameFilter = dialog->selectedNameFilter();
+    memory.fileName = dialog->property(kFileNameProperty).toString();
 }
 
 TAWinObj& aWinObj()

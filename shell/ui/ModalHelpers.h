@@ -1,7 +1,10 @@
 #pragma once
 // Modal showing that the logout can close, the shared save dialogs, links and opening folders.
+#include <QByteArray>
 #include <QObject>
+#include <QString>
 
+#include <memory>
 #include <string>
 
 class QDialog;
@@ -22,9 +25,23 @@ inline void PresetFileDialog2(QFileDialog* dialog, const std::string& fullPath)
 {
     PresetFileDialog(dialog, fullPath);
 }
-// The shared export and PDF save dialogs, made on first use and freed when the application ends.
-QFileDialog* ExportSaveDialog(const std::string& fileName);
-QFileDialog* PdfSaveDialog(const std::string& fileName);
+// The export and PDF save dialogs, made for one use each; the next one opens where the last was left, with its
+// file type and name.
+std::unique_ptr<QFileDialog> ExportSaveDialog(const std::string& fileName);
+std::unique_ptr<QFileDialog> PdfSaveDialog(const std::string& fileName);
+
+// What a file dialog hands on to the next one of its kind. The program makes its file dialogs for one use: a dialog
+// kept for the run keeps watching every folder it listed and re-reads a busy one many times a second.
+struct TFileDialogMemory {
+    bool used = false;
+    QByteArray layout; // view, history and side bar
+    QString folder;
+    QString nameFilter;
+    QString fileName; // the name a save dialog proposed last
+};
+// Opens the dialog where the last one was left (nothing before the first use).
+void RecallFileDialog(QFileDialog* dialog, const TFileDialogMemory& memory);
+void RememberFileDialog(const QFileDialog* dialog, TFileDialogMemory& memory);
 // The name the dialog will propose (kept apart from the platform dialog's own state).
 std::string dialogFileName(const QFileDialog* dialog);
 

@@ -20,6 +20,7 @@
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/PageFrames.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/ShellServices.h"
 #include "shell/ui/TabImages.h"
 #include "shell/ui/UsersView.h"
@@ -34,6 +35,9 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QFileInfo>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -506,6 +510,7 @@ protected:
         gLngEnv = saved;
         gPgmSet.registryKey = savedRegistryKey;
         InitCoreWords();
+        (void)FollowQtTranslations({}); // Qt's texts English again for the tests that follow
     }
     std::string caption(const char* item) const { return form->menus()->item(item)->text().toStdString(); }
 
@@ -631,6 +636,22 @@ TEST(ClavoraFormTexts, ShippedLanguageFileTranslatesEveryText)
     ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
     EXPECT_EQ(TClavoraForm::TextOfFmt(2, "/daten"), "Keine Schreib-/Lösch-Zugriffsrechte im Datenordner\r/daten");
     testsupport::expectTableTranslated(env, "Unit1");
+}
+
+// Qt's own dialogs follow the program's language switch: a file dialog open meanwhile too.
+TEST_F(ClavoraFormLanguageTest, QtOwnDialogTextsFollowTheSwitch)
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's German translation is not installed";
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    for (const auto& [language, text] : {std::pair{lngGerman, "Suchen in:"}, {lngEnglish, "Look in:"}}) {
+        EXPECT_TRUE(form->SwitchProgramLanguage(language));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lookIn->text().toStdString(), text) << language;
+    }
 }
 
 } // namespace

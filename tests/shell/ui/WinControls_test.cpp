@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <tuple>
 
 namespace
@@ -248,32 +249,32 @@ TEST(ModalHelpers, ClosingTheTrackedDialogLeavesWindowsOfTheSameTitleOpen)
     EXPECT_TRUE(namesake.isVisible());
 }
 
-TEST(ModalHelpers, SharedSaveDialogsKeepTheirNames)
+// Each use makes its own dialog; the next one proposes the name the last one kept.
+TEST(ModalHelpers, SaveDialogsKeepTheirNames)
 {
-    QFileDialog* dialog = ExportSaveDialog("/tmp/Liste.xlsx");
-    EXPECT_EQ(dialogFileName(dialog), "Liste.xlsx");
-    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xlsx"));
-    EXPECT_EQ(ExportSaveDialog("/a/Bericht.CSV"), dialog); // shared
-    EXPECT_EQ(dialogFileName(dialog), "Bericht");
-    ExportSaveDialog("notes.txt");
-    EXPECT_EQ(dialogFileName(dialog), "Bericht");
+    {
+        const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog("/tmp/Liste.xlsx");
+        EXPECT_EQ(dialogFileName(dialog.get()), "Liste.xlsx");
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("xlsx"));
+    }
+    EXPECT_EQ(dialogFileName(ExportSaveDialog("/a/Bericht.CSV").get()), "Bericht");
+    EXPECT_EQ(dialogFileName(ExportSaveDialog("notes.txt").get()), "Bericht");
 
-    QFileDialog* pdf = PdfSaveDialog("");
-    EXPECT_EQ(dialogFileName(pdf), "Dokument.pdf"); // no language file: the source text
-    PdfSaveDialog("Quittung.pdf");
-    EXPECT_EQ(dialogFileName(pdf), "Quittung.pdf");
+    EXPECT_EQ(dialogFileName(PdfSaveDialog("").get()), "Dokument.pdf"); // no language file: the source text
+    const std::unique_ptr<QFileDialog> pdf = PdfSaveDialog("Quittung.pdf");
+    EXPECT_EQ(dialogFileName(pdf.get()), "Quittung.pdf");
 
-    PresetFileDialog(pdf, "/var/tmp/Plan 3.pdf");
+    PresetFileDialog(pdf.get(), "/var/tmp/Plan 3.pdf");
     EXPECT_EQ(pdf->directory().absolutePath(), QStringLiteral("/var/tmp"));
-    EXPECT_EQ(dialogFileName(pdf), "Plan 3.pdf");
+    EXPECT_EQ(dialogFileName(pdf.get()), "Plan 3.pdf");
 }
 
 // The file type chosen decides the format of a name typed without extension; the dialog starts in the user's
 // documents folder (the home folder without one), not the working folder.
 TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFolder)
 {
-    QFileDialog* dialog = ExportSaveDialog("Liste.xlsx");
+    const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog("Liste.xlsx");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(dialog->directory().absolutePath(),
               QDir(!documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath()).absolutePath());
@@ -287,7 +288,7 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
                                               {"Text/CSV (*.csv)", "Liste.xlsx", "/Liste.xlsx"}}) {
         dialog->selectNameFilter(QString::fromUtf8(filter));
         dialog->selectFile(QString::fromUtf8(typed));
-        static_cast<QDialog*>(dialog)->accept(); // public there; the save dialog's own accept runs
+        static_cast<QDialog*>(dialog.get())->accept(); // public there; the save dialog's own accept runs
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
             << filter << " " << typed << ": " << dialog->selectedFiles().constFirst().toStdString();
@@ -297,7 +298,7 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
 // The PDF dialog writes a PDF: a list's name, whose date has dots, gets ".pdf" as any name typed without it.
 TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
 {
-    QFileDialog* dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
+    const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
     for (const auto& [typed, name] : {std::pair{"Personen 14.12.2026", "/Personen 14.12.2026.pdf"},
@@ -305,11 +306,11 @@ TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
                                       {"Personen 14.12.2026.pdf", "/Personen 14.12.2026.pdf"},
                                       {"Bericht.docx", "/Bericht.docx"}}) {
         dialog->selectFile(QString::fromUtf8(typed));
-        static_cast<QDialog*>(dialog)->accept();
+        static_cast<QDialog*>(dialog.get())->accept();
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_TRUE(dialog->selectedFiles().constFirst().endsWith(QString::fromUtf8(name)))
             << typed << ": " << dialog->selectedFiles().constFirst().toStdString();
-        EXPECT_EQ(dialogFileName(dialog), std::string(name).substr(1)) << "the name the dialog keeps";
+        EXPECT_EQ(dialogFileName(dialog.get()), std::string(name).substr(1)) << "the name the dialog keeps";
     }
 }
 
@@ -317,7 +318,8 @@ TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
 TEST(ModalHelpers, PdfDialogSavesANameTypedIntoItAsPdf)
 {
     installQtMessagePump();
-    QFileDialog* dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
+    const std::unique_ptr<QFileDialog> owned = PdfSaveDialog("Personen 14.12.2026.pdf");
+    QFileDialog* dialog = owned.get();
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
     QTimer::singleShot(0, dialog, [dialog] {
