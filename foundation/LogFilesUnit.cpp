@@ -91,6 +91,7 @@ void TLogFile::clear()
         logStatus(4, Status::FileWriteError, "LogFilesUnit.TLogFile.clear()", "buffered log lines not written",
                   m_fileName);
     m_buffer.clear();
+    ++m_bufferGeneration;
     m_lines.clear();
     m_loaded = false;
     m_bad = false;
@@ -191,6 +192,7 @@ bool TLogFile::flush(bool silent)
     }
     m_buffer.clear();
     m_buffer.shrink_to_fit();
+    ++m_bufferGeneration;
     // The append made the file and put its head line first: the lines must count it too, as a reader does.
     if (unchanged && m_loaded && m_fileStamp.size < 0)
         m_lines.insertItem(0, std::string(1, '\x01'));
@@ -239,12 +241,21 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
     return true;
 }
 
+int TLogFile::bufferedLineCount() const
+{
+    int n = 0;
+    for (std::size_t pos = m_buffer.find("\r\n"); pos != std::string::npos; pos = m_buffer.find("\r\n", pos + 2))
+        ++n;
+    return n;
+}
+
 std::vector<std::string> TLogFile::takeBufferedLines()
 {
     std::vector<std::string> lines = bufferedLines();
     if (!lines.empty()) {
         // The lines still hold the handed-over ones: they are read anew from the disk.
         m_buffer.clear();
+        ++m_bufferGeneration;
         m_lines.clear();
         m_loaded = false;
         m_bufferedLinesDropped = false;
@@ -288,6 +299,7 @@ bool TLogFile::rewriteFile(bool encipher)
         loadLocked(true);
     }
     m_buffer.clear();
+    ++m_bufferGeneration;
     std::string content;
     std::string encoded;
     for (int i = 0; i < m_lines.count(); ++i) {

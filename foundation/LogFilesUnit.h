@@ -74,6 +74,10 @@ public:
     bool bad() const { return m_bad; }
     bool loaded() const { return m_loaded; }
     std::int64_t bufferedBytes() const { return static_cast<std::int64_t>(m_buffer.size()); }
+    int bufferedLineCount() const;
+    // Counts the times the buffer was emptied (written, handed over, dropped): a caller that counted the buffered
+    // lines tells them from later ones while it is unchanged.
+    std::uint64_t bufferGeneration() const { return m_bufferGeneration; }
     const TFileSizeAndTime& fileStamp() const { return m_fileStamp; }
 
     TLogFileIndex* index() const { return m_index.get(); }
@@ -94,6 +98,7 @@ private:
     bool m_bufferedLinesDropped = false;
     TFileSizeAndTime m_fileStamp;
     std::string m_buffer;
+    std::uint64_t m_bufferGeneration = 0;
     std::unique_ptr<TLogFileIndex> m_index;
 };
 

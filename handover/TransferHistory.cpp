@@ -26,15 +26,6 @@ int gCommitDepth = 0;
 std::vector<TWaitingLine> gWaitingLines;
 bool gJournalKept = false; // the waiting lines are in the journal beside the data file
 
-std::vector<THistoryJournalLine> journalLinesOf(const std::vector<TWaitingLine>& lines)
-{
-    std::vector<THistoryJournalLine> out;
-    out.reserve(lines.size());
-    for (const TWaitingLine& waiting : lines)
-        out.push_back({waiting.year, waiting.line});
-    return out;
-}
-
 bool namesHolder(const TTransferEndpoint& end)
 {
     return end.Status == kEndpointPerson || end.Status == kEndpointKeyRing;
@@ -100,12 +91,13 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
     TWaitingLine waiting{std::string(std::string_view(when).substr(0, 4)), std::move(line),
                          textToPackedDate(std::string_view(when).substr(0, 10), true)};
     if (gCommitDepth > 0) {
-        // In the journal before the file is saved, so that a crash or a failed append leaves them due.
+        // In the journal before the file is saved, so that a crash or a failed append leaves them due. A bracket
+        // around several handovers (an import, a bulk tool) saves them once: they share the journal begun first.
         if (gWaitingLines.empty())
-            gJournalKept = beginHistoryJournal(*db);
-        gWaitingLines.push_back(std::move(waiting));
+            gJournalKept = journalWritesChangeLog(*db) || beginHistoryJournal(*db);
         if (gJournalKept)
-            keepInHistoryJournal(journalLinesOf(gWaitingLines));
+            keepInHistoryJournal({{waiting.year, waiting.line}});
+        gWaitingLines.push_back(std::move(waiting));
         return;
     }
     (void)AddHistoryLine(waiting.year, waiting.line, true);
@@ -129,24 +121,29 @@ bool TTransferCommit::settle()
     m_settled = true;
     if (--gCommitDepth > 0)
         return m_saved;
-    // A save is known to have failed only when nothing encloses the bracket that ended and the file may be
-    // saved at all (a demo or past state never saves).
-    m_saved = m_db.updateNesting() > 0 || m_db.loadState() != TMiniDB::kLoadOk || !m_db.isModified();
     std::vector<TWaitingLine> lines;
     lines.swap(gWaitingLines);
     const bool journalKept = std::exchange(gJournalKept, false);
     if (lines.empty()) // nothing was executed: a change of another kind is not this scope's to judge
         return m_saved = true;
+    if (m_db.updateNesting() > 0) {
+        // A bracket around this one saves the file: its save writes the journal and appends the lines after the
+        // data file, or drops them when it fails. Without a journal they wait in the history log's buffer.
+        for (const TWaitingLine& waiting : lines) {
+            if (!journalKept)
+                (void)AddHistoryLine(waiting.year, waiting.line, true);
+            noteBackdating(waiting.date);
+        }
+        return m_saved = true;
+    }
+    // The save is over: with a journal its lines are appended (or kept in the journal, and only there, for the next
+    // opening or handover of any workstation, the user told) or dropped with a failed save. A demo or past state
+    // never saves.
+    m_saved = m_db.loadState() != TMiniDB::kLoadOk || !m_db.isModified();
     if (!m_saved) {
-        if (journalKept)
-            dropHistoryJournal();
         (void)m_db.rereadAfterFailedSave();
         return false;
     }
-    // A line that cannot be appended stays in the journal, and only there, for the next opening or handover of
-    // any workstation; the user is told.
-    if (journalKept)
-        (void)appendJournalLines();
     for (const TWaitingLine& waiting : lines) {
         if (!journalKept)
             (void)AddHistoryLine(waiting.year, waiting.line, true);

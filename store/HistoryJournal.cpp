@@ -28,6 +28,9 @@ constexpr std::string_view kJournalExtension = ".wph";
 constexpr int kTextLineNotWritten = 391;
 constexpr int kTextJournalNotWritten = 392;
 constexpr int kTextChangeLineNotWritten = 393;
+// The lines an earlier change left due, found again at an opening or a later save.
+constexpr int kTextDueLinesNotWritten = 396;
+constexpr int kTextDueChangeLinesNotWritten = 397;
 
 // The lines of one saved (or being saved) change.
 struct TJournalGroup {
@@ -178,30 +181,36 @@ struct TFailedFile {
     bool changeLog = false;
 };
 
-// Appends a group's lines (those the logs lack, when asked), each to its file at once: the journal may go only
-// when they are on disk. A database without change log keeps no change-log lines.
-bool appendGroup(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
+// Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
+// on disk. A database without change log keeps no change-log lines.
+bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
+{
+    IRecordChangeLog* log = db.changeLog();
+    if (!log || group.changes.empty())
+        return true;
+    // One write per month log: a handover of many keys logs many records.
+    std::vector<std::pair<std::string, std::vector<std::string>>> byMonth;
+    for (const THistoryJournalLine& l : group.changes) {
+        if (onlyMissing && log->holdsLine(l.year, l.line))
+            continue;
+        if (byMonth.empty() || byMonth.back().first != l.year)
+            byMonth.emplace_back(l.year, std::vector<std::string>{});
+        byMonth.back().second.push_back(l.line);
+    }
+    for (const auto& [month, lines] : byMonth) {
+        if (!log->appendLinesNow(month, lines)) {
+            failed = {log->fileNameOf(month), true};
+            return false;
+        }
+    }
+    reachSaveStep(TSaveStep::ChangeLogWritten);
+    return true;
+}
+
+bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
 {
     if (!gHistoryLog)
         return false;
-    if (IRecordChangeLog* log = db.changeLog(); log && !group.changes.empty()) {
-        // One write per month log: a handover of many keys logs many records.
-        std::vector<std::pair<std::string, std::vector<std::string>>> byMonth;
-        for (const THistoryJournalLine& l : group.changes) {
-            if (onlyMissing && log->holdsLine(l.year, l.line))
-                continue;
-            if (byMonth.empty() || byMonth.back().first != l.year)
-                byMonth.emplace_back(l.year, std::vector<std::string>{});
-            byMonth.back().second.push_back(l.line);
-        }
-        for (const auto& [month, lines] : byMonth) {
-            if (!log->appendLinesNow(month, lines)) {
-                failed = {log->fileNameOf(month), true};
-                return false;
-            }
-        }
-        reachSaveStep(TSaveStep::ChangeLogWritten);
-    }
     for (const THistoryJournalLine& l : group.history) {
         if (onlyMissing && inYearLog(l))
             continue;
@@ -214,10 +223,35 @@ bool appendGroup(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFai
     return true;
 }
 
-void reportLinesNotWritten(const TFailedFile& failed)
+// Appends the groups' lines: every group's change-log lines first, in order, so that the change log never waits for
+// a history log that takes no line; then their history lines. Each log stops at its first failure, keeping its
+// lines in order. The current group (when given, last) writes all its lines, the others only those the logs lack.
+bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const TJournalGroup* current,
+                  TFailedFile& failed)
 {
-    std::string text =
-        lngNumberedText1(failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten, failed.name);
+    bool changesOk = true;
+    for (const TJournalGroup& group : groups)
+        changesOk = changesOk && appendGroupChanges(db, group, true, failed);
+    if (current)
+        changesOk = changesOk && appendGroupChanges(db, *current, false, failed);
+    TFailedFile historyFailed;
+    bool historyOk = true;
+    for (const TJournalGroup& group : groups)
+        historyOk = historyOk && appendGroupHistory(group, true, historyFailed);
+    if (current)
+        historyOk = historyOk && appendGroupHistory(*current, false, historyFailed);
+    if (changesOk && !historyOk)
+        failed = historyFailed;
+    return changesOk && historyOk;
+}
+
+// ofThisChange: the lines of the change just saved are due (those of earlier ones may be with them); else only lines
+// an earlier change left.
+void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
+{
+    const int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
+                                    : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
+    std::string text = lngNumberedText1(number, failed.name);
     lngReplacePlaceholder(text, "#13#", "\r");
     logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
     // Settling runs under the write access: an open box would keep every other workstation out.
@@ -225,8 +259,9 @@ void reportLinesNotWritten(const TFailedFile& failed)
 }
 
 // Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all
-// be appended (the journal then stays as it is).
-bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled)
+// be appended (the journal then stays as it is). A save that carries them on tells the user only when its own append
+// fails too: one box for both.
+bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled, bool report)
 {
     const std::string path = journalPathOf(db);
     std::vector<TJournalGroup> groups;
@@ -242,12 +277,14 @@ bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled)
         }
     }
     TFailedFile failed;
-    for (const TJournalGroup& group : due) {
-        if (!appendGroup(db, group, true, failed)) {
-            unsettled = std::move(due);
-            reportLinesNotWritten(failed);
-            return false;
-        }
+    if (!appendGroups(db, due, nullptr, failed)) {
+        unsettled = std::move(due);
+        if (report)
+            reportLinesNotWritten(failed, false);
+        else
+            logStatus(3, Status::FileWriteError, "HistoryJournal.settle()", "(carried into the next journal)",
+                      failed.name);
+        return false;
     }
     removeJournalFile(path);
     return true;
@@ -264,7 +301,7 @@ bool completeHistoryJournal(TMiniDB& db)
         return true; // left for an opening that gets the access
     (void)db.reloadDB();
     std::vector<TJournalGroup> unsettled;
-    return settleLeftJournal(db, unsettled);
+    return settleLeftJournal(db, unsettled, true);
 }
 
 bool beginHistoryJournal(TMiniDB& db)
@@ -272,7 +309,7 @@ bool beginHistoryJournal(TMiniDB& db)
     gJournal = {};
     if (!keepsJournal(db))
         return false;
-    (void)settleLeftJournal(db, gJournal.carried);
+    (void)settleLeftJournal(db, gJournal.carried, false);
     gJournal.db = &db;
     gJournal.path = journalPathOf(db);
     gJournal.current.token = newToken();
@@ -282,16 +319,22 @@ bool beginHistoryJournal(TMiniDB& db)
 
 void keepInHistoryJournal(const std::vector<THistoryJournalLine>& lines)
 {
-    gJournal.current.history = lines;
+    gJournal.current.history.insert(gJournal.current.history.end(), lines.begin(), lines.end());
 }
 
 bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal)
 {
     if (gJournal.db != &db)
         return true;
-    if (IRecordChangeLog* log = db.changeLog())
-        for (auto& [key, line] : log->takeUnwrittenLines())
-            gJournal.current.changes.push_back({std::move(key), std::move(line)});
+    if (IRecordChangeLog* log = db.changeLog()) {
+        // Lines an earlier save could not write are a saved group of their own: a failure of this save keeps them.
+        TJournalGroup earlier;
+        earlier.saved = true;
+        for (TUnwrittenChangeLine& l : log->takeUnwrittenLines())
+            (l.earlier ? earlier.changes : gJournal.current.changes).push_back({std::move(l.key), std::move(l.line)});
+        if (!earlier.changes.empty())
+            gJournal.carried.push_back(std::move(earlier));
+    }
     if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
         return true;
     refusal = lngNumberedText1(kTextJournalNotWritten, gJournal.path);
@@ -312,14 +355,11 @@ bool appendJournalLines()
     if (!journal.db)
         return false;
     TFailedFile failed;
-    bool appended = true;
-    for (const TJournalGroup& group : journal.carried)
-        appended = appended && appendGroup(*journal.db, group, true, failed);
-    appended = appended && appendGroup(*journal.db, journal.current, false, failed);
+    const bool appended = appendGroups(*journal.db, journal.carried, &journal.current, failed);
     if (appended)
         removeJournalFile(journal.path);
     else
-        reportLinesNotWritten(failed);
+        reportLinesNotWritten(failed, true); // the failing log stops before the lines of this change
     return appended;
 }
 

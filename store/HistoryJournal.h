@@ -7,9 +7,10 @@
 // The save carries its group's token in the data file's header "HistoryJournal", so that whoever finds a journal
 // left behind (a crash, a failed append) tells a change that reached the file (its lines still missing are
 // appended, each once) from one whose save never happened (dropped). Lines of an earlier saved change that could
-// not be appended are carried into the next journal as a group of their own, marked as saved. Every step runs
-// under the write access; a journal left behind is settled before a new one starts, so the token in the file is
-// always that of the latest group.
+// not be appended are carried into the next journal as a group of their own, marked as saved, and so are change-log
+// lines an earlier save could not write. Every step runs under the write access; a journal left behind is settled
+// before a new one starts, so the token in the file is always that of the latest group. The journal stays open
+// until the outermost update bracket saves the file: several handovers inside one bracket share it.
 #include <string>
 #include <vector>
 
@@ -28,18 +29,19 @@ bool completeHistoryJournal(TMiniDB& db);
 // Starts the journal of db's next save: settles one left behind and marks db with a new token. False when db keeps
 // no journal (a state that never saves, no history log).
 bool beginHistoryJournal(TMiniDB& db);
-// The history lines due so far; the save puts them in the journal.
+// Adds history lines to the started journal; the save puts them in the journal file.
 void keepInHistoryJournal(const std::vector<THistoryJournalLine>& lines);
 // The save of db, under the write access, right before the data file is replaced: writes the started journal with
 // its history lines and the change-log lines not yet written (the journal takes them over). False when the journal
 // cannot be written; refusal then says so, and the data file must stay as it is.
 bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal);
-// True while the started journal of db writes the change-log lines of its save.
+// True while the started journal of db waits for its save (and writes the change-log lines of that save).
 bool journalWritesChangeLog(const TMiniDB& db);
-// The save happened: appends the lines (change log first, then history) and removes the journal. False when a line
-// could not be appended: the journal stays for the next opening or handover and the user is told.
+// The save happened (db's save calls it under the write access): appends the lines (change log first, then history;
+// the change log never waits for the history) and removes the journal. False when a line could not be appended: the
+// journal stays for the next opening or handover and the user is told.
 bool appendJournalLines();
-// The save failed: the journal goes with its lines.
+// The save failed or never came: the journal goes with its lines; the groups carried into it stay due.
 void dropHistoryJournal();
 
 // History lines of a change already saved (or of none, as a login's) that their log did not take: kept in db's

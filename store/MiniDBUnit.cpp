@@ -393,6 +393,13 @@ void TMiniDB::saveDB()
             m_fileSeen = true;
             saved = true;
         }
+        // The journal's lines follow the data file whoever saves it: a handover's own bracket or one around it.
+        if (journalWritesChangeLog(*this)) {
+            if (saved)
+                (void)appendJournalLines();
+            else
+                dropHistoryJournal();
+        }
     }
     // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
     // other workstations out.
@@ -564,17 +571,21 @@ void TMiniDB::endUpdate()
 {
     if (m_updateNesting > 0)
         --m_updateNesting;
+    const bool journaled = m_updateNesting == 0 && journalWritesChangeLog(*this);
     if (m_updateNesting == 0) {
         // The current record is logged before the records changed in place beside it, as it was changed first.
         if (m_currentChanged)
             flushCache();
         logLinesChangedInPlace();
         flushCacheAndSaveDB();
+        // A journal whose save never came (nothing to save, saving disabled) holds lines of no saved change.
+        if (journalWritesChangeLog(*this))
+            dropHistoryJournal();
     }
     if (m_changeLog)
         m_changeLog->endUpdate();
-    // A journal writes the change-log lines of its save itself, after this.
-    if (m_updateNesting == 0 && !journalWritesChangeLog(*this))
+    // A journal writes the change-log lines of its save itself, with the save.
+    if (m_updateNesting == 0 && !journaled)
         reachSaveStep(TSaveStep::ChangeLogWritten);
 }
 

@@ -31,6 +31,14 @@ using TNameBuilder = std::string (*)(TMiniDB& db, std::int32_t id, const TQStrin
 // The list text of a record of one kind; mode is a character chosen by the caller (the list-text cache uses TAB).
 using TListFormatter = std::string (*)(TMiniDB& db, std::int32_t id, const TQStringList& fields, char mode);
 
+// A logged line not yet written, with the key of its file; earlier when it was logged before the update bracket under
+// way began (a change saved before, whose line could not be written then).
+struct TUnwrittenChangeLine {
+    std::string key;
+    std::string line;
+    bool earlier = false;
+};
+
 // The time-travel change log as the database sees it.
 class IRecordChangeLog
 {
@@ -40,9 +48,9 @@ public:
     virtual void endUpdate() = 0;
     // Logs a written-back record line; answers the path of a month snapshot that must be written now, or empty.
     virtual std::string logRecordLine(std::int32_t id, const std::string& line) = 0;
-    // The logged lines not yet written, with the keys of their files, handed over to a caller that writes them
-    // itself (with appendLinesNow), so that they are written once whatever happens between. None by default.
-    virtual std::vector<std::pair<std::string, std::string>> takeUnwrittenLines() { return {}; }
+    // The logged lines not yet written, handed over to a caller that writes them itself (with appendLinesNow), so
+    // that they are written once whatever happens between. None by default.
+    virtual std::vector<TUnwrittenChangeLine> takeUnwrittenLines() { return {}; }
     // Writes the lines to the key's file at once; true when they are on disk.
     virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
     // True when the key's file holds the line.

@@ -116,12 +116,29 @@ std::string TTimebackLog::logRecordLine(std::int32_t id, const std::string& line
     return path;
 }
 
-std::vector<std::pair<std::string, std::string>> TTimebackLog::takeUnwrittenLines()
+void TTimebackLog::beginUpdate()
 {
-    std::vector<std::pair<std::string, std::string>> lines;
-    for (int i = 0; i < count(); ++i)
+    if (updateCount() == 0) {
+        m_earlierLines.clear();
+        for (int i = 0; i < count(); ++i)
+            if (const int n = file(i)->bufferedLineCount(); n > 0)
+                m_earlierLines[file(i)->key()] = {n, file(i)->bufferGeneration()};
+    }
+    TLogFilesList::beginUpdate();
+}
+
+std::vector<TUnwrittenChangeLine> TTimebackLog::takeUnwrittenLines()
+{
+    std::vector<TUnwrittenChangeLine> lines;
+    for (int i = 0; i < count(); ++i) {
+        const auto earlier = m_earlierLines.find(file(i)->key());
+        int left = 0;
+        if (earlier != m_earlierLines.end() && earlier->second.second == file(i)->bufferGeneration())
+            left = earlier->second.first;
         for (std::string& line : file(i)->takeBufferedLines())
-            lines.emplace_back(file(i)->key(), std::move(line));
+            lines.push_back({file(i)->key(), std::move(line), left-- > 0});
+    }
+    m_earlierLines.clear();
     return lines;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,13 +32,18 @@ public:
     // still has to be written, else empty.
     void logChange(std::string& snapshotPath, std::int32_t id, std::string_view recordLine);
 
-    void beginUpdate() override { TLogFilesList::beginUpdate(); }
+    void beginUpdate() override;
     void endUpdate() override { TLogFilesList::endUpdate(); }
     std::string logRecordLine(std::int32_t id, const std::string& line) override;
-    std::vector<std::pair<std::string, std::string>> takeUnwrittenLines() override;
+    std::vector<TUnwrittenChangeLine> takeUnwrittenLines() override;
     bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
     bool holdsLine(std::string_view key, std::string_view line) override;
     std::string fileNameOf(std::string_view key) const override { return buildFileName(key); }
+
+private:
+    // Per file key, how many of its buffered lines were there when the outermost update bracket began, and its
+    // buffer generation then (an emptied buffer holds none of them).
+    std::map<std::string, std::pair<int, std::uint64_t>, std::less<>> m_earlierLines;
 };
 
 // A log placed in the time-travel folder (with trailing "/").

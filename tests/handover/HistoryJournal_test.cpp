@@ -1,169 +1,23 @@
 // A handover's history and change-log lines survive a crash at any step of its save and a failed append: the next
 // opening or handover of any workstation completes them, each once, so that the data file, the change log and the
 // history agree.
-#include "StationTestSupport.h"
-#include "TransferFixture.h"
+#include "HistoryJournalTestSupport.h"
 
-#include "store/HistoryJournal.h"
-#include "store/SaveSteps.h"
+#include "support/FileSizeLimit.h"
 #include "support/LanguageTables.h"
-#include "store/TimeBackUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <fstream>
 #include <set>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
 
-using namespace handovertest;
-namespace fs = std::filesystem;
-
-constexpr int kKilledExit = 42;
-
-struct KillCase {
-    const char* name;
-    TSaveStep step;
-    int reached; // the how-manieth time the step is reached
-    bool saved;  // the handover is in the data file
-};
-
-std::string caseName(const ::testing::TestParamInfo<KillCase>& info)
-{
-    return info.param.name;
-}
-
-class HistoryJournalTest : public TransferFixture
-{
-protected:
-    void SetUp() override
-    {
-        TransferFixture::SetUp();
-        m_changeLog = startTimeback(db, timeTravel());
-    }
-    void TearDown() override
-    {
-        setSaveStepHook(nullptr);
-        TransferFixture::TearDown();
-    }
-    std::string journal() const { return dataFile() + ".wph"; }
-    std::string timeTravel() const { return folder() + "TimeTravel/"; }
-    // The issue of one piece of K to P, saved with one history line.
-    bool issueOne()
-    {
-        auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
-        return ExecuteTransferOrder(one.get());
-    }
-    // The issue of one piece of K to P and one to P2, saved once with two history lines.
-    bool issueToBoth()
-    {
-        TTransferOrderList orders;
-        orders.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P}));
-        orders.addOrder(order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2}));
-        int failed = -1;
-        return ExecuteTransferOrderList(&orders, failed, nullptr);
-    }
-    // The issue lines of every year log (a helper station dates its handovers by its own clock); a line found
-    // twice fails.
-    int issueLines()
-    {
-        int n = 0;
-        for (const auto& entry : fs::directory_iterator(folder())) {
-            const std::string name = entry.path().filename().string();
-            if (!entry.is_regular_file() || !name.starts_with("Log") || !name.ends_with(".cvl"))
-                continue;
-            const std::vector<std::string> lines = historyLines(std::stoi(name.substr(3, 4)));
-            EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << name;
-            for (const std::string& line : lines)
-                n += itemsOf(line)["a"] == "Trans2";
-        }
-        return n;
-    }
-    // The workstation's next run: the client opened again, its journal settled as the login does.
-    void reopenAsNextRun()
-    {
-        reopenClient();
-        EXPECT_TRUE(completeHistoryJournal(db));
-    }
-    void reopenClient()
-    {
-        const std::string file = dataFile();
-        db.closeDB();
-        resetAccessProtectionsForTesting();
-        OpenHistoryLog(folder());
-        ASSERT_TRUE(db.openFile(file, "Clavora"));
-        m_changeLog = startTimeback(db, timeTravel());
-    }
-    // The record lines of a data file by id.
-    static std::map<std::string, std::string> recordsIn(const std::string& path)
-    {
-        std::map<std::string, std::string> records;
-        std::ifstream in(path, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.starts_with("i="))
-                records[line.substr(2, line.find(',') - 2)] = line;
-        }
-        return records;
-    }
-    // Every change is logged once, and the month's snapshot with its change log replayed is the data file.
-    void expectChangeLogAgrees()
-    {
-        std::string logPath;
-        m_changeLog->buildFileName(logPath, timebackMonthKey(nowUtc()));
-        std::string snapshot;
-        m_changeLog->snapshotFileOfMonth(snapshot, nowUtc());
-        std::map<std::string, std::string> replayed = recordsIn(snapshot);
-        ASSERT_FALSE(replayed.empty());
-        std::vector<std::string> lines;
-        std::ifstream in(logPath, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            const std::size_t tab = line.find('\t');
-            if (tab == std::string::npos)
-                continue;
-            lines.push_back(line);
-            const std::string record = line.substr(tab + 1);
-            replayed[record.substr(2, record.find(',') - 2)] = record;
-        }
-        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "each change once";
-        EXPECT_EQ(replayed, recordsIn(dataFile()));
-    }
-
-    // Runs prepare and handover in a child process that ends, as a kill would, when the case's step is reached
-    // the case's number of times; onStep sees every step first.
-    void killedAt(const KillCase& c, const std::function<void()>& prepare, const std::function<void(TSaveStep)>& onStep,
-                  const std::function<bool()>& handover)
-    {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            prepare();
-            int reached = 0;
-            setSaveStepHook([&](TSaveStep step) {
-                onStep(step);
-                if (step == c.step && ++reached == c.reached)
-                    ::_exit(kKilledExit);
-            });
-            (void)handover();
-            ::_exit(0);
-        }
-        ASSERT_GT(child, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), kKilledExit) << "the step was reached";
-    }
-
-    TTimebackLog* m_changeLog = nullptr;
-};
+using namespace journaltest;
 
 class HistoryJournalKillTest : public HistoryJournalTest, public ::testing::WithParamInterface<KillCase>
 {
@@ -340,6 +194,85 @@ TEST_F(HistoryJournalTest, AnOpeningThatStillCannotAddTheLinesTellsWithTheAccess
     reopenAsNextRun();
     EXPECT_EQ(issueLines(), 2);
     EXPECT_FALSE(fs::exists(journal()));
+}
+
+// While the year log takes no line, a later handover's change-log lines are written at once: the change log never
+// waits for the history lines carried before them, at a handover nor at an opening.
+TEST_F(HistoryJournalTest, TheChangeLogDoesNotWaitForTheHistory)
+{
+    fs::remove(logFile(2025));
+    fs::create_directory(logFile(2025));
+    ASSERT_TRUE(issueToBoth());
+    ASSERT_TRUE(issueOne());
+    expectChangeLogAgrees();
+
+    // Killed after the next data file: the opening, the year log still closed, writes that handover's change lines.
+    killedAt(
+        KillCase{"AfterTheDataFile", TSaveStep::DataFileWritten, 1, true}, [] {}, [](TSaveStep) {},
+        [this] {
+            auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P2});
+            return ExecuteTransferOrder(one.get());
+        });
+    reopenClient();
+    EXPECT_FALSE(completeHistoryJournal(db));
+    expectChangeLogAgrees();
+
+    fs::remove(logFile(2025));
+    reopenAsNextRun();
+    EXPECT_EQ(issueLines(), 4);
+    EXPECT_FALSE(fs::exists(journal()));
+    expectChangeLogAgrees();
+}
+
+// A change-log line an earlier save could not write is taken into the next handover's journal; that handover's
+// failed save keeps it due, and the next opening writes it.
+TEST_F(HistoryJournalTest, AFailedHandoverKeepsTheChangeLogLinesOfAnEarlierSave)
+{
+    db.setField(K3, "r", std::string(20000, 'x')); // a data file larger than the journal
+    db.releaseCurrent();
+    std::string monthLog;
+    m_changeLog->buildFileName(monthLog, timebackMonthKey(nowUtc()));
+    fs::rename(monthLog, monthLog + ".keep");
+    fs::create_directory(monthLog);
+    db.setField(K2, "r", "earlier");
+    db.releaseCurrent(); // saved, its change-log line left in the buffer
+    fs::remove(monthLog);
+    fs::rename(monthLog + ".keep", monthLog);
+
+    {
+        const testsupport::FileSizeLimit limit(static_cast<rlim_t>(fs::file_size(dataFile()) + 16));
+        EXPECT_FALSE(issueOne()) << "the data file cannot grow";
+    }
+    EXPECT_EQ(reopened()->getField(K2, "r"), "earlier");
+    EXPECT_EQ(reopened()->getField(K, "cnt"), "3");
+    reopenAsNextRun();
+    EXPECT_EQ(issueLines(), 0);
+    EXPECT_FALSE(fs::exists(journal()));
+    expectChangeLogAgrees();
+}
+
+// Whatever the history log does, the messages name what is due: the handover's own lines at the handover, the lines
+// an earlier change left at the opening.
+TEST_F(HistoryJournalTest, TheWarningNamesTheLinesStillDue)
+{
+    TLngEnvironment language;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
+    TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
+    const TLngId savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
+    fs::remove(logFile(2025));
+    fs::create_directory(logFile(2025));
+    ASSERT_TRUE(issueToBoth());
+    reopenClient();
+    EXPECT_FALSE(completeHistoryJournal(db));
+    gLngEnv = savedLanguage;
+    gUserLangId = savedUserLanguage;
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning),
+              (std::vector<std::string>{
+                  "The history line of this handover could not be written:\r" + logFile(2025) +
+                      "\rThe handover is saved; the line is added when the client is opened next or at the next "
+                      "handover.",
+                  "History lines still due from an earlier change could not be written:\r" + logFile(2025) +
+                      "\rThey stay kept and are added when the client is opened next or at the next handover."}));
 }
 
 } // namespace
