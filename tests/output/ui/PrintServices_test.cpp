@@ -153,15 +153,23 @@ TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssu
     EXPECT_EQ(checked, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fieldsHidden);
 
-    // A return makes the overview of the returned keys, offered by that name in either language.
-    for (const auto& [language, name] :
-         {std::pair{lngGerman, "Rücknahmeübersicht von P"}, std::pair{lngEnglish, "Return overview of P"}}) {
-        const LanguageScope scope(language, true);
+    // A return makes the overview of the returned keys, offered by that name in either language; the greyed batch
+    // is named as a return's too.
+    struct ReturnTexts {
+        TLngId language;
+        std::vector<std::string> texts;
+    };
+    for (const ReturnTexts& c :
+         {ReturnTexts{lngGerman,
+                      {"Rücknahmeübersicht von P",
+                       "Rücknahmeübersichten aller aufgelisteten Personen in einen Ordner drucken"}},
+          ReturnTexts{lngEnglish,
+                      {"Return overview of P", "Print the return overviews of all listed persons into a folder"}}}) {
+        const LanguageScope scope(c.language, true);
         auto back = std::make_unique<TDoneTransfersList>();
         back->Kind = tmReturn;
         protocolOptions(std::move(back), fieldsHidden);
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts[0], name);
+        EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "a return overview has no batch";
     }
 
