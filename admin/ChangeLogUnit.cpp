@@ -50,6 +50,8 @@ TLngUnitTexts& texts()
                                                     {kTextBefore, "bisher"},
                                                     {kTextDamaged, "Die Protokolldateien des Monats %1 "
                                                                    "k\xC3\xB6nnen nicht gelesen werden."},
+                                                    {kTextCreatedOn, "Angelegt am (UTC)"},
+                                                    {kTextCreatedBy, "Angelegt von"},
                                                 });
     return table;
 }
@@ -143,6 +145,10 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code)
         return {{}, true, false};
     if (code == "own")
         return {ChangeLogText(kTextHandover), false, false};
+    if (code == "cd")
+        return {ChangeLogText(kTextCreatedOn), false, true};
+    if (code == "cu")
+        return {ChangeLogText(kTextCreatedBy), false, true};
     if (const TField* field = FieldCatalogue.FindByDbField(kind, code))
         return {TranslateFromGerman(field->FieldName).Text, false, true};
     if (code.size() >= 2 && code[0] == 'l' && code[1] >= '0' && code[1] <= '9')

@@ -27,6 +27,9 @@ constexpr int kTextEmpty = 19;
 constexpr int kTextBefore = 20;
 // Ours: the message for a month whose files cannot be read.
 constexpr int kTextDamaged = 21;
+// The creation stamp every new record gets: "cd" (UTC time) and "cu" (the creating user's record id).
+constexpr int kTextCreatedOn = 22;
+constexpr int kTextCreatedBy = 23;
 std::string ChangeLogText(int n);
 
 // The last moment (23:59:59.999) of the month.

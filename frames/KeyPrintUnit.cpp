@@ -5,6 +5,7 @@
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
+#include "shell/ListTitles.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UserAuthUnit.h"
 #include "store/CoreGlobals.h"
@@ -38,7 +39,7 @@ TMiniDB* openDb()
 
 std::string datedTitle(const std::string& word)
 {
-    return word + " " + isoDateToDisplayText(packedDateToIsoText(todayPacked()));
+    return DatedListTitle(word);
 }
 
 bool currentIsRing()

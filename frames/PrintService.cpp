@@ -3,6 +3,7 @@
 #include "foundation/DateUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "shell/DoneTransfers.h"
+#include "shell/ListTitles.h"
 #include "shell/MainCommands.h"
 #include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
@@ -44,8 +45,7 @@ bool PrintRecordList(TMiniDB* base, const TRecordListPrint& print, std::string& 
         lastTemplate = pick.templateName;
         TPrintContent content;
         const bool single = pick.choiceTag == 0;
-        content.title = ItemKindWord(print.recordKind, !single).Text + " " +
-                        isoDateToDisplayText(packedDateToIsoText(todayPacked()));
+        content.title = DatedListTitle(ItemKindWord(print.recordKind, !single).Text);
         content.placeholderTitle = print.placeholderTitle;
         content.record = print.current;
         if (single) {

@@ -571,6 +571,16 @@ void HistoryJumpToKey(const THistoryLine& line, int mode)
     if (line.info.item.itemClass != kKindKey)
         return;
     const auto key = static_cast<std::int32_t>(line.info.item.id);
+    // The line names its holding: a holder with more holdings of the key (a part returned, another issue) must not
+    // be asked which one is meant.
+    if (const std::string guid = line.holdingGuid(); !guid.empty()) {
+        const auto holdings = LoadHoldersOf(key, 0, false);
+        if (const TOwnerInfo* holding = holdings->findByGuid(guid)) {
+            if (ShowKeyHoldingOfLine(holding, mode) == 0 && viewState().CurrentKeyId() != key)
+                showInfo(HistoryText(kTextKeyNotShown));
+            return;
+        }
+    }
     const std::uint8_t answer = ShowKeyHolding(key, static_cast<std::int32_t>(line.info.holder.id), {}, {}, mode);
     if (mode == 3 && answer == 2)
         showInfo(HistoryText(kTextChooseHolderRow));

@@ -99,8 +99,13 @@ void TPdfPage::setFont(int fontIndex, double size)
     auto* font = static_cast<HPDF_Font>(m_document.font(fontIndex));
     if (!font)
         return;
-    if (HPDF_Page_SetFontAndSize(hp(m_page), font, real(size)) == HPDF_OK)
+    // libharu refuses sizes above HPDF_MAX_FONTSIZE; larger text is set at that size and scaled by the text
+    // matrix, so it is drawn as large as the layout measured it.
+    const double scale = size > HPDF_MAX_FONTSIZE ? size / HPDF_MAX_FONTSIZE : 1.0;
+    if (HPDF_Page_SetFontAndSize(hp(m_page), font, real(size / scale)) == HPDF_OK) {
         m_fontIndex = fontIndex;
+        m_textScale = scale;
+    }
     m_document.takeError();
 }
 
@@ -122,7 +127,13 @@ unsigned long TPdfPage::writeText(double x, double y, std::string_view utf8)
         return 0;
     const std::string text(utf8); // libharu reads up to the NUL
     HPDF_Page_BeginText(hp(m_page));
-    HPDF_Page_TextOut(hp(m_page), real(x), real(pdfY(y)), text.c_str());
+    if (m_textScale != 1.0) {
+        const HPDF_REAL k = real(m_textScale);
+        HPDF_Page_SetTextMatrix(hp(m_page), k, 0, 0, k, real(x), real(pdfY(y)));
+        HPDF_Page_ShowText(hp(m_page), text.c_str());
+    } else {
+        HPDF_Page_TextOut(hp(m_page), real(x), real(pdfY(y)), text.c_str());
+    }
     // The first error is the one that lost the text; ending the text object must still be tried.
     const unsigned long error = m_document.takeErrorCode();
     HPDF_Page_EndText(hp(m_page));

@@ -66,6 +66,7 @@ private:
     int m_width;
     int m_height;
     int m_fontIndex = -1;
+    double m_textScale = 1; // the font's size over the size libharu was given
     std::uint32_t m_fillColor = 0;
     double m_lineWidth = 1; // the PDF default
 };

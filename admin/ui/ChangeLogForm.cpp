@@ -16,6 +16,7 @@
 #include "shell/ui/TablePrinting.h"
 #include "tables/ui/StringGrid.h"
 #include "store/CoreGlobals.h"
+#include "store/CoreTexts.h"
 #include "store/MiniDBUnit.h"
 
 #include <QCheckBox>
@@ -315,7 +316,8 @@ void TChangeLogForm::PrintBtnClick()
 {
     if (RightDenied(gUserAuth, UserCanPrint))
         return;
-    PrintOrExportGridList(Grid, TContentForm::formOf(ClavoraMainWindow()));
+    PrintOrExportGridList(Grid, TContentForm::formOf(ClavoraMainWindow()),
+                          TranslateFromGerman("Detailliertes Bearbeitungsprotokoll").Text);
 }
 
 void TChangeLogForm::placeNoResultsPanel()

@@ -45,6 +45,8 @@ constexpr int kCoreTextAllDepartments = 144;
 constexpr int kResultGoto = 1;
 constexpr int kFrameWidth = 1000;
 constexpr int kFrameHeight = 600;
+// The window's caption, also the name of its printed list.
+constexpr const char* kViewName = "Schlüssel und Besitzer";
 
 TTableExportChooser& exportChooser()
 {
@@ -254,7 +256,7 @@ void TKeysAndHoldersFrame::PrintBtnClick()
     // The view is shown in a window frame: it prints through the form that frame sits on.
     const TWindowFrame* host = hostFrame();
     if (TContentForm* form = host ? host->ParentContentForm() : TContentForm::formOf(parentWidget()))
-        PrintOrExportGrid(*Grid->table(), form);
+        PrintOrExportGrid(*Grid->table(), form, TranslateFromGerman(kViewName).Text);
     else
         showError("Error: wrong type of parent window");
 }
@@ -283,7 +285,7 @@ TRecordJump ShowKeysAndHolders(QWidget* ownerForm)
     const QPointer<TWindowFrame> guard(window);
     const QPointer<TKeysAndHoldersFrame> frameGuard(frame);
     window->footPanel()->hide();
-    window->SetCaption("Schlüssel und Besitzer");
+    window->SetCaption(kViewName);
     window->FitToContent();
     window->setVisible(true);
     if (TContentForm* form = TContentForm::formOf(ownerForm))

@@ -528,7 +528,7 @@ void TFrameHistory::HistoryPrintBtnClick()
         showError("Error: wrong type of parent window");
         return;
     }
-    PrintOrExportGridList(HistoryGrid, ParentContentForm());
+    PrintOrExportGridList(HistoryGrid, ParentContentForm(), TranslateFromGerman("Protokoll").Text);
 }
 
 void TFrameHistory::ExportBtnClick()

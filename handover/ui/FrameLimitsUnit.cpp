@@ -384,7 +384,7 @@ void TFrameLimits::LimitsPrintBtnClick()
         (void)showError("Error: wrong type of parent window");
         return;
     }
-    PrintOrExportGridList(LimitsGrid, form);
+    PrintOrExportGridList(LimitsGrid, form, TranslateFromGerman("Fristen").Text);
 }
 
 void TFrameLimits::HideInfoPanel()

@@ -6,6 +6,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "output/ui/PrintSelectUnit.h"
+#include "shell/ListTitles.h"
 #include "shell/ShellWait.h"
 #include "shell/ui/TablePrinting.h"
 #include "tables/ui/GridTablesUi.h"
@@ -30,7 +31,7 @@ struct TTableAppender {
 
 } // namespace
 
-bool PrintOrExportTableList(TTable* table, TContentForm*)
+bool PrintOrExportTableList(TTable* table, TContentForm*, const std::string& viewName)
 {
     if (!table)
         return false;
@@ -40,6 +41,7 @@ bool PrintOrExportTableList(TTable* table, TContentForm*)
         ~TOrderHolder() { delete order; }
     } holder;
     holder.order->TransferMode = tmList;
+    holder.order->DocumentName = viewName.empty() ? table->Title : DatedListTitle(viewName);
     TPrintSelectFrame* frame = ExecutePrintSelect(printOwnerForm(), holder.order, false);
     if (!frame)
         return false;
@@ -78,7 +80,7 @@ bool PrintOrExportTableList(TTable* table, TContentForm*)
     return true;
 }
 
-bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form)
+bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form, const std::string& viewName)
 {
     TTable table;
     TTableAppender appender{table};
@@ -86,7 +88,7 @@ bool PrintOrExportGridAsList(const TStringGrid* grid, TContentForm* form)
         return false;
     if (TTableRow* heading = table.row(0))
         heading->Kind = kRowHeading;
-    return PrintOrExportTableList(&table, form);
+    return PrintOrExportTableList(&table, form, viewName);
 }
 
 namespace
@@ -95,13 +97,13 @@ namespace
 class TOutputTablePrinting : public ITablePrinting
 {
 public:
-    void PrintOrExportTable(void* table, TContentForm* form) override
+    void PrintOrExportTable(void* table, TContentForm* form, const std::string& viewName) override
     {
-        (void)PrintOrExportTableList(static_cast<TTable*>(table), form);
+        (void)PrintOrExportTableList(static_cast<TTable*>(table), form, viewName);
     }
-    void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form) override
+    void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form, const std::string& viewName) override
     {
-        (void)PrintOrExportGridAsList(grid, form);
+        (void)PrintOrExportGridAsList(grid, form, viewName);
     }
 };
 

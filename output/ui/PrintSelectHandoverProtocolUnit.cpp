@@ -32,6 +32,15 @@ std::string ProtocolChoiceText(bool returnOverview, const std::string& holderNam
     return text;
 }
 
+// The batch of all listed holders, offered only for loans: on a return it stays greyed, named as a return's.
+std::string BatchChoiceText(bool returnOverview)
+{
+    return returnOverview ? TranslateFromGerman("Rücknahmeübersichten aller aufgelisteten Personen in einen Ordner "
+                                                "drucken")
+                                .Text
+                          : lngNumberedText(225);
+}
+
 } // namespace
 
 TSelWin_HandoverProtocol::~TSelWin_HandoverProtocol()
@@ -72,8 +81,8 @@ void TSelWin_HandoverProtocol::Run(std::int64_t holder, std::unique_ptr<TDoneTra
     frame->ClearWhatChoices();
     frame->AddWhatChoice(ProtocolChoiceText(returnOverview, MainDB->getDisplayName(holderId)), kProtocolOfHolder, true,
                          false, true);
-    frame->AddWhatChoice(lngNumberedText(225), kProtocolBatch, !returnOverview && !listedHolders().empty(), false,
-                         false);
+    frame->AddWhatChoice(BatchChoiceText(returnOverview), kProtocolBatch, !returnOverview && !listedHolders().empty(),
+                         false, false);
     frame->FieldsBox->hide();
     frame->FillTemplateCombo(previousTemplate);
     frame->PrepareShow();

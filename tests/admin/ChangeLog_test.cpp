@@ -233,6 +233,9 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
          false, false},
         {kKindKey, "l3", "Verkn\xC3\xBCpfung T\xC3\xBCr", false, false},
         {kKindKey, "area", "Bereich", false, true},
+        // The creation stamp of every new record.
+        {kKindKey, "cd", "Angelegt am (UTC)", false, true},
+        {kKindDoor, "cu", "Angelegt von", false, true},
         {kKindKey, "xyz", "xyz", false, true},
     };
     for (const Case& c : cases) {
@@ -245,6 +248,10 @@ TEST_F(ChangeLogTest, LabelsOfFieldCodes)
     }
     EXPECT_EQ(ValueText("r", "eins\r\n\r\n zwei "), "eins zwei");
     EXPECT_EQ(ValueText("n", ""), "(leer)");
+
+    const LanguageScope english(lngEnglish, true);
+    EXPECT_EQ(FieldLabel(kKindKey, "cd").label, "Created on (UTC)");
+    EXPECT_EQ(FieldLabel(kKindKey, "cu").label, "Created by");
 }
 
 } // namespace

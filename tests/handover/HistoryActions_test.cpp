@@ -40,7 +40,20 @@ public:
         int mode;
         bool operator==(const Call&) const = default;
     };
+    bool selectHoldingByGuid(std::int32_t key, const std::string& guid, int mode) override
+    {
+        byGuid.push_back({key, guid, mode});
+        viewState().setCurrentKeyId(key);
+        return true;
+    }
+    struct GuidCall {
+        std::int32_t key;
+        std::string guid;
+        int mode;
+        bool operator==(const GuidCall&) const = default;
+    };
     std::vector<Call> calls;
+    std::vector<GuidCall> byGuid;
     std::uint8_t answer = 1;
     bool showsKey = true;
 };
@@ -219,6 +232,29 @@ TEST_F(HistoryActionsTest, JumpsReachTheKeysAndPersonsPages)
     history::HistoryJumpToPerson(line(9));
     history::HistoryJumpToPerson(line(17)); // the purged person: nothing to show
     EXPECT_EQ(persons.shown, std::vector<std::int32_t>{P});
+}
+
+// A partly returned issue of a holder who holds the key a second time: the line names its own holding, which both
+// jumps select by its GUID; by the holder alone the keys page would show two rows and ask which one is meant.
+TEST_F(HistoryActionsTest, JumpsSelectTheLinesOwnHoldingByItsGuid)
+{
+    const std::string guid = issueTwoToP();
+    const history::THistoryLine issue = lastLine("Trans2");
+    auto part = ending(tmReturn, K, guid, {kEndpointPerson, P}, {kEndpointStock, C}, 1);
+    ASSERT_TRUE(ExecuteTransferOrder(part.get()));
+    auto again = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+    ASSERT_TRUE(ExecuteTransferOrder(again.get()));
+    ASSERT_NE(again->NewHoldingGuid, guid);
+    for (const int mode : {0, 3}) {
+        keys.calls.clear();
+        keys.byGuid.clear();
+        viewState().setCurrentKeyId(0);
+        const std::size_t before = infos().size();
+        history::HistoryJumpToKey(issue, mode);
+        EXPECT_EQ(keys.byGuid, (std::vector<FakeKeysPage::GuidCall>{{K, guid, mode}})) << mode;
+        EXPECT_TRUE(keys.calls.empty()) << mode;
+        EXPECT_EQ(infos().size(), before) << mode;
+    }
 }
 
 TEST_F(HistoryActionsTest, TheReceiptComesFromTheHoldingOrTheIndex)

@@ -299,6 +299,39 @@ const DepthCase kDepths[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NestingDepthTest, ::testing::ValuesIn(kDepths),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The height of the first word's box as pdftotext reads the text back; 0 when the word is not there.
+double wordHeight(const std::string& boxes, const std::string& word)
+{
+    std::smatch m;
+    const std::regex box("<word xMin=\"[-0-9.]+\" yMin=\"([-0-9.]+)\" xMax=\"[-0-9.]+\" yMax=\"([-0-9.]+)\">" + word +
+                         "</word>");
+    return std::regex_search(boxes, m, box) ? std::stod(m[2]) - std::stod(m[1]) : 0;
+}
+
+// The PDF library takes font sizes up to 600 points (a pixel is a point here); larger text is drawn all the same, as
+// large as the layout measured it, and the rest of the document with it. 1,000 px is taller than the page itself.
+TEST_F(HtmlToPdfTest, TextAboveTheLibrarysLargestFontSizeIsDrawnAtItsSize)
+{
+    const auto height = [this](int px) {
+        TRenderOrder order = renderOrder("<html><body><p style=\"font-size:" + std::to_string(px) +
+                                         "px\">Ab</p><p>danach</p></body></html>");
+        TStatusResult result;
+        RenderHtmlToPdf(result, order);
+        EXPECT_EQ(result.code, Status::Ok) << px << ": " << order.errorText;
+        EXPECT_EQ(order.errorText.find("LastFont"), std::string::npos) << order.errorText;
+        const std::string file = temp.file(std::to_string(px) + ".pdf");
+        if (!SaveRenderResult(order, file))
+            return 0.0;
+        const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+        EXPECT_GT(wordHeight(boxes, "danach"), 0) << px << ": the text after it";
+        return wordHeight(boxes, "Ab");
+    };
+    const double below = height(400);
+    ASSERT_GT(below, 0);
+    EXPECT_NEAR(height(650) / below, 650 / 400.0, 0.02);
+    (void)height(1000);
+}
+
 // A receipt whose text has no font would come out blank: the conversion fails with the font's error instead.
 TEST_F(HtmlToPdfTest, WithoutAFontForTheTextNoPdfIsMade)
 {

@@ -34,8 +34,11 @@ public:
     explicit TGridPrintingFake(std::function<void(const TStringGrid*, TContentForm*)> print) : m_print(std::move(print))
     {
     }
-    void PrintOrExportTable(void*, TContentForm*) override {}
-    void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form) override { m_print(grid, form); }
+    void PrintOrExportTable(void*, TContentForm*, const std::string&) override {}
+    void PrintOrExportGridList(const TStringGrid* grid, TContentForm* form, const std::string&) override
+    {
+        m_print(grid, form);
+    }
 
 private:
     std::function<void(const TStringGrid*, TContentForm*)> m_print;

@@ -3,6 +3,8 @@
 #include "output/ui/OutputPrintService.h"
 #include "support/TestPaths.h"
 
+#include "foundation/DateUnit.h"
+#include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "foundation/PgmSet.h"
 #include "foundation/ui/QtMessagePump.h"
@@ -153,15 +155,23 @@ TEST_F(PrintServicesTest, TheProtocolDialogOffersTheHolderAndTheBatchOnlyForIssu
     EXPECT_EQ(checked, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fieldsHidden);
 
-    // A return makes the overview of the returned keys, offered by that name in either language.
-    for (const auto& [language, name] :
-         {std::pair{lngGerman, "Rücknahmeübersicht von P"}, std::pair{lngEnglish, "Return overview of P"}}) {
-        const LanguageScope scope(language, true);
+    // A return makes the overview of the returned keys, offered by that name in either language; the greyed batch
+    // is named as a return's too.
+    struct ReturnTexts {
+        TLngId language;
+        std::vector<std::string> texts;
+    };
+    for (const ReturnTexts& c :
+         {ReturnTexts{lngGerman,
+                      {"Rücknahmeübersicht von P",
+                       "Rücknahmeübersichten aller aufgelisteten Personen in einen Ordner drucken"}},
+          ReturnTexts{lngEnglish,
+                      {"Return overview of P", "Print the return overviews of all listed persons into a folder"}}}) {
+        const LanguageScope scope(c.language, true);
         auto back = std::make_unique<TDoneTransfersList>();
         back->Kind = tmReturn;
         protocolOptions(std::move(back), fieldsHidden);
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts[0], name);
+        EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(enabled, (std::vector<bool>{true, false})) << "a return overview has no batch";
     }
 
@@ -281,7 +291,7 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
         frame->FieldsCheckListBox->item(2)->setCheckState(Qt::Unchecked);
         dialog->CloseWithResult(kModalOk);
     });
-    PrintOrExportGridList(&grid, form);
+    PrintOrExportGridList(&grid, form, "Fristen");
     EXPECT_TRUE(pdfOnly);
     EXPECT_TRUE(shownBoxes);
     EXPECT_EQ(fields, (std::vector<std::string>{"Schlüssel", "Besitzer", "Frist"}));
@@ -290,6 +300,26 @@ TEST_F(PrintServicesTest, AGridListPrintsAsAPdfWithoutTheUntickedColumn)
     EXPECT_NE(text.find("Meier"), std::string::npos);
     EXPECT_NE(text.find("K 18"), std::string::npos);
     EXPECT_EQ(text.find("2026-01-31"), std::string::npos) << "the unticked column";
+}
+
+// A list's document is named by the view it comes from and today's date, which "save as" proposes; a table printed
+// without a view's name keeps its title.
+TEST_F(PrintServicesTest, AListsDocumentIsNamedByItsViewAndTheDate)
+{
+    std::vector<std::string> proposed;
+    setAfterPdfWindow([&proposed](TPrintOrder*& order) { proposed.push_back(CopySuggestedName(order)); });
+    TTable table;
+    table.Title = "Liste";
+    table.GetRow(0)->AddCell()->Text = "Schlüssel";
+    table.row(0)->Kind = kRowHeading;
+    table.GetRow(1)->AddCell()->Text = "K 17";
+    for (const std::string view : {"Schlüssel und Besitzer", ""}) {
+        whenDialogRuns(form, [](TWindowFrame* dialog) { dialog->CloseWithResult(kModalOk); });
+        EXPECT_TRUE(PrintOrExportTableList(&table, form, view));
+    }
+    std::string dated;
+    textToFileName(dated, "Schlüssel und Besitzer " + isoDateToDisplayText(packedDateToIsoText(todayPacked())), 200);
+    EXPECT_EQ(proposed, (std::vector<std::string>{dated + ".pdf", "Liste.pdf"}));
 }
 
 TEST_F(PrintServicesTest, ACancelledGridListPrintMakesNothing)

@@ -1,0 +1,156 @@
+// The history page's take-back and the names a list's document proposes, in the running program: reached through
+// the main window's pages and windows, only the message boxes scripted.
+#include "tests/app/ui/ProgramWiring.h"
+
+#include "admin/ui/KeysAndHoldersFrameUnit.h"
+#include "foundation/DateUnit.h"
+#include "foundation/FileNames.h"
+#include "handover/FrameHistoryUnit.h"
+#include "handover/TransferExecution.h"
+#include "handover/TransferOrders.h"
+#include "output/AfterPDFUnit.h"
+#include "tests/handover/StockIssue.h"
+
+namespace
+{
+
+// An issue of pieces of the key from stock to the person, dated today; the new holding's GUID.
+std::string issuePieces(std::int32_t key, std::int32_t person, std::int32_t pieces)
+{
+    TTransferOrder order;
+    order.Kind = tmIssue;
+    order.Key = key;
+    order.Source = {kEndpointStock, 0};
+    order.Dest = {kEndpointPerson, person};
+    order.Quantity = pieces;
+    order.Sign = SignOfTransferKind(tmIssue);
+    order.Date = todayPacked();
+    EXPECT_TRUE(ExecuteTransferOrder(&order));
+    return order.NewHoldingGuid;
+}
+
+// "Rückgabe" on the history line of an issue of two, one of them returned, while its holder holds the key a second
+// time: the handover page takes back that line's holding, and nobody is asked which of the two rows is meant.
+TEST_F(ProgramWiringTest, TheHistoryPagesReturnTakesBackTheLinesOwnHolding)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        TMiniDB& db = *MainDB;
+        const std::int32_t key = db.newRecord(kKindKey);
+        db.setField(key, "n", "207");
+        db.setField(key, "cnt", "5");
+        db.setField(key, "total", "5");
+        const std::int32_t person = db.newRecord(kKindPerson);
+        db.setField(person, "n", "Meier");
+        db.flushCacheAndSaveDB();
+        const std::string guid = issuePieces(key, person, 2);
+        ASSERT_FALSE(guid.empty());
+        TTransferOrder back;
+        back.Kind = tmReturn;
+        back.Key = key;
+        back.Source = {kEndpointPerson, person};
+        back.Dest = {kEndpointStock, 0};
+        back.Quantity = 1;
+        back.Sign = SignOfTransferKind(tmReturn);
+        back.Date = todayPacked();
+        back.PrevHoldingGuid = guid;
+        ASSERT_TRUE(ExecuteTransferOrder(&back));
+        ASSERT_TRUE(handovertest::issueOnePieceFromStock(key, person));
+        ASSERT_EQ(holdingsOf(key).size(), 2u);
+
+        ShowHistoryOf(kKindKey, key, "207");
+        auto* page = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
+        ASSERT_NE(page, nullptr);
+        TGridCells& cells = page->HistoryGrid->cells();
+        int row = -1;
+        for (int r = 1; r < cells.rowCount() && row < 0; ++r) {
+            history::THistoryLine line;
+            if (history::ReadHistoryLine(static_cast<std::int32_t>(cells.object(0, r)), line) &&
+                line.item("lig") == guid)
+                row = r;
+        }
+        ASSERT_GT(row, 0) << "the issue's line";
+        cells.setRow(row);
+        cells.setSelection({0, row, history::kHistoryColumnCount - 1, row});
+        page->HistoryGridClick();
+        ASSERT_TRUE(page->ReturnBtn->isEnabled());
+        const std::size_t infosBefore = texts(TMsgDlgType::Information).size();
+        page->ReturnBtn->click();
+
+        EXPECT_EQ(texts(TMsgDlgType::Information).size(), infosBefore) << texts(TMsgDlgType::Information).back();
+        EXPECT_EQ(pageCallbacks().currentPage(), pgTransfer);
+        auto* transfer = qobject_cast<TFrameTransfer*>(form.pageWidget(pgTransfer));
+        ASSERT_NE(transfer, nullptr);
+        EXPECT_EQ(transfer->panel().Order->Kind, tmReturn);
+        EXPECT_EQ(transfer->panel().Order->PrevHoldingGuid, guid);
+    });
+}
+
+// "Speichern unter ..." after a list printed from a view proposes the view's name and today's date, not the number
+// of the temporary file.
+TEST_F(ProgramWiringTest, AViewsPrintedListProposesTheViewsNameAndTheDate)
+{
+    std::vector<std::string> proposed;
+    runProgram({"datapath=" + base, "DemoData"}, [this, &proposed](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        // The save dialog, installed by the start-up, answers Cancel here.
+        setPdfSaveChooser([&proposed](const std::string& suggested) {
+            proposed.push_back(suggested);
+            return std::string();
+        });
+        // The print window is confirmed; in the window after the PDF "Speichern unter ..." is asked for, then the
+        // document kept.
+        auto* printed = new QTimer(&form);
+        QObject::connect(printed, &QTimer::timeout, &form, [&form] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning())
+                return;
+            if (qobject_cast<TPrintSelectFrame*>(top->content())) {
+                top->CloseWithResult(kModalOk);
+            } else if (auto* after = qobject_cast<TAfterPDFFrame*>(top->content())) {
+                after->CopyToBtn->click();
+                after->KeepBtn->click();
+                if (top->modalLoopRunning())
+                    top->CloseWithResult(kModalCancel);
+            }
+        });
+        auto* view = new QTimer(&form);
+        QObject::connect(view, &QTimer::timeout, &form, [&form, view, printed] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* frame =
+                top && top->modalLoopRunning() ? qobject_cast<TKeysAndHoldersFrame*>(top->content()) : nullptr;
+            if (!frame)
+                return;
+            view->stop();
+            printed->start(5);
+            frame->PrintBtn->click();
+            printed->stop();
+            frame->EscBtn->click();
+        });
+        view->start(5);
+        menu(form, "ExportKeysAndHoldersExcel2");
+        delete view;
+
+        ShowHistoryOf(0, 0, {});
+        auto* history = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
+        ASSERT_NE(history, nullptr);
+        printed->start(5);
+        history->HistoryPrintBtn->click();
+        printed->stop();
+        delete printed;
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    });
+    setPdfSaveChooser(nullptr);
+    const std::string today = isoDateToDisplayText(packedDateToIsoText(todayPacked()));
+    std::vector<std::string> expected;
+    for (const char* view : {"Schlüssel und Besitzer ", "Protokoll "}) {
+        std::string name;
+        textToFileName(name, view + today, 200);
+        expected.push_back(name + ".pdf");
+    }
+    EXPECT_EQ(proposed, expected);
+}
+
+} // namespace
