@@ -73,8 +73,9 @@ protected:
     {
         if (way == Way::TableImport)
             loadTable();
-        if (way == Way::SpecialDelete)
+        if (way == Way::SpecialDelete) {
             ASSERT_TRUE(issueToBoth());
+        }
     }
     bool runNested(Way way)
     {
