@@ -229,7 +229,7 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
     EXPECT_EQ(form->findChild<TWaitPanel*>(), nullptr);
     EXPECT_EQ(bulk.made, (std::vector<std::string>{"Test 1", "Test 2"}));
     EXPECT_EQ(infos().back(), "Es wurden 2 Datensätze erzeugt.");
-    EXPECT_EQ(shownPages.back(), pgDoors);
+    EXPECT_EQ(shownPages.back(), pgKeys) << "the page of the kind it made, not the doors page";
 
     ShowDemoDataForm(); // shown already: only to the front
     EXPECT_EQ(form->CntEd->text(), QStringLiteral("2"));
