@@ -36,14 +36,7 @@ TEST_F(ProgramWiringTest, TheHistoryPagesReturnTakesBackTheLinesOwnHolding)
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
         logIn(form, "", "");
         ASSERT_TRUE(shellSession().LoggedIn);
-        TMiniDB& db = *MainDB;
-        const std::int32_t key = db.newRecord(kKindKey);
-        db.setField(key, "n", "207");
-        db.setField(key, "cnt", "5");
-        db.setField(key, "total", "5");
-        const std::int32_t person = db.newRecord(kKindPerson);
-        db.setField(person, "n", "Meier");
-        db.flushCacheAndSaveDB();
+        const auto [key, person] = savedKeyAndPerson("207", "Meier");
         const std::string guid = issuePieces(key, person, 2);
         ASSERT_FALSE(guid.empty());
         TTransferOrder back;

@@ -208,6 +208,21 @@ protected:
         return files;
     }
 
+    // A key with five pieces in stock and a person, both saved, for handovers.
+    static std::pair<std::int32_t, std::int32_t> savedKeyAndPerson(const char* keyName = "K",
+                                                                   const char* personName = "P")
+    {
+        TMiniDB& db = *MainDB;
+        const std::int32_t key = db.newRecord(kKindKey);
+        db.setField(key, "n", keyName);
+        db.setField(key, "cnt", "5");
+        db.setField(key, "total", "5");
+        const std::int32_t person = db.newRecord(kKindPerson);
+        db.setField(person, "n", personName);
+        db.flushCacheAndSaveDB();
+        return {key, person};
+    }
+
     struct THoldingView {
         std::int32_t holderType = 0;
         std::int64_t holder = 0;

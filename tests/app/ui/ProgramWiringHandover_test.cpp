@@ -393,14 +393,7 @@ TEST_F(ProgramWiringTest, AHistoryLineThatFailedHoldsUpNeitherHandoverNorLogoutN
     const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
         logIn(form, "", "");
         ASSERT_TRUE(shellSession().LoggedIn);
-        TMiniDB& db = *MainDB;
-        const std::int32_t key = db.newRecord(kKindKey);
-        db.setField(key, "n", "K");
-        db.setField(key, "cnt", "5");
-        db.setField(key, "total", "5");
-        const std::int32_t person = db.newRecord(kKindPerson);
-        db.setField(person, "n", "P");
-        db.flushCacheAndSaveDB();
+        const auto [key, person] = savedKeyAndPerson();
         const auto issue = [&] { return handovertest::issueOnePieceFromStock(key, person); };
         folder = HistoryDataFolder();
         prefix = HistoryLogPrefix();
@@ -414,7 +407,7 @@ TEST_F(ProgramWiringTest, AHistoryLineThatFailedHoldsUpNeitherHandoverNorLogoutN
         fs::remove(log);
         fs::rename(log + ".aside", log);
 
-        handovertest::Station bert(db.fileName(), "bert", "pc2");
+        handovertest::Station bert(MainDB->fileName(), "bert", "pc2");
         ASSERT_EQ(bert.send("open"), "open 1");
         EXPECT_EQ(bert.send("issue " + std::to_string(key) + " " + std::to_string(person)), "issue 1");
         EXPECT_EQ(bert.send("quit"), "bye");

@@ -80,19 +80,6 @@ protected:
         }));
     }
 
-    // A key with stock and a person, saved, for handovers.
-    static std::pair<std::int32_t, std::int32_t> keyAndPerson()
-    {
-        TMiniDB& db = *MainDB;
-        const std::int32_t key = db.newRecord(kKindKey);
-        db.setField(key, "n", "K");
-        db.setField(key, "cnt", "5");
-        db.setField(key, "total", "5");
-        const std::int32_t person = db.newRecord(kKindPerson);
-        db.setField(person, "n", "P");
-        db.flushCacheAndSaveDB();
-        return {key, person};
-    }
     // A new key saved on the keys page, as a clerk does.
     static void newKeyOnThePage(TClavoraForm& form, const char* name)
     {
@@ -188,7 +175,7 @@ TEST_F(HistoryLinesWiringTest, AKilledStationsWaitingLineAndOursAreWrittenOnceBy
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
         noteLog();
-        const auto [key, person] = keyAndPerson();
+        const auto [key, person] = savedKeyAndPerson();
         TClosedLog closed(log());
         {
             handovertest::Station bert(MainDB->fileName(), "bert", "pc2");
@@ -230,7 +217,7 @@ TEST_F(HistoryLinesWiringTest, ALoginAfterFailedHandoverLinesWithTheLogStillClos
         logIn(form);
         ASSERT_TRUE(shellSession().LoggedIn);
         noteLog();
-        const auto [key, person] = keyAndPerson();
+        const auto [key, person] = savedKeyAndPerson();
         TClosedLog closed(log());
         EXPECT_TRUE(handovertest::issueOnePieceFromStock(key, person));
         EXPECT_TRUE(handovertest::issueOnePieceFromStock(key, person));
