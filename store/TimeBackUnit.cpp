@@ -148,15 +148,11 @@ bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::s
     return f && f->appendLinesNow(lines, false);
 }
 
-bool TTimebackLog::holdsLine(std::string_view key, std::string_view line)
+std::vector<bool> TTimebackLog::findLines(std::string_view key, std::int64_t from,
+                                          const std::vector<std::string>& lines)
 {
-    const TStringList* lines = getLines(key);
-    if (!lines)
-        return false;
-    for (int i = 0; i < lines->count(); ++i)
-        if (lines->strings(i) == line)
-            return true;
-    return false;
+    TLogFile* f = findOrAdd(key, true);
+    return f ? f->findLines(from, lines) : std::vector<bool>(lines.size(), false);
 }
 
 std::unique_ptr<TTimebackLog> makeTimebackLog(const std::string& timeTravelFolder)

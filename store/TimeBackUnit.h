@@ -37,7 +37,9 @@ public:
     std::string logRecordLine(std::int32_t id, const std::string& line) override;
     std::vector<TUnwrittenChangeLine> takeUnwrittenLines() override;
     bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
-    bool holdsLine(std::string_view key, std::string_view line) override;
+    std::int64_t sizeOf(std::string_view key) override { return logFileSize(buildFileName(key)); }
+    std::vector<bool> findLines(std::string_view key, std::int64_t from,
+                                const std::vector<std::string>& lines) override;
     std::string fileNameOf(std::string_view key) const override { return buildFileName(key); }
 
 private:
