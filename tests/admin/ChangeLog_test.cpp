@@ -95,7 +95,7 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
 {
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
     const auto entries = shown(false);
-    ASSERT_EQ(entries.size(), 8u) << "the user's password and settings give no row";
+    ASSERT_EQ(entries.size(), 7u) << "the user's password and settings give no row";
     EXPECT_EQ(entries[0],
               (std::vector<std::string>{" K neu", " Bezeichnung ohne Zusatz", " K neu", " Bereich", " (entfernt)"}));
     EXPECT_EQ(entries[1], (std::vector<std::string>{" K neu", " Bemerkung", " (leer)"}));
@@ -103,10 +103,10 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
     EXPECT_EQ(entries[3], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel"}));
     EXPECT_EQ(entries[4], (std::vector<std::string>{" K neu", " Ausgabe/R\xC3\xBC"
                                                               "cknahme"}));
-    // The deletion takes the door's links first.
-    EXPECT_EQ(entries[5], entries[2]);
-    EXPECT_EQ(entries[6], entries[3]);
-    EXPECT_EQ(entries[7], (std::vector<std::string>{" Tor", " Datensatz gel\xC3\xB6scht"}));
+    // The deletion is one change: the door, its links gone, and the key it was linked with, each once.
+    EXPECT_EQ(entries[5], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel", "",
+                                                    " Datensatz gel\xC3\xB6scht"}));
+    EXPECT_EQ(entries[6], entries[2]);
     EXPECT_EQ(cells.cell(0, 0), " Datum und Zeit");
     EXPECT_EQ(cells.cell(4, 0), " Feld oder Aktion");
     EXPECT_EQ(cells.cell(5, 0), " Inhalt");
@@ -136,10 +136,10 @@ TEST_F(ChangeLogTest, FiltersRefillWithoutReloadingTheMonth)
     EXPECT_EQ(shown(false).size(), 1u);
     model.userFilter = 0;
     model.recordFilter = D;
-    EXPECT_EQ(shown(false).size(), 3u);
+    EXPECT_EQ(shown(false).size(), 2u);
     model.recordFilter = 0;
     EXPECT_EQ(model.entries.count(), loaded);
-    EXPECT_EQ(shown(false).size(), 8u);
+    EXPECT_EQ(shown(false).size(), 7u);
 }
 
 TEST_F(ChangeLogTest, TheMainDatabaseIsReloadedAtMostOnceInTenSeconds)
