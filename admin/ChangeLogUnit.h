@@ -80,7 +80,7 @@ public:
     // Counts the reloads of the main database (for the view's "at most once in 10 seconds").
     int reloads = 0;
     // A month whose log holds at least this many bytes loads under the wait panel, with its progress.
-    std::int64_t waitPanelBytes = 2'000'000;
+    std::int64_t waitPanelBytes = 1'000'000;
 
     // Loads the month of monthDate from the client's time-travel folder (with trailing "/"). A long month shows the
     // wait panel with the part of the log read; messages run meanwhile except the user's input.
