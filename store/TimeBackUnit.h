@@ -65,8 +65,10 @@ bool writeMonthSnapshotIfMissing(TMiniDB& db, const TTimebackLog* log);
 // Replays one change log onto the database: every line up to upTo is reported to changes (when given) and, with
 // restore, put back as the record's line; lastUser (when given) receives the last replayed line's user. Reading
 // goes on for at most 99 timed lines past the first later one. False when the file cannot be opened.
+// progress, when given, hears now and then how many of the log's bytes are read (a long month takes a while).
+using TReplayProgress = std::function<void(std::int64_t bytesRead, std::int64_t bytesInAll)>;
 bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, bool restore, std::int32_t* lastUser,
-                       TStringList* changes);
+                       TStringList* changes, const TReplayProgress& progress = {});
 // Replays the log beside the opened data file (its name with ".tbl").
 bool replayTimebackFile(TMiniDB& db, TDateTime upTo, bool restore, std::int32_t* lastUser, TStringList* changes);
 
