@@ -7,13 +7,16 @@
 #include "handover/HistoryJournalTestSupport.h"
 
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/GuidText.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/BulkToolSupport.h"
+#include "handover/DoneTransferOrders.h"
 #include "handover/ImportTransferExecution.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "shell/BulkToolServices.h"
+#include "shell/DoneTransfers.h"
 #include "shell/Services.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
@@ -276,7 +279,17 @@ TEST_P(NestedJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
 // ---- every save that carries lines ----
 
 // Saves outside a handover, or tools around handovers, as their callers run them.
-enum class Save { RecordNew, RecordDelete, FieldOutsideABracket, PersonsWithoutKeys, PersonsWithKeys, AllHandovers };
+enum class Save {
+    RecordNew,
+    RecordDelete,
+    FieldOutsideABracket,
+    PersonsWithoutKeys,
+    PersonsWithKeys,
+    AllHandovers,
+    Receipt
+};
+
+const std::string kReceiptPdf = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
 
 struct SaveCase {
     const char* name;
@@ -295,6 +308,8 @@ const SaveCase kSaves[] = {
     {"PersonsWithoutKeys", Save::PersonsWithoutKeys},
     {"PersonsWithKeys", Save::PersonsWithKeys},
     {"AllHandovers", Save::AllHandovers},
+    // A filed receipt: its "Pdf" line and the receipt written into the holding.
+    {"Receipt", Save::Receipt},
 };
 
 class SaveJournalTest : public NestedJournalTest
@@ -305,6 +320,11 @@ protected:
         m_newId = db.lastId() + 1;
         if (save == Save::PersonsWithKeys || save == Save::AllHandovers) {
             ASSERT_TRUE(issueToBoth());
+        }
+        if (save == Save::Receipt) {
+            auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+            ASSERT_TRUE(ExecuteTransferOrder(one.get()));
+            ASSERT_NE(AddFromOrder(m_done, *one), nullptr);
         }
     }
     // As a record page saves: the record and its line inside one bracket.
@@ -339,6 +359,9 @@ protected:
         case Save::AllHandovers:
             m_dialogs.answer(mrYes);
             return DeleteAllHandovers(0, "") >= 0;
+        case Save::Receipt:
+            m_done.RecordReceipt("0042", packDate(2025, 2, 10), strToGuid(kReceiptPdf), tmIssue);
+            return true;
         }
         return false;
     }
@@ -357,6 +380,13 @@ protected:
             return db.getField(K2, "total") == "2";
         case Save::AllHandovers:
             return db.getField(K, "cnt") != "1";
+        case Save::Receipt: {
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(K, P, true);
+            for (const auto& holding : *holdings)
+                if (holding->receiptGuid == kReceiptPdf)
+                    return true;
+            return false;
+        }
         }
         return false;
     }
@@ -378,6 +408,9 @@ protected:
         case Save::AllHandovers:
             EXPECT_EQ(transferLines("Trans3"), returns);
             break;
+        case Save::Receipt:
+            EXPECT_EQ(transferLines("Pdf"), changed(save) ? 1 : 0);
+            break;
         case Save::FieldOutsideABracket:
             break;
         }
@@ -385,6 +418,7 @@ protected:
     static bool writesHistory(Save save) { return save != Save::FieldOutsideABracket; }
 
     std::int32_t m_newId = 0;
+    TDoneTransfersList m_done;
 };
 
 const KillCase kSaveSteps[] = {
