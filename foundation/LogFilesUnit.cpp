@@ -292,12 +292,20 @@ int TLogFile::bufferedLineCount() const
     return n;
 }
 
-std::vector<std::string> TLogFile::takeBufferedLines()
+std::vector<std::string> TLogFile::takeBufferedLines(std::size_t count)
 {
     std::vector<std::string> lines = bufferedLines();
+    if (count < lines.size()) {
+        lines.resize(count);
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            end = m_buffer.find("\r\n", end) + 2;
+        m_buffer.erase(0, end);
+    } else {
+        m_buffer.clear();
+    }
     if (!lines.empty()) {
         // The lines still hold the handed-over ones: they are read anew from the disk.
-        m_buffer.clear();
         ++m_bufferGeneration;
         m_lines.clear();
         m_loaded = false;

@@ -64,9 +64,9 @@ public:
     bool appendLinesNow(const std::vector<std::string>& texts, bool encipher);
     // The buffered lines (their text), left where they are.
     std::vector<std::string> bufferedLines() const;
-    // Hands over the buffered lines (their text) to a caller that writes them itself; the lines are read anew
-    // from the disk on their next use.
-    std::vector<std::string> takeBufferedLines();
+    // Hands over the first count buffered lines (their text; all by default) to a caller that writes them itself;
+    // later ones stay buffered. The lines are read anew from the disk on their next use.
+    std::vector<std::string> takeBufferedLines(std::size_t count = SIZE_MAX);
     // The lines, read again first when the file changed on disk; the buffered lines follow those of the disk.
     const TStringList& getLines();
     // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.

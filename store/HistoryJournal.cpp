@@ -17,6 +17,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -28,6 +30,7 @@ namespace
 constexpr std::string_view kTokenHeader = kHistoryJournalHeader;
 constexpr std::string_view kJournalExtension = ".wph";
 constexpr int kTextLineNotWritten = 391;
+constexpr int kTextLinesNotWritten = 415; // several lines of this change: their count
 constexpr int kTextHandoverJournalNotWritten = 392;
 constexpr int kTextJournalNotWritten = 414;
 constexpr int kTextChangeLineNotWritten = 393;
@@ -59,6 +62,26 @@ struct TOpenJournal {
 };
 
 TOpenJournal gJournal;
+
+// The groups this run told the user about already (their lines kept, or left due by a failed append): finding them
+// again at an opening tells nothing new, so it goes to the status log only.
+std::set<std::string> gToldGroups;
+
+void noteToldGroups(const std::vector<TJournalGroup>& groups, const TJournalGroup* current = nullptr)
+{
+    for (const TJournalGroup& group : groups)
+        gToldGroups.insert(group.token);
+    if (current)
+        gToldGroups.insert(current->token);
+}
+
+bool toldAlready(const std::vector<TJournalGroup>& groups)
+{
+    // A group of an earlier version carries no token: never known as told.
+    return std::all_of(groups.begin(), groups.end(), [](const TJournalGroup& group) {
+        return !group.token.empty() && gToldGroups.contains(group.token);
+    });
+}
 
 std::string journalPathOf(const TMiniDB& db)
 {
@@ -237,6 +260,7 @@ std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
 struct TFailedFile {
     std::string name;
     bool changeLog = false;
+    std::size_t linesOfThisChange = 0; // the history lines of the change just saved that are not in their log
 };
 
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
@@ -260,7 +284,8 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
 }
 
 // One append (and one sync) per year log, however many lines the group holds.
-bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
+bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFile& failed,
+                        std::size_t* written = nullptr)
 {
     if (!gHistoryLog)
         return false;
@@ -276,6 +301,8 @@ bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFil
             failed = {HistoryFileName(year), false};
             return false;
         }
+        if (written)
+            *written += lines.size();
         reachSaveStep(TSaveStep::HistoryLineWritten);
     }
     return true;
@@ -296,8 +323,11 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
     bool historyOk = true;
     for (const TJournalGroup& group : groups)
         historyOk = historyOk && appendGroupHistory(group, true, historyFailed);
+    std::size_t written = 0;
     if (current)
-        historyOk = historyOk && appendGroupHistory(*current, false, historyFailed);
+        historyOk = historyOk && appendGroupHistory(*current, false, historyFailed, &written);
+    if (current && !historyOk)
+        historyFailed.linesOfThisChange = current->history.size() - written;
     if (changesOk && !historyOk)
         failed = historyFailed;
     return changesOk && historyOk;
@@ -307,9 +337,14 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
 // an earlier change left.
 void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
 {
-    const int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
-                                    : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
-    std::string text = lngNumberedText1(number, failed.name);
+    int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
+                              : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
+    // A handover of several lines (a bulk tool's returns, an import's rows) says how many wait.
+    if (number == kTextLineNotWritten && failed.linesOfThisChange > 1)
+        number = kTextLinesNotWritten;
+    std::string text = lngNumberedText(number);
+    lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
+    lngReplacePlaceholder(text, "%1", failed.name);
     lngReplacePlaceholder(text, "#13#", "\r");
     logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
     // Settling runs under the write access: an open box would keep every other workstation out.
@@ -336,8 +371,11 @@ bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled, bool 
     }
     TFailedFile failed;
     if (!appendGroups(db, due, nullptr, failed)) {
+        const bool tell = report && !toldAlready(due);
+        if (tell)
+            noteToldGroups(due);
         unsettled = std::move(due);
-        if (report)
+        if (tell)
             reportLinesNotWritten(failed, false);
         else
             logStatus(3, Status::FileWriteError, "HistoryJournal.settle()", "(carried into the next journal)",
@@ -457,6 +495,7 @@ bool appendJournalWithoutSave(TMiniDB& db)
     }
     journal.carried.push_back(std::move(journal.current));
     (void)writeJournalFile(journal.path, journal.carried, nullptr);
+    noteToldGroups(journal.carried);
     reportLinesNotWritten(failed, true);
     return false;
 }
@@ -473,10 +512,12 @@ bool appendJournalLines()
         return false;
     TFailedFile failed;
     const bool appended = appendGroups(*journal.db, journal.carried, &journal.current, failed);
-    if (appended)
+    if (appended) {
         removeJournalFile(journal.path);
-    else
+    } else {
+        noteToldGroups(journal.carried, &journal.current);
         reportLinesNotWritten(failed, true); // the failing log stops before the lines of this change
+    }
     return appended;
 }
 
@@ -508,8 +549,10 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
             return false;
         settleOnce(db);
         gJournal.carried.push_back(std::move(group));
-        if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
+        if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current)) {
+            gToldGroups.insert(gJournal.carried.back().token); // the caller tells
             return true;
+        }
         gJournal.carried.pop_back();
         return false;
     }
@@ -519,6 +562,15 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
     const std::string path = journalPathOf(db);
     std::vector<TJournalGroup> groups;
     (void)readJournalFile(path, groups);
+    const std::string token = group.token;
     groups.push_back(std::move(group));
-    return writeJournalFile(path, groups, nullptr);
+    if (!writeJournalFile(path, groups, nullptr))
+        return false;
+    gToldGroups.insert(token); // the caller tells
+    return true;
+}
+
+void forgetToldHistoryGroupsForTesting()
+{
+    gToldGroups.clear();
 }

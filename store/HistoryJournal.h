@@ -61,5 +61,10 @@ void dropHistoryJournal();
 
 // History lines of a change already saved (or of none, as a login's) that their log did not take: kept in db's
 // journal as a group of their own, known to be saved, for the next opening or handover of any workstation. False
-// when db keeps no journal or it cannot be written; the lines are then still the caller's.
+// when db keeps no journal or it cannot be written; the lines are then still the caller's. The caller tells the user
+// of kept lines: an opening of this run that finds them still failing tells no more (as for every group this run
+// told of already).
 bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines);
+
+// Forgets which groups this run told the user about, as a new run of the program starts knowing none (tests).
+void forgetToldHistoryGroupsForTesting();

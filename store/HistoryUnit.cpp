@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 TLogFilesList* gHistoryLog = nullptr;
@@ -191,23 +193,31 @@ void tellUnwrittenLines(bool kept, const std::string& fileNames)
 
 } // namespace
 
-bool KeepUnwrittenHistoryLines(bool tellIfNot)
+bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
 {
     if (!HistoryLinesBuffered())
         return false;
-    if (gHistoryLog->updateCount() > 0 || (MainDB && MainDB->updateNesting() > 0))
+    if (!ending && (gHistoryLog->updateCount() > 0 || (MainDB && MainDB->updateNesting() > 0)))
         return true;
+    // The lines counted here, per file: a wait for the write access runs the message pump, and lines added meanwhile
+    // are not in the journal, so they stay buffered.
+    struct TCounted {
+        TLogFile* file;
+        std::size_t lines;
+        std::uint64_t generation;
+    };
     std::vector<THistoryJournalLine> lines;
-    std::vector<TLogFile*> files;
+    std::vector<TCounted> files;
     std::string fileNames;
     for (int i = 0; i < gHistoryLog->count(); ++i) {
         TLogFile* file = gHistoryLog->file(i);
         // Tried again first, silently: an unreadable file was named when its line was added.
         if (file->bufferedBytes() == 0 || file->flush(true))
             continue;
-        for (std::string& line : file->bufferedLines())
+        std::vector<std::string> buffered = file->bufferedLines();
+        files.push_back({file, buffered.size(), file->bufferGeneration()});
+        for (std::string& line : buffered)
             lines.push_back({file->key(), std::move(line)});
-        files.push_back(file);
         fileNames += (fileNames.empty() ? "" : "\r") + file->fileName();
     }
     if (files.empty())
@@ -215,8 +225,10 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot)
     // Once in the journal, the lines are written from there only: each reaches its log once.
     const bool kept = MainDB && keepSavedHistoryLines(*MainDB, std::move(lines));
     if (kept)
-        for (TLogFile* file : files)
-            (void)file->takeBufferedLines();
+        for (const TCounted& counted : files)
+            // A buffer emptied meanwhile (written) holds none of the counted lines any more.
+            if (counted.file->bufferGeneration() == counted.generation)
+                (void)counted.file->takeBufferedLines(counted.lines);
     if (kept || tellIfNot)
         tellUnwrittenLines(kept, fileNames);
     return !kept;

@@ -61,8 +61,9 @@ TMainFormClosing TClavoraForm::closingSteps()
     };
     steps.freeDatabases = [] {
         // The database objects belong to the core model; closing writes them back and releases their locks. History
-        // lines still in memory are kept beside the data file first, while it is open.
-        (void)KeepUnwrittenHistoryLines(true);
+        // lines still in memory are kept beside the data file first, while it is open, also when a terminating
+        // close leaves brackets open.
+        (void)KeepUnwrittenHistoryLines(true, true);
         if (MainDB)
             MainDB->closeDB();
         if (LocksmithDB)

@@ -483,8 +483,9 @@ bool Logout(TClavoraForm& form, bool force)
     form.PageControl()->setEnabled(false);
 
     const bool endMode = (open && db->loadState() != TMiniDB::kLoadOk) || (gHistoryLog && gHistoryLog->disabled());
-    // Lines still in memory go beside the data file while it is open: the year files are dropped below.
-    (void)KeepUnwrittenHistoryLines(true);
+    // Lines still in memory go beside the data file while it is open: the year files are dropped below, also when a
+    // forced logout leaves brackets open.
+    (void)KeepUnwrittenHistoryLines(true, true);
     if (open)
         db->closeDB();
     FlushHistoryLogs();

@@ -174,8 +174,8 @@ TEST_F(HistoryJournalTest, AFailedAppendIsReportedAndCompletedByTheNextOpening)
     EXPECT_EQ(issueLines(), 2);
 }
 
-// An opening that still finds the year log closed keeps the lines and tells the user, with the write access it
-// settles under given back: the box held every other workstation out until it was answered.
+// An opening of a later run that still finds the year log closed keeps the lines and tells the user, with the write
+// access it settles under given back: the box held every other workstation out until it was answered.
 TEST_F(HistoryJournalTest, AnOpeningThatStillCannotAddTheLinesTellsWithTheAccessGivenBack)
 {
     fs::remove(logFile(2025));
@@ -183,6 +183,7 @@ TEST_F(HistoryJournalTest, AnOpeningThatStillCannotAddTheLinesTellsWithTheAccess
     ASSERT_TRUE(issueToBoth());
     const std::size_t warned = ui.boxes(TMsgDlgType::Warning).size();
 
+    forgetToldHistoryGroupsForTesting();
     reopenClient();
     EXPECT_FALSE(completeHistoryJournal(db));
     EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), warned + 1);
@@ -249,28 +250,53 @@ TEST_F(HistoryJournalTest, AFailedHandoverKeepsTheChangeLogLinesOfAnEarlierSave)
     expectChangeLogAgrees();
 }
 
-// Whatever the history log does, the messages name what is due: the handover's own lines at the handover, the lines
-// an earlier change left at the opening.
-TEST_F(HistoryJournalTest, TheWarningNamesTheLinesStillDue)
+// Whatever the history log does, the messages name what is due: the handover's own lines at the handover (their
+// count when there are several), the lines an earlier change left at the opening of a later run. An opening of the
+// same run tells nothing it told already.
+struct TDueWarningCase {
+    const char* name;
+    bool twoLines;
+    const char* atTheHandover; // the file's name follows
+};
+
+class HistoryJournalWarningTest : public HistoryJournalTest, public ::testing::WithParamInterface<TDueWarningCase>
 {
+};
+
+TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
+{
+    const TDueWarningCase& c = GetParam();
+    const std::string atTheHandover =
+        c.atTheHandover + logFile(2025) + "\r" +
+        (c.twoLines ? "The handover is saved; the lines are added when the client is opened next or at the next "
+                      "handover."
+                    : "The handover is saved; the line is added when the client is opened next or at the next "
+                      "handover.");
+    const std::string atTheOpening =
+        "History lines still due from an earlier change could not be written:\r" + logFile(2025) +
+        "\rThey stay kept and are added when the client is opened next or at the next handover.";
     TLngEnvironment language;
     ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
     TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
     const TLngId savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
     fs::remove(logFile(2025));
     fs::create_directory(logFile(2025));
-    ASSERT_TRUE(issueToBoth());
+    ASSERT_TRUE(c.twoLines ? issueToBoth() : issueOne());
+    reopenClient();
+    EXPECT_FALSE(completeHistoryJournal(db));
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning), std::vector<std::string>{atTheHandover}) << "the same run";
+    forgetToldHistoryGroupsForTesting();
     reopenClient();
     EXPECT_FALSE(completeHistoryJournal(db));
     gLngEnv = savedLanguage;
     gUserLangId = savedUserLanguage;
-    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning),
-              (std::vector<std::string>{
-                  "The history line of this handover could not be written:\r" + logFile(2025) +
-                      "\rThe handover is saved; the line is added when the client is opened next or at the next "
-                      "handover.",
-                  "History lines still due from an earlier change could not be written:\r" + logFile(2025) +
-                      "\rThey stay kept and are added when the client is opened next or at the next handover."}));
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning), (std::vector<std::string>{atTheHandover, atTheOpening}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HistoryJournalWarningTest,
+    ::testing::Values(TDueWarningCase{"One", false, "The history line of this handover could not be written:\r"},
+                      TDueWarningCase{"Two", true, "The 2 history lines of this handover could not be written:\r"}),
+    [](const ::testing::TestParamInfo<TDueWarningCase>& info) { return info.param.name; });
 
 } // namespace

@@ -2,6 +2,7 @@
 // saved, and also when they fail while a handover's journal is open; the next opening writes each once.
 #include "TransferFixture.h"
 
+#include "store/AccessProtectUnit.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryJournal.h"
 #include "store/MiniDBGuards.h"
@@ -115,6 +116,87 @@ TEST_F(HistoryLinesKeptTest, ALineThatFailsWhileAHandoverIsSavedJoinsItsJournal)
     EXPECT_EQ(linesOf("Login"), 2);
     EXPECT_EQ(linesOf("Trans2"), 2);
     EXPECT_FALSE(fs::exists(journal()));
+}
+
+// Keeping a failed line may wait for the write access, and the pump of that wait may add lines: the journal takes
+// the lines counted before the wait, and a later one stays in memory for its own turn instead of being dropped.
+TEST_F(HistoryLinesKeptTest, ALineAddedWhileKeepingWaitsIsNeitherTakenNorLost)
+{
+    closeLog();
+    TAccessProtection other(dataFile() + ".wpf");
+    std::int32_t otherTicket = 0;
+    ASSERT_TRUE(other.Start(nullptr, otherTicket));
+    // The line's own write and the keeping's silent retry each give up after nine waits for the lock; the next wait
+    // is the keeping's, for the write access, with the lines counted.
+    int waits = 0;
+    ui.onWait = [&] {
+        if (otherTicket == 0 || ++waits <= 2 * 9)
+            return;
+        other.Finish(otherTicket);
+        otherTicket = 0;
+        // Inside a bracket of the log, so that the line waits in its buffer.
+        gHistoryLog->beginUpdate();
+        HistoryLogLogin(1, U, "later");
+        gHistoryLog->endUpdate();
+    };
+    HistoryLogLogin(1, U, "first");
+    ui.onWait = nullptr;
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_TRUE(HistoryLinesBuffered()) << "the line added during the wait";
+    EXPECT_FALSE(KeepUnwrittenHistoryLines(false)) << "kept beside the first";
+    EXPECT_FALSE(HistoryLinesBuffered());
+    openLog();
+    reopenAsNextRun();
+    std::vector<std::string> names;
+    for (const std::string& line : historyLines(2025))
+        if (itemsOf(line)["a"] == "Login") {
+            THistoryDataTermRec head;
+            ParseHistoryHead(itemsOf(line)["o"], head);
+            names.push_back(head.name);
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "later"}));
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+// A session that ends (a logout, the program's close) drops what the log holds in memory, also while a bracket of the
+// log is still open on the stack (a suspend's forced logout, a terminating close): its lines go beside the data file
+// first. Any other check leaves a bracket's lines to the bracket.
+TEST_F(HistoryLinesKeptTest, AnEndingSessionKeepsTheLinesOfABracketStillOpen)
+{
+    for (const bool ending : {false, true}) {
+        SCOPED_TRACE(ending ? "ending" : "a check on the way");
+        closeLog();
+        gHistoryLog->beginUpdate();
+        HistoryLogLogin(1, U, ending ? "E" : "C");
+        EXPECT_EQ(KeepUnwrittenHistoryLines(false, ending), !ending);
+        EXPECT_EQ(fs::exists(journal()), ending);
+        EXPECT_EQ(HistoryLinesBuffered(), !ending);
+        gHistoryLog->endUpdate();
+        EXPECT_FALSE(KeepUnwrittenHistoryLines(false));
+        openLog();
+        reopenAsNextRun();
+    }
+    EXPECT_EQ(linesOf("Login"), 2);
+}
+
+// A line kept beside the data file is told of once: an opening of the same run (the next login) that still cannot
+// write it tells nothing new.
+TEST_F(HistoryLinesKeptTest, AKeptLineIsToldOnceAlsoWhenTheNextOpeningCannotWriteIt)
+{
+    closeLog();
+    HistoryLogLogin(1, U, "L");
+    ASSERT_TRUE(fs::exists(journal()));
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), 1u) << "told when kept";
+    const std::string file = dataFile();
+    db.closeDB();
+    resetAccessProtectionsForTesting();
+    OpenHistoryLog(folder());
+    ASSERT_TRUE(db.openFile(file, "Clavora"));
+    EXPECT_FALSE(completeHistoryJournal(db));
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning).size(), 1u) << "not told again";
+    openLog();
+    reopenAsNextRun();
+    EXPECT_EQ(linesOf("Login"), 1);
 }
 
 } // namespace

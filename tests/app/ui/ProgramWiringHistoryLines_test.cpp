@@ -242,4 +242,28 @@ TEST_F(HistoryLinesWiringTest, ALoginAfterFailedHandoverLinesWithTheLogStillClos
     EXPECT_EQ(count(lines, "Login"), 3);
 }
 
+// A suspend logs out by force while work of the log may still be open on the stack (a bracket whose lines wait for its
+// end, which never comes before the year files go): its line is kept beside the data file first, not dropped.
+TEST_F(HistoryLinesWiringTest, TheSuspendsForcedLogoutKeepsTheLinesOfAnOpenBracket)
+{
+    const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        noteLog();
+        const std::string kept = journal();
+        TClosedLog closed(log());
+        gHistoryLog->beginUpdate();
+        HistoryLogLogin(1, 0, "held");
+        ASSERT_TRUE(HistoryLinesBuffered());
+        EXPECT_TRUE(form.PowerSuspend());
+        EXPECT_FALSE(shellSession().LoggedIn);
+        EXPECT_TRUE(fs::exists(kept)) << "kept before the year files went";
+        EXPECT_FALSE(HistoryLinesBuffered());
+        gHistoryLog->endUpdate();
+        closed.open();
+        menu(form, "FileClosePgm");
+    });
+    EXPECT_FALSE(running) << "the program ended";
+}
+
 } // namespace
