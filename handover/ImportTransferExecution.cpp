@@ -11,6 +11,7 @@
 #include "store/StockUnit.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -27,9 +28,11 @@ public:
         if (!text.empty())
             text += "\r";
         text += request.text;
+        requests.push_back(request);
         return {};
     }
     std::string text;
+    std::vector<TDialogRequest> requests;
 };
 
 bool heldBy(const TOwnerInfo& holding, const TTransferEndpoint& source)
@@ -116,8 +119,16 @@ public:
             const TScopedDialogHost quiet(&collected);
             done = ExecuteTransferOrder(order.get());
         }
-        if (done)
+        if (done) {
+            // A saved handover's own boxes (a history line it could not write) came once nothing was held any more,
+            // as for a row booked after the stock question: they are the user's, not a failure of the row.
+            if (!transfer.Unattended)
+                for (const TDialogRequest& request : collected.requests)
+                    if (request.kind == TMsgDlgType::Warning)
+                        if (IDialogHost* host = dialogHost())
+                            (void)host->execute(request);
             return TImportTransferResult::Done;
+        }
         if (questionOpen)
             return TImportTransferResult::StockQuestionOpen;
         failure = stockReason.empty() ? collected.text : stockReason;

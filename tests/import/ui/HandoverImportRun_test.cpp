@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -287,6 +288,25 @@ TEST_F(HandoverImportRun, AStockChangedWhileTheQuestionIsOpenIsAskedAgain)
     EXPECT_EQ(clerk.texts.size(), 2U) << "asked on 3, and again on the 2 the other workstation left";
     EXPECT_EQ(db->getField(K1, "cnt"), "-2");
     EXPECT_EQ(bert.send("quit"), "bye");
+}
+
+// A row booked after the stock question whose history line its log does not take says so, as a row booked in the
+// pass does: the warning comes once nothing is held, after the question.
+TEST_F(HandoverImportRun, ARowBookedAfterTheQuestionShowsItsLineNotWritten)
+{
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\nK1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n");
+    std::filesystem::create_directory(folder() + "/Log2021.cvl"); // no line can be appended there
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    std::vector<std::string> boxes;
+    for (const TDialogRequest& request : dialogs.requests())
+        boxes.push_back(request.text == question               ? "question"
+                        : request.kind == TMsgDlgType::Warning ? "warning"
+                                                               : request.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"question", "warning"}));
+    EXPECT_EQ(db->getField(K1, "cnt"), "-1") << "booked";
 }
 
 } // namespace
