@@ -449,8 +449,9 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
     }
     for (const auto& [top, left, right, text] : placed)
         for (const auto& [otherTop, otherLeft, otherRight, other] : placed)
-            if (std::abs(top - otherTop) < 0.5 && left < otherLeft)
+            if (std::abs(top - otherTop) < 0.5 && left < otherLeft) {
                 EXPECT_LE(right, otherLeft + 0.01) << text << " runs into " << other;
+            }
     std::vector<std::string> broken;
     for (const auto* texts : {&headings, &values})
         for (const std::string& text : *texts) {
