@@ -24,6 +24,7 @@
 #include "platform/Folders.h"
 #include "shell/DataFileActions.h"
 #include "shell/FileSections.h"
+#include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
 #include "shell/StartModes.h"
@@ -39,6 +40,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/DataFileUnit.h"
+#include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
@@ -60,6 +62,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +70,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -97,6 +103,7 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
                                           "i=1,c=12\r\ni=2,c=1\r\n");
     TMiniDB db;
     TUserAuth auth;
+    TUserAuth* const programAuth = gUserAuth;
     TScriptedDialogHost dialogs;
     const TScopedDialogHost dialogScope(&dialogs);
     setWorkstationNames("bench", "pc1");
@@ -142,14 +149,17 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
         }
     }
     db.flushCacheAndSaveDB();
-    for (int i = 0; i < kHistoryLines; ++i) {
-        const auto key = static_cast<std::int32_t>(keys.get(i % keys.count()));
-        HistoryLogTotal(kKindKey, key, db.getDisplayName(key), 1, "1");
+    {
+        const THistoryBracket lines;
+        for (int i = 0; i < kHistoryLines; ++i) {
+            const auto key = static_cast<std::int32_t>(keys.get(i % keys.count()));
+            HistoryLogTotal(kKindKey, key, db.getDisplayName(key), 1, "1");
+        }
     }
     FlushHistoryLogs();
     HistoryUnitShutdown();
     db.closeDB();
-    gUserAuth = nullptr;
+    gUserAuth = programAuth;
     setMainDatabase(nullptr);
     MainDB = nullptr;
     setStoreWait({});
@@ -280,6 +290,9 @@ double runOnce(TClavoraForm& form, const TCommand& command, const TScriptedDialo
 
 void registerSweep(TClavoraForm& form, const TScriptedDialogHost& dialogs, int sets, double clientMegabytes)
 {
+    // More runs of each command for a profiler (a page's first visit runs once all the same).
+    const char* runs = std::getenv("CLAVORA_SWEEP_RUNS");
+    const int iterations = std::max(1, runs ? std::atoi(runs) : 1);
     for (const TCommand& command : commands()) {
         benchmark::RegisterBenchmark((command.name + "/" + std::to_string(sets)).c_str(),
                                      [&form, &dialogs, command, clientMegabytes](benchmark::State& state) {
@@ -294,7 +307,7 @@ void registerSweep(TClavoraForm& form, const TScriptedDialogHost& dialogs, int s
                                          state.counters["peakMB"] = peak;
                                          state.counters["clientMB"] = clientMegabytes;
                                      })
-            ->Iterations(1)
+            ->Iterations(iterations)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
@@ -353,6 +366,12 @@ void sweep(const fs::path& root, int sets)
                 std::fprintf(stderr, "the login failed\n");
                 return 1;
             }
+            if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose) {
+                for (const TDialogRequest& request : dialogs.requests())
+                    std::fprintf(stderr, "start: %s\n", request.text.c_str());
+                std::fprintf(stderr, "read-only %d, may print %d\n", DataReadOnly ? 1 : 0,
+                             gUserAuth && !gUserAuth->RightDenied(UserCanPrint) ? 1 : 0);
+            }
             const double client = bench::statusMegabytes("VmRSS");
             registerSweep(*form, dialogs, sets, client);
             benchmark::RunSpecifiedBenchmarks();
@@ -376,14 +395,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const bench::BenchFolder folder("sweep");
     sandbox(folder.path());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    char name[] = "bench_app_sweep";
-    char* qtArgv[] = {name, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    InstallSubsystems();
-    for (const int sets : sweepSizes())
-        sweep(folder.path(), sets);
+    // The program runs once per process as it does for a user: each size in a child process of its own.
+    for (const int sets : sweepSizes()) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return 1;
+        if (child == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            int qtArgc = 1;
+            char name[] = "bench_app_sweep";
+            char* qtArgv[] = {name, nullptr};
+            QApplication app(qtArgc, qtArgv);
+            InstallSubsystems();
+            sweep(folder.path(), sets);
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        (void)::waitpid(child, &status, 0);
+    }
     benchmark::Shutdown();
     return 0;
 }
