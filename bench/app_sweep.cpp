@@ -1,13 +1,14 @@
 // Every menu command and window of the running program on a large client, as its administrator meets them: the
 // main window built by the program's own start-up (offscreen), logged in, and each command started from its menu
 // item or page. A modal window counts as opened when its loop runs; it is then closed (cancelled) and the time to
-// that point reported. Each command also reports the peak of the process's memory while it ran beside the memory
-// of the opened client.
+// that point reported: an import or export is measured up to the window that asks for its file or options. Each
+// command also reports the process's peak memory while it ran beside the memory of the opened client.
 //
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, a history of 100,000 lines and a month's change log of 200,000 lines. Sizes: 8,000
-// and 24,000 sets (CLAVORA_SWEEP_SETS="8000,24000" changes them). One run of each command; a command should grow
-// at most linearly with the client.
+// and 24,000 sets, each in a process of its own; a command should grow at most linearly with the client.
+// CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_RUNS runs each command more often (for a
+// profiler), CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
