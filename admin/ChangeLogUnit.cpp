@@ -3,6 +3,8 @@
 #include "admin/AdminVisibility.h"
 #include "foundation/CommaText.h"
 #include "foundation/LngUnit.h"
+#include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
 #include "foundation/StringCuts.h"
 #include "tables/FieldCatalogue.h"
 #include "store/ChangeEntries.h"
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 namespace changelog
 {
@@ -87,9 +91,13 @@ std::string decodedValue(const std::string& code, const std::string& value)
     return decodeStoredValue(value);
 }
 
-std::string kindWord(std::int64_t kind)
+constexpr int kPleaseWaitText = 45; // core text "Bitte warten"
+// The wait panel's progress in thousandths of the log: a month's log may hold more bytes than an int counts.
+constexpr int kProgressSteps = 1000;
+
+std::string kindWord(TKindWords& words, std::int64_t kind)
 {
-    return ItemKindWord(static_cast<int>(kind), false).Text;
+    return words.word(static_cast<int>(kind), false).Text;
 }
 
 } // namespace
@@ -139,6 +147,12 @@ std::string MonthLabel(TDateTime moment)
 
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code)
 {
+    TKindWords words;
+    return FieldLabel(kind, code, words);
+}
+
+TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& kindWords)
+{
     if (code == "v")
         return {ChangeLogText(kTextDeleted), false, false};
     if (code == "ini" || code == "pw" || code == "pw2" || code == "GUID")
@@ -152,7 +166,7 @@ TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code)
     if (const TField* field = FieldCatalogue.FindByDbField(kind, code))
         return {TranslateFromGerman(field->FieldName).Text, false, true};
     if (code.size() >= 2 && code[0] == 'l' && code[1] >= '0' && code[1] <= '9')
-        return {ChangeLogText(kTextLink) + " " + kindWord(std::atoi(code.c_str() + 1)), false, false};
+        return {ChangeLogText(kTextLink) + " " + kindWord(kindWords, std::atoi(code.c_str() + 1)), false, false};
     return {code, false, true};
 }
 
@@ -211,8 +225,20 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
     std::error_code ec;
     if (!std::filesystem::exists(logFile, ec))
         return TLoadResult::Loaded;
+    std::unique_ptr<IWaitPanel> wait;
+    TReplayProgress progress;
+    const auto logSize = std::filesystem::is_regular_file(logFile, ec) ? std::filesystem::file_size(logFile, ec) : 0;
+    if (!ec && static_cast<std::int64_t>(logSize) >= waitPanelBytes) {
+        wait = openWaitPanel(CoreText(kPleaseWaitText));
+        wait->setProgressMax(kProgressSteps);
+        progress = [&wait](std::int64_t read, std::int64_t all) {
+            wait->setProgressPos(all > 0 ? static_cast<int>(std::min(read, all) * kProgressSteps / all) : 0);
+            // The panel paints; the window stays as it is until the month is shown.
+            ProcessMessagesWithoutInputCounted();
+        };
+    }
     if (!std::filesystem::is_regular_file(logFile, ec) ||
-        !replayTimebackLog(past, logFile, monthDate, true, nullptr, &entries)) {
+        !replayTimebackLog(past, logFile, monthDate, true, nullptr, &entries, progress)) {
         clearEntries();
         return TLoadResult::Damaged;
     }
@@ -240,6 +266,13 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
     cells.setCell(2, 0, blankPlusTrimRight(ChangeLogText(kTextType)));
     cells.setCell(3, 0, blankPlusTrimRight(ChangeLogText(kTextName)));
 
+    // Per fill, not per row: the client's kind words, the labels of the field codes, the users' names and what the
+    // logged-in user may see of a record.
+    TKindWords words;
+    std::map<std::pair<std::uint8_t, std::string>, TFieldLabel> labels;
+    std::unordered_map<std::int32_t, std::string> userNames;
+    std::unordered_map<std::int32_t, bool> visible;
+
     int next = 1;
     std::uint32_t colour = 0;
     for (int i = 0; i < entries.count(); ++i) {
@@ -250,8 +283,13 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
         const auto user = static_cast<std::int32_t>(entry->userId);
         if ((recordFilter != 0 && recordFilter != record) || (userFilter != 0 && userFilter != user))
             continue;
-        if (MainDB && MainDB->lineOfId(record) >= 0 && !ViewShowsItem(record))
-            continue;
+        if (MainDB && MainDB->lineOfId(record) >= 0) {
+            const auto [seen, first] = visible.try_emplace(record, false);
+            if (first)
+                seen->second = ViewShowsItem(record);
+            if (!seen->second)
+                continue;
+        }
         const std::vector<std::string> items = splitCommaText(entries.strings(i));
         std::map<std::string, std::string> values;
         for (const std::string& item : items) {
@@ -274,7 +312,11 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
                 code = plain;
                 value.clear();
             }
-            const TFieldLabel label = FieldLabel(static_cast<std::uint8_t>(entry->kind), code);
+            const auto kind = static_cast<std::uint8_t>(entry->kind);
+            auto [known, first] = labels.try_emplace({kind, code});
+            if (first)
+                known->second = FieldLabel(kind, code, words);
+            const TFieldLabel& label = known->second;
             if (label.hidden)
                 continue;
             used = std::max(used, 1);
@@ -305,10 +347,17 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
         }
         cells.setCell(0, next, localTimeText(entry->time));
         if (MainDB) {
-            cells.setCell(1, next, blankPlusTrimRight(user != 0 ? MainDB->getName(user) : std::string()));
+            if (user != 0) {
+                const auto [name, first] = userNames.try_emplace(user);
+                if (first)
+                    name->second = blankPlusTrimRight(MainDB->getName(user));
+                cells.setCell(1, next, name->second);
+            } else {
+                cells.setCell(1, next, blankPlusTrimRight(std::string()));
+            }
             cells.setCell(3, next, blankPlusTrimRight(MainDB->getDisplayName(record)));
         }
-        cells.setCell(2, next, blankPlusTrimRight(kindWord(entry->kind)));
+        cells.setCell(2, next, blankPlusTrimRight(kindWord(words, entry->kind)));
         next += used;
     }
     if (next > 1)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class TKindWords;
+
 namespace changelog
 {
 
@@ -49,6 +51,8 @@ struct TFieldLabel {
 // The label of a field code of a record of that kind: the deletion and handover actions, hidden password and
 // settings fields, the catalogue's caption, a link list's kind, else the code itself.
 TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code);
+// The same with the client's kind words read already (a fill names many rows).
+TFieldLabel FieldLabel(std::uint8_t kind, const std::string& code, TKindWords& kindWords);
 // The remark's non-empty lines joined by blanks; "(leer)" for an empty result.
 std::string ValueText(const std::string& code, const std::string& value);
 
@@ -75,8 +79,11 @@ public:
     int lastReload = -1000;
     // Counts the reloads of the main database (for the view's "at most once in 10 seconds").
     int reloads = 0;
+    // A month whose log holds at least this many bytes loads under the wait panel, with its progress.
+    std::int64_t waitPanelBytes = 1'000'000;
 
-    // Loads the month of monthDate from the client's time-travel folder (with trailing "/").
+    // Loads the month of monthDate from the client's time-travel folder (with trailing "/"). A long month shows the
+    // wait panel with the part of the log read; messages run meanwhile except the user's input.
     TLoadResult loadMonth(const std::string& timeTravelFolder);
     void clearEntries();
     // Lays the entries that pass the filters out into the cells (heading row, 6 columns at least); answers the

@@ -35,7 +35,7 @@ void setReaderLimit()
 
 } // namespace
 
-QImage LoadPictureFile(const std::string& fileName)
+QImage LoadPictureFile(const std::string& fileName, std::string* reason)
 {
     if (fileName.empty())
         return {};
@@ -44,7 +44,9 @@ QImage LoadPictureFile(const std::string& fileName)
     reader.setAutoTransform(false);
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) {
-        LogPictureRefused(fileName);
+        const std::string why = LogPictureRefused(fileName);
+        if (reason)
+            *reason = why;
         return {};
     }
     return picture.convertToFormat(QImage::Format_ARGB32);
@@ -142,7 +144,7 @@ QImage LoadMetafilePicture(const std::string& fileName)
     return bitmap;
 }
 
-std::string MakeJpegFile(const std::string& fileName)
+std::string MakeJpegFile(const std::string& fileName, std::string* reason)
 {
     if (fileName.empty())
         return {};
@@ -155,7 +157,7 @@ std::string MakeJpegFile(const std::string& fileName)
             return fileName;
     }
     const QImage picture =
-        extension == ".wmf" || extension == ".emf" ? LoadMetafilePicture(fileName) : LoadPictureFile(fileName);
+        extension == ".wmf" || extension == ".emf" ? LoadMetafilePicture(fileName) : LoadPictureFile(fileName, reason);
     if (picture.isNull())
         return {};
     const std::string target = getTempFileName(".jpg");

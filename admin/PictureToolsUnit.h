@@ -10,8 +10,9 @@
 
 // A 24-bit picture of the size, filled with the Windows colour value ($00BBGGRR).
 QImage NewFilledBitmap(int width, int height, std::uint32_t colour);
-// The picture as 32 bits; null for an empty name, an unreadable file or one beyond the reader's allocation limit.
-QImage LoadPictureFile(const std::string& fileName);
+// The picture as 32 bits; null for an empty name, an unreadable file or one beyond the reader's allocation limit,
+// and then the reason is in the error log and, when asked, in reason.
+QImage LoadPictureFile(const std::string& fileName, std::string* reason = nullptr);
 // A new picture of percent (1..1000) of the size, each side at least 4 pixels, smoothly resampled; null for none.
 QImage ResizePercent(const QImage& picture, int percent);
 // Whether a picture of that size scaled to percent keeps within kZoomedPictureMaxPixels.
@@ -27,8 +28,8 @@ QSize MetafileRenderSize(int width, int height);
 QImage LoadMetafilePicture(const std::string& fileName);
 // The file itself when it is a JPEG that passes the JFIF check; otherwise the picture converted into a new JPEG of
 // quality 95 in the instance's temporary folder (deleted with that folder at program end). Empty when the file
-// cannot be read or the JPEG cannot be written.
-std::string MakeJpegFile(const std::string& fileName);
+// cannot be read or the JPEG cannot be written; reason then says why a picture file gave no picture.
+std::string MakeJpegFile(const std::string& fileName, std::string* reason = nullptr);
 
 // Copies source over target through a temporary file beside the target and a rename, making the target's folder
 // when missing. On failure the target is as it was and no temporary file is left.

@@ -7,6 +7,12 @@
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
 
+#include <fstream>
+#include <string_view>
+#include <unordered_map>
+
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -27,6 +33,20 @@ void defaultErrorReport(const std::string& fileName)
 }
 
 TLogFileErrorReport g_errorReport = &defaultErrorReport;
+TLogReadObserver g_readObserver = nullptr;
+
+void noteBytesRead(const std::string& fileName, std::int64_t bytes)
+{
+    if (g_readObserver && bytes > 0)
+        g_readObserver(fileName, bytes);
+}
+
+// A log line without its line end.
+void chopLineEnd(std::string& line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+}
 
 // The write-access lock for the span of one disk access.
 class LogLock
@@ -58,6 +78,21 @@ void setLogFilesAccessLock(TLogFilesLockStart start, TLogFilesLockFinish finish)
 void setLogFileErrorReport(TLogFileErrorReport report)
 {
     g_errorReport = report ? report : &defaultErrorReport;
+}
+
+void setLogReadObserver(TLogReadObserver observer)
+{
+    g_readObserver = observer;
+}
+
+std::int64_t logFileSize(const std::string& fileName)
+{
+    // Anything else in the file's place (a folder) holds no line.
+    struct stat st {
+    };
+    if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 void decodeLogLines(TStringList& lines)
@@ -95,7 +130,6 @@ void TLogFile::clear()
     m_lines.clear();
     m_loaded = false;
     m_bad = false;
-    m_bufferedLinesDropped = false;
     m_fileStamp = {};
 }
 
@@ -134,16 +168,19 @@ bool TLogFile::loadLocked(bool report)
         return false;
     }
     TFileSizeAndTime stamp;
-    if (status == Status::Ok)
+    if (status == Status::Ok) {
         getFileSizeAndTime(m_fileName, stamp);
+        noteBytesRead(m_fileName, stamp.size);
+    }
     m_index.reset();
-    if (!m_buffer.empty())
-        m_bufferedLinesDropped = true;
     m_lines = std::move(fresh);
     m_loaded = true;
     m_bad = false;
     m_fileStamp = stamp;
     decodeLogLines(m_lines);
+    // Lines not written yet follow those of the disk, where their append will put them.
+    for (std::string& line : bufferedLines())
+        m_lines.add(std::move(line));
     return true;
 }
 
@@ -156,8 +193,13 @@ bool TLogFile::addLineText(std::string_view text, bool encipher)
 {
     if (text.empty())
         return true;
-    loadLocked(false);
-    m_lines.add(std::string(text));
+    // The file is not read for a line: a save must not cost the size of the log. Lines a reader holds take it at
+    // their end; when the file changed meanwhile, the reader's next use reads it again, this line after it.
+    // Only a file a reader found unreadable is tried again first: it takes no line before it reads.
+    if (m_bad)
+        loadLocked(false);
+    if (m_loaded)
+        m_lines.add(std::string(text));
     std::string encoded;
     encodeLogLine(encoded, text, encipher);
     m_buffer += encoded;
@@ -166,7 +208,9 @@ bool TLogFile::addLineText(std::string_view text, bool encipher)
         g_errorReport(m_fileName);
         return false;
     }
-    if (m_buffer.size() > kFlushAtBytes)
+    // Inside an update bracket the lines wait for its end, however many: they may belong to a change not saved yet,
+    // and a save's appends must not grow with its lines.
+    if (m_buffer.size() > kFlushAtBytes && (!m_owner || m_owner->updateCount() == 0))
         flush(false);
     return true;
 }
@@ -185,7 +229,7 @@ bool TLogFile::flush(bool silent)
     LogLock lock;
     if (!lock.held())
         return false;
-    const bool unchanged = isUnchanged();
+    const bool unchanged = m_loaded && isUnchanged();
     if (!appendToLogFile(m_fileName, m_buffer)) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.flush()", {}, m_fileName);
         return false;
@@ -194,13 +238,12 @@ bool TLogFile::flush(bool silent)
     m_buffer.shrink_to_fit();
     ++m_bufferGeneration;
     // The append made the file and put its head line first: the lines must count it too, as a reader does.
-    if (unchanged && m_loaded && m_fileStamp.size < 0)
+    if (unchanged && m_fileStamp.size < 0)
         m_lines.insertItem(0, std::string(1, '\x01'));
-    // Only an own append onto the file as last read keeps the lines in step with the disk; otherwise the next
-    // use reads the file again.
-    if (unchanged && !m_bufferedLinesDropped)
+    // Only an own append onto the file as last read keeps the lines in step with the disk (they end with the lines
+    // just written); otherwise the next use reads the file again.
+    if (unchanged)
         getFileSizeAndTime(m_fileName, m_fileStamp);
-    m_bufferedLinesDropped = false;
     return true;
 }
 
@@ -223,14 +266,14 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
     LogLock lock;
     if (!lock.held())
         return false;
-    const bool unchanged = isUnchanged();
+    const bool unchanged = m_loaded && isUnchanged();
     if (!appendToLogFile(m_fileName, bytes)) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLinesNow()", {}, m_fileName);
         return false;
     }
     // As after a flush: only an append onto the file as last read keeps the lines in step with the disk. Buffered
     // lines would then stand before it in the lines but after it on the disk: the lines are read anew instead.
-    if (unchanged && m_loaded && m_buffer.empty()) {
+    if (unchanged && m_buffer.empty()) {
         if (m_fileStamp.size < 0)
             m_lines.add(std::string(1, '\x01'));
         for (const std::string& text : texts)
@@ -258,7 +301,6 @@ std::vector<std::string> TLogFile::takeBufferedLines()
         ++m_bufferGeneration;
         m_lines.clear();
         m_loaded = false;
-        m_bufferedLinesDropped = false;
         m_fileStamp = {};
     }
     return lines;
@@ -281,23 +323,62 @@ std::vector<std::string> TLogFile::bufferedLines() const
 
 const TStringList& TLogFile::getLines()
 {
-    if (!isUnchanged()) {
-        flush(false);
-        // A file still unreadable was reported by the flush already.
-        if (!(m_bad && !m_buffer.empty()))
-            loadLocked(true);
-    }
+    // Buffered lines stay buffered: inside an update bracket they may belong to a change not saved yet.
+    if (!isUnchanged())
+        loadLocked(true);
     return m_lines;
+}
+
+std::vector<bool> TLogFile::findLines(std::int64_t from, const std::vector<std::string>& texts)
+{
+    std::vector<bool> found(texts.size(), false);
+    if (texts.empty() || m_fileName.empty())
+        return found;
+    LogLock lock;
+    if (!lock.held())
+        return found;
+    std::ifstream in(m_fileName, std::ios::binary);
+    if (!in)
+        return found;
+    // A legacy file is converted once, as a reader would; its offsets then mean nothing.
+    char head[2] = {};
+    if (in.read(head, 2) && head[0] == '\xFF' && head[1] == '\xFE') {
+        in.close();
+        convertUtf16LogFile(m_fileName);
+        in.open(m_fileName, std::ios::binary);
+        from = 0;
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::int64_t size = static_cast<std::int64_t>(in.tellg());
+    if (from < 0 || from > size)
+        from = 0;
+    in.seekg(from);
+    // Per text the positions not found yet, the first last.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> wanted;
+    for (std::size_t i = texts.size(); i-- > 0;)
+        wanted[texts[i]].push_back(i);
+    std::size_t missing = texts.size();
+    std::int64_t read = 0;
+    for (std::string line; missing > 0 && std::getline(in, line);) {
+        read += static_cast<std::int64_t>(line.size()) + 1;
+        chopLineEnd(line);
+        decodeLogLine(line);
+        const auto at = wanted.find(line);
+        if (at == wanted.end() || at->second.empty())
+            continue;
+        found[at->second.back()] = true;
+        at->second.pop_back();
+        --missing;
+    }
+    noteBytesRead(m_fileName, read);
+    return found;
 }
 
 bool TLogFile::rewriteFile(bool encipher)
 {
     if (m_lines.empty() || m_fileName.empty())
         return false;
-    if (m_bufferedLinesDropped) {
-        flush(true);
-        loadLocked(true);
-    }
     m_buffer.clear();
     ++m_bufferGeneration;
     std::string content;

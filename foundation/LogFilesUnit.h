@@ -1,9 +1,10 @@
 #pragma once
 // Append-only log files in a shared data folder: the yearly history logs and the monthly change logs. A
-// TLogFilesList maps a short key (a year, a month) to one TLogFile, which holds all its lines in memory (decoded,
-// UTF-8) and a buffer of encoded lines not yet appended to the disk file. Several workstations append to the same
-// files; every disk access happens under the data store's write-access lock, and a file that another workstation
-// changed is read again before its lines are used.
+// TLogFilesList maps a short key (a year, a month) to one TLogFile, which keeps a buffer of encoded lines not yet
+// appended to the disk file and, once a reader asked for them, all its lines in memory (decoded, UTF-8). Writing
+// never reads a file: a save appends, whatever the size of the log. Several workstations append to the same files;
+// every disk access happens under the data store's write-access lock, and a file that another workstation changed
+// is read again before its lines are used.
 #include "foundation/LogLineCodec.h"
 #include "foundation/StringList.h"
 #include "foundation/FileCtrl2.h"
@@ -25,6 +26,14 @@ void setLogFilesAccessLock(TLogFilesLockStart start, TLogFilesLockFinish finish)
 using TLogFileErrorReport = void (*)(const std::string& fileName);
 void setLogFileErrorReport(TLogFileErrorReport report);
 
+// Told of the bytes read from a log file (a whole load, a scan of its tail); tests see what a save reads. nullptr:
+// none.
+using TLogReadObserver = void (*)(const std::string& fileName, std::int64_t bytes);
+void setLogReadObserver(TLogReadObserver observer);
+
+// The size of a log file on disk; 0 when there is none.
+std::int64_t logFileSize(const std::string& fileName);
+
 // Something a user of a file attaches to it (the history's receipt index); dropped whenever the file is re-read.
 class TLogFileIndex
 {
@@ -42,8 +51,9 @@ public:
     TLogFile(const TLogFile&) = delete;
     TLogFile& operator=(const TLogFile&) = delete;
 
-    // Adds a line (UTF-8) to the lines and its encoded form to the buffer; the buffer is written once it passes
-    // 80000 bytes. False when the file cannot be read (the line is kept and written once it can be).
+    // Adds its encoded form to the buffer (and the line, UTF-8, to the lines when a reader has them); outside an
+    // update bracket the buffer is written once it passes 80000 bytes. The file is not read. False when a reader found
+    // the file unreadable (the line is kept and written once it can be read).
     bool addLineText(std::string_view text, bool encipher);
     // Appends the buffer to the disk file under the write-access lock. False while disabled, while the lock
     // cannot be had, or after an I/O error - the buffer then stays for the next attempt. Unless silent, a file
@@ -57,10 +67,14 @@ public:
     // Hands over the buffered lines (their text) to a caller that writes them itself; the lines are read anew
     // from the disk on their next use.
     std::vector<std::string> takeBufferedLines();
-    // The lines, read again first when the file changed on disk (own buffered lines are written first).
+    // The lines, read again first when the file changed on disk; the buffered lines follow those of the disk.
     const TStringList& getLines();
     // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.
     bool load();
+    // Which of the texts the disk file holds from byte offset from on, each line of the file answering one of equal
+    // texts: one streaming pass under the write-access lock that keeps nothing in memory. An offset past the end (a
+    // file rewritten shorter) reads the file from its start. All false when the file cannot be read.
+    std::vector<bool> findLines(std::int64_t from, const std::vector<std::string>& texts);
     // Writes all lines anew as one whole file (enciphered when asked); callers hold the write-access lock.
     bool rewriteFile(bool encipher);
     // True without a file name; false when never loaded; else whether size, time and identity are as last seen.
@@ -94,8 +108,6 @@ private:
     bool m_loaded = false;
     bool m_disabled = false;
     bool m_bad = false;
-    // Buffered lines were dropped from m_lines by a reload; after writing them the file must be read again.
-    bool m_bufferedLinesDropped = false;
     TFileSizeAndTime m_fileStamp;
     std::string m_buffer;
     std::uint64_t m_bufferGeneration = 0;

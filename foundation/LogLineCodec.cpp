@@ -30,6 +30,8 @@ namespace
 constexpr std::string_view kLogFileHead = "\x01\r\n";
 constexpr std::string_view kUtf16LineEnd{"\r\0\n\0", 4};
 
+TLogAppendObserver g_appendObserver = nullptr;
+
 const TCustomerCry& keyedLogCipher()
 {
     const TLogCipherKey key = logCipherKey();
@@ -181,7 +183,14 @@ bool appendToLogFile(const std::string& fileName, std::string_view bytes)
     ok = ok && writeAll(fd, bytes) == bytes.size();
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
+    if (ok && g_appendObserver)
+        g_appendObserver(fileName);
     return ok;
+}
+
+void setLogAppendObserver(TLogAppendObserver observer)
+{
+    g_appendObserver = observer;
 }
 
 bool convertUtf16LogFile(const std::string& fileName)

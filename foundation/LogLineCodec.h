@@ -30,9 +30,12 @@ void decodeCipheredLogLine(std::string& line);
 // when it starts with 0x1E or holds an "&".
 void decodeLogLine(std::string& line);
 
-// Appends the bytes to the file; a missing file is created (with its missing folders) and gets the head 01 0D 0A
-// first. False for an empty name or an I/O error; true for empty bytes.
+// Appends the bytes to the file in one write and one sync; a missing file is created (with its missing folders) and
+// gets the head 01 0D 0A first. False for an empty name or an I/O error; true for empty bytes.
 bool appendToLogFile(const std::string& fileName, std::string_view bytes);
+// Told of every append that reached the disk; tests count the appends (and so the syncs) of a save. nullptr: none.
+using TLogAppendObserver = void (*)(const std::string& fileName);
+void setLogAppendObserver(TLogAppendObserver observer);
 // A log written as UTF-16 (with its byte-order mark) is rewritten in the line format above, every line that is
 // neither "z=" nor shorter than 2 bytes enciphered; the old file stays as fileName + ".bak". Other files are left
 // alone. False only when a UTF-16 file could not be converted.

@@ -880,6 +880,8 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
     const std::filesystem::file_status status = std::filesystem::status(fileName, error);
     if (!std::filesystem::exists(status))
         return TSheetFault::Missing;
+    if (std::filesystem::is_directory(status))
+        return TSheetFault::Folder;
     if (!std::filesystem::is_regular_file(status) || !std::ifstream(fileName, std::ios::binary))
         return TSheetFault::Unreadable;
     TSheetBudget budget;
@@ -904,6 +906,8 @@ TSheetFault readSheet(const std::string& fileName, TSheetRows& rows)
         }
         if (ok)
             fault = withinCellLimit(rows) ? TSheetFault::None : TSheetFault::TooLarge;
+        else if (fault == TSheetFault::Damaged && zip.refusedOverLimit())
+            fault = TSheetFault::Inflated;
     } catch (const std::bad_alloc&) {
         // Within the limits a sheet still may not fit into the memory the machine has left.
         rows = TSheetRows();

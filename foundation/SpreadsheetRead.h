@@ -27,11 +27,13 @@ constexpr std::uint64_t kMaxWorkbookPartSize = 64u << 20;
 enum class TSheetFault {
     None,
     Missing,     // no such file
-    Unreadable,  // a folder, no permission, or reading failed
+    Folder,      // the name is a folder's
+    Unreadable,  // no permission, or reading failed
     NotATable,   // neither a workbook nor a file named .csv or .txt
     Damaged,     // a workbook whose parts or cells cannot be read (also a password-protected one)
     TooLarge,    // beyond the cell, text or part limits above, or the memory left
     BadEncoding, // a CSV file holding zero bytes (UTF-16 is not read)
+    Inflated,    // a workbook part unpacks beyond the part limit: a zip bomb, not a damaged file
 };
 
 // The first sheet's cell texts as the sheet shows them (numbers in the general format, dates through their date

@@ -33,7 +33,19 @@ void TStatusMsgList::append(std::unique_ptr<TStatusEntry> entry)
 {
     if (entry->level > m_highestLevel)
         m_highestLevel = entry->level;
-    m_entries.push_back(std::move(entry));
+    m_recent.push_back(std::move(entry));
+    if (m_recent.size() <= static_cast<std::size_t>(kRecentEntries))
+        return;
+    // Failures leave the latest entries for the older ones; they are older than every entry still held, so the log
+    // stays in order.
+    std::unique_ptr<TStatusEntry> oldest = std::move(m_recent.front());
+    m_recent.pop_front();
+    ++m_firstIndex;
+    if (oldest->level < 2)
+        return;
+    m_olderFailures.push_back(std::move(oldest));
+    if (m_olderFailures.size() > static_cast<std::size_t>(kOlderFailures))
+        m_olderFailures.pop_front();
 }
 
 void TStatusMsgList::addStatusMsg(int level, Status c, std::string_view functionName, std::string_view detail,
@@ -75,9 +87,11 @@ void TStatusMsgList::formatEntry(const TStatusEntry& entry, std::vector<std::str
 
 int TStatusMsgList::listToStrings(std::vector<std::string>& target) const
 {
-    for (const auto& e : m_entries)
+    for (const auto& e : m_olderFailures)
         formatEntry(*e, target);
-    return count();
+    for (const auto& e : m_recent)
+        formatEntry(*e, target);
+    return static_cast<int>(m_olderFailures.size() + m_recent.size());
 }
 
 void logStatus(int level, Status c, std::string_view functionName, std::string_view detail, std::string_view info)

@@ -1,10 +1,12 @@
 #pragma once
-// The status log: one in-memory list of what file, parser and database routines reported. It only grows during
-// a run and is shown by the main window's "Error Messages" window; nothing writes it to a file.
+// The status log: one in-memory list of what file, parser and database routines reported, shown by the main window's
+// "Error Messages" window; nothing writes it to a file. Every save and write-back logs, so a long run would fill the
+// memory: the log keeps the latest entries, and failures pushed out by them apart, both bounded.
 #include "foundation/ErrorUnit.h"
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,12 +42,24 @@ public:
     // Appends the entry's log line to the target.
     static void formatEntry(const TStatusEntry& entry, std::vector<std::string>& target);
     static std::string formatLine(const TStatusEntry& entry);
-    // Appends the lines of all entries; returns their number.
+    // Appends the lines of all entries held, oldest first; returns their number.
     int listToStrings(std::vector<std::string>& target) const;
 
-    int count() const { return static_cast<int>(m_entries.size()); }
-    const TStatusEntry& entry(int index) const { return *m_entries.at(static_cast<std::size_t>(index)); }
-    const TStatusEntry* last() const { return m_entries.empty() ? nullptr : m_entries.back().get(); }
+    // The latest entries held, and failures (level 2 and above) pushed out of them kept apart, the oldest going first.
+    static constexpr int kRecentEntries = 10'000;
+    static constexpr int kOlderFailures = 1'000;
+
+    // Entries are addressed by their place in the whole run: count() entries were added, the latest from firstIndex()
+    // on are held (entry() of an earlier place throws std::out_of_range), so a place stays that of its entry.
+    int count() const { return m_firstIndex + static_cast<int>(m_recent.size()); }
+    int firstIndex() const { return m_firstIndex; }
+    const TStatusEntry& entry(int index) const
+    {
+        return *m_recent.at(static_cast<std::size_t>(index < m_firstIndex ? -1 : index - m_firstIndex));
+    }
+    const TStatusEntry* last() const { return m_recent.empty() ? nullptr : m_recent.back().get(); }
+    // Failures no longer among the latest entries, oldest first.
+    const std::deque<std::unique_ptr<TStatusEntry>>& olderFailures() const { return m_olderFailures; }
     int highestLevel() const { return m_highestLevel; }
 
     bool mirrorToGlobal = true;
@@ -53,7 +67,9 @@ public:
 private:
     void append(std::unique_ptr<TStatusEntry> entry);
 
-    std::vector<std::unique_ptr<TStatusEntry>> m_entries;
+    std::deque<std::unique_ptr<TStatusEntry>> m_recent;
+    std::deque<std::unique_ptr<TStatusEntry>> m_olderFailures;
+    int m_firstIndex = 0;
     int m_highestLevel = 0;
 };
 

@@ -76,6 +76,7 @@ bool TZipReader::read(std::string_view memberName, std::string& bytes, std::uint
         logStatus(2, Status::OutOfMemory, "ZipReader.read()",
                   "member unpacks to " + std::to_string(stat.size) + " bytes, more than " + std::to_string(maxSize),
                   m_fileName + ": " + name);
+        m_overLimit = true;
         return false;
     }
     zip_file_t* file = zip_fopen_index(m_archive->zip, static_cast<zip_uint64_t>(index), 0);

@@ -26,10 +26,14 @@ public:
     std::vector<std::string> names() const;
     // The member's bytes; false when it is missing, damaged, uses another method or unpacks to more than maxSize.
     bool read(std::string_view memberName, std::string& bytes, std::uint64_t maxSize = 256u << 20) const;
+    // A read was refused because its member unpacks to more than the read allowed: the container is no damaged
+    // file but one built to fill the memory.
+    bool refusedOverLimit() const { return m_overLimit; }
 
 private:
     struct Archive;
     std::string m_fileName;
     std::string m_bytes;
     std::unique_ptr<Archive> m_archive;
+    mutable bool m_overLimit = false;
 };

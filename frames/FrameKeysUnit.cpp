@@ -420,7 +420,7 @@ void TFrameKeys::Refresh()
         if (CabRows)
             CabRows->refillChoices();
     } else {
-        ShowItem(CurrentId);
+        ShowCurrentAgain();
     }
     DbChangeCount = base->changeCounter();
     if (Parts)

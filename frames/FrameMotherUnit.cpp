@@ -278,12 +278,26 @@ void TFrameMother::WriteFields(std::int32_t id)
     }
 }
 
+void TFrameMother::ShowCurrentAgain()
+{
+    if (EditState != esView)
+        return;
+    // A record deleted meanwhile (a bulk delete, an import, another workstation) is no longer the page's record,
+    // unless the list offers deleted entries, where it may be reactivated.
+    TMiniDB* base = db();
+    const bool gone =
+        CurrentId != 0 && (!base || !(base->isActive(CurrentId) || (ShowsDeleted && base->getClass(CurrentId) != 0)));
+    ShowItem(gone ? 0 : CurrentId);
+    // The refilled list keeps its former selection: beside an empty form no line may stay marked.
+    if (CurrentId == 0 && m_view)
+        m_view->selectListId(0);
+}
+
 void TFrameMother::Refresh()
 {
     if (m_view)
         m_view->fillList();
-    if (EditState == esView)
-        ShowItem(CurrentId);
+    ShowCurrentAgain();
     if (TMiniDB* base = db(); base && base->isOpen())
         DbChangeCount = base->changeCounter();
 }
@@ -661,6 +675,7 @@ TListMenuLook TFrameMother::ListPopupPopup()
 
 void TFrameMother::ShowDeletedEntries1Click(bool checked)
 {
+    ShowsDeleted = checked;
     if (!m_view)
         return;
     m_view->setShowDeleted(checked);

@@ -159,6 +159,8 @@ public:
     TUserAuthIndex RightsArea = UserCanEditSystems;
     std::int32_t DbChangeCount = 0;
     std::int32_t LastKeySystem = 0;
+    // The list offers deleted entries too ("gelöschte Einträge anzeigen").
+    bool ShowsDeleted = false;
     TMotherLook Look;
     // The inputs by field code, as TInputRole says.
     std::map<std::string, std::string> Values;
@@ -181,6 +183,9 @@ public:
     std::function<bool()> clearListSeek;
     virtual void ShowItem(std::int32_t id);
     virtual void Refresh();
+    // After the list was refilled: in view mode the current record again, or nothing (and no list line marked) when
+    // it is gone.
+    void ShowCurrentAgain();
     virtual bool MayEdit() { return true; }
     virtual bool BeginEdit();
     virtual bool MayDelete() { return true; }

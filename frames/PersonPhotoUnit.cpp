@@ -199,8 +199,8 @@ TAddPhotoStart StartAddPhoto(std::int32_t currentId, int editState)
 bool AddPhotoFromFile(std::int32_t person, const std::string& fileName)
 {
     QImage picture;
-    if (!LoadPictureIntoBitmap(fileName, picture) || picture.isNull()) {
-        (void)showError(CoreText(104));
+    if (std::string reason; !LoadPictureIntoBitmap(fileName, picture, &reason) || picture.isNull()) {
+        (void)showError(PictureNotOpenedText(reason));
         return false;
     }
     return StorePersonPhoto(person, picture);

@@ -19,6 +19,7 @@
 #include "import/KwdRecords.h"
 #include "import/KwdTexts.h"
 #include "import/PlanFileSeams.h"
+#include "tables/FileRefusals.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -136,10 +137,11 @@ TKwdRefusal readKwdText(const std::string& fileName, std::string& text)
     return {};
 }
 
-// Shows and logs why the file is not imported.
+// Shows and logs why the file is not imported: the box for the user, the error log for the administrator.
 void refuseKwdFile(const std::string& fileName, const TKwdRefusal& refusal)
 {
     logStatus(2, refusal.code, kImportRoutine, refusal.reason, fileName);
+    LogFileRefused(fileName, refusal.reason);
     showError(refusal.loadError ? KwdText(7) + "\r" + refusal.reason : refusal.reason + "\r" + KwdText(10));
 }
 
@@ -152,12 +154,17 @@ const std::string& field(const TKwdRecord& r, int index)
 class TKwdImport
 {
 public:
-    explicit TKwdImport(std::string text) : m_text(std::move(text)), m_db(*MainDB) {}
+    TKwdImport(std::string fileName, std::string text)
+        : m_fileName(std::move(fileName)), m_text(std::move(text)), m_db(*MainDB)
+    {
+    }
 
     // One pass over the file; true when it ran to its end.
     bool RunKwdPasses(bool checkPass, IWaitPanel& panel);
     // The last pass found no header line.
     bool noHeader() const { return m_noHeader; }
+    // The last pass found no record to import: no cylinder, key or locking group.
+    bool noSets() const { return m_noSets; }
 
 private:
     bool ResolveKwdLockingSystem(const TKwdRecord& r);
@@ -169,6 +176,8 @@ private:
     void ImportKwdGroup(const std::string& code, const std::string& name, const std::string& k603,
                         const std::string& k605);
     void ReportUnknownKwdKind(char kind);
+    // The box naming the file and why a record stops the pass, and its line in the error log.
+    void refuseRecord(const std::string& reason);
     void LinkKwdGroupsToCylinders(IWaitPanel& panel);
     void LinkKwdKeys(IWaitPanel& panel);
     void CreateDoorForCylinder(std::int32_t cylinder, const std::string& fullName, const std::string& prefix,
@@ -194,6 +203,7 @@ private:
     // Forgets the records and their indexes.
     void release();
 
+    std::string m_fileName;
     std::string m_text;
     TMiniDB& m_db;
     TKwdRecords m_records;
@@ -211,6 +221,7 @@ private:
     std::int32_t m_keySystem = 0;
     bool m_check = true;
     bool m_noHeader = false;
+    bool m_noSets = false;
     bool m_positionsUnique = true;
     // The unknown kinds reported in this import: each once, so that a file alternating kinds gives no flood of
     // boxes.
@@ -346,6 +357,9 @@ bool TKwdImport::parse()
     m_noHeader = !ParseKwdText(m_text, m_records);
     if (m_noHeader)
         return false;
+    m_noSets = std::none_of(m_records.begin(), m_records.end(), [](const TKwdRecord& r) {
+        return std::string_view("DKACEF").find(r.Kind) != std::string_view::npos;
+    });
     m_codes = TKwdCodeIndex(m_records);
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         const TKwdRecord& r = m_records[i];
@@ -366,7 +380,9 @@ bool TKwdImport::ResolveKwdLockingSystem(const TKwdRecord& r)
 {
     const std::string& name = field(r, 3);
     if (name.empty()) {
-        showError(KwdText(11));
+        // A line without a single separator of the header was split by another one: most likely the whole file.
+        refuseRecord(r.Values.empty() ? KwdText(11) + "\r" + KwdTextParam(24, std::to_string(r.LineIndex + 1))
+                                      : KwdText(11));
         return false;
     }
     const std::int32_t record = KeySystemRecordByName(name);
@@ -675,7 +691,7 @@ bool TKwdImport::ImportKwdGroupRecord(const TKwdRecord& r)
         if (!code.empty())
             name = trimStr(code + " " + name);
         if (trimStr(name).empty()) {
-            showError(KwdText(12));
+            refuseRecord(KwdText(12));
             return false;
         }
         k603 = field(r, 3);
@@ -761,6 +777,12 @@ void TKwdImport::LinkKwdKeys(IWaitPanel& panel)
     }
 }
 
+void TKwdImport::refuseRecord(const std::string& reason)
+{
+    LogFileRefused(m_fileName, reason);
+    showError(KwdTextParam(23, m_fileName, reason));
+}
+
 void TKwdImport::ReportUnknownKwdKind(char kind)
 {
     const auto index = static_cast<unsigned char>(kind);
@@ -791,15 +813,20 @@ bool ImportKwdPlanFile(const std::string& fileName)
         ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
         return false;
     }
-    TKwdImport import(std::move(text));
-    const bool checked = import.RunKwdPasses(true, *panel);
+    TKwdImport import(fileName, std::move(text));
+    const bool ran = import.RunKwdPasses(true, *panel);
+    const bool checked = ran && !import.noSets();
     std::vector<std::string> journal;
-    if (!checked && import.noHeader()) {
+    if (!ran && import.noHeader()) {
         panel.reset();
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(22, fileName)});
-    } else if (!checked) {
+    } else if (!ran) {
         panel.reset();
         showError(KwdText(10));
+    } else if (!checked) {
+        // Nothing to import: the notice of a processed file over an empty journal would pass for an import.
+        panel.reset();
+        refuseKwdFile(fileName, {Status::DataError, KwdTextParam(25, fileName)});
     } else {
         panel = openWaitPanel(KwdText(8));
         if (!import.RunKwdPasses(false, *panel)) {

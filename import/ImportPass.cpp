@@ -13,6 +13,7 @@
 #include "shell/KeyPieces.h"
 #include "shell/KeySystemList.h"
 #include "shell/Services.h"
+#include "shell/UsersLogic.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/HolderLists.h"
@@ -597,9 +598,12 @@ void finishRowOfKind(TImportPassContext& context, TSeekItemsArray& items, std::i
     const TSeekItem& house = items[kKindBuilding];
     if (context.kind == kKindBuilding && house.found != 0 && context.keySystem == 0 && house.keySystem > 0)
         db.setKeySystem(house.found, house.keySystem);
-    if (context.kind == kKindUser && templateUser != 0 && items[kKindUser].found != 0)
-        for (const char* code : {"rg", "cnvks", "cnvb"})
-            db.setField(items[kKindUser].found, code, db.getField(templateUser, code));
+    if (const std::int32_t user = items[kKindUser].found; context.kind == kKindUser && templateUser != 0 && user != 0) {
+        // The template's rights string is bound to the template: made out for the row's user, or he gets none.
+        db.setField(user, "rg", RebindRightsString(templateUser, user, db.getField(templateUser, "rg")));
+        for (const char* code : {"cnvks", "cnvb"})
+            db.setField(user, code, db.getField(templateUser, code));
+    }
 }
 
 // The import pass's writing of a row: the records made, the values written, the records named.

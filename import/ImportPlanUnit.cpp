@@ -315,11 +315,14 @@ void TPlanSheet::SetSheetRows(const std::vector<std::vector<std::string>>& rows)
         Grid.setCell(0, r, std::to_string(r));
 }
 
-bool TPlanSheet::LoadSheetFile(const std::string& fileName)
+bool TPlanSheet::LoadSheetFile(const std::string& fileName, std::string* refusal)
 {
     TReadExcel reader;
     if (!reader.OpenFile(fileName)) {
-        ShowFileRefused(fileName, SheetFaultText(reader.Fault));
+        if (refusal)
+            *refusal = SheetFaultText(reader.Fault);
+        else
+            ShowFileRefused(fileName, SheetFaultText(reader.Fault));
         return false;
     }
     {

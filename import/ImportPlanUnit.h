@@ -64,9 +64,9 @@ public:
 
     // The grid of a prepared window: no sheet, 40 rows.
     void Prepare();
-    // Opens the sheet and copies it into the grid, then analyses it. False, with the message shown and the grid
-    // kept, when the file cannot be read.
-    bool LoadSheetFile(const std::string& fileName);
+    // Opens the sheet and copies it into the grid, then analyses it. False, with the grid kept, when the file cannot
+    // be read: the refusal is shown, or given in refusal for the caller to show (after its wait panel).
+    bool LoadSheetFile(const std::string& fileName, std::string* refusal = nullptr);
     // The sheet's rows as the grid's cells (for tests and the window's own loading).
     void SetSheetRows(const std::vector<std::vector<std::string>>& rows);
 

@@ -15,6 +15,7 @@
 #include "import/ImportJournalUnit.h"
 #include "import/ImportRecordIndex.h"
 #include "import/PlanFileSeams.h"
+#include "tables/FileRefusals.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
@@ -52,6 +53,7 @@ constexpr int kXmlStrayEndTag = 22;
 constexpr int kXmlSecondRoot = 23;
 constexpr int kXmlNoElement = 24;
 constexpr int kXmlNotClosed = 25;
+constexpr int kXmlTooDeep = 27;
 
 TLngUnitTexts& texts()
 {
@@ -82,6 +84,7 @@ TLngUnitTexts& texts()
                                    {24, "Die Datei enthält kein Element."},
                                    {25, "Das Element \"%1\" wird nicht geschlossen."},
                                    {26, "Die Datei \"%1\" kann nicht als XML gelesen werden."},
+                                   {27, "Die Elemente sind tiefer als %1 Ebenen verschachtelt."},
                                });
     return table;
 }
@@ -210,8 +213,12 @@ TXmlFault planFault(std::u16string_view s)
                 return {kXmlSecondRoot, tagAt, tag.substr(0, nameEnd)};
             rootSeen = true;
         }
-        if (!emptyElement)
+        if (!emptyElement) {
+            // The store's reader builds no deeper tree; the rest would be lost without a word.
+            if (open.size() + 1 >= static_cast<std::size_t>(kXmlMaxDepth))
+                return {kXmlTooDeep, tagAt, {}};
             open.push_back({tag.substr(0, nameEnd), tagAt});
+        }
     }
     if (!rootSeen)
         return {kXmlNoElement, s.size(), {}};
@@ -707,7 +714,8 @@ bool ReadXmlPlan(const std::string& fileName, TOlvarXmlFile& document, std::stri
             return false;
         }
         if (const TXmlFault fault = planFault(text); fault.text) {
-            const std::string detail = xmlTextWith(fault.text, {utf16ToUtf8(fault.name)});
+            const std::string detail = xmlTextWith(
+                fault.text, {fault.text == kXmlTooDeep ? std::to_string(kXmlMaxDepth - 1) : utf16ToUtf8(fault.name)});
             why = xmlTextWith(17, {fileName, std::to_string(lineOfOffset(text, fault.at)), detail});
             return false;
         }
@@ -731,6 +739,7 @@ bool ImportXmlPlanFile(const std::string& fileName)
     if (std::string reason; !ReadXmlPlan(fileName, document, &reason)) {
         panel.reset();
         logStatus(2, Status::DataError, "ImportXmlUnit.ImportXmlPlanFile()", reason, fileName);
+        LogFileRefused(fileName, reason);
         showError(XmlText(7) + "\r" + reason);
         return false;
     }
@@ -738,6 +747,7 @@ bool ImportXmlPlanFile(const std::string& fileName)
     TNodeNamesRec names;
     if (!SetNodeNames(names, DetectXmlDialect(root))) {
         panel.reset();
+        LogFileRefused(fileName, XmlText(2));
         showError(XmlText(2));
         return false;
     }

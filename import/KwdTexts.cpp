@@ -28,6 +28,10 @@ TLngUnitTexts& texts()
                              {21, "Die Datei \"%1\" enthält in Zeile %2 ein Nullzeichen: sie ist keine Textdatei."},
                              {22, "Die Datei \"%1\" ist keine KWD-Datei: keine Zeile beginnt mit \"O\", einem "
                                   "Trennzeichen und \"KWD\"."},
+                             {23, "Die Datei \"%1\": %2"},
+                             {24, "Zeile %1 enthält kein Trennzeichen der Kopfzeile."},
+                             {25, "Die Datei \"%1\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder "
+                                  "Schließgruppen."},
                          });
     return table;
 }

@@ -136,10 +136,9 @@ void TBlockElement::contentExtent(float& width, float& height) const
 {
     width = 0;
     height = 0;
-    if (!m_children) {
-        addError(errors(), Status::InternalError, "TBlockElement(o).Elements=nil");
+    // A block gets its children list with its first child: an empty cell has none and simply no content.
+    if (!m_children)
         return;
-    }
     if (!m_children->fullLines()) {
         addError(errors(), Status::InternalError, "TBlockElement(o).Elements.FullLines=nil");
         return;

@@ -3,7 +3,9 @@
 #include "foundation/ErrorUnit.h"
 #include "foundation/FileCtrl2.h"
 #include "foundation/FileNames.h"
+#include "foundation/LngUnit.h"
 #include "store/CoreLogs.h"
+#include "store/CoreTexts.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +21,19 @@ namespace
 {
 
 constexpr std::uint32_t kSystemColourFlag = 0x80000000u;
+
+TLngUnitTexts& refusalTexts()
+{
+    static TLngUnitTexts table("PictureHelpers", {
+                                                     {1, "Die Bilddatei wurde nicht gefunden."},
+                                                     {2, "Der Name bezeichnet einen Ordner, keine Bilddatei."},
+                                                     {3, "Die Bilddatei kann nicht gelesen werden."},
+                                                     {4, "Die Datei ist kein Bild in einem bekannten Format."},
+                                                     {5, "Das Bild ist größer als %1 MB (%2 x %3 Pixel)."},
+                                                     {6, "Das Bild ist beschädigt."},
+                                                 });
+    return table;
+}
 
 // The system colours of the design's palette indices that backgrounds use.
 QColor systemColour(std::uint32_t index)
@@ -145,41 +160,58 @@ void HalveBitmap(QImage& bitmap)
     bitmap = half;
 }
 
-void LogPictureRefused(const std::string& fileName)
+std::string PictureRefusalReason(const std::string& fileName)
 {
-    const std::string reason = [&fileName]() -> std::string {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(fileName, error);
-        if (!std::filesystem::exists(status))
-            return "The picture file does not exist";
-        if (!std::filesystem::is_regular_file(status) ||
-            !QFile(QString::fromStdString(fileName)).open(QIODevice::ReadOnly))
-            return "The picture file cannot be read";
-        QImageReader probe(QString::fromStdString(fileName));
-        if (!probe.canRead())
-            return "The file is no picture in a known format";
-        const QSize size = probe.size();
-        const int limitMb = QImageReader::allocationLimit();
-        if (size.isValid() && limitMb > 0 &&
-            std::int64_t(size.width()) * size.height() * 4 > std::int64_t(limitMb) << 20)
-            return "The picture is larger than " + std::to_string(limitMb) + " MB (" + std::to_string(size.width()) +
-                   " x " + std::to_string(size.height()) + " pixels)";
-        const std::string detail = probe.errorString().toStdString();
-        return "The picture is damaged" + (detail.empty() ? std::string() : " (" + detail + ")");
-    }();
-    LogError(reason, fileName);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (!std::filesystem::exists(status))
+        return refusalTexts().text(1);
+    if (std::filesystem::is_directory(status))
+        return refusalTexts().text(2);
+    if (!std::filesystem::is_regular_file(status) || !QFile(QString::fromStdString(fileName)).open(QIODevice::ReadOnly))
+        return refusalTexts().text(3);
+    QImageReader probe(QString::fromStdString(fileName));
+    if (!probe.canRead())
+        return refusalTexts().text(4);
+    const QSize size = probe.size();
+    const int limitMb = QImageReader::allocationLimit();
+    if (size.isValid() && limitMb > 0 && std::int64_t(size.width()) * size.height() * 4 > std::int64_t(limitMb) << 20) {
+        std::string text = refusalTexts().text(5);
+        (void)lngReplacePlaceholder(text, "%1", std::to_string(limitMb));
+        (void)lngReplacePlaceholder(text, "%2", std::to_string(size.width()));
+        (void)lngReplacePlaceholder(text, "%3", std::to_string(size.height()));
+        return text;
+    }
+    // The reader's own words are no help here: before a read they are Qt's "unknown error" in Qt's language.
+    return refusalTexts().text(6);
 }
 
-bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap)
+std::string LogPictureRefused(const std::string& fileName)
+{
+    std::string reason = PictureRefusalReason(fileName);
+    LogError(reason, fileName);
+    return reason;
+}
+
+std::string PictureNotOpenedText(const std::string& reason)
+{
+    return CoreText(104) + (reason.empty() ? std::string() : "\r" + reason);
+}
+
+bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap, std::string* reason)
 {
     if (!isValidFullFileNameA(fileName)) {
-        LogPictureRefused(fileName);
+        const std::string why = LogPictureRefused(fileName);
+        if (reason)
+            *reason = why;
         return false;
     }
     QImageReader reader(QString::fromStdString(fileName));
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        LogPictureRefused(fileName);
+        const std::string why = LogPictureRefused(fileName);
+        if (reason)
+            *reason = why;
         return false;
     }
     if (bitmap.size() != picture.size() || bitmap.format() != kBitmapFormat) {

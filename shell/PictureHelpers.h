@@ -19,11 +19,16 @@ void FadeBitmap(QImage& bitmap);
 // Each pixel the rounded average of a 2 x 2 block; nothing when half a side is below 2.
 void HalveBitmap(QImage& bitmap);
 // The picture drawn at (0, 0); the bitmap is made 24-bit and of the picture's size when it differs. A file that
-// gives no picture writes its reason to the error log.
-[[nodiscard]] bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap);
-// Why the file gave no picture (missing, unreadable, no known format, larger than the reader's limit, damaged), as
-// one error-log line with the file's name: the status log lives only in memory, the administrator reads this one.
-void LogPictureRefused(const std::string& fileName);
+// gives no picture writes its reason to the error log and, when asked, into reason.
+[[nodiscard]] bool LoadPictureIntoBitmap(const std::string& fileName, QImage& bitmap, std::string* reason = nullptr);
+// Why the file gives no picture, in the user's language: missing, a folder, unreadable, no known format, larger
+// than the reader's limit, damaged.
+std::string PictureRefusalReason(const std::string& fileName);
+// That reason as one error-log line with the file's name (the status log lives only in memory, the administrator
+// reads this one); returns the reason for the box.
+std::string LogPictureRefused(const std::string& fileName);
+// "Das Bild konnte nicht geöffnet werden." and, on a line of its own, the reason when there is one.
+std::string PictureNotOpenedText(const std::string& reason);
 
 // Quality 95, then 5 lower each time (down to 20) while the result is larger than maxBytes (0: no limit).
 [[nodiscard]] QByteArray EncodeJpegWithinSize(const QImage& graphic, std::int64_t maxBytes);

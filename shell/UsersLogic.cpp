@@ -48,7 +48,11 @@ TLngUnitTexts& texts()
          {14, "Danach hätte kein Benutzer mehr das Recht für \"Programm-Einstellungen\"."},
          {15, "Bitte geben Sie dieses Recht zuerst einem anderen Benutzer."},
          {16, "Ein neuer Benutzer braucht ein Passwort."},
-         {17, "Das Passwort darf nicht leer sein: Ohne Passwort kann sich der Benutzer nicht mehr anmelden."}});
+         {17, "Das Passwort darf nicht leer sein: Ohne Passwort kann sich der Benutzer nicht mehr anmelden."},
+         {18, "Bisher hatte kein Benutzer eigene Rechte: Jeder durfte alles. Damit niemand seine Rechte verliert, "
+              "behalten diese Benutzer alle Rechte (\"Ja\"):"},
+         {19, "Bitte prüfen Sie deren Berechtigungen."},
+         {20, "Dieses Recht haben bisher: %1"}});
     return table;
 }
 
@@ -138,18 +142,15 @@ TRightsLevels RightsLevelsFilled(std::uint8_t level)
     return levels;
 }
 
-TRightsLevels LoadRightsLevels(const std::string& rightsText, bool rightsInUse)
+TRightsLevels LoadRightsLevels(std::int32_t userId, const std::string& rightsText, bool rightsInUse)
 {
-    std::string content = rightsText;
-    if (!unprotectString(0, content, false))
-        content.clear();
-    if (content.empty() && !rightsInUse)
+    if (rightsText.empty() && !rightsInUse)
         return RightsLevelsFilled(UaYesAll);
+    // Read as the login reads it: a string the login refuses shows no rights either.
+    const TUserAuthsArray decoded = DecodeUserRights(userId, rightsText);
     TRightsLevels levels{};
-    for (std::size_t i = 0; i < levels.size() && i < content.size(); ++i) {
-        const auto level = static_cast<std::uint8_t>(content[i]);
-        levels[i] = level <= UaAssignedCabinet ? level : 0;
-    }
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<std::uint8_t>(decoded[i]);
     return levels;
 }
 
@@ -161,24 +162,40 @@ std::string BuildRightsString(std::int32_t userId, const TRightsLevels& levels)
     return protectString(static_cast<std::uint32_t>(userId), content, false);
 }
 
+namespace
+{
+
+// The content of the user's rights string as the login reads it; nullopt when the login refuses it.
+std::optional<std::string> rightsContent(std::int32_t userId, const std::string& rightsText)
+{
+    std::string content = rightsText;
+    if (userId > 0 && unprotectString(static_cast<std::uint32_t>(userId), content, false))
+        return content;
+    content = rightsText;
+    // A string made for no user is the older form the login accepts; one made for another user is refused.
+    if (unprotectString(0, content, false) &&
+        (userId <= 0 || equalsIgnoringAsciiCase(protectString(0, content, false), rightsText)))
+        return content;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string RebindRightsString(std::int32_t fromId, std::int32_t toId, const std::string& rights)
+{
+    const std::optional<std::string> content = rights.empty() ? std::nullopt : rightsContent(fromId, rights);
+    return content ? protectString(static_cast<std::uint32_t>(toId), *content, false) : rights;
+}
+
 TUserAuthsArray DecodeUserRights(std::int32_t userId, const std::string& rightsText)
 {
     TUserAuthsArray levels{};
     levels.fill(UaNotDef);
-    if (rightsText.empty())
+    const std::optional<std::string> content = rightsText.empty() ? std::nullopt : rightsContent(userId, rightsText);
+    if (!content)
         return levels;
-    std::string content = rightsText;
-    bool readable = userId > 0 && unprotectString(static_cast<std::uint32_t>(userId), content, false);
-    if (!readable) {
-        content = rightsText;
-        // A string made for no user is the older form the login accepts; one made for another user is refused.
-        readable = unprotectString(0, content, false) &&
-                   (userId <= 0 || equalsIgnoringAsciiCase(protectString(0, content, false), rightsText));
-    }
-    if (!readable)
-        return levels;
-    for (std::size_t i = 0; i < content.size() && i < levels.size(); ++i) {
-        const auto level = static_cast<std::uint8_t>(content[i]);
+    for (std::size_t i = 0; i < content->size() && i < levels.size(); ++i) {
+        const auto level = static_cast<std::uint8_t>((*content)[i]);
         if (level <= UaAssignedCabinet)
             levels[i] = static_cast<TUserAuthorisation>(level);
     }
@@ -217,19 +234,50 @@ std::vector<std::int32_t> EffectiveHolders(TMiniDB& db, TUserAuthIndex area, con
         std::string rights;
     };
     std::vector<UserRights> users;
-    bool rightsInUse = false;
+    bool inUseBefore = false;
+    bool inUseAfter = false;
     for (std::int32_t id : activeUsers(db)) {
+        const std::string stored = db.getField(id, "rg");
+        inUseBefore = inUseBefore || !stored.empty();
         if (id == change.userId && change.deleted)
             continue;
-        std::string rights = id == change.userId && change.rights ? *change.rights : db.getField(id, "rg");
-        rightsInUse = rightsInUse || !rights.empty();
+        std::string rights = id == change.userId && change.rights ? *change.rights : stored;
+        inUseAfter = inUseAfter || !rights.empty();
         users.push_back({id, std::move(rights)});
     }
+    // Without any rights string the login grants everything. The save that stores the first one writes the others
+    // theirs (KeepRightsOfUsersWithoutOwn), so a user without one keeps holding every right then too.
+    const bool withoutOwnHolds = !(inUseBefore && inUseAfter);
     std::vector<std::int32_t> holders;
     for (const UserRights& user : users)
-        if (!rightsInUse || DecodeUserRights(user.id, user.rights)[static_cast<std::size_t>(area)] == UaYesAll)
+        if (user.rights.empty() ? withoutOwnHolds
+                                : DecodeUserRights(user.id, user.rights)[static_cast<std::size_t>(area)] == UaYesAll)
             holders.push_back(user.id);
     return holders;
+}
+
+std::vector<std::string> KeepRightsOfUsersWithoutOwn(TMiniDB& db, std::int32_t userId)
+{
+    std::vector<std::string> names;
+    if (AnyUserHasRights(db))
+        return names;
+    for (std::int32_t id : activeUsers(db)) {
+        if (id == userId || !db.getField(id, "rg").empty())
+            continue;
+        db.setField(id, "rg", BuildRightsString(id, RightsLevelsFilled(UaYesAll)));
+        names.push_back(db.getField(id, "n"));
+    }
+    return names;
+}
+
+std::string KeptRightsNotice(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    std::string notice = UsersText(18) + "\r";
+    for (const std::string& name : names)
+        notice += name + "\r";
+    return notice + UsersText(19);
 }
 
 TAdminCheck CheckChangeKeepsAdmins(TMiniDB& db, const TUserChange& change)
@@ -267,6 +315,22 @@ std::string AdminCheckText(TAdminCheck check)
         return UsersText(14) + "\r" + UsersText(15);
     }
     return {};
+}
+
+std::string AdminCheckText(TMiniDB& db, TAdminCheck check)
+{
+    const std::string text = AdminCheckText(check);
+    if (check != TAdminCheck::LastUsersAdmin && check != TAdminCheck::LastSettingsAdmin)
+        return text;
+    const TUserAuthIndex area = check == TAdminCheck::LastUsersAdmin ? UserCanEditUsers : UserCanSettings;
+    std::string names;
+    for (std::int32_t id : EffectiveHolders(db, area, {}))
+        names += (names.empty() ? "" : ", ") + db.getField(id, "n");
+    if (names.empty())
+        return text;
+    // Who counts as holding the right now, between what would be lost and what to do.
+    const std::size_t cut = text.find('\r');
+    return text.substr(0, cut) + "\r" + UsersText1(20, names) + text.substr(cut);
 }
 
 std::string ApplyAdminRightFallback(TMiniDB& db, TUserAuth& auth, bool rightsInUse)
@@ -392,7 +456,7 @@ std::optional<TUserRefusal> userFileRefusal(TMiniDB& db, const TUserInput& input
     change.userId = input.userId;
     change.rights = input.pendingRights;
     if (const TAdminCheck check = CheckChangeKeepsAdmins(db, change); check != TAdminCheck::Ok)
-        return TUserRefusal{TUserSaveResult::AdminsLost, AdminCheckText(check)};
+        return TUserRefusal{TUserSaveResult::AdminsLost, AdminCheckText(db, check)};
     return std::nullopt;
 }
 
@@ -411,11 +475,13 @@ std::int32_t createUserRecord(TMiniDB& db, const std::string& name, std::int32_t
 }
 
 std::string applySavedRights(TMiniDB& db, std::int32_t id, const TUserInput& input, TUserAuth& auth,
-                             bool loggedInUserSaved)
+                             bool loggedInUserSaved, std::vector<std::string>& keptRights)
 {
+    keptRights.clear();
     if (input.pendingRights.empty()) {
         db.deleteField(id, "rg");
     } else {
+        keptRights = KeepRightsOfUsersWithoutOwn(db, id);
         db.setField(id, "rg", input.pendingRights);
         shellSession().UserRightsInUse = true;
     }
@@ -476,7 +542,7 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     writeUserFields(db, id, name, input);
     out.loggedInUserSaved = id == input.loggedInUserId;
     if (input.rightsChanged)
-        out.notice = applySavedRights(db, id, input, auth, out.loggedInUserSaved);
+        out.notice = applySavedRights(db, id, input, auth, out.loggedInUserSaved, out.keptRights);
     lock.unlock();
     logUserSave(input.userId == 0, id, oldName, name);
     // The outermost end saves the file; what follows needs no write access.
@@ -505,7 +571,7 @@ TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t logg
     // Checked again on the fresh data: another workstation may have changed rights meanwhile.
     if (const TAdminCheck check = CheckDeleteAllowed(db, userId, loggedInUserId); check != TAdminCheck::Ok) {
         access->end();
-        (void)showError(AdminCheckText(check));
+        (void)showError(AdminCheckText(db, check));
         return TUserDeleteResult::Refused;
     }
     TRecordLock lock(db, userId, true, *access);
@@ -541,16 +607,23 @@ void CopyUserToOtherClients(TMiniDB& db, std::int32_t userId, std::int32_t logge
     }
     const std::string adminGuid = loggedInUserId != 0 ? db.getField(loggedInUserId, "GUID") : std::string();
     const std::string adminName = loggedInUserId != 0 ? db.getField(loggedInUserId, "n") : std::string();
+    std::vector<std::string> keptNotices;
     services.importRecord = [&](TMiniDB& target, std::uint8_t kind, const std::string& guid,
                                 const TQStringList& fields) {
         if (HoldsUsersRightIn(target, adminGuid, adminName)) {
+            const std::string rights = db.getField(userId, "rg");
+            // The first rights string there would take the rights of everybody else in that client: before the copy
+            // brings it, they get theirs in writing.
+            const std::string kept =
+                rights.empty() ? std::string()
+                               : KeptRightsNotice(KeepRightsOfUsersWithoutOwn(target, target.findByGuid(guid, kind)));
             if (!original(target, kind, guid, fields))
                 return false;
             // The rights string is bound to the record id, which differs between clients.
-            const std::int32_t copy = target.findByGuid(guid, kind);
-            std::string content = db.getField(userId, "rg");
-            if (copy != 0 && !content.empty() && unprotectString(static_cast<std::uint32_t>(userId), content, false))
-                target.setField(copy, "rg", protectString(static_cast<std::uint32_t>(copy), content, false));
+            if (const std::int32_t copy = target.findByGuid(guid, kind); copy != 0 && !rights.empty())
+                target.setField(copy, "rg", RebindRightsString(userId, copy, rights));
+            if (!kept.empty())
+                keptNotices.push_back(target.fileName() + "\r\r" + kept);
             return true;
         }
         // Without the users right there, the target keeps its own rights and restrictions for this user.
@@ -574,4 +647,7 @@ void CopyUserToOtherClients(TMiniDB& db, std::int32_t userId, std::int32_t logge
     };
     (void)CopyItemToOtherDatabases(userId);
     services.importRecord = original;
+    // Shown once every client is written and released again.
+    for (const std::string& notice : keptNotices)
+        (void)showInfo(notice);
 }

@@ -33,11 +33,15 @@ using TRightsLevels = std::array<std::uint8_t, kRightsComboCount>;
 extern const std::array<std::uint8_t, 13> kRightsKindOfTag;
 
 TRightsLevels RightsLevelsFilled(std::uint8_t level);
-// The levels a stored rights string shows: an unreadable string counts as empty; an empty one shows level 2
-// everywhere unless some user of the database has rights (then 0).
-TRightsLevels LoadRightsLevels(const std::string& rightsText, bool rightsInUse);
+// The levels the user's stored rights string gives him, as the login reads it: an unreadable string, or one bound to
+// another user, counts as empty; an empty one shows level 2 everywhere unless some user of the database has rights
+// (then 0).
+TRightsLevels LoadRightsLevels(std::int32_t userId, const std::string& rightsText, bool rightsInUse);
 // The protected form bound to the user's id.
 std::string BuildRightsString(std::int32_t userId, const TRightsLevels& levels);
+// The rights string of one user made out for another (a copy, a template): bound to toId; as it stands when it cannot
+// be read.
+std::string RebindRightsString(std::int32_t fromId, std::int32_t toId, const std::string& rights);
 // Decodes a stored rights string of a user like the login does, without any message: all 0 when it is unreadable or
 // belongs to another user.
 TUserAuthsArray DecodeUserRights(std::int32_t userId, const std::string& rightsText);
@@ -57,9 +61,17 @@ struct TUserChange {
     bool deleted = false;
 };
 
-// The active users who hold the area after the change: with rights in use those whose rights give level 2,
-// without any rights string every user (the login then grants everything).
+// The active users who hold the area after the change: those whose rights give level 2, and those without a rights
+// string of their own while nobody had one before the change or has one after it (the login then grants everything,
+// and the save of the first one writes them theirs).
 std::vector<std::int32_t> EffectiveHolders(TMiniDB& db, TUserAuthIndex area, const TUserChange& change);
+
+// Called before a rights string is stored for userId. When it is the first of the database, every other active user,
+// who holds every right while nobody has one of his own, gets them in writing (level 2 everywhere), so that the new
+// string takes nobody's rights away. Answers their names; empty when rights were already in use.
+std::vector<std::string> KeepRightsOfUsersWithoutOwn(TMiniDB& db, std::int32_t userId);
+// The notice naming those users (texts 18 and 19); empty for none.
+std::string KeptRightsNotice(const std::vector<std::string>& names);
 
 enum class TAdminCheck { Ok, LoggedInUser, LastUsersAdmin, LastSettingsAdmin };
 // Refuses a change that takes the last holder of the users or the settings right away.
@@ -68,6 +80,8 @@ TAdminCheck CheckChangeKeepsAdmins(TMiniDB& db, const TUserChange& change);
 TAdminCheck CheckDeleteAllowed(TMiniDB& db, std::int32_t userId, std::int32_t loggedInUserId);
 // The refusal's message; empty for Ok.
 std::string AdminCheckText(TAdminCheck check);
+// The same, naming the users who hold the right now (text 20).
+std::string AdminCheckText(TMiniDB& db, TAdminCheck check);
 
 // The login's fallback for a database in which nobody holds the users or the settings right: the logged-in user gets
 // the missing right at level 2, the status log records it and the notice (texts 5 and/or 6, then 7) is shown.
@@ -123,7 +137,8 @@ enum class TUserSaveResult {
 struct TUserSaveOutcome {
     TUserSaveResult result = TUserSaveResult::NoDatabase;
     std::int32_t userId = 0;
-    std::string notice; // texts 5/6 of the fallback, shown by the caller with text 7
+    std::string notice;                  // texts 5/6 of the fallback, shown by the caller with text 7
+    std::vector<std::string> keptRights; // users given their rights in writing (KeptRightsNotice)
     bool loggedInUserSaved = false;
 };
 
@@ -144,9 +159,10 @@ std::optional<TUserRefusal> userFileRefusal(TMiniDB& db, const TUserInput& input
 // settings record. 0 when no record could be made.
 std::int32_t createUserRecord(TMiniDB& db, const std::string& name, std::int32_t loggedInUserId);
 // Writes the changed rights string. The logged-in user's own rights follow at once; when nobody is left holding the
-// users or the settings right, the logged-in user gets it. Answers the notice (texts 5 and 6, each with CR).
+// users or the settings right, the logged-in user gets it. Answers the notice (texts 5 and 6, each with CR);
+// keptRights: the users who got their rights in writing with the first rights string (KeepRightsOfUsersWithoutOwn).
 std::string applySavedRights(TMiniDB& db, std::int32_t id, const TUserInput& input, TUserAuth& auth,
-                             bool loggedInUserSaved);
+                             bool loggedInUserSaved, std::vector<std::string>& keptRights);
 
 enum class TUserDeleteResult { Deleted, Refused, Gone, NotAsked };
 // After the question was answered Yes: write access, lock, soft delete, "Del" history line.

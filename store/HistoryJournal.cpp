@@ -12,8 +12,11 @@
 #include "store/MiniDBUnit.h"
 #include "store/SaveSteps.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -38,6 +41,9 @@ struct TJournalGroup {
     bool saved = false; // its save is known to have happened, whatever token the data file holds now
     std::vector<THistoryJournalLine> changes;
     std::vector<THistoryJournalLine> history;
+    // The size of each log file before the group's lines were appended (a change log's key with "=" in front):
+    // whether a line is there already is read from that offset on. A group of an earlier version has none.
+    std::map<std::string, std::int64_t> logSizes;
 };
 
 // The journal of the save under way.
@@ -104,15 +110,20 @@ bool bytesOfHex(std::string_view hex, std::string& bytes)
     return true;
 }
 
-// The file: per group a line with its token ("+" in front when its save is known to have happened), then its lines
-// as key TAB hex, a change-log line's key with "=" in front. A journal of one unmarked group and history lines only
-// is also what earlier versions wrote.
+// The file: per group a line with its token ("+" in front when its save is known to have happened), the sizes of its
+// log files as "@" key TAB "#" size, then its lines as key TAB hex, a change-log line's key with "=" in front. A
+// journal of one unmarked group and history lines only is also what earlier versions wrote; they pass over the size
+// lines, which hold no hex.
 constexpr char kSavedMark = '+';
 constexpr char kChangeLogMark = '=';
+constexpr char kLogSizeMark = '@';
+constexpr char kLogSizeValueMark = '#';
 
 void addGroupText(std::string& text, const TJournalGroup& group)
 {
     text += (group.saved ? std::string(1, kSavedMark) : std::string()) + group.token + "\n";
+    for (const auto& [key, size] : group.logSizes)
+        text += kLogSizeMark + key + "\t" + kLogSizeValueMark + std::to_string(size) + "\n";
     for (const THistoryJournalLine& l : group.changes)
         text += kChangeLogMark + l.year + "\t" + hexOf(l.line) + "\n";
     for (const THistoryJournalLine& l : group.history)
@@ -148,6 +159,15 @@ bool readJournalFile(const std::string& path, std::vector<TJournalGroup>& groups
             group.token = text.substr(group.saved ? 1 : 0);
             continue;
         }
+        if (!groups.empty() && text.front() == kLogSizeMark && tab + 1 < text.size() &&
+            text[tab + 1] == kLogSizeValueMark) {
+            std::int64_t size = 0;
+            const char* digits = text.data() + tab + 2;
+            const auto [end, ec] = std::from_chars(digits, text.data() + text.size(), size);
+            if (ec == std::errc() && end == text.data() + text.size() && size >= 0)
+                groups.back().logSizes[text.substr(1, tab - 1)] = size;
+            continue;
+        }
         THistoryJournalLine l;
         if (groups.empty() || !bytesOfHex(std::string_view(text).substr(tab + 1), l.line))
             continue;
@@ -164,15 +184,51 @@ void removeJournalFile(const std::string& path)
         reachSaveStep(TSaveStep::JournalRemoved);
 }
 
-bool inYearLog(const THistoryJournalLine& l)
+std::string changeLogSizeKey(const std::string& month)
 {
-    const TStringList* have = gHistoryLog->getLines(l.year);
-    if (!have)
-        return false;
-    for (int i = 0; i < have->count(); ++i)
-        if (have->strings(i) == l.line)
-            return true;
-    return false;
+    return kChangeLogMark + month;
+}
+
+// Notes the size of every log the group's lines go to that has none noted yet; runs before they are appended.
+void noteLogSizes(TMiniDB& db, TJournalGroup& group)
+{
+    IRecordChangeLog* log = db.changeLog();
+    for (const THistoryJournalLine& l : group.changes)
+        if (log && !group.logSizes.contains(changeLogSizeKey(l.year)))
+            group.logSizes[changeLogSizeKey(l.year)] = log->sizeOf(l.year);
+    for (const THistoryJournalLine& l : group.history)
+        if (!group.logSizes.contains(l.year))
+            group.logSizes[l.year] = logFileSize(HistoryFileName(l.year));
+}
+
+// The lines per log file, each file's in their order, the files in the order of their first line.
+std::vector<std::pair<std::string, std::vector<std::string>>> linesByFile(const std::vector<THistoryJournalLine>& lines)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> byFile;
+    for (const THistoryJournalLine& l : lines) {
+        auto file = std::find_if(byFile.begin(), byFile.end(), [&](const auto& f) { return f.first == l.year; });
+        if (file == byFile.end())
+            file = byFile.insert(byFile.end(), {l.year, {}});
+        file->second.push_back(l.line);
+    }
+    return byFile;
+}
+
+// The lines the log lacks: found is what it holds past the size noted for the group (the whole log for a group that
+// noted none).
+std::vector<std::string> linesNotFound(const std::vector<std::string>& lines, const std::vector<bool>& found)
+{
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i >= found.size() || !found[i])
+            missing.push_back(lines[i]);
+    return missing;
+}
+
+std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
+{
+    const auto size = group.logSizes.find(key);
+    return size == group.logSizes.end() ? 0 : size->second;
 }
 
 // The log file that took no line, for the report.
@@ -188,17 +244,11 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
     IRecordChangeLog* log = db.changeLog();
     if (!log || group.changes.empty())
         return true;
-    // One write per month log: a handover of many keys logs many records.
-    std::vector<std::pair<std::string, std::vector<std::string>>> byMonth;
-    for (const THistoryJournalLine& l : group.changes) {
-        if (onlyMissing && log->holdsLine(l.year, l.line))
-            continue;
-        if (byMonth.empty() || byMonth.back().first != l.year)
-            byMonth.emplace_back(l.year, std::vector<std::string>{});
-        byMonth.back().second.push_back(l.line);
-    }
-    for (const auto& [month, lines] : byMonth) {
-        if (!log->appendLinesNow(month, lines)) {
+    // One append (and one sync) per month log, however many records the group changed.
+    for (auto& [month, lines] : linesByFile(group.changes)) {
+        if (onlyMissing)
+            lines = linesNotFound(lines, log->findLines(month, notedSize(group, changeLogSizeKey(month)), lines));
+        if (!lines.empty() && !log->appendLinesNow(month, lines)) {
             failed = {log->fileNameOf(month), true};
             return false;
         }
@@ -207,15 +257,21 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
     return true;
 }
 
+// One append (and one sync) per year log, however many lines the group holds.
 bool appendGroupHistory(const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
 {
     if (!gHistoryLog)
         return false;
-    for (const THistoryJournalLine& l : group.history) {
-        if (onlyMissing && inYearLog(l))
+    for (auto& [year, lines] : linesByFile(group.history)) {
+        if (onlyMissing) {
+            TLogFile* file = gHistoryLog->findOrAdd(year, true);
+            if (file)
+                lines = linesNotFound(lines, file->findLines(notedSize(group, year), lines));
+        }
+        if (lines.empty())
             continue;
-        if (!WriteHistoryLineNow(l.year, l.line)) {
-            failed = {HistoryFileName(l.year), false};
+        if (!WriteHistoryLinesNow(year, lines)) {
+            failed = {HistoryFileName(year), false};
             return false;
         }
         reachSaveStep(TSaveStep::HistoryLineWritten);
@@ -332,9 +388,12 @@ bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal)
         earlier.saved = true;
         for (TUnwrittenChangeLine& l : log->takeUnwrittenLines())
             (l.earlier ? earlier.changes : gJournal.current.changes).push_back({std::move(l.key), std::move(l.line)});
-        if (!earlier.changes.empty())
+        if (!earlier.changes.empty()) {
+            noteLogSizes(db, earlier);
             gJournal.carried.push_back(std::move(earlier));
+        }
     }
+    noteLogSizes(db, gJournal.current);
     if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
         return true;
     refusal = lngNumberedText1(kTextJournalNotWritten, gJournal.path);
@@ -379,7 +438,8 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
         return true;
     if (!keepsJournal(db))
         return false;
-    TJournalGroup group{newToken(), true, {}, std::move(lines)};
+    TJournalGroup group{newToken(), true, {}, std::move(lines), {}};
+    noteLogSizes(db, group);
     // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
     if (gJournal.db == &db) {
         gJournal.carried.push_back(std::move(group));

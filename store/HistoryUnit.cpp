@@ -295,10 +295,10 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
     return added;
 }
 
-bool WriteHistoryLineNow(std::string_view yearKey, std::string_view line)
+bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines)
 {
     TLogFile* file = gHistoryLog ? gHistoryLog->findOrAdd(yearKey, true) : nullptr;
-    if (!file || !file->appendLinesNow({std::string(line)}, true))
+    if (!file || !file->appendLinesNow(lines, true))
         return false;
     listYearOf(yearKey);
     return true;

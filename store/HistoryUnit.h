@@ -77,9 +77,10 @@ std::string HistoryFileName(std::string_view yearKey);
 // added, or could not be written although no outer bracket is open (it is then kept as KeepUnwrittenHistoryLines
 // keeps it).
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);
-// Writes the line (enciphered) to the year's file at once, outer brackets notwithstanding. False when it did not
-// reach the disk: then nothing of it is kept, since its caller holds it elsewhere (the history journal).
-bool WriteHistoryLineNow(std::string_view yearKey, std::string_view line);
+// Writes the lines (enciphered) to the year's file at once, in one append, outer brackets notwithstanding. False when
+// they did not reach the disk: then nothing of them is kept, since their caller holds them elsewhere (the history
+// journal).
+bool WriteHistoryLinesNow(std::string_view yearKey, const std::vector<std::string>& lines);
 // Appends ",key=value" to a line (quoted by the comma-text rule when needed); the first item goes without comma.
 void AppendHistoryItem(std::string& line, std::string_view key, std::string_view value);
 // As above, but nothing for an empty value.

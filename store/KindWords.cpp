@@ -73,13 +73,30 @@ TKindNames LoadKindNames(int kind, std::string_view languageCode)
     return names;
 }
 
+TKindWords::TKindWords() : m_languageCode(lngCurrentLanguageCode())
+{
+    if (haveDatabase() && !m_languageCode.empty())
+        if (const std::int32_t settings = MainDB->getSettingsRecord(false))
+            m_settings.setCommaText(MainDB->getField(settings, "ini"));
+}
+
+TLngStrRec TKindWords::lookUp(int kind, bool plural) const
+{
+    const std::string own = m_settings.getValue(KindNameSetting(kind, plural, m_languageCode));
+    return own.empty() ? ItemKindName(kind, plural) : TLngStrRec{own, lngFinal};
+}
+
+TLngStrRec TKindWords::word(int kind, bool plural)
+{
+    auto [known, first] = m_words.try_emplace({kind, plural});
+    if (first)
+        known->second = lookUp(kind, plural);
+    return known->second;
+}
+
 TLngStrRec ItemKindWord(int kind, bool plural)
 {
-    const TKindNames own = LoadKindNames(kind, lngCurrentLanguageCode());
-    const std::string& word = plural ? own.plural : own.singular;
-    if (!word.empty())
-        return {word, lngFinal};
-    return ItemKindName(kind, plural);
+    return TKindWords().word(kind, plural);
 }
 
 bool SaveKindNames(int kind, std::string_view languageCode, std::string_view singular, std::string_view plural)

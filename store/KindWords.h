@@ -3,8 +3,10 @@
 // words live in the settings record's "ini" as "Class<kind>Name1<language code>" (singular) and "...Name2..."
 // (plural), for example Class5Name1de.
 #include "foundation/LngStrRec.h"
+#include "foundation/SLUnit.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,22 @@ TLngStrRec ItemKindName(int kind, bool plural);
 // The client's word for the current language when it has one (language 176: never translated again), else
 // ItemKindName. An empty plural falls back to the program's plural, not to the client's singular.
 TLngStrRec ItemKindWord(int kind, bool plural);
+
+// ItemKindWord for callers that name the kinds of many rows: the client's words are read from the settings record
+// once, when the table is made, and each kind's word is made once.
+class TKindWords
+{
+public:
+    TKindWords();
+    TLngStrRec word(int kind, bool plural);
+
+private:
+    TLngStrRec lookUp(int kind, bool plural) const;
+
+    std::string m_languageCode;
+    TQStringList m_settings;                            // the settings record's "ini", empty without a database
+    std::map<std::pair<int, bool>, TLngStrRec> m_words; // made so far
+};
 
 struct TKindNames {
     std::string singular;

@@ -137,15 +137,17 @@ std::int32_t TMiniDB::getSettingsRecord(bool create)
 {
     if (!m_open)
         return 0;
-    if (m_settingsRecordId >= 1 && kindOfId(m_settingsRecordId) == kKindSettings)
-        return m_settingsRecordId;
-    m_settingsRecordId = 0;
+    // A read answers from the tables loaded, like every other field read: taking the write access (and reloading)
+    // here made every reader of a setting open the lock file, once per row of a long list.
+    const std::int32_t known = findSettingsRecord();
+    if (known != 0 || !create)
+        return known;
     TWriteAccess access(*this);
     if (!access.held())
         return 0;
     (void)reloadDB();
     std::int32_t found = findSettingsRecord();
-    if (found == 0 && create) {
+    if (found == 0) {
         found = newRecord(kKindSettings);
         m_settingsRecordId = found;
         if (found > 0) {

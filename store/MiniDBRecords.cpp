@@ -20,6 +20,8 @@ namespace
 std::atomic<std::int64_t> recordParses{0};
 
 constexpr const char* kHeaderMarker = "\x01";
+// The settings record's id once the tables were searched and hold none.
+constexpr std::int32_t kNoSettingsRecord = -1;
 
 // "n" and "n2": the fields the display name and list text are made of.
 bool isNameKey(std::string_view key)
@@ -159,6 +161,9 @@ std::int32_t TMiniDB::appendRecordLine(std::uint8_t kind)
     entry.line = m_records->count() - 1;
     entry.kind = kind;
     entry.active = true;
+    // A client found without a settings record may have one now (findSettingsRecord keeps "none" as -1).
+    if (kind == kKindSettings && m_settingsRecordId < 0)
+        m_settingsRecordId = 0;
     if (m_kindCount[kind] >= 0)
         ++m_kindCount[kind];
     m_modified = true;
@@ -314,14 +319,18 @@ std::int32_t TMiniDB::findSettingsRecord()
 {
     if (m_settingsRecordId > 0 && kindOfId(m_settingsRecordId) == kKindSettings)
         return m_settingsRecordId;
-    m_settingsRecordId = 0;
+    // A client without one is common (until a setting is first stored): that is remembered until a record of the
+    // kind comes or the file is read, rather than searched for again at each read of a setting.
+    if (m_settingsRecordId == kNoSettingsRecord)
+        return 0;
+    m_settingsRecordId = kNoSettingsRecord;
     for (std::int32_t id = m_index.nextId(0); id > 0; id = m_index.nextId(id)) {
         if (kindOfId(id) == kKindSettings) {
             m_settingsRecordId = id;
             break;
         }
     }
-    return m_settingsRecordId;
+    return m_settingsRecordId > 0 ? m_settingsRecordId : 0;
 }
 
 bool TMiniDB::setSettingValue(std::string_view name, std::string_view value)

@@ -142,6 +142,7 @@ void TMiniDB::closeDB()
     releaseCurrent();
     saveDB();
     m_changeLog.reset();
+    m_linesChangedInPlace.clear();
     m_open = false;
     m_newFile = false;
     m_fileSeen = false;
@@ -509,8 +510,14 @@ void TMiniDB::flushCache()
     std::int32_t index = lineOfId(id);
     if (index >= 0)
         m_records->setString(index, line);
-    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone)
-        logRecordLineOf(id, line);
+    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
+        // Inside a bracket a record may be written back again and again (a building losing its persons one by
+        // one): it is logged once, with the state the bracket's save writes.
+        if (m_updateNesting > 0)
+            m_linesChangedInPlace.insert(id);
+        else
+            logRecordLineOf(id, line);
+    }
     m_modified = true;
     if (m_saveAtOnce)
         saveDB();
@@ -573,7 +580,7 @@ void TMiniDB::endUpdate()
         --m_updateNesting;
     const bool journaled = m_updateNesting == 0 && journalWritesChangeLog(*this);
     if (m_updateNesting == 0) {
-        // The current record is logged before the records changed in place beside it, as it was changed first.
+        // The current record is written back first, so that all of the bracket's records are logged together.
         if (m_currentChanged)
             flushCache();
         logLinesChangedInPlace();

@@ -53,8 +53,14 @@ public:
     virtual std::vector<TUnwrittenChangeLine> takeUnwrittenLines() { return {}; }
     // Writes the lines to the key's file at once; true when they are on disk.
     virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
-    // True when the key's file holds the line.
-    virtual bool holdsLine(std::string_view /*key*/, std::string_view /*line*/) { return false; }
+    // The size of the key's file now (0 when none): lines appended later lie past it.
+    virtual std::int64_t sizeOf(std::string_view /*key*/) { return 0; }
+    // Which of the lines the key's file holds from byte offset from on (TLogFile::findLines).
+    virtual std::vector<bool> findLines(std::string_view /*key*/, std::int64_t /*from*/,
+                                        const std::vector<std::string>& lines)
+    {
+        return std::vector<bool>(lines.size(), false);
+    }
     virtual std::string fileNameOf(std::string_view /*key*/) const { return {}; }
 };
 

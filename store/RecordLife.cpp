@@ -81,6 +81,9 @@ bool TMiniDB::ensureRecord(std::int32_t id, std::uint8_t kind)
     }
     entry.kind = kind;
     entry.active = true;
+    // A client found without a settings record may have one now (findSettingsRecord keeps "none" as -1).
+    if (kind == kKindSettings && m_settingsRecordId < 0)
+        m_settingsRecordId = 0;
     if (m_kindCount[kind] != -1)
         ++m_kindCount[kind];
     return true;

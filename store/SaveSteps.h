@@ -8,7 +8,7 @@ enum class TSaveStep : int {
     DataFileBefore = 1,  // the journal is written, the data file not yet replaced
     DataFileWritten = 2, // the data file holds the change
     ChangeLogWritten = 3,
-    HistoryLineWritten = 4, // after each history line appended
+    HistoryLineWritten = 4, // after the lines of a group are appended to one year log
     JournalRemoved = 5,
 };
 

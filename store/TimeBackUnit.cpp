@@ -148,15 +148,11 @@ bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::s
     return f && f->appendLinesNow(lines, false);
 }
 
-bool TTimebackLog::holdsLine(std::string_view key, std::string_view line)
+std::vector<bool> TTimebackLog::findLines(std::string_view key, std::int64_t from,
+                                          const std::vector<std::string>& lines)
 {
-    const TStringList* lines = getLines(key);
-    if (!lines)
-        return false;
-    for (int i = 0; i < lines->count(); ++i)
-        if (lines->strings(i) == line)
-            return true;
-    return false;
+    TLogFile* f = findOrAdd(key, true);
+    return f ? f->findLines(from, lines) : std::vector<bool>(lines.size(), false);
 }
 
 std::unique_ptr<TTimebackLog> makeTimebackLog(const std::string& timeTravelFolder)
@@ -217,8 +213,10 @@ bool writeMonthSnapshotIfMissing(TMiniDB& db, const TTimebackLog* log)
 // ---- replay ----
 
 bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, bool restore, std::int32_t* lastUser,
-                       TStringList* changes)
+                       TStringList* changes, const TReplayProgress& progress)
 {
+    // Heard every so many lines: often enough for a wait panel to move, rarely enough to cost nothing.
+    constexpr int kLinesPerProgress = 64;
     std::vector<char> buffer(64512);
     std::ifstream in;
     in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -230,7 +228,19 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
     std::int32_t remaining = std::numeric_limits<std::int32_t>::max();
     std::string line;
     bool first = true;
+    std::int64_t bytesInAll = 0;
+    if (progress) {
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        bytesInAll = ec ? 0 : static_cast<std::int64_t>(size);
+        progress(0, bytesInAll);
+    }
+    std::int64_t bytesRead = 0;
+    int linesRead = 0;
     while (remaining > 0 && std::getline(in, line)) {
+        bytesRead += static_cast<std::int64_t>(line.size()) + 1;
+        if (progress && ++linesRead % kLinesPerProgress == 0)
+            progress(bytesRead, bytesInAll);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (first) {
@@ -273,6 +283,8 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
         db.flushCache();
     if (changes)
         changes->endUpdate();
+    if (progress)
+        progress(bytesRead, bytesInAll);
     return true;
 }
 

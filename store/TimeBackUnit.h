@@ -37,7 +37,9 @@ public:
     std::string logRecordLine(std::int32_t id, const std::string& line) override;
     std::vector<TUnwrittenChangeLine> takeUnwrittenLines() override;
     bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
-    bool holdsLine(std::string_view key, std::string_view line) override;
+    std::int64_t sizeOf(std::string_view key) override { return logFileSize(buildFileName(key)); }
+    std::vector<bool> findLines(std::string_view key, std::int64_t from,
+                                const std::vector<std::string>& lines) override;
     std::string fileNameOf(std::string_view key) const override { return buildFileName(key); }
 
 private:
@@ -63,8 +65,10 @@ bool writeMonthSnapshotIfMissing(TMiniDB& db, const TTimebackLog* log);
 // Replays one change log onto the database: every line up to upTo is reported to changes (when given) and, with
 // restore, put back as the record's line; lastUser (when given) receives the last replayed line's user. Reading
 // goes on for at most 99 timed lines past the first later one. False when the file cannot be opened.
+// progress, when given, hears now and then how many of the log's bytes are read (a long month takes a while).
+using TReplayProgress = std::function<void(std::int64_t bytesRead, std::int64_t bytesInAll)>;
 bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, bool restore, std::int32_t* lastUser,
-                       TStringList* changes);
+                       TStringList* changes, const TReplayProgress& progress = {});
 // Replays the log beside the opened data file (its name with ".tbl").
 bool replayTimebackFile(TMiniDB& db, TDateTime upTo, bool restore, std::int32_t* lastUser, TStringList* changes);
 

@@ -5,6 +5,8 @@
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 
+#include <filesystem>
+
 namespace
 {
 
@@ -21,6 +23,9 @@ TLngUnitTexts& texts()
                                                    {8, "Die Datei ist keine Import-Konfiguration (.ipo)."},
                                                    {9, "Die Datei ist keine Bereichsdefinition (.pis)."},
                                                    {10, "Die Datei enthält Nullzeichen: sie ist keine Textdatei."},
+                                                   {11, "Der Name bezeichnet einen Ordner, keine Datei."},
+                                                   {12, "Die Tabelle entpackt sich auf ein Vielfaches ihrer Größe "
+                                                        "(Zip-Bombe) und wird nicht gelesen."},
                                                });
     return table;
 }
@@ -45,6 +50,10 @@ std::string SheetFaultText(TSheetFault fault)
         return FileReasonText(TFileReason::TooLarge);
     case TSheetFault::BadEncoding:
         return FileReasonText(TFileReason::BadEncoding);
+    case TSheetFault::Folder:
+        return FileReasonText(TFileReason::Folder);
+    case TSheetFault::Inflated:
+        return FileReasonText(TFileReason::Inflated);
     case TSheetFault::None:
     case TSheetFault::Unreadable:
         break;
@@ -72,13 +81,26 @@ std::string FileNotLoadedText(const std::string& fileName, const std::string& re
     return CoreText(91) + "\r" + fileName + "\r" + reason;
 }
 
+namespace
+{
+
+std::string reasonFor(const std::string& fileName, const std::string& reason)
+{
+    std::error_code error;
+    return !fileName.empty() && std::filesystem::is_directory(fileName, error) ? FileReasonText(TFileReason::Folder)
+                                                                               : reason;
+}
+
+} // namespace
+
 void LogFileRefused(const std::string& fileName, const std::string& reason)
 {
-    LogError("File could not be loaded:", fileName + " (" + reason + ")");
+    LogError("File could not be loaded:", fileName + " (" + reasonFor(fileName, reason) + ")");
 }
 
 void ShowFileRefused(const std::string& fileName, const std::string& reason)
 {
-    LogFileRefused(fileName, reason);
-    (void)showError(FileNotLoadedText(fileName, reason));
+    const std::string why = reasonFor(fileName, reason);
+    LogFileRefused(fileName, why);
+    (void)showError(FileNotLoadedText(fileName, why));
 }

@@ -17,6 +17,8 @@ enum class TFileReason {
     NotAProfile,
     NotADefinition,
     HoldsZeros,
+    Folder,
+    Inflated,
 };
 
 std::string FileReasonText(TFileReason reason);
@@ -29,5 +31,6 @@ std::string FileStatusText(Status status);
 std::string FileNotLoadedText(const std::string& fileName, const std::string& reason);
 // The error-log line of the refusal: "File could not be loaded:" with the file's name and the reason.
 void LogFileRefused(const std::string& fileName, const std::string& reason);
-// Both: the line in the error log, then the error box.
+// Both: the line in the error log, then the error box. A name that is a folder's says so whatever the reason
+// given, which the loaders only see as a file they cannot open.
 void ShowFileRefused(const std::string& fileName, const std::string& reason);

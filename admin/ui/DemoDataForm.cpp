@@ -3,6 +3,7 @@
 #include "admin/BulkChange.h"
 #include "admin/DemoRecords.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/LngUnit.h"
 #include "foundation/StringList.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/WindowActivation.h"
@@ -224,6 +225,7 @@ void TDemoDataForm::RunDemoGeneration()
     std::string firstText = FirstEd->text().toStdString();
     int count = 0;
     std::int32_t first = 0;
+    const std::string typedCount = countText;
     const bool ok = ReadDemoInputs(countText, firstText, count, first);
     CntEd->setText(q(countText));
     FirstEd->setText(q(firstText));
@@ -232,6 +234,12 @@ void TDemoDataForm::RunDemoGeneration()
         ShowToolResult(ToolLngText1(28, "0"));
         focusCount();
         return;
+    }
+    if (countText != typedCount) {
+        // Said before the run: afterwards the smaller count would read as records that could not be made.
+        std::string capped = TranslateFromGerman("Es werden höchstens %1 Datensätze auf einmal erzeugt.").Text;
+        (void)lngReplacePlaceholder(capped, "%1", std::to_string(kMaxDemoRecords));
+        ShowToolResult(capped);
     }
     TDemoRequest request;
     request.first = first;

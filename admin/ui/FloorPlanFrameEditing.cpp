@@ -12,6 +12,7 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/ClavoraMain.h"
 #include "shell/ui/FloorplanPlace.h"
+#include "shell/PictureHelpers.h"
 #include "store/CoreTexts.h"
 
 #include <QAction>
@@ -263,16 +264,17 @@ void TFloorPlanFrame::AddPlan1Click()
     const bool planWasShown = PlanShown();
     InfoPanel->setVisible(false);
     std::string jpeg;
+    std::string reason;
     {
         m_addingPlan = true;
         auto wait = waitOver(ScrollBox);
-        jpeg = MakeJpegFile(chosen);
+        jpeg = MakeJpegFile(chosen, &reason);
         m_addingPlan = false;
     }
     if (jpeg.empty()) {
         if (!planWasShown)
             InfoPanel->setVisible(true);
-        (void)showError(CoreText(104));
+        (void)showError(PictureNotOpenedText(reason));
         return;
     }
     if (!CopyFileReplacing(jpeg, FloorplanPictureFileName(building, floor))) {

@@ -409,11 +409,15 @@ void TImportPlanForm::sizeColumns()
 bool TImportPlanForm::LoadSheetFile(const std::string& fileName)
 {
     bool loaded = false;
+    std::string refusal;
     {
         const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(this);
         ProcessMessagesCounted();
-        loaded = m_sheet.LoadSheetFile(fileName);
+        loaded = m_sheet.LoadSheetFile(fileName, &refusal);
     }
+    // The refusal's box once the wait panel is gone, not over it.
+    if (!refusal.empty())
+        ShowFileRefused(fileName, refusal);
     if (!loaded)
         return false;
     showSheet();

@@ -222,6 +222,16 @@ std::unique_ptr<QFileDialog> PdfSaveDialog(const std::string& fileName)
     return dialog;
 }
 
+TFileDialogMemory& exportDialogMemory()
+{
+    return gExportMemory;
+}
+
+TFileDialogMemory& pdfDialogMemory()
+{
+    return gPdfMemory;
+}
+
 void RecallFileDialog(QFileDialog* dialog, const TFileDialogMemory& memory)
 {
     if (!dialog || !memory.used)

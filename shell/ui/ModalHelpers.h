@@ -39,6 +39,9 @@ struct TFileDialogMemory {
     QString nameFilter;
     QString fileName; // the name a save dialog proposed last
 };
+// What the export and the PDF save dialogs hand on to the next one within the run.
+TFileDialogMemory& exportDialogMemory();
+TFileDialogMemory& pdfDialogMemory();
 // Opens the dialog where the last one was left (nothing before the first use).
 void RecallFileDialog(QFileDialog* dialog, const TFileDialogMemory& memory);
 void RememberFileDialog(const QFileDialog* dialog, TFileDialogMemory& memory);

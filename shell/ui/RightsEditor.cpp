@@ -187,7 +187,7 @@ void TAuthorisationsForm::PadLabel(QLabel* label)
 void TAuthorisationsForm::LoadLevels(const std::string& rights)
 {
     const bool inUse = shellSession().UserRightsInUse || (MainDB && MainDB->isOpen() && AnyUserHasRights(*MainDB));
-    const TRightsLevels levels = LoadRightsLevels(rights, inUse);
+    const TRightsLevels levels = LoadRightsLevels(m_userId, rights, inUse);
     for (int tag = 1; tag <= kRightsComboCount; ++tag)
         FillCombo(combo(tag), kRightsKindOfTag[static_cast<std::size_t>(tag)],
                   levels[static_cast<std::size_t>(tag - 1)]);

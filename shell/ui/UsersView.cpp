@@ -478,6 +478,8 @@ void TFrameUsers::UserSaveBtnClick()
     ListBox->setFocus();
     if (!out.notice.empty())
         (void)showInfo(out.notice + UsersText(7));
+    if (!out.keptRights.empty())
+        (void)showInfo(KeptRightsNotice(out.keptRights));
     const auto& others = dataFileServices().otherClients;
     if (!SandboxMode && others && !others().empty()) {
         std::string question = lngNumberedText(9);
@@ -523,7 +525,7 @@ void TFrameUsers::UserKillBtnClick()
     // Somebody must stay able to administer users and settings.
     if (const TAdminCheck check = CheckDeleteAllowed(*db, id, storeSession().LoggedInUserId);
         check != TAdminCheck::Ok) {
-        (void)showError(AdminCheckText(check));
+        (void)showError(AdminCheckText(*db, check));
         return;
     }
     if (askYesNo(UsersText1(9, db->getField(id, "n"))) != mrYes)

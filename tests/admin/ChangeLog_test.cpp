@@ -4,14 +4,18 @@
 #include "PlanFixture.h"
 
 #include "admin/ChangeLogUnit.h"
-#include "tables/FieldCatalogue.h"
+#include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
 #include "tables/FieldCatalogue.h"
 #include "store/ItemKinds.h"
+#include "store/KindWords.h"
+#include "store/RecordParseCount.h"
 #include "store/TimeBackUnit.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -95,7 +99,7 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
 {
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
     const auto entries = shown(false);
-    ASSERT_EQ(entries.size(), 8u) << "the user's password and settings give no row";
+    ASSERT_EQ(entries.size(), 7u) << "the user's password and settings give no row";
     EXPECT_EQ(entries[0],
               (std::vector<std::string>{" K neu", " Bezeichnung ohne Zusatz", " K neu", " Bereich", " (entfernt)"}));
     EXPECT_EQ(entries[1], (std::vector<std::string>{" K neu", " Bemerkung", " (leer)"}));
@@ -103,10 +107,10 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
     EXPECT_EQ(entries[3], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel"}));
     EXPECT_EQ(entries[4], (std::vector<std::string>{" K neu", " Ausgabe/R\xC3\xBC"
                                                               "cknahme"}));
-    // The deletion takes the door's links first.
-    EXPECT_EQ(entries[5], entries[2]);
-    EXPECT_EQ(entries[6], entries[3]);
-    EXPECT_EQ(entries[7], (std::vector<std::string>{" Tor", " Datensatz gel\xC3\xB6scht"}));
+    // The deletion is one change: the door, its links gone, and the key it was linked with, each once.
+    EXPECT_EQ(entries[5], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel", "",
+                                                    " Datensatz gel\xC3\xB6scht"}));
+    EXPECT_EQ(entries[6], entries[2]);
     EXPECT_EQ(cells.cell(0, 0), " Datum und Zeit");
     EXPECT_EQ(cells.cell(4, 0), " Feld oder Aktion");
     EXPECT_EQ(cells.cell(5, 0), " Inhalt");
@@ -136,10 +140,10 @@ TEST_F(ChangeLogTest, FiltersRefillWithoutReloadingTheMonth)
     EXPECT_EQ(shown(false).size(), 1u);
     model.userFilter = 0;
     model.recordFilter = D;
-    EXPECT_EQ(shown(false).size(), 3u);
+    EXPECT_EQ(shown(false).size(), 2u);
     model.recordFilter = 0;
     EXPECT_EQ(model.entries.count(), loaded);
-    EXPECT_EQ(shown(false).size(), 8u);
+    EXPECT_EQ(shown(false).size(), 7u);
 }
 
 TEST_F(ChangeLogTest, TheMainDatabaseIsReloadedAtMostOnceInTenSeconds)
@@ -153,6 +157,106 @@ TEST_F(ChangeLogTest, TheMainDatabaseIsReloadedAtMostOnceInTenSeconds)
     second += 1;
     (void)shown(false);
     EXPECT_EQ(model.reloads, 2);
+}
+
+// The client has no settings record, as right after an import: naming each row's kind looked for it under the
+// write access, with a search through every record. With one, each row parsed it again.
+TEST_F(ChangeLogTest, AFillTakesNoWriteAccessAndReadsEachRecordOnce)
+{
+    ASSERT_EQ(db.findSettingsRecord(), 0);
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const std::string lock = db.fileName() + ".wpf";
+    std::filesystem::remove(lock);
+    EXPECT_EQ(shown(false).size(), 8u);
+    EXPECT_EQ(shown(true).size(), 8u);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+
+    // The client's own words name the rows and the link lists: the settings record and the two users are read
+    // once per fill, whatever the number of rows.
+    ASSERT_TRUE(SaveKindNames(kKindKey, "de", "Chip", ""));
+    ASSERT_TRUE(SaveKindNames(kKindDoor, "de", "Pforte", ""));
+    const std::int64_t before = RecordParseCount();
+    const auto entries = shown(false);
+    EXPECT_LE(RecordParseCount() - before, 3);
+    EXPECT_EQ(cells.cell(2, 1), " Chip");
+    EXPECT_EQ(entries[2], (std::vector<std::string>{" K neu", " Verkn\xC3\xBCpfung Pforte"}));
+}
+
+// A recorded wait panel and message pump: the positions shown and whether the user's input was held at each pump.
+class RecordedWait
+{
+public:
+    RecordedWait() : m_pump(messagePump())
+    {
+        s_current = this;
+        setMessagePump([] { s_current->pumpsHoldingInput.push_back(messagePumpHoldsInput()); });
+        setWaitPanelFactory([this](const std::string& text, const std::string&) -> std::unique_ptr<IWaitPanel> {
+            texts.push_back(text);
+            return std::make_unique<Panel>(*this);
+        });
+    }
+    ~RecordedWait()
+    {
+        setWaitPanelFactory({});
+        setMessagePump(m_pump);
+        s_current = nullptr;
+    }
+    RecordedWait(const RecordedWait&) = delete;
+    RecordedWait& operator=(const RecordedWait&) = delete;
+
+    std::vector<std::string> texts;
+    int closed = 0;
+    int maximum = 0;
+    std::vector<int> positions;
+    std::vector<bool> pumpsHoldingInput;
+
+private:
+    class Panel : public IWaitPanel
+    {
+    public:
+        explicit Panel(RecordedWait& wait) : m_wait(wait) {}
+        ~Panel() override { ++m_wait.closed; }
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int n) override { m_wait.maximum = n; }
+        void setProgressPos(int n) override { m_wait.positions.push_back(n); }
+        bool cancelled() const override { return false; }
+
+    private:
+        RecordedWait& m_wait;
+    };
+
+    static inline RecordedWait* s_current = nullptr;
+    TMessagePumpFn m_pump;
+};
+
+TEST_F(ChangeLogTest, ALongMonthLoadsUnderTheWaitPanelWithItsProgress)
+{
+    db.setSaveAtOnce(false);
+    for (int i = 0; i < 200; ++i) {
+        db.setField(K, "r", std::to_string(i));
+        db.flushCache();
+    }
+    db.setSaveAtOnce(true);
+    db.flushCacheAndSaveDB();
+    RecordedWait wait;
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const int entries = model.entries.count();
+    EXPECT_TRUE(wait.texts.empty()) << "a month of a few kilobytes loads at once";
+
+    model.waitPanelBytes = 1000;
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    EXPECT_EQ(model.entries.count(), entries);
+    EXPECT_EQ(wait.texts, std::vector<std::string>{"Bitte warten"});
+    EXPECT_EQ(wait.closed, 1);
+    ASSERT_GT(wait.maximum, 0);
+    ASSERT_GT(wait.positions.size(), 3u) << "the bar moves while the log is read";
+    EXPECT_EQ(wait.positions.front(), 0);
+    EXPECT_EQ(wait.positions.back(), wait.maximum);
+    EXPECT_TRUE(std::is_sorted(wait.positions.begin(), wait.positions.end()));
+    EXPECT_EQ(wait.pumpsHoldingInput.size(), wait.positions.size()) << "the panel paints at every step";
+    EXPECT_EQ(std::count(wait.pumpsHoldingInput.begin(), wait.pumpsHoldingInput.end(), false), 0)
+        << "the user's input waits until the month is shown";
 }
 
 TEST_F(ChangeLogTest, MonthStepsEndOnTheLastMoment)

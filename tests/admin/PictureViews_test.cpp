@@ -469,7 +469,8 @@ TEST_F(RenderWithSymbolsTest, SymbolsTurnWithThePlan)
 namespace
 {
 
-// A raster picture refused as a floor plan or as a person's photo leaves its reason and the file in the error log.
+// A raster picture refused as a floor plan or as a person's photo gives its reason, in the program's language, to the
+// caller's box and, with the file, to the error log; never the reader's own "unknown error".
 TEST(RasterPictures, ARefusedPictureLeavesItsReasonInTheErrorLog)
 {
     testsupport::TempDir dir;
@@ -494,11 +495,11 @@ TEST(RasterPictures, ARefusedPictureLeavesItsReasonInTheErrorLog)
         testsupport::writeFileBytes(dir.file("huge.bmp"), bmp);
     }
     const std::pair<const char*, const char*> cases[] = {
-        {"none.png", "The picture file does not exist\t"},
-        {"folder.png", "The picture file cannot be read\t"},
-        {"text.png", "The file is no picture in a known format\t"},
-        {"cut.png", "The picture is damaged"},
-        {"huge.bmp", "The picture is larger than "},
+        {"none.png", "Die Bilddatei wurde nicht gefunden."},
+        {"folder.png", "Der Name bezeichnet einen Ordner, keine Bilddatei."},
+        {"text.png", "Die Datei ist kein Bild in einem bekannten Format."},
+        {"cut.png", "Das Bild ist beschädigt."},
+        {"huge.bmp", "Das Bild ist größer als "}, // the reader's limit in MB, then "(16000 x 16000 Pixel)."
     };
     const std::string savedLog = ErrorLogFile;
     ErrorLogFile = dir.file("logs/errors.log");
@@ -506,13 +507,17 @@ TEST(RasterPictures, ARefusedPictureLeavesItsReasonInTheErrorLog)
         const std::string path = dir.file(name);
         for (const bool photo : {false, true}) {
             std::filesystem::remove(ErrorLogFile);
+            std::string told;
             if (photo) {
                 QImage bitmap;
-                EXPECT_FALSE(LoadPictureIntoBitmap(path, bitmap)) << name;
+                EXPECT_FALSE(LoadPictureIntoBitmap(path, bitmap, &told)) << name;
             } else {
-                EXPECT_EQ(MakeJpegFile(path), "") << name;
+                EXPECT_EQ(MakeJpegFile(path, &told), "") << name;
             }
+            EXPECT_EQ(told.rfind(reason, 0), 0U) << name << ": " << told;
             const std::string log = testsupport::readFileBytes(ErrorLogFile);
+            EXPECT_EQ(log.find("Unbekannter Fehler"), std::string::npos) << log;
+            EXPECT_EQ(log.find("Unknown error"), std::string::npos) << log;
             const std::size_t at = log.find(std::string("\tError\t") + reason);
             EXPECT_NE(at, std::string::npos) << name << (photo ? " as a photo: " : " as a plan: ") << log;
             EXPECT_NE(log.find("\t" + path + "\r\n", at == std::string::npos ? 0 : at), std::string::npos) << log;

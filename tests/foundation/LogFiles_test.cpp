@@ -254,17 +254,21 @@ TEST_F(LogFiles, UpdateBracketBuffersUntilTheOutermostEnd)
     EXPECT_EQ(list.updateCount(), 0);
     EXPECT_EQ(readFileBytes(file("2025")), "\x01\r\nb\r\n");
 
-    // A large buffer is written before the bracket ends.
+    // A large buffer waits for the bracket's end too, its lines may belong to a change not saved yet; it is then
+    // written in one append. Outside a bracket it is written once it passes 80000 bytes.
     list.beginUpdate();
     const std::string block(1000, 'x');
     TLogFile* f = list.findOrAdd("2026", true);
+    for (int i = 0; i < 90; ++i)
+        f->addLineText(block, false);
+    EXPECT_EQ(f->bufferedBytes(), 90 * 1002);
+    EXPECT_FALSE(std::filesystem::exists(file("2026")));
+    list.endUpdate();
+    EXPECT_EQ(std::filesystem::file_size(file("2026")), 3u + 90u * 1002u);
     for (int i = 0; i < 80; ++i)
         f->addLineText(block, false);
     EXPECT_EQ(f->bufferedBytes(), 0) << "80 lines of 1002 bytes pass 80000 bytes";
-    EXPECT_EQ(std::filesystem::file_size(file("2026")), 3u + 80u * 1002u);
-    f->addLineText(block, false);
-    EXPECT_EQ(f->bufferedBytes(), 1002);
-    list.endUpdate();
+    EXPECT_EQ(std::filesystem::file_size(file("2026")), 3u + 170u * 1002u);
 }
 
 TEST_F(LogFiles, SameLocationKeepsFilesOtherExtensionDropsThemAfterWriting)
@@ -301,22 +305,91 @@ TEST_F(LogFiles, DisabledListWritesNothingUntilEnabled)
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nlater\r\n");
 }
 
+// Writing never reads the file; a file a reader found unreadable takes no more lines until it reads again.
 TEST_F(LogFiles, UnreadableFileKeepsNewLinesAndWritesThemOnceReadable)
 {
     const std::string damaged("\x01\r\nold\0\r\n", 9);
     writeFileBytes(file("2024"), damaged);
-    EXPECT_FALSE(list.addLine("2024", "first", false));
+    (void)list.getLines("2024");
     EXPECT_EQ(g_reports, 1);
     EXPECT_TRUE(list.findOrAdd("2024", false)->bad());
+    EXPECT_FALSE(list.addLine("2024", "first", false));
     EXPECT_FALSE(list.addLine("2024", "second", false));
-    EXPECT_EQ(g_reports, 2) << "every refused write is reported";
+    EXPECT_EQ(g_reports, 3) << "every refused write is reported";
     EXPECT_EQ(readFileBytes(file("2024")), damaged);
 
     writeFileBytes(file("2024"), "\x01\r\nold\r\n");
     EXPECT_TRUE(list.addLine("2024", "third", false));
     EXPECT_EQ(readFileBytes(file("2024")), "\x01\r\nold\r\nfirst\r\nsecond\r\nthird\r\n");
     EXPECT_EQ(linesOf(*list.getLines("2024")), (std::vector<std::string>{"\x01", "old", "first", "second", "third"}));
-    EXPECT_EQ(g_reports, 2);
+    EXPECT_EQ(g_reports, 3);
+}
+
+std::int64_t g_bytesRead = 0;
+void countRead(const std::string&, std::int64_t bytes)
+{
+    g_bytesRead += bytes;
+}
+
+// A save appends whatever the size of the log: a large file written before (one a reader would find damaged) is
+// neither read for its lines nor kept in memory, also when another writer changed it since a reader had the lines.
+TEST_F(LogFiles, WritingNeverReadsTheFile)
+{
+    std::string before = "\x01\r\n";
+    for (int i = 0; i < 5000; ++i)
+        before += "earlier line " + std::to_string(i) + "\r\n";
+    before += std::string("damaged\0\r\n", 10);
+    writeFileBytes(file("2024"), before);
+    g_bytesRead = 0;
+    setLogReadObserver(&countRead);
+
+    EXPECT_TRUE(list.addLine("2024", "one", false));
+    list.beginUpdate();
+    EXPECT_TRUE(list.addLine("2024", "two", true));
+    EXPECT_TRUE(list.addLine("2024", "three", false));
+    list.endUpdate();
+    const TLogFile* f = list.findOrAdd("2024", false);
+    EXPECT_EQ(g_bytesRead, 0);
+    EXPECT_FALSE(f->loaded());
+    const std::string after = readFileBytes(file("2024"));
+    ASSERT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(after.substr(before.size(), 5), "one\r\n");
+    EXPECT_EQ(after.substr(after.size() - 7), "three\r\n");
+    EXPECT_EQ(g_reports, 0);
+
+    // Lines a reader holds take the new line; once another writer appended, the reader's next use reads again.
+    writeFileBytes(file("2025"), "\x01\r\nold\r\n");
+    EXPECT_EQ(linesOf(*list.getLines("2025")), (std::vector<std::string>{"\x01", "old"}));
+    TLogFilesList other;
+    other.setLocation(folder(), "Log", ".cvl", false);
+    ASSERT_TRUE(other.addLine("2025", "theirs", false));
+    g_bytesRead = 0;
+    EXPECT_TRUE(list.addLine("2025", "mine", false));
+    EXPECT_EQ(g_bytesRead, 0);
+    EXPECT_EQ(linesOf(*list.getLines("2025")), (std::vector<std::string>{"\x01", "old", "theirs", "mine"}));
+    setLogReadObserver(nullptr);
+}
+
+// Whether a log holds lines is read past an offset in one pass: a line before it does not count, each line of the file
+// answers one of equal texts, and an offset past the end (a file rewritten shorter) reads the file whole.
+TEST_F(LogFiles, FindLinesReadsPastTheOffsetOnce)
+{
+    ASSERT_TRUE(list.addLine("2024", "a", true));
+    const std::int64_t offset = logFileSize(file("2024"));
+    ASSERT_TRUE(list.addLine("2024", "b", true));
+    ASSERT_TRUE(list.addLine("2024", "c\xC3\x84", false));
+    const std::int64_t size = logFileSize(file("2024"));
+    TLogFile* f = list.findOrAdd("2024", false);
+    g_bytesRead = 0;
+    setLogReadObserver(&countRead);
+
+    EXPECT_EQ(f->findLines(offset, {"a", "b", "c\xC3\x84", "b", "d"}),
+              (std::vector<bool>{false, true, true, false, false}));
+    EXPECT_EQ(g_bytesRead, size - offset);
+    EXPECT_EQ(f->findLines(size + 100, {"a"}), std::vector<bool>{true});
+    EXPECT_EQ(list.findOrAdd("2099", true)->findLines(0, {"a"}), std::vector<bool>{false});
+    setLogReadObserver(nullptr);
+    EXPECT_EQ(g_lockHeld, 0);
 }
 
 // The lock of the disk access as the program's is: the database's write access.

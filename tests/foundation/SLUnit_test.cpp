@@ -58,7 +58,7 @@ private:
 
 bool hasLogEntry(Status code, const std::string& routine)
 {
-    for (int i = gStatusLog->count() - 1; i >= 0; --i)
+    for (int i = gStatusLog->count() - 1; i >= gStatusLog->firstIndex(); --i)
         if (gStatusLog->entry(i).code == code && gStatusLog->entry(i).functionName == routine)
             return true;
     return false;

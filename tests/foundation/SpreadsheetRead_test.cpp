@@ -225,6 +225,15 @@ TEST(SpreadsheetRead, ARefusedFileSaysWhy)
         ASSERT_EQ(zip.save(temp.file("letter.xlsx")), Status::Ok);
     }
     {
+        // A sheet packed small that unpacks beyond the part limit.
+        TZipWriter zip;
+        zip.add("xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>");
+        zip.add("xl/_rels/workbook.xml.rels",
+                "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+        zip.add("xl/worksheets/sheet1.xml", std::string(kMaxWorkbookPartSize + 1, ' '));
+        ASSERT_EQ(zip.save(temp.file("bomb.xlsx")), Status::Ok);
+    }
+    {
         // A workbook that names no sheet.
         TZipWriter zip;
         zip.add("xl/workbook.xml", "<workbook><sheets/></workbook>");
@@ -237,7 +246,8 @@ TEST(SpreadsheetRead, ARefusedFileSaysWhy)
     };
     const Case cases[] = {
         {"missing.xlsx", std::nullopt, TSheetFault::Missing},
-        {"folder.csv", std::nullopt, TSheetFault::Unreadable},
+        {"folder.csv", std::nullopt, TSheetFault::Folder},
+        {"bomb.xlsx", std::nullopt, TSheetFault::Inflated},
         {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), TSheetFault::NotATable},
         {"notes.xlsx", "just some text", TSheetFault::NotATable},
         {"letter.xlsx", std::nullopt, TSheetFault::NotATable},

@@ -81,3 +81,41 @@ TEST(StatusLog, LineFormatKeepsEntryTime)
     EXPECT_EQ(list.listToStrings(lines), 1);
     EXPECT_EQ(lines.at(0), "2026-01-02 14.05,09  DB.saveDB(): Ok  Data.cvd");
 }
+
+// A long run logs at every save and write-back: the log holds the latest entries, and failures they pushed out apart,
+// each bounded; an entry keeps its place, so a caller that noted count() finds what came after it.
+TEST(StatusLog, KeepsTheLatestEntriesAndOlderFailuresBounded)
+{
+    TStatusMsgList log;
+    log.mirrorToGlobal = false;
+    const int recent = TStatusMsgList::kRecentEntries;
+    const int failures = TStatusMsgList::kOlderFailures;
+    log.addStatusMsg(3, Status::CannotOpenFile, "First.failure()");
+    for (int i = 0; i < failures + 5; ++i) {
+        log.addStatusMsg(0, Status::FunctionCall, "DB.flushCache()");
+        log.addStatusMsg(4, Status::FileWriteError, "Later.failure()", std::to_string(i));
+    }
+    for (int i = 0; i < recent; ++i)
+        log.addStatusMsg(0, Status::FunctionCall, "DB.saveDB()", std::to_string(i));
+
+    const int added = 1 + 2 * (failures + 5) + recent;
+    EXPECT_EQ(log.count(), added);
+    EXPECT_EQ(log.firstIndex(), added - recent);
+    EXPECT_EQ(log.entry(added - 1).detail, std::to_string(recent - 1));
+    EXPECT_THROW((void)log.entry(log.firstIndex() - 1), std::out_of_range);
+    ASSERT_EQ(static_cast<int>(log.olderFailures().size()), failures);
+    EXPECT_EQ(log.olderFailures().front()->detail, "5") << "the oldest failures went first";
+    EXPECT_EQ(log.olderFailures().back()->detail, std::to_string(failures + 4));
+    EXPECT_EQ(log.highestLevel(), 4);
+
+    std::vector<std::string> lines;
+    EXPECT_EQ(log.listToStrings(lines), failures + recent);
+    ASSERT_EQ(static_cast<int>(lines.size()), failures + recent);
+    EXPECT_NE(lines.front().find("Later.failure(): File write error 5 "), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find("DB.saveDB(): Function call " + std::to_string(recent - 1)), std::string::npos);
+
+    const int noted = log.count();
+    log.addStatusMsg(2, Status::FileNotFound, "After.note()");
+    EXPECT_EQ(log.count(), noted + 1);
+    EXPECT_EQ(log.entry(noted).functionName, "After.note()");
+}

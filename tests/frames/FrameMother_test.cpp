@@ -295,6 +295,59 @@ TEST_F(FrameMotherTest, RefreshLeavesAnEditAloneAndSelectItemIsRefusedWhileEditi
     EXPECT_TRUE(page.SelectItem(11));
 }
 
+// A record list that keeps its marked line through a refill, as the listing frame does.
+class TMarkingList : public IMotherView
+{
+public:
+    void selectListId(std::int32_t id) override { marked = id; }
+    std::int32_t selectedListId() const override { return marked; }
+    std::int32_t marked = 0;
+};
+
+// A bulk delete or an import removes the shown record, then all views are refreshed: the page shows it no more (unless
+// deleted entries are listed, where it may be reactivated), and no line stays marked beside the empty form.
+TEST_F(FrameMotherTest, ARefreshShowsNoRecordDeletedMeanwhileAndMarksNoLineBesideAnEmptyForm)
+{
+    TMarkingList list;
+    page.setView(&list);
+    struct Case {
+        const char* what;
+        std::int32_t id;
+        bool deletedListed;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {"deleted entries hidden", 10, false, false},
+        {"deleted entries listed", 11, true, true},
+    };
+    for (const Case& c : cases) {
+        page.ShowDeletedEntries1Click(c.deletedListed);
+        page.ShowItem(c.id);
+        const std::string name = page.Values["n"];
+        {
+            TOtherWorkstation bert(folder(), "Kunde");
+            bert.change([&](TMiniDB& other) { EXPECT_TRUE(other.deleteRecord(c.id)); });
+        }
+        (void)db->reloadDB();
+        page.Refresh();
+        const std::int32_t expected = c.shownAfter ? c.id : 0;
+        EXPECT_EQ(page.CurrentId, expected) << c.what;
+        EXPECT_EQ(list.marked, expected) << c.what;
+        EXPECT_EQ(page.Values["n"], c.shownAfter ? name : "") << c.what;
+        EXPECT_EQ(page.Look.buttons[EdBtn].visible, c.shownAfter) << c.what;
+        EXPECT_EQ(page.Look.buttons[KillBtn].visible, c.shownAfter) << c.what;
+    }
+
+    // A page cleared while its list kept the line marked: the refreshed list marks nothing.
+    page.ShowDeletedEntries1Click(false);
+    page.ClearItem();
+    list.marked = 10;
+    page.Refresh();
+    EXPECT_EQ(page.CurrentId, 0);
+    EXPECT_EQ(list.marked, 0);
+    page.setView(nullptr);
+}
+
 // A new record whose save stopped at a refused link stays when the user cancels: its "New" line is written then,
 // once; a cancel of an existing record's edit writes none.
 TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)

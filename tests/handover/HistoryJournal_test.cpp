@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, HistoryJournalKillTest,
                          ::testing::Values(KillCase{"BeforeTheDataFile", TSaveStep::DataFileBefore, 1, false},
                                            KillCase{"AfterTheDataFile", TSaveStep::DataFileWritten, 1, true},
                                            KillCase{"AfterTheChangeLog", TSaveStep::ChangeLogWritten, 1, true},
-                                           KillCase{"BetweenTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true},
-                                           KillCase{"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 2, true},
+                                           KillCase{"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true},
                                            KillCase{"AfterTheJournal", TSaveStep::JournalRemoved, 1, true}),
                          caseName);
 
@@ -96,9 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, HistoryJournalCarryTest,
                                                     false},
                                            KillCase{"AfterTheCarriedChangeLog", TSaveStep::ChangeLogWritten, 2, true},
                                            KillCase{"AfterTheChangeLog", TSaveStep::ChangeLogWritten, 3, true},
-                                           KillCase{"BetweenTheCarriedLines", TSaveStep::HistoryLineWritten, 1, true},
-                                           KillCase{"AfterTheCarriedLines", TSaveStep::HistoryLineWritten, 2, true},
-                                           KillCase{"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 3, true},
+                                           KillCase{"AfterTheCarriedLines", TSaveStep::HistoryLineWritten, 1, true},
+                                           KillCase{"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 2, true},
                                            KillCase{"AfterTheJournal", TSaveStep::JournalRemoved, 1, true}),
                          caseName);
 

@@ -6,6 +6,7 @@
 #include "import/ImportKwd2015Unit.h"
 #include "import/KwdRecords.h"
 #include "import/KwdTexts.h"
+#include "store/CoreGlobals.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBTexts.h"
 #include "support/TestPaths.h"
@@ -412,7 +413,8 @@ TEST_F(KwdImportTest, CancelInTheCheckPassWritesNoItems)
 
 TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
 {
-    // Every refusal names the file and its reason in the box and in the status log.
+    // Every refusal names the file and its reason in the box and in the error log, those of the file as a whole also
+    // in the status log.
     const std::string kNotImported = "\rDie KWD-Datei wurde nicht importiert.";
     const std::string kNoHeader =
         "\" ist keine KWD-Datei: keine Zeile beginnt mit \"O\", einem Trennzeichen und \"KWD\".";
@@ -426,11 +428,19 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
     const Case cases[] = {
         {"no header", "L;1;;Anlage\r\nD;Z1;;;;1;;;;;;;1\r\n", {kNoHeader + kNotImported}, kNoHeader},
         {"an XML file", xml, {kNoHeader + kNotImported}, kNoHeader},
-        {"L without name", "O;KWD\r\nL;1;;\r\n", {"Anlage ohne ID", kNotImported.substr(1)}, ""},
+        {"L without name", "O;KWD\r\nL;1;;\r\n", {"\": Anlage ohne ID", kNotImported.substr(1)}, ""},
+        {"a separator other than the header's",
+         "O;KWD\r\nL,1,,Anlage A\r\nD,Z1,,,,1\r\n",
+         {"\": Anlage ohne ID\rZeile 2 enthält kein Trennzeichen der Kopfzeile.", kNotImported.substr(1)},
+         ""},
         {"A without code and name",
          "O;KWD\r\nL;1;;Anlage A\r\nA;;;900\r\n",
-         {"Schließgruppe ohne Namen", kNotImported.substr(1)},
+         {"\": Schließgruppe ohne Namen", kNotImported.substr(1)},
          ""},
+        {"a locking system and nothing else",
+         "O;KWD\r\nL;1;;Anlage A\r\n",
+         {"\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder Schließgruppen." + kNotImported},
+         "\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder Schließgruppen."},
         {"missing file",
          std::nullopt,
          {"Ladefehler!\rDer Importvorgang konnte nicht gestartet werden.\rDie Datei \"%F\" kann nicht gelesen werden."},
@@ -446,7 +456,10 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
         {"larger than read", std::string(), {"\" ist größer als 32 MB." + kNotImported}, "\" ist größer als 32 MB."},
     };
     ASSERT_NE(gStatusLog, nullptr);
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = folder() + "logs/errors.log";
     for (const Case& c : cases) {
+        std::filesystem::remove(ErrorLogFile);
         const std::size_t before = errors().size();
         const int logBefore = gStatusLog->count();
         const std::size_t cylindersBefore = all(kKindCylinder).size();
@@ -469,9 +482,14 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
             EXPECT_TRUE(logged.empty()) << c.name;
         else
             EXPECT_NE(std::find(logged.begin(), logged.end(), named + c.logged), logged.end()) << c.name;
+        const std::string errorLog = testsupport::readFileBytes(ErrorLogFile);
+        EXPECT_NE(errorLog.find("\tError\tFile could not be loaded:\t" + path + " ("), std::string::npos)
+            << c.name << ": " << errorLog;
         EXPECT_EQ(all(kKindCylinder).size(), cylindersBefore) << c.name;
         EXPECT_TRUE(journalFiles().empty()) << c.name;
+        EXPECT_TRUE(journalsShown.empty()) << c.name;
     }
+    ErrorLogFile = savedLog;
     EXPECT_TRUE(all(kKindDoor).empty());
     EXPECT_TRUE(all(kKindKey).empty());
 }

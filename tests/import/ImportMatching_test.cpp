@@ -4,6 +4,7 @@
 #include "shell/KeyPieces.h"
 #include "shell/Services.h"
 #include "shell/UserAuthUnit.h"
+#include "shell/UsersLogic.h"
 #include "store/KindWords.h"
 
 #include "ImportPassTestSupport.h"
@@ -250,13 +251,16 @@ TEST_F(ImportMatchingTest, RightsOfTheWrittenKindsAreChecked)
 
 TEST_F(ImportMatchingTest, TemplateUserGivesItsRightsToTheRowsUser)
 {
+    TRightsLevels levels = RightsLevelsFilled(UaNo);
+    levels[UserCanKeyIssue] = UaYesAll;
     db->setField(2, "n", "vorlage");
-    db->setField(2, "rg", "R1");
+    db->setField(2, "rg", BuildRightsString(2, levels));
     db->setField(2, "cnvks", "3");
     const std::int32_t bert = db->newNamedRecord(1, "bert", "");
     save();
     EXPECT_TRUE(run(1, "240;241;", "Name;Vorlage\r\nbert;VORLAGE\r\n"));
-    EXPECT_EQ(db->getField(bert, "rg"), "R1");
+    // His own string, as the login reads it.
+    EXPECT_EQ(db->getField(bert, "rg"), BuildRightsString(bert, levels));
     EXPECT_EQ(db->getField(bert, "cnvks"), "3");
     EXPECT_EQ(db->countActive(1), 2) << "users are never created";
 }

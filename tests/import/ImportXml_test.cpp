@@ -5,6 +5,7 @@
 
 #include "foundation/StatusMsgList.h"
 #include "import/ImportXmlUnit.h"
+#include "store/CoreGlobals.h"
 #include "store/ItemKinds.h"
 #include "store/XmlUnit.h"
 #include "support/TestPaths.h"
@@ -335,7 +336,8 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
          kLoadError + "\r" + damaged + "1 fehlerhaft: Das zweite Wurzelelement \"Other\" ist nicht erlaubt."},
         {"no element", kDeclaration + "\r\n",
          kLoadError + "\r" + damaged + "2 fehlerhaft: Die Datei enthält kein Element."},
-        {"too deep", deep, kLoadError + "\rDie Datei \"%F\" kann nicht als XML gelesen werden."},
+        {"too deep", deep,
+         kLoadError + "\r" + damaged + "1 fehlerhaft: Die Elemente sind tiefer als 255 Ebenen verschachtelt."},
         {"a KWD file", testsupport::readFileBytes(testsupport::fixturePath("import/plan.kwd")),
          kLoadError + "\rDie Datei \"%F\" ist keine XML-Datei: sie beginnt nicht mit \"<?xml\"."},
         {"missing file", std::nullopt, kLoadError + "\rDie Datei \"%F\" kann nicht gelesen werden."},
@@ -346,7 +348,10 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
     };
     ASSERT_NE(gStatusLog, nullptr);
     const std::string before = dataBytes();
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = folder() + "logs/errors.log";
     for (const Case& c : cases) {
+        std::filesystem::remove(ErrorLogFile);
         const std::size_t shown = errors().size();
         const int logged = gStatusLog->count();
         const std::string path = c.bytes ? file(std::string(c.name) + ".xml", *c.bytes) : folder() + "none.xml";
@@ -362,8 +367,13 @@ TEST_F(XmlImportTest, BadFilesAreRefusedAndNothingIsWritten)
                                 gStatusLog->entry(i).detail == error.substr(kLoadError.size() + 1));
             EXPECT_TRUE(kept) << c.name;
         }
+        // The error log names the file for the administrator, who sees no box.
+        const std::string errorLog = testsupport::readFileBytes(ErrorLogFile);
+        EXPECT_NE(errorLog.find("\tError\tFile could not be loaded:\t" + path + " ("), std::string::npos)
+            << c.name << ": " << errorLog;
         EXPECT_EQ(dataBytes(), before) << c.name;
     }
+    ErrorLogFile = savedLog;
     EXPECT_TRUE(infos().empty());
 }
 

@@ -396,6 +396,69 @@ TEST_F(HtmlToPdfTest, DevelopersToolRendersAFileWithItsOptions)
     EXPECT_FALSE(std::filesystem::exists(temp.file("bad.pdf")));
 }
 
+// A list of fifteen columns on a landscape page, as the program prints its lists: bold headings, values below with
+// an empty cell among them. Where the longest words fit side by side every word stands whole, the bold headings
+// measured bold; where they cannot, words break inside their columns and every column stays on the page. Neither
+// writes a line to the error list.
+struct ListPageCase {
+    const char* name;
+    int fontPt;
+    bool wordsFit;
+};
+
+class ListPageTest : public HtmlToPdfTest, public ::testing::WithParamInterface<ListPageCase>
+{
+};
+
+TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
+{
+    const ListPageCase& c = GetParam();
+    const std::vector<std::string> headings = {"Schlüssel", "Kennung",      "Schließanlage", "Schlüsseltyp", "Bestand",
+                                               "Gesamt",    "Ausgabedatum", "Aktion",        "Anzahl",       "Inhaber",
+                                               "Abteilung", "Nr.",          "Bemerkung",     "Tür",          "Gebäude"};
+    const std::vector<std::string> values = {
+        "GS 1", "A", "Anlage1",           "Gruppe", "2", "5", "2026-12-15", "", "1", "Köhler, Christina", "Einkauf",
+        "7443", "",  "Verwaltung Büro 1", "Haus"};
+    std::string html = "<html><head><style>body {font-family:Arial; font-size:" + std::to_string(c.fontPt) +
+                       "pt;} td,th {padding-right:1em;}</style></head><body><table><tr>";
+    for (const std::string& heading : headings)
+        html += "<th>" + heading + "</th>";
+    html += "</tr><tr>";
+    for (const std::string& value : values)
+        html += "<td>" + value + "</td>";
+    html += "</tr></table></body></html>";
+    TRenderOrder order = renderOrder(html);
+    order.landscape = true;
+    const std::string file = render(order);
+    EXPECT_EQ(order.errorText, "");
+
+    const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
+    const std::regex word(R"re(<word xMin="[^"]*" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+    std::vector<std::string> drawn;
+    const double pageRight = 842 - 15 * 72 / 25.4;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+        EXPECT_LE(std::stod((*it)[1]), pageRight + 0.5) << (*it)[2];
+        drawn.push_back((*it)[2]);
+    }
+    std::vector<std::string> broken;
+    for (const auto* texts : {&headings, &values})
+        for (const std::string& text : *texts) {
+            std::istringstream words(text);
+            for (std::string w; words >> w;)
+                if (std::find(drawn.begin(), drawn.end(), w) == drawn.end())
+                    broken.push_back(w);
+        }
+    if (c.wordsFit)
+        EXPECT_TRUE(broken.empty()) << broken.front() << " is broken in\n" << boxes;
+    else
+        EXPECT_FALSE(broken.empty()) << boxes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListPageTest,
+                         ::testing::Values(ListPageCase{"SmallTextFits", 8, true},
+                                           ListPageCase{"LongestWordsTooWideForThePage", 12, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)
 {
     TRenderOrder order = renderOrder("<html><body>x</body></html>");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -61,11 +63,14 @@ TEST(RightsStrings, LoadingForTheEditor)
         {"nobody has rights yet", "", false, RightsLevelsFilled(UaYesAll)},
         {"others have rights", "", true, RightsLevelsFilled(UaNotDef)},
         {"unreadable string", "ZZZZ", true, RightsLevelsFilled(UaNotDef)},
-        {"any user's number is read", fiveBytes, true, shortLevels},
-        {"all no", BuildRightsString(9, RightsLevelsFilled(UaNo)), false, RightsLevelsFilled(UaNo)},
+        {"the user's own string", fiveBytes, true, shortLevels},
+        {"a string made for no user", protectString(0, std::string(12, '\x01'), false), true, RightsLevelsFilled(UaNo)},
+        // The login gives nothing for it, so the dialog shows nothing either.
+        {"another user's string", BuildRightsString(9, RightsLevelsFilled(UaNo)), true, RightsLevelsFilled(UaNotDef)},
+        {"all no", BuildRightsString(3, RightsLevelsFilled(UaNo)), false, RightsLevelsFilled(UaNo)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoadRightsLevels(c.rights, c.rightsInUse), c.expected) << c.what;
+        EXPECT_EQ(LoadRightsLevels(3, c.rights, c.rightsInUse), c.expected) << c.what;
 }
 
 TEST(HiddenIdLists, JoinAndParse)
@@ -119,16 +124,24 @@ TEST_F(AdminChecks, ChangesThatLoseTheLastHolderAreRefused)
     EXPECT_NE(AdminCheckText(TAdminCheck::LoggedInUser), "");
 }
 
-TEST_F(AdminChecks, WithoutRightsStringsEverybodyHoldsUntilTheFirstRightsAreGiven)
+TEST_F(AdminChecks, WithoutRightsStringsEverybodyHoldsAndKeepsHoldingAfterTheFirst)
 {
     db->deleteField(kAnna, "rg");
     db->deleteField(kBernd, "rg");
     EXPECT_EQ(EffectiveHolders(*db, UserCanEditUsers, {}), (std::vector<std::int32_t>{kAnna, kBernd}));
-    // The first rights string makes the rights count: "all no" for anna leaves bernd without rights as well.
+    // The first rights string is stored with bernd's in writing: "all no" for anna leaves bernd holding.
     TUserChange allNo{kAnna, BuildRightsString(kAnna, RightsLevelsFilled(UaNo)), false};
-    EXPECT_EQ(CheckChangeKeepsAdmins(*db, allNo), TAdminCheck::LastUsersAdmin);
-    TUserChange allYes{kAnna, BuildRightsString(kAnna, RightsLevelsFilled(UaYesAll)), false};
-    EXPECT_EQ(CheckChangeKeepsAdmins(*db, allYes), TAdminCheck::Ok);
+    EXPECT_EQ(EffectiveHolders(*db, UserCanEditUsers, allNo), (std::vector<std::int32_t>{kBernd}));
+    EXPECT_EQ(CheckChangeKeepsAdmins(*db, allNo), TAdminCheck::Ok);
+    EXPECT_EQ(CheckDeleteAllowed(*db, kAnna, kBernd), TAdminCheck::Ok);
+
+    EXPECT_EQ(KeepRightsOfUsersWithoutOwn(*db, kAnna), (std::vector<std::string>{"bernd"}));
+    EXPECT_EQ(DecodeUserRights(kBernd, db->getField(kBernd, "rg")),
+              DecodeUserRights(kBernd, BuildRightsString(kBernd, RightsLevelsFilled(UaYesAll))));
+    EXPECT_EQ(db->getField(kAnna, "rg"), "");
+    // Once rights are in use, nobody is given rights he does not have.
+    EXPECT_TRUE(KeepRightsOfUsersWithoutOwn(*db, kBernd).empty());
+    EXPECT_EQ(db->getField(kAnna, "rg"), "");
 }
 
 TEST_F(AdminChecks, ADatabaseAlreadyWithoutHolderKeepsTheLoginFallback)
@@ -307,7 +320,7 @@ TEST_F(SaveUserTest, RightsOfTheLoggedInUserApplyAtOnceButTheLastAdministratorSt
     input.rightsChanged = true;
     input.pendingRights = BuildRightsString(kAnna, RightsLevelsFilled(UaNo));
     EXPECT_EQ(SaveUser(*db, input, auth).result, TUserSaveResult::AdminsLost);
-    EXPECT_EQ(dialogs.last().text, AdminCheckText(TAdminCheck::LastUsersAdmin));
+    EXPECT_EQ(dialogs.last().text, AdminCheckText(*db, TAdminCheck::LastUsersAdmin));
     EXPECT_EQ(auth.Levels[UserCanEditUsers], UaYesAll);
     EXPECT_EQ(DecodeUserRights(kAnna, fieldInFile(kAnna, "rg"))[UserCanEditUsers], UaYesAll);
 
@@ -358,7 +371,8 @@ TEST_F(DeleteUserTest, DeletesOthersButNeverTheLoggedInUserOrTheLastAdministrato
     EXPECT_EQ(DeleteUser(*db, kAnna, kAnna), TUserDeleteResult::Refused);
     EXPECT_EQ(dialogs.last().text, AdminCheckText(TAdminCheck::LoggedInUser));
     EXPECT_EQ(DeleteUser(*db, kAnna, kBernd), TUserDeleteResult::Refused);
-    EXPECT_EQ(dialogs.last().text, AdminCheckText(TAdminCheck::LastUsersAdmin));
+    EXPECT_EQ(dialogs.last().text,
+              AdminCheckText(TAdminCheck::LastUsersAdmin).insert(UsersText(13).size(), "\r" + UsersText1(20, "anna")));
     EXPECT_TRUE(db->isActive(kAnna));
 
     EXPECT_EQ(DeleteUser(*db, kBernd, kAnna), TUserDeleteResult::Deleted);
@@ -468,6 +482,40 @@ TEST_F(CopyUserTest, RightsReachOnlyClientsWhereTheCopierAdministersUsers)
     plain.closeDB();
     EXPECT_TRUE(HoldsUsersRightIn(*db, "GUID-ANNA", "anna"));
     EXPECT_FALSE(HoldsUsersRightIn(*db, "", "nobody"));
+}
+
+// A client where nobody has rights of his own yet: the copy brings the first rights string, and the users there keep
+// every right in writing, named in a notice.
+TEST_F(CopyUserTest, TheFirstRightsStringInAClientLeavesItsUsersTheirRights)
+{
+    db->setField(kAnna, "GUID", "GUID-ANNA");
+    db->setField(kBernd, "GUID", "GUID-BERND");
+    db->flushCacheAndSaveDB();
+    {
+        auto client = openClient("fresh", false);
+        client->setField(kAnna, "GUID", "GUID-ANNA");
+        client->deleteRecord(kBernd);
+        client->flushCacheAndSaveDB();
+        client->closeDB();
+    }
+    dataFileServices().otherClients = [this] {
+        return std::vector<TClientTarget>{{"fresh", folder("fresh"), "Kunde"}};
+    };
+
+    CopyUserToOtherClients(*db, kBernd, kAnna);
+    TMiniDB fresh;
+    ASSERT_TRUE(fresh.openDB(folder("fresh"), "Kunde", "Clavora"));
+    const std::int32_t copy = fresh.findByGuid("GUID-BERND", kKindUser);
+    ASSERT_NE(copy, 0);
+    EXPECT_EQ(DecodeUserRights(copy, fresh.getField(copy, "rg"))[UserCanEditUsers], UaNo);
+    EXPECT_EQ(DecodeUserRights(kAnna, fresh.getField(kAnna, "rg")),
+              DecodeUserRights(kAnna, BuildRightsString(kAnna, RightsLevelsFilled(UaYesAll))));
+    fresh.closeDB();
+    const std::vector<std::string> notices = boxes(TMsgDlgType::Information);
+    EXPECT_NE(std::find_if(
+                  notices.begin(), notices.end(),
+                  [](const std::string& text) { return text.find(KeptRightsNotice({"anna"})) != std::string::npos; }),
+              notices.end());
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "foundation/StringList.h"
 
+#include <filesystem>
+#include <functional>
+
 namespace
 {
 
@@ -192,6 +195,80 @@ TEST_F(CoreWordsTest, ClientKindWordsPerLanguage)
     db.closeDB();
     openEmpty();
     EXPECT_EQ(ItemKindWord(5, false).Text, "Schüler");
+}
+
+// Reading a setting reads the tables loaded, as every field read does: the write access (its lock file beside the
+// data file) is left alone on a client without a settings record and right after a reload that read the file.
+TEST_F(CoreWordsTest, ReadingSettingsTakesNoWriteAccess)
+{
+    const std::function<std::string()> readers[] = {
+        [this] { return std::to_string(db.getSettingsRecord(false)); },
+        [this] { return db.getIniValue(0, "Class5Name1de"); },
+        [this] { return db.getUserIniValue("Class5Name1de"); },
+        [] {
+            const TLngStrRec word = ItemKindWord(5, false);
+            return word.Lng == lngFinal ? word.Text : std::string(); // the client's word only
+        },
+        [] { return LoadKindNames(5, "de").singular; },
+    };
+    const std::string lock = db.fileName() + ".wpf";
+    const std::int32_t record = db.newRecord(4);
+    db.flushCacheAndSaveDB();
+    TMiniDB other;
+    ASSERT_TRUE(other.openFile(db.fileName(), "Clavora"));
+    int saves = 0;
+    auto readWithoutLock = [&](const char* client, std::string expected) {
+        for (std::size_t i = 0; i < std::size(readers); ++i) {
+            // Another workstation's save: the reload reads the file anew and forgets the settings record's id.
+            other.setField(record, "r", std::to_string(++saves));
+            other.flushCacheAndSaveDB();
+            ASSERT_EQ(db.reloadDB(), ReloadResult::Reloaded);
+            std::filesystem::remove(lock);
+            const std::string read = readers[i]();
+            EXPECT_FALSE(std::filesystem::exists(lock)) << client << ", reader " << i;
+            if (i > 0) {
+                EXPECT_EQ(read, expected) << client << ", reader " << i;
+            }
+        }
+    };
+    ASSERT_EQ(db.findSettingsRecord(), 0);
+    readWithoutLock("without a settings record", "");
+    EXPECT_EQ(db.findSettingsRecord(), 0) << "nothing was made";
+    ASSERT_TRUE(SaveKindNames(5, "de", "Sch\xC3\xBCler", ""));
+    readWithoutLock("with a settings record", "Sch\xC3\xBCler");
+}
+
+// The settings record is looked up once; a client found without one still finds the one that comes later, however
+// it comes.
+TEST_F(CoreWordsTest, ASettingsRecordThatComesLaterIsFound)
+{
+    const std::function<std::int32_t()> ways[] = {
+        [this] { return db.newRecord(12); },
+        [this] {
+            db.putRecordLine(db.lastId() + 5, "i=0,c=12");
+            return db.lastId();
+        },
+        [this] {
+            TMiniDB other;
+            EXPECT_TRUE(other.openFile(db.fileName(), "Clavora"));
+            const std::int32_t id = other.newRecord(12);
+            other.flushCacheAndSaveDB();
+            (void)db.reloadDB();
+            return id;
+        },
+    };
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        db.closeDB();
+        std::filesystem::remove(dir.path() / "Daten.cvd");
+        openEmpty();
+        ASSERT_EQ(db.findSettingsRecord(), 0) << i;
+        ASSERT_EQ(db.getSettingsRecord(false), 0) << i;
+        const std::int32_t made = ways[i]();
+        ASSERT_GT(made, 0) << i;
+        EXPECT_EQ(db.findSettingsRecord(), made) << i;
+        EXPECT_EQ(db.getSettingsRecord(false), made) << i;
+        EXPECT_EQ(db.getSettingsRecord(true), made) << i;
+    }
 }
 
 TEST_F(CoreWordsTest, KindWordsWithoutDatabase)

@@ -3,10 +3,12 @@
 #include "foundation/Base32.h"
 #include "foundation/PgmSet.h"
 #include "platform/ProcessLauncher.h"
+#include "store/MiniDBGuards.h"
 #include "store/TimeBackUnit.h"
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -132,6 +134,49 @@ TEST_F(TimeBackTest, ReplayToAMomentGivesTheRecordsAsSavedThen)
     EXPECT_EQ(testsupport::readFileBytes(file("2024-03", ".cvd")), snapshotBytes);
     TMiniDB past;
     EXPECT_FALSE(replayTimebackLog(past, travel + "none.tbl", nowUtc(), true, nullptr, nullptr));
+}
+
+// A building losing its persons one by one inside one bracket, as a bulk delete does: every record changed reaches the
+// log once, with the state the save writes, and the log still rebuilds the saved file.
+TEST_F(TimeBackTest, ABracketLogsEachChangedRecordOnceWithItsSavedState)
+{
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    std::vector<std::int32_t> persons;
+    for (int i = 0; i < 6; ++i) {
+        persons.push_back(db.newNamedRecord(5, "P" + std::to_string(i), ""));
+        db.link(persons.back(), house, 5, 2);
+    }
+    db.flushCacheAndSaveDB();
+    const std::size_t before = fileLines(file("2024-03", ".tbl")).size();
+    {
+        TUpdateBracket update(db);
+        for (const std::int32_t person : persons) {
+            ASSERT_TRUE(db.deleteRecord(person));
+            db.setField(house, "r", "ohne " + std::to_string(person)); // the house current in between
+        }
+    }
+    ASSERT_FALSE(db.isModified());
+    const auto lines = fileLines(file("2024-03", ".tbl"));
+    ASSERT_GE(lines.size(), before);
+    std::map<std::int32_t, int> times;
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        const std::string head = lines[i].substr(0, lines[i].find('\t'));
+        const std::int32_t id = std::stoi(head.substr(head.find(';') + 1));
+        ++times[id];
+        EXPECT_EQ(lines[i].substr(lines[i].find('\t') + 1), lineOf(id)) << "the saved state of " << id;
+    }
+    std::map<std::int32_t, int> once{{house, 1}};
+    for (const std::int32_t person : persons)
+        once[person] = 1;
+    EXPECT_EQ(times, once);
+
+    TMiniDB past;
+    ASSERT_TRUE(past.openFile(file("2024-03", ".cvd"), "Clavora"));
+    past.setPastState();
+    ASSERT_TRUE(replayTimebackLog(past, file("2024-03", ".tbl"), nowUtc(), true, nullptr, nullptr));
+    EXPECT_EQ(recordLines(past), recordLines(db));
+    past.closeDB();
 }
 
 // A hand-written log: one line later than the moment, then further lines up to the moment.

@@ -465,13 +465,24 @@ TEST_F(FloorplanFrameTest, ImportingPicturesAndRefusingBadOnes)
     TMetafileConverterLimits tight = limits;
     tight.timeoutMs = 1500;
     setMetafileConverterLimits(tight);
-    for (const char* name :
-         {"broken.jpg", "broken.png", "notes.txt", "broken.emf", "broken.wmf", "huge.jpg", "looping.wmf"}) {
+    // A picture file says why; a metafile's reason stays in the error log.
+    const std::string notOpened = "Das Bild konnte nicht geöffnet werden.";
+    const std::pair<const char*, std::string> refusals[] = {
+        {"broken.jpg", notOpened + "\rDas Bild ist beschädigt."},
+        {"broken.png", notOpened + "\rDas Bild ist beschädigt."},
+        {"notes.txt", notOpened + "\rDie Datei ist kein Bild in einem bekannten Format."},
+        {"broken.emf", notOpened},
+        {"broken.wmf", notOpened},
+        {"huge.jpg", notOpened + "\rDas Bild ist größer als " + std::to_string(kPictureReaderLimitMb) +
+                         " MB (20000 x 20000 Pixel)."},
+        {"looping.wmf", notOpened},
+    };
+    for (const auto& [name, said] : refusals) {
         nextFile = dir.file(name);
         const std::size_t before = dialogs.requests().size();
         frame->AddPlan1Click();
         ASSERT_EQ(dialogs.requests().size(), before + 1) << name;
-        EXPECT_EQ(dialogs.last().text, "Das Bild konnte nicht geöffnet werden.") << name;
+        EXPECT_EQ(dialogs.last().text, said) << name;
         EXPECT_EQ(testsupport::readFileBytes(pictureFile()), kept) << name;
         EXPECT_TRUE(frame->PlanShown()) << name;
     }

@@ -233,6 +233,24 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
 
     ShowDemoDataForm(); // shown already: only to the front
     EXPECT_EQ(form->CntEd->text(), QStringLiteral("2"));
+
+    // A count above the bound is said before the run, not left to the count made afterwards.
+    form->CntEd->setText("24000");
+    const std::size_t infosBefore = infos().size();
+    std::size_t infosAtFirstRecord = 0;
+    bulk.onMake = [&] {
+        if (infosAtFirstRecord == 0) {
+            infosAtFirstRecord = infos().size();
+            if (const TWaitPanel* panel = form->findChild<TWaitPanel*>(); panel && panel->cancelButton())
+                panel->cancelButton()->click();
+        }
+    };
+    form->OkBtn->click();
+    bulk.onMake = nullptr;
+    EXPECT_EQ(form->CntEd->text(), QStringLiteral("20000"));
+    EXPECT_EQ(infosAtFirstRecord, infosBefore + 1);
+    ASSERT_GT(infos().size(), infosBefore);
+    EXPECT_EQ(infos()[infosBefore], "Es werden höchstens 20000 Datensätze auf einmal erzeugt.");
     form->EscBtn->click();
     EXPECT_FALSE(form->isVisible());
 }

@@ -109,7 +109,8 @@ TEST_F(SpecialFunctionsWiringTest, TheMenuReachesEveryWindowOfTheMaintenanceTool
         menu(form, "MassRename1");
         EXPECT_TRUE(lists(listed(form, pgPersons), "Peter Müller, Hans"));
 
-        // "Spezialfunktionen ..." deletes the persons without keys.
+        // "Spezialfunktionen ..." deletes the persons without keys, the one the persons page shows among them.
+        ASSERT_TRUE(PageFrame(pgPersons)->showItem(hans));
         bool specialShown = false;
         QTimer::singleShot(0, [&specialShown] {
             TSpecialDeleteForm* special = specialDeleteForm();
@@ -123,6 +124,9 @@ TEST_F(SpecialFunctionsWiringTest, TheMenuReachesEveryWindowOfTheMaintenanceTool
         EXPECT_TRUE(specialShown);
         EXPECT_FALSE(MainDB->isActive(hans));
         EXPECT_EQ(texts(TMsgDlgType::Information).back(), "Es wurden 1 Personen gelöscht.");
+        EXPECT_EQ(PageFrame(pgPersons)->currentId(), 0) << "a deleted person still shown";
+        for (TListingFrame* listing : form.pageWidget(pgPersons)->findChildren<TListingFrame*>())
+            EXPECT_TRUE(listing->ListBox->selectedItems().empty());
 
         // The hidden "Datenbank-Editor ..." opens the field operations.
         QAction* dbAdmin = form.menus()->item("DBAdmin1");

@@ -20,6 +20,7 @@
 #include "shell/ui/MainMenus.h"
 #include "shell/ui/PageFrames.h"
 #include "store/CoreGlobals.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 #include <QAction>
@@ -69,6 +70,17 @@ TEST_F(TableImportWiringTest, PersonsImportedFromTheFileMenuAreListedOnThePerson
         login->LoginPWEd->setText(QString());
         login->LoginOkBtn->click();
         ASSERT_TRUE(shellSession().LoggedIn);
+        // A person the file does not list, shown on the persons page: the import removes her.
+        std::int32_t anna = 0;
+        {
+            TWriteAccess access(*MainDB);
+            ASSERT_TRUE(access.held());
+            anna = MainDB->newNamedRecord(5, "Alt, Anna", {});
+            MainDB->flushCacheAndSaveDB();
+        }
+        RefreshAllViews(false);
+        pageCallbacks().showPage(pgPersons, true);
+        ASSERT_TRUE(PageFrame(pgPersons)->showItem(anna));
 
         // The window is driven once it is shown, from inside its modal loop.
         std::vector<std::string> steps;
@@ -81,6 +93,7 @@ TEST_F(TableImportWiringTest, PersonsImportedFromTheFileMenuAreListedOnThePerson
             steps.push_back(window->TableContentCombo->currentText().toStdString());
             dialogs.answer(mrYes); // "Daten laden?"
             window->OpenBtn->click();
+            window->RemoveUnlistedPersons1->trigger();
             steps.push_back(window->CheckBtn->isEnabled() ? "check" : "no check");
             window->CheckBtn->click();
             steps.push_back(window->ImportBtn->isEnabled() ? "import" : "no import");
@@ -112,6 +125,10 @@ TEST_F(TableImportWiringTest, PersonsImportedFromTheFileMenuAreListedOnThePerson
         const std::int32_t eva = MainDB->findByName("Schulz, Eva", 5, 0);
         ASSERT_NE(eva, 0);
         EXPECT_EQ(MainDB->getField(eva, "Abt"), "Technik");
+        EXPECT_FALSE(MainDB->isActive(anna));
+        EXPECT_EQ(PageFrame(pgPersons)->currentId(), 0) << "a deleted person still shown";
+        for (TListingFrame* listing : page->findChildren<TListingFrame*>())
+            EXPECT_TRUE(listing->ListBox->selectedItems().empty());
     });
 }
 

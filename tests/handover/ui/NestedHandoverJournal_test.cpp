@@ -157,8 +157,7 @@ const KillCase kSteps[] = {
     {"BeforeTheDataFile", TSaveStep::DataFileBefore, 1, false},
     {"AfterTheDataFile", TSaveStep::DataFileWritten, 1, true},
     {"AfterTheChangeLog", TSaveStep::ChangeLogWritten, 1, true},
-    {"BetweenTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true},
-    {"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 2, true},
+    {"AfterTheHistoryLines", TSaveStep::HistoryLineWritten, 1, true},
     {"AfterTheJournal", TSaveStep::JournalRemoved, 1, true},
 };
 

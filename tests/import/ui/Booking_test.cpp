@@ -230,11 +230,20 @@ TEST_F(BookingTest, TheMenuEntryChoosesAJournalOfTheClient)
 
 TEST_F(BookingTest, AFileThatCannotBeReadIsNamed)
 {
-    const std::string missing = dir.path().string() + "/ImportJournal/weg.csv";
-    EXPECT_FALSE(whileOpen([&] { RunImportJournalDialog(missing); }).opened);
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
-    EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + missing + "\r" + FileReasonText(TFileReason::NotFound));
+    // A folder is no missing file: the box says which it is.
+    const std::string folder = dir.path().string() + "/ImportJournal/ordner.csv";
+    std::filesystem::create_directories(folder);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.path().string() + "/ImportJournal/weg.csv", "Die Datei wurde nicht gefunden."},
+        {folder, "Der Name bezeichnet einen Ordner, keine Datei."},
+    };
+    for (const auto& [file, reason] : cases) {
+        const std::size_t before = dialogs.requests().size();
+        EXPECT_FALSE(whileOpen([&] { RunImportJournalDialog(file); }).opened);
+        ASSERT_EQ(dialogs.requests().size(), before + 1);
+        EXPECT_EQ(dialogs.last().kind, TMsgDlgType::Error);
+        EXPECT_EQ(dialogs.last().text, CoreText(91) + "\r" + file + "\r" + reason);
+    }
     EXPECT_EQ(CoreText(91), "Die Datei konnte nicht geladen werden.");
 }
 

@@ -5,6 +5,7 @@
 #include "import/ui/ImportPlanForm.h"
 
 #include "foundation/PgmSet.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "foundation/ui/WinColor.h"
 #include "import/ImportTexts.h"
 #include "tables/FileRefusals.h"
@@ -287,6 +288,32 @@ TEST_F(PlanFormFiles, SheetIsTiltedAndSaved)
     TPlanSheet back(nullptr);
     ASSERT_TRUE(back.LoadSheetFile(answer));
     EXPECT_EQ(back.cellText(3, 2), "Tür");
+}
+
+// The refusal of a file that is no sheet stands alone: the wait panel over the window is gone before its box.
+TEST_F(PlanFormFiles, ARefusedSheetIsSaidAfterTheWaitPanel)
+{
+    struct PanelWatch : TScriptedDialogHost {
+        QWidget* window = nullptr;
+        std::vector<bool> panelShown;
+        TDialogAnswer execute(const TDialogRequest& request) override
+        {
+            bool shown = false;
+            for (const TWaitPanel* panel : window->findChildren<TWaitPanel*>())
+                shown = shown || panel->isVisible();
+            panelShown.push_back(shown);
+            return TScriptedDialogHost::execute(request);
+        }
+    } watch;
+    watch.window = &form;
+    const TScopedDialogHost scope(&watch);
+    form.show();
+    testsupport::writeFileBytes(folder() + "/notes.xlsx", "just some text");
+    answer = folder() + "/notes.xlsx";
+    form.OpenBtnClick();
+    ASSERT_EQ(watch.requests().size(), 1U);
+    EXPECT_EQ(watch.last().text, CoreText(91) + "\r" + answer + "\r" + FileReasonText(TFileReason::NotATable));
+    EXPECT_EQ(watch.panelShown, std::vector<bool>{false});
 }
 
 TEST_F(PlanFormFiles, EmptySheetIsNotRecognised)

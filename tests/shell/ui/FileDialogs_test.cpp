@@ -2,6 +2,7 @@
 #include "foundation/LngUnit.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/QtTranslations.h"
+#include "shell/ui/SaveDialogsKept.h"
 #include "foundation/ui/QtMessagePump.h"
 #include "support/LanguageTables.h"
 #include "support/TestSupport.h"
@@ -93,6 +94,7 @@ TEST(FileDialogs, ANameTypedAndTakenWithReturnLeavesNoListAndGivesTheKeysBack)
 // and the next one opens where the last was left, with its file type.
 TEST(FileDialogs, SaveDialogsLeaveNothingWatchingAndOpenWhereTheLastWasLeft)
 {
+    const TSaveDialogsKept kept;
     installQtMessagePump();
     testsupport::TempDir folder;
     touch(q(folder) + "/Liste.csv");
@@ -148,6 +150,7 @@ TEST(QtTranslations, FileDialogTextsFollowTheLanguage)
 // On an English station the PDF save dialog speaks English too.
 TEST(FileDialogs, PdfDialogTitleFollowsTheLanguage)
 {
+    const TSaveDialogsKept kept;
     TLngEnvironment env;
     ASSERT_TRUE(testsupport::loadShippedLanguageFile(env));
     TLngEnvironment* saved = gLngEnv;

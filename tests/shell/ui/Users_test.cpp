@@ -10,6 +10,7 @@
 #include "shell/ui/HiddenLists.h"
 #include "shell/ui/RightsEditor.h"
 #include "shell/ui/UsersView.h"
+#include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/Passwords.h"
 
@@ -27,6 +28,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -95,6 +98,8 @@ TEST_F(RightsEditorTest, OpeningShowsTheStoredLevelsOrYesWhenNobodyHasRights)
         {"others have rights", "", true, -1},
         {"all no", BuildRightsString(kBernd, RightsLevelsFilled(UaNo)), true, 0},
         {"broken string", "0011", true, -1},
+        {"another user's string, which the login refuses", BuildRightsString(kAnna, RightsLevelsFilled(UaNo)), true,
+         -1},
     };
     for (const Case& c : cases) {
         shellSession().UserRightsInUse = c.othersHaveRights;
@@ -438,10 +443,64 @@ TEST_F(UsersViewTest, TakingTheLastAdministratorsRightAwayIsRefused)
     };
     v.AuthorisationsBtn->click(); // anna, the logged-in user and only administrator
     v.UserSaveBtn->click();
-    EXPECT_EQ(dialogs.last().text, AdminCheckText(TAdminCheck::LastUsersAdmin));
+    // The refusal names who holds the right now.
+    EXPECT_EQ(dialogs.last().text, AdminCheckText(*db, TAdminCheck::LastUsersAdmin));
+    EXPECT_NE(dialogs.last().text.find(UsersText1(20, "anna")), std::string::npos);
     EXPECT_EQ(shellSession().UsersViewState, 1);
     EXPECT_EQ(gUserAuth->Levels[UserCanEditUsers], UaYesAll);
     v.UserCancelBtn->click();
+}
+
+// Two administrators and a clerk made while nobody has rights of his own: the clerk's limited rights are the first
+// stored. Both administrators keep every right, in writing, and are named; their dialogs show what they have.
+TEST_F(UsersViewTest, TheFirstRightsOfAClerkLeaveTheAdministratorsTheirRightsAndSaySo)
+{
+    db->deleteField(kAnna, "rg");
+    db->deleteField(kBernd, "rg");
+    const std::int32_t carla = db->newRecord(kKindUser);
+    db->setField(carla, "n", "carla");
+    db->flushCacheAndSaveDB();
+    shellSession().UserRightsInUse = false;
+    const std::string clerk = BuildRightsString(carla, levelsWith(UaNo, {{UserCanKeyIssue, UaYesAll}}));
+
+    TFrameUsers& v = view();
+    usersViewRightsEditor() = [&](std::int32_t, std::string& rights) {
+        rights = clerk;
+        return true;
+    };
+    v.ShowItem(carla);
+    v.AuthorisationsBtn->click();
+    v.UserSaveBtn->click();
+    ASSERT_EQ(fieldInFile(carla, "rg"), clerk) << dialogs.last().text;
+    EXPECT_EQ(dialogs.last().text, KeptRightsNotice({"anna", "bernd"}));
+    EXPECT_NE(dialogs.last().text.find("bernd"), std::string::npos);
+
+    // bernd logs in with every right, and his dialog shows them; carla's shows hers.
+    TUserAuth bernd;
+    bernd.LoginUser(db.get(), kBernd, AnyUserHasRights(*db));
+    EXPECT_EQ(bernd.Levels[UserCanEditUsers], UaYesAll);
+    EXPECT_EQ(bernd.Levels[UserCanSettings], UaYesAll);
+    usersViewRightsEditor() = m_previousEditor;
+    struct Case {
+        std::int32_t user;
+        std::vector<int> expected; // combo index of tags 1..12
+    };
+    const Case cases[] = {
+        {kBernd, std::vector<int>(12, 1)},
+        {carla, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::string rights = db->getField(c.user, "rg");
+        std::vector<int> shown;
+        whileModal([&] {
+            TAuthorisationsForm* form = authorisationsForm();
+            for (int tag = 1; tag <= kRightsComboCount; ++tag)
+                shown.push_back(form->combo(tag)->currentIndex());
+            form->EscBtn->click();
+        });
+        EXPECT_FALSE(EditUserRights(c.user, rights));
+        EXPECT_EQ(shown, c.expected) << db->getField(c.user, "n");
+    }
 }
 
 TEST_F(UsersViewTest, DeletingAsksFirstAndNeverRemovesTheLoggedInUser)

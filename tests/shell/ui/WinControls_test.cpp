@@ -8,6 +8,7 @@
 #include "shell/ui/FocusHelpers.h"
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PaintHelpers.h"
+#include "shell/ui/SaveDialogsKept.h"
 #include "shell/ui/WindowPlacement.h"
 #include "support/TestSupport.h"
 
@@ -252,6 +253,7 @@ TEST(ModalHelpers, ClosingTheTrackedDialogLeavesWindowsOfTheSameTitleOpen)
 // Each use makes its own dialog; the next one proposes the name the last one kept.
 TEST(ModalHelpers, SaveDialogsKeepTheirNames)
 {
+    const TSaveDialogsKept kept;
     {
         const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog("/tmp/Liste.xlsx");
         EXPECT_EQ(dialogFileName(dialog.get()), "Liste.xlsx");
@@ -274,6 +276,7 @@ TEST(ModalHelpers, SaveDialogsKeepTheirNames)
 // documents folder (the home folder without one), not the working folder.
 TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFolder)
 {
+    const TSaveDialogsKept kept;
     const std::unique_ptr<QFileDialog> dialog = ExportSaveDialog("Liste.xlsx");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(dialog->directory().absolutePath(),
@@ -298,6 +301,7 @@ TEST(ModalHelpers, ExportDialogTypeDecidesTheExtensionAndStartsInTheDocumentsFol
 // The PDF dialog writes a PDF: a list's name, whose date has dots, gets ".pdf" as any name typed without it.
 TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
 {
+    const TSaveDialogsKept kept;
     const std::unique_ptr<QFileDialog> dialog = PdfSaveDialog("Personen 14.12.2026.pdf");
     testsupport::TempDir temp;
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
@@ -317,6 +321,7 @@ TEST(ModalHelpers, PdfDialogSavesANameWithoutExtensionAsPdf)
 // As a user saves: the dialog up, the name typed into its name field, Return.
 TEST(ModalHelpers, PdfDialogSavesANameTypedIntoItAsPdf)
 {
+    const TSaveDialogsKept kept;
     installQtMessagePump();
     const std::unique_ptr<QFileDialog> owned = PdfSaveDialog("Personen 14.12.2026.pdf");
     QFileDialog* dialog = owned.get();

@@ -1,0 +1,137 @@
+// What the bulk tools leave in the month's change log when one record (a building, a cylinder) changes links with
+// many others: each changed record once, with the state the save wrote, and a log that rebuilds the saved file.
+#include "BulkToolFixture.h"
+
+#include "admin/Conversions.h"
+#include "admin/SpecialDeleteUnit.h"
+#include "store/ItemKinds.h"
+#include "store/TimeBackUnit.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace admintest
+{
+namespace
+{
+
+constexpr int kMany = 12;
+
+class BulkChangeLogTest : public BulkToolTest
+{
+protected:
+    std::string travel() const { return folder() + "TimeTravel/"; }
+    std::string monthFile(const char* extension) const { return travel() + "2024/2024-03" + extension; }
+    // id -> record line of every record of a list.
+    static std::map<std::int32_t, std::string> recordLines(const TMiniDB& base)
+    {
+        std::map<std::int32_t, std::string> out;
+        const TQStringList* list = base.recordList();
+        for (int i = 0; list && i < list->count(); ++i)
+            if ((*list)[i].starts_with("i="))
+                out[std::stoi((*list)[i].substr(2))] = (*list)[i];
+        return out;
+    }
+};
+
+struct TToolCase {
+    const char* name;
+    // Makes the records and answers the tool's questions; answers the record whose links change with all others.
+    std::function<std::int32_t()> prepare;
+    std::function<void()> run;
+};
+
+TEST_F(BulkChangeLogTest, EachRecordIsLoggedOnceAndTheLogRebuildsTheSavedFile)
+{
+    const auto linkedTo = [this](std::uint8_t kind, std::uint8_t hubKind, std::int32_t hub) {
+        for (int i = 0; i < kMany; ++i)
+            db.link(named(kind, "R" + std::to_string(i)), hub, kind, hubKind);
+        return hub;
+    };
+    const TToolCase cases[] = {
+        {"persons without keys",
+         [&] {
+             dialogs.answer(mrYes);
+             return linkedTo(kKindPerson, kKindBuilding, named(kKindBuilding, "Haus"));
+         },
+         [] { (void)DeletePersonsWithoutKeys(); }},
+        {"all persons",
+         [&] {
+             dialogs.answer(mrYes);
+             return linkedTo(kKindPerson, kKindBuilding, named(kKindBuilding, "Haus"));
+         },
+         [] { (void)DeleteAllOfKind("Personen", kKindPerson, pgPersons, 0, "weg", {}, 0); }},
+        {"all doors",
+         [&] {
+             dialogs.answer(mrYes);
+             return linkedTo(kKindDoor, kKindBuilding, named(kKindBuilding, "Haus"));
+         },
+         [] { (void)DeleteAllOfKind("Türen", kKindDoor, pgDoors, 0, {}, {}, 0); }},
+        {"all keys of a system",
+         [&] {
+             dialogs.answer(mrYes);
+             const std::int32_t cylinder = inSystem(kKindCylinder, "Z", 1);
+             for (int i = 0; i < kMany; ++i)
+                 db.link(keyIn("K" + std::to_string(i), 1), cylinder, kKindKey, kKindCylinder);
+             return cylinder;
+         },
+         [] { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }},
+        {"key-door links to key-cylinder links",
+         [&] {
+             dialogs.answer(mrYes);
+             const std::int32_t cylinder = inSystem(kKindCylinder, "Z", 1);
+             const std::int32_t door = named(kKindDoor, "T");
+             db.link(door, cylinder, kKindDoor, kKindCylinder);
+             for (int i = 0; i < kMany; ++i)
+                 db.link(keyIn("K" + std::to_string(i), 1), door, kKindKey, kKindDoor);
+             return cylinder;
+         },
+         [] { ConvertKeysCommand(); }},
+        {"single keys to their cylinders",
+         [&] {
+             const std::int32_t cylinder = inSystem(kKindCylinder, "Z", 1);
+             db.setField(cylinder, "k603", "A7");
+             for (int i = 0; i < kMany; ++i)
+                 (void)keyIn("K" + std::to_string(i), 1, "A7");
+             return cylinder;
+         },
+         [] { SingleKeysCommand(); }},
+    };
+    db.attachChangeLog(nullptr);
+    (void)startTimeback(db, travel());
+    for (const TToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t hub = c.prepare();
+        db.flushCacheAndSaveDB();
+        const std::string hubBefore = recordLines(db)[hub];
+        const std::size_t before = fileLines(monthFile(".tbl")).size();
+
+        c.run();
+
+        ASSERT_FALSE(db.isModified());
+        const std::map<std::int32_t, std::string> saved = recordLines(*reopened());
+        ASSERT_NE(saved.at(hub), hubBefore) << "the tool changed the links of the record";
+        const std::vector<std::string> lines = fileLines(monthFile(".tbl"));
+        std::map<std::int32_t, int> times;
+        for (std::size_t i = before; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::int32_t id = std::stoi(line.substr(line.find(';') + 1));
+            ++times[id];
+            EXPECT_EQ(line.substr(line.find('\t') + 1), saved.at(id)) << "the saved state of " << id;
+        }
+        for (const auto& [id, n] : times)
+            EXPECT_EQ(n, 1) << "lines of " << id;
+        EXPECT_EQ(times[hub], 1);
+
+        TMiniDB past;
+        ASSERT_TRUE(past.openFile(monthFile(".cvd"), "Clavora"));
+        past.setPastState();
+        ASSERT_TRUE(replayTimebackLog(past, monthFile(".tbl"), nowUtc(), true, nullptr, nullptr));
+        EXPECT_EQ(recordLines(past), saved);
+        past.closeDB();
+    }
+}
+
+} // namespace
+} // namespace admintest

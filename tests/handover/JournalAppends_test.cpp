@@ -1,0 +1,170 @@
+// What a save costs its logs: each log takes a group's lines in one append (one sync), however many lines the group
+// holds; settling a journal left behind reads only what the logs took since the journal was written; and a save
+// beside a large log never reads it.
+#include "HistoryJournalTestSupport.h"
+
+#include "foundation/TextChars.h"
+#include "store/HistoryBracket.h"
+#include "store/MiniDBGuards.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace journaltest;
+
+std::map<std::string, int> g_appends;
+std::map<std::string, std::int64_t> g_bytesRead;
+
+void countAppend(const std::string& fileName)
+{
+    ++g_appends[fileName];
+}
+
+void countRead(const std::string& fileName, std::int64_t bytes)
+{
+    g_bytesRead[fileName] += bytes;
+}
+
+class JournalAppendsTest : public HistoryJournalTest
+{
+protected:
+    void SetUp() override
+    {
+        HistoryJournalTest::SetUp();
+        g_appends.clear();
+        g_bytesRead.clear();
+        setLogAppendObserver(&countAppend);
+        setLogReadObserver(&countRead);
+    }
+    void TearDown() override
+    {
+        setLogAppendObserver(nullptr);
+        setLogReadObserver(nullptr);
+        HistoryJournalTest::TearDown();
+    }
+    std::string monthLog() const
+    {
+        std::string path;
+        m_changeLog->buildFileName(path, timebackMonthKey(nowUtc()));
+        return path;
+    }
+    // The history lines of the journal beside the data file (hex after the year and a tab).
+    std::vector<std::string> journalHistoryLines() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(journal(), std::ios::binary);
+        for (std::string text; std::getline(in, text);) {
+            if (!text.starts_with("2025\t"))
+                continue;
+            std::string line;
+            for (std::size_t i = 5; i + 1 < text.size(); i += 2)
+                line += static_cast<char>(hexDigitValue(text[i]) * 16 + hexDigitValue(text[i + 1]));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+struct GroupCase {
+    const char* name;
+    int handovers; // issues of one piece of K to P inside one bracket
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class JournalGroupAppendTest : public JournalAppendsTest, public ::testing::WithParamInterface<GroupCase>
+{
+};
+
+// Every station waits while a save holds the write access, and on a file share each sync is a round trip: a save's
+// appends must not grow with its lines.
+TEST_P(JournalGroupAppendTest, EachLogTakesTheGroupInOneAppend)
+{
+    const GroupCase& c = GetParam();
+    {
+        TUpdateBracket update(db);
+        THistoryBracket history;
+        for (int i = 0; i < c.handovers; ++i)
+            ASSERT_TRUE(issueOne());
+    }
+    EXPECT_EQ(issueLines(), c.handovers);
+    EXPECT_EQ(g_appends[logFile(2025)], 1);
+    EXPECT_EQ(g_appends[monthLog()], 1);
+    EXPECT_FALSE(fs::exists(journal()));
+    expectChangeLogAgrees();
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, JournalGroupAppendTest,
+                         ::testing::Values(GroupCase{"OneHandover", 1}, GroupCase{"ThreeHandovers", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save broken off after the change log leaves its journal; meanwhile the year log took one of the two lines (as an
+// append cut short would). The next opening writes the other line once and reads only what the log took since the
+// journal was written, not the thousands of lines before it.
+TEST_F(JournalAppendsTest, SettlingWritesEachMissingLineOnceAndReadsOnlyTheLogsTail)
+{
+    gHistoryLog->beginUpdate();
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(AddHistoryLine("2025", "a=Note,r=earlier line " + std::to_string(i), true));
+    gHistoryLog->endUpdate();
+    const std::int64_t before = static_cast<std::int64_t>(fs::file_size(logFile(2025)));
+    killedAt(
+        {"AfterTheChangeLog", TSaveStep::ChangeLogWritten, 1, true}, [] {}, [](TSaveStep) {},
+        [this] { return issueToBoth(); });
+    const std::vector<std::string> due = journalHistoryLines();
+    ASSERT_EQ(due.size(), 2u);
+    {
+        TLogFilesList other;
+        other.setLocation(folder(), "Log", ".cvl", false);
+        ASSERT_TRUE(other.addLine("2025", due[0], true));
+    }
+    const std::int64_t tail = static_cast<std::int64_t>(fs::file_size(logFile(2025))) - before;
+
+    g_bytesRead.clear();
+    reopenAsNextRun();
+    EXPECT_LE(g_bytesRead[logFile(2025)], tail);
+    EXPECT_EQ(issueLines(), 2) << "each line once";
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(errors().empty());
+    expectChangeLogAgrees();
+}
+
+// A record saved beside a large month log written before this run, one a reader could not even read (a NUL byte in
+// it): the save appends its line without reading a byte of the log or keeping any of it.
+TEST_F(JournalAppendsTest, ASaveBesideALargeLogNeverReadsIt)
+{
+    {
+        std::ofstream out(monthLog(), std::ios::binary | std::ios::app);
+        for (int i = 0; i < 2000; ++i)
+            out << "1JQ3KD7ABCDEF;" << i << ";0\ti=" << i << ",c=5,n=earlier\r\n";
+        out << std::string("damaged\0line\r\n", 14);
+    }
+    m_changeLog->clearFiles(); // as at a new start: nothing of the log in memory
+
+    db.setField(P, "Abt", "Technik");
+    db.flushCacheAndSaveDB();
+
+    EXPECT_EQ(g_bytesRead[monthLog()], 0);
+    const TLogFile* file = m_changeLog->findOrAdd(timebackMonthKey(nowUtc()), false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->loaded());
+    std::ifstream in(monthLog(), std::ios::binary);
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        last = line;
+    EXPECT_NE(last.find("\ti=" + std::to_string(P) + ","), std::string::npos) << last;
+    EXPECT_TRUE(errors().empty());
+}
+
+} // namespace
