@@ -186,8 +186,8 @@ TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
         for (const char* name : {"plan.xlsx", "plan.csv"}) {
             const std::string file = dir.path().string() + "/" + name;
             std::string proposed;
-            setExportFileChooser([file, &proposed](const std::string& name) {
-                proposed = name;
+            setExportFileChooser([file, &proposed](const std::string& offered) {
+                proposed = offered;
                 return file;
             });
             form.ExportBtnClick();

@@ -168,8 +168,9 @@ TEST_F(HtmlEditorTest, TheWindowIsDrawnWholeInBothModes)
             text += line->text() + QLatin1Char(' ');
             EXPECT_LE(line->x() + line->sizeHint().width(), f.HtmlInfoPanel->width()) << line->text().toStdString();
             EXPECT_LE(line->y() + line->height(), f.HtmlInfoPanel->height()) << line->text().toStdString();
-            if (i > 0 && lines[i - 1]->y() != line->y())
+            if (i > 0 && lines[i - 1]->y() != line->y()) {
                 EXPECT_GE(line->y(), lines[i - 1]->y() + lines[i - 1]->height()) << line->text().toStdString();
+            }
         }
         EXPECT_TRUE(text.contains(QStringLiteral("<html>"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("<body>"))) << text.toStdString();
@@ -178,8 +179,9 @@ TEST_F(HtmlEditorTest, TheWindowIsDrawnWholeInBothModes)
         ASSERT_TRUE(f.WordMode());
         EXPECT_TRUE(client.contains(w.geometry()));
         for (const QPushButton* b : f.findChildren<QPushButton*>())
-            if (b->isVisible())
+            if (b->isVisible()) {
                 EXPECT_TRUE(inside(b)) << b->text().toStdString();
+            }
         w.WindowCloseBtnClick();
     });
 }
