@@ -18,10 +18,13 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace
 {
+
+constexpr int kTextChangeNotSaved = 413;
 
 constexpr int kPleaseWaitText = 45;
 
@@ -137,6 +140,8 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         }
         // Declared before the brackets: the lines they write back when they end stay out of the change log.
         const TQuietChangeLog quiet(*db, how.quietChangeLog);
+        // A refused save returns memory to the file as it is: the tool says that nothing of it was saved, and why.
+        std::optional<TSaveWatch> saves(std::in_place, *db);
         std::unique_ptr<IWaitPanel> panel;
         if (how.waitPanel)
             panel = toolWaitPanel();
@@ -161,6 +166,14 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
         all.unlock();
         access.end();
         panel.reset();
+        if (saves->refused()) {
+            const std::string text = saves->refusalText(kTextChangeNotSaved);
+            saves.reset();
+            showError(text);
+            if (how.refreshViews)
+                RefreshAllViews(false);
+            return false;
+        }
     }
     if (how.refreshViews)
         RefreshAllViews(false);

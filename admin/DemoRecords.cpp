@@ -82,7 +82,7 @@ int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>
     how.refreshViews = false;
     how.quietChangeLog = true;
     // Whole-database lock, update bracket and buffered history lines: C's lock with A's saving.
-    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+    const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
         const THistoryBracket history;
         const TTakenNames names(db, request);
         db.reserveRecords(request.count);
@@ -117,6 +117,8 @@ int GenerateDemoRecords(const TDemoRequest& request, const std::function<bool()>
                 ++made;
         }
     });
+    if (!ran) // a refused save is told by the run: nothing made is in the file
+        made = 0;
     DemoRecordsMade += made;
     return made;
 }

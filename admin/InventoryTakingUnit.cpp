@@ -274,13 +274,15 @@ void ImportInventorySheet()
     (void)db->reloadDB();
     if (gHistoryLog)
         gHistoryLog->flushAll(true, false);
+    const int failedBefore = db->failedSaves();
     TUpdateBracket update(*db);
     {
         const THistoryBracket history;
         (void)lines.Apply();
     }
     update.end();
-    const bool saved = !db->isModified();
+    // A refused save returns memory to the file as it is: nothing of the counts is kept.
+    const bool saved = db->failedSaves() == failedBefore && !db->isModified();
     lock.unlock();
     access.end();
     // Said only once the file holds the counts, and once the other workstations may go on; a save that failed

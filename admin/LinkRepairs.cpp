@@ -39,11 +39,12 @@ int RemoveRedundantDoorLinks()
     TBulkChange how;
     how.waitPanel = true;
     how.activeInputTest = false;
-    (void)RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+    const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
         for (const std::int32_t key : allIdsOf(db, kKindKey))
             count += RemoveDoorLinksCoveredByCylinders(key);
     });
-    return count;
+    // A refused save is told by the run: nothing counted is in the file.
+    return ran ? count : 0;
 }
 
 int RemoveRedundantGroupLinks()
@@ -52,11 +53,12 @@ int RemoveRedundantGroupLinks()
     TBulkChange how;
     how.waitPanel = true;
     how.activeInputTest = false;
-    (void)RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+    const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
         for (const std::int32_t group : allIdsOf(db, kKindGroup))
             count += RemoveCylinderLinksCoveredByGroups(group);
     });
-    return count;
+    // A refused save is told by the run: nothing counted is in the file.
+    return ran ? count : 0;
 }
 
 int MoveDoorsBetweenBuildings(std::int32_t from, std::int32_t to)

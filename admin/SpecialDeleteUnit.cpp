@@ -243,14 +243,20 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
     TBulkChange how;
     how.variant = TBulkVariant::B;
     how.waitPanel = true;
+    // Each return is a handover saved with its own journal; after a refused save (told once by the run) the file
+    // takes none of the others either.
     (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+        const int failedBefore = db.failedSaves();
         for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
             const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, false);
             if (!holdings)
                 continue;
-            for (const auto& holding : *holdings)
+            for (const auto& holding : *holdings) {
                 if (returns->ReturnHolding(holding.get(), remark))
                     ++count;
+                if (db.failedSaves() != failedBefore)
+                    return;
+            }
         }
     });
     return count;

@@ -400,9 +400,10 @@ TSaveResult TFrameKeys::SaveBtnClick()
         frame->ShowViewMode(false);
     if (view())
         view()->pumpMessages();
+    // Inside the bracket: the lines join the save's journal and reach the history after the data file.
+    writeKeyHistory(*base, kind, id, oldName);
     update.end();
     lock.unlock();
-    writeKeyHistory(*base, kind, id, oldName);
     access.end();
     afterKeySave(*base, id);
     return TSaveResult::Saved;

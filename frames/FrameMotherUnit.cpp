@@ -476,8 +476,7 @@ TSaveResult TFrameMother::SaveBtnClick()
     EnterViewMode();
     for (TLinkingFrame* frame : LinkFrames)
         frame->ShowViewMode(false);
-    update.end();
-    lock.unlock();
+    // Inside the bracket: the lines join the save's journal and reach the history after the data file.
     if (m_spec.historyOnSave) {
         const TFramesHistory& history = framesHistory();
         if (m_newPendingHistory) {
@@ -487,6 +486,8 @@ TSaveResult TFrameMother::SaveBtnClick()
             history.logRename(ItemKind, id, oldName, fullName);
         }
     }
+    update.end();
+    lock.unlock();
     m_newPendingHistory = false;
     access->end();
     viewState().rememberSessionItem(id);
@@ -541,9 +542,14 @@ void TFrameMother::DeleteCurrent()
         TRecordLock lock(*base, id, true, access);
         if (!lock.locked())
             return;
+        // One save for the deletion and its line: the line waits in the save's journal for the data file.
+        const int failedBefore = base->failedSaves();
+        TUpdateBracket update(*base);
         deleted = base->deleteRecord(id);
         if (deleted && framesHistory().logDelete)
             framesHistory().logDelete(ItemKind, id, name);
+        update.end();
+        deleted = deleted && base->failedSaves() == failedBefore;
     }
     if (deleted) {
         ClearItem();

@@ -372,14 +372,15 @@ TSaveResult TFramePersons::SaveBtnClick()
 
     EnterViewMode();
     pump();
-    update.end();
-    lock.unlock();
+    // Inside the bracket: the lines join the save's journal and reach the history after the data file.
     if (m_createdPending) {
         if (personsHistory().logNew)
             personsHistory().logNew(id, name);
     } else if (oldName != name && personsHistory().logRename) {
         personsHistory().logRename(id, oldName, name);
     }
+    update.end();
+    lock.unlock();
     const bool created = m_createdPending;
     m_createdPending = false;
     access->end();

@@ -40,14 +40,14 @@ struct TShortStock {
 // Asks the question of a short stock (with no write access or lock held, so that the other workstations can go on
 // while it is open); on Yes every one of the orders notes the count as accepted for the key.
 [[nodiscard]] bool AskShortStock(const TShortStock& open, const std::vector<TTransferOrder*>& orders);
-// The history line of an executed order, to the log of the year of its date; held back while a TTransferCommit
-// is open.
+// The history line of an executed order, to the log of the year of its date; inside an update bracket it waits in
+// the save's journal like any history line written there.
 void WriteTransferHistoryLine(const TTransferOrder& order);
 
-// Encloses executions whose history lines wait for the save of the file that holds their changes. Scopes nest;
-// the outermost one settles, once the caller's update bracket has ended: when the file was saved (or another
-// caller's bracket still encloses it, or the file's state never saves) the lines are appended; when the save
-// failed they are dropped and the file is read again, so that nothing of the handover stays in memory.
+// Encloses executions whose outcome waits for the save of the file that holds their changes. Scopes nest; the
+// outermost one settles, once the caller's update bracket has ended: it tells whether the file was saved (or another
+// caller's bracket still encloses it, or the file's state never saves), and a failed save leaves nothing of the
+// handover in memory.
 class TTransferCommit
 {
 public:
@@ -60,6 +60,7 @@ public:
 
 private:
     TMiniDB& m_db;
+    int m_failedBefore = 0;
     bool m_settled = false;
     bool m_saved = true;
 };

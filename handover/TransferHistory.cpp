@@ -15,16 +15,9 @@
 namespace
 {
 
-// A history line held back until the file holding its change is saved.
-struct TWaitingLine {
-    std::string year;
-    std::string line;
-    TPackedDate date = 0;
-};
-
 int gCommitDepth = 0;
-std::vector<TWaitingLine> gWaitingLines;
-bool gJournalKept = false; // the waiting lines are in the journal beside the data file
+// The dates of the handovers executed inside the outermost commit scope, noted once their save is known.
+std::vector<TPackedDate> gWaitingDates;
 
 bool namesHolder(const TTransferEndpoint& end)
 {
@@ -88,23 +81,18 @@ void WriteTransferHistoryLine(const TTransferOrder& order)
     AppendOptionalHistoryItem(line, "lig", order.NewHoldingGuid);
     AppendOptionalHistoryItem(line, "prelig", order.PrevHoldingGuid);
     AppendOptionalHistoryItem(line, "r", order.Remark);
-    TWaitingLine waiting{std::string(std::string_view(when).substr(0, 4)), std::move(line),
-                         textToPackedDate(std::string_view(when).substr(0, 10), true)};
-    if (gCommitDepth > 0) {
-        // In the journal before the file is saved, so that a crash or a failed append leaves them due. A bracket
-        // around several handovers (an import, a bulk tool) saves them once: they share the journal begun first.
-        if (gWaitingLines.empty())
-            gJournalKept = journalWritesChangeLog(*db) || beginHistoryJournal(*db);
-        if (gJournalKept)
-            keepInHistoryJournal({{waiting.year, waiting.line}});
-        gWaitingLines.push_back(std::move(waiting));
-        return;
-    }
-    (void)AddHistoryLine(waiting.year, waiting.line, true);
-    noteBackdating(waiting.date);
+    // Inside the update bracket the line joins the save's journal: it reaches the log after the data file, or goes
+    // with a save that fails. The date waits for the save's outcome.
+    (void)AddHistoryLine(std::string_view(when).substr(0, 4), line, true);
+    noteHandoverInJournal(*db);
+    const TPackedDate date = textToPackedDate(std::string_view(when).substr(0, 10), true);
+    if (gCommitDepth > 0)
+        gWaitingDates.push_back(date);
+    else
+        noteBackdating(date);
 }
 
-TTransferCommit::TTransferCommit(TMiniDB& db) : m_db(db)
+TTransferCommit::TTransferCommit(TMiniDB& db) : m_db(db), m_failedBefore(db.failedSaves())
 {
     ++gCommitDepth;
 }
@@ -121,33 +109,21 @@ bool TTransferCommit::settle()
     m_settled = true;
     if (--gCommitDepth > 0)
         return m_saved;
-    std::vector<TWaitingLine> lines;
-    lines.swap(gWaitingLines);
-    const bool journalKept = std::exchange(gJournalKept, false);
-    if (lines.empty()) // nothing was executed: a change of another kind is not this scope's to judge
+    std::vector<TPackedDate> dates;
+    dates.swap(gWaitingDates);
+    if (dates.empty()) // nothing was executed: a change of another kind is not this scope's to judge
         return m_saved = true;
-    if (m_db.updateNesting() > 0) {
-        // A bracket around this one saves the file: its save writes the journal and appends the lines after the
-        // data file, or drops them when it fails. Without a journal they wait in the history log's buffer.
-        for (const TWaitingLine& waiting : lines) {
-            if (!journalKept)
-                (void)AddHistoryLine(waiting.year, waiting.line, true);
-            noteBackdating(waiting.date);
+    // Inside a bracket around this one its save decides; else the save is over. A refused save has returned memory
+    // to the file already; a demo or past state never saves.
+    if (m_db.updateNesting() == 0 && m_db.loadState() == TMiniDB::kLoadOk) {
+        m_saved = m_db.failedSaves() == m_failedBefore && !m_db.isModified();
+        if (!m_saved) {
+            if (m_db.isModified())
+                (void)m_db.rereadAfterFailedSave();
+            return false;
         }
-        return m_saved = true;
     }
-    // The save is over: with a journal its lines are appended (or kept in the journal, and only there, for the next
-    // opening or handover of any workstation, the user told) or dropped with a failed save. A demo or past state
-    // never saves.
-    m_saved = m_db.loadState() != TMiniDB::kLoadOk || !m_db.isModified();
-    if (!m_saved) {
-        (void)m_db.rereadAfterFailedSave();
-        return false;
-    }
-    for (const TWaitingLine& waiting : lines) {
-        if (!journalKept)
-            (void)AddHistoryLine(waiting.year, waiting.line, true);
-        noteBackdating(waiting.date);
-    }
-    return true;
+    for (const TPackedDate date : dates)
+        noteBackdating(date);
+    return m_saved = true;
 }

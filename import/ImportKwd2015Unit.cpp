@@ -14,6 +14,7 @@
 #include "foundation/StringCuts.h"
 #include "foundation/TextChars.h"
 #include "foundation/WaitPanelUnit.h"
+#include "import/ImportTexts.h"
 #include "import/ImportJournalUnit.h"
 #include "import/ImportRecordIndex.h"
 #include "import/KwdRecords.h"
@@ -270,6 +271,8 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         return false;
     }
     (void)m_db.reloadDB();
+    // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
+    const TSaveWatch saves(m_db);
     TUpdateBracket update(m_db);
     THistoryBracket history;
     for (TImportRecordIndex* index : {&m_cylinders, &m_doors, &m_keys, &m_groups})
@@ -337,6 +340,10 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     update.end();
     locks.unlock();
     access.end();
+    if (saves.refused()) {
+        showError(saves.refusalText(kTextImportNotSaved));
+        return false;
+    }
     return !failed;
 }
 

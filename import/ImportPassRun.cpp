@@ -20,7 +20,9 @@
 #include "store/RecordLockSet.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -376,6 +378,10 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
         access.end();
     }
     TPassRunning running(model.seams);
+    // A refused save returns memory to the file as it is: the pass says that nothing of it was saved, and why.
+    std::optional<TSaveWatch> saves;
+    if (!checkOnly)
+        saves.emplace(db);
     {
         TUpdateBracket update(db);
         THistoryBracket history;
@@ -395,7 +401,18 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     }
     locks.unlock();
     access.end();
-    if (!checkOnly && !carryOutPutOffRows(context))
+    const bool notSaved = saves && saves->refused();
+    if (notSaved) {
+        rowsFailed = true;
+        const std::string text = saves->refusalText(kTextImportNotSaved);
+        ImportRowFailed(context, text);
+        if (!context.quiet)
+            showError(text);
+        // The rows put off wait for the pass's changes, which are not in the file.
+        context.putOffRows.clear();
+    }
+    saves.reset();
+    if (!checkOnly && !notSaved && !carryOutPutOffRows(context))
         rowsFailed = true;
     model.grid().setRow(model.firstDataRow());
     if (model.seams.scrollToRow)

@@ -12,6 +12,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/Utf16.h"
 #include "foundation/WaitPanelUnit.h"
+#include "import/ImportTexts.h"
 #include "import/ImportJournalUnit.h"
 #include "import/ImportRecordIndex.h"
 #include "import/PlanFileSeams.h"
@@ -391,6 +392,8 @@ bool TXmlPass::run()
         return false;
     }
     (void)m_db.reloadDB();
+    // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
+    const TSaveWatch saves(m_db);
     TUpdateBracket update(m_db);
     THistoryBracket history;
     m_panel.setProgressPos(0);
@@ -419,6 +422,10 @@ bool TXmlPass::run()
     update.end();
     locks.unlock();
     access.end();
+    if (saves.refused()) {
+        error = saves.refusalText(kTextImportNotSaved);
+        ok = false;
+    }
     if (!error.empty())
         showError(error);
     return ok;

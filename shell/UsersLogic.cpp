@@ -578,9 +578,14 @@ TUserDeleteResult DeleteUser(TMiniDB& db, std::int32_t userId, std::int32_t logg
     if (!lock.locked())
         return TUserDeleteResult::Refused;
     const std::string name = db.getField(userId, "n");
-    const bool deleted = db.deleteRecord(userId);
+    // One save for the deletion and its line: the line waits in the save's journal for the data file.
+    const int failedBefore = db.failedSaves();
+    TUpdateBracket update(db);
+    bool deleted = db.deleteRecord(userId);
     if (deleted && userServices().logDelete)
         userServices().logDelete(kKindUser, userId, name);
+    update.end();
+    deleted = deleted && db.failedSaves() == failedBefore;
     return deleted ? TUserDeleteResult::Deleted : TUserDeleteResult::Refused;
 }
 

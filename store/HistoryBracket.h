@@ -1,5 +1,6 @@
 #pragma once
-// The history log's update bracket: lines written inside are appended together when the outermost one ends.
+// The history log's update bracket: lines written inside are appended together when the outermost one ends (those
+// written inside an update bracket of the client's database wait in its save's journal instead).
 #include "foundation/LogFilesUnit.h"
 #include "store/HistoryUnit.h"
 

@@ -8,7 +8,6 @@
 #include "platform/AtomicFile.h"
 #include "store/HistoryUnit.h"
 #include "store/MiniDBGuards.h"
-#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 #include "store/SaveSteps.h"
 
@@ -26,10 +25,11 @@
 namespace
 {
 
-constexpr std::string_view kTokenHeader = "HistoryJournal";
+constexpr std::string_view kTokenHeader = kHistoryJournalHeader;
 constexpr std::string_view kJournalExtension = ".wph";
 constexpr int kTextLineNotWritten = 391;
-constexpr int kTextJournalNotWritten = 392;
+constexpr int kTextHandoverJournalNotWritten = 392;
+constexpr int kTextJournalNotWritten = 414;
 constexpr int kTextChangeLineNotWritten = 393;
 // The lines an earlier change left due, found again at an opening or a later save.
 constexpr int kTextDueLinesNotWritten = 396;
@@ -53,6 +53,9 @@ struct TOpenJournal {
     TJournalGroup current;
     // Groups of earlier saved changes that still wait for their logs.
     std::vector<TJournalGroup> carried;
+    // A journal left behind was looked at: the file beside the data file is this save's to write (or to remove).
+    bool settled = false;
+    bool handover = false; // a handover's lines are in it: a refusal names the handover
 };
 
 TOpenJournal gJournal;
@@ -64,8 +67,7 @@ std::string journalPathOf(const TMiniDB& db)
 
 bool keepsJournal(const TMiniDB& db)
 {
-    return gHistoryLog && !gHistoryLog->disabled() && !db.fileName().empty() && db.loadState() == TMiniDB::kLoadOk &&
-           db.saveAtOnce();
+    return gHistoryLog && !gHistoryLog->disabled() && !db.fileName().empty() && db.loadState() == TMiniDB::kLoadOk;
 }
 
 std::string newToken()
@@ -346,6 +348,15 @@ bool settleLeftJournal(TMiniDB& db, std::vector<TJournalGroup>& unsettled, bool 
     return true;
 }
 
+// Settles the journal left beside db's data file once per journal; the write access must be held.
+void settleOnce(TMiniDB& db)
+{
+    if (gJournal.settled)
+        return;
+    gJournal.settled = true;
+    (void)settleLeftJournal(db, gJournal.carried, false);
+}
+
 } // namespace
 
 bool completeHistoryJournal(TMiniDB& db)
@@ -362,26 +373,33 @@ bool completeHistoryJournal(TMiniDB& db)
 
 bool beginHistoryJournal(TMiniDB& db)
 {
-    gJournal = {};
+    if (gJournal.db)
+        return gJournal.db == &db; // one client's save at a time
     if (!keepsJournal(db))
         return false;
-    (void)settleLeftJournal(db, gJournal.carried, false);
     gJournal.db = &db;
     gJournal.path = journalPathOf(db);
     gJournal.current.token = newToken();
-    db.setHeaderValue(kTokenHeader, gJournal.current.token);
+    // A journal left behind is settled under the write access: now when it is held, else by the save.
+    if (db.hasWriteAccess())
+        settleOnce(db);
     return true;
 }
 
-void keepInHistoryJournal(const std::vector<THistoryJournalLine>& lines)
+bool joinHistoryJournal(TMiniDB& db, std::string_view year, std::string_view line)
 {
-    gJournal.current.history.insert(gJournal.current.history.end(), lines.begin(), lines.end());
+    if (!beginHistoryJournal(db))
+        return false;
+    gJournal.current.history.push_back({std::string(year), std::string(line)});
+    return true;
 }
 
-bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal)
+bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal, std::string& token)
 {
+    token.clear();
     if (gJournal.db != &db)
         return true;
+    settleOnce(db);
     if (IRecordChangeLog* log = db.changeLog()) {
         // Lines an earlier save could not write are a saved group of their own: a failure of this save keeps them.
         TJournalGroup earlier;
@@ -393,13 +411,53 @@ bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal)
             gJournal.carried.push_back(std::move(earlier));
         }
     }
-    noteLogSizes(db, gJournal.current);
-    if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
+    // A save that carries no line needs no journal, nor a new token in the file.
+    if (gJournal.carried.empty() && gJournal.current.changes.empty() && gJournal.current.history.empty())
         return true;
-    refusal = lngNumberedText1(kTextJournalNotWritten, gJournal.path);
+    noteLogSizes(db, gJournal.current);
+    if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current)) {
+        token = gJournal.current.token;
+        return true;
+    }
+    refusal =
+        lngNumberedText1(gJournal.handover ? kTextHandoverJournalNotWritten : kTextJournalNotWritten, gJournal.path);
     lngReplacePlaceholder(refusal, "#13#", "\r");
     if (refusal.empty()) // no language file
-        refusal = MiniDBText(1) + "\r" + gJournal.path;
+        refusal = gJournal.path;
+    return false;
+}
+
+void noteHandoverInJournal(const TMiniDB& db)
+{
+    if (gJournal.db == &db)
+        gJournal.handover = true;
+}
+
+bool appendJournalWithoutSave(TMiniDB& db)
+{
+    if (gJournal.db != &db)
+        return true;
+    TWriteAccess access(db);
+    if (!access.held()) {
+        // Written as any line of no change outside a bracket is (kept beside the data file when its log fails).
+        const TOpenJournal journal = std::exchange(gJournal, {});
+        bool added = true;
+        for (const THistoryJournalLine& l : journal.current.history)
+            added = AddHistoryLine(l.year, l.line, true) && added;
+        return added;
+    }
+    settleOnce(db);
+    TOpenJournal journal = std::exchange(gJournal, {});
+    // The lines belong to no change of the data file: known as saved, whatever token the file holds.
+    journal.current.saved = true;
+    TFailedFile failed;
+    if (appendGroups(db, journal.carried, &journal.current, failed)) {
+        removeJournalFile(journal.path);
+        return true;
+    }
+    journal.carried.push_back(std::move(journal.current));
+    (void)writeJournalFile(journal.path, journal.carried, nullptr);
+    reportLinesNotWritten(failed, true);
     return false;
 }
 
@@ -425,6 +483,9 @@ bool appendJournalLines()
 void dropHistoryJournal()
 {
     TOpenJournal journal = std::exchange(gJournal, {});
+    // A journal left behind and not looked at yet is another change's: it stays as it is.
+    if (!journal.settled)
+        return;
     // The carried groups stay due; the failed save's group goes.
     if (!journal.carried.empty())
         (void)writeJournalFile(journal.path, journal.carried, nullptr);
@@ -442,6 +503,10 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
     noteLogSizes(db, group);
     // A save under way writes its journal whole: the group joins its carried ones, on disk at once.
     if (gJournal.db == &db) {
+        TWriteAccess access(db);
+        if (!access.held())
+            return false;
+        settleOnce(db);
         gJournal.carried.push_back(std::move(group));
         if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current))
             return true;

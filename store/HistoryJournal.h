@@ -9,12 +9,18 @@
 // appended, each once) from one whose save never happened (dropped). Lines of an earlier saved change that could
 // not be appended are carried into the next journal as a group of their own, marked as saved, and so are change-log
 // lines an earlier save could not write. Every step runs under the write access; a journal left behind is settled
-// before a new one starts, so the token in the file is always that of the latest group. The journal stays open
-// until the outermost update bracket saves the file: several handovers inside one bracket share it.
+// before a new one is written, so the token in the file is always that of the latest group. Every save of the
+// client's data file goes through it: the record's change-log lines of any save, and every history line written
+// inside an update bracket (a record page's, a handover's, a tool's or an import's), which stays open until the
+// outermost bracket saves the file; a save that carries no line writes no journal.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TMiniDB;
+
+// The data file's header that carries the token of the journal group its latest save wrote.
+inline constexpr std::string_view kHistoryJournalHeader = "HistoryJournal";
 
 struct THistoryJournalLine {
     std::string year; // the key of the line's log file: a year log's year, a change log's month
@@ -26,15 +32,24 @@ struct THistoryJournalLine {
 // stays, the user is told). The client's opening runs it under the write access.
 bool completeHistoryJournal(TMiniDB& db);
 
-// Starts the journal of db's next save: settles one left behind and marks db with a new token. False when db keeps
-// no journal (a state that never saves, no history log).
+// Starts the journal of db's next save (one started already goes on); a journal left behind is settled now when the
+// write access is held, else by the save. False when db keeps no journal (a state that never saves, no history log)
+// or another client's save holds it.
 bool beginHistoryJournal(TMiniDB& db);
-// Adds history lines to the started journal; the save puts them in the journal file.
-void keepInHistoryJournal(const std::vector<THistoryJournalLine>& lines);
+// A history line written while db's update bracket is open belongs to the change being made: it joins the save's
+// journal (started when needed) and reaches its log after the data file. False when db keeps no journal.
+bool joinHistoryJournal(TMiniDB& db, std::string_view year, std::string_view line);
 // The save of db, under the write access, right before the data file is replaced: writes the started journal with
-// its history lines and the change-log lines not yet written (the journal takes them over). False when the journal
-// cannot be written; refusal then says so, and the data file must stay as it is.
-bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal);
+// its history lines and the change-log lines not yet written (the journal takes them over); token receives the
+// journal's token, which the data file must carry (empty when the save carries no line and needs no journal). False
+// when the journal cannot be written; refusal then says so, and the data file must stay as it is.
+bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal, std::string& token);
+// The started journal of db holds a handover's lines: a refused save names the handover.
+void noteHandoverInJournal(const TMiniDB& db);
+// The outermost update bracket of db ends without a change to save: the journal's lines (of no change, as a login's)
+// are appended now under the write access, or kept in the journal on disk for the next opening or save, the user
+// told. False when a line is not in its log yet.
+bool appendJournalWithoutSave(TMiniDB& db);
 // True while the started journal of db waits for its save (and writes the change-log lines of that save).
 bool journalWritesChangeLog(const TMiniDB& db);
 // The save happened (db's save calls it under the write access): appends the lines (change log first, then history;

@@ -281,6 +281,10 @@ bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool enciph
 {
     if (!gHistoryLog)
         return false;
+    // Inside an update of the client's data the line belongs to the change being made: it waits in that save's
+    // journal and reaches the log after the data file, or goes with a save that fails.
+    if (encipher && MainDB && MainDB->updateNesting() > 0 && joinHistoryJournal(*MainDB, yearKey, line))
+        return true;
     gHistoryLog->beginUpdate();
     bool added = gHistoryLog->addLine(yearKey, line, encipher);
     gHistoryLog->endUpdate();

@@ -73,7 +73,8 @@ std::string HistoryFileName(std::string_view yearKey);
 
 // ---- writing ----
 // Appends the line to the year's file inside one update bracket of the list (written at once unless an outer
-// bracket is open); a year the built year list lacks refreshes it. False when the line could not be
+// bracket is open); a year the built year list lacks refreshes it. Inside an update bracket of the client's database
+// the line joins the journal of that bracket's save instead (see HistoryJournal.h). False when the line could not be
 // added, or could not be written although no outer bracket is open (it is then kept as KeepUnwrittenHistoryLines
 // keeps it).
 bool AddHistoryLine(std::string_view yearKey, std::string_view line, bool encipher);

@@ -1,5 +1,6 @@
 #include "store/MiniDBGuards.h"
 
+#include "foundation/LngUnit.h"
 #include "store/MiniDBUnit.h"
 
 TWriteAccess::TWriteAccess(TMiniDB& db, QWidget* waitParent) : m_db(db)
@@ -18,6 +19,28 @@ void TWriteAccess::end()
 TUpdateBracket::TUpdateBracket(TMiniDB& db) : m_db(db)
 {
     m_db.beginUpdate();
+}
+
+TSaveWatch::TSaveWatch(TMiniDB& db) : m_db(db), m_failedBefore(db.failedSaves())
+{
+    m_db.tellRefusalByCaller(true);
+}
+
+TSaveWatch::~TSaveWatch()
+{
+    m_db.tellRefusalByCaller(false);
+}
+
+bool TSaveWatch::refused() const
+{
+    return m_db.failedSaves() != m_failedBefore;
+}
+
+std::string TSaveWatch::refusalText(int number) const
+{
+    std::string text = lngNumberedText1(number, m_db.lastSaveRefusal());
+    lngReplacePlaceholder(text, "#13#", "\r");
+    return text.empty() ? m_db.lastSaveRefusal() : text; // no language file
 }
 
 void TUpdateBracket::end()

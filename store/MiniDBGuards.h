@@ -4,6 +4,7 @@
 // access or record lock left held blocks every other workstation. Declared in the order the brackets are taken, they
 // end in the reverse order. end() and unlock() end one early, where a later step must run without it.
 #include <cstdint>
+#include <string>
 
 class QWidget;
 class TMiniDB;
@@ -52,6 +53,26 @@ private:
 
     TMiniDB& m_db;
     bool m_open = true;
+};
+
+// Watches the saves of a tool's change (an import, a bulk tool) that tells the user itself when it was not saved:
+// meanwhile a refused save shows no box of its own, so that the user is told once, what and why.
+class TSaveWatch
+{
+public:
+    explicit TSaveWatch(TMiniDB& db);
+    ~TSaveWatch();
+    TSaveWatch(const TSaveWatch&) = delete;
+    TSaveWatch& operator=(const TSaveWatch&) = delete;
+
+    // A save was refused since the watch began: memory holds the file as it is, the change is gone.
+    bool refused() const;
+    // The numbered text saying what was not saved, with the reason for %1.
+    std::string refusalText(int number) const;
+
+private:
+    TMiniDB& m_db;
+    int m_failedBefore = 0;
 };
 
 // A record's lock ("edited here"), taken under a held write access. A refusal follows the lock protocol: the update

@@ -3,6 +3,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/MsgDlgUnit.h"
 #include "store/AccessProtectUnit.h"
+#include "store/CoreGlobals.h"
 #include "store/DsRepresentativesUnit.h"
 #include "store/InPlaceSave.h"
 #include "store/ItemLockUnit.h"
@@ -141,6 +142,9 @@ void TMiniDB::closeDB()
     m_saveAtOnce = true;
     releaseCurrent();
     saveDB();
+    // Closed inside an update bracket: the journal of a save that never came goes.
+    if (journalWritesChangeLog(*this))
+        dropHistoryJournal();
     m_changeLog.reset();
     m_linesChangedInPlace.clear();
     m_open = false;
@@ -377,24 +381,34 @@ void TMiniDB::saveDB()
         return;
     }
     if (m_loadError) {
+        ++m_failedSaves;
         logStatus(4, Status::Error, "DB.saveDB()", "(DB Error)", m_fileName);
         showErrorWhenFree(MiniDBText(7) + "\r" + m_fileName);
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
     setHeaderLine("LastID", std::to_string(m_lastId), true);
+    // Every save of the client's data file carries its change-log and history lines through the journal beside it.
+    if (m_changeLog || this == MainDB)
+        (void)beginHistoryJournal(*this);
+    const bool journaled = journalWritesChangeLog(*this);
     bool saved = false;
     std::string refusal;
     {
         TWriteAccess access(*this);
         TFileSizeAndTime written;
-        if (access.held() && writeJournalBeforeSave(*this, refusal) && saveToCVD({}, written)) {
-            m_modified = false;
-            m_remembered = written;
-            m_fileSeen = true;
-            saved = true;
+        std::string token;
+        if (access.held() && writeJournalBeforeSave(*this, refusal, token)) {
+            if (!token.empty())
+                setHeaderLine(kHistoryJournalHeader, token, true);
+            if (saveToCVD({}, written)) {
+                m_modified = false;
+                m_remembered = written;
+                m_fileSeen = true;
+                saved = true;
+            }
         }
-        // The journal's lines follow the data file whoever saves it: a handover's own bracket or one around it.
+        // The journal's lines follow the data file: appended after it, or dropped with the change they belong to.
         if (journalWritesChangeLog(*this)) {
             if (saved)
                 (void)appendJournalLines();
@@ -402,10 +416,18 @@ void TMiniDB::saveDB()
                 dropHistoryJournal();
         }
     }
+    if (saved)
+        return;
+    ++m_failedSaves;
+    m_lastRefusal = refusal.empty() ? MiniDBText(1) + "\r" + m_fileName : refusal;
+    // The change's lines went with the failed save: memory goes back to the file as it is, so that no later save
+    // writes the change without them.
+    if (journaled)
+        (void)rereadAfterFailedSave();
     // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
-    // other workstations out.
-    if (!saved)
-        showErrorWhenFree(refusal.empty() ? MiniDBText(1) + "\r" + m_fileName : refusal);
+    // other workstations out. A caller that tells what was not saved names the reason itself.
+    if (m_refusalTold == 0)
+        showErrorWhenFree(m_lastRefusal);
 }
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
@@ -496,6 +518,13 @@ void TMiniDB::flushCache()
     logStatus(0, Status::FunctionCall, "DB.flushCache()");
     if (!m_currentChanged)
         return;
+    if (m_updateNesting == 0 && m_saveAtOnce && m_changeLog) {
+        // The record's change-log line waits in the bracket for the save, which journals it ahead of the data file.
+        beginUpdate();
+        flushCache();
+        endUpdate();
+        return;
+    }
     m_currentChanged = false;
     if (!m_open || m_currentId == 0 || !m_records)
         return;
@@ -578,14 +607,18 @@ void TMiniDB::endUpdate()
 {
     if (m_updateNesting > 0)
         --m_updateNesting;
-    const bool journaled = m_updateNesting == 0 && journalWritesChangeLog(*this);
+    bool journaled = false;
     if (m_updateNesting == 0) {
         // The current record is written back first, so that all of the bracket's records are logged together.
         if (m_currentChanged)
             flushCache();
         logLinesChangedInPlace();
+        journaled = journalWritesChangeLog(*this);
         flushCacheAndSaveDB();
-        // A journal whose save never came (nothing to save, saving disabled) holds lines of no saved change.
+        // History lines written inside a bracket that changed nothing: the data file needs no save for them.
+        if (journalWritesChangeLog(*this) && !m_modified)
+            (void)appendJournalWithoutSave(*this);
+        // A journal whose save never came (saving disabled) holds lines of no saved change.
         if (journalWritesChangeLog(*this))
             dropHistoryJournal();
     }

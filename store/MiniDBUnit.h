@@ -267,6 +267,13 @@ public:
     bool isOpen() const { return m_open; }
     bool isNewFile() const { return m_newFile; }
     bool isModified() const { return m_modified; }
+    // The saves refused so far (no write access, the journal or the data file not written, saving disabled): a
+    // caller compares the count before and after its change to learn whether it was saved.
+    int failedSaves() const { return m_failedSaves; }
+    // What the latest refused save told (or left its caller to tell): the file that could not be written and why.
+    const std::string& lastSaveRefusal() const { return m_lastRefusal; }
+    // While on (nested) a refused save shows no box of its own: the caller tells what was not saved and why.
+    void tellRefusalByCaller(bool on) { m_refusalTold += on ? 1 : -1; }
     bool loadError() const { return m_loadError; }
     int loadState() const { return m_loadState; }
     void setPastState() { m_loadState = kPastState; }
@@ -374,6 +381,9 @@ private:
     bool m_fileSeen = false;     // the data file was read or written in this session
     bool m_missingShown = false; // the vanished file was reported; cleared when it is seen again
     bool m_modified = false;
+    int m_failedSaves = 0;
+    int m_refusalTold = 0;
+    std::string m_lastRefusal;
     std::int32_t m_reloadCounter = 0;
     std::int32_t m_changeCounter = 0;
     int m_updateNesting = 0;

@@ -62,8 +62,8 @@ protected:
     }
 };
 
-// A bracket's lines that fail while the database's update bracket is still open belong to a change not saved yet:
-// they wait in memory until it ends; a bracket of its own keeps them at once.
+// A bracket's lines written while the database's update bracket is still open belong to a change not saved yet: they
+// wait in that save's journal until it ends (none in memory); a bracket of its own keeps them at once.
 TEST_F(HistoryLinesKeptTest, ABracketsFailedLinesAreKeptOnceTheirChangeIsSaved)
 {
     for (const bool insideUpdate : {true, false}) {
@@ -78,7 +78,7 @@ TEST_F(HistoryLinesKeptTest, ABracketsFailedLinesAreKeptOnceTheirChangeIsSaved)
                 HistoryLogLogin(1, U, insideUpdate ? "U1" : "U2");
             }
             EXPECT_EQ(fs::exists(journal()), !insideUpdate);
-            EXPECT_EQ(HistoryLinesBuffered(), insideUpdate);
+            EXPECT_FALSE(HistoryLinesBuffered());
         }
         EXPECT_FALSE(KeepUnwrittenHistoryLines(false)) << "as the check before any change asks";
         EXPECT_TRUE(fs::exists(journal()));

@@ -1,19 +1,25 @@
 // Handovers inside a bracket around them (the table import pass, the special delete's returns) keep their lines in the
 // journal from before that bracket's save until they are appended after the data file and the change log: a kill at
 // any save step, a year log that takes no line and a journal left by an earlier handover leave the data file, the
-// change log and the history agreeing, as for a handover of its own.
+// change log and the history agreeing, as for a handover of its own. So does every other save that carries lines (a
+// record's New and Delete, the bulk deletes, a field changed outside any bracket), and a bracket whose save is
+// refused leaves nothing of itself in memory for a later save to write.
 #include "handover/HistoryJournalTestSupport.h"
 
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/GuidText.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/BulkToolSupport.h"
+#include "handover/DoneTransferOrders.h"
 #include "handover/ImportTransferExecution.h"
 #include "import/ImportHandoverRows.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
 #include "shell/BulkToolServices.h"
+#include "shell/DoneTransfers.h"
 #include "shell/Services.h"
 #include "store/HistoryBracket.h"
+#include "store/HistoryUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "tables/FieldCatalogue.h"
@@ -81,9 +87,14 @@ protected:
     {
         switch (way) {
         case Way::PassBrackets: {
-            TUpdateBracket update(db);
-            THistoryBracket history;
-            return issueToBoth();
+            const int failedBefore = db.failedSaves();
+            {
+                TUpdateBracket update(db);
+                THistoryBracket history;
+                if (!issueToBoth())
+                    return false;
+            }
+            return db.failedSaves() == failedBefore;
         }
         case Way::TableImport:
             return RunImportPass(*m_model, false, true);
@@ -106,14 +117,16 @@ protected:
         if (fs::exists(logFile(2025) + ".aside"))
             fs::rename(logFile(2025) + ".aside", logFile(2025));
     }
-    std::vector<std::string> warnings() const
+    std::vector<std::string> boxes(TMsgDlgType kind) const
     {
         std::vector<std::string> texts;
         for (const TDialogRequest& r : m_dialogs.requests())
-            if (r.kind == TMsgDlgType::Warning)
+            if (r.kind == kind)
                 texts.push_back(r.text);
         return texts;
     }
+    std::vector<std::string> warnings() const { return boxes(TMsgDlgType::Warning); }
+    std::vector<std::string> errorBoxes() const { return boxes(TMsgDlgType::Error); }
 
     // A handover table issuing a piece of K to P and one to P2, read by a profile as the import window reads it.
     void loadTable()
@@ -235,6 +248,262 @@ TEST_P(NestedJournalAppendTest, AJournalLeftByAnEarlierHandoverIsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NestedJournalAppendTest, ::testing::ValuesIn(kWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bracket whose save is refused (the journal cannot be written): memory goes back to the file, the user is told
+// once, and the next handover saves only itself, with its line.
+TEST_P(NestedJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
+{
+    const WayCase& w = GetParam();
+    prepare(w.way);
+    const int issuesBefore = transferLines("Trans2");
+    fs::create_directory(journal());
+    EXPECT_FALSE(runNested(w.way));
+    EXPECT_EQ(db.getField(K, "cnt"), w.unsavedCount) << "memory holds the file as it is";
+    EXPECT_EQ(reopened()->getField(K, "cnt"), w.unsavedCount);
+    if (w.way == Way::TableImport) {
+        EXPECT_EQ(m_model->passFailures.size(), 1u) << "the unattended import says it was not saved";
+    } else {
+        EXPECT_EQ(errorBoxes().size(), 1u);
+    }
+
+    fs::remove(journal());
+    ASSERT_TRUE(issueOne());
+    reopenAsNextRun();
+    EXPECT_EQ(db.getField(K, "cnt"), std::to_string(std::stoi(w.unsavedCount) - 1));
+    EXPECT_EQ(transferLines("Trans2"), issuesBefore + 1);
+    expectChangeLogAgrees();
+}
+
+// ---- every save that carries lines ----
+
+// Saves outside a handover, or tools around handovers, as their callers run them.
+enum class Save {
+    RecordNew,
+    RecordDelete,
+    FieldOutsideABracket,
+    PersonsWithoutKeys,
+    PersonsWithKeys,
+    AllHandovers,
+    Receipt
+};
+
+const std::string kReceiptPdf = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+
+struct SaveCase {
+    const char* name;
+    Save save;
+};
+
+void PrintTo(const SaveCase& s, std::ostream* out)
+{
+    *out << s.name;
+}
+
+const SaveCase kSaves[] = {
+    {"RecordNew", Save::RecordNew},
+    {"RecordDelete", Save::RecordDelete},
+    {"FieldOutsideABracket", Save::FieldOutsideABracket},
+    {"PersonsWithoutKeys", Save::PersonsWithoutKeys},
+    {"PersonsWithKeys", Save::PersonsWithKeys},
+    {"AllHandovers", Save::AllHandovers},
+    // A filed receipt: its "Pdf" line and the receipt written into the holding.
+    {"Receipt", Save::Receipt},
+};
+
+class SaveJournalTest : public NestedJournalTest
+{
+protected:
+    void prepareSave(Save save)
+    {
+        m_newId = db.lastId() + 1;
+        if (save == Save::PersonsWithKeys || save == Save::AllHandovers) {
+            ASSERT_TRUE(issueToBoth());
+        }
+        if (save == Save::Receipt) {
+            auto one = order(tmIssue, K, {kEndpointStock, C}, {kEndpointPerson, P});
+            ASSERT_TRUE(ExecuteTransferOrder(one.get()));
+            ASSERT_NE(AddFromOrder(m_done, *one), nullptr);
+        }
+    }
+    // As a record page saves: the record and its line inside one bracket.
+    bool runSave(Save save)
+    {
+        switch (save) {
+        case Save::RecordNew: {
+            TWriteAccess access(db);
+            TUpdateBracket update(db);
+            const std::int32_t id = db.newRecord(kKindPerson);
+            db.setField(id, "n", "N1");
+            HistoryLogNew(kKindPerson, id, "N1", "");
+            return true;
+        }
+        case Save::RecordDelete: {
+            TWriteAccess access(db);
+            TUpdateBracket update(db);
+            const bool deleted = db.deleteRecord(P2);
+            HistoryLogDelete(kKindPerson, P2, "P2");
+            return deleted;
+        }
+        case Save::FieldOutsideABracket:
+            db.setField(K2, "total", "2");
+            db.flushCacheAndSaveDB();
+            return true;
+        case Save::PersonsWithoutKeys:
+            m_dialogs.answer(mrYes);
+            return DeletePersonsWithoutKeys() >= 0;
+        case Save::PersonsWithKeys:
+            m_dialogs.answer(mrYes);
+            return DeleteAllOfKind("Personen", kKindPerson, 0, 0, "", "", 0) >= 0;
+        case Save::AllHandovers:
+            m_dialogs.answer(mrYes);
+            return DeleteAllHandovers(0, "") >= 0;
+        case Save::Receipt:
+            m_done.RecordReceipt("0042", packDate(2025, 2, 10), strToGuid(kReceiptPdf), tmIssue);
+            return true;
+        }
+        return false;
+    }
+    int deletedPersons() { return int(!db.isActive(P)) + int(!db.isActive(P2)); }
+    // Whether the data file holds the save's change, and the lines it must then have left.
+    bool changed(Save save)
+    {
+        switch (save) {
+        case Save::RecordNew:
+            return db.lastId() >= m_newId && db.isActive(m_newId);
+        case Save::RecordDelete:
+        case Save::PersonsWithoutKeys:
+        case Save::PersonsWithKeys:
+            return deletedPersons() > 0;
+        case Save::FieldOutsideABracket:
+            return db.getField(K2, "total") == "2";
+        case Save::AllHandovers:
+            return db.getField(K, "cnt") != "1";
+        case Save::Receipt: {
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(K, P, true);
+            for (const auto& holding : *holdings)
+                if (holding->receiptGuid == kReceiptPdf)
+                    return true;
+            return false;
+        }
+        }
+        return false;
+    }
+    void expectLinesAgree(Save save)
+    {
+        const int returns = std::stoi(db.getField(K, "cnt")) - 1;
+        switch (save) {
+        case Save::RecordNew:
+            EXPECT_EQ(transferLines("New"), changed(save) ? 1 : 0);
+            break;
+        case Save::RecordDelete:
+        case Save::PersonsWithoutKeys:
+            EXPECT_EQ(transferLines("Del"), deletedPersons());
+            break;
+        case Save::PersonsWithKeys:
+            EXPECT_EQ(transferLines("Del"), deletedPersons());
+            EXPECT_EQ(transferLines("Trans3"), returns);
+            break;
+        case Save::AllHandovers:
+            EXPECT_EQ(transferLines("Trans3"), returns);
+            break;
+        case Save::Receipt:
+            EXPECT_EQ(transferLines("Pdf"), changed(save) ? 1 : 0);
+            break;
+        case Save::FieldOutsideABracket:
+            break;
+        }
+    }
+    static bool writesHistory(Save save) { return save != Save::FieldOutsideABracket; }
+
+    std::int32_t m_newId = 0;
+    TDoneTransfersList m_done;
+};
+
+const KillCase kSaveSteps[] = {
+    {"BeforeTheDataFile", TSaveStep::DataFileBefore, 1, false},
+    {"AfterTheDataFile", TSaveStep::DataFileWritten, 1, true},
+    {"AfterTheChangeLog", TSaveStep::ChangeLogWritten, 1, true},
+    {"AfterAHistoryLine", TSaveStep::HistoryLineWritten, 1, true},
+    {"AfterTheJournal", TSaveStep::JournalRemoved, 1, true},
+};
+
+class SaveJournalKillTest : public SaveJournalTest, public ::testing::WithParamInterface<std::tuple<SaveCase, KillCase>>
+{
+};
+
+TEST_P(SaveJournalKillTest, TheNextOpeningLeavesDataFileChangeLogAndHistoryAgreeing)
+{
+    const auto& [s, c] = GetParam();
+    if (c.step == TSaveStep::HistoryLineWritten && !writesHistory(s.save))
+        GTEST_SKIP() << "the save writes no history line";
+    prepareSave(s.save);
+    killedAt(
+        c, [] {}, [](TSaveStep) {}, [&] { return runSave(s.save); });
+
+    reopenAsNextRun();
+    EXPECT_EQ(changed(s.save), c.saved);
+    expectLinesAgree(s.save);
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(errorBoxes().empty());
+    expectChangeLogAgrees();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SaveJournalKillTest,
+                         ::testing::Combine(::testing::ValuesIn(kSaves), ::testing::ValuesIn(kSaveSteps)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+class SaveJournalAppendTest : public SaveJournalTest, public ::testing::WithParamInterface<SaveCase>
+{
+};
+
+// A year log that takes no line: the change is saved, its lines are kept beside the data file (the user told), and
+// the next opening adds them once.
+TEST_P(SaveJournalAppendTest, AFailedAppendIsKeptAndCompletedByTheNextOpening)
+{
+    const SaveCase& s = GetParam();
+    if (!writesHistory(s.save))
+        GTEST_SKIP() << "the save writes no history line";
+    prepareSave(s.save);
+    closeYearLog();
+    EXPECT_TRUE(runSave(s.save));
+    EXPECT_TRUE(changed(s.save));
+    EXPECT_FALSE(warnings().empty());
+    EXPECT_TRUE(fs::exists(journal()));
+    expectChangeLogAgrees();
+
+    openYearLog();
+    reopenAsNextRun();
+    EXPECT_TRUE(changed(s.save));
+    expectLinesAgree(s.save);
+    EXPECT_FALSE(fs::exists(journal()));
+    expectChangeLogAgrees();
+}
+
+// The journal cannot be written: nothing of the save reaches the file or stays in memory, and the next save writes
+// only its own change.
+TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
+{
+    const SaveCase& s = GetParam();
+    prepareSave(s.save);
+    fs::create_directory(journal());
+    (void)runSave(s.save);
+    EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
+    EXPECT_EQ(errorBoxes().size(), 1u) << "told once";
+
+    fs::remove(journal());
+    db.setField(K3, "total", "7");
+    db.flushCacheAndSaveDB();
+    reopenAsNextRun();
+    EXPECT_FALSE(changed(s.save));
+    EXPECT_EQ(db.getField(K3, "total"), "7");
+    expectLinesAgree(s.save);
+    expectChangeLogAgrees();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveJournalAppendTest, ::testing::ValuesIn(kSaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
