@@ -105,10 +105,10 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
     EXPECT_EQ(entries[3], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel"}));
     EXPECT_EQ(entries[4], (std::vector<std::string>{" K neu", " Ausgabe/R\xC3\xBC"
                                                               "cknahme"}));
-    // The deletion is one change: the door, its links gone, and the key it was linked with, each once.
-    EXPECT_EQ(entries[5], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel", "",
+    // The deletion is one change: the key it was linked with, then the door, its links gone, each once.
+    EXPECT_EQ(entries[5], entries[2]);
+    EXPECT_EQ(entries[6], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel", "",
                                                     " Datensatz gel\xC3\xB6scht"}));
-    EXPECT_EQ(entries[6], entries[2]);
     EXPECT_EQ(cells.cell(0, 0), " Datum und Zeit");
     EXPECT_EQ(cells.cell(4, 0), " Feld oder Aktion");
     EXPECT_EQ(cells.cell(5, 0), " Inhalt");
