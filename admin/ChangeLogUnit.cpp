@@ -15,6 +15,7 @@
 #include "store/StoredValue.h"
 #include "store/TimeBackUnit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

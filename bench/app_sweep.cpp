@@ -1,13 +1,14 @@
 // Every menu command and window of the running program on a large client, as its administrator meets them: the
 // main window built by the program's own start-up (offscreen), logged in, and each command started from its menu
 // item or page. A modal window counts as opened when its loop runs; it is then closed (cancelled) and the time to
-// that point reported. Each command also reports the peak of the process's memory while it ran beside the memory
-// of the opened client.
+// that point reported: an import or export is measured up to the window that asks for its file or options. Each
+// command also reports the process's peak memory while it ran beside the memory of the opened client.
 //
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, a history of 100,000 lines and a month's change log of 200,000 lines. Sizes: 8,000
-// and 24,000 sets (CLAVORA_SWEEP_SETS="8000,24000" changes them). One run of each command; a command should grow
-// at most linearly with the client.
+// and 24,000 sets, each in a process of its own; a command should grow at most linearly with the client.
+// CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_RUNS runs each command more often (for a
+// profiler), CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
@@ -24,6 +25,7 @@
 #include "platform/Folders.h"
 #include "shell/DataFileActions.h"
 #include "shell/FileSections.h"
+#include "shell/LoginLogic.h"
 #include "shell/ShellPages.h"
 #include "shell/ShellSession.h"
 #include "shell/StartModes.h"
@@ -39,6 +41,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
 #include "store/DataFileUnit.h"
+#include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
@@ -60,6 +63,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +71,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -97,6 +104,7 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
                                           "i=1,c=12\r\ni=2,c=1\r\n");
     TMiniDB db;
     TUserAuth auth;
+    TUserAuth* const programAuth = gUserAuth;
     TScriptedDialogHost dialogs;
     const TScopedDialogHost dialogScope(&dialogs);
     setWorkstationNames("bench", "pc1");
@@ -142,14 +150,17 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
         }
     }
     db.flushCacheAndSaveDB();
-    for (int i = 0; i < kHistoryLines; ++i) {
-        const auto key = static_cast<std::int32_t>(keys.get(i % keys.count()));
-        HistoryLogTotal(kKindKey, key, db.getDisplayName(key), 1, "1");
+    {
+        const THistoryBracket lines;
+        for (int i = 0; i < kHistoryLines; ++i) {
+            const auto key = static_cast<std::int32_t>(keys.get(i % keys.count()));
+            HistoryLogTotal(kKindKey, key, db.getDisplayName(key), 1, "1");
+        }
     }
     FlushHistoryLogs();
     HistoryUnitShutdown();
     db.closeDB();
-    gUserAuth = nullptr;
+    gUserAuth = programAuth;
     setMainDatabase(nullptr);
     MainDB = nullptr;
     setStoreWait({});
@@ -280,6 +291,9 @@ double runOnce(TClavoraForm& form, const TCommand& command, const TScriptedDialo
 
 void registerSweep(TClavoraForm& form, const TScriptedDialogHost& dialogs, int sets, double clientMegabytes)
 {
+    // More runs of each command for a profiler (a page's first visit runs once all the same).
+    const char* runs = std::getenv("CLAVORA_SWEEP_RUNS");
+    const int iterations = std::max(1, runs ? std::atoi(runs) : 1);
     for (const TCommand& command : commands()) {
         benchmark::RegisterBenchmark((command.name + "/" + std::to_string(sets)).c_str(),
                                      [&form, &dialogs, command, clientMegabytes](benchmark::State& state) {
@@ -294,7 +308,7 @@ void registerSweep(TClavoraForm& form, const TScriptedDialogHost& dialogs, int s
                                          state.counters["peakMB"] = peak;
                                          state.counters["clientMB"] = clientMegabytes;
                                      })
-            ->Iterations(1)
+            ->Iterations(iterations)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
@@ -353,6 +367,12 @@ void sweep(const fs::path& root, int sets)
                 std::fprintf(stderr, "the login failed\n");
                 return 1;
             }
+            if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose) {
+                for (const TDialogRequest& request : dialogs.requests())
+                    std::fprintf(stderr, "start: %s\n", request.text.c_str());
+                std::fprintf(stderr, "read-only %d, may print %d\n", DataReadOnly ? 1 : 0,
+                             gUserAuth && !gUserAuth->RightDenied(UserCanPrint) ? 1 : 0);
+            }
             const double client = bench::statusMegabytes("VmRSS");
             registerSweep(*form, dialogs, sets, client);
             benchmark::RunSpecifiedBenchmarks();
@@ -376,14 +396,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const bench::BenchFolder folder("sweep");
     sandbox(folder.path());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    char name[] = "bench_app_sweep";
-    char* qtArgv[] = {name, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    InstallSubsystems();
-    for (const int sets : sweepSizes())
-        sweep(folder.path(), sets);
+    // The program runs once per process as it does for a user: each size in a child process of its own.
+    for (const int sets : sweepSizes()) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return 1;
+        if (child == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            int qtArgc = 1;
+            char name[] = "bench_app_sweep";
+            char* qtArgv[] = {name, nullptr};
+            QApplication app(qtArgc, qtArgv);
+            InstallSubsystems();
+            sweep(folder.path(), sets);
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        (void)::waitpid(child, &status, 0);
+    }
     benchmark::Shutdown();
     return 0;
 }

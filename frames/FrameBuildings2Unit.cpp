@@ -104,7 +104,7 @@ TFrameBuildings2::TFrameBuildings2() : TFrameMother(buildingsSpec())
 // Shown while no building is shown and the list has lines; a shown building hides it.
 bool TFrameBuildings2::PrintVisible() const
 {
-    return CurrentId == 0 && !ListedIds().empty();
+    return CurrentId == 0 && ListedCount() > 0;
 }
 
 void TFrameBuildings2::EnterViewMode()

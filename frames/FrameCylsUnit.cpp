@@ -257,7 +257,7 @@ TCylsMenuLook TFrameCyls::CylsPopupLook()
     look.cannotKeysEnabled = SelectedListId() != 0;
     TMiniDB* base = db();
     look.cannotKeysChecked = CurrentId != 0 && base && dnlHasKeys(base->getField(CurrentId, "dnl"));
-    look.countCaption = CoreTextParam(102, std::to_string(ListedIds().size()));
+    look.countCaption = CoreTextParam(102, std::to_string(ListedCount()));
     return look;
 }
 
@@ -333,7 +333,7 @@ void TFrameCyls::EnterEditMode()
 
 bool TFrameCyls::PrintVisible() const
 {
-    return CurrentId != 0 || !ListedIds().empty();
+    return CurrentId != 0 || ListedCount() > 0;
 }
 
 void TFrameCyls::ClearItem()

@@ -97,7 +97,7 @@ TFrameDoors2::TFrameDoors2() : TFrameMother(DoorsPageSpec())
 
 bool TFrameDoors2::PrintVisible() const
 {
-    return CurrentId != 0 || !ListedIds().empty();
+    return CurrentId != 0 || ListedCount() > 0;
 }
 
 void TFrameDoors2::EnterViewMode()

@@ -562,7 +562,7 @@ TKeysMenuLook TFrameKeys::KeysPopupPopup()
     look.pasteEnabled = LinkSource != 0;
     TMiniDB* base = db();
     look.reactivateEnabled = selected != 0 && base && base->getClass(selected) != 0 && !base->isActive(selected);
-    const std::size_t listed = ListedIds().size();
+    const int listed = ListedCount();
     look.printEnabled = listed > 0;
     look.countCaption = CoreTextParam(102, std::to_string(listed));
     return look;

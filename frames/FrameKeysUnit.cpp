@@ -488,5 +488,5 @@ void TFrameKeys::ShowOnlyBunches1Click(bool checked)
 
 bool TFrameKeys::PrintVisible() const
 {
-    return CurrentId != 0 || !ListedIds().empty();
+    return CurrentId != 0 || ListedCount() > 0;
 }

@@ -673,7 +673,7 @@ TListMenuLook TFrameMother::ListPopupPopup()
 {
     TListMenuLook look;
     look.editEnabled = SelectedListId() != 0;
-    look.printListEnabled = !ListedIds().empty();
+    look.printListEnabled = ListedCount() > 0;
     TMiniDB* base = db();
     look.reactivateEnabled = CurrentId != 0 && base && !base->isActive(CurrentId);
     return look;
@@ -691,6 +691,11 @@ void TFrameMother::ShowDeletedEntries1Click(bool checked)
 std::vector<std::int32_t> TFrameMother::ListedIds() const
 {
     return m_view ? m_view->listedIds() : std::vector<std::int32_t>{};
+}
+
+int TFrameMother::ListedCount() const
+{
+    return m_view ? m_view->listedCount() : 0;
 }
 
 std::int32_t TFrameMother::SelectedListId() const

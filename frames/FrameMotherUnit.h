@@ -124,6 +124,9 @@ public:
     virtual void selectListId(std::int32_t /*id*/) {} // 0: no line selected
     virtual std::int32_t selectedListId() const { return 0; }
     virtual std::vector<std::int32_t> listedIds() const { return {}; }
+    // How many lines the list shows: the pages ask it on every record shown and every refresh, where copying the ids
+    // of a list of tens of thousands of records only to count them was a noticeable share of each refresh.
+    virtual int listedCount() const { return static_cast<int>(listedIds().size()); }
     virtual void setShowDeleted(bool /*on*/) {}
     virtual void pumpMessages() {}
     virtual QWidget* waitParent() const { return nullptr; }
@@ -213,6 +216,7 @@ public:
     // A character typed into an input; true when it was refused (beep and the not-in-edit-mode message).
     bool EdKeyPress(bool fieldReadOnly, char32_t ch);
     std::vector<std::int32_t> ListedIds() const;
+    int ListedCount() const;
     std::int32_t SelectedListId() const;
 
     // ---- IPageView ----

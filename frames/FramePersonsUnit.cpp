@@ -194,7 +194,7 @@ void TFramePersons::updateButtons()
 
 bool TFramePersons::PrintVisible() const
 {
-    return CurrentId != 0 || !ListedIds().empty();
+    return CurrentId != 0 || ListedCount() > 0;
 }
 
 void TFramePersons::EnterViewMode()

@@ -2,6 +2,7 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/FileCtrl2.h"
+#include "foundation/FileNames.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -263,12 +264,14 @@ bool OpenFoundItemFile(const std::string& file)
     return true;
 }
 
-std::string DefaultExcelFileName()
+std::string DefaultExcelFileName(std::string_view listName)
 {
     std::string date = gPackedDateToText ? gPackedDateToText(todayPacked()) : packedDateToIsoText(todayPacked());
     std::replace_if(
         date.begin(), date.end(), [](char c) { return c == '/' || c == '\\'; }, '-');
-    return TranslateFromGerman("Tabelle").Text + " " + date + ".xlsx";
+    std::string name;
+    textToFileName(name, listName.empty() ? TranslateFromGerman("Tabelle").Text : std::string(listName), 200);
+    return name + " " + date + ".xlsx";
 }
 
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::string& folder,

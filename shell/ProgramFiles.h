@@ -64,9 +64,9 @@ template <class THolding> bool OpenItemFile(const THolding* holding, bool report
     return OpenFoundItemFile(FindItemFile(holding, true, reportMissing));
 }
 
-// The name proposed for a grid export: "Tabelle" in the current language, a blank, today's date as shown,
-// ".xlsx". Path delimiters of the date format become "-" so that the name stays one file name.
-std::string DefaultExcelFileName();
+// The name proposed for a grid export: the list's name (without one "Tabelle" in the current language), a blank,
+// today's date as shown, ".xlsx". Path delimiters of the name and the date format do not split the file name.
+std::string DefaultExcelFileName(std::string_view listName = {});
 
 // A launcher file (.desktop) for the target with the arguments, saved as folder + "/" + name (".desktop" appended
 // unless the name ends so; a ".lnk" ending is replaced); the folder is made with all missing parents. The main

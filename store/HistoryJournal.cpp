@@ -449,10 +449,10 @@ bool writeJournalBeforeSave(TMiniDB& db, std::string& refusal, std::string& toke
             gJournal.carried.push_back(std::move(earlier));
         }
     }
+    noteLogSizes(db, gJournal.current);
     // A save that carries no line needs no journal, nor a new token in the file.
     if (gJournal.carried.empty() && gJournal.current.changes.empty() && gJournal.current.history.empty())
         return true;
-    noteLogSizes(db, gJournal.current);
     if (writeJournalFile(gJournal.path, gJournal.carried, &gJournal.current)) {
         token = gJournal.current.token;
         return true;
@@ -488,6 +488,7 @@ bool appendJournalWithoutSave(TMiniDB& db)
     TOpenJournal journal = std::exchange(gJournal, {});
     // The lines belong to no change of the data file: known as saved, whatever token the file holds.
     journal.current.saved = true;
+    noteLogSizes(db, journal.current);
     TFailedFile failed;
     if (appendGroups(db, journal.carried, &journal.current, failed)) {
         removeJournalFile(journal.path);

@@ -209,13 +209,13 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     return true;
 }
 
-void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)
+namespace
 {
-    if (!ensureCurrent(id))
-        return;
-    const std::string key = linkKey(kind);
-    const std::string list = m_fields.getValue(key);
-    std::string kept;
+
+// The list without the partner and without empty items; false when the list does not name the partner.
+bool listWithout(std::string_view list, std::int32_t partner, std::string& kept)
+{
+    kept.clear();
     bool removed = false;
     for (std::string_view item : splitIds(list)) {
         if (partner != 0 && idOf(item) == partner) {
@@ -228,7 +228,47 @@ void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8
             kept += ';';
         kept += item;
     }
-    if (removed)
+    return removed;
+}
+
+} // namespace
+
+void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)
+{
+    const std::string key = linkKey(kind);
+    std::string kept;
+    // As with an added link, a record other than the current one loses the link in its stored line: a building
+    // losing its persons one by one is neither parsed nor written back for each of them.
+    if (id > 0 && partner != 0 && id != m_currentId && m_records && lineOfId(id) >= 0) {
+        (void)reloadDB(); // as a write-back does: what other workstations saved comes first
+        const std::int32_t index = lineOfId(id);
+        std::size_t begin = 0, end = 0;
+        if (index >= 0 && id != m_currentId && findPlainItem((*m_records)[index], key + "=", begin, end)) {
+            const std::string& line = (*m_records)[index];
+            const std::size_t listBegin = begin == end ? end : begin + key.size() + 1;
+            const std::string_view list = std::string_view(line).substr(listBegin, end - listBegin);
+            if (!listNames(list, partner) || !listWithout(list, partner, kept))
+                return; // not linked: nothing changes
+            std::string changed = line.substr(0, listBegin) + kept;
+            changed.append(line, end);
+            m_records->setString(index, std::move(changed));
+            if (m_linkHint.id == id)
+                m_linkHint = {};
+            m_modified = true;
+            if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
+                if (m_updateNesting > 0)
+                    m_linesChangedInPlace.insert(id);
+                else
+                    logRecordLineOf(id, (*m_records)[index]);
+            }
+            if (m_saveAtOnce)
+                saveDB();
+            return;
+        }
+    }
+    if (!ensureCurrent(id))
+        return;
+    if (listWithout(m_fields.getValue(key), partner, kept))
         setPlainField(id, key, kept);
 }
 

@@ -309,13 +309,14 @@ void TChangeLogForm::AllDatasets1Click()
 
 void TChangeLogForm::ExportBtnClick()
 {
-    ExportGridToFile(Grid, 1, 1, Grid);
+    ExportGridToFile(Grid, 1, 1, Grid, {}, windowTitle().trimmed().toStdString());
 }
 
 void TChangeLogForm::PrintBtnClick()
 {
     if (RightDenied(gUserAuth, UserCanPrint))
         return;
+    const TStepAside aside(this);
     PrintOrExportGridList(Grid, TContentForm::formOf(ClavoraMainWindow()),
                           TranslateFromGerman("Detailliertes Bearbeitungsprotokoll").Text);
 }

@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -271,6 +272,10 @@ TPlanForm::TPlanForm(QWidget* parent) : QDialog(parent)
         }
         GridClick();
     });
+    // The keys move the selected cell as in every grid: the arrows, Page Up/Down, Home/End and Ctrl+Home/End move
+    // the view's current cell, and the crosshair, the remembered ids and the go-to buttons follow it.
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { GridCurrentChange(current.column(), current.row()); });
     Grid->onMouseDown = [this](Qt::MouseButton button, int x, int y) { GridMouseDown(button, x, y); };
     // On a large plan the headings are far from most marks: the hint names the door and the key of the cell.
     Grid->cellHint = [this](int col, int row) { return matrix.hintOf(col, row); };
@@ -331,7 +336,8 @@ void TPlanForm::prepare()
     SortDoor1->setChecked(planOptions().sort == TPlanSort::DoorName);
     SortRoomNr1->setChecked(planOptions().sort == TPlanSort::RoomNr);
     BuildPlanGrid();
-    KeysystemCombo->setFocus();
+    // The keys start in the grid: in the locking-system box Down or Ctrl+End would switch to another system's plan.
+    Grid->setFocus();
 }
 
 void TPlanForm::finish()
@@ -489,6 +495,27 @@ void TPlanForm::GridClick()
     Grid->viewport()->update();
 }
 
+void TPlanForm::GridCurrentChange(int col, int row)
+{
+    if (m_followingCurrent || col < 0 || row < 0)
+        return;
+    TGridCells& cells = matrix.cells;
+    bool moved = false;
+    if (row != cells.row() && row >= kFirstDataRow && matrix.planRow(row)) {
+        cells.setRow(row);
+        moved = true;
+    }
+    if (col != cells.col() && matrix.isKeyColumn(col)) {
+        cells.setCol(col);
+        moved = true;
+    }
+    if (!moved)
+        return;
+    m_followingCurrent = true;
+    GridClick();
+    m_followingCurrent = false;
+}
+
 void TPlanForm::GridMouseDown(Qt::MouseButton button, int x, int y)
 {
     const int col = Grid->colAtX(x);
@@ -513,7 +540,11 @@ void TPlanForm::ExportBtnClick()
 {
     showGridState();
     const int keys = matrix.keyColumnCount();
-    ExportGridToFile(Grid, 0, 0, Grid, [keys](int maxColumns) { return TooWideForWorkbookText(keys, maxColumns); });
+    // Named by the plan as the window shows it: its caption and the locking system.
+    const QString name = windowTitle().trimmed() + QLatin1Char(' ') + KeysystemCombo->currentText().trimmed();
+    ExportGridToFile(
+        Grid, 0, 0, Grid, [keys](int maxColumns) { return TooWideForWorkbookText(keys, maxColumns); },
+        name.trimmed().toStdString());
 }
 
 void TPlanForm::Mitschliessung1Click()

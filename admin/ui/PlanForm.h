@@ -66,6 +66,8 @@ public:
     void SortClick(plan::TPlanSort sort);
     void GridClick();
     void GridMouseDown(Qt::MouseButton button, int x, int y);
+    // The view's current cell moved (by the keys): selects it when it is a data cell of the matrix.
+    void GridCurrentChange(int col, int row);
     void ExportBtnClick();
     void Mitschliessung1Click();
     void Zentralzylinder1Click();
@@ -82,6 +84,8 @@ private:
     void placeNoResultsPanel();
     void syncOptionsFromControls();
     void showGridState();
+
+    bool m_followingCurrent = false;
 };
 
 // Runs the plan window modally; the record to go to, 0 for none.

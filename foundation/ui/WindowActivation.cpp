@@ -67,9 +67,10 @@ TActivationReturn::TActivationReturn(const QWidget* separate, QWidget* owner)
         return;
     }
     m_window = QApplication::activeWindow();
-    if (m_window && m_window != separate)
+    if (shown(m_window) && m_window != separate)
         return;
-    // No window is active yet (its activation is still on its way): the parent's window, else the main window.
+    // No window is active yet (its activation is still on its way), or the one still counted active has closed: the
+    // parent's window, else the main window.
     QWidget* parent = separate ? separate->parentWidget() : nullptr;
     m_window = parent ? parent->window() : gMainWindow.data();
 }

@@ -341,6 +341,11 @@ std::vector<std::int32_t> TFrameMotherView::listedIds() const
     return ids;
 }
 
+int TFrameMotherView::listedCount() const
+{
+    return ListingFrame->ListBox->count();
+}
+
 void TFrameMotherView::setShowDeleted(bool on)
 {
     ListingFrame->ShowDeleted = on;

@@ -96,6 +96,7 @@ public:
     void selectListId(std::int32_t id) override;
     std::int32_t selectedListId() const override;
     std::vector<std::int32_t> listedIds() const override;
+    int listedCount() const override;
     void setShowDeleted(bool on) override;
     void pumpMessages() override;
     QWidget* waitParent() const override;

@@ -84,10 +84,14 @@ TListingFrame::TListingFrame(QWidget* owner) : QFrame(owner)
     SeekCombo->setGeometry(80, 1, 169, kBoxHeight);
     SeekCombo->show();
     SeekHint = makeLabel(SeekCombo, "SeekHint", "");
-    SeekHint->setAutoFillBackground(true);
+    // The hint lies on the field's own background, so a disabled field (a page in edit mode) shows it greyed on grey
+    // like its other texts, not as a white box.
+    SeekHint->setAutoFillBackground(false);
     QPalette hintPalette = SeekHint->palette();
-    hintPalette.setColor(QPalette::Window, Qt::white);
-    hintPalette.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        hintPalette.setColor(group, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    hintPalette.setColor(QPalette::Disabled, QPalette::WindowText,
+                         SeekCombo->palette().color(QPalette::Disabled, QPalette::Text));
     SeekHint->setPalette(hintPalette);
     SeekHint->installEventFilter(this);
 

@@ -650,6 +650,11 @@ void TImportPlanForm::Help1Click()
 
 // ---- entry ----
 
+void ForgetPlanImportChoices()
+{
+    remembered() = {};
+}
+
 bool ExecuteImportPlanForm()
 {
     if (!PlanLanguageLoaded()) {

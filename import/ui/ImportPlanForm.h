@@ -102,3 +102,6 @@ private:
 // Shows the window modally; true when it was closed after an import. False at once, after the file-not-found
 // message, when the keyword file cannot be read.
 bool ExecuteImportPlanForm();
+// The window's choices (locking system, naming, counts) are kept for the next window within the run; forgotten, the
+// next one opens with the defaults.
+void ForgetPlanImportChoices();

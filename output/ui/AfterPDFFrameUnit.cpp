@@ -13,6 +13,7 @@
 #include "shell/ui/ModalHelpers.h"
 #include "shell/ui/WindowFrameUnit.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +133,33 @@ TAfterPDFFrame::~TAfterPDFFrame()
 bool TAfterPDFFrame::renaming() const
 {
     return !FnEd->isReadOnly();
+}
+
+void TAfterPDFFrame::changeEvent(QEvent* event)
+{
+    TContentFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        applyLanguage();
+}
+
+void TAfterPDFFrame::applyLanguage()
+{
+    // The window may stand while the program's language changes: its texts follow, as its title does.
+    const TPrintOrder* o = order();
+    const bool temporary = o && o->ResultIsTemporary;
+    TopText->setText(qs(lngNumberedText(temporary ? 85 : 86)));
+    RenameBtn->setText(qs(AfterPdfText(renaming() ? 10 : 2)));
+    RenameCancelBtn->setText(qs(AfterPdfText(3)));
+    OpenFolderBtn->setText(qs(AfterPdfText(4)));
+    OpenFileBtn->setText(qs(AfterPdfText(5)));
+    CopyToBtn->setText(qs(AfterPdfText(temporary ? 7 : 6)));
+    KeepBtn->setText(qs(AfterPdfText(8)));
+    DeleteBtn->setText(qs(AfterPdfText(9)));
+    if (!o)
+        return;
+    layoutPanels();
+    if (TWindowFrame* host = hostFrame())
+        host->SizeForContent(width(), height());
 }
 
 void TAfterPDFFrame::layoutPanels()

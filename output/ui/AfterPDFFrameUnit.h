@@ -50,8 +50,12 @@ public:
     QPushButton* KeepBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     TPrintOrder* order() const { return m_orderVar ? *m_orderVar : nullptr; }
+    void applyLanguage();
     void closeWith(int result);
     void layoutPanels();
 

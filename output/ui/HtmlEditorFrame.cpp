@@ -12,6 +12,7 @@
 #include "output/WordDocOLEUnit.h"
 #include "output/ui/HtmlSyntaxHighlighter.h"
 #include "shell/DesktopServices.h"
+#include "shell/FrameGeometry.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/ModalHelpers.h"
@@ -268,12 +269,18 @@ void THtmlEditorFrame::layoutControls()
     DeleteBtn->setGeometry(420, 8, 130, kRowHeight);
     NewBtn->setGeometry(560, 8, 130, kRowHeight);
     PreviewBtn->setGeometry(700, 8, 100, kRowHeight);
-    WordFileRadio->setGeometry(10, 44, 360, 24);
-    HtmlRadio->setGeometry(380, 44, 300, 24);
-    PlaceholdersBtn->setGeometry(std::max(690, w - 370), 42, 110, kRowHeight);
-    ViewMarginsBtn->setGeometry(std::max(810, w - 250), 42, 120, kRowHeight);
-    LogoBtn->setGeometry(std::max(940, w - 120), 42, 110, kRowHeight);
-    SystemLabel->setGeometry(10, 72, 600, 22);
+    WordFileRadio->setGeometry(10, 44, WordFileRadio->sizeHint().width(), 24);
+    HtmlRadio->setGeometry(WordFileRadio->geometry().right() + 20, 44, HtmlRadio->sizeHint().width(), 24);
+    // The three buttons stand at the right edge beside the mode choice, or in the row below it where the window is
+    // too narrow for both (a small screen, longer captions).
+    const int buttonsTop = w >= neededWidth() ? 42 : 70;
+    int right = w - 10;
+    for (QPushButton* b : {LogoBtn, ViewMarginsBtn, PlaceholdersBtn}) {
+        const int bw = std::max(110, b->sizeHint().width());
+        b->setGeometry(right - bw, buttonsTop, bw, kRowHeight);
+        right -= bw + 10;
+    }
+    SystemLabel->setGeometry(10, 72, std::max(100, std::min(600, (buttonsTop == 42 ? w : right) - 20)), 22);
 
     int y = kPanelsTop;
     if (!MarginsPanel->isHidden()) {
@@ -307,6 +314,14 @@ void THtmlEditorFrame::layoutControls()
         SynEdit1->setGeometry(10, y, w - 20, std::max(80, height() - y - 10));
 }
 
+int THtmlEditorFrame::neededWidth() const
+{
+    int width = 10 + WordFileRadio->sizeHint().width() + 20 + HtmlRadio->sizeHint().width() + 20;
+    for (QPushButton* b : {PlaceholdersBtn, ViewMarginsBtn, LogoBtn})
+        width += std::max(110, b->sizeHint().width()) + 10;
+    return std::max(kWordWidth, width);
+}
+
 void THtmlEditorFrame::HtmlInfoPanelResize()
 {
     m_htmlHelp.Clear();
@@ -329,6 +344,7 @@ void THtmlEditorFrame::LogoPanelResize()
         link->setStyleSheet(QStringLiteral("color: #0000C0; text-decoration: underline;"));
         link->setCursor(Qt::PointingHandCursor);
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        link->setTextFormat(Qt::RichText);
         link->setText(QStringLiteral("<a href=\"folder\">%1</a>").arg(link->text().toHtmlEscaped()));
         connect(link, &QLabel::linkActivated, this, [] { (void)ExploreFolder(gPgmSet.dataPath); });
     }
@@ -352,15 +368,24 @@ void THtmlEditorFrame::setWordMode(bool word)
         MarginsPanel->hide();
         LogoPanel->hide();
         refreshSystemLabel();
-        SetDesiredSize(kWordWidth, kPanelsTop + 210);
+        const int room = area ? area->width() - 40 - windowFrameSizeFor(0, 0, 0, 0).width() : kWordWidth;
+        SetDesiredSize(std::max(kWordWidth, std::min(neededWidth(), room)), kPanelsTop + 210);
     } else {
-        const int maxWidth = area ? area->width() - 40 : kHtmlWidth;
-        const int maxHeight = area ? area->height() - 40 : 800;
-        SetDesiredSize(std::min(kHtmlWidth, std::max(400, maxWidth)), std::max(300, maxHeight));
+        // The whole window, title bar and Ok/Abbrechen included, fits the area less 40 pixels.
+        const QSize chrome =
+            host ? windowFrameSizeFor(0, 0, host->windowBar()->isHidden() ? 0 : host->windowBar()->height(),
+                                      host->footPanel()->isHidden() ? 0 : host->footPanel()->height())
+                 : QSize();
+        const int maxWidth = (area ? area->width() - 40 : kHtmlWidth) - chrome.width();
+        const int maxHeight = (area ? area->height() - 40 : 800) - chrome.height();
+        SetDesiredSize(std::max(std::min(kHtmlWidth - chrome.width(), maxWidth), std::min(neededWidth(), maxWidth)),
+                       std::max(300, maxHeight));
     }
     resize(desiredWidth(), desiredHeight());
     layoutControls();
     if (host) {
+        // Sized anew on every switch: the content fills the window once it has been fitted.
+        host->SizeForContent(desiredWidth(), desiredHeight());
         host->FitToContent();
         host->Centre();
     }

@@ -100,6 +100,8 @@ private:
     TPrintOrder* order() const { return OrderVar ? *OrderVar : nullptr; }
     void setWordMode(bool word);
     void layoutControls();
+    // The width that shows the mode choice and the buttons beside it whole.
+    int neededWidth() const;
     void refreshSystemLabel();
     void putStandardHtml();
     std::int64_t editorStamp() const;

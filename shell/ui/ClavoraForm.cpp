@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTabWidget>
@@ -220,6 +221,19 @@ void TClavoraForm::ShowMainContent(bool show)
     if (!show && !m_contentPicture && m_pageControl->isVisible()) {
         QImage picture;
         PaintToBitmap(picture);
+        QPoint origin = clientArea()->pos();
+        // With the menu bar in the picture, the place it leaves when the work takes it off shows it faded, not an
+        // empty strip.
+        if (QWidget* bar = menuWidget(); bar && bar->isVisible() && !picture.isNull() && bar->y() < origin.y()) {
+            QImage whole(picture.width(), picture.height() + origin.y() - bar->y(), picture.format());
+            whole.fill(palette().color(QPalette::Window));
+            QPainter painter(&whole);
+            bar->render(&painter, QPoint(bar->x() - origin.x(), 0));
+            painter.drawImage(0, origin.y() - bar->y(), picture);
+            painter.end();
+            picture = whole;
+            origin.setY(bar->y());
+        }
         if (!picture.isNull()) {
             FadeBitmap(picture);
             m_contentPicture = new QLabel(clientArea());
@@ -227,6 +241,8 @@ void TClavoraForm::ShowMainContent(bool show)
             m_contentPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             m_contentPicture->setPixmap(QPixmap::fromImage(picture));
             m_contentPicture->setGeometry(0, 0, picture.width(), picture.height());
+            m_contentPictureOrigin = origin;
+            m_contentPicture->move(m_contentPictureOrigin - clientArea()->pos());
             // Where the pages stand: above the side picture, below the colour strips and any window frame.
             m_contentPicture->stackUnder(m_pageControl);
             m_contentPicture->show();
@@ -346,6 +362,10 @@ void TClavoraForm::ArrangeMainContent()
     m_bottomColorPanel->setGeometry(0, client->height() - layout.bottomPanelHeight, client->width(),
                                     layout.bottomPanelHeight);
     m_leftColorImage->setGeometry(layout.leftColorImage);
+    // The picture stays where the pages stood when it was taken, also when the menu bar goes and the client area
+    // moves up by its height.
+    if (m_contentPicture)
+        m_contentPicture->move(m_contentPictureOrigin - client->pos());
     RelocateDemoTour();
 }
 

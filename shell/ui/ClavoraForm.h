@@ -8,6 +8,7 @@
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/MainMenus.h"
 
+#include <QPoint>
 #include <QPointer>
 
 #include <array>
@@ -149,6 +150,7 @@ private:
     bool m_contentVisible = true;
     // A faded picture of the pages while work that hides them runs.
     QPointer<QLabel> m_contentPicture;
+    QPoint m_contentPictureOrigin; // the client area's place in the window when the picture was taken
     std::uint32_t m_modeColour = 0;
     std::uint32_t m_paintedColour = 0;
     bool m_gradientPainted = false;

@@ -160,6 +160,8 @@ bool TClavoraForm::SwitchProgramLanguage(TLngId language)
         (void)FollowQtTranslations(lngCurrentLanguageCode());
     }
     InitCoreWords();
+    // The translator gave the window its bare caption: the client and the user logged in belong to it.
+    UpdateMainCaption();
     retitleTabs();
     retitleKindMenuItems();
     if (m_languageMenu)

@@ -216,8 +216,27 @@ void TContentForm::ForgetFrame(TContentFrame* frame, bool closing, int level)
         if (m_windowFrames && m_windowFrames->empty())
             m_windowFrames.reset();
     }
+    // A dialog opened from a dialog shares its backdrop: the picture stays while the outer one is still up (hidden
+    // while the inner one runs), or the window behind would take clicks and shortcuts beside the open dialog.
+    if (level != 0 && backdropStillNeeded(frame, level))
+        return;
     int copy = level;
     FreeBackdrop(copy);
+}
+
+bool TContentForm::backdropStillNeeded(const QObject* closing, int level) const
+{
+    const auto holds = [closing, level](const TWindowFrame* other, bool running) {
+        return other && other != closing && !other->isClosing() && other->backdropLevel() == level &&
+               (running || other->isVisible());
+    };
+    for (TWindowFrame* other : modalFrames())
+        if (holds(other, true))
+            return true;
+    for (TWindowFrame* other : windowFrames())
+        if (holds(other, other->modalLoopRunning()))
+            return true;
+    return false;
 }
 
 void TContentForm::CentreFrame(QWidget* frame)

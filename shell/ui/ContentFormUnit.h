@@ -50,6 +50,9 @@ public:
     void FormResize();
 
 private:
+    // Another dialog that is still up (running, or visible) holds the backdrop of that level.
+    bool backdropStillNeeded(const QObject* closing, int level) const;
+
     bool m_closing = false;
     QWidget* m_client = nullptr;
     std::unique_ptr<std::vector<QPointer<TWindowFrame>>> m_windowFrames;

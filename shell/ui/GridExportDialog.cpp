@@ -40,11 +40,12 @@ void setExportFileChooser(TExportFileChooser c)
     chooser() = std::move(c);
 }
 
-void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* waitParent, const TTooWideText& tooWide)
+void ExportGridToFile(TStringGrid* grid, int firstCol, int firstRow, QWidget* waitParent, const TTooWideText& tooWide,
+                      const std::string& listName)
 {
     if (!grid || RightDenied(gUserAuth, UserCanPrint))
         return;
-    const std::string proposed = DefaultExcelFileName();
+    const std::string proposed = DefaultExcelFileName(listName);
     const std::string fileName = chooser() ? chooser()(proposed) : chooseWithDialog(proposed);
     if (fileName.empty())
         return;

@@ -3,6 +3,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/ui/FormTranslator.h"
 #include "foundation/ui/LngCaptions.h"
+#include "foundation/ui/WindowActivation.h"
 #include "shell/FrameGeometry.h"
 #include "shell/ui/ContentFormUnit.h"
 #include "shell/ui/FocusHelpers.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <vector>
@@ -118,6 +120,9 @@ TWindowFrame::TWindowFrame(QWidget* owner) : TContentFrame(owner, QSize(506, 329
     setBitBtnKind(m_cancelBtn, 2);
     lngSetBitBtnCaption(m_cancelBtn);
     m_cancelBtn->setProperty(kCancelButtonProperty, true);
+
+    // A click on an empty part of the dialog gives it the keys, so that Return and Escape reach it.
+    setFocusPolicy(Qt::ClickFocus);
 
     connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(m_cancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
@@ -277,6 +282,10 @@ int TWindowFrame::ShowModal(QWidget* focusControl)
     }
     show();
     raise();
+    // The dialog runs in its form: the form takes the activation from a window of its own that stepped aside for it
+    // (never from a modal window in front), or the keys would stay with that hidden window.
+    if (QWidget* form = window(); form && form != this)
+        ReactivateWindow(form);
     if (focusControl && ParentContentForm()) {
         focusControl->setFocus();
     } else if (QWidget* focus = QApplication::focusWidget(); !focus || (focus != this && !isAncestorOf(focus))) {
@@ -524,6 +533,37 @@ void TWindowFrame::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         TContentFrame::keyPressEvent(event);
+}
+
+void TWindowFrame::hideEvent(QHideEvent* event)
+{
+    TContentFrame::hideEvent(event);
+    QWidget* focus = QApplication::focusWidget();
+    if (m_aliveMarker && focus && isAncestorOf(focus))
+        m_focusWhenHidden = focus;
+}
+
+void TWindowFrame::showEvent(QShowEvent* event)
+{
+    TContentFrame::showEvent(event);
+    QWidget* remembered = m_focusWhenHidden.data();
+    m_focusWhenHidden = nullptr;
+    // A running dialog shown again after one opened from it ended takes the keys back: the inner one gave them to
+    // the window behind, where Return and Escape did nothing.
+    if (!m_aliveMarker || event->spontaneous())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)))
+        return;
+    if (remembered && isAncestorOf(remembered) && remembered->isVisibleTo(this) && remembered->isEnabled()) {
+        remembered->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget*> stops = tabStops();
+    if (!stops.isEmpty())
+        stops.front()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TWindowFrame::FullscreenBtnClick()

@@ -16,7 +16,9 @@
 #include <string>
 
 class QEventLoop;
+class QHideEvent;
 class QKeyEvent;
+class QShowEvent;
 class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -101,6 +103,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,6 +129,8 @@ private:
     QPushButton* m_cancelBtn = nullptr;
     QPointer<TStretchImage> m_footLogo;
     QPointer<QWidget> m_returnFocus;
+    // The control that had the keys when a running dialog was hidden (while a dialog opened from it runs).
+    QPointer<QWidget> m_focusWhenHidden;
 
     QRect m_savedBounds;
     int m_savedPlacement = PlacementNone;

@@ -49,6 +49,8 @@ void TTextArea::AddLabel(const std::string& text, bool wrapFirst)
     auto* label = new QLabel(m_parentControl);
     label->setFont(m_font);
     label->setWordWrap(false);
+    // Words are text, never markup: a help text names elements such as <html> and <body>.
+    label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromStdString(text));
     label->move(m_cursorX, m_cursorY);
     label->adjustSize();

@@ -4,8 +4,6 @@
 #include "PlanFixture.h"
 
 #include "admin/ChangeLogUnit.h"
-#include "foundation/MessagePump.h"
-#include "foundation/WaitPanelUnit.h"
 #include "tables/FieldCatalogue.h"
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
@@ -107,10 +105,10 @@ TEST_F(ChangeLogTest, TheMonthShowsEachChangeWithItsLabelsAndActions)
     EXPECT_EQ(entries[3], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel"}));
     EXPECT_EQ(entries[4], (std::vector<std::string>{" K neu", " Ausgabe/R\xC3\xBC"
                                                               "cknahme"}));
-    // The deletion is one change: the door, its links gone, and the key it was linked with, each once.
-    EXPECT_EQ(entries[5], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel", "",
+    // The deletion is one change: the key it was linked with, then the door, its links gone, each once.
+    EXPECT_EQ(entries[5], entries[2]);
+    EXPECT_EQ(entries[6], (std::vector<std::string>{" Tor", " Verkn\xC3\xBCpfung Schl\xC3\xBCssel", "",
                                                     " Datensatz gel\xC3\xB6scht"}));
-    EXPECT_EQ(entries[6], entries[2]);
     EXPECT_EQ(cells.cell(0, 0), " Datum und Zeit");
     EXPECT_EQ(cells.cell(4, 0), " Feld oder Aktion");
     EXPECT_EQ(cells.cell(5, 0), " Inhalt");
@@ -167,8 +165,8 @@ TEST_F(ChangeLogTest, AFillTakesNoWriteAccessAndReadsEachRecordOnce)
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
     const std::string lock = db.fileName() + ".wpf";
     std::filesystem::remove(lock);
-    EXPECT_EQ(shown(false).size(), 8u);
-    EXPECT_EQ(shown(true).size(), 8u);
+    EXPECT_EQ(shown(false).size(), 7u);
+    EXPECT_EQ(shown(true).size(), 7u);
     EXPECT_FALSE(std::filesystem::exists(lock));
 
     // The client's own words name the rows and the link lists: the settings record and the two users are read
@@ -182,54 +180,6 @@ TEST_F(ChangeLogTest, AFillTakesNoWriteAccessAndReadsEachRecordOnce)
     EXPECT_EQ(entries[2], (std::vector<std::string>{" K neu", " Verkn\xC3\xBCpfung Pforte"}));
 }
 
-// A recorded wait panel and message pump: the positions shown and whether the user's input was held at each pump.
-class RecordedWait
-{
-public:
-    RecordedWait() : m_pump(messagePump())
-    {
-        s_current = this;
-        setMessagePump([] { s_current->pumpsHoldingInput.push_back(messagePumpHoldsInput()); });
-        setWaitPanelFactory([this](const std::string& text, const std::string&) -> std::unique_ptr<IWaitPanel> {
-            texts.push_back(text);
-            return std::make_unique<Panel>(*this);
-        });
-    }
-    ~RecordedWait()
-    {
-        setWaitPanelFactory({});
-        setMessagePump(m_pump);
-        s_current = nullptr;
-    }
-    RecordedWait(const RecordedWait&) = delete;
-    RecordedWait& operator=(const RecordedWait&) = delete;
-
-    std::vector<std::string> texts;
-    int closed = 0;
-    int maximum = 0;
-    std::vector<int> positions;
-    std::vector<bool> pumpsHoldingInput;
-
-private:
-    class Panel : public IWaitPanel
-    {
-    public:
-        explicit Panel(RecordedWait& wait) : m_wait(wait) {}
-        ~Panel() override { ++m_wait.closed; }
-        void setText(const std::string&) override {}
-        void addCancelButton(const std::string&) override {}
-        void setProgressMax(int n) override { m_wait.maximum = n; }
-        void setProgressPos(int n) override { m_wait.positions.push_back(n); }
-        bool cancelled() const override { return false; }
-
-    private:
-        RecordedWait& m_wait;
-    };
-
-    static inline RecordedWait* s_current = nullptr;
-    TMessagePumpFn m_pump;
-};
-
 TEST_F(ChangeLogTest, ALongMonthLoadsUnderTheWaitPanelWithItsProgress)
 {
     db.setSaveAtOnce(false);
@@ -239,23 +189,28 @@ TEST_F(ChangeLogTest, ALongMonthLoadsUnderTheWaitPanelWithItsProgress)
     }
     db.setSaveAtOnce(true);
     db.flushCacheAndSaveDB();
-    RecordedWait wait;
+    // The fixture's recorded user interface: wait panels with their progress, and the message pumps.
+    const int panelsBefore = ui.panelsShown;
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
     const int entries = model.entries.count();
-    EXPECT_TRUE(wait.texts.empty()) << "a month of a few kilobytes loads at once";
+    EXPECT_EQ(ui.panelsShown, panelsBefore) << "a month of a few kilobytes loads at once";
 
     model.waitPanelBytes = 1000;
+    ui.panelTexts.clear();
+    ui.panelsHidden = 0;
+    ui.pumpsHoldingInput.clear();
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
     EXPECT_EQ(model.entries.count(), entries);
-    EXPECT_EQ(wait.texts, std::vector<std::string>{"Bitte warten"});
-    EXPECT_EQ(wait.closed, 1);
-    ASSERT_GT(wait.maximum, 0);
-    ASSERT_GT(wait.positions.size(), 3u) << "the bar moves while the log is read";
-    EXPECT_EQ(wait.positions.front(), 0);
-    EXPECT_EQ(wait.positions.back(), wait.maximum);
-    EXPECT_TRUE(std::is_sorted(wait.positions.begin(), wait.positions.end()));
-    EXPECT_EQ(wait.pumpsHoldingInput.size(), wait.positions.size()) << "the panel paints at every step";
-    EXPECT_EQ(std::count(wait.pumpsHoldingInput.begin(), wait.pumpsHoldingInput.end(), false), 0)
+    EXPECT_EQ(ui.panelTexts, std::vector<std::string>{"Bitte warten"});
+    EXPECT_EQ(ui.panelsHidden, 1);
+    ASSERT_GT(ui.progressMax, 0);
+    const std::vector<int>& positions = ui.progressPositions;
+    ASSERT_GT(positions.size(), 3u) << "the bar moves while the log is read";
+    EXPECT_EQ(positions.front(), 0);
+    EXPECT_EQ(positions.back(), ui.progressMax);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(ui.pumpsHoldingInput.size(), positions.size()) << "the panel paints at every step";
+    EXPECT_EQ(std::count(ui.pumpsHoldingInput.begin(), ui.pumpsHoldingInput.end(), false), 0)
         << "the user's input waits until the month is shown";
 }
 

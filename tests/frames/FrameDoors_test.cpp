@@ -386,6 +386,34 @@ public:
     std::vector<std::int32_t> listedIds() const override { return {50, 51}; }
 };
 
+// A list of many lines that counts how often its ids were copied out.
+class TLongListView : public IMotherView
+{
+public:
+    std::vector<std::int32_t> listedIds() const override
+    {
+        ++copies;
+        return std::vector<std::int32_t>(30000, 50);
+    }
+    int listedCount() const override { return 30000; }
+    mutable int copies = 0;
+};
+
+// Showing a record and refreshing the page look at the list's length only: the print button's state and the list
+// menu never copy every listed id (a long list made each click and each F5 slow).
+TEST_F(FrameDoorsTest, ThePageCountsItsListWithoutCopyingIt)
+{
+    TLongListView listed;
+    page.setView(&listed);
+    page.ShowItem(50);
+    page.Refresh();
+    page.EnterViewMode();
+    EXPECT_TRUE(page.Look.buttons[PrintBtn].visible);
+    EXPECT_TRUE(page.ListPopupPopup().printListEnabled);
+    EXPECT_EQ(listed.copies, 0);
+    page.setView(nullptr);
+}
+
 class TFakePrintService : public TReceiptPrintingStub
 {
 public:

@@ -14,11 +14,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -403,6 +405,7 @@ TEST_F(HtmlToPdfTest, DevelopersToolRendersAFileWithItsOptions)
 struct ListPageCase {
     const char* name;
     int fontPt;
+    const char* padding; // right of every cell
     bool wordsFit;
 };
 
@@ -420,7 +423,7 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
         "GS 1", "A", "Anlage1",           "Gruppe", "2", "5", "2026-12-15", "", "1", "Köhler, Christina", "Einkauf",
         "7443", "",  "Verwaltung Büro 1", "Haus"};
     std::string html = "<html><head><style>body {font-family:Arial; font-size:" + std::to_string(c.fontPt) +
-                       "pt;} td,th {padding-right:1em;}</style></head><body><table><tr>";
+                       "pt;} td,th {padding-right:" + c.padding + ";}</style></head><body><table><tr>";
     for (const std::string& heading : headings)
         html += "<th>" + heading + "</th>";
     html += "</tr><tr>";
@@ -433,13 +436,22 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
     EXPECT_EQ(order.errorText, "");
 
     const std::string boxes = tool("pdftotext", {"-bbox", file, "-"});
-    const std::regex word(R"re(<word xMin="[^"]*" yMin="[^"]*" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
+    const std::regex word(R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="[^"]*">([^<]*)</word>)re");
     std::vector<std::string> drawn;
+    // Left, right and the line's top of every word: words side by side on a line never overlap, which a column
+    // narrower than its bold heading would make its neighbour do.
+    std::vector<std::tuple<double, double, double, std::string>> placed;
     const double pageRight = 842 - 15 * 72 / 25.4;
     for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
-        EXPECT_LE(std::stod((*it)[1]), pageRight + 0.5) << (*it)[2];
-        drawn.push_back((*it)[2]);
+        EXPECT_LE(std::stod((*it)[3]), pageRight + 0.5) << (*it)[4];
+        drawn.push_back((*it)[4]);
+        placed.emplace_back(std::stod((*it)[2]), std::stod((*it)[1]), std::stod((*it)[3]), (*it)[4]);
     }
+    for (const auto& [top, left, right, text] : placed)
+        for (const auto& [otherTop, otherLeft, otherRight, other] : placed)
+            if (std::abs(top - otherTop) < 0.5 && left < otherLeft) {
+                EXPECT_LE(right, otherLeft + 0.01) << text << " runs into " << other;
+            }
     std::vector<std::string> broken;
     for (const auto* texts : {&headings, &values})
         for (const std::string& text : *texts) {
@@ -455,8 +467,11 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListPageTest,
-                         ::testing::Values(ListPageCase{"SmallTextFits", 8, true},
-                                           ListPageCase{"LongestWordsTooWideForThePage", 12, false}),
+                         ::testing::Values(ListPageCase{"SmallTextFits", 8, "1em", true},
+                                           // Bold is wider than plain: measured plain, a heading would run into
+                                           // the next column where the padding is too narrow to hide it.
+                                           ListPageCase{"BoldHeadingsCloseTogether", 8, "2pt", true},
+                                           ListPageCase{"LongestWordsTooWideForThePage", 12, "1em", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)

@@ -111,6 +111,46 @@ TEST_F(LinksTest, LinkToAnotherRecordIsAddedToItsStoredLine)
     EXPECT_TRUE(lineHas(house, "l5=7"));
 }
 
+// A link removed from a record other than the current one goes from its stored line as it stands, the record left
+// as it was otherwise and not made current; the list comes out as the current record's would.
+TEST_F(LinksTest, LinkRemovedFromAnotherRecordLeavesItsStoredLine)
+{
+    struct Case {
+        const char* items; // after "i=..,c=2,"
+        const char* list;  // the building's "l5" afterwards
+        bool unchanged = false;
+    };
+    const Case cases[] = {
+        {"l5=7,n=Haus", ""},
+        {"l5=12;7;17,n=Haus", "12;17"},
+        {"l5=7;70;7", "70"},
+        {"l5=12;;x;007", "12;x"},             // empty items go, a number spelled otherwise counts
+        {"n=Haus,l5=12;;70", "12;;70", true}, // not linked: the line stays as it is
+        {"n=Haus", "", true},                 // no list at all
+        {"\"x=1,l5=7\",l5=12;7", "12"},       // a quoted item is no list
+        {"\"n=Haus A\", L5=3;7 , r=x", "3"},  // blanks around items, the key in upper case
+    };
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    for (const Case& c : cases) {
+        // The same change made on the current record, for comparison.
+        db.putRecordLine(house, "i=" + std::to_string(house) + ",c=2," + c.items);
+        db.removeLinkOneWay(house, 7, 5);
+        const std::string asCurrent = db.getLinkText(house, 5);
+
+        const std::string stored = "i=" + std::to_string(house) + ",c=2," + c.items;
+        db.putRecordLine(house, stored);
+        const std::string before = lineOf(house);
+        (void)db.getField(key, "n");
+        db.removeLinkOneWay(house, 7, 5);
+        EXPECT_NE(db.currentRecordId(), house) << c.items;
+        if (c.unchanged) {
+            EXPECT_EQ((*db.recordList())[db.lineOfId(house)], before) << c.items;
+        }
+        EXPECT_EQ(db.getLinkText(house, 5), c.list) << c.items;
+        EXPECT_EQ(asCurrent, c.list) << c.items;
+    }
+}
+
 // Links added one after another to a record that is not the current one: each id once, in the order of linking,
 // whether it is higher than all listed, lower, already there, of another kind, or comes after the record was changed
 // as the current one.

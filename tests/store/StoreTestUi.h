@@ -1,7 +1,7 @@
 #pragma once
 // The user-interface seams of the data store, scripted for tests: error boxes go to a scripted dialog host, plain
 // messages to the debug sink, waits are recorded and never sleep (onWait runs at every wait: the moment another
-// workstation could act), wait panels and message pumping are counted.
+// workstation could act), wait panels with their progress and message pumping are counted.
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -20,7 +20,10 @@ public:
     {
         s_current = this;
         setDebugMessageSink([](const std::string& text) { s_current->plainMessages.push_back(text); });
-        setMessagePump([] { ++s_current->pumps; });
+        setMessagePump([] {
+            ++s_current->pumps;
+            s_current->pumpsHoldingInput.push_back(messagePumpHoldsInput());
+        });
         setWaitPanelFactory([this](const std::string& text, const std::string&) -> std::unique_ptr<IWaitPanel> {
             ++panelsShown;
             panelTexts.push_back(text);
@@ -59,6 +62,9 @@ public:
     std::vector<std::string> panelTexts;
     int panelsHidden = 0;
     int pumps = 0;
+    std::vector<bool> pumpsHoldingInput; // per pump: whether the user's input stayed queued
+    int progressMax = 0;
+    std::vector<int> progressPositions;
     std::function<void()> onWait;
 
 private:
@@ -69,8 +75,8 @@ private:
         ~Panel() override { ++m_ui.panelsHidden; }
         void setText(const std::string&) override {}
         void addCancelButton(const std::string&) override {}
-        void setProgressMax(int) override {}
-        void setProgressPos(int) override {}
+        void setProgressMax(int n) override { m_ui.progressMax = n; }
+        void setProgressPos(int n) override { m_ui.progressPositions.push_back(n); }
         bool cancelled() const override { return false; }
 
     private:

@@ -185,8 +185,15 @@ TEST_F(PlanFormTest, TheExportWritesTheWholeMatrixAndReadsBack)
     run([&](TPlanForm& form) {
         for (const char* name : {"plan.xlsx", "plan.csv"}) {
             const std::string file = dir.path().string() + "/" + name;
-            setExportFileChooser([file](const std::string&) { return file; });
+            std::string proposed;
+            setExportFileChooser([file, &proposed](const std::string& offered) {
+                proposed = offered;
+                return file;
+            });
             form.ExportBtnClick();
+            // The file is named by the plan, as the lists are: the window, the locking system and the date.
+            EXPECT_TRUE(proposed.starts_with("Schließplan Anlage West ")) << proposed;
+            EXPECT_TRUE(proposed.ends_with(".xlsx")) << proposed;
             TReadExcel reader;
             if (!reader.OpenFile(file)) {
                 ADD_FAILURE() << name;
@@ -392,6 +399,58 @@ TEST_F(PlanFormTest, AClickedCellOfAScrolledPlanStaysWhereItIs)
         EXPECT_EQ(down->value(), top);
         EXPECT_EQ(form.matrix.cells.col(), clicked.column());
         EXPECT_EQ(form.matrix.cells.row(), clicked.row());
+        return TPlanForm::kResultClose;
+    });
+}
+
+// The window opens with the keys in its grid (in the system box Down would switch to another system's plan), and
+// the keys move the selected cell as in every grid: the crosshair, the remembered ids and the go-to buttons follow.
+TEST_F(PlanFormTest, TheKeysMoveTheSelectedCellFromTheStart)
+{
+    largePlan();
+    run([&](TPlanForm& form) {
+        form.resize(1000, 700);
+        form.show();
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_EQ(QApplication::focusWidget(), form.Grid);
+        const TPlanMatrix& m = form.matrix;
+        const int firstKey = m.infoCount + 1;
+        const int lastKey = m.cells.colCount() - 1;
+        const int lastRow = m.cells.rowCount() - 1;
+        EXPECT_EQ(m.cells.col(), firstKey);
+        EXPECT_EQ(m.cells.row(), kFirstDataRow);
+        struct Step {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int col;
+            int row;
+        };
+        const std::vector<Step> steps = {
+            {"Right", Qt::Key_Right, Qt::NoModifier, firstKey + 1, kFirstDataRow},
+            {"Down", Qt::Key_Down, Qt::NoModifier, firstKey + 1, kFirstDataRow + 1},
+            {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, lastKey, lastRow},
+            {"Up", Qt::Key_Up, Qt::NoModifier, lastKey, lastRow - 1},
+            {"Home", Qt::Key_Home, Qt::NoModifier, firstKey, lastRow - 1},
+            {"End", Qt::Key_End, Qt::NoModifier, lastKey, lastRow - 1},
+            {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, firstKey, kFirstDataRow},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            QTest::keyClick(form.Grid, step.key, step.modifiers);
+            EXPECT_EQ(m.cells.col(), step.col);
+            EXPECT_EQ(m.cells.row(), step.row);
+            EXPECT_EQ(m.rememberedKey, m.keyOfColumn(step.col));
+            const TPlanRow* row = m.planRow(step.row);
+            EXPECT_EQ(m.rememberedCylinder, row ? row->CylinderId : -1);
+            EXPECT_TRUE(form.GotoCylBtn->isEnabled());
+        }
+        // Page Down moves the cell down by a page of rows, Page Up back to the first.
+        QTest::keyClick(form.Grid, Qt::Key_PageDown);
+        EXPECT_GT(m.cells.row(), kFirstDataRow + 1);
+        QTest::keyClick(form.Grid, Qt::Key_PageUp);
+        EXPECT_EQ(m.cells.row(), kFirstDataRow);
         return TPlanForm::kResultClose;
     });
 }

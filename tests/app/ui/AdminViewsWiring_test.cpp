@@ -156,4 +156,54 @@ TEST_F(AdminViewsWiringTest, KeysAndHoldersPrintsFromItsWindow)
     });
 }
 
+// "Drucken" of the change-log window opens the print dialog in front of it: the window steps aside while the dialog
+// of the main window runs, the dialog has the keys (Escape ends it, no second "Drucken"), and the window comes back in
+// front with the keys.
+TEST_F(AdminViewsWiringTest, TheChangeLogPrintDialogOpensInFrontAndTheWindowComesBack)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        bool printShown = false;
+        bool logAside = false;
+        bool keysInPrint = false;
+        bool escapeMissed = false;
+        bool logBack = false;
+        int stage = 0;
+        auto* printPoll = new QTimer(&form);
+        QObject::connect(printPoll, &QTimer::timeout, &form, [&] {
+            TWindowFrame* top = form.TopModalFrame();
+            if (!top || !top->modalLoopRunning() || !qobject_cast<TPrintSelectFrame*>(top->content()))
+                return;
+            if (stage == 1) {
+                escapeMissed = true;
+                top->CloseWithResult(kModalCancel);
+                return;
+            }
+            stage = 1;
+            printShown = true;
+            logAside = !changeLogForm()->isVisible() && QApplication::activeModalWidget() == nullptr &&
+                       QApplication::activeWindow() == &form;
+            const QWidget* focus = QApplication::focusWidget();
+            keysInPrint = focus && top->isAncestorOf(focus);
+            QTest::keyClick(focus ? const_cast<QWidget*>(focus) : static_cast<QWidget*>(&form), Qt::Key_Escape);
+        });
+        whenShown<TChangeLogForm>([&](TChangeLogForm& log) {
+            printPoll->start(5);
+            log.PrintBtnClick();
+            printPoll->stop();
+            logBack =
+                log.isVisible() && QApplication::activeModalWidget() == &log && QApplication::activeWindow() == &log;
+            log.CloseBtn->click();
+        });
+        menu(form, "ChangeLog1");
+        delete printPoll;
+        EXPECT_TRUE(printShown);
+        EXPECT_TRUE(logAside);
+        EXPECT_TRUE(keysInPrint);
+        EXPECT_FALSE(escapeMissed);
+        EXPECT_TRUE(logBack);
+    });
+}
+
 } // namespace

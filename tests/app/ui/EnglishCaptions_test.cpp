@@ -14,6 +14,9 @@
 #include "handover/ui/FrameLimitsUnit.h"
 #include "handover/ui/FrameTransferUnit.h"
 #include "handover/ui/BasketWinUnit.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/ui/AfterPDFFrameUnit.h"
+#include "shell/UnitCV100Win.h"
 #include "frames/FrameKeysUnit.h"
 #include "frames/ui/FrameKeysView.h"
 #include "shell/DesktopServices.h"
@@ -440,6 +443,55 @@ TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
         ASSERT_TRUE(form.SwitchProgramLanguage(lngEnglish));
         EXPECT_EQ(headings(), english);
         HideBasketForm();
+    });
+}
+
+// A switch of the language keeps the client and the user in the window's title, and a "Dokument speichern?" window
+// open at the time speaks the new language under its translated title.
+TEST_F(EnglishCaptionsTest, ASwitchKeepsTheUserInTheTitleAndTranslatesTheOpenDocumentWindow)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        // The user's issuing name as the title shows it (the client has no users of its own).
+        const auto userNice = shellContext().userNice;
+        shellContext().userNice = [] { return std::string("Erika Muster"); };
+        form.UpdateMainCaption();
+        const QString suffix = QStringLiteral("  -  Erika Muster");
+        ASSERT_TRUE(form.windowTitle().endsWith(suffix)) << form.windowTitle().toStdString();
+
+        write("data/Quittung.pdf", "%PDF-1.4\n");
+        auto* order = new TPrintOrder;
+        order->ResultFile = base + "Quittung.pdf";
+        QString german;
+        QString english;
+        QString title;
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&] {
+            TWindowFrame* top = form.TopModalFrame();
+            auto* after = top && top->modalLoopRunning() ? qobject_cast<TAfterPDFFrame*>(top->content()) : nullptr;
+            if (!after)
+                return;
+            poll->stop();
+            german = after->DeleteBtn->text();
+            EXPECT_TRUE(form.SwitchProgramLanguage(lngEnglish));
+            english = after->DeleteBtn->text();
+            title = form.windowTitle();
+            top->CloseWithResult(kModalClose);
+        });
+        poll->start(5);
+        auto* frame = new TAfterPDFFrame(&form);
+        (void)frame->Execute(&form, order);
+        delete frame;
+        delete order;
+        delete poll;
+        EXPECT_EQ(german.toStdString(), "PDF löschen");
+        EXPECT_EQ(english.toStdString(), AfterPdfText(9));
+        EXPECT_NE(english, german);
+        EXPECT_TRUE(title.endsWith(suffix)) << title.toStdString();
+        EXPECT_TRUE(form.SwitchProgramLanguage(lngGerman));
+        EXPECT_TRUE(form.windowTitle().endsWith(suffix)) << form.windowTitle().toStdString();
+        shellContext().userNice = userNice;
     });
 }
 

@@ -5,7 +5,9 @@
 #include "admin/ui/DemoDataForm.h"
 #include "foundation/ui/MsgDlgHost.h"
 #include "handover/ui/BasketGridUnit.h"
+#include "output/ui/HtmlEditorFrame.h"
 
+#include <QMenuBar>
 #include <QMessageBox>
 
 namespace
@@ -147,6 +149,105 @@ TEST_F(KeysAfterWindowsTest, TheGeneratorTakesTheKeysInItsCountFieldAndGivesThem
             close(demo);
             EXPECT_FALSE(demo->isVisible());
             expectMainWindowHasTheKeys(form);
+        }
+    });
+}
+
+// A window opened from a window (the template window from the print dialog) hands the print dialog back as it found
+// it: the main window still faded behind it with its menu dead, the dialog with the keys, so that Escape and Return
+// reach it; and a click on an empty part of the dialog gives it the keys.
+TEST_F(KeysAfterWindowsTest, ThePrintDialogKeepsTheKeysAndItsHoldOnTheWindowAfterTheTemplateWindow)
+{
+    runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        ASSERT_NE(page, nullptr);
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        const auto menuDead = [&form] {
+            const QList<QAction*> items = form.menuBar()->actions();
+            return std::none_of(items.begin(), items.end(), [](const QAction* item) { return item->isEnabled(); });
+        };
+        const auto keysIn = [](const QWidget* frame) {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == frame || frame->isAncestorOf(focus));
+        };
+        const std::vector<std::pair<const char*, Qt::Key>> closes = {{"Escape", Qt::Key_Escape},
+                                                                     {"Abbrechen", Qt::Key_unknown}};
+        for (const auto& [name, closeKey] : closes) {
+            SCOPED_TRACE(name);
+            int stage = 0;
+            bool editorShown = false;
+            bool backdropKept = false;
+            bool menuKeptDead = false;
+            bool keysBack = false;
+            bool clickGivesKeys = false;
+            bool templateButton = false;
+            bool escapeMissed = false;
+            bool editorStayed = false;
+            // A timer does not fire again while its own handler runs: the template window has a poll of its own.
+            auto* editorPoll = new QTimer(&form);
+            QObject::connect(editorPoll, &QTimer::timeout, &form, [&] {
+                TWindowFrame* top = form.TopModalFrame();
+                if (!top || !top->modalLoopRunning() || !qobject_cast<THtmlEditorFrame*>(top->content()))
+                    return;
+                if (stage == 2) {
+                    editorStayed = true;
+                    top->CloseWithResult(kModalClose);
+                    return;
+                }
+                stage = 2;
+                editorShown = true;
+                if (closeKey == Qt::Key_unknown)
+                    top->cancelBtn()->click();
+                else
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top, closeKey);
+            });
+            auto* poll = new QTimer(&form);
+            QObject::connect(poll, &QTimer::timeout, &form, [&] {
+                TWindowFrame* top = form.TopModalFrame();
+                if (!top || !top->modalLoopRunning() || !qobject_cast<TPrintSelectFrame*>(top->content()))
+                    return;
+                if (stage == 3) {
+                    escapeMissed = true;
+                    top->CloseWithResult(kModalCancel);
+                    return;
+                }
+                stage = 1;
+                auto* print = qobject_cast<TPrintSelectFrame*>(top->content());
+                templateButton = print->TemplateEdBtn->isEnabled();
+                editorPoll->start(5);
+                print->TemplateEdBtn->click(); // runs the template window until it closes
+                editorPoll->stop();
+                backdropKept = form.backdrop() != nullptr && form.backdrop()->isVisible();
+                menuKeptDead = menuDead();
+                keysBack = QApplication::activeWindow() == &form && keysIn(top);
+                // A click on an empty part of the dialog, after the keys went elsewhere.
+                form.setFocus();
+                QTest::mouseClick(top->fullPanel(), Qt::LeftButton, {}, QPoint(top->fullPanel()->width() / 2, 50));
+                clickGivesKeys = keysIn(top);
+                stage = 3;
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Escape);
+            });
+            poll->start(5);
+            EXPECT_FALSE(page->page().Print(false)) << "cancelled";
+            delete poll;
+            delete editorPoll;
+            EXPECT_TRUE(templateButton);
+            EXPECT_TRUE(editorShown);
+            EXPECT_FALSE(editorStayed);
+            EXPECT_EQ(stage, 3);
+            EXPECT_FALSE(escapeMissed) << "Escape ended the print dialog";
+            EXPECT_TRUE(backdropKept);
+            EXPECT_TRUE(menuKeptDead);
+            EXPECT_TRUE(keysBack);
+            EXPECT_TRUE(clickGivesKeys);
+            EXPECT_EQ(form.TopModalFrame(), nullptr);
+            EXPECT_EQ(form.backdrop(), nullptr);
+            EXPECT_FALSE(menuDead());
         }
     });
 }

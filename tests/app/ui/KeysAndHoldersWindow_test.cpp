@@ -42,16 +42,17 @@ TEST_F(ProgramWiringTest, WhileWorkHidesThePagesTheMainWindowShowsThemFaded)
         ASSERT_TRUE(shellSession().LoggedIn);
         pageCallbacks().showPage(pgKeys, true);
         QApplication::processEvents();
+        // Compared where the user sees them, in the window: the client area moves up when the menu bar goes.
         QWidget* client = form.clientArea();
-        const QImage before = client->grab().toImage();
-        const QRect pages = frameSwitcher().bounds();
+        const QImage before = form.grab().toImage();
+        const QRect pages = frameSwitcher().bounds().translated(client->pos());
         ASSERT_FALSE(pages.isEmpty());
 
         double shownBehindWindow = -2;
         setKeysAndHoldersRunner([&](TWindowFrame& window, TKeysAndHoldersFrame&) {
             QApplication::processEvents();
-            const QRect covered(window.mapTo(client, QPoint(0, 0)), window.size());
-            shownBehindWindow = shareShownFaded(before, client->grab().toImage(), pages, covered);
+            const QRect covered(window.mapTo(&form, QPoint(0, 0)), window.size());
+            shownBehindWindow = shareShownFaded(before, form.grab().toImage(), pages, covered);
             return kModalClose;
         });
         menu(form, "ExportKeysAndHoldersExcel2");
@@ -62,7 +63,7 @@ TEST_F(ProgramWiringTest, WhileWorkHidesThePagesTheMainWindowShowsThemFaded)
         double shownBehindDialog = -2;
         inventoryDialogs().openSheet = [&](const std::string&) {
             QApplication::processEvents();
-            shownBehindDialog = shareShownFaded(before, client->grab().toImage(), pages, {});
+            shownBehindDialog = shareShownFaded(before, form.grab().toImage(), pages, {});
             return std::string();
         };
         menu(form, "ImportInventoryTaking1");

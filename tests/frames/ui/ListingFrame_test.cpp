@@ -16,8 +16,10 @@
 #include "shell/ui/ComboHelpers.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +82,26 @@ TEST_F(ListingFrameTest, SeekBoxFiltersThroughTheSearchPhrase)
     EXPECT_EQ(lines(), (std::vector<std::string>{"Tor 1", "Tür 1"}));
     EXPECT_EQ(ids(frame->ListedIds().get()), (std::vector{doors[2], doors[0]}));
     EXPECT_TRUE(frame->SeekHint->isHidden());
+}
+
+// The search hint lies on the search field's own background: on the disabled field (a page in edit mode) no white
+// box stands there, and the hint is drawn no darker than the field's other disabled texts.
+TEST_F(ListingFrameTest, TheSearchHintOfADisabledFieldLooksDisabled)
+{
+    parent.show();
+    frame->SetSeekHintText();
+    ASSERT_FALSE(frame->SeekHint->isHidden());
+    frame->SeekCombo->setEnabled(false);
+    const QImage field = frame->SeekCombo->grab().toImage();
+    const QRect hint = frame->SeekHint->geometry();
+    const QColor background = field.pixelColor(hint.right() - 1, hint.center().y());
+    EXPECT_NE(background, QColor(Qt::white)) << "a white box over the grey field";
+    int darkest = 255;
+    for (int y = hint.top(); y <= hint.bottom(); ++y)
+        for (int x = hint.left(); x <= hint.right(); ++x)
+            darkest = std::min(darkest, qGray(field.pixel(x, y)));
+    EXPECT_GE(darkest, qGray(frame->SeekCombo->palette().color(QPalette::Disabled, QPalette::Text).rgb()) - 40)
+        << "the hint drawn darker than disabled text";
 }
 
 TEST_F(ListingFrameTest, BuildingBoxNarrowsTheList)

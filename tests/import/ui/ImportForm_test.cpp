@@ -44,10 +44,13 @@ protected:
             return chosen.empty() ? std::optional<std::string>() : std::optional<std::string>(chosen);
         };
         form = importForm();
+        headlines = form->model().headlines();
         ASSERT_TRUE(form->PrepareImportForm(true));
     }
     void TearDown() override
     {
+        // The window lives for the run: what a test switched stays for the next one.
+        form->model().setHeadlines(headlines);
         form->model().clearTable();
         form->model().clearMapping();
         resetImportFileDialogs();
@@ -63,6 +66,7 @@ protected:
     }
 
     TImportForm* form = nullptr;
+    bool headlines = true;
     std::string chosen;
     std::vector<std::string> filters;
 };

@@ -37,9 +37,12 @@ protected:
         ImportDbTest::SetUp();
         ASSERT_TRUE(LoadPlanLanguage(lockingplanfixture::shippedKeywords()));
         FreeIndiDefs();
+        // The choices a window of an earlier test kept (a naming without its column) are not this test's.
+        ForgetPlanImportChoices();
     }
     void TearDown() override
     {
+        ForgetPlanImportChoices();
         FreeIndiDefs();
         FreePlanLanguage();
         ImportDbTest::TearDown();

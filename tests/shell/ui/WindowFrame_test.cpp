@@ -279,8 +279,11 @@ TEST(WindowFrame, TwoFramesShareOneBackdropAndTheMenuComesBackAsItWas)
             second->CloseWithResult(kModalOk);
         });
         innerResult = second->ShowModal();
-        // The first frame to close frees the shared backdrop while the other still runs.
-        EXPECT_EQ(form->backdrop(), nullptr);
+        // The shared backdrop stays while the other still runs: the window behind takes no clicks beside it.
+        EXPECT_NE(form->backdrop(), nullptr);
+        EXPECT_EQ(form->BackdropLevel(), level);
+        EXPECT_TRUE(page->isHidden());
+        EXPECT_FALSE(file->isEnabled());
         EXPECT_EQ(form->TopModalFrame(), first);
         delete second;
         first->CloseWithResult(kModalCancel);
