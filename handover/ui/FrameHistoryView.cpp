@@ -269,7 +269,8 @@ void TFrameHistory::fitColumns()
     const QFontMetrics metrics(font());
     const int w0 = metrics.horizontalAdvance(QStringLiteral("2003-99-99 00:00X"));
     const int w6 = w0 + metrics.horizontalAdvance(QStringLiteral("Ausg. "));
-    const int other = std::max(20, (HistoryGrid->width() - (24 + w0 + w6)) / 6);
+    // The date and issue columns take their texts' widths; the other seven share what is left.
+    const int other = std::max(20, (HistoryGrid->width() - (24 + w0 + w6)) / (history::kHistoryColumnCount - 2));
     for (int col = 0; col < history::kHistoryColumnCount; ++col)
         HistoryGrid->setColumnWidth(col, col == 0 ? w0 : col == 6 ? w6 : other);
 }

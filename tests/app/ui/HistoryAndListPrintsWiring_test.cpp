@@ -146,18 +146,26 @@ TEST_F(ProgramWiringTest, AViewsPrintedListProposesTheViewsNameAndTheDate)
     EXPECT_EQ(proposed, expected);
 }
 
-// The history grid's columns fit the lines it shows, and stay so when the keys-and-holders window hides the pages
-// (the page is laid out afresh meanwhile) and when the language changes: both spread the columns evenly, wider than
-// their texts.
+// The history grid's columns share its width while it is empty, fit the lines it shows, and stay so when the
+// keys-and-holders window hides the pages (the page is laid out afresh meanwhile) and when the language changes: both
+// spread the columns evenly, wider than their texts.
 TEST_F(ProgramWiringTest, TheHistoryGridsColumnsKeepFittingItsLines)
 {
     runProgram({"datapath=" + base, "DemoData"}, [](TClavoraForm& form) {
         logIn(form, "", "");
         ASSERT_TRUE(shellSession().LoggedIn);
-        ShowHistoryOf(0, 0, {});
+        // Without lines the columns share the grid's width, none pushed out of view.
+        pageCallbacks().showPage(pgHistory, true);
         QApplication::processEvents();
         auto* history = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
         ASSERT_NE(history, nullptr);
+        int spread = 0;
+        for (int col = 0; col < history::kHistoryColumnCount; ++col)
+            spread += history->HistoryGrid->columnWidth(col);
+        EXPECT_LE(spread, history->HistoryGrid->viewport()->width());
+
+        ShowHistoryOf(0, 0, {});
+        QApplication::processEvents();
         ASSERT_FALSE(history->HistoryGrid->cells().cell(0, 1).empty()) << "the demo's lines";
         const auto widths = [history] {
             std::vector<int> all;
