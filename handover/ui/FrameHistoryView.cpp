@@ -250,13 +250,29 @@ void TFrameHistory::ApplyLanguage()
         for (int col = 0; col < history::kHistoryColumnCount; ++col)
             cells.setCell(col, 0, headings[static_cast<std::size_t>(col)]);
     }
+    fitColumns();
+    FillClassCombo();
+}
+
+void TFrameHistory::fitColumns()
+{
+    // Lines shown keep their columns fitted to them: the page is laid out afresh whenever it is resized (also while
+    // a window hides the pages) and on a change of language, which spread the columns evenly, wider than their texts.
+    const TGridCells& cells = HistoryGrid->cells();
+    bool holdsLines = false;
+    for (int col = 0; col < cells.colCount() && cells.rowCount() > 1 && !holdsLines; ++col)
+        holdsLines = !cells.cell(col, 1).empty();
+    if (holdsLines) {
+        AutoSizeGridColumns(HistoryGrid, true, 300);
+        return;
+    }
     const QFontMetrics metrics(font());
     const int w0 = metrics.horizontalAdvance(QStringLiteral("2003-99-99 00:00X"));
     const int w6 = w0 + metrics.horizontalAdvance(QStringLiteral("Ausg. "));
-    const int other = std::max(20, (HistoryGrid->width() - (24 + w0 + w6)) / 6);
+    // The date and issue columns take their texts' widths; the other seven share what is left.
+    const int other = std::max(20, (HistoryGrid->width() - (24 + w0 + w6)) / (history::kHistoryColumnCount - 2));
     for (int col = 0; col < history::kHistoryColumnCount; ++col)
         HistoryGrid->setColumnWidth(col, col == 0 ? w0 : col == 6 ? w6 : other);
-    FillClassCombo();
 }
 
 void TFrameHistory::FillClassCombo()
@@ -545,7 +561,7 @@ void TFrameHistory::resizeEvent(QResizeEvent* event)
 {
     TContentFrame::resizeEvent(event);
     placeTipPanel();
-    ApplyLanguage();
+    fitColumns();
 }
 
 void TFrameHistory::placeTipPanel()

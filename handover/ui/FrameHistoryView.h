@@ -105,6 +105,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void placeTipPanel();
+    // The columns fitted to the lines shown, or spread over the grid while it holds none.
+    void fitColumns();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -446,8 +446,24 @@ TEST_F(EnglishCaptionsTest, TheBasketHeadingsFollowTheLanguage)
     });
 }
 
-// A switch of the language keeps the client and the user in the window's title, and a "Dokument speichern?" window
-// open at the time speaks the new language under its translated title.
+// Chooses the language from the main window's language menu, as the user does.
+void chooseLanguage(TClavoraForm& form, TLngId language)
+{
+    QMenu* menu = form.menus() ? form.menus()->languageMenu() : nullptr;
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : menu->actions()) {
+        bool ok = false;
+        const int index = item->data().toInt(&ok);
+        if (ok && gRootLanguages->row(index)->id == language) {
+            item->trigger();
+            return;
+        }
+    }
+    FAIL() << "no menu item for the language";
+}
+
+// A switch of the language from the menu translates the window's title and keeps the client and the user in it, and a
+// "Dokument speichern?" window open at the time speaks the new language under its translated title.
 TEST_F(EnglishCaptionsTest, ASwitchKeepsTheUserInTheTitleAndTranslatesTheOpenDocumentWindow)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
@@ -459,13 +475,23 @@ TEST_F(EnglishCaptionsTest, ASwitchKeepsTheUserInTheTitleAndTranslatesTheOpenDoc
         form.UpdateMainCaption();
         const QString suffix = QStringLiteral("  -  Erika Muster");
         ASSERT_TRUE(form.windowTitle().endsWith(suffix)) << form.windowTitle().toStdString();
+        // The title names the program in the language shown, with the user still at its end.
+        const auto titleSpeaksTheLanguage = [&form, &suffix] {
+            const QString title = form.windowTitle();
+            return title.endsWith(suffix) && title.contains(QString::fromStdString(ShellText(8)));
+        };
+        chooseLanguage(form, lngEnglish);
+        EXPECT_TRUE(titleSpeaksTheLanguage()) << form.windowTitle().toStdString();
 
+        // The window is made while English is shown: its texts are English ones, which no German caption leads back
+        // to.
         write("data/Quittung.pdf", "%PDF-1.4\n");
         auto* order = new TPrintOrder;
         order->ResultFile = base + "Quittung.pdf";
-        QString german;
-        QString english;
-        QString title;
+        const std::string englishDelete = AfterPdfText(9);
+        QString shown;
+        QString afterSwitch;
+        bool titleAfterSwitch = false;
         auto* poll = new QTimer(&form);
         QObject::connect(poll, &QTimer::timeout, &form, [&] {
             TWindowFrame* top = form.TopModalFrame();
@@ -473,10 +499,10 @@ TEST_F(EnglishCaptionsTest, ASwitchKeepsTheUserInTheTitleAndTranslatesTheOpenDoc
             if (!after)
                 return;
             poll->stop();
-            german = after->DeleteBtn->text();
-            EXPECT_TRUE(form.SwitchProgramLanguage(lngEnglish));
-            english = after->DeleteBtn->text();
-            title = form.windowTitle();
+            shown = after->DeleteBtn->text();
+            chooseLanguage(form, lngGerman);
+            afterSwitch = after->DeleteBtn->text();
+            titleAfterSwitch = titleSpeaksTheLanguage();
             top->CloseWithResult(kModalClose);
         });
         poll->start(5);
@@ -485,12 +511,9 @@ TEST_F(EnglishCaptionsTest, ASwitchKeepsTheUserInTheTitleAndTranslatesTheOpenDoc
         delete frame;
         delete order;
         delete poll;
-        EXPECT_EQ(german.toStdString(), "PDF löschen");
-        EXPECT_EQ(english.toStdString(), AfterPdfText(9));
-        EXPECT_NE(english, german);
-        EXPECT_TRUE(title.endsWith(suffix)) << title.toStdString();
-        EXPECT_TRUE(form.SwitchProgramLanguage(lngGerman));
-        EXPECT_TRUE(form.windowTitle().endsWith(suffix)) << form.windowTitle().toStdString();
+        EXPECT_EQ(shown.toStdString(), englishDelete);
+        EXPECT_EQ(afterSwitch.toStdString(), "PDF löschen");
+        EXPECT_TRUE(titleAfterSwitch) << form.windowTitle().toStdString();
         shellContext().userNice = userNice;
     });
 }

@@ -146,4 +146,49 @@ TEST_F(ProgramWiringTest, AViewsPrintedListProposesTheViewsNameAndTheDate)
     EXPECT_EQ(proposed, expected);
 }
 
+// The history grid's columns share its width while it is empty, fit the lines it shows, and stay so when the
+// keys-and-holders window hides the pages (the page is laid out afresh meanwhile) and when the language changes: both
+// spread the columns evenly, wider than their texts.
+TEST_F(ProgramWiringTest, TheHistoryGridsColumnsKeepFittingItsLines)
+{
+    runProgram({"datapath=" + base, "DemoData"}, [](TClavoraForm& form) {
+        logIn(form, "", "");
+        ASSERT_TRUE(shellSession().LoggedIn);
+        // Without lines the columns share the grid's width, none pushed out of view.
+        pageCallbacks().showPage(pgHistory, true);
+        QApplication::processEvents();
+        auto* history = qobject_cast<TFrameHistory*>(form.pageWidget(pgHistory));
+        ASSERT_NE(history, nullptr);
+        int spread = 0;
+        for (int col = 0; col < history::kHistoryColumnCount; ++col)
+            spread += history->HistoryGrid->columnWidth(col);
+        EXPECT_LE(spread, history->HistoryGrid->viewport()->width());
+
+        ShowHistoryOf(0, 0, {});
+        QApplication::processEvents();
+        ASSERT_FALSE(history->HistoryGrid->cells().cell(0, 1).empty()) << "the demo's lines";
+        const auto widths = [history] {
+            std::vector<int> all;
+            for (int col = 0; col < history::kHistoryColumnCount; ++col)
+                all.push_back(history->HistoryGrid->columnWidth(col));
+            return all;
+        };
+        const std::vector<int> fitted = widths();
+
+        setKeysAndHoldersRunner([](TWindowFrame&, TKeysAndHoldersFrame&) {
+            QApplication::processEvents();
+            return kModalClose;
+        });
+        menu(form, "ExportKeysAndHoldersExcel2");
+        setKeysAndHoldersRunner({});
+        QApplication::processEvents();
+        EXPECT_EQ(widths(), fitted) << "after the keys-and-holders window";
+
+        ASSERT_TRUE(form.SwitchProgramLanguage(lngEnglish));
+        ASSERT_TRUE(form.SwitchProgramLanguage(lngGerman));
+        QApplication::processEvents();
+        EXPECT_EQ(widths(), fitted) << "after a language switch";
+    });
+}
+
 } // namespace
