@@ -256,8 +256,8 @@ void TFrameHistory::ApplyLanguage()
 
 void TFrameHistory::fitColumns()
 {
-    // Lines shown keep their columns fitted to them: the page is laid out afresh whenever it is resized (also while
-    // a window hides the pages) and on a change of language, which spread the columns evenly, wider than their texts.
+    // Lines shown keep the columns fitted to them whenever the page is laid out afresh (a resize, also while a window
+    // hides the pages, or a change of language); only an empty grid has its columns spread over it.
     const TGridCells& cells = HistoryGrid->cells();
     bool holdsLines = false;
     for (int col = 0; col < cells.colCount() && cells.rowCount() > 1 && !holdsLines; ++col)
