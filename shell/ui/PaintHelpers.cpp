@@ -16,6 +16,7 @@ namespace
 {
 
 constexpr const char* kParentColorProperty = "clavoraParentColor";
+constexpr int kTabStop = 80;
 constexpr int kCheckBoxWidth = 20; // the room a check list row keeps for its box before the text
 
 } // namespace
@@ -123,10 +124,8 @@ void TCheckListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    // Rows of their own height, and the rare TAB-split rows (whose width the style takes from its tab stops), keep
-    // the style's measure.
-    if (!m_list || index.data(Qt::SizeHintRole).isValid() ||
-        index.data(Qt::DisplayRole).toString().contains(QLatin1Char('\t')))
+    // Rows of their own height keep it.
+    if (!m_list || index.data(Qt::SizeHintRole).isValid())
         return QStyledItemDelegate::sizeHint(option, index);
 
     const QFont font = m_list->font();
@@ -158,6 +157,15 @@ QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     // Never narrower than the paint needs: its text starts past the check box, with 2 pixels either side.
     const int painted = (index.flags() & Qt::ItemIsUserCheckable ? kCheckBoxWidth : 0) + 4;
 
-    const int advance = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    // The style sets a TAB to the next stop (every 80 pixels); the paint keeps at least 8 pixels between the parts.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    int advance = 0;
+    qsizetype start = 0;
+    for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0; tab = text.indexOf(QLatin1Char('\t'), start)) {
+        advance += metrics.horizontalAdvance(text.mid(start, tab - start));
+        advance = qMax((advance / kTabStop + 1) * kTabStop, advance + 8);
+        start = tab + 1;
+    }
+    advance += metrics.horizontalAdvance(text.mid(start));
     return QSize(qMax(frame.size.width(), painted) + advance, frame.size.height());
 }

@@ -487,7 +487,7 @@ TEST(PaintHelpers, CheckListRowSizesAskTheStyleOncePerKindOfRow)
     list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     TCheckListDelegate delegate(&list);
     for (int i = 0; i < 200; ++i) {
-        auto* item = new QListWidgetItem(QStringLiteral("Tür %1 Flur").arg(i), &list);
+        auto* item = new QListWidgetItem(QStringLiteral("Tür %1\tHauptgebäude").arg(i), &list);
         if (i % 2)
             item->setCheckState(Qt::Unchecked);
         else
