@@ -10,11 +10,14 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 
 namespace
 {
 
 constexpr const char* kParentColorProperty = "clavoraParentColor";
+constexpr int kTabStop = 80;
+constexpr int kCheckBoxWidth = 20; // the room a check list row keeps for its box before the text
 
 } // namespace
 
@@ -89,7 +92,7 @@ void DrawCheckListItem(QListWidget* list, int index, QPainter* painter, const QR
     QRect textRect = rect;
     if (item->flags() & Qt::ItemIsUserCheckable) {
         DrawCheckBoxCell(list, index, painter, rect);
-        textRect.setLeft(textRect.left() + 20);
+        textRect.setLeft(textRect.left() + kCheckBoxWidth);
     }
     textRect.translate(2, gRowMetrics.textTop);
 
@@ -117,4 +120,52 @@ TCheckListDelegate::TCheckListDelegate(QListWidget* list) : QStyledItemDelegate(
 void TCheckListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     DrawCheckListItem(m_list, index.row(), painter, option.rect, option.state & QStyle::State_Selected);
+}
+
+QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // Rows of their own height keep it.
+    if (!m_list || index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+
+    const QFont font = m_list->font();
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    if (style != m_style || font != m_font) {
+        m_style = style;
+        m_font = font;
+        for (TRowFrame& frame : m_frames)
+            frame = TRowFrame();
+    }
+    // The style reserves a box for every row with a check state; the paint draws one for checkable rows.
+    const bool checkState = index.data(Qt::CheckStateRole).isValid();
+    const bool icon = index.data(Qt::DecorationRole).isValid();
+    TRowFrame& frame = m_frames[(checkState ? 1 : 0) + (icon ? 2 : 0)];
+    const QFontMetrics metrics(font);
+    const QString letter = QStringLiteral("X");
+    if (!frame.known) {
+        // The style lays out one letter once; every row of this kind shares its height and margins.
+        QStyleOptionViewItem sample(option);
+        initStyleOption(&sample, index);
+        sample.font = font;
+        sample.fontMetrics = metrics;
+        sample.text = letter;
+        sample.features |= QStyleOptionViewItem::HasDisplay;
+        const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &sample, QSize(), option.widget);
+        frame.size = QSize(size.width() - metrics.horizontalAdvance(letter), size.height());
+        frame.known = true;
+    }
+    // Never narrower than the paint needs: its text starts past the check box, with 2 pixels either side.
+    const int painted = (index.flags() & Qt::ItemIsUserCheckable ? kCheckBoxWidth : 0) + 4;
+
+    // The style sets a TAB to the next stop (every 80 pixels); the paint keeps at least 8 pixels between the parts.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    int advance = 0;
+    qsizetype start = 0;
+    for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0; tab = text.indexOf(QLatin1Char('\t'), start)) {
+        advance += metrics.horizontalAdvance(text.mid(start, tab - start));
+        advance = qMax((advance / kTabStop + 1) * kTabStop, advance + 8);
+        start = tab + 1;
+    }
+    advance += metrics.horizontalAdvance(text.mid(start));
+    return QSize(qMax(frame.size.width(), painted) + advance, frame.size.height());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Painting a window or a control into a picture, the row metrics of lists, and the owner drawing of check lists
 // and list boxes (alternating rows, a navy selection, a TAB splitting left- and right-aligned text).
+#include <QFont>
 #include <QStyledItemDelegate>
 
 class QFontMetrics;
@@ -8,6 +9,7 @@ class QImage;
 class QListWidget;
 class QPainter;
 class QRect;
+class QStyle;
 class QWidget;
 
 bool PaintFormInto(QWidget* form, QImage& bitmap);
@@ -23,14 +25,25 @@ bool listParentColor(const QListWidget* list);
 void DrawCheckBoxCell(QListWidget* list, int index, QPainter* painter, const QRect& rect);
 void DrawCheckListItem(QListWidget* list, int index, QPainter* painter, const QRect& rect, bool selected);
 
-// Installs DrawCheckListItem as the list's row drawing.
+// Installs DrawCheckListItem as the list's row drawing. Its rows are one line each, so their size comes from the
+// style once per font, style and kind of row, plus the text's advance: laying out every text through the style
+// made filling a long list slow.
 class TCheckListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit TCheckListDelegate(QListWidget* list);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // The style's size for a one-letter row of a kind (with or without check box and icon), less that letter.
+    struct TRowFrame {
+        bool known = false;
+        QSize size;
+    };
     QListWidget* m_list;
+    mutable QFont m_font;
+    mutable const QStyle* m_style = nullptr;
+    mutable TRowFrame m_frames[4];
 };

@@ -24,7 +24,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -445,6 +447,121 @@ TEST(PaintHelpers, CheckListRowsAndTabs)
         DrawCheckListItem(&list, 1, &painter, QRect(0, 20, 300, 20), true);
     }
     EXPECT_EQ(QColor(image.pixel(150, 22)), QColor(10, 200, 10)); // own colour, no highlight
+}
+
+namespace
+{
+
+// Counts how often the style is asked the size of a list row.
+class TRowSizeCountingStyle : public QProxyStyle
+{
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            ++rowSizes;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int rowSizes = 0;
+};
+
+QSize rowSize(const QListWidget& list, const QAbstractItemDelegate& delegate, int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.font = list.font();
+    option.fontMetrics = QFontMetrics(list.font());
+    option.widget = &list;
+    return delegate.sizeHint(option, list.model()->index(row, 0));
+}
+
+} // namespace
+
+TEST(PaintHelpers, CheckListRowSizesAskTheStyleOncePerKindOfRow)
+{
+    QListWidget list;
+    auto* style = new TRowSizeCountingStyle;
+    style->setParent(&list);
+    list.setStyle(style);
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    TCheckListDelegate delegate(&list);
+    for (int i = 0; i < 200; ++i) {
+        auto* item = new QListWidgetItem(QStringLiteral("Tür %1\tHauptgebäude").arg(i), &list);
+        if (i % 2)
+            item->setCheckState(Qt::Unchecked);
+        else
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
+    for (int i = 0; i < list.count(); ++i)
+        rowSize(list, delegate, i);
+    EXPECT_LE(style->rowSizes, 2); // one plain row, one with a check box; not one per row
+
+    // A new font is measured anew.
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+    style->rowSizes = 0;
+    for (int i = 0; i < list.count(); ++i)
+        rowSize(list, delegate, i);
+    EXPECT_LE(style->rowSizes, 2);
+    EXPECT_GT(style->rowSizes, 0);
+}
+
+TEST(PaintHelpers, CheckListRowSizeHoldsWhatThePaintDraws)
+{
+    const QString longName = QStringLiteral("Schließzylinder ").repeated(20);
+    const struct {
+        const char* name;
+        QString text;
+        bool checkable;
+        int points;
+    } cases[] = {
+        {"short", QStringLiteral("Tür 1"), false, 10},           {"long", longName, false, 10},
+        {"check box", QStringLiteral("Tür 1"), true, 10},        {"long with check box", longName, true, 10},
+        {"other font", QStringLiteral("Gebäude Süd"), true, 18}, {"tab", QStringLiteral("links\trechts"), false, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QListWidget list;
+        list.setFont(QFont(QStringLiteral("DejaVu Sans"), c.points));
+        auto* item = new QListWidgetItem(c.text, &list);
+        if (c.checkable)
+            item->setCheckState(Qt::Checked);
+        else
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        const TCheckListDelegate delegate(&list);
+        const QStyledItemDelegate styled;
+        const QSize hint = rowSize(list, delegate, 0);
+        const QSize byStyle = rowSize(list, styled, 0);
+        EXPECT_EQ(hint.height(), byStyle.height()); // rows keep the height they had
+        EXPECT_NEAR(hint.width(), byStyle.width(), 2);
+
+        // Drawn in a row of the hinted width, the text is whole: a wider row shows nothing more.
+        const int wide = hint.width() + 200;
+        QImage narrow(wide, hint.height(), QImage::Format_RGB32);
+        QImage full(wide, hint.height(), QImage::Format_RGB32);
+        narrow.fill(Qt::white);
+        full.fill(Qt::white);
+        {
+            QPainter painter(&narrow);
+            DrawCheckListItem(&list, 0, &painter, QRect(0, 0, hint.width(), hint.height()), false);
+        }
+        {
+            QPainter painter(&full);
+            DrawCheckListItem(&list, 0, &painter, QRect(0, 0, wide, hint.height()), false);
+        }
+        auto inkColumns = [](const QImage& image) {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        ++count;
+                        break;
+                    }
+            return count;
+        };
+        EXPECT_GT(inkColumns(full), 0);
+        EXPECT_EQ(inkColumns(narrow), inkColumns(full));
+    }
 }
 
 TEST(PaintHelpers, FormAndControlIntoPicture)
