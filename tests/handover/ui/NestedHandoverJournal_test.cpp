@@ -519,6 +519,33 @@ protected:
             break;
         }
     }
+    // The log a save's lines fail at: the year log, or the month's change log for a save that writes no history.
+    std::string monthLog() const
+    {
+        std::string path;
+        m_changeLog->buildFileName(path, timebackMonthKey(nowUtc()));
+        return path;
+    }
+    void closeLogOf(Save save)
+    {
+        if (writesHistory(save)) {
+            closeYearLog();
+            return;
+        }
+        if (fs::exists(monthLog()))
+            fs::rename(monthLog(), monthLog() + ".aside");
+        fs::create_directories(monthLog());
+    }
+    void openLogOf(Save save)
+    {
+        if (writesHistory(save)) {
+            openYearLog();
+            return;
+        }
+        fs::remove(monthLog());
+        if (fs::exists(monthLog() + ".aside"))
+            fs::rename(monthLog() + ".aside", monthLog());
+    }
     static bool writesHistory(Save save)
     {
         return save != Save::FieldOutsideABracket && save != Save::KwdImport && save != Save::XmlImport;
@@ -568,22 +595,23 @@ class SaveJournalAppendTest : public SaveJournalTest, public ::testing::WithPara
 {
 };
 
-// A year log that takes no line: the change is saved, its lines are kept beside the data file (the user told), and
-// the next opening adds them once.
+// A log that takes no line (the year log, or the change log of a save without history): the change is saved, its
+// lines are kept beside the data file (the user told once), and the next opening adds them once.
 TEST_P(SaveJournalAppendTest, AFailedAppendIsKeptAndCompletedByTheNextOpening)
 {
     const SaveCase& s = GetParam();
-    if (!writesHistory(s.save))
-        GTEST_SKIP() << "the save writes no history line";
     prepareSave(s.save);
-    closeYearLog();
+    closeLogOf(s.save);
     EXPECT_TRUE(runSave(s.save));
     EXPECT_TRUE(changed(s.save));
-    EXPECT_FALSE(warnings().empty());
+    // The imports' check pass saves too, and each save tells of its own lines.
+    EXPECT_EQ(warnings().size(), std::size_t(saveOfTheChange(s.save))) << "told once per save";
     EXPECT_TRUE(fs::exists(journal()));
-    expectChangeLogAgrees();
+    if (writesHistory(s.save)) {
+        expectChangeLogAgrees();
+    }
 
-    openYearLog();
+    openLogOf(s.save);
     reopenAsNextRun();
     EXPECT_TRUE(changed(s.save));
     expectLinesAgree(s.save);
