@@ -149,8 +149,8 @@ protected:
     }
 
     // Runs prepare and handover in a child process that ends, as a kill would, when the case's step is reached
-    // the case's number of times, counted from the start of the ofSave-th save of the data file on; onStep sees
-    // every step first.
+    // the case's number of times, counted from the ofSave-th save of the data file on (a caller that saves more than
+    // once); onStep sees every step first.
     void killedAt(const KillCase& c, const std::function<void()>& prepare, const std::function<void(TSaveStep)>& onStep,
                   const std::function<bool()>& handover, int ofSave = 1)
     {
@@ -163,7 +163,8 @@ protected:
                 onStep(step);
                 if (step == TSaveStep::DataFileBefore)
                     ++saves;
-                if (step == c.step && (saves >= ofSave || ofSave == 1) && ++reached == c.reached)
+                const bool counted = ofSave <= 1 || saves >= ofSave;
+                if (step == c.step && counted && ++reached == c.reached)
                     ::_exit(kKilledExit);
             });
             (void)handover();

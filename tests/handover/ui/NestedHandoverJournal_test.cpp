@@ -2,8 +2,9 @@
 // journal from before that bracket's save until they are appended after the data file and the change log: a kill at
 // any save step, a year log that takes no line and a journal left by an earlier handover leave the data file, the
 // change log and the history agreeing, as for a handover of its own. So does every other save that carries lines (a
-// record's New and Delete, the bulk deletes, a field changed outside any bracket), and a bracket whose save is
-// refused leaves nothing of itself in memory for a later save to write.
+// record's New and Delete, the bulk deletes, a field changed outside any bracket, a receipt, the inventory, the KWD
+// and XML imports) and a login line kept beside the data file, and a bracket whose save is refused leaves nothing of
+// itself in memory for a later save to write, nor says that it was done.
 #include "handover/HistoryJournalTestSupport.h"
 
 #include "admin/InventoryTakingUnit.h"
@@ -436,7 +437,7 @@ protected:
         reopenClient();
         return completeHistoryJournal(db);
     }
-    // The KWD and XML imports save their check pass first (the locking system, the buildings it names).
+    // The KWD and XML imports save their check pass first (the locking system the plan names).
     static int saveOfTheChange(Save save) { return save == Save::KwdImport || save == Save::XmlImport ? 2 : 1; }
     static bool reaches(Save save, TSaveStep step)
     {
@@ -658,7 +659,7 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
 INSTANTIATE_TEST_SUITE_P(Saves, SaveJournalAppendTest, ::testing::ValuesIn(kSaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An import's check pass saves what its rows need first (the locking system, the buildings): refused there, the
+// An import's check pass saves what its rows need first (the locking system the plan names): refused there, the
 // import says so once and goes no further.
 TEST_F(SaveJournalTest, AnImportRefusedAtItsCheckPassIsToldOnce)
 {
