@@ -135,6 +135,27 @@ TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCoun
               std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
 }
 
+// Many keys of one door that has one cylinder: the door and its cylinder are read once, not once for every key.
+TEST_F(ConversionsTest, KeysOfOneDoorReadTheDoorOnce)
+{
+    constexpr int kKeys = 80;
+    const std::int32_t d = named(kKindDoor, "T");
+    const std::int32_t c = cylinder("Z", 1);
+    db.link(d, c, kKindDoor, kKindCylinder);
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i < kKeys; ++i) {
+        keys.push_back(keyIn("K" + std::to_string(i), 1));
+        db.link(keys.back(), d, kKindKey, kKindDoor);
+    }
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrYes);
+    const std::int64_t before = RecordParseCount();
+    ConvertKeysCommand();
+    EXPECT_LT(RecordParseCount() - before, 2 * kKeys);
+    EXPECT_TRUE(links(d, kKindKey).empty());
+    EXPECT_EQ(links(c, kKindKey), keys);
+}
+
 // Many keys of a system, each with a cylinder of its own number: the system's cylinders are read once, not once
 // for every key.
 TEST_F(ConversionsTest, SingleKeysReadTheCylindersOfTheirSystemOnce)
