@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 
 namespace
@@ -145,7 +146,20 @@ int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
     });
 }
 
-bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
+namespace
+{
+
+// A door's only cylinder (0 when it has none or several, or that one is deleted) and the cylinder's locking system.
+struct TDoorCylinder {
+    std::int32_t cylinder = 0;
+    std::int32_t keySystem = 0;
+};
+
+// The doors' cylinders as a run over many keys finds them: converting keys changes no door's cylinders, and a door
+// read again for each of its keys would cost its keys times the length of its list of keys.
+using TDoorCylinders = std::map<std::int32_t, TDoorCylinder>;
+
+bool convertKeyDoorLinks(TMiniDB& db, std::int32_t key, TDoorCylinders& known)
 {
     if (db.hasLinks(key, kKindGroup))
         return false;
@@ -154,28 +168,51 @@ bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
     for (const std::int32_t door : linksOf(db, key, kKindDoor)) {
         if (!db.isActive(door))
             continue;
-        const std::vector<std::int32_t> cylinders = linksOf(db, door, kKindCylinder);
-        if (cylinders.size() != 1)
+        auto [at, added] = known.try_emplace(door);
+        if (added) {
+            const std::vector<std::int32_t> cylinders = linksOf(db, door, kKindCylinder);
+            if (cylinders.size() == 1 && db.isActive(cylinders.front()))
+                at->second = {cylinders.front(), db.getKeySystem(cylinders.front())};
+        }
+        const TDoorCylinder& only = at->second;
+        if (only.cylinder == 0 || only.keySystem != keySystem)
             continue;
-        const std::int32_t cylinder = cylinders.front();
-        if (!db.isActive(cylinder) || db.getKeySystem(cylinder) != keySystem)
-            continue;
-        db.link(key, cylinder, kKindKey, kKindCylinder);
+        db.link(key, only.cylinder, kKindKey, kKindCylinder);
         db.unlink(key, door, kKindKey, kKindDoor);
         changed = true;
     }
     return changed;
 }
 
+} // namespace
+
+bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
+{
+    TDoorCylinders known;
+    return convertKeyDoorLinks(db, key, known);
+}
+
 int ConvertAllKeyDoorLinks(TMiniDB& db, IWaitPanel* panel)
 {
+    TDoorCylinders known;
     return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
-        return ConvertKeyDoorLinks(db, key) ? TVisit::Counted : TVisit::Skipped;
+        return convertKeyDoorLinks(db, key, known) ? TVisit::Counted : TVisit::Skipped;
     });
 }
 
 int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
 {
+    // The cylinders of a locking system by their locking number, read once per system: linking keys changes none
+    // of them, and a system's cylinders read again for every key would cost its keys times its cylinders.
+    std::map<std::int32_t, std::multimap<std::string, std::int32_t>> byNumber;
+    const auto cylindersOf = [&](std::int32_t keySystem) -> const std::multimap<std::string, std::int32_t>& {
+        const auto [at, added] = byNumber.try_emplace(keySystem);
+        if (added)
+            for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem))
+                if (db.getKeySystem(cylinder) == keySystem)
+                    at->second.emplace(db.getField(cylinder, "k603"), cylinder);
+        return at->second;
+    };
     return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
         if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) || db.hasLinks(key, kKindGroup))
             return TVisit::Skipped;
@@ -183,10 +220,9 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
         if (k603.empty())
             return TVisit::Skipped;
         int linked = 0;
-        for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, db.getKeySystem(key))) {
-            if (db.getKeySystem(cylinder) != db.getKeySystem(key) || db.getField(cylinder, "k603") != k603)
-                continue;
-            db.link(key, cylinder, kKindKey, kKindCylinder);
+        const auto [first, last] = cylindersOf(db.getKeySystem(key)).equal_range(k603);
+        for (auto it = first; it != last; ++it) {
+            db.link(key, it->second, kKindKey, kKindCylinder);
             ++linked;
         }
         if (linked == 0)

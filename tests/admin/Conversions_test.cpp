@@ -4,6 +4,7 @@
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "store/ItemKinds.h"
+#include "store/RecordParseCount.h"
 
 namespace admintest
 {
@@ -132,6 +133,46 @@ TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCoun
     EXPECT_TRUE(links(group, kKindCylinder).empty());
     EXPECT_EQ(infos(),
               std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
+}
+
+// Many keys of one door that has one cylinder: the door and its cylinder are read once, not once for every key.
+TEST_F(ConversionsTest, KeysOfOneDoorReadTheDoorOnce)
+{
+    constexpr int kKeys = 80;
+    const std::int32_t d = named(kKindDoor, "T");
+    const std::int32_t c = cylinder("Z", 1);
+    db.link(d, c, kKindDoor, kKindCylinder);
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i < kKeys; ++i) {
+        keys.push_back(keyIn("K" + std::to_string(i), 1));
+        db.link(keys.back(), d, kKindKey, kKindDoor);
+    }
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrYes);
+    const std::int64_t before = RecordParseCount();
+    ConvertKeysCommand();
+    EXPECT_LT(RecordParseCount() - before, 2 * kKeys);
+    EXPECT_TRUE(links(d, kKindKey).empty());
+    EXPECT_EQ(links(c, kKindKey), keys);
+}
+
+// Many keys of a system, each with a cylinder of its own number: the system's cylinders are read once, not once
+// for every key.
+TEST_F(ConversionsTest, SingleKeysReadTheCylindersOfTheirSystemOnce)
+{
+    constexpr int kKeys = 80;
+    std::vector<std::int32_t> keys, cylinders;
+    for (int i = 0; i < kKeys; ++i) {
+        cylinders.push_back(cylinder("Z" + std::to_string(i), 1, "A" + std::to_string(i)));
+        keys.push_back(keyIn("K" + std::to_string(i), 1, "A" + std::to_string(i)));
+    }
+    db.flushCacheAndSaveDB();
+    const std::int64_t before = RecordParseCount();
+    SingleKeysCommand();
+    EXPECT_LT(RecordParseCount() - before, 10 * 2 * kKeys);
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ(links(keys[static_cast<std::size_t>(i)], kKindCylinder),
+                  std::vector<std::int32_t>{cylinders[static_cast<std::size_t>(i)]});
 }
 
 TEST_F(ConversionsTest, NewKeysByLockingNumberSkipCylindersWithoutOne)
