@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,18 +78,87 @@ template <class Line> struct TKeyed {
     Line line;
 };
 
-QCollatorSortKey collationKey(const std::string& key)
+std::int64_t gCollationKeysMade = 0;
+
+QCollatorSortKey makeKey(const QString& text)
+{
+    ++gCollationKeysMade;
+    return nameCollator().sortKey(text);
+}
+
+QCollatorSortKey makeCollationKey(const std::string& key)
 {
     QString text = QString::fromUtf8(key);
     text.replace(QChar(0x00FF), QChar(0xFFFF));
     text.replace(QChar(0x0001), QChar(0xFFFE));
-    return nameCollator().sortKey(text);
+    return makeKey(text);
+}
+
+// The collation keys of the sort keys listed lately. Making a key is the dearest step of a fill, and a refill (F5,
+// a page shown again, the next letter of a search) lists mostly the same lines; a sort key ends in its record's id,
+// so an entry stays right for as long as the record's text does. Entries not used in the last fills are dropped
+// once they outnumber the ones in use, so the cache holds about what the lists show.
+class TCollationKeyCache
+{
+public:
+    QCollatorSortKey keyOf(const std::string& sortKey)
+    {
+        const auto found = m_entries.find(sortKey);
+        if (found != m_entries.end()) {
+            if (found->second.fill != m_fill) {
+                found->second.fill = m_fill;
+                ++m_usedInFill;
+            }
+            return found->second.key;
+        }
+        ++m_usedInFill;
+        return m_entries.emplace(sortKey, TEntry{makeCollationKey(sortKey), m_fill}).first->second.key;
+    }
+    // Closes a fill: forgets the entries of older fills when they have come to outnumber the recent ones.
+    void endFill()
+    {
+        m_recentSizes[m_fill % kRecentFills] = m_usedInFill;
+        std::size_t recent = 0;
+        for (std::size_t size : m_recentSizes)
+            recent += size;
+        if (m_entries.size() > 2 * recent + kSpare) {
+            const std::uint64_t oldest = m_fill >= kRecentFills ? m_fill - kRecentFills + 1 : 0;
+            std::erase_if(m_entries, [oldest](const auto& entry) { return entry.second.fill < oldest; });
+        }
+        ++m_fill;
+        m_usedInFill = 0;
+        m_recentSizes[m_fill % kRecentFills] = 0;
+    }
+
+private:
+    static constexpr std::uint64_t kRecentFills = 32;
+    static constexpr std::size_t kSpare = 4096;
+    struct TEntry {
+        QCollatorSortKey key;
+        std::uint64_t fill;
+    };
+    std::unordered_map<std::string, TEntry> m_entries;
+    std::array<std::size_t, kRecentFills> m_recentSizes{};
+    std::uint64_t m_fill = 0;
+    std::size_t m_usedInFill = 0;
+};
+
+TCollationKeyCache& keyCache()
+{
+    static TCollationKeyCache cache;
+    return cache;
+}
+
+QCollatorSortKey collationKey(const std::string& key)
+{
+    return keyCache().keyOf(key);
 }
 
 // The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
 // inserting each at its place costs time in the square of the lines.
 template <class Line> std::vector<Line> sortedLines(std::vector<TKeyed<Line>>& keyed)
 {
+    keyCache().endFill();
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const TKeyed<Line>& a, const TKeyed<Line>& b) { return a.key.compare(b.key) < 0; });
     std::vector<Line> lines;
@@ -213,6 +283,16 @@ int CompareNames(std::string_view a, std::string_view b)
 {
     return nameCollator().compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
                                   QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+}
+
+QCollatorSortKey NameSortKey(std::string_view name)
+{
+    return makeKey(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::int64_t CollationKeysMade()
+{
+    return gCollationKeysMade;
 }
 
 std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase,
