@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -155,16 +157,21 @@ QCollatorSortKey collationKey(const std::string& key)
 }
 
 // The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
-// inserting each at its place costs time in the square of the lines.
+// inserting each at its place costs time in the square of the lines. The sort moves a key and an index, not the
+// lines with their texts.
 template <class Line> std::vector<Line> sortedLines(std::vector<TKeyed<Line>>& keyed)
 {
     keyCache().endFill();
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const TKeyed<Line>& a, const TKeyed<Line>& b) { return a.key.compare(b.key) < 0; });
+    std::vector<std::pair<const QCollatorSortKey*, std::size_t>> order;
+    order.reserve(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order.emplace_back(&keyed[i].key, i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
     std::vector<Line> lines;
     lines.reserve(keyed.size());
-    for (TKeyed<Line>& entry : keyed)
-        lines.push_back(std::move(entry.line));
+    for (const auto& [key, at] : order)
+        lines.push_back(std::move(keyed[at].line));
     return lines;
 }
 
@@ -316,6 +323,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     std::vector<TKeyed<TLine>> lines;
     lines.reserve(static_cast<std::size_t>(ids->count()));
     std::unordered_set<std::int32_t> inResult;
+    inResult.reserve(lines.capacity());
     std::optional<TWordCounts> words;
     if (wordList) {
         prepareWordList(*wordList, ids->count() / 2);

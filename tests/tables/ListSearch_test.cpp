@@ -384,11 +384,13 @@ TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
     EXPECT_EQ(againKeys, 0);
     EXPECT_EQ(again, first);
 
-    db.setField(made.front(), "n", "Ablage");
+    // A name no fill of this run has listed (the keys made so far only grow).
+    const std::string renamedTo = "Ablage " + std::to_string(CollationKeysMade());
+    db.setField(made.front(), "n", renamedTo);
     const auto [renamed, renamedKeys] = fill();
     EXPECT_EQ(renamedKeys, 1);
     ASSERT_EQ(renamed.size(), 120U);
-    EXPECT_EQ(renamed.front(), (std::pair<std::string, std::intptr_t>{"Ablage", made.front()}));
+    EXPECT_EQ(renamed.front(), (std::pair<std::string, std::intptr_t>{renamedTo, made.front()}));
     EXPECT_EQ(renamed[1], first.front());
 }
 
