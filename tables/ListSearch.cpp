@@ -51,9 +51,17 @@ private:
 
 TSearchPhraseFactory gFactory = nullptr;
 
-bool listed(const TItemList* list, std::int32_t id)
+// The ids of a list for lookups in constant time: looking each record up in the list itself cost time in the
+// records times the list, the square of the client where a record links most of a kind.
+std::unordered_set<std::int32_t> idSetOf(const TItemList* list)
 {
-    return list && list->indexOf(id) >= 0;
+    std::unordered_set<std::int32_t> ids;
+    if (!list)
+        return ids;
+    ids.reserve(static_cast<std::size_t>(list->count()));
+    for (TItemValue value : *list)
+        ids.insert(static_cast<std::int32_t>(value));
+    return ids;
 }
 
 bool nonEmpty(const TItemList* list)
@@ -315,6 +323,9 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
 
     const bool systemRestricted = keySystem == kAllKeySystems && nonEmpty(storeSession().HiddenKeySystemsOfUser);
     const bool buildingRestricted = nonEmpty(storeSession().HiddenBuildingsOfUser);
+    const std::unordered_set<std::int32_t> recentlySaved = systemRestricted || buildingRestricted
+                                                               ? idSetOf(storeSession().RecentlySavedIds.get())
+                                                               : std::unordered_set<std::int32_t>();
 
     struct TLine {
         std::string text;
@@ -354,7 +365,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
                 continue;
         }
         // What the user saved since the login stays visible even when it now lies in a hidden area.
-        if ((systemRestricted || buildingRestricted) && !listed(storeSession().RecentlySavedIds.get(), id)) {
+        if ((systemRestricted || buildingRestricted) && !recentlySaved.contains(id)) {
             if (KeySystemHiddenForUser(KeySystemOfRecord(*MainDB, id)))
                 continue;
             if (buildingRestricted && !ItemAllowedForUser(id))
@@ -407,6 +418,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     prepareWordList(*out.words, all ? all->count() / 2 : 0);
     TWordCounts words(*out.words);
     std::vector<TKeyed<TCheckLine>> lines;
+    const std::unordered_set<std::int32_t> linked = idSetOf(linkedIds);
 
     auto insertLine = [&](std::int32_t id, std::string text, bool checked) {
         std::string key;
@@ -422,7 +434,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     if (all) {
         for (TItemValue value : *all) {
             const auto id = static_cast<std::int32_t>(value);
-            if (!listed(linkedIds, id) || !inBuilding(id))
+            if (!linked.contains(id) || !inBuilding(id))
                 continue;
             std::string text = MainDB->getListText(id, false);
             if (!effective.empty() && !search->matches(text))
@@ -431,7 +443,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         }
         for (TItemValue value : *all) {
             const auto id = static_cast<std::int32_t>(value);
-            if (id == excludeId || listed(linkedIds, id))
+            if (id == excludeId || linked.contains(id))
                 continue;
             if ((keySystem != 0 && MainDB->getKeySystem(id) != keySystem) || !inBuilding(id))
                 continue;
