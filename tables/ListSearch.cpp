@@ -111,18 +111,18 @@ QCollatorSortKey makeCollationKey(const std::string& key)
 class TCollationKeyCache
 {
 public:
-    QCollatorSortKey keyOf(const std::string& sortKey)
+    QCollatorSortKey keyOf(std::string sortKey)
     {
-        const auto found = m_entries.find(sortKey);
-        if (found != m_entries.end()) {
-            if (found->second.fill != m_fill) {
-                found->second.fill = m_fill;
-                ++m_usedInFill;
-            }
-            return found->second.key;
+        // One lookup both finds a known key and places a new one; the sort key moves into the cache.
+        const auto [at, added] = m_entries.try_emplace(std::move(sortKey));
+        TEntry& entry = at->second;
+        if (added)
+            entry.key = makeCollationKey(at->first);
+        if (added || entry.fill != m_fill) {
+            entry.fill = m_fill;
+            ++m_usedInFill;
         }
-        ++m_usedInFill;
-        return m_entries.emplace(sortKey, TEntry{makeCollationKey(sortKey), m_fill}).first->second.key;
+        return *entry.key;
     }
     // Closes a fill: forgets the entries of older fills when they have come to outnumber the recent ones.
     void endFill()
@@ -144,8 +144,8 @@ private:
     static constexpr std::uint64_t kRecentFills = 32;
     static constexpr std::size_t kSpare = 4096;
     struct TEntry {
-        QCollatorSortKey key;
-        std::uint64_t fill;
+        std::optional<QCollatorSortKey> key;
+        std::uint64_t fill = 0;
     };
     std::unordered_map<std::string, TEntry> m_entries;
     std::array<std::size_t, kRecentFills> m_recentSizes{};
@@ -159,9 +159,9 @@ TCollationKeyCache& keyCache()
     return cache;
 }
 
-QCollatorSortKey collationKey(const std::string& key)
+QCollatorSortKey collationKey(std::string key)
 {
-    return keyCache().keyOf(key);
+    return keyCache().keyOf(std::move(key));
 }
 
 // The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
@@ -427,7 +427,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         std::string motherText;
         std::string motherKey;
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        lines.push_back({collationKey(key), TCheckLine{std::move(text), id, checked}});
+        lines.push_back({collationKey(std::move(key)), TCheckLine{std::move(text), id, checked}});
     };
     auto inBuilding = [&](std::int32_t id) { return building == 0 || BuildingOfItem(id) == building; };
 
