@@ -531,23 +531,18 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
     list.push_back(through(
         "Run/GeneratorDoors",
         [](TClavoraForm& form) {
+            // The generator's window stays beside the main window (not modal): it is driven here.
             page(pgDoors);
             menu(form, "RandomData1");
+            TDemoDataForm* window = demoDataForm();
+            if (!window || !window->isVisible())
+                return;
+            window->CntEd->setText(QString::number(kGenerated));
+            window->NameEd->setText("Tür");
+            window->OkBtn->click();
+            window->EscBtn->click();
         },
-        [](TRun& run, const TWindows& up, int step) {
-            auto* window = firstTime<TDemoDataForm>(up, step);
-            if (!window)
-                return false;
-            run.act(window, [window] {
-                window->CntEd->setText(QString::number(kGenerated));
-                window->NameEd->setText("Tür");
-                window->OkBtn->click();
-                if (window->isVisible())
-                    window->EscBtn->click();
-            });
-            return true;
-        },
-        true));
+        [](TRun&, const TWindows&, int) { return false; }, true));
     for (const bool keys : {false, true})
         list.push_back(through(
             keys ? "Run/RenameKeys" : "Run/RenamePersons",
