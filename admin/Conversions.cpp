@@ -11,13 +11,41 @@
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace
 {
+
+// The active records of one kind by locking system and display name, compared as FindByDisplayNameInKeySystem
+// compares them. Read once per run and kept up to date with the records the run makes: a search over every record
+// for each candidate made these tools grow with the square of the client.
+class TNamesInKeySystems
+{
+public:
+    TNamesInKeySystems(TMiniDB& db, std::uint8_t kind) : m_db(db)
+    {
+        for (const std::int32_t id : activeIdsOf(db, kind))
+            add(id);
+    }
+    bool contains(std::int32_t keySystem, std::string_view name) const
+    {
+        const std::string wanted = NormalizeName(name);
+        return !wanted.empty() && m_names.count({keySystem, wanted}) > 0;
+    }
+    void add(std::int32_t id) { m_names.insert({m_db.getKeySystem(id), NormalizeName(m_db.getDisplayName(id))}); }
+
+private:
+    TMiniDB& m_db;
+    std::set<std::pair<std::int32_t, std::string>> m_names;
+};
 
 // Progress and a message pump on every 8th candidate.
 void progressAt(IWaitPanel* panel, std::size_t index)
@@ -113,6 +141,7 @@ int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
 
 int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
 {
+    TNamesInKeySystems cylinders(db, kKindCylinder);
     return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || !db.getField(door, "cyl").empty())
@@ -130,7 +159,7 @@ int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
         }
         if (name.empty())
             return TVisit::Skipped;
-        if (FindByDisplayNameInKeySystem(AppendBracketSuffix(name, second), kKindCylinder, keySystem, 0) != 0)
+        if (cylinders.contains(keySystem, AppendBracketSuffix(name, second)))
             return TVisit::Skipped;
         const std::int32_t cylinder = db.newRecord(kKindCylinder);
         if (cylinder == 0)
@@ -141,6 +170,7 @@ int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
         db.setFieldIfValue(cylinder, "len", db.getField(door, "len"));
         db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
         db.updateListText(cylinder);
+        cylinders.add(cylinder);
         linkDoorCylinder(db, door, cylinder);
         return TVisit::Counted;
     });
@@ -235,6 +265,7 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
 int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder)
 {
     int count = 0;
+    TNamesInKeySystems keys(db, kKindKey);
     for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem)) {
         if (db.motherOf(cylinder) != 0)
             continue;
@@ -242,12 +273,12 @@ int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCy
         std::string name;
         std::string second;
         if (nameLikeCylinder) {
-            if (FindByDisplayNameInKeySystem(db.getDisplayName(cylinder), kKindKey, keySystem, 0) != 0)
+            if (keys.contains(keySystem, db.getDisplayName(cylinder)))
                 continue;
             name = db.getField(cylinder, "n");
             second = db.getField(cylinder, "n2");
         } else {
-            if (k603.empty() || FindByDisplayNameInKeySystem(k603, kKindKey, keySystem, 0) != 0)
+            if (k603.empty() || keys.contains(keySystem, k603))
                 continue;
             name = k603;
         }
@@ -258,6 +289,7 @@ int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCy
         db.setFieldIfValue(key, "k603", k603);
         db.link(key, cylinder, kKindKey, kKindCylinder);
         db.updateListText(key);
+        keys.add(key);
         ++count;
     }
     return count;
@@ -266,10 +298,11 @@ int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCy
 int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
 {
     int count = 0;
+    TNamesInKeySystems cylinders(db, kKindCylinder);
     for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
         if (db.motherOf(key) != 0)
             continue;
-        if (FindByDisplayNameInKeySystem(db.getDisplayName(key), kKindCylinder, keySystem, 0) != 0)
+        if (cylinders.contains(keySystem, db.getDisplayName(key)))
             continue;
         const std::int32_t cylinder = db.newNamedRecord(kKindCylinder, db.getField(key, "n"), db.getField(key, "n2"));
         if (cylinder == 0)
@@ -278,6 +311,7 @@ int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
         db.setFieldIfValue(cylinder, "k603", db.getField(key, "k603"));
         db.link(cylinder, key, kKindCylinder, kKindKey);
         db.updateListText(cylinder);
+        cylinders.add(cylinder);
         ++count;
     }
     return count;

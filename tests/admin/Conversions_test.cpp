@@ -4,7 +4,11 @@
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
 #include "store/RecordParseCount.h"
+
+#include <functional>
+#include <string>
 
 namespace admintest
 {
@@ -211,6 +215,42 @@ TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
     EXPECT_EQ(db.getField(made, "k603"), "A1");
     EXPECT_EQ(infos(),
               (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
+}
+
+// The tools that make a record for each one without its counterpart look the names up in one pass: the records
+// they read grow with the client, not with its square.
+TEST_F(ConversionsTest, MakingCounterpartsReadsTheClientInOnePass)
+{
+    constexpr int kRecords = 150;
+    struct Case {
+        const char* tool;
+        std::function<void(int)> make; // record i of the case
+        std::function<int(TMiniDB&, IWaitPanel*)> run;
+    };
+    const Case cases[] = {
+        {"keys like cylinders", [this](int i) { (void)cylinder("Z" + std::to_string(i), 1, "A" + std::to_string(i)); },
+         [](TMiniDB& bulkDb, IWaitPanel*) { return CreateKeysLikeCylinders(bulkDb, 1, false); }},
+        {"cylinders like keys", [this](int i) { (void)keyIn("K" + std::to_string(i), 2, "B" + std::to_string(i)); },
+         [](TMiniDB& bulkDb, IWaitPanel*) { return CreateCylindersLikeKeys(bulkDb, 2); }},
+        {"cylinders for doors", [this](int i) { (void)door("Tür " + std::to_string(i), "3", ""); },
+         [](TMiniDB& bulkDb, IWaitPanel* panel) { return CreateCylindersForDoors(bulkDb, false, panel); }},
+    };
+    for (const Case& c : cases) {
+        {
+            const TUpdateBracket update(db);
+            for (int i = 0; i < kRecords; ++i)
+                c.make(i);
+        }
+        db.flushCacheAndSaveDB();
+        const int records = db.countActive(kKindKey) + db.countActive(kKindCylinder) + db.countActive(kKindDoor);
+        int made = 0;
+        const std::int64_t before = RecordParseCount();
+        EXPECT_TRUE(RunBulkChange({}, [&](TMiniDB& bulkDb, IWaitPanel* panel) { made = c.run(bulkDb, panel); }));
+        const std::int64_t parsed = RecordParseCount() - before;
+        EXPECT_EQ(made, kRecords) << c.tool;
+        // A search per candidate reads about kRecords * kRecords / 2 records.
+        EXPECT_LE(parsed, 20 * records) << c.tool;
+    }
 }
 
 } // namespace
