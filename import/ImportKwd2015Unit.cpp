@@ -166,6 +166,8 @@ public:
     bool noHeader() const { return m_noHeader; }
     // The last pass found no record to import: no cylinder, key or locking group.
     bool noSets() const { return m_noSets; }
+    // The last pass's save was refused and said so: nothing of the import is in the file.
+    bool notSaved() const { return m_notSaved; }
 
 private:
     bool ResolveKwdLockingSystem(const TKwdRecord& r);
@@ -223,6 +225,7 @@ private:
     bool m_check = true;
     bool m_noHeader = false;
     bool m_noSets = false;
+    bool m_notSaved = false;
     bool m_positionsUnique = true;
     // The unknown kinds reported in this import: each once, so that a file alternating kinds gives no flood of
     // boxes.
@@ -340,7 +343,8 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     update.end();
     locks.unlock();
     access.end();
-    if (saves.refused()) {
+    m_notSaved = saves.refused();
+    if (m_notSaved) {
         showError(saves.refusalText(kTextImportNotSaved));
         return false;
     }
@@ -829,21 +833,24 @@ bool ImportKwdPlanFile(const std::string& fileName)
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(22, fileName)});
     } else if (!ran) {
         panel.reset();
-        showError(KwdText(10));
+        if (!import.notSaved())
+            showError(KwdText(10));
     } else if (!checked) {
         // Nothing to import: the notice of a processed file over an empty journal would pass for an import.
         panel.reset();
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(25, fileName)});
     } else {
         panel = openWaitPanel(KwdText(8));
-        if (!import.RunKwdPasses(false, *panel)) {
-            panel.reset();
-            showError(KwdText(9));
-        }
-        MainDB->rebuildListTexts();
-        journal = WriteImportJournal();
+        const bool imported = import.RunKwdPasses(false, *panel);
         panel.reset();
-        ShowImportDoneInfo();
+        // A refused save said that nothing of the import is in the file: no journal lists it, nothing is done.
+        if (!import.notSaved()) {
+            if (!imported)
+                showError(KwdText(9));
+            MainDB->rebuildListTexts();
+            journal = WriteImportJournal();
+            ShowImportDoneInfo();
+        }
     }
     FreeImportJournalLines();
     if (!journal.empty()) {

@@ -311,6 +311,8 @@ public:
     }
 
     bool run();
+    // The pass's save was refused and said so: nothing of the import is in the file.
+    bool notSaved() const { return m_notSaved; }
 
 private:
     bool processElements();
@@ -331,6 +333,7 @@ private:
     const TOlvarXmlNode* m_root;
     const TNodeNamesRec& m_names;
     bool m_check;
+    bool m_notSaved = false;
     IWaitPanel& m_panel;
     TMiniDB& m_db;
     std::int32_t m_keySystem = 1;
@@ -422,7 +425,8 @@ bool TXmlPass::run()
     update.end();
     locks.unlock();
     access.end();
-    if (saves.refused()) {
+    m_notSaved = saves.refused();
+    if (m_notSaved) {
         error = saves.refusalText(kTextImportNotSaved);
         ok = false;
     }
@@ -763,18 +767,29 @@ bool ImportXmlPlanFile(const std::string& fileName)
         ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
         return false;
     }
-    const bool checked = TXmlPass(root, names, true, *panel).run();
+    bool checked = false;
+    bool checkNotSaved = false;
+    {
+        TXmlPass check(root, names, true, *panel);
+        checked = check.run();
+        checkNotSaved = check.notSaved();
+    }
     if (!checked) {
         panel.reset();
-        showError(XmlText(10));
+        if (!checkNotSaved)
+            showError(XmlText(10));
     } else {
         panel = openWaitPanel(XmlText(8));
-        const bool imported = TXmlPass(root, names, false, *panel).run();
+        TXmlPass pass(root, names, false, *panel);
+        const bool imported = pass.run();
         panel.reset();
-        if (!imported)
-            showError(XmlText(9));
-        MainDB->rebuildListTexts();
-        ShowImportDoneInfo();
+        // A refused save said that nothing of the import is in the file: nothing is done.
+        if (!pass.notSaved()) {
+            if (!imported)
+                showError(XmlText(9));
+            MainDB->rebuildListTexts();
+            ShowImportDoneInfo();
+        }
     }
     FreeImportJournalLines();
     return checked;

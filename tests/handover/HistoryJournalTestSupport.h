@@ -149,17 +149,22 @@ protected:
     }
 
     // Runs prepare and handover in a child process that ends, as a kill would, when the case's step is reached
-    // the case's number of times; onStep sees every step first.
+    // the case's number of times, counted from the ofSave-th save of the data file on (a caller that saves more than
+    // once); onStep sees every step first.
     void killedAt(const KillCase& c, const std::function<void()>& prepare, const std::function<void(TSaveStep)>& onStep,
-                  const std::function<bool()>& handover)
+                  const std::function<bool()>& handover, int ofSave = 1)
     {
         const pid_t child = ::fork();
         if (child == 0) {
             prepare();
             int reached = 0;
+            int saves = 0;
             setSaveStepHook([&](TSaveStep step) {
                 onStep(step);
-                if (step == c.step && ++reached == c.reached)
+                if (step == TSaveStep::DataFileBefore)
+                    ++saves;
+                const bool counted = ofSave <= 1 || saves >= ofSave;
+                if (step == c.step && counted && ++reached == c.reached)
                     ::_exit(kKilledExit);
             });
             (void)handover();

@@ -2,27 +2,37 @@
 // journal from before that bracket's save until they are appended after the data file and the change log: a kill at
 // any save step, a year log that takes no line and a journal left by an earlier handover leave the data file, the
 // change log and the history agreeing, as for a handover of its own. So does every other save that carries lines (a
-// record's New and Delete, the bulk deletes, a field changed outside any bracket), and a bracket whose save is
-// refused leaves nothing of itself in memory for a later save to write.
+// record's New and Delete, the bulk deletes, a field changed outside any bracket, a receipt, the inventory, the KWD
+// and XML imports) and a login line kept beside the data file, and a bracket whose save is refused leaves nothing of
+// itself in memory for a later save to write, nor says that it was done.
 #include "handover/HistoryJournalTestSupport.h"
 
+#include "admin/InventoryTakingUnit.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/GuidText.h"
+#include "foundation/ItemListUnit.h"
+#include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/BulkToolSupport.h"
 #include "handover/DoneTransferOrders.h"
 #include "handover/ImportTransferExecution.h"
 #include "import/ImportHandoverRows.h"
+#include "import/ImportKwd2015Unit.h"
 #include "import/ImportPass.h"
 #include "import/ImportUnit.h"
+#include "import/ImportXmlUnit.h"
 #include "shell/BulkToolServices.h"
 #include "shell/DoneTransfers.h"
 #include "shell/Services.h"
 #include "store/HistoryBracket.h"
 #include "store/HistoryUnit.h"
 #include "store/ItemKinds.h"
+#include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
+#include "support/TestSupport.h"
+#include "tables/ExcelUnit.h"
 #include "tables/FieldCatalogue.h"
+#include "tables/TableUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +49,7 @@ namespace
 using namespace journaltest;
 
 // How the handovers run inside a bracket around them.
-enum class Way { PassBrackets, TableImport, SpecialDelete };
+enum class Way { PassBrackets, TableImport, TableImportWindow, SpecialDelete };
 
 struct WayCase {
     const char* name;
@@ -60,6 +70,8 @@ const WayCase kWays[] = {
     {"PassBrackets", Way::PassBrackets, "Trans2", "1", "3", 3},
     // A table of two issue rows, imported unattended.
     {"TableImport", Way::TableImport, "Trans2", "1", "3", 3},
+    // The same table imported in the window, which tells the user itself.
+    {"TableImportWindow", Way::TableImportWindow, "Trans2", "1", "3", 3},
     // P and P2 hold one piece each (and P a third one after the earlier failure); deleting every person returns them.
     {"SpecialDelete", Way::SpecialDelete, "Trans3", "3", "1", 6},
 };
@@ -77,7 +89,7 @@ protected:
     // What the way needs before its bracket runs; the special delete's holdings are saved handovers of their own.
     void prepare(Way way)
     {
-        if (way == Way::TableImport)
+        if (way == Way::TableImport || way == Way::TableImportWindow)
             loadTable();
         if (way == Way::SpecialDelete) {
             ASSERT_TRUE(issueToBoth());
@@ -98,6 +110,8 @@ protected:
         }
         case Way::TableImport:
             return RunImportPass(*m_model, false, true);
+        case Way::TableImportWindow:
+            return RunImportPass(*m_model, false, false);
         case Way::SpecialDelete:
             m_dialogs.answer(mrYes); // its question
             return DeleteAllOfKind("Personen", kKindPerson, 0, 0, "", "", 0) >= 0;
@@ -285,7 +299,11 @@ enum class Save {
     PersonsWithoutKeys,
     PersonsWithKeys,
     AllHandovers,
-    Receipt
+    Receipt,
+    Inventory,
+    KwdImport,
+    XmlImport,
+    Login
 };
 
 const std::string kReceiptPdf = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
@@ -309,6 +327,13 @@ const SaveCase kSaves[] = {
     {"AllHandovers", Save::AllHandovers},
     // A filed receipt: its "Pdf" line and the receipt written into the holding.
     {"Receipt", Save::Receipt},
+    // K2 counted at 4 (stock 0): its stock and quantity, and an "Inv" line.
+    {"Inventory", Save::Inventory},
+    // The fixtures' locking plans: records and links, change-log lines only.
+    {"KwdImport", Save::KwdImport},
+    {"XmlImport", Save::XmlImport},
+    // A line of no change: it reaches the journal only when its log fails.
+    {"Login", Save::Login},
 };
 
 class SaveJournalTest : public NestedJournalTest
@@ -325,6 +350,31 @@ protected:
             ASSERT_TRUE(ExecuteTransferOrder(one.get()));
             ASSERT_NE(AddFromOrder(m_done, *one), nullptr);
         }
+        if (save == Save::Inventory) {
+            TTable sheet;
+            sheet.GetRow(0)->SetCellText(0, "Schließanlage");
+            TTableRow* row = sheet.GetRow(1);
+            row->SetCellText(1, "K2");
+            row->SetCellText(3, "4");
+            const std::string file = folder() + "count.csv";
+            ASSERT_TRUE(ExportTableToSpreadsheet(&sheet, 0, 0, file, kSheetFormatCsv));
+            inventoryDialogs().openSheet = [file](const std::string&) { return file; };
+        }
+        if (save == Save::KwdImport || save == Save::XmlImport) {
+            // The import journal's folder lies in the test's folder.
+            gBaseDataFolder = folder();
+            LoadKeySystemNames();
+        }
+        if (save == Save::XmlImport) {
+            (void)named(kKindBuilding, "Haus A"); // the plan's building
+            db.flushCacheAndSaveDB();
+        }
+    }
+    void TearDown() override
+    {
+        inventoryDialogs() = {};
+        gBaseDataFolder = m_baseDataFolder;
+        NestedJournalTest::TearDown();
     }
     // As a record page saves: the record and its line inside one bracket.
     bool runSave(Save save)
@@ -361,7 +411,47 @@ protected:
         case Save::Receipt:
             m_done.RecordReceipt("0042", packDate(2025, 2, 10), strToGuid(kReceiptPdf), tmIssue);
             return true;
+        case Save::Inventory:
+            m_dialogs.answer(mrYes); // its question
+            ImportInventorySheet();
+            return true;
+        case Save::KwdImport:
+            return ImportKwdPlanFile(testsupport::copyFixture("import/plan.kwd", dir));
+        case Save::XmlImport:
+            return ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir));
+        case Save::Login:
+            HistoryLogLogin(kKindUser, U, "U");
+            return true;
         }
+        return false;
+    }
+    // What a kill stops: the save. A login line reaches the journal only when its log takes no line: the kill then
+    // stops the next opening that settles it.
+    bool runKilled(Save save)
+    {
+        if (save != Save::Login)
+            return runSave(save);
+        closeYearLog();
+        (void)runSave(save);
+        openYearLog();
+        reopenClient();
+        return completeHistoryJournal(db);
+    }
+    // The KWD and XML imports save their check pass first (the locking system the plan names).
+    static int saveOfTheChange(Save save) { return save == Save::KwdImport || save == Save::XmlImport ? 2 : 1; }
+    static bool reaches(Save save, TSaveStep step)
+    {
+        if (save == Save::Login)
+            return step == TSaveStep::HistoryLineWritten || step == TSaveStep::JournalRemoved;
+        return step != TSaveStep::HistoryLineWritten || writesHistory(save);
+    }
+    bool holdsActive(std::uint8_t kind, const std::string& name)
+    {
+        TItemList ids;
+        (void)db.listIdsOfClass(kind, ids);
+        for (const TItemValue id : ids)
+            if (db.isActive(static_cast<std::int32_t>(id)) && db.getField(static_cast<std::int32_t>(id), "n") == name)
+                return true;
         return false;
     }
     int deletedPersons() { return int(!db.isActive(P)) + int(!db.isActive(P2)); }
@@ -386,6 +476,14 @@ protected:
                     return true;
             return false;
         }
+        case Save::Inventory:
+            return db.getField(K2, "cnt") == "4";
+        case Save::KwdImport:
+            return holdsActive(kKindCylinder, "Z1");
+        case Save::XmlImport:
+            return holdsActive(kKindCylinder, "Z10");
+        case Save::Login:
+            return true; // no change of the data file
         }
         return false;
     }
@@ -410,14 +508,53 @@ protected:
         case Save::Receipt:
             EXPECT_EQ(transferLines("Pdf"), changed(save) ? 1 : 0);
             break;
+        case Save::Inventory:
+            EXPECT_EQ(transferLines("Inv"), changed(save) ? 1 : 0);
+            break;
+        case Save::Login:
+            EXPECT_EQ(transferLines("Login"), 1);
+            break;
         case Save::FieldOutsideABracket:
+        case Save::KwdImport:
+        case Save::XmlImport:
             break;
         }
     }
-    static bool writesHistory(Save save) { return save != Save::FieldOutsideABracket; }
+    // The log a save's lines fail at: the year log, or the month's change log for a save that writes no history.
+    std::string monthLog() const
+    {
+        std::string path;
+        m_changeLog->buildFileName(path, timebackMonthKey(nowUtc()));
+        return path;
+    }
+    void closeLogOf(Save save)
+    {
+        if (writesHistory(save)) {
+            closeYearLog();
+            return;
+        }
+        if (fs::exists(monthLog()))
+            fs::rename(monthLog(), monthLog() + ".aside");
+        fs::create_directories(monthLog());
+    }
+    void openLogOf(Save save)
+    {
+        if (writesHistory(save)) {
+            openYearLog();
+            return;
+        }
+        fs::remove(monthLog());
+        if (fs::exists(monthLog() + ".aside"))
+            fs::rename(monthLog() + ".aside", monthLog());
+    }
+    static bool writesHistory(Save save)
+    {
+        return save != Save::FieldOutsideABracket && save != Save::KwdImport && save != Save::XmlImport;
+    }
 
     std::int32_t m_newId = 0;
     TDoneTransfersList m_done;
+    const std::string m_baseDataFolder = gBaseDataFolder;
 };
 
 const KillCase kSaveSteps[] = {
@@ -435,11 +572,11 @@ class SaveJournalKillTest : public SaveJournalTest, public ::testing::WithParamI
 TEST_P(SaveJournalKillTest, TheNextOpeningLeavesDataFileChangeLogAndHistoryAgreeing)
 {
     const auto& [s, c] = GetParam();
-    if (c.step == TSaveStep::HistoryLineWritten && !writesHistory(s.save))
-        GTEST_SKIP() << "the save writes no history line";
+    if (!reaches(s.save, c.step))
+        GTEST_SKIP() << "the save has no such step";
     prepareSave(s.save);
     killedAt(
-        c, [] {}, [](TSaveStep) {}, [&] { return runSave(s.save); });
+        c, [] {}, [](TSaveStep) {}, [&] { return runKilled(s.save); }, saveOfTheChange(s.save));
 
     reopenAsNextRun();
     EXPECT_EQ(changed(s.save), c.saved);
@@ -459,22 +596,23 @@ class SaveJournalAppendTest : public SaveJournalTest, public ::testing::WithPara
 {
 };
 
-// A year log that takes no line: the change is saved, its lines are kept beside the data file (the user told), and
-// the next opening adds them once.
+// A log that takes no line (the year log, or the change log of a save without history): the change is saved, its
+// lines are kept beside the data file (the user told once), and the next opening adds them once.
 TEST_P(SaveJournalAppendTest, AFailedAppendIsKeptAndCompletedByTheNextOpening)
 {
     const SaveCase& s = GetParam();
-    if (!writesHistory(s.save))
-        GTEST_SKIP() << "the save writes no history line";
     prepareSave(s.save);
-    closeYearLog();
+    closeLogOf(s.save);
     EXPECT_TRUE(runSave(s.save));
     EXPECT_TRUE(changed(s.save));
-    EXPECT_FALSE(warnings().empty());
+    // The imports' check pass saves too, and each save tells of its own lines.
+    EXPECT_EQ(warnings().size(), std::size_t(saveOfTheChange(s.save))) << "told once per save";
     EXPECT_TRUE(fs::exists(journal()));
-    expectChangeLogAgrees();
+    if (writesHistory(s.save)) {
+        expectChangeLogAgrees();
+    }
 
-    openYearLog();
+    openLogOf(s.save);
     reopenAsNextRun();
     EXPECT_TRUE(changed(s.save));
     expectLinesAgree(s.save);
@@ -487,11 +625,26 @@ TEST_P(SaveJournalAppendTest, AFailedAppendIsKeptAndCompletedByTheNextOpening)
 TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
 {
     const SaveCase& s = GetParam();
+    if (s.save == Save::Login)
+        GTEST_SKIP() << "a line of no change needs no journal while its log takes it";
     prepareSave(s.save);
-    fs::create_directory(journal());
+    // Unwritable from the save of the change on.
+    int saved = 0;
+    const auto block = [&] {
+        if (saved++ == saveOfTheChange(s.save) - 1)
+            fs::create_directory(journal());
+    };
+    block();
+    setSaveStepHook([&](TSaveStep step) {
+        if (step == TSaveStep::JournalRemoved)
+            block();
+    });
     (void)runSave(s.save);
+    setSaveStepHook(nullptr);
     EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
     EXPECT_EQ(errorBoxes().size(), 1u) << "told once";
+    EXPECT_TRUE(boxes(TMsgDlgType::Information).empty()) << "nothing is said to be done";
+    EXPECT_FALSE(fs::exists(folder() + "ImportJournal")) << "no import journal lists what the file does not hold";
 
     fs::remove(journal());
     db.setField(K3, "total", "7");
@@ -505,5 +658,24 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveJournalAppendTest, ::testing::ValuesIn(kSaves),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An import's check pass saves what its rows need first (the locking system the plan names): refused there, the
+// import says so once and goes no further.
+TEST_F(SaveJournalTest, AnImportRefusedAtItsCheckPassIsToldOnce)
+{
+    for (const Save save : {Save::KwdImport, Save::XmlImport}) {
+        SCOPED_TRACE(save == Save::KwdImport ? "KWD" : "XML");
+        const std::size_t before = errorBoxes().size();
+        prepareSave(save);
+        fs::create_directory(journal());
+        EXPECT_FALSE(runSave(save));
+        fs::remove(journal());
+        EXPECT_EQ(errorBoxes().size(), before + 1);
+        EXPECT_FALSE(changed(save));
+    }
+    EXPECT_TRUE(boxes(TMsgDlgType::Information).empty());
+    reopenAsNextRun();
+    expectChangeLogAgrees();
+}
 
 } // namespace
