@@ -114,21 +114,15 @@ struct TRowItems {
         return sorted;
     }
     // Every item holds the row's locking system and building.
-    void setKeySystem(std::int32_t number)
+    void setKeySystem(std::int32_t number) { setEveryItem(&TSeekItem::keySystem, keySystem, number); }
+    void setBuilding(std::int32_t house) { setEveryItem(&TSeekItem::building, building, house); }
+    void setEveryItem(std::int32_t TSeekItem::*field, std::int32_t& held, std::int32_t value)
     {
-        if (number == keySystem)
+        if (value == held)
             return;
-        keySystem = number;
+        held = value;
         for (TSeekItem& item : items)
-            item.keySystem = number;
-    }
-    void setBuilding(std::int32_t house)
-    {
-        if (house == building)
-            return;
-        building = house;
-        for (TSeekItem& item : items)
-            item.building = house;
+            item.*field = value;
     }
 
     TSeekItemsArray items;
