@@ -61,9 +61,9 @@ const TField* fieldOfColumn(const TImportModel& model, int col)
     return reinterpret_cast<const TField*>(model.grid().object(col, 0));
 }
 
-std::string pseudoCode(const TField& field)
+std::string_view pseudoCode(const TField& field)
 {
-    const std::string& code = field.DBField;
+    const std::string_view code = field.DBField;
     if (code.size() >= 2 && code.front() == '(' && code.back() == ')')
         return code.substr(1, code.size() - 2);
     return {};
@@ -87,28 +87,80 @@ TSeekLookups& lookupsOf(TImportPassContext& context)
     return *context.seekLookups;
 }
 
+} // namespace
+
+// The row's items: 256 with three strings each, 32 KB to build and to clear for every row, of which a row uses a
+// few (its columns' kinds, the person's, those its lookups reached). The pass keeps one array and resets only the
+// items the row before used.
+struct TRowItems {
+    TRowItems()
+    {
+        for (std::size_t k = 0; k < items.size(); ++k)
+            items[k].kind = static_cast<std::uint8_t>(k);
+    }
+    void use(int kind)
+    {
+        const auto k = static_cast<std::size_t>(kind & 0xFF);
+        if (!used[k]) {
+            used[k] = true;
+            kinds.push_back(k);
+        }
+    }
+    // The kinds used so far, ascending, as the walks over all kinds met them.
+    std::vector<std::size_t> usedKinds() const
+    {
+        std::vector<std::size_t> sorted = kinds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+    // Every item holds the row's locking system and building.
+    void setKeySystem(std::int32_t number) { setEveryItem(&TSeekItem::keySystem, keySystem, number); }
+    void setBuilding(std::int32_t house) { setEveryItem(&TSeekItem::building, building, house); }
+    void setEveryItem(std::int32_t TSeekItem::*field, std::int32_t& held, std::int32_t value)
+    {
+        if (value == held)
+            return;
+        held = value;
+        for (TSeekItem& item : items)
+            item.*field = value;
+    }
+
+    TSeekItemsArray items;
+    std::array<bool, 256> used{};
+    std::vector<std::size_t> kinds;
+    std::int32_t keySystem = 0;
+    std::int32_t building = 0;
+};
+
+namespace
+{
+
+void useItem(TImportPassContext& context, int kind)
+{
+    if (context.rowItems)
+        context.rowItems->use(kind);
+}
+
 // Tells the lookups of the records a row found or made when the row is done, however it ends: the row may have
 // renamed, reactivated or moved them.
 class TRowRecordsChanged
 {
 public:
-    TRowRecordsChanged(TImportPassContext& context, const TSeekItemsArray& items) : m_context(context), m_items(items)
-    {
-    }
+    explicit TRowRecordsChanged(TImportPassContext& context) : m_context(context) {}
     TRowRecordsChanged(const TRowRecordsChanged&) = delete;
     TRowRecordsChanged& operator=(const TRowRecordsChanged&) = delete;
     ~TRowRecordsChanged()
     {
-        if (m_context.checkOnly || !m_context.seekLookups)
+        if (m_context.checkOnly || !m_context.seekLookups || !m_context.rowItems)
             return;
-        for (const TSeekItem& item : m_items)
-            if (item.found != 0)
-                m_context.seekLookups->recordChanged(item.found);
+        const TRowItems& row = *m_context.rowItems;
+        for (std::size_t k : row.usedKinds())
+            if (const std::int32_t found = row.items[k].found; found != 0)
+                m_context.seekLookups->recordChanged(found);
     }
 
 private:
     TImportPassContext& m_context;
-    const TSeekItemsArray& m_items;
 };
 
 } // namespace
@@ -176,6 +228,7 @@ std::int32_t FindSeekItem(TImportPassContext& context, TSeekItem& item)
     TMiniDB* db = MainDB;
     if (!db || item.kind == 0)
         return 0;
+    useItem(context, item.kind);
     if (item.dbId < 0)
         return 0;
     if (item.dbId > 0) {
@@ -203,6 +256,7 @@ std::int32_t CreateSeekItem(TImportPassContext& context, TSeekItem& item)
     const std::int32_t id = db->newNamedRecord(item.kind, item.name, item.name2);
     if (id <= 0)
         return 0;
+    useItem(context, item.kind);
     if ((item.kind == kKindDoor || item.kind == kKindPerson) && item.building > 0)
         (void)db->setSingleLink(id, item.building, item.kind, kKindBuilding, context.ticket);
     if ((item.kind == kKindKey || item.kind == kKindCylinder || item.kind == kKindGroup) && item.keySystem > 0)
@@ -222,7 +276,7 @@ bool WriteMappedValue(TImportPassContext& context, std::int32_t id, const TField
     TMiniDB* db = MainDB;
     if (!db || id == 0 || field.DBField.empty() || value.empty())
         return false;
-    const std::string pseudo = pseudoCode(field);
+    const std::string_view pseudo = pseudoCode(field);
     if (pseudo.empty()) {
         if (equalsIgnoringAsciiCase(field.Check, "date")) {
             const TPackedDate date = textToPackedDate(value, true);
@@ -302,8 +356,9 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
             continue;
         const std::string text(trimBlanks(std::string_view(grid.cell(col, context.row))));
         const int ref = context.refClassOf(*field);
-        TSeekItem& item = items[static_cast<std::size_t>(ref != 0 ? ref : field->Class)];
-        const std::string pseudo = pseudoCode(*field);
+        TSeekItem& item = items[static_cast<std::size_t>((ref != 0 ? ref : field->Class) & 0xFF)];
+        useItem(context, item.kind);
+        const std::string_view pseudo = pseudoCode(*field);
         const std::string& code = field->DBField;
         bool done = true;
         if (pseudo == "DbID") {
@@ -315,8 +370,7 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
             std::int32_t number = FindKeySystemByName(text);
             if (number == 0 && !text.empty() && context.canCreate[kKindKeySystem] && !context.checkOnly)
                 number = KeySystemNumberOfName(text);
-            for (TSeekItem& each : items)
-                each.keySystem = number;
+            context.rowItems->setKeySystem(number);
             if (number == 0 && !text.empty()) {
                 if (context.checkOnly) {
                     if (!context.canCreate[kKindKeySystem])
@@ -331,8 +385,7 @@ bool readRowKeys(TImportPassContext& context, TSeekItemsArray& items, const std:
                 house = MainDB->newNamedRecord(kKindBuilding, text, "");
                 lookupsOf(context).recordChanged(house);
             }
-            for (TSeekItem& each : items)
-                each.building = house;
+            context.rowItems->setBuilding(house);
             if (house == 0 && !text.empty() && !context.canCreate[kKindBuilding])
                 context.rowError = importText1(20, text);
         } else if (ref != 0 && startsWithIgnoringAsciiCase(field->Check, "name:")) {
@@ -447,17 +500,28 @@ void showRowProgress(TImportPassContext& context)
         model.seams.pump();
 }
 
-// A fresh row: no values, each item of its kind with the pass's locking system and building.
-void startRow(TImportPassContext& context, TSeekItemsArray& items)
+// A fresh row: no values, each item of its kind with the pass's locking system and building. Values are only
+// entered for the kinds of the row's columns, which its items use.
+TSeekItemsArray& startRow(TImportPassContext& context)
 {
-    for (auto& list : context.values)
-        list.clear();
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        items[k].kind = static_cast<std::uint8_t>(k);
-        items[k].keySystem = context.keySystem;
-        items[k].building = context.building;
+    if (!context.rowItems)
+        context.rowItems = std::make_unique<TRowItems>();
+    TRowItems& row = *context.rowItems;
+    for (std::size_t k : row.kinds) {
+        TSeekItem& item = row.items[k];
+        item.name.clear();
+        item.name2.clear();
+        item.extId.clear();
+        item.dbId = 0;
+        item.found = 0;
+        row.used[k] = false;
+        context.values[k].clear();
     }
+    row.kinds.clear();
+    row.setKeySystem(context.keySystem);
+    row.setBuilding(context.building);
     context.rowError.clear();
+    return row.items;
 }
 
 // The key holder's name from its first and last name columns ("last, first").
@@ -469,6 +533,7 @@ void joinPersonName(TImportPassContext& context, TSeekItemsArray& items)
         return;
     const std::string first = p1 == personValues.end() ? std::string() : p1->second;
     const std::string last = p2 == personValues.end() ? std::string() : p2->second;
+    useItem(context, kKindPerson);
     items[kKindPerson].name = cut(first.empty() ? last : last + ", " + first, 127);
 }
 
@@ -495,12 +560,12 @@ std::int32_t findTemplateUser(TImportPassContext& context)
 // Records the row names but may not create must exist; false with the row's error.
 bool namedRecordsExist(TImportPassContext& context, TSeekItemsArray& items)
 {
-    for (int k = 1; k <= 255; ++k) {
-        TSeekItem& item = items[static_cast<std::size_t>(k)];
-        if (k == context.kind || !SeekItemHasData(item) || context.canCreate[static_cast<std::size_t>(k)])
+    for (std::size_t k : context.rowItems->usedKinds()) {
+        TSeekItem& item = items[k];
+        if (k == 0 || static_cast<int>(k) == context.kind || !SeekItemHasData(item) || context.canCreate[k])
             continue;
         if (FindSeekItem(context, item) == 0) {
-            showRowError(context, importText1(23, ItemKindWord(k, false).Text));
+            showRowError(context, importText1(23, ItemKindWord(static_cast<int>(k), false).Text));
             return false;
         }
     }
@@ -510,9 +575,9 @@ bool namedRecordsExist(TImportPassContext& context, TSeekItemsArray& items)
 // Creates the records the row names that are not stored and may be created.
 void createMissingRecords(TImportPassContext& context, TSeekItemsArray& items)
 {
-    for (int k = 1; k <= 255; ++k) {
-        TSeekItem& item = items[static_cast<std::size_t>(k)];
-        if (SeekItemHasData(item) && FindSeekItem(context, item) == 0 && context.canCreate[static_cast<std::size_t>(k)])
+    for (std::size_t k : context.rowItems->usedKinds()) {
+        TSeekItem& item = items[k];
+        if (k != 0 && SeekItemHasData(item) && FindSeekItem(context, item) == 0 && context.canCreate[k])
             CreateSeekItem(context, item);
     }
 }
@@ -522,6 +587,7 @@ void applyRenaming(TImportPassContext& context, TSeekItemsArray& items)
 {
     if (context.recordKind <= 0)
         return;
+    useItem(context, context.recordKind);
     TSeekItem& item = items[static_cast<std::size_t>(context.recordKind)];
     auto& values = context.values[static_cast<std::size_t>(context.recordKind)];
     if (const auto n = values.find("newName"); n != values.end() && !n->second.empty())
@@ -657,9 +723,8 @@ bool ImportRow(TImportPassContext& context)
     if (!rowHasText(context, cols))
         return true;
     showRowProgress(context);
-    TSeekItemsArray items;
-    startRow(context, items);
-    const TRowRecordsChanged rowRecords(context, items);
+    TSeekItemsArray& items = startRow(context);
+    const TRowRecordsChanged rowRecords(context);
     std::vector<bool> handled(cols.size(), false);
     if (!readRowKeys(context, items, cols, handled))
         return false;

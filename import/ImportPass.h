@@ -49,6 +49,7 @@ constexpr int kImportRenaming = 65;
 constexpr int kImportLockingFunctions = 68;
 
 class TSeekLookups;
+struct TRowItems;
 
 struct TImportPassContext {
     explicit TImportPassContext(TImportModel& passModel);
@@ -99,6 +100,8 @@ struct TImportPassContext {
 
     // The indexes of the record lookups, made on the first lookup of the pass.
     std::unique_ptr<TSeekLookups> seekLookups;
+    // The items of the rows, kept for the whole pass and made on the first row.
+    std::unique_ptr<TRowItems> rowItems;
 
     // The columns this row or group covers.
     std::vector<int> columns() const;

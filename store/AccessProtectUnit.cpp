@@ -110,6 +110,7 @@ bool TAccessProtection::Start(QWidget* waitParent, std::int32_t& ticket)
         }
         if (tryOpen()) {
             m_held = true;
+            ++m_holdNumber;
             // An object made outside the run's list stands in for another workstation (tests).
             if (isListed(this))
                 noteWriteAccessHeld(this, true);

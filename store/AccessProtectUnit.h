@@ -27,6 +27,9 @@ public:
     std::int32_t newTicket();
 
     bool held() const { return m_held; }
+    // How often the lock file was taken: a hold that ended and began again has another number, and the file may
+    // have been written by another workstation in between.
+    std::uint64_t holdNumber() const { return m_holdNumber; }
     const std::string& lockFilePath() const { return m_lockFilePath; }
     int referenceCount() const { return m_referenceCount; }
     const std::vector<std::int32_t>& tickets() const { return m_tickets; }
@@ -44,6 +47,7 @@ private:
     std::vector<std::int32_t> m_tickets;
     std::string m_lockFilePath;
     bool m_held = false;
+    std::uint64_t m_holdNumber = 0;
     int m_referenceCount = 0;
 };
 

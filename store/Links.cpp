@@ -227,7 +227,7 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     if (!m_records || lineOfId(id) < 0)
         return false;
     // As a write-back does: what other workstations saved comes first.
-    (void)reloadDB();
+    reloadBeforeWriteBack();
     const std::int32_t index = lineOfId(id);
     if (index < 0 || id == m_currentId)
         return false;
@@ -299,7 +299,7 @@ void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8
     // As with an added link, a record other than the current one loses the link in its stored line: a building
     // losing its persons one by one is neither parsed nor written back for each of them.
     if (id > 0 && partner != 0 && id != m_currentId && m_records && lineOfId(id) >= 0) {
-        (void)reloadDB(); // as a write-back does: what other workstations saved comes first
+        reloadBeforeWriteBack(); // as a write-back does: what other workstations saved comes first
         if (removeLinkInLine(id, partner, kind))
             return;
     }

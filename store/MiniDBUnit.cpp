@@ -55,6 +55,9 @@ void advanceStamp(const std::string& path, const FileIdentity& replaced)
     }
 }
 
+// Data-file saves of the run, by any database object: another object on the same file may have written it.
+std::uint64_t g_dataFileSaves = 0;
+
 } // namespace
 
 TMiniDB::TMiniDB()
@@ -115,6 +118,7 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
     GetAccessProtection(writeLockFile, m_writeAccess);
     m_itemsLock = std::make_unique<TItemsLock>(itemsLockFile, m_writeAccess);
     m_remembered = {};
+    m_fileChecked = {};
     m_open = true;
     ReloadResult r = reloadDB();
     if (r != ReloadResult::Unchanged && r != ReloadResult::Reloaded && r != ReloadResult::NewFile) {
@@ -208,12 +212,14 @@ ReloadResult TMiniDB::rereadAfterFailedSave()
     // The changed current record must not be written back over the line read, nor the old identity stop the read.
     m_currentChanged = false;
     m_remembered = {};
+    m_fileChecked = {};
     return reloadDB();
 }
 
 bool TMiniDB::fileNeedsReading(ReloadResult& answer)
 {
     TFileSizeAndTime current;
+    ++m_fileChecks;
     Status compared = compareFileSizeAndTime(m_fileName, m_remembered, current);
     if (compared == Status::FileNotFound) {
         if (m_newFile) {
@@ -234,7 +240,26 @@ bool TMiniDB::fileNeedsReading(ReloadResult& answer)
     }
     m_missingShown = false;
     answer = ReloadResult::Unchanged;
-    return compared != Status::FileTimeUnchanged;
+    if (compared != Status::FileTimeUnchanged)
+        return true;
+    if (m_updateNesting > 0 && hasWriteAccess())
+        m_fileChecked = {true, m_writeAccess->holdNumber(), g_dataFileSaves};
+    return false;
+}
+
+bool TMiniDB::fileKnownUnchanged() const
+{
+    return m_fileChecked.valid && m_updateNesting > 0 && hasWriteAccess() &&
+           m_fileChecked.hold == m_writeAccess->holdNumber() && m_fileChecked.saves == g_dataFileSaves;
+}
+
+void TMiniDB::reloadBeforeWriteBack()
+{
+    // Inside an update bracket under this workstation's write access no other workstation writes the file: found
+    // unchanged once in the bracket, it is not asked again for each record written back (a file opened and
+    // examined per record of a large import). A hold taken anew, or a save in the run, asks again.
+    if (!fileKnownUnchanged())
+        (void)reloadDB();
 }
 
 bool TMiniDB::readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut)
@@ -461,6 +486,7 @@ bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
     if (!m_records || target.empty())
         return false;
     const FileIdentity replaced = readFileIdentity(target);
+    ++g_dataFileSaves;
     if (path.empty())
         reachSaveStep(TSaveStep::DataFileBefore);
     bool ok = useDirectSave() ? saveLinesInPlace(m_records.get(), target) : saveLinesReplacing(m_records.get(), target);
@@ -555,7 +581,7 @@ void TMiniDB::flushCache()
     const std::int32_t id = m_currentId;
     TQStringList fields = m_fields;
     std::string line = fields.commaText();
-    (void)reloadDB();
+    reloadBeforeWriteBack();
     // The reload reads an unchanged current record anew from the file; this one's fields are the change being
     // written back, so they stay as they were (unless a user action run during the wait has changed them since).
     if (m_currentId == id && !m_currentChanged)
@@ -623,6 +649,8 @@ std::string getLoadErrorText(const TMiniDB* db)
 
 void TMiniDB::beginUpdate()
 {
+    if (m_updateNesting == 0)
+        m_fileChecked = {};
     ++m_updateNesting;
     if (m_changeLog)
         m_changeLog->beginUpdate();

@@ -284,6 +284,8 @@ public:
     void setLoadState(int state) { m_loadState = state; }
     std::int32_t lastId() const { return m_lastId; }
     std::int32_t reloadCounter() const { return m_reloadCounter; }
+    // How often the data file was asked whether it changed since it was read or written.
+    std::int64_t fileChecks() const { return m_fileChecks; }
     std::int32_t changeCounter() const { return m_changeCounter; }
     int updateNesting() const { return m_updateNesting; }
     bool saveAtOnce() const { return m_saveAtOnce; }
@@ -311,6 +313,9 @@ private:
     void makeStaleListText(std::int32_t id);
     // The steps of reloadDB. False (with the answer) when the file needs no reading or cannot be read now.
     bool fileNeedsReading(ReloadResult& answer);
+    // What a write-back reads first: the file as other workstations saved it (see reloadBeforeWriteBack).
+    void reloadBeforeWriteBack();
+    bool fileKnownUnchanged() const;
     // Reads the file under the write access; an unreadable file leaves the held lines (keptHeld). False without
     // write access.
     bool readFileUnderWriteAccess(Status& st, bool& keptHeld, bool& cut);
@@ -407,6 +412,14 @@ private:
     int m_refusalTold = 0;
     std::string m_lastRefusal;
     std::int32_t m_reloadCounter = 0;
+    std::int64_t m_fileChecks = 0;
+    // The file found unchanged inside the current update bracket, under this hold of the write access and with no
+    // save of a data file in the run since.
+    struct TFileChecked {
+        bool valid = false;
+        std::uint64_t hold = 0;
+        std::uint64_t saves = 0;
+    } m_fileChecked;
     std::int32_t m_changeCounter = 0;
     int m_updateNesting = 0;
     bool m_saveAtOnce = true;

@@ -3,6 +3,7 @@
 #include "foundation/StringList.h"
 #include "store/MiniDBTexts.h"
 #include "foundation/WideSLUnit.h"
+#include "store/MiniDBGuards.h"
 #include "store/StoredValue.h"
 
 #include <filesystem>
@@ -300,6 +301,75 @@ TEST_F(MiniDBTest, UpdateBracketWritesOnceAtTheOutermostEnd)
     ASSERT_TRUE(other.openFile(path, "Clavora"));
     EXPECT_EQ(other.getField(2, "n"), "eins");
     EXPECT_EQ(other.getField(3, "n"), "zwei");
+}
+
+// Under the write access no other workstation writes the file: a bracket's write-backs, of records and of links
+// added to stored lines, ask the file whether it changed once, not once per record.
+TEST_F(MiniDBTest, WriteBacksInOneBracketUnderTheWriteAccessAskTheFileOnce)
+{
+    const std::string path = (fs::path(dir.path()) / "client.cvd").string();
+    testsupport::writeFileBytes(path, "\r\nLastID=40\r\ni=1,c=12\r\ni=40,c=2\r\n");
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    std::vector<std::int32_t> made;
+    {
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        TUpdateBracket update(db);
+        const std::int64_t before = db.fileChecks();
+        for (int i = 0; i < 30; ++i) {
+            const std::int32_t id = db.newNamedRecord(5, "Person " + std::to_string(i), "");
+            db.setField(id, "Nr", std::to_string(i));
+            ASSERT_TRUE(db.setSingleLink(id, 40, 5, 2, access.ticket()));
+            made.push_back(id);
+        }
+        EXPECT_LE(db.fileChecks() - before, 2);
+    }
+    TMiniDB other;
+    ASSERT_TRUE(other.openFile(path, "Clavora"));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(other.getField(made[i], "Nr"), std::to_string(i));
+        EXPECT_TRUE(other.isLinked(40, 5, made[i]));
+    }
+}
+
+// A bracket that outlasts a hold of the write access: another workstation may save before the next hold, and the
+// next write-back reads what it saved before the current record is read.
+TEST_F(MiniDBTest, WriteBackUnderAWriteAccessTakenAnewReadsTheFileAgain)
+{
+    const std::string path = (fs::path(dir.path()) / "client.cvd").string();
+    const std::string elsewhere = (fs::path(dir.path()) / "elsewhere.cvd").string();
+    for (const std::string& file : {path, elsewhere})
+        testsupport::writeFileBytes(file, "\r\nLastID=4\r\ni=1,c=12\r\ni=2,c=5\r\ni=3,c=5\r\ni=4,c=5\r\n");
+    // What the other workstation will have saved, made before this one opens the file.
+    {
+        TMiniDB other;
+        ASSERT_TRUE(other.openFile(elsewhere, "Clavora"));
+        other.setField(4, "Abt", "Werkstatt");
+        other.releaseCurrent();
+    }
+    const std::string savedElsewhere = testsupport::readFileBytes(elsewhere);
+    TMiniDB db;
+    ASSERT_TRUE(db.openFile(path, "Clavora"));
+    {
+        TUpdateBracket update(db);
+        {
+            TWriteAccess access(db);
+            ASSERT_TRUE(access.held());
+            db.setField(2, "Nr", "1");
+            db.setField(3, "Nr", "2");
+        }
+        ASSERT_FALSE(db.hasWriteAccess());
+        testsupport::writeFileBytes(path, savedElsewhere);
+        TWriteAccess access(db);
+        ASSERT_TRUE(access.held());
+        db.setField(4, "Nr", "3");
+    }
+    TMiniDB reader;
+    ASSERT_TRUE(reader.openFile(path, "Clavora"));
+    EXPECT_EQ(reader.getField(4, "Abt"), "Werkstatt");
+    EXPECT_EQ(reader.getField(4, "Nr"), "3");
+    EXPECT_EQ(reader.getField(3, "Nr"), "2");
 }
 
 TEST_F(MiniDBTest, RefusedRecordLockEndsUpdateAndWriteAccess)
