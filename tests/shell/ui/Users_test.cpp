@@ -3,6 +3,7 @@
 #include "shell/UsersTestSupport.h"
 #include "support/TestPaths.h"
 
+#include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
 #include "shell/LoginLogic.h"
@@ -14,6 +15,7 @@
 #include "store/KeySystems.h"
 #include "store/Passwords.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -542,6 +544,41 @@ TEST(RightsEditorTexts, ShippedLanguageFileTranslatesThem)
         const TLngStrRec english = env.translateTo(AuthorisationsText(n), lngGerman, lngEnglish, lngEnglish);
         EXPECT_EQ(english.Lng, lngEnglish) << n;
     }
+}
+
+// Opened in English, the rights window shows every caption in English: the shipped file holds each German caption
+// and the window applies it.
+TEST(RightsEditorTexts, AnEnglishWindowShowsNoGermanCaption)
+{
+    TLngEnvironment english;
+    ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    std::vector<std::pair<std::string, std::string>> german;
+    {
+        TAuthorisationsForm form;
+        for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+            german.emplace_back(button->objectName().toStdString(), button->text().toStdString());
+        for (QLabel* label : form.findChildren<QLabel*>())
+            if (!label->objectName().isEmpty())
+                german.emplace_back(label->objectName().toStdString(), label->text().toStdString());
+    }
+    english.setUserLanguage(lngEnglish);
+    english.setCurrentLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &english;
+    {
+        TAuthorisationsForm form;
+        for (const auto& [name, text] : german) {
+            auto* shown = form.findChild<QWidget*>(QString::fromStdString(name));
+            ASSERT_NE(shown, nullptr) << name;
+            const std::string caption = qobject_cast<QAbstractButton*>(shown)
+                                            ? qobject_cast<QAbstractButton*>(shown)->text().toStdString()
+                                            : qobject_cast<QLabel*>(shown)->text().toStdString();
+            const TLngStrRec wanted = english.translateTo(text, lngGerman, lngEnglish, lngEnglish);
+            EXPECT_EQ(wanted.Lng, lngEnglish) << name << ": \"" << text << "\" has no English entry";
+            EXPECT_EQ(caption, wanted.Text) << name;
+        }
+    }
+    gLngEnv = saved;
 }
 
 } // namespace
