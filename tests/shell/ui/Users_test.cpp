@@ -546,39 +546,57 @@ TEST(RightsEditorTexts, ShippedLanguageFileTranslatesThem)
     }
 }
 
-// Opened in English, the rights window shows every caption in English: the shipped file holds each German caption
-// and the window applies it.
-TEST(RightsEditorTexts, AnEnglishWindowShowsNoGermanCaption)
+// Opened in English, a window shows every caption in English: the shipped file holds each German caption and the
+// window applies it.
+template <class Form> void expectEnglishCaptions()
 {
     TLngEnvironment english;
     ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    const auto captions = [](const Form& form) {
+        std::vector<std::pair<std::string, std::string>> named;
+        for (QAbstractButton* button : form.template findChildren<QAbstractButton*>())
+            named.emplace_back(button->objectName().toStdString(), button->text().toStdString());
+        for (QLabel* label : form.template findChildren<QLabel*>())
+            if (!label->objectName().isEmpty())
+                named.emplace_back(label->objectName().toStdString(), label->text().toStdString());
+        return named;
+    };
     std::vector<std::pair<std::string, std::string>> german;
     {
-        TAuthorisationsForm form;
-        for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
-            german.emplace_back(button->objectName().toStdString(), button->text().toStdString());
-        for (QLabel* label : form.findChildren<QLabel*>())
-            if (!label->objectName().isEmpty())
-                german.emplace_back(label->objectName().toStdString(), label->text().toStdString());
+        Form form;
+        german = captions(form);
     }
     english.setUserLanguage(lngEnglish);
     english.setCurrentLanguage(lngEnglish);
     TLngEnvironment* const saved = gLngEnv;
     gLngEnv = &english;
+    std::vector<std::pair<std::string, std::string>> shown;
     {
-        TAuthorisationsForm form;
-        for (const auto& [name, text] : german) {
-            auto* shown = form.findChild<QWidget*>(QString::fromStdString(name));
-            ASSERT_NE(shown, nullptr) << name;
-            const std::string caption = qobject_cast<QAbstractButton*>(shown)
-                                            ? qobject_cast<QAbstractButton*>(shown)->text().toStdString()
-                                            : qobject_cast<QLabel*>(shown)->text().toStdString();
-            const TLngStrRec wanted = english.translateTo(text, lngGerman, lngEnglish, lngEnglish);
-            EXPECT_EQ(wanted.Lng, lngEnglish) << name << ": \"" << text << "\" has no English entry";
-            EXPECT_EQ(caption, wanted.Text) << name;
-        }
+        Form form;
+        shown = captions(form);
     }
     gLngEnv = saved;
+    ASSERT_EQ(shown.size(), german.size());
+    for (std::size_t i = 0; i < german.size(); ++i) {
+        const auto& [name, text] = german[i];
+        if (text.empty())
+            continue; // filled in later from the data
+        const TLngStrRec wanted = english.translateTo(text, lngGerman, lngEnglish, lngEnglish);
+        EXPECT_EQ(wanted.Lng, lngEnglish) << name << ": \"" << text << "\" has no English entry";
+        EXPECT_EQ(shown[i].second, wanted.Text) << name;
+    }
+}
+
+TEST(RightsEditorTexts, TheRightsWindowAndItsViewRestrictionShowNoGermanCaptionInEnglish)
+{
+    {
+        SCOPED_TRACE("rights");
+        expectEnglishCaptions<TAuthorisationsForm>();
+    }
+    {
+        SCOPED_TRACE("view restriction");
+        expectEnglishCaptions<TDisallowForm>();
+    }
 }
 
 } // namespace
