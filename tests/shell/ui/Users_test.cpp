@@ -3,6 +3,7 @@
 #include "shell/UsersTestSupport.h"
 #include "support/TestPaths.h"
 
+#include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ProtectedString.h"
 #include "shell/LoginLogic.h"
@@ -14,6 +15,7 @@
 #include "store/KeySystems.h"
 #include "store/Passwords.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -541,6 +544,59 @@ TEST(RightsEditorTexts, ShippedLanguageFileTranslatesThem)
     for (int n : {1, 2, 3}) {
         const TLngStrRec english = env.translateTo(AuthorisationsText(n), lngGerman, lngEnglish, lngEnglish);
         EXPECT_EQ(english.Lng, lngEnglish) << n;
+    }
+}
+
+// Opened in English, a window shows every caption in English: the shipped file holds each German caption and the
+// window applies it.
+template <class Form> void expectEnglishCaptions()
+{
+    TLngEnvironment english;
+    ASSERT_NE(english.loadFile(std::string(CLAVORA_SOURCE_DIR) + "/data/System/Languages/Clavora.lng", false), nullptr);
+    const auto captions = [](const Form& form) {
+        std::vector<std::pair<std::string, std::string>> named;
+        for (QAbstractButton* button : form.template findChildren<QAbstractButton*>())
+            named.emplace_back(button->objectName().toStdString(), button->text().toStdString());
+        for (QLabel* label : form.template findChildren<QLabel*>())
+            if (!label->objectName().isEmpty())
+                named.emplace_back(label->objectName().toStdString(), label->text().toStdString());
+        return named;
+    };
+    std::vector<std::pair<std::string, std::string>> german;
+    {
+        Form form;
+        german = captions(form);
+    }
+    english.setUserLanguage(lngEnglish);
+    english.setCurrentLanguage(lngEnglish);
+    TLngEnvironment* const saved = gLngEnv;
+    gLngEnv = &english;
+    std::vector<std::pair<std::string, std::string>> shown;
+    {
+        Form form;
+        shown = captions(form);
+    }
+    gLngEnv = saved;
+    ASSERT_EQ(shown.size(), german.size());
+    for (std::size_t i = 0; i < german.size(); ++i) {
+        const auto& [name, text] = german[i];
+        if (text.empty())
+            continue; // filled in later from the data
+        const TLngStrRec wanted = english.translateTo(text, lngGerman, lngEnglish, lngEnglish);
+        EXPECT_EQ(wanted.Lng, lngEnglish) << name << ": \"" << text << "\" has no English entry";
+        EXPECT_EQ(shown[i].second, wanted.Text) << name;
+    }
+}
+
+TEST(RightsEditorTexts, TheRightsWindowAndItsViewRestrictionShowNoGermanCaptionInEnglish)
+{
+    {
+        SCOPED_TRACE("rights");
+        expectEnglishCaptions<TAuthorisationsForm>();
+    }
+    {
+        SCOPED_TRACE("view restriction");
+        expectEnglishCaptions<TDisallowForm>();
     }
 }
 
