@@ -333,6 +333,23 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
     return changesOk && historyOk;
 }
 
+// ofThisChange: the lines of the change just saved are due (those of earlier ones may be with them); else only lines
+// an earlier change left.
+void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
+{
+    int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
+                              : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
+    // A handover of several lines (a bulk tool's returns, an import's rows) says how many wait.
+    if (number == kTextLineNotWritten && failed.linesOfThisChange > 1)
+        number = kTextLinesNotWritten;
+    std::string text = lngNumberedText(number);
+    lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
+    lngReplacePlaceholder(text, "%1", failed.name);
+    lngReplacePlaceholder(text, "#13#", "\r");
+    // Settling runs under the write access: an open box would keep every other workstation out.
+    showWhenLocksFree([text] { (void)showWarning(text); });
+}
+
 // The failures of the user action under way, per log file in the order they came: told once when it ends.
 struct TActionFailure {
     TFailedFile failed;
@@ -341,10 +358,7 @@ struct TActionFailure {
 int gActionNesting = 0;
 std::vector<TActionFailure> gActionFailures;
 
-void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange);
-
-// ofThisChange: the lines of the change just saved are due (those of earlier ones may be with them); else only lines
-// an earlier change left.
+// The save's lines a log did not take are kept: told now, or with the rest of the user action under way.
 void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
 {
     logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
@@ -361,21 +375,6 @@ void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
         }
     }
     gActionFailures.push_back({failed, ofThisChange});
-}
-
-void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
-{
-    int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
-                              : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
-    // A handover of several lines (a bulk tool's returns, an import's rows) says how many wait.
-    if (number == kTextLineNotWritten && failed.linesOfThisChange > 1)
-        number = kTextLinesNotWritten;
-    std::string text = lngNumberedText(number);
-    lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
-    lngReplacePlaceholder(text, "%1", failed.name);
-    lngReplacePlaceholder(text, "#13#", "\r");
-    // Settling runs under the write access: an open box would keep every other workstation out.
-    showWhenLocksFree([text] { (void)showWarning(text); });
 }
 
 // Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all
