@@ -314,6 +314,23 @@ std::vector<std::string> TLogFile::takeBufferedLines(std::size_t count)
     return lines;
 }
 
+void TLogFile::dropBufferedLinesAfter(std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count && end < m_buffer.size(); ++i) {
+        const std::size_t lineEnd = m_buffer.find("\r\n", end);
+        end = lineEnd == std::string::npos ? m_buffer.size() : lineEnd + 2;
+    }
+    if (end >= m_buffer.size())
+        return;
+    m_buffer.erase(end);
+    // The lines still hold the dropped ones: they are read anew from the disk.
+    ++m_bufferGeneration;
+    m_lines.clear();
+    m_loaded = false;
+    m_fileStamp = {};
+}
+
 std::vector<std::string> TLogFile::bufferedLines() const
 {
     std::vector<std::string> lines;

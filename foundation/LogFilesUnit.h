@@ -67,6 +67,8 @@ public:
     // Hands over the first count buffered lines (their text; all by default) to a caller that writes them itself;
     // later ones stay buffered. The lines are read anew from the disk on their next use.
     std::vector<std::string> takeBufferedLines(std::size_t count = SIZE_MAX);
+    // Drops the buffered lines after the first count (lines of a change that was not saved).
+    void dropBufferedLinesAfter(std::size_t count);
     // The lines, read again first when the file changed on disk; the buffered lines follow those of the disk.
     const TStringList& getLines();
     // Reads the file (a no-op when unchanged on disk). A missing file gives no lines.

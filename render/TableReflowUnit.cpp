@@ -111,33 +111,35 @@ std::int64_t highestThatFits(std::size_t rowCells, std::int64_t high, std::int32
 }
 
 // The first step of lowering, where the rows below the first keep their words whole: the columns whose minimum the
-// first row alone sets (a heading over short values or over none) give way, each down to the widest of its floor and
-// the rest. They keep one common allowance above that lowest width, the highest that lets the row fit, so that a
-// heading only a little wider than its values stays whole while the ones far wider give the room. False, changing
-// nothing, when even their lowest widths leave the row too wide.
+// first row alone sets (a heading over short values or over none) give way, the widest first, to one common bound,
+// the highest that lets the row fit, each no lower than the widest of its floor and the rest. So the headings share
+// the room evenly: one a little wider than its values stays whole, and none is left a letter wide while another
+// beside it keeps its room above its values. False, changing nothing, when even their lowest widths leave the row
+// too wide.
 bool lowerFirstRowMinimaToFit(std::vector<TColumnLimits>& columns,
                               const std::function<std::int32_t(std::size_t)>& floorOf, std::size_t rowCells,
                               std::int32_t target)
 {
     std::vector<std::int64_t> lowest(rowCells, -1);
     std::int64_t least = 0;
-    std::int64_t widestGap = 0;
+    std::int64_t widest = 0;
     for (std::size_t i = 0; i < rowCells; ++i) {
         const TColumnLimits& c = columns[i];
         if (c.restMinimum >= 0 && c.restMinimum < c.minimum) {
             lowest[i] = std::min<std::int64_t>(c.minimum, std::max(c.restMinimum, floorOf(i)));
-            widestGap = std::max(widestGap, c.minimum - lowest[i]);
+            widest = std::max<std::int64_t>(widest, c.minimum);
         }
         least += lowest[i] >= 0 ? lowest[i] : c.minimum;
     }
     if (least > target)
         return false;
-    auto lowered = [&](std::size_t i, std::int64_t allowance) {
-        return lowest[i] >= 0 ? std::min<std::int64_t>(columns[i].minimum, lowest[i] + allowance) : columns[i].minimum;
+    auto lowered = [&](std::size_t i, std::int64_t bound) {
+        return lowest[i] >= 0 ? std::max(lowest[i], std::min<std::int64_t>(columns[i].minimum, bound))
+                              : columns[i].minimum;
     };
-    const std::int64_t allowance = highestThatFits(rowCells, widestGap, target, lowered);
+    const std::int64_t bound = highestThatFits(rowCells, widest, target, lowered);
     for (std::size_t i = 0; i < rowCells; ++i)
-        columns[i].minimum = static_cast<std::int32_t>(lowered(i, allowance));
+        columns[i].minimum = static_cast<std::int32_t>(lowered(i, bound));
     return true;
 }
 

@@ -36,8 +36,8 @@ TColumnWidths reflowColumnWidths(const std::vector<TColumnLimits>& columns, std:
 // the highest that lets them fit, never below a column's floor (how narrow it gets when its words break anywhere);
 // when even the floors do not fit, those columns get their floors. Columns whose minima already fit are left alone.
 // The rows below the first keep their words whole where that is enough: the columns whose first row is wider than
-// the texts below it (a list's heading over short values, or over none) give way first, down to those texts, the
-// ones far wider than their texts most; only when that does not make the row fit are the widest minima lowered.
+// the texts below it (a list's heading over short values, or over none) give way first, the widest of them to one
+// common bound, down to those texts; only when that does not make the row fit are the widest minima lowered.
 // floorOf is asked only for the columns above the bound, once each (measuring a column's characters costs). Answers
 // whether a minimum was lowered.
 bool lowerMinimaToFit(std::vector<TColumnLimits>& columns, const std::function<std::int32_t(std::size_t)>& floorOf,

@@ -156,7 +156,6 @@ void TMainCommands::ChangeLog1Click()
 {
     if (!CheckLoggedInAndSaved() || !rightsGranted({UserCanPrint}))
         return;
-    const auto wait = openWaitPanel({});
     if (IAdminViews* admin = serviceOrNotice<IAdminViews>())
         admin->ShowChangeLogAll();
 }

@@ -34,6 +34,7 @@ constexpr int kTextLinesNotWritten = 415; // several lines of this change: their
 constexpr int kTextHandoverJournalNotWritten = 392;
 constexpr int kTextJournalNotWritten = 414;
 constexpr int kTextChangeLineNotWritten = 393;
+constexpr int kTextChangeLinesNotWritten = 416; // several change-log lines of this change: their count
 // The lines an earlier change left due, found again at an opening or a later save.
 constexpr int kTextDueLinesNotWritten = 396;
 constexpr int kTextDueChangeLinesNotWritten = 397;
@@ -260,12 +261,13 @@ std::int64_t notedSize(const TJournalGroup& group, const std::string& key)
 struct TFailedFile {
     std::string name;
     bool changeLog = false;
-    std::size_t linesOfThisChange = 0; // the history lines of the change just saved that are not in their log
+    std::size_t linesOfThisChange = 0; // the lines of the change just saved that are not in the failing kind of log
 };
 
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
 // on disk. A database without change log keeps no change-log lines.
-bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFailedFile& failed)
+bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissing, TFailedFile& failed,
+                        std::size_t* written = nullptr)
 {
     IRecordChangeLog* log = db.changeLog();
     if (!log || group.changes.empty())
@@ -278,6 +280,8 @@ bool appendGroupChanges(TMiniDB& db, const TJournalGroup& group, bool onlyMissin
             failed = {log->fileNameOf(month), true};
             return false;
         }
+        if (written)
+            *written += lines.size();
     }
     reachSaveStep(TSaveStep::ChangeLogWritten);
     return true;
@@ -317,8 +321,11 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
     bool changesOk = true;
     for (const TJournalGroup& group : groups)
         changesOk = changesOk && appendGroupChanges(db, group, true, failed);
+    std::size_t changesWritten = 0;
     if (current)
-        changesOk = changesOk && appendGroupChanges(db, *current, false, failed);
+        changesOk = changesOk && appendGroupChanges(db, *current, false, failed, &changesWritten);
+    if (current && !changesOk && db.changeLog())
+        failed.linesOfThisChange = current->changes.size() - changesWritten;
     TFailedFile historyFailed;
     bool historyOk = true;
     for (const TJournalGroup& group : groups)
@@ -339,9 +346,12 @@ void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
 {
     int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
                               : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
-    // A handover of several lines (a bulk tool's returns, an import's rows) says how many wait.
+    // A handover of several lines (a bulk tool's returns, an import's rows, the records it changed) says how many
+    // wait.
     if (number == kTextLineNotWritten && failed.linesOfThisChange > 1)
         number = kTextLinesNotWritten;
+    if (number == kTextChangeLineNotWritten && failed.linesOfThisChange > 1)
+        number = kTextChangeLinesNotWritten;
     std::string text = lngNumberedText(number);
     lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
     lngReplacePlaceholder(text, "%1", failed.name);

@@ -197,13 +197,7 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     hint.lineSize = line.size();
     hint.largestListed = std::max(hint.largestListed, partner);
     m_modified = true;
-    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
-        // Inside a bracket the record is logged once, as it is when the bracket ends.
-        if (m_updateNesting > 0)
-            m_linesChangedInPlace.insert(id);
-        else
-            logRecordLineOf(id, line);
-    }
+    noteRecordChanged(id);
     if (m_saveAtOnce)
         saveDB();
     return true;
@@ -255,12 +249,7 @@ void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8
             if (m_linkHint.id == id)
                 m_linkHint = {};
             m_modified = true;
-            if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
-                if (m_updateNesting > 0)
-                    m_linesChangedInPlace.insert(id);
-                else
-                    logRecordLineOf(id, (*m_records)[index]);
-            }
+            noteRecordChanged(id);
             if (m_saveAtOnce)
                 saveDB();
             return;

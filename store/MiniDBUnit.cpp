@@ -183,6 +183,7 @@ ReloadResult TMiniDB::reloadDB()
     bool cut = false;
     if (!readFileUnderWriteAccess(st, keptHeld, cut))
         return ReloadResult::NoAccess;
+    m_rereadOwed = false;
     if (st == Status::FileNotFound && m_fileSeen)
         return reportVanishedFile(); // gone between the test and the read
     if (keptHeld)
@@ -374,6 +375,13 @@ void TMiniDB::saveDB()
         logStatus(0, Status::FunctionCall, "DB.saveDB()", "(DB not modified)", m_fileName);
         return;
     }
+    if (m_changeLog && !m_linesChangedInPlace.empty() && !m_loadError) {
+        // Records changed with immediate saving off wait for this save to log them: it runs as a bracket's end, so
+        // that their lines join its journal ahead of the data file.
+        beginUpdate();
+        endUpdate();
+        return;
+    }
     ++m_changeCounter;
     if (!m_open || !m_records || m_fileName.empty()) {
         m_modified = false;
@@ -398,7 +406,9 @@ void TMiniDB::saveDB()
         TWriteAccess access(*this);
         TFileSizeAndTime written;
         std::string token;
-        if (access.held() && writeJournalBeforeSave(*this, refusal, token)) {
+        // A refused change still in memory cannot be told apart from what was changed on top of it: none of it is
+        // written.
+        if (access.held() && !m_rereadOwed && writeJournalBeforeSave(*this, refusal, token)) {
             if (!token.empty())
                 setHeaderLine(kHistoryJournalHeader, token, true);
             if (saveToCVD({}, written)) {
@@ -422,12 +432,26 @@ void TMiniDB::saveDB()
     m_lastRefusal = refusal.empty() ? MiniDBText(1) + "\r" + m_fileName : refusal;
     // The change's lines went with the failed save: memory goes back to the file as it is, so that no later save
     // writes the change without them.
-    if (journaled)
-        (void)rereadAfterFailedSave();
+    if (journaled || m_rereadOwed)
+        forgetRefusedChange();
     // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
     // other workstations out. A caller that tells what was not saved names the reason itself.
     if (m_refusalTold == 0)
         showErrorWhenFree(m_lastRefusal);
+}
+
+void TMiniDB::forgetRefusedChange()
+{
+    // The bracket's change-log lines would otherwise be written when it ends, for a change the file does not hold.
+    if (m_changeLog)
+        m_changeLog->dropLinesOfUpdate();
+    m_linesChangedInPlace.clear();
+    if (rereadAfterFailedSave() != ReloadResult::NoAccess)
+        return;
+    // Another workstation still holds the file: the next read drops the change (the file's identity is forgotten),
+    // and until then no save writes it.
+    m_modified = false;
+    m_rereadOwed = true;
 }
 
 bool TMiniDB::saveToCVD(const std::string& path, TFileSizeAndTime& written)
@@ -539,17 +563,18 @@ void TMiniDB::flushCache()
     std::int32_t index = lineOfId(id);
     if (index >= 0)
         m_records->setString(index, line);
-    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone) {
-        // Inside a bracket a record may be written back again and again (a building losing its persons one by
-        // one): it is logged once, with the state the bracket's save writes.
-        if (m_updateNesting > 0)
-            m_linesChangedInPlace.insert(id);
-        else
-            logRecordLineOf(id, line);
-    }
+    noteRecordChanged(id);
     m_modified = true;
     if (m_saveAtOnce)
         saveDB();
+}
+
+void TMiniDB::noteRecordChanged(std::int32_t id)
+{
+    // A record may be written back again and again before the save (a building losing its persons one by one, a
+    // loop with immediate saving off): it is logged once, with the state the save writes.
+    if (m_changeLog && id != m_idNotLogged && m_idNotLogged != kLogNone)
+        m_linesChangedInPlace.insert(id);
 }
 
 void TMiniDB::logRecordLineOf(std::int32_t id, const std::string& line)

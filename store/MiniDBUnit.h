@@ -51,6 +51,9 @@ public:
     // The logged lines not yet written, handed over to a caller that writes them itself (with appendLinesNow), so
     // that they are written once whatever happens between. None by default.
     virtual std::vector<TUnwrittenChangeLine> takeUnwrittenLines() { return {}; }
+    // Drops the lines logged inside the update bracket under way (those of a save that was refused); lines logged
+    // before it began stay. None by default.
+    virtual void dropLinesOfUpdate() {}
     // Writes the lines to the key's file at once; true when they are on disk.
     virtual bool appendLinesNow(std::string_view /*key*/, const std::vector<std::string>& /*lines*/) { return false; }
     // The size of the key's file now (0 when none): lines appended later lie past it.
@@ -334,6 +337,10 @@ private:
     void logRecordLineOf(std::int32_t id, const std::string& line);
     // Logs the lines changed in place inside the update bracket that ends, each once.
     void logLinesChangedInPlace();
+    // A record's line changed: it is logged by the save that writes it (not before the data file holds it).
+    void noteRecordChanged(std::int32_t id);
+    // A refused save's change goes: its change-log lines, and memory back to the file as it is.
+    void forgetRefusedChange();
     std::int32_t knownCountCapacity(std::uint8_t kind) const;
     bool fillIdList(std::uint8_t kind, bool onlyActive, TItemList& ids);
     // The tables' entry of a record being added or changed (id > 0).
@@ -363,6 +370,8 @@ private:
     std::unique_ptr<IRecordChangeLog> m_changeLog;
     std::int32_t m_idNotLogged = 0;
     std::set<std::int32_t> m_linesChangedInPlace; // not logged yet
+    // A refused save's change is still in memory: the file could not be read after it.
+    bool m_rereadOwed = false;
     // Where the link list last added to in a stored line lies, so that the next link of the same record and kind
     // with a higher id is added without searching the line. Forgotten when the record is selected (only then can
     // its line change otherwise) or the file is read.

@@ -142,6 +142,25 @@ std::vector<TUnwrittenChangeLine> TTimebackLog::takeUnwrittenLines()
     return lines;
 }
 
+void TTimebackLog::dropLinesOfUpdate()
+{
+    // Outside a bracket every line is written when logged: what is buffered then belongs to earlier saves.
+    if (updateCount() == 0)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        TLogFile* f = file(i);
+        const auto earlier = m_earlierLines.find(f->key());
+        int kept = 0;
+        if (earlier != m_earlierLines.end() && earlier->second.second == f->bufferGeneration())
+            kept = earlier->second.first;
+        if (f->bufferedLineCount() <= kept)
+            continue;
+        f->dropBufferedLinesAfter(static_cast<std::size_t>(kept));
+        if (kept > 0)
+            m_earlierLines[f->key()] = {kept, f->bufferGeneration()};
+    }
+}
+
 bool TTimebackLog::appendLinesNow(std::string_view key, const std::vector<std::string>& lines)
 {
     TLogFile* f = findOrAdd(key, true);

@@ -36,6 +36,7 @@ public:
     void endUpdate() override { TLogFilesList::endUpdate(); }
     std::string logRecordLine(std::int32_t id, const std::string& line) override;
     std::vector<TUnwrittenChangeLine> takeUnwrittenLines() override;
+    void dropLinesOfUpdate() override;
     bool appendLinesNow(std::string_view key, const std::vector<std::string>& lines) override;
     std::int64_t sizeOf(std::string_view key) override { return logFileSize(buildFileName(key)); }
     std::vector<bool> findLines(std::string_view key, std::int64_t from,

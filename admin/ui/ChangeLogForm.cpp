@@ -4,6 +4,7 @@
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/WaitPanelUnit.h"
 #include "foundation/ui/FormTranslator.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/ShellPages.h"
@@ -349,16 +350,24 @@ void ShowChangeLogAll()
 
 std::int32_t RunChangeLogForm()
 {
-    (void)LoadFieldCatalogue(FieldCatalogue, false);
-    if (MainDB && MainDB->isOpen())
-        MainDB->flushCache();
     TChangeLogForm* form = changeLogForm();
-    form->LoadMonth();
-    form->FillGrid();
+    {
+        // The wait covers the reading and the rereading only: left over the main window while the window runs, it
+        // would stand on the print dialog for which the window steps aside.
+        const auto wait = openWaitPanel({});
+        (void)LoadFieldCatalogue(FieldCatalogue, false);
+        if (MainDB && MainDB->isOpen())
+            MainDB->flushCache();
+        form->LoadMonth();
+        form->FillGrid();
+    }
     const int result = runReadOnlyWindow(*form, false);
     const std::int32_t record = result == TChangeLogForm::kResultGoto ? form->currentRecord() : 0;
     form->model.clearEntries();
-    ReloadDatabase();
+    {
+        const auto wait = openWaitPanel({});
+        ReloadDatabase();
+    }
     if (record > 0)
         (void)ShowItemInItsPage(record, true);
     return record;

@@ -5,6 +5,7 @@
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmParams.h"
+#include "foundation/ProgramModes.h"
 #include "foundation/Registry.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
@@ -26,6 +27,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
+#include "store/HistoryJournal.h"
 #include "store/HistoryUnit.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
@@ -432,6 +434,10 @@ void TFrameLogin::LoginOkBtnClick()
     shellSession().LoginFinished = true;
     RegistryWriteExec();
     (void)regWriteString(false, kRegLastUser, typedName);
+    // Lines a failed append left beside the data file go before the login's own: the client may have been opened
+    // long before (a suspend's forced logout opens it again at once), while their log still took no line.
+    if (!DataReadOnly && !TimeTravelActive)
+        (void)completeHistoryJournal(*db);
     if (check.userId != 0) {
         storeSession().LoggedInUserId = check.userId;
         storeSession().LoggedInUserName = check.userName;

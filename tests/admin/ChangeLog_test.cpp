@@ -182,13 +182,11 @@ TEST_F(ChangeLogTest, AFillTakesNoWriteAccessAndReadsEachRecordOnce)
 
 TEST_F(ChangeLogTest, ALongMonthLoadsUnderTheWaitPanelWithItsProgress)
 {
-    db.setSaveAtOnce(false);
+    // Each change saved on its own: a change log holds one line per record and save.
     for (int i = 0; i < 200; ++i) {
         db.setField(K, "r", std::to_string(i));
-        db.flushCache();
+        db.flushCacheAndSaveDB();
     }
-    db.setSaveAtOnce(true);
-    db.flushCacheAndSaveDB();
     // The fixture's recorded user interface: wait panels with their progress, and the message pumps.
     const int panelsBefore = ui.panelsShown;
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);

@@ -250,12 +250,13 @@ TEST_F(HistoryJournalTest, AFailedHandoverKeepsTheChangeLogLinesOfAnEarlierSave)
     expectChangeLogAgrees();
 }
 
-// Whatever the history log does, the messages name what is due: the handover's own lines at the handover (their
-// count when there are several), the lines an earlier change left at the opening of a later run. An opening of the
-// same run tells nothing it told already.
+// Whatever the history log or the change log does, the messages name what is due: the handover's own lines at the
+// handover (their count when there are several), the lines an earlier change left at the opening of a later run. An
+// opening of the same run tells nothing it told already.
 struct TDueWarningCase {
     const char* name;
     bool twoLines;
+    bool changeLog;            // the change log takes no line, else the year log
     const char* atTheHandover; // the file's name follows
 };
 
@@ -266,21 +267,26 @@ class HistoryJournalWarningTest : public HistoryJournalTest, public ::testing::W
 TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
 {
     const TDueWarningCase& c = GetParam();
+    std::string failing = logFile(2025);
+    if (c.changeLog)
+        m_changeLog->buildFileName(failing, timebackMonthKey(nowUtc()));
+    const bool several = c.twoLines || c.changeLog;
     const std::string atTheHandover =
-        c.atTheHandover + logFile(2025) + "\r" +
-        (c.twoLines ? "The handover is saved; the lines are added when the client is opened next or at the next "
-                      "handover."
-                    : "The handover is saved; the line is added when the client is opened next or at the next "
-                      "handover.");
+        c.atTheHandover + failing + "\r" +
+        (several ? "The handover is saved; the lines are added when the client is opened next or at the next "
+                   "handover."
+                 : "The handover is saved; the line is added when the client is opened next or at the next "
+                   "handover.");
     const std::string atTheOpening =
-        "History lines still due from an earlier change could not be written:\r" + logFile(2025) +
+        std::string(c.changeLog ? "Change-log" : "History") +
+        " lines still due from an earlier change could not be written:\r" + failing +
         "\rThey stay kept and are added when the client is opened next or at the next handover.";
     TLngEnvironment language;
     ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
     TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
     const TLngId savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
-    fs::remove(logFile(2025));
-    fs::create_directory(logFile(2025));
+    fs::remove(failing);
+    fs::create_directories(failing);
     ASSERT_TRUE(c.twoLines ? issueToBoth() : issueOne());
     reopenClient();
     EXPECT_FALSE(completeHistoryJournal(db));
@@ -295,8 +301,11 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HistoryJournalWarningTest,
-    ::testing::Values(TDueWarningCase{"One", false, "The history line of this handover could not be written:\r"},
-                      TDueWarningCase{"Two", true, "The 2 history lines of this handover could not be written:\r"}),
+    ::testing::Values(
+        TDueWarningCase{"One", false, false, "The history line of this handover could not be written:\r"},
+        TDueWarningCase{"Two", true, false, "The 2 history lines of this handover could not be written:\r"},
+        // One issue writes back two records.
+        TDueWarningCase{"ChangeLog", false, true, "The 2 change-log lines of this handover could not be written:\r"}),
     [](const ::testing::TestParamInfo<TDueWarningCase>& info) { return info.param.name; });
 
 } // namespace

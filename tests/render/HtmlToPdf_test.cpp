@@ -2,6 +2,7 @@
 // tests/data/htmltopdf/<case>/, found by listing the folder), the status codes of documents the engine refuses,
 // and the engine's developer tool.
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/Utf16.h"
 #include "support/TestPaths.h"
 #include "FontFolderScope.h"
 #include "render/HtmlToPdf.h"
@@ -407,6 +408,9 @@ struct ListPageCase {
     int fontPt;
     const char* padding; // right of every cell
     bool wordsFit;
+    std::vector<std::string> values = {"GS 1", "A", "Anlage1",           "Gruppe",  "2",    "5", "2026-12-15",
+                                       "",     "1", "Köhler, Christina", "Einkauf", "7443", "",  "Verwaltung Büro 1",
+                                       "Haus"};
 };
 
 class ListPageTest : public HtmlToPdfTest, public ::testing::WithParamInterface<ListPageCase>
@@ -419,9 +423,7 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
     const std::vector<std::string> headings = {"Schlüssel", "Kennung",      "Schließanlage", "Schlüsseltyp", "Bestand",
                                                "Gesamt",    "Ausgabedatum", "Aktion",        "Anzahl",       "Inhaber",
                                                "Abteilung", "Nr.",          "Bemerkung",     "Tür",          "Gebäude"};
-    const std::vector<std::string> values = {
-        "GS 1", "A", "Anlage1",           "Gruppe", "2", "5", "2026-12-15", "", "1", "Köhler, Christina", "Einkauf",
-        "7443", "",  "Verwaltung Büro 1", "Haus"};
+    const std::vector<std::string>& values = c.values;
     std::string html = "<html><head><style>body {font-family:Arial; font-size:" + std::to_string(c.fontPt) +
                        "pt;} td,th {padding-right:" + c.padding + ";}</style></head><body><table><tr>";
     for (const std::string& heading : headings)
@@ -460,10 +462,22 @@ TEST_P(ListPageTest, WordsStayWholeWhereTheyFit)
                 if (std::find(drawn.begin(), drawn.end(), w) == drawn.end())
                     broken.push_back(w);
         }
-    if (c.wordsFit)
+    if (c.wordsFit) {
         EXPECT_TRUE(broken.empty()) << broken.front() << " is broken in\n" << boxes;
-    else
+    } else {
         EXPECT_FALSE(broken.empty()) << boxes;
+        // The headings share the room evenly: none starts with a single letter on its first line ("K", "en", "nu",
+        // "ng") while another keeps eight.
+        for (const std::string& heading : headings) {
+            if (std::find(drawn.begin(), drawn.end(), heading) != drawn.end())
+                continue;
+            std::size_t first = 0;
+            for (const std::string& piece : drawn)
+                if (piece.size() < heading.size() && heading.rfind(piece, 0) == 0)
+                    first = std::max(first, utf8ToUtf16(piece).size());
+            EXPECT_GE(first, 2u) << heading << " in\n" << boxes;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListPageTest,
@@ -471,7 +485,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListPageTest,
                                            // Bold is wider than plain: measured plain, a heading would run into
                                            // the next column where the padding is too narrow to hide it.
                                            ListPageCase{"BoldHeadingsCloseTogether", 8, "2pt", true},
-                                           ListPageCase{"LongestWordsTooWideForThePage", 12, "1em", false}),
+                                           ListPageCase{"LongestWordsTooWideForThePage", 12, "1em", false},
+                                           // The values keep the page's room; the headings over short values or
+                                           // none share what is left.
+                                           ListPageCase{"HeadingsShareTheRoomBesideWholeValues",
+                                                        12,
+                                                        "1em",
+                                                        false,
+                                                        {"GS 1", "", "Anlage1", "GS", "0", "4", "15.12.2026", "Ausgabe",
+                                                         "1", "Hofmann, Alexandra", "Gebäudemanagement", "1000", "",
+                                                         "Verwaltung Büro 3", "Hauptgebäude"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HtmlToPdfTest, SaveRenderResultNeedsANameAndKeepsTheBytes)

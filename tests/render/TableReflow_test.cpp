@@ -130,13 +130,22 @@ const LowerCase kLowerCases[] = {
      {400, 200, 40},
      {0, 1, 2}},
     {"ColumnsPastTheFirstRowDoNotCount", {{1500, 1500}, {60, 80}, {900, 900}}, {8, 8, 8}, 2, 500, {440, 60, 900}, {0}},
-    // A heading over short values (or over none) gives way before the values below: down to them, or to its floor.
+    // A heading over short values (or over none) gives way before the values below: down to them, or to its floor,
+    // the headings to one width.
     {"HeadingsGiveWayBeforeTheValues",
      {{60, 60, 20}, {50, 50, 0}, {100, 150, 100}},
      {15, 30, 8},
      3,
      180,
-     {35, 45, 100},
+     {40, 40, 100},
+     {0, 1}},
+    // A heading over wide values gives up the room above them before a heading over none goes below two letters.
+    {"AHeadingOverWideValuesGivesItsRoomFirst",
+     {{40, 40, 0}, {100, 100, 60}, {200, 200, 200}},
+     {10, 10, 10},
+     3,
+     280,
+     {20, 60, 200},
      {0, 1}},
     // The one far wider than its values gives the room; the one a little wider stays whole.
     {"TheHeadingFarWiderGivesTheRoom",

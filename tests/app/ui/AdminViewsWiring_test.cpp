@@ -8,6 +8,7 @@
 #include "admin/ui/PlanForm.h"
 #include "admin/ui/RelationsForm.h"
 #include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/WaitPanelUnit.h"
 #include "frames/ui/FrameKeysView.h"
 #include "frames/ui/FramePersonsView.h"
 #include "output/ui/PrintSelectUnit.h"
@@ -167,6 +168,7 @@ TEST_F(AdminViewsWiringTest, TheChangeLogPrintDialogOpensInFrontAndTheWindowCome
         bool printShown = false;
         bool logAside = false;
         bool keysInPrint = false;
+        bool waitShown = false;
         bool escapeMissed = false;
         bool logBack = false;
         int stage = 0;
@@ -186,6 +188,9 @@ TEST_F(AdminViewsWiringTest, TheChangeLogPrintDialogOpensInFrontAndTheWindowCome
                        QApplication::activeWindow() == &form;
             const QWidget* focus = QApplication::focusWidget();
             keysInPrint = focus && top->isAncestorOf(focus);
+            for (const QWidget* window : QApplication::topLevelWidgets())
+                for (const TWaitPanel* panel : window->findChildren<TWaitPanel*>())
+                    waitShown = waitShown || panel->isVisible();
             QTest::keyClick(focus ? const_cast<QWidget*>(focus) : static_cast<QWidget*>(&form), Qt::Key_Escape);
         });
         whenShown<TChangeLogForm>([&](TChangeLogForm& log) {
@@ -201,6 +206,7 @@ TEST_F(AdminViewsWiringTest, TheChangeLogPrintDialogOpensInFrontAndTheWindowCome
         EXPECT_TRUE(printShown);
         EXPECT_TRUE(logAside);
         EXPECT_TRUE(keysInPrint);
+        EXPECT_FALSE(waitShown);
         EXPECT_FALSE(escapeMissed);
         EXPECT_TRUE(logBack);
     });

@@ -159,14 +159,8 @@ TEST_F(KeysAfterWindowsTest, TheGeneratorTakesTheKeysInItsCountFieldAndGivesThem
 TEST_F(KeysAfterWindowsTest, ThePrintDialogKeepsTheKeysAndItsHoldOnTheWindowAfterTheTemplateWindow)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
-        logIn(form, "", "");
-        ASSERT_TRUE(shellSession().LoggedIn);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        auto* page = doorsPageWithASavedDoor(form);
         ASSERT_NE(page, nullptr);
-        page->NewBtn->click();
-        page->DoorNameEd->setText("Eingang");
-        page->SaveBtn->click();
         const auto menuDead = [&form] {
             const QList<QAction*> items = form.menuBar()->actions();
             return std::none_of(items.begin(), items.end(), [](const QAction* item) { return item->isEnabled(); });

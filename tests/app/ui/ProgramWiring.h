@@ -208,6 +208,23 @@ protected:
         return files;
     }
 
+    // Logged in without a user name, the doors page with a door "Eingang" made and saved through its buttons; nullptr
+    // (a failure) when the program did not get there.
+    static TFrameDoors2View* doorsPageWithASavedDoor(TClavoraForm& form)
+    {
+        logIn(form, "", "");
+        EXPECT_TRUE(shellSession().LoggedIn);
+        pageCallbacks().showPage(pgDoors, true);
+        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        EXPECT_NE(page, nullptr);
+        if (!shellSession().LoggedIn || !page)
+            return nullptr;
+        page->NewBtn->click();
+        page->DoorNameEd->setText("Eingang");
+        page->SaveBtn->click();
+        return page;
+    }
+
     // A key with five pieces in stock and a person, both saved, for handovers.
     static std::pair<std::int32_t, std::int32_t> savedKeyAndPerson(const char* keyName = "K",
                                                                    const char* personName = "P")

@@ -354,14 +354,8 @@ TEST_F(ProgramWiringTest, TheDoorsPageAsStartPageGoesToAndIssuesAKeyBeforeTheKey
 TEST_F(ProgramWiringTest, TheBasketCommandShowsTheWindowAndTheLogoutHidesIt)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
-        logIn(form, "", "");
-        ASSERT_TRUE(shellSession().LoggedIn);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        auto* page = doorsPageWithASavedDoor(form);
         ASSERT_NE(page, nullptr);
-        page->NewBtn->click();
-        page->DoorNameEd->setText("Eingang");
-        page->SaveBtn->click();
         ASSERT_NE(CurrentPageItemId(), 0);
 
         menu(form, "ShowMem1");

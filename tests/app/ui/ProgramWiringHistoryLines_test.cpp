@@ -243,7 +243,8 @@ TEST_F(HistoryLinesWiringTest, ALoginAfterFailedHandoverLinesWithTheLogStillClos
 }
 
 // A suspend logs out by force while work of the log may still be open on the stack (a bracket whose lines wait for its
-// end, which never comes before the year files go): its line is kept beside the data file first, not dropped.
+// end, which never comes before the year files go): its line is kept beside the data file first, not dropped, and
+// the next login writes it, once.
 TEST_F(HistoryLinesWiringTest, TheSuspendsForcedLogoutKeepsTheLinesOfAnOpenBracket)
 {
     const bool running = runProgramInItsLoop({"datapath=" + base}, [&](TClavoraForm& form) {
@@ -261,9 +262,15 @@ TEST_F(HistoryLinesWiringTest, TheSuspendsForcedLogoutKeepsTheLinesOfAnOpenBrack
         EXPECT_FALSE(HistoryLinesBuffered());
         gHistoryLog->endUpdate();
         closed.open();
+        logIn(form);
+        ASSERT_TRUE(shellSession().LoggedIn);
+        EXPECT_FALSE(fs::exists(kept)) << "the login wrote the kept line";
         menu(form, "FileClosePgm");
+        EXPECT_TRUE(errors().empty()) << errors().front();
     });
     EXPECT_FALSE(running) << "the program ended";
+    const std::vector<std::string> lines = yearLines();
+    EXPECT_EQ(count(lines, "Login", "held"), 1);
 }
 
 } // namespace

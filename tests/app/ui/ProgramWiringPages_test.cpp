@@ -392,15 +392,9 @@ TEST_F(ProgramWiringTest, TheCylindersLockLabelsPresetTheStockOverview)
 TEST_F(ProgramWiringTest, TheDoorsPageSavesADoor)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
-        logIn(form, "", "");
-        ASSERT_TRUE(shellSession().LoggedIn);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        auto* page = doorsPageWithASavedDoor(form);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(PageFrame(pgDoors), static_cast<IPageView*>(page));
-        page->NewBtn->click();
-        page->DoorNameEd->setText("Eingang");
-        page->SaveBtn->click();
         const std::int32_t id = page->page().CurrentId;
         ASSERT_NE(id, 0);
         EXPECT_EQ(MainDB->getField(id, "n"), "Eingang");
@@ -567,13 +561,8 @@ TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindo
     write("docs/plan.pdf", "pdf");
     const std::string document = path("docs/plan.pdf");
     runProgram({"datapath=" + base}, [&document](TClavoraForm& form) {
-        logIn(form, "", "");
-        pageCallbacks().showPage(pgDoors, true);
-        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        auto* page = doorsPageWithASavedDoor(form);
         ASSERT_NE(page, nullptr);
-        page->NewBtn->click();
-        page->DoorNameEd->setText("Eingang");
-        page->SaveBtn->click();
         setLinkedFileDialog([&document](const std::string&, std::string& chosen) {
             chosen = document;
             return true;
@@ -602,14 +591,8 @@ TEST_F(ProgramWiringTest, AFileLinkedToTheShownDoorIsListedInTheLinkedFilesWindo
 TEST_F(ProgramWiringTest, TheDoorsPagePrintOpensThePrintDialog)
 {
     runProgram({"datapath=" + base}, [this](TClavoraForm& form) {
-        logIn(form, "", "");
-        ASSERT_TRUE(shellSession().LoggedIn);
-        pageCallbacks().showPage(pgDoors, true);
-        auto* page = qobject_cast<TFrameDoors2View*>(form.pageWidget(pgDoors));
+        auto* page = doorsPageWithASavedDoor(form);
         ASSERT_NE(page, nullptr);
-        page->NewBtn->click();
-        page->DoorNameEd->setText("Eingang");
-        page->SaveBtn->click();
         bool dialogShown = false;
         auto* poll = new QTimer(&form);
         QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, &dialogShown] {
