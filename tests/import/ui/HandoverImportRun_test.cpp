@@ -71,6 +71,17 @@ protected:
         return out;
     }
 
+    // Key K2 with one piece in stock, saved.
+    std::int32_t addKeyK2()
+    {
+        const std::int32_t K2 = db->newNamedRecord(4, "K2", "");
+        db->setKeySystem(K2, 1);
+        db->setField(K2, "total", "1");
+        db->setField(K2, "cnt", "1");
+        save();
+        return K2;
+    }
+
     TScopedService<IImportTransfers> engine{&importTransfersService()};
 };
 
@@ -184,11 +195,7 @@ class HandoverImportStockQuestion : public HandoverImportRun, public ::testing::
 TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
 {
     const StockQuestionCase& c = GetParam();
-    const std::int32_t K2 = db->newNamedRecord(4, "K2", "");
-    db->setKeySystem(K2, 1);
-    db->setField(K2, "total", "1");
-    db->setField(K2, "cnt", "1");
-    save();
+    const std::int32_t K2 = addKeyK2();
     loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
                   "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
                   "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
@@ -315,11 +322,7 @@ TEST_F(HandoverImportRun, ARowBookedAfterTheQuestionShowsItsLineNotWritten)
 // none of their lines is told about once, counting them all.
 TEST_F(HandoverImportRun, LinesOfThePassAndOfARowAfterTheQuestionAreToldOnce)
 {
-    const std::int32_t K2 = db->newNamedRecord(4, "K2", "");
-    db->setKeySystem(K2, 1);
-    db->setField(K2, "total", "1");
-    db->setField(K2, "cnt", "1");
-    save();
+    const std::int32_t K2 = addKeyK2();
     loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
                   "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
                   "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n");
