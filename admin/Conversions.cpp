@@ -11,12 +11,41 @@
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace
 {
+
+// The active records of one kind by locking system and display name, compared as FindByDisplayNameInKeySystem
+// compares them. Read once per run and kept up to date with the records the run makes: a search over every record
+// for each candidate made these tools grow with the square of the client.
+class TNamesInKeySystems
+{
+public:
+    TNamesInKeySystems(TMiniDB& db, std::uint8_t kind) : m_db(db)
+    {
+        for (const std::int32_t id : activeIdsOf(db, kind))
+            add(id);
+    }
+    bool contains(std::int32_t keySystem, std::string_view name) const
+    {
+        const std::string wanted = NormalizeName(name);
+        return !wanted.empty() && m_names.count({keySystem, wanted}) > 0;
+    }
+    void add(std::int32_t id) { m_names.insert({m_db.getKeySystem(id), NormalizeName(m_db.getDisplayName(id))}); }
+
+private:
+    TMiniDB& m_db;
+    std::set<std::pair<std::int32_t, std::string>> m_names;
+};
 
 // Progress and a message pump on every 8th candidate.
 void progressAt(IWaitPanel* panel, std::size_t index)
@@ -112,6 +141,7 @@ int ExtractCylindersFromDoors(TMiniDB& db, IWaitPanel* panel)
 
 int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
 {
+    TNamesInKeySystems cylinders(db, kKindCylinder);
     return countVisits(activeIdsOf(db, kKindDoor), panel, [&](std::int32_t door) {
         const std::int32_t keySystem = db.getKeySystem(door);
         if (db.hasLinks(door, kKindCylinder) || keySystem == 0 || !db.getField(door, "cyl").empty())
@@ -129,7 +159,7 @@ int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
         }
         if (name.empty())
             return TVisit::Skipped;
-        if (FindByDisplayNameInKeySystem(AppendBracketSuffix(name, second), kKindCylinder, keySystem, 0) != 0)
+        if (cylinders.contains(keySystem, AppendBracketSuffix(name, second)))
             return TVisit::Skipped;
         const std::int32_t cylinder = db.newRecord(kKindCylinder);
         if (cylinder == 0)
@@ -140,12 +170,26 @@ int CreateCylindersForDoors(TMiniDB& db, bool nameLikeKeys, IWaitPanel* panel)
         db.setFieldIfValue(cylinder, "len", db.getField(door, "len"));
         db.setFieldIfValue(cylinder, "pos", db.getField(door, "pos"));
         db.updateListText(cylinder);
+        cylinders.add(cylinder);
         linkDoorCylinder(db, door, cylinder);
         return TVisit::Counted;
     });
 }
 
-bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
+namespace
+{
+
+// A door's only cylinder (0 when it has none or several, or that one is deleted) and the cylinder's locking system.
+struct TDoorCylinder {
+    std::int32_t cylinder = 0;
+    std::int32_t keySystem = 0;
+};
+
+// The doors' cylinders as a run over many keys finds them: converting keys changes no door's cylinders, and a door
+// read again for each of its keys would cost its keys times the length of its list of keys.
+using TDoorCylinders = std::map<std::int32_t, TDoorCylinder>;
+
+bool convertKeyDoorLinks(TMiniDB& db, std::int32_t key, TDoorCylinders& known)
 {
     if (db.hasLinks(key, kKindGroup))
         return false;
@@ -154,28 +198,51 @@ bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
     for (const std::int32_t door : linksOf(db, key, kKindDoor)) {
         if (!db.isActive(door))
             continue;
-        const std::vector<std::int32_t> cylinders = linksOf(db, door, kKindCylinder);
-        if (cylinders.size() != 1)
+        auto [at, added] = known.try_emplace(door);
+        if (added) {
+            const std::vector<std::int32_t> cylinders = linksOf(db, door, kKindCylinder);
+            if (cylinders.size() == 1 && db.isActive(cylinders.front()))
+                at->second = {cylinders.front(), db.getKeySystem(cylinders.front())};
+        }
+        const TDoorCylinder& only = at->second;
+        if (only.cylinder == 0 || only.keySystem != keySystem)
             continue;
-        const std::int32_t cylinder = cylinders.front();
-        if (!db.isActive(cylinder) || db.getKeySystem(cylinder) != keySystem)
-            continue;
-        db.link(key, cylinder, kKindKey, kKindCylinder);
+        db.link(key, only.cylinder, kKindKey, kKindCylinder);
         db.unlink(key, door, kKindKey, kKindDoor);
         changed = true;
     }
     return changed;
 }
 
+} // namespace
+
+bool ConvertKeyDoorLinks(TMiniDB& db, std::int32_t key)
+{
+    TDoorCylinders known;
+    return convertKeyDoorLinks(db, key, known);
+}
+
 int ConvertAllKeyDoorLinks(TMiniDB& db, IWaitPanel* panel)
 {
+    TDoorCylinders known;
     return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
-        return ConvertKeyDoorLinks(db, key) ? TVisit::Counted : TVisit::Skipped;
+        return convertKeyDoorLinks(db, key, known) ? TVisit::Counted : TVisit::Skipped;
     });
 }
 
 int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
 {
+    // The cylinders of a locking system by their locking number, read once per system: linking keys changes none
+    // of them, and a system's cylinders read again for every key would cost its keys times its cylinders.
+    std::map<std::int32_t, std::multimap<std::string, std::int32_t>> byNumber;
+    const auto cylindersOf = [&](std::int32_t keySystem) -> const std::multimap<std::string, std::int32_t>& {
+        const auto [at, added] = byNumber.try_emplace(keySystem);
+        if (added)
+            for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem))
+                if (db.getKeySystem(cylinder) == keySystem)
+                    at->second.emplace(db.getField(cylinder, "k603"), cylinder);
+        return at->second;
+    };
     return countVisits(activeIdsOf(db, kKindKey), panel, [&](std::int32_t key) {
         if (numberOr(db.getField(key, "kt"), 0) > 1 || db.hasLinks(key, kKindCylinder) || db.hasLinks(key, kKindGroup))
             return TVisit::Skipped;
@@ -183,10 +250,9 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
         if (k603.empty())
             return TVisit::Skipped;
         int linked = 0;
-        for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, db.getKeySystem(key))) {
-            if (db.getKeySystem(cylinder) != db.getKeySystem(key) || db.getField(cylinder, "k603") != k603)
-                continue;
-            db.link(key, cylinder, kKindKey, kKindCylinder);
+        const auto [first, last] = cylindersOf(db.getKeySystem(key)).equal_range(k603);
+        for (auto it = first; it != last; ++it) {
+            db.link(key, it->second, kKindKey, kKindCylinder);
             ++linked;
         }
         if (linked == 0)
@@ -199,6 +265,7 @@ int LinkSingleKeysToCylinders(TMiniDB& db, IWaitPanel* panel)
 int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCylinder)
 {
     int count = 0;
+    TNamesInKeySystems keys(db, kKindKey);
     for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem)) {
         if (db.motherOf(cylinder) != 0)
             continue;
@@ -206,12 +273,12 @@ int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCy
         std::string name;
         std::string second;
         if (nameLikeCylinder) {
-            if (FindByDisplayNameInKeySystem(db.getDisplayName(cylinder), kKindKey, keySystem, 0) != 0)
+            if (keys.contains(keySystem, db.getDisplayName(cylinder)))
                 continue;
             name = db.getField(cylinder, "n");
             second = db.getField(cylinder, "n2");
         } else {
-            if (k603.empty() || FindByDisplayNameInKeySystem(k603, kKindKey, keySystem, 0) != 0)
+            if (k603.empty() || keys.contains(keySystem, k603))
                 continue;
             name = k603;
         }
@@ -222,6 +289,7 @@ int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCy
         db.setFieldIfValue(key, "k603", k603);
         db.link(key, cylinder, kKindKey, kKindCylinder);
         db.updateListText(key);
+        keys.add(key);
         ++count;
     }
     return count;
@@ -230,10 +298,11 @@ int CreateKeysLikeCylinders(TMiniDB& db, std::int32_t keySystem, bool nameLikeCy
 int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
 {
     int count = 0;
+    TNamesInKeySystems cylinders(db, kKindCylinder);
     for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
         if (db.motherOf(key) != 0)
             continue;
-        if (FindByDisplayNameInKeySystem(db.getDisplayName(key), kKindCylinder, keySystem, 0) != 0)
+        if (cylinders.contains(keySystem, db.getDisplayName(key)))
             continue;
         const std::int32_t cylinder = db.newNamedRecord(kKindCylinder, db.getField(key, "n"), db.getField(key, "n2"));
         if (cylinder == 0)
@@ -242,6 +311,7 @@ int CreateCylindersLikeKeys(TMiniDB& db, std::int32_t keySystem)
         db.setFieldIfValue(cylinder, "k603", db.getField(key, "k603"));
         db.link(cylinder, key, kKindCylinder, kKindKey);
         db.updateListText(cylinder);
+        cylinders.add(cylinder);
         ++count;
     }
     return count;

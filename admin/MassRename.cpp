@@ -85,8 +85,8 @@ int RenameCylindersByLocking()
 int RenameKeysByLocking(int how)
 {
     int count = 0;
+    // Saving deferred to the one save at the end: saved key by key, every key rewrote the whole data file.
     TBulkChange change;
-    change.deferSaving = false;
     const bool ran = RunBulkChange(change, [&](TMiniDB& db, IWaitPanel*) {
         for (const std::int32_t key : activeIdsOf(db, kKindKey)) {
             const std::string k603 = db.getField(key, "k603");

@@ -9,6 +9,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -243,21 +247,28 @@ int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
         if (isHeld(db, cylinder) || (db.getField(cylinder, "total").empty() && db.getField(cylinder, "ccnt").empty()))
             cylinders.erase(cylinders.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    // The candidates of each locking number and length, in list order, read once: comparing every pair read two
+    // records per pair, which grew with the square of the cylinders.
+    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> alike;
+    std::vector<const std::vector<std::size_t>*> groupOf(cylinders.size());
+    for (std::size_t i = 0; i < cylinders.size(); ++i)
+        alike[{db.getField(cylinders[i], "k603"), sanitizedLength(db.getField(cylinders[i], "len"))}].push_back(i);
+    for (const auto& [sameLocking, members] : alike)
+        for (const std::size_t i : members)
+            groupOf[i] = &members;
     int count = 0;
     std::vector<std::int32_t> survivors;
     for (std::size_t i = 0; i + 1 < cylinders.size(); ++i) {
         const std::int32_t a = cylinders[i];
         if (a == 0)
             continue;
-        const std::string k603 = db.getField(a, "k603");
-        const std::string length = sanitizedLength(db.getField(a, "len"));
         TItemList doors;
         db.getLinks(a, kKindDoor, doors);
         std::int64_t sum = 0;
         bool merged = false;
-        for (std::size_t j = i + 1; j < cylinders.size(); ++j) {
-            const std::int32_t b = cylinders[j];
-            if (b == 0 || db.getField(b, "k603") != k603 || sanitizedLength(db.getField(b, "len")) != length)
+        for (const std::size_t j : *groupOf[i]) {
+            const std::int32_t b = j > i ? cylinders[j] : 0;
+            if (b == 0)
                 continue;
             if (!db.sameLinks(a, b, kKindKey) || !db.sameLinks(a, b, kKindGroup))
                 continue;

@@ -1,17 +1,30 @@
-// "Personen ohne Schlüssel löschen" on a client whose persons all live in one building, so that every delete changes
-// the building's list of persons: 1,000, 4,000 and 16,000 persons, each run on a new client with its time-travel log.
+// The bulk tools on a client where one record is linked to all the others (the persons or doors of one building, the
+// keys of one cylinder or door), so that each changed record also changes the links of that one: 1,000, 4,000 and
+// 16,000 records, each run on a new client with its time-travel log.
 // Beside the time: how much the month's change log grew ("logMB") and the peak memory of the run ("peakMB").
-// Goal: time, log and memory grow with the number of persons, not with its square.
+// Goal: time, log and memory grow with the number of records, not with its square.
 #include "BenchClient.h"
 #include "PeakMemory.h"
+#include "admin/Conversions.h"
+#include "admin/DemoRecords.h"
+#include "admin/MassRename.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/DateUnit.h"
+#include "foundation/ServiceSlots.h"
+#include "handover/BulkToolSupport.h"
+#include "handover/TransferExecution.h"
+#include "shell/BulkToolServices.h"
+#include "shell/ShellPages.h"
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
+#include "store/TypesUnit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -32,11 +45,137 @@ std::uintmax_t changeLogBytes(const fs::path& client)
     return bytes;
 }
 
-void BM_DeletePersonsWithoutKeys(benchmark::State& state)
+std::int32_t inSystem(TMiniDB& db, std::uint8_t kind, const std::string& name, const std::string& k603 = {})
+{
+    const std::int32_t id = db.newNamedRecord(kind, name, {});
+    db.setKeySystem(id, 1);
+    if (!k603.empty())
+        db.setField(id, "k603", k603);
+    return id;
+}
+
+// count persons (or doors) of one building; the building.
+std::int32_t manyOfBuilding(TMiniDB& db, std::uint8_t kind, int count, const char* name)
+{
+    const std::int32_t house = db.newNamedRecord(kKindBuilding, "Haus", {});
+    for (int i = 1; i <= count; ++i)
+        db.link(db.newNamedRecord(kind, std::string(name) + " " + std::to_string(i), {}), house, kind, kKindBuilding);
+    return house;
+}
+
+struct TTool {
+    const char* name;
+    // Makes the client's records (before the measured run, out of the change log) and the answers the tool asks
+    // for; the record linked to the others.
+    std::function<std::int32_t(bench::OpenClient& client, int count)> prepare;
+    std::function<void(std::int32_t hub, int count)> run;
+};
+
+const TTool kTools[] = {
+    {"PersonsWithoutKeys",
+     [](bench::OpenClient& c, int n) {
+         c.dialogs.answer(mrYes);
+         return manyOfBuilding(c.db, kKindPerson, n, "Person");
+     },
+     [](std::int32_t, int) { (void)DeletePersonsWithoutKeys(); }},
+    {"AllPersons",
+     [](bench::OpenClient& c, int n) {
+         c.dialogs.answer(mrYes);
+         return manyOfBuilding(c.db, kKindPerson, n, "Person");
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Personen", kKindPerson, pgPersons, 0, "weg", {}, 0); }},
+    {"AllDoors",
+     [](bench::OpenClient& c, int n) {
+         c.dialogs.answer(mrYes);
+         return manyOfBuilding(c.db, kKindDoor, n, "Tür");
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Türen", kKindDoor, pgDoors, 0, {}, {}, 0); }},
+    {"AllKeysOfASystem",
+     [](bench::OpenClient& c, int n) {
+         const std::int32_t cylinder = inSystem(c.db, kKindCylinder, "Z");
+         for (int i = 1; i <= n; ++i)
+             c.db.link(inSystem(c.db, kKindKey, "K" + std::to_string(i)), cylinder, kKindKey, kKindCylinder);
+         c.dialogs.answer(mrYes);
+         return cylinder;
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }},
+    {"KeyDoorLinksToCylinders",
+     [](bench::OpenClient& c, int n) {
+         const std::int32_t cylinder = inSystem(c.db, kKindCylinder, "Z");
+         const std::int32_t door = c.db.newNamedRecord(kKindDoor, "T", {});
+         c.db.link(door, cylinder, kKindDoor, kKindCylinder);
+         for (int i = 1; i <= n; ++i)
+             c.db.link(inSystem(c.db, kKindKey, "K" + std::to_string(i)), door, kKindKey, kKindDoor);
+         c.dialogs.answer(mrYes);
+         return door;
+     },
+     [](std::int32_t, int) { ConvertKeysCommand(); }},
+    {"SingleKeysToCylinders",
+     [](bench::OpenClient& c, int n) {
+         const std::int32_t cylinder = inSystem(c.db, kKindCylinder, "Z", "A7");
+         for (int i = 1; i <= n; ++i)
+             (void)inSystem(c.db, kKindKey, "K" + std::to_string(i), "A7");
+         return cylinder;
+     },
+     [](std::int32_t, int) { SingleKeysCommand(); }},
+    {"SingleKeysToCylindersOfTheirOwn",
+     [](bench::OpenClient& c, int n) {
+         for (int i = 1; i <= n; ++i) {
+             (void)inSystem(c.db, kKindCylinder, "Z" + std::to_string(i), "A" + std::to_string(i));
+             (void)inSystem(c.db, kKindKey, "K" + std::to_string(i), "A" + std::to_string(i));
+         }
+         return 0;
+     },
+     [](std::int32_t, int) { SingleKeysCommand(); }},
+    {"AllHandoversOfOnePerson",
+     [](bench::OpenClient& c, int n) {
+         // Every key of the system issued once to one person, out of one cabinet.
+         const std::int32_t cabinet = c.db.newNamedRecord(kKindCabinet, "Schrank", {});
+         const std::int32_t person = c.db.newNamedRecord(kKindPerson, "Person", {});
+         TTransferOrderList orders;
+         for (int i = 1; i <= n; ++i) {
+             const std::int32_t key = inSystem(c.db, kKindKey, "K" + std::to_string(i));
+             c.db.setField(key, "cnt", "1");
+             c.db.setField(key, "total", "1");
+             c.db.link(key, cabinet, kKindKey, kKindCabinet);
+             (void)c.db.setLinkAttr(key, cabinet, "ct", "1");
+             auto order = std::make_unique<TTransferOrder>();
+             order->Kind = tmIssue;
+             order->Key = key;
+             order->Cabinet = cabinet;
+             order->Source = {kEndpointStock, cabinet};
+             order->Dest = {kEndpointPerson, person};
+             order->Quantity = 1;
+             order->Sign = -1;
+             order->Date = packDate(2025, 2, 20);
+             orders.addOrder(std::move(order));
+         }
+         int failed = -1;
+         (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+         c.dialogs.answer(mrYes);
+         return person;
+     },
+     [](std::int32_t, int) { (void)DeleteAllHandovers(1, "weg"); }},
+    {"SwapPersonNames",
+     [](bench::OpenClient& c, int n) { return manyOfBuilding(c.db, kKindPerson, n, "Vorname Nachname"); },
+     [](std::int32_t, int) { (void)SwapPersonNames(); }},
+    {"GeneratePersonsOfABuilding",
+     [](bench::OpenClient& c, int) { return c.db.newNamedRecord(kKindBuilding, "Haus", {}); },
+     [](std::int32_t house, int n) {
+         TDemoRequest request;
+         request.count = n;
+         request.kind = kKindPerson;
+         request.prefix = "Test ";
+         request.building = house;
+         (void)GenerateDemoRecords(request);
+     }},
+};
+
+void runTool(benchmark::State& state, const TTool& tool)
 {
     const int count = static_cast<int>(state.range(0));
+    const TScopedService<IBulkToolServices> services(&bulkToolServices());
     int run = 0;
-    int deleted = 0;
     double logMB = 0;
     double peakMB = -1;
     for (auto _ : state) {
@@ -46,35 +185,37 @@ void BM_DeletePersonsWithoutKeys(benchmark::State& state)
             TMiniDB& db = client.db;
             // The client as it was saved before: its making stays out of the change log.
             db.setIdNotLogged(TMiniDB::kLogNone);
+            std::int32_t hub = 0;
             {
                 TUpdateBracket update(db);
-                const std::int32_t house = db.newNamedRecord(kKindBuilding, "Haus", {});
-                for (int i = 1; i <= count; ++i)
-                    db.link(db.newNamedRecord(kKindPerson, "Person " + std::to_string(i), {}), house, kKindPerson,
-                            kKindBuilding);
+                hub = tool.prepare(client, count);
             }
             db.setIdNotLogged(0);
             const std::uintmax_t before = changeLogBytes(client.folder());
-            client.dialogs.answer(mrYes);
             const bool peakReset = bench::resetPeakMemory();
             state.ResumeTiming();
-            deleted = DeletePersonsWithoutKeys();
+            tool.run(hub, count);
             state.PauseTiming();
             peakMB = peakReset ? bench::statusMegabytes("VmHWM") : -1;
             logMB = static_cast<double>(changeLogBytes(client.folder()) - before) / 1048576.0;
         }
         state.ResumeTiming();
     }
-    state.counters["deleted"] = deleted;
     state.counters["logMB"] = logMB;
     state.counters["peakMB"] = peakMB;
 }
-BENCHMARK(BM_DeletePersonsWithoutKeys)
-    ->ArgName("persons")
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(16000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+
+const bool g_registered = [] {
+    for (const TTool& tool : kTools)
+        benchmark::RegisterBenchmark((std::string("BM_") + tool.name).c_str(),
+                                     [&tool](benchmark::State& state) { runTool(state, tool); })
+            ->ArgName("records")
+            ->Arg(1000)
+            ->Arg(4000)
+            ->Arg(16000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

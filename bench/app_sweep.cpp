@@ -1,14 +1,21 @@
 // Every menu command and window of the running program on a large client, as its administrator meets them: the
 // main window built by the program's own start-up (offscreen), logged in, and each command started from its menu
-// item or page. A modal window counts as opened when its loop runs; it is then closed (cancelled) and the time to
-// that point reported: an import or export is measured up to the window that asks for its file or options. Each
-// command also reports the process's peak memory while it ran beside the memory of the opened client.
+// item or page. A window command counts as opened when its first modal window's loop runs; it is then closed
+// (cancelled) and the time to that point reported. A command that goes through ("Run/...") has its windows driven
+// and its file dialogs answered through the program's own choosers until it returns: every list print as a PDF,
+// the list exports and the inventory as spreadsheets, the data export, the imports (the KWD file of the generated
+// plan, a table of new persons), the generator, the mass renames and every special function. Each command also
+// reports the process's peak memory while it ran beside the memory of the opened client, and one that goes through
+// the size of the files it wrote.
 //
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, a history of 100,000 lines and a month's change log of 200,000 lines. Sizes: 8,000
-// and 24,000 sets, each in a process of its own; a command should grow at most linearly with the client.
-// CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_RUNS runs each command more often (for a
-// profiler), CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
+// and 24,000 sets; a command should grow at most linearly with the client. Each client is made in a process of its
+// own, the commands that leave it as it was run in one more, and each command that changes it runs alone on a copy.
+// CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_ONLY (a regular expression) picks commands by
+// name, CLAVORA_SWEEP_TIMEOUT stops a command that changes the client after so many seconds (600),
+// CLAVORA_SWEEP_RUNS runs each window command more often (for a profiler), CLAVORA_SWEEP_VERBOSE=1 prints the
+// messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
@@ -21,7 +28,19 @@
 #include "foundation/PgmParams.h"
 #include "foundation/PgmSet.h"
 #include "foundation/SettingsFiles.h"
+#include "admin/InventoryTakingUnit.h"
+#include "admin/ui/DBExportUnit.h"
+#include "admin/ui/DemoDataForm.h"
+#include "admin/ui/KeysAndHoldersFrameUnit.h"
+#include "admin/ui/RenameForm.h"
+#include "admin/ui/SpecialDeleteForm.h"
 #include "import/ImportKwd2015Unit.h"
+#include "import/ui/BookingUnit.h"
+#include "import/ui/ImportForm.h"
+#include "output/PrintSettingsUnit.h"
+#include "output/ui/AfterPDFFrameUnit.h"
+#include "output/ui/PrintSelectUnit.h"
+#include "shell/DesktopServices.h"
 #include "platform/Folders.h"
 #include "shell/DataFileActions.h"
 #include "shell/FileSections.h"
@@ -35,6 +54,7 @@
 #include "shell/ui/LoginChain.h"
 #include "shell/ui/LoginView.h"
 #include "shell/ui/MainMenus.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/WindowFrameUnit.h"
 #include "store/AccessProtectUnit.h"
@@ -57,8 +77,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -68,10 +92,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,11 +154,11 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
     SetHistoryLogName(kHistoryDefaultPrefix);
     InitCoreWords();
     LoadKeySystemNames();
-    const fs::path plan = scratch / "plan.kwd";
+    const fs::path plan = scratch / ("plan" + std::to_string(sets) + ".kwd");
     bench::writeFile(plan, bench::kwdPlan(sets));
     ok = ok && ImportKwdPlanFile(plan.string());
 
-    // The holders, and each single key (named after its room) issued once.
+    // The holders, and each single key issued once.
     TItemList keys;
     (void)db.listIdsOfClass(kKindKey, keys);
     std::vector<std::int32_t> persons;
@@ -142,12 +172,16 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
         std::size_t next = 0;
         for (TItemValue key : keys) {
             const auto id = static_cast<std::int32_t>(key);
-            if (db.getDisplayName(id).rfind("Raum", 0) != 0 || next >= persons.size())
+            // The plan's single keys are named by their number, its group keys "G<n>".
+            if (db.getDisplayName(id).rfind('G', 0) == 0 || next >= persons.size())
                 continue;
             std::string guid;
             ok = ok && ChangeHolding(guid, id, false, THolderRef{kHolderPerson, persons[next++]}, 1, 0, 0, "", "", "",
                                      "", "", 0, "");
         }
+        if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose)
+            std::fprintf(stderr, "keys %d, issued %zu, first key \"%s\"\n", keys.count(), next,
+                         keys.count() > 0 ? db.getDisplayName(static_cast<std::int32_t>(keys.get(0))).c_str() : "");
     }
     db.flushCacheAndSaveDB();
     {
@@ -187,10 +221,125 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
     return ok;
 }
 
+// Answers every box and keeps its request: while a command runs through, with its affirmative button (Yes, else OK,
+// else the first); otherwise as closed (mrNone), so that a window command stops at its first question.
+class TSweepDialogHost : public IDialogHost
+{
+public:
+    TDialogAnswer execute(const TDialogRequest& request) override
+    {
+        m_requests.push_back(request);
+        TDialogAnswer answer;
+        answer.editValue = request.editValue;
+        if (!affirm)
+            return answer;
+        for (const int wanted : {mrYes, mrOk})
+            for (const TDialogButton& button : request.buttons)
+                if (button.modalResult == wanted) {
+                    answer.modalResult = wanted;
+                    return answer;
+                }
+        if (!request.buttons.empty())
+            answer.modalResult = request.buttons.front().modalResult;
+        return answer;
+    }
+    const std::vector<TDialogRequest>& requests() const { return m_requests; }
+    bool affirm = false;
+
+private:
+    std::vector<TDialogRequest> m_requests;
+};
+
+// The innermost window a command has up: a dialog in its own loop, else the main window's top modal frame.
+struct TWindows {
+    QDialog* dialog = nullptr;
+    TWindowFrame* frame = nullptr;
+    QWidget* top() const { return dialog ? static_cast<QWidget*>(dialog) : frame; }
+};
+
+TWindows windowsUp(TClavoraForm& form)
+{
+    TWindows up;
+    up.dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!up.dialog)
+        if (QDialog* tracked = trackedModalForm(); tracked && tracked->isVisible())
+            up.dialog = tracked;
+    if (TWindowFrame* top = form.TopModalFrame(); top && top->modalLoopRunning())
+        up.frame = top;
+    return up;
+}
+
+// One run of a command that goes through: what a driver does to a window is posted, so that the windows it opens
+// in turn are seen by the poll (a timer is not run again from within its own slot). A window an action is still
+// working in is left alone; each window counts the actions done on it.
+// The documents the scripted desktop was asked to open.
+std::vector<std::string>& openedDocuments()
+{
+    static std::vector<std::string> documents;
+    return documents;
+}
+
+struct TRun {
+    std::map<QObject*, int> steps;
+    std::multiset<QObject*> working;
+    std::vector<std::string> written; // the documents it opened, written outside the export folder
+    void act(QWidget* window, std::function<void()> action)
+    {
+        ++steps[window];
+        QTimer::singleShot(0, window, [this, window, action = std::move(action)] {
+            working.insert(window);
+            action();
+            working.erase(working.find(window));
+        });
+    }
+};
+
+// A driver acts on the window up (answering true) or leaves it to closeWindow.
+using TDriver = std::function<bool(TRun& run, const TWindows& up, int step)>;
+
+enum class TEnd { Window, Through };
+
 struct TCommand {
     std::string name;
     std::function<void(TClavoraForm&)> run;
+    TEnd end = TEnd::Window;
+    TDriver drive;
+    bool onCopy = false; // it changes the client: it runs alone, on a copy
 };
+
+// Closes what the driver left: the import journal and the document window after it are read and closed, a choice of
+// locking system or building takes the first real entry, anything else is cancelled.
+void closeWindow(TRun& run, const TWindows& up)
+{
+    QWidget* window = up.top();
+    if (up.dialog) {
+        if (auto* booking = qobject_cast<TBookingForm*>(up.dialog))
+            return run.act(window, [booking] { booking->EscBtn->click(); });
+        if (auto* choose = qobject_cast<TKsSelForm*>(up.dialog))
+            return run.act(window, [choose] {
+                for (int i = 0; i < choose->Combo->count() && choose->isVisible(); ++i) {
+                    choose->Combo->setCurrentIndex(i);
+                    choose->OkBtn->click();
+                }
+                if (choose->isVisible())
+                    choose->EscBtn->click();
+            });
+        QPointer<QDialog> dialog(up.dialog);
+        return run.act(window, [dialog] {
+            if (dialog)
+                dialog->reject();
+        });
+    }
+    // The document window opens the PDF written (the desktop is scripted) before it is closed.
+    QPointer<TAfterPDFFrame> after(up.frame->findChild<TAfterPDFFrame*>());
+    QPointer<TWindowFrame> frame(up.frame);
+    run.act(window, [after, frame] {
+        if (after)
+            after->OpenFileBtn->click();
+        if (frame)
+            frame->CloseWithResult(kModalCancel);
+    });
+}
 
 void menu(TClavoraForm& form, const char* item)
 {
@@ -203,7 +352,46 @@ void page(int number)
     pageCallbacks().showPage(number, true);
 }
 
-std::vector<TCommand> commands()
+// The print dialog writes a PDF, or the spreadsheet the export preselected.
+bool printTo(const TWindows& up, TRun& run, int step, bool spreadsheet)
+{
+    TPrintSelectFrame* select = up.dialog || step > 0 ? nullptr : up.frame->findChild<TPrintSelectFrame*>();
+    if (!select)
+        return false;
+    run.act(up.frame, [select, frame = QPointer<TWindowFrame>(up.frame), spreadsheet] {
+        (spreadsheet ? select->ExcelRadio : select->PdfRadio)->click();
+        if (frame)
+            frame->okBtn()->click();
+    });
+    return true;
+}
+
+// The widget of type T in the window up, when it was not acted on yet.
+template <typename T> T* firstTime(const TWindows& up, int step)
+{
+    if (step > 0)
+        return nullptr;
+    if (auto* dialog = qobject_cast<T*>(up.dialog))
+        return dialog;
+    return up.frame && !up.dialog ? up.frame->findChild<T*>() : nullptr;
+}
+
+TCommand opens(std::string name, std::function<void(TClavoraForm&)> run)
+{
+    return {std::move(name), std::move(run), TEnd::Window, {}, false};
+}
+
+TCommand through(std::string name, std::function<void(TClavoraForm&)> run, TDriver drive, bool onCopy = false)
+{
+    return {std::move(name), std::move(run), TEnd::Through, std::move(drive), onCopy};
+}
+
+// Rows of the table import: new persons, one building.
+constexpr int kImportedPersons = 3000;
+// Records the generator makes.
+constexpr int kGenerated = 1000;
+
+std::vector<TCommand> commands(const fs::path& root, int sets)
 {
     std::vector<TCommand> list;
     const std::vector<std::pair<const char*, int>> pages = {
@@ -211,12 +399,13 @@ std::vector<TCommand> commands()
         {"Keys", pgKeys},           {"Cabinets", pgCabinets}, {"Persons", pgPersons},     {"Transfer", pgTransfer},
         {"Limits", pgLimits},       {"History", pgHistory}};
     for (const auto& [name, number] : pages) {
-        list.push_back({std::string("Page") + name + "/first", [number](TClavoraForm&) { page(number); }});
-        list.push_back({std::string("Page") + name + "/F5", [number](TClavoraForm& form) {
-                            page(number);
-                            menu(form, "Refresh1");
-                        }});
+        list.push_back(opens(std::string("Page") + name + "/first", [number](TClavoraForm&) { page(number); }));
+        list.push_back(opens(std::string("Page") + name + "/F5", [number](TClavoraForm& form) {
+            page(number);
+            menu(form, "Refresh1");
+        }));
     }
+    // Up to the first window.
     for (const char* item : {"ExportKeysAndHoldersExcel2",
                              "ChangeLog1",
                              "Plan1",
@@ -246,69 +435,281 @@ std::vector<TCommand> commands()
                              "ShowMem1",
                              "Settings1",
                              "Users1"})
-        list.push_back({std::string("Menu/") + item, [item](TClavoraForm& form) { menu(form, item); }});
+        list.push_back(opens(std::string("Menu/") + item, [item](TClavoraForm& form) { menu(form, item); }));
     for (const auto& [name, number] : pages) {
         if (number == pgTransfer || number == pgLimits || number == pgHistory)
             continue;
-        list.push_back({std::string("Print") + name, [number](TClavoraForm& form) {
-                            page(number);
-                            menu(form, "Print1");
-                        }});
+        list.push_back(opens(std::string("Print") + name, [number](TClavoraForm& form) {
+            page(number);
+            menu(form, "Print1");
+        }));
     }
+
+    // Through to the file written: every list print as a PDF, the list exports as spreadsheets.
+    for (const auto& [name, number] : pages) {
+        if (number == pgGroups || number == pgCabinets || number == pgTransfer)
+            continue; // these pages print no list
+        list.push_back(through(
+            std::string("Run/PrintPdf") + name,
+            [number](TClavoraForm& form) {
+                page(number);
+                menu(form, "Print1");
+            },
+            [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, false); }));
+    }
+    for (const char* item : {"ExportDoors1", "ExportKeys1", "ExportPersons1"})
+        list.push_back(through(
+            std::string("Run/") + item, [item](TClavoraForm& form) { menu(form, item); },
+            [](TRun& run, const TWindows& up, int step) { return printTo(up, run, step, true); }));
+    for (const bool print : {false, true})
+        list.push_back(through(
+            print ? "Run/KeysAndHoldersPdf" : "Run/KeysAndHoldersXlsx",
+            [](TClavoraForm& form) { menu(form, "ExportKeysAndHoldersExcel2"); },
+            [print](TRun& run, const TWindows& up, int step) {
+                if (printTo(up, run, step, false))
+                    return true;
+                auto* frame = firstTime<TKeysAndHoldersFrame>(up, step);
+                if (!frame)
+                    return false;
+                run.act(up.frame, [frame, print, host = QPointer<TWindowFrame>(up.frame)] {
+                    (print ? frame->PrintBtn : frame->ExportBtn)->click();
+                    if (host)
+                        host->CloseWithResult(kModalCancel);
+                });
+                return true;
+            }));
+    list.push_back(through(
+        "Run/DBExport", [](TClavoraForm& form) { menu(form, "DBExport1"); },
+        [](TRun& run, const TWindows& up, int step) {
+            auto* window = firstTime<TDBExportForm>(up, step);
+            if (!window)
+                return false;
+            run.act(window, [window] {
+                window->SaveBtn->click();
+                if (window->isVisible())
+                    window->reject();
+            });
+            return true;
+        }));
+    list.push_back(through(
+        "Run/InventoryTemplate", [](TClavoraForm& form) { menu(form, "ExportInventoryTemplate1"); },
+        [](TRun&, const TWindows&, int) { return false; }));
+
+    // The commands that change the client, each alone on a copy of it.
+    const std::string plan = (root / ("plan" + std::to_string(sets) + ".kwd")).string();
+    list.push_back(through(
+        "Run/ImportKWD", [](TClavoraForm& form) { menu(form, "ImportKWD1"); },
+        [plan](TRun& run, const TWindows& up, int step) {
+            auto* open = step == 0 ? qobject_cast<QFileDialog*>(up.dialog) : nullptr;
+            if (!open)
+                return false;
+            run.act(open, [open, plan] {
+                // Typed into the name field, as a user does.
+                if (auto* name = open->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(QString::fromStdString(plan));
+                QMetaObject::invokeMethod(open, "accept");
+            });
+            return true;
+        },
+        true));
+    list.push_back(through(
+        "Run/ImportPersons", [](TClavoraForm& form) { menu(form, "ImportPersons1"); },
+        [](TRun& run, const TWindows& up, int step) {
+            auto* window = firstTime<TImportForm>(up, step);
+            if (!window)
+                return false;
+            run.act(window, [window] {
+                window->OpenBtn->click();
+                window->CheckBtn->click();
+                window->ImportBtn->click();
+                if (window->isVisible())
+                    window->reject();
+            });
+            return true;
+        },
+        true));
+    list.push_back(through(
+        "Run/GeneratorDoors",
+        [](TClavoraForm& form) {
+            // The generator's window stays beside the main window (not modal): it is driven here.
+            page(pgDoors);
+            menu(form, "RandomData1");
+            TDemoDataForm* window = demoDataForm();
+            if (!window || !window->isVisible())
+                return;
+            window->CntEd->setText(QString::number(kGenerated));
+            window->NameEd->setText("Tür");
+            window->OkBtn->click();
+            window->EscBtn->click();
+        },
+        [](TRun&, const TWindows&, int) { return false; }, true));
+    for (const bool keys : {false, true})
+        list.push_back(through(
+            keys ? "Run/RenameKeys" : "Run/RenamePersons",
+            [keys](TClavoraForm& form) {
+                page(keys ? pgKeys : pgPersons);
+                menu(form, "MassRename1");
+            },
+            [keys](TRun& run, const TWindows& up, int step) {
+                auto* window = firstTime<TRenameForm>(up, step);
+                if (!window)
+                    return false;
+                run.act(window, [window, keys] {
+                    (keys ? window->RenameKeysBtn : window->RenamePersonsBtn)->click();
+                    if (window->isVisible())
+                        window->EscBtn->click();
+                });
+                return true;
+            },
+            true));
+    const std::vector<std::pair<const char*, QPushButton* TSpecialDeleteForm::*>> specials = {
+        {"DeletePersonsWithoutKeys", &TSpecialDeleteForm::DeletePersonsWithoutKeysBtn},
+        {"DeleteAllPersons", &TSpecialDeleteForm::DeleteAllPersonsBtn},
+        {"DeleteAllKeys", &TSpecialDeleteForm::DeleteAllKeysBtn},
+        {"DeleteAllKeyIssuances", &TSpecialDeleteForm::DeleteAllKeyIssuancesBtn},
+        {"DeleteAllDoors", &TSpecialDeleteForm::DeleteAllDoorsBtn},
+        {"DeleteAllCyls", &TSpecialDeleteForm::DeleteAllCylsBtn},
+        {"ChangeKs", &TSpecialDeleteForm::ChangeKsBtn},
+        {"ChangeCab", &TSpecialDeleteForm::ChangeCabBtn},
+        {"AssignDoors", &TSpecialDeleteForm::AssignDoorsBtn},
+        {"NewKeys", &TSpecialDeleteForm::NewKeysBtn},
+        {"NewCyls", &TSpecialDeleteForm::NewCylsBtn},
+        {"ESCyl", &TSpecialDeleteForm::ESCylBtn},
+        {"GS", &TSpecialDeleteForm::GSBtn},
+        {"MeldKeys", &TSpecialDeleteForm::MeldKeysBtn},
+        {"MeldCyls", &TSpecialDeleteForm::MeldCylsBtn},
+        {"MeldKeys2", &TSpecialDeleteForm::MeldKeysBtn2},
+        {"DoorsToCyls", &TSpecialDeleteForm::DoorsToCylsBtn},
+        {"ConvertCyls", &TSpecialDeleteForm::ConvertCylsBtn},
+        {"ConvertKeys", &TSpecialDeleteForm::ConvertKeysBtn},
+        {"DelRedundantLinks", &TSpecialDeleteForm::DelRedundantLinksBtn}};
+    for (const auto& [name, member] : specials)
+        list.push_back(through(
+            std::string("Run/Special/") + name, [](TClavoraForm& form) { menu(form, "SpecialFunctions1"); },
+            [member](TRun& run, const TWindows& up, int step) {
+                auto* window = firstTime<TSpecialDeleteForm>(up, step);
+                if (!window)
+                    return false;
+                run.act(window, [window, member] {
+                    QPushButton* button = window->*member;
+                    for (int i = 0; i < window->PageControl->count(); ++i)
+                        if (window->PageControl->widget(i)->isAncestorOf(button))
+                            window->PageControl->setCurrentIndex(i);
+                    button->click();
+                    if (window->isVisible())
+                        window->CloseBtn->click();
+                });
+                return true;
+            },
+            true));
     return list;
 }
 
-// Runs the command once; a modal window it opens is closed as soon as its loop runs. Answers the seconds until
-// the window ran, or until the command returned.
-double runOnce(TClavoraForm& form, const TCommand& command, const TScriptedDialogHost& dialogs)
+double fileMegabytes(const std::string& file)
 {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return error ? 0 : static_cast<double>(size) / (1024.0 * 1024.0);
+}
+
+double folderMegabytes(const fs::path& folder)
+{
+    double sum = 0;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            sum += fileMegabytes(entry.path().string());
+    return sum;
+}
+
+// Runs the command once. A window command's first modal window is closed as soon as its loop runs and the time to
+// it answered; a command that goes through has its windows driven and the time until it returned answered.
+// writtenMegabytes: the size of the files it wrote.
+double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& dialogs, const fs::path& outFolder,
+               double& writtenMegabytes)
+{
+    std::error_code error;
+    fs::remove_all(outFolder, error);
+    fs::create_directories(outFolder, error);
     const std::size_t dialogsSeen = dialogs.requests().size();
+    dialogs.affirm = command.end == TEnd::Through;
+    auto run = std::make_shared<TRun>();
+    const std::size_t openedBefore = openedDocuments().size();
     QElapsedTimer clock;
     double shownAt = -1;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        TWindowFrame* top = form.TopModalFrame();
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if ((!top || !top->modalLoopRunning()) && !dialog)
+    QObject::connect(&poll, &QTimer::timeout, &form, [&, run] {
+        const TWindows up = windowsUp(form);
+        QWidget* window = up.top();
+        if (!window)
             return;
         if (shownAt < 0)
             shownAt = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        if (top && top->modalLoopRunning())
-            top->CloseWithResult(kModalCancel);
-        else
-            dialog->reject();
+        if (command.end == TEnd::Window) {
+            if (up.frame)
+                up.frame->CloseWithResult(kModalCancel);
+            else
+                up.dialog->reject();
+            return;
+        }
+        if (run->working.count(window))
+            return;
+        const int step = run->steps[window];
+        if (!(command.drive && command.drive(*run, up, step)) && step < 3)
+            closeWindow(*run, up);
     });
     poll.start(2);
     clock.start();
     command.run(form);
     const double done = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     poll.stop();
-    if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose)
+    // Actions posted to windows that stay (hidden) run now, while the run's state is alive.
+    QCoreApplication::processEvents();
+    dialogs.affirm = false;
+    for (auto it = openedDocuments().begin() + static_cast<std::ptrdiff_t>(openedBefore); it != openedDocuments().end();
+         ++it)
+        if (std::find(run->written.begin(), run->written.end(), *it) == run->written.end())
+            run->written.push_back(*it);
+    writtenMegabytes = folderMegabytes(outFolder);
+    for (const std::string& file : run->written)
+        writtenMegabytes += fileMegabytes(file);
+    if (const char* verbose = std::getenv("CLAVORA_SWEEP_VERBOSE"); verbose && *verbose) {
         for (std::size_t i = dialogsSeen; i < dialogs.requests().size(); ++i)
             std::fprintf(stderr, "%s: %s\n", command.name.c_str(), dialogs.requests()[i].text.c_str());
-    return shownAt >= 0 ? shownAt : done;
+        for (const std::string& file : run->written)
+            std::fprintf(stderr, "%s: wrote %s\n", command.name.c_str(), file.c_str());
+        if (command.end == TEnd::Through && MainDB)
+            std::fprintf(stderr, "%s: doors %d, keys %d, persons %d, cylinders %d\n", command.name.c_str(),
+                         MainDB->countActive(kKindDoor), MainDB->countActive(kKindKey),
+                         MainDB->countActive(kKindPerson), MainDB->countActive(kKindCylinder));
+    }
+    return command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
 }
 
-void registerSweep(TClavoraForm& form, const TScriptedDialogHost& dialogs, int sets, double clientMegabytes)
+void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vector<TCommand>& commands, int sets,
+                   double clientMegabytes, const fs::path& outFolder)
 {
     // More runs of each command for a profiler (a page's first visit runs once all the same).
     const char* runs = std::getenv("CLAVORA_SWEEP_RUNS");
     const int iterations = std::max(1, runs ? std::atoi(runs) : 1);
-    for (const TCommand& command : commands()) {
+    for (const TCommand& command : commands) {
         benchmark::RegisterBenchmark((command.name + "/" + std::to_string(sets)).c_str(),
-                                     [&form, &dialogs, command, clientMegabytes](benchmark::State& state) {
+                                     [&form, &dialogs, command, clientMegabytes, outFolder](benchmark::State& state) {
                                          double seconds = 0;
                                          double peak = 0;
+                                         double written = 0;
                                          for (auto _ : state) {
                                              (void)bench::resetPeakMemory();
-                                             seconds = runOnce(form, command, dialogs);
+                                             seconds = runOnce(form, command, dialogs, outFolder, written);
                                              peak = bench::statusMegabytes("VmHWM");
                                              state.SetIterationTime(seconds);
                                          }
                                          state.counters["peakMB"] = peak;
                                          state.counters["clientMB"] = clientMegabytes;
+                                         if (command.end == TEnd::Through)
+                                             state.counters["fileMB"] = written;
                                      })
-            ->Iterations(iterations)
+            ->Iterations(command.onCopy ? 1 : iterations)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
@@ -336,26 +737,60 @@ void sandbox(const fs::path& root)
     setWindowsUserNameForTesting("bench");
 }
 
-void sweep(const fs::path& root, int sets)
+// The files the table import reads: new persons of one building, and the profile that maps their columns.
+fs::path writeImportFiles(const fs::path& folder)
 {
-    const fs::path data = root / ("data" + std::to_string(sets));
-    if (!makeClient(data, root, sets)) {
-        std::fprintf(stderr, "the client of %d sets could not be made\n", sets);
-        return;
-    }
+    fs::create_directories(folder);
+    std::string rows = "Name;Abteilung;Nr.;Gebäude;Bemerkung\r\n";
+    for (int i = 0; i < kImportedPersons; ++i)
+        rows += "Import, Person " + std::to_string(i) + ";Technik;" + std::to_string(900000 + i) + ";Haus A;\r\n";
+    bench::writeFile(folder / "persons.csv", rows);
+    bench::writeFile(folder / "persons.ipo", "DataFileName=persons.csv\r\nContainsColumnHeader=1\r\n"
+                                             "PrimaryContentClass=5\r\nKeySystemID=0\r\nBuildingID=0\r\n"
+                                             "Fields=166;169;170;171;172;\r\n");
+    return folder / "persons.ipo";
+}
+
+// The program's file dialogs answer with a file in the export folder (the proposed name) or the import profile, and
+// nothing is handed to the desktop.
+void scriptFileDialogs(const fs::path& outFolder, const fs::path& profile)
+{
+    const auto inExportFolder = [outFolder](const std::string& proposed) {
+        const std::string name = fs::path(proposed).filename().string();
+        return (outFolder / (name.empty() ? std::string("Liste.xlsx") : name)).string();
+    };
+    setPrintSelectExportChooser(inExportFolder);
+    setKeysAndHoldersExportChooser(inExportFolder);
+    dbExportFileChooser() = inExportFolder;
+    inventoryDialogs().saveSheet = inExportFolder;
+    importFileDialogs().open = [profile](const std::string&, const std::string&, const std::string&) {
+        return std::optional<std::string>(profile.string());
+    };
+    TDesktopServices& desktop = desktopServices();
+    desktop.openAddress = [](const std::string& address) {
+        openedDocuments().push_back(address);
+        return true;
+    };
+    desktop.exploreFolder = [](const std::string&) { return true; };
+    desktop.exploreSelectFile = [](const std::string&) { return true; };
+}
+
+// Starts the program on the client in data, logs in and runs the commands.
+void runProgram(const fs::path& root, const fs::path& data, int sets, const std::vector<TCommand>& list)
+{
     gPgmSet.dataPath.clear();
     resetSettingsStores();
     resetClientRegister();
     runFlags() = {};
     resetProgramFileSections();
-    TScriptedDialogHost dialogs;
+    TSweepDialogHost dialogs;
     PgmParams() = TPgmParams({"datapath=" + data.string() + "/", "multistart"});
     (void)RunClavora(PgmParams(), [&](TMainProgramHooks& hooks) {
         hooks.createMainWindow = [&dialogs, make = hooks.createMainWindow] {
             make();
             setDialogHost(&dialogs);
         };
-        hooks.runMessageLoop = [sets, &dialogs] {
+        hooks.runMessageLoop = [&root, sets, &dialogs, &list] {
             TClavoraForm* form = ClavoraMainWindow();
             if (!form)
                 return 1;
@@ -373,8 +808,10 @@ void sweep(const fs::path& root, int sets)
                 std::fprintf(stderr, "read-only %d, may print %d\n", DataReadOnly ? 1 : 0,
                              gUserAuth && !gUserAuth->RightDenied(UserCanPrint) ? 1 : 0);
             }
+            const fs::path out = root / ("out" + std::to_string(sets));
+            scriptFileDialogs(out, root / ("in" + std::to_string(sets)) / "persons.ipo");
             const double client = bench::statusMegabytes("VmRSS");
-            registerSweep(*form, dialogs, sets, client);
+            registerSweep(*form, dialogs, list, sets, client, out);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::ClearRegisteredBenchmarks();
             return 0;
@@ -389,6 +826,81 @@ void sweep(const fs::path& root, int sets)
     resetSession();
 }
 
+// Runs work in a child process with an application of its own; false when it failed or took longer than
+// timeoutSeconds (it is then stopped).
+bool inChild(const std::string& what, int timeoutSeconds, const std::function<bool()>& work)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        char name[] = "bench_app_sweep";
+        char* qtArgv[] = {name, nullptr};
+        QApplication app(qtArgc, qtArgv);
+        InstallSubsystems();
+        const bool ok = work();
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > timeoutSeconds * 1000LL) {
+            ::kill(child, SIGKILL);
+            (void)::waitpid(child, &status, 0);
+            std::printf("%s: stopped after %d s\n", what.c_str(), timeoutSeconds);
+            std::fflush(stdout);
+            return false;
+        }
+        ::usleep(100 * 1000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int envNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+void sweep(const fs::path& root, int sets)
+{
+    const fs::path data = root / ("data" + std::to_string(sets));
+    if (!inChild("client", 7200, [&] { return makeClient(data, root, sets); })) {
+        std::fprintf(stderr, "the client of %d sets could not be made\n", sets);
+        return;
+    }
+    (void)writeImportFiles(root / ("in" + std::to_string(sets)));
+    const char* only = std::getenv("CLAVORA_SWEEP_ONLY");
+    const std::regex wanted(only && *only ? only : ".");
+    std::vector<TCommand> kept;
+    std::vector<TCommand> changing;
+    for (TCommand& command : commands(root, sets))
+        if (std::regex_search(command.name, wanted))
+            (command.onCopy ? changing : kept).push_back(std::move(command));
+    const int timeout = envNumber("CLAVORA_SWEEP_TIMEOUT", 600);
+    if (!kept.empty())
+        (void)inChild("the commands/" + std::to_string(sets), timeout * 10, [&] {
+            runProgram(root, data, sets, kept);
+            return true;
+        });
+    const fs::path copy = root / ("copy" + std::to_string(sets));
+    for (const TCommand& command : changing)
+        (void)inChild(command.name + "/" + std::to_string(sets), timeout, [&] {
+            std::error_code error;
+            fs::remove_all(copy, error);
+            fs::copy(data, copy, fs::copy_options::recursive, error);
+            if (error)
+                return false;
+            runProgram(root, copy, sets, {command});
+            return true;
+        });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -396,25 +908,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const bench::BenchFolder folder("sweep");
     sandbox(folder.path());
-    // The program runs once per process as it does for a user: each size in a child process of its own.
-    for (const int sets : sweepSizes()) {
-        const pid_t child = ::fork();
-        if (child < 0)
-            return 1;
-        if (child == 0) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            int qtArgc = 1;
-            char name[] = "bench_app_sweep";
-            char* qtArgv[] = {name, nullptr};
-            QApplication app(qtArgc, qtArgv);
-            InstallSubsystems();
-            sweep(folder.path(), sets);
-            std::fflush(nullptr);
-            ::_exit(0);
-        }
-        int status = 0;
-        (void)::waitpid(child, &status, 0);
-    }
+    // The program runs once per process as it does for a user: the client of each size is made in a process of
+    // its own, the commands that leave it as it was run in one more, and each that changes it alone on a copy.
+    for (const int sets : sweepSizes())
+        sweep(folder.path(), sets);
     benchmark::Shutdown();
     return 0;
 }

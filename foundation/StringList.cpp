@@ -43,6 +43,16 @@ void TStringList::insertInString(int index, std::size_t pos, std::string_view te
     changed();
 }
 
+void TStringList::eraseInString(int index, std::size_t pos, std::size_t count)
+{
+    if (!validIndex(index))
+        return;
+    std::string& line = m_texts[static_cast<std::size_t>(index)];
+    if (pos < line.size())
+        line.erase(pos, count);
+    changed();
+}
+
 void* TStringList::objects(int index) const
 {
     return validIndex(index) && !m_objects.empty() ? m_objects[static_cast<std::size_t>(index)] : nullptr;

@@ -78,6 +78,8 @@ public:
     void setString(int index, std::string text);
     // Inserts text into the line at pos (at most its length), in place: a long line grows without being copied.
     void insertInString(int index, std::size_t pos, std::string_view text);
+    // Takes count characters out of the line from pos on, in place.
+    void eraseInString(int index, std::size_t pos, std::size_t count);
     void* objects(int index) const;
     void setObject(int index, void* object);
     // Lines whose object slot carries a number rather than a pointer.

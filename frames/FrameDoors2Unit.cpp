@@ -322,8 +322,7 @@ void TFrameDoors2::CylComboEnter()
     std::vector<std::pair<std::string, std::int32_t>> names;
     for (TItemValue id : ids)
         names.emplace_back(base->getDisplayName(static_cast<std::int32_t>(id)), static_cast<std::int32_t>(id));
-    std::stable_sort(names.begin(), names.end(),
-                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+    SortByNames(names, [](const auto& entry) { return std::string_view(entry.first); });
     CylEntries.assign(1, {"-", 0});
     CylEntries.insert(CylEntries.end(), names.begin(), names.end());
     valuesChanged();

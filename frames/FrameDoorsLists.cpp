@@ -73,8 +73,7 @@ void TFrameDoors2::FillKeysGrid()
                 const auto id = static_cast<std::int32_t>(key);
                 keys.emplace_back(SortKeyFor(kKindKey, base->getListText(id, false)), id);
             }
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+        SortByNames(keys, [](const auto& entry) { return std::string_view(entry.first); });
     } else if (base && KeyToLink != 0) {
         keys.emplace_back(std::string(), KeyToLink);
     }

@@ -218,8 +218,10 @@ void THeldKeys::SortByColumn(int column)
     m_sortDescending = column == m_sortColumn && !m_sortDescending;
     m_sortColumn = column;
     // A block is a holding's row with the rows listed inside it (no holding of their own) below it.
+    // Each cell's collation key is made once: converting and comparing the texts at every comparison made a sort
+    // of a large holder's keys slow.
     struct TBlock {
-        QString key;
+        QCollatorSortKey key;
         bool empty = false;
         std::size_t first = 0, end = 0;
     };
@@ -232,13 +234,13 @@ void THeldKeys::SortByColumn(int column)
         const auto& cells = Table.rows[i];
         const std::string text = static_cast<std::size_t>(column) < cells.size() ? cells[column] : std::string();
         const std::string_view trimmed = trimBlanks(std::string_view(text));
-        blocks.push_back({QString::fromStdString(gridSortKey(trimmed)), trimmed.empty(), i, i + 1});
+        blocks.push_back({NameSortKey(gridSortKey(trimmed)), trimmed.empty(), i, i + 1});
     }
     const bool descending = m_sortDescending;
     std::stable_sort(blocks.begin(), blocks.end(), [descending](const TBlock& a, const TBlock& b) {
         if (a.empty || b.empty)
             return !a.empty && b.empty; // empty cells last either way
-        const int order = CompareNames(a.key.toStdString(), b.key.toStdString());
+        const int order = a.key.compare(b.key);
         return descending ? order > 0 : order < 0;
     });
     const TOwnerInfo* selected = SelectedHolding(false);

@@ -10,8 +10,10 @@
 #include "store/MiniDBTexts.h"
 #include "store/RecordFieldText.h"
 #include "store/RecordLockSet.h"
+#include "store/RecordParseCount.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -24,6 +26,8 @@ namespace
 
 constexpr std::uint8_t kDaughterToMother = 10;
 constexpr std::uint8_t kMotherToDaughters = 11;
+
+std::atomic<std::int64_t> linkItemsSplit{0};
 
 std::vector<std::string_view> splitIds(std::string_view text)
 {
@@ -38,25 +42,81 @@ std::vector<std::string_view> splitIds(std::string_view text)
             break;
         start = end + 1;
     }
+    linkItemsSplit.fetch_add(static_cast<std::int64_t>(items.size()), std::memory_order_relaxed);
     return items;
 }
 
-// Whether a ";"-separated id list names the partner. Every spelling of the number holds its decimal digits, so only
-// the items around those are read: a long list is searched, not split.
-bool listNames(std::string_view list, std::int32_t partner)
+// Where a ";"-separated id list first names the partner (the item from begin to end). Every spelling of the number
+// holds its decimal digits, so only the items around those are read: a long list is searched, not split.
+bool findListItem(std::string_view list, std::int32_t partner, std::size_t& begin, std::size_t& end)
 {
     const std::string digits = std::to_string(partner);
     const auto next = [&](std::size_t from) {
         const void* hit = ::memmem(list.data() + from, list.size() - from, digits.data(), digits.size());
         return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - list.data()) : std::string_view::npos;
     };
-    for (std::size_t at = next(0); at != std::string_view::npos; at = next(at + 1)) {
+    for (std::size_t at = next(0); at != std::string_view::npos;) {
         const std::size_t separator = list.rfind(';', at);
-        const std::size_t begin = separator == std::string_view::npos ? 0 : separator + 1;
-        const std::size_t end = std::min(list.find(';', at), list.size());
+        begin = separator == std::string_view::npos ? 0 : separator + 1;
+        end = std::min(list.find(';', at), list.size());
         if (idOf(list.substr(begin, end - begin)) == partner)
             return true;
+        // The item is read: the search goes on behind it.
+        at = end < list.size() ? next(end + 1) : std::string_view::npos;
     }
+    return false;
+}
+
+bool listNames(std::string_view list, std::int32_t partner)
+{
+    std::size_t begin = 0, end = 0;
+    return findListItem(list, partner, begin, end);
+}
+
+// Whether a list names no partner twice and has no empty item, so that taking one partner out leaves the rest as
+// it stands; and the largest id it names. Lists linked in the order the records were made rise throughout: only
+// those that do not are sorted to find a partner named twice.
+bool listIsPlain(std::string_view list, std::int32_t& largest)
+{
+    largest = 0;
+    if (list.empty())
+        return true;
+    bool rising = true;
+    bool anyEmpty = false;
+    std::int32_t previous = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        anyEmpty = anyEmpty || end == start;
+        const std::int32_t id = idOf(list.substr(start, end - start));
+        rising = rising && id > previous;
+        previous = std::max(previous, id);
+        if (end == list.size())
+            break;
+        start = end + 1;
+    }
+    largest = previous;
+    if (anyEmpty)
+        return false;
+    if (rising)
+        return true;
+    std::vector<std::int32_t> ids;
+    for (std::string_view item : splitIds(list))
+        if (const std::int32_t id = idOf(item); id > 0)
+            ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
+// Whether a stored record line may hold the attributes of its link to the partner, the item named "o" + its id:
+// only the few "=" of the line are looked at, not its long lists.
+bool lineMayNameAttrs(const std::string& line, std::int32_t partner)
+{
+    const std::string digits = std::to_string(partner);
+    for (std::size_t at = line.find('='); at != std::string::npos; at = line.find('=', at + 1))
+        if (at > digits.size() && line.compare(at - digits.size(), digits.size(), digits) == 0 &&
+            (line[at - digits.size() - 1] | 0x20) == 'o')
+            return true;
     return false;
 }
 
@@ -121,6 +181,11 @@ std::vector<std::int32_t> idsOf(const TItemList& list)
 
 } // namespace
 
+std::int64_t LinkItemsSplitCount()
+{
+    return linkItemsSplit.load(std::memory_order_relaxed);
+}
+
 // ---- one-sided ----
 
 // Many records linked to one (the key holders of a building) make its list long: an append neither splits nor copies
@@ -167,10 +232,12 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
     if (index < 0 || id == m_currentId)
         return false;
     const std::string& line = (*m_records)[index];
-    TLinkAppendHint& hint = m_linkHint;
+    TLinkListHint& hint = linkHintFor(id, kind);
     const bool hinted = hint.id == id && hint.kind == kind && hint.line == index && hint.lineSize == line.size();
     // Ids are mostly linked in the order they were made: one above every id listed cannot be there yet.
     if (!hinted || partner <= hint.largestListed) {
+        // A partner is added only when not listed: a list that named each once still does.
+        const bool plain = hinted && hint.plain;
         const std::string key = linkKey(kind) + "=";
         std::size_t begin = 0, end = 0;
         if (!findPlainItem(line, key, begin, end)) {
@@ -189,7 +256,7 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
             for (std::string_view item : splitIds(list))
                 largest = std::max(largest, idOf(item));
         }
-        hint = {id, kind, index, 0, begin + key.size(), end, largest};
+        hint = {id, kind, index, 0, begin + key.size(), end, largest, plain || begin + key.size() == end};
     }
     const std::string added = (hint.listEnd == hint.listBegin ? "" : ";") + std::to_string(partner);
     m_records->insertInString(index, hint.listEnd, added);
@@ -229,36 +296,93 @@ bool listWithout(std::string_view list, std::int32_t partner, std::string& kept)
 
 void TMiniDB::removeLinkOneWay(std::int32_t id, std::int32_t partner, std::uint8_t kind)
 {
-    const std::string key = linkKey(kind);
-    std::string kept;
     // As with an added link, a record other than the current one loses the link in its stored line: a building
     // losing its persons one by one is neither parsed nor written back for each of them.
     if (id > 0 && partner != 0 && id != m_currentId && m_records && lineOfId(id) >= 0) {
         (void)reloadDB(); // as a write-back does: what other workstations saved comes first
-        const std::int32_t index = lineOfId(id);
-        std::size_t begin = 0, end = 0;
-        if (index >= 0 && id != m_currentId && findPlainItem((*m_records)[index], key + "=", begin, end)) {
-            const std::string& line = (*m_records)[index];
-            const std::size_t listBegin = begin == end ? end : begin + key.size() + 1;
-            const std::string_view list = std::string_view(line).substr(listBegin, end - listBegin);
-            if (!listNames(list, partner) || !listWithout(list, partner, kept))
-                return; // not linked: nothing changes
-            std::string changed = line.substr(0, listBegin) + kept;
-            changed.append(line, end);
-            m_records->setString(index, std::move(changed));
-            if (m_linkHint.id == id)
-                m_linkHint = {};
-            m_modified = true;
-            noteRecordChanged(id);
-            if (m_saveAtOnce)
-                saveDB();
+        if (removeLinkInLine(id, partner, kind))
             return;
-        }
     }
     if (!ensureCurrent(id))
         return;
+    const std::string key = linkKey(kind);
+    std::string kept;
     if (listWithout(m_fields.getValue(key), partner, kept))
         setPlainField(id, key, kept);
+}
+
+bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8_t kind)
+{
+    const std::int32_t index = lineOfId(id);
+    if (index < 0 || id == m_currentId)
+        return false;
+    const std::string& line = (*m_records)[index];
+    TLinkListHint& hint = linkHintFor(id, kind);
+    const bool hinted = hint.id == id && hint.kind == kind && hint.line == index && hint.lineSize == line.size();
+    if (hinted && hint.plain) {
+        // One item goes, with a separator beside it; the rest of the line moves up in place. The persons of a
+        // building are mostly deleted in the order they were linked, so the item is found near the list's start.
+        const std::string_view list = std::string_view(line).substr(hint.listBegin, hint.listEnd - hint.listBegin);
+        std::size_t begin = 0, end = 0;
+        if (!findListItem(list, partner, begin, end))
+            return true; // not linked: nothing changes
+        if (end < list.size())
+            ++end;
+        else if (begin > 0)
+            --begin;
+        m_records->eraseInString(index, hint.listBegin + begin, end - begin);
+        hint.listEnd -= end - begin;
+        hint.lineSize = line.size();
+    } else {
+        const std::string key = linkKey(kind) + "=";
+        std::size_t begin = 0, end = 0;
+        if (!findPlainItem(line, key, begin, end)) {
+            hint = {};
+            return false;
+        }
+        const std::size_t listBegin = begin == end ? end : begin + key.size();
+        const std::string_view list = std::string_view(line).substr(listBegin, end - listBegin);
+        std::string kept;
+        if (!listNames(list, partner) || !listWithout(list, partner, kept))
+            return true; // not linked: nothing changes
+        std::string changed = line.substr(0, listBegin) + kept;
+        changed.append(line, end);
+        m_records->setString(index, std::move(changed));
+        // What is left names each partner once (or not): the next link taken out is only cut out of it.
+        std::int32_t largest = 0;
+        const bool plain = listIsPlain(kept, largest);
+        hint = {id, kind, index, line.size(), listBegin, listBegin + kept.size(), largest, plain};
+    }
+    m_modified = true;
+    noteRecordChanged(id);
+    if (m_saveAtOnce)
+        saveDB();
+    return true;
+}
+
+TMiniDB::TLinkListHint& TMiniDB::linkHintFor(std::int32_t id, std::uint8_t kind)
+{
+    TLinkListHint* found = nullptr;
+    for (TLinkListHint& hint : m_linkHints) {
+        if (hint.id != id)
+            continue;
+        if (hint.kind == kind)
+            found = &hint;
+        else
+            hint = {};
+    }
+    if (found)
+        return *found;
+    TLinkListHint& given = m_linkHints[m_linkHintTurn++ % m_linkHints.size()];
+    given = {};
+    return given;
+}
+
+void TMiniDB::forgetLinkHints(std::int32_t id)
+{
+    for (TLinkListHint& hint : m_linkHints)
+        if (id == 0 || hint.id == id)
+            hint = {};
 }
 
 // ---- queries ----
@@ -371,9 +495,15 @@ void TMiniDB::clearLinkAttrs(std::int32_t id, std::int32_t partner, bool bothSid
 {
     if (id == 0 || partner == 0)
         return;
-    if (ensureCurrent(id) && !m_fields.getValue(attrKey(partner)).empty())
+    // A record other than the current one is parsed only when it may hold them: a building losing its persons one
+    // by one is not parsed for each of them.
+    const auto mayHold = [this](std::int32_t record, std::int32_t other) {
+        const std::int32_t index = record == m_currentId || !m_records ? -1 : lineOfId(record);
+        return index < 0 || lineMayNameAttrs((*m_records)[index], other);
+    };
+    if (mayHold(id, partner) && ensureCurrent(id) && !m_fields.getValue(attrKey(partner)).empty())
         deleteField(id, attrKey(partner));
-    if (bothSides && ensureCurrent(partner) && !m_fields.getValue(attrKey(id)).empty())
+    if (bothSides && mayHold(partner, id) && ensureCurrent(partner) && !m_fields.getValue(attrKey(id)).empty())
         deleteField(partner, attrKey(id));
 }
 

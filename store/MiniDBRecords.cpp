@@ -231,8 +231,7 @@ std::int64_t RecordParseCount()
 
 bool TMiniDB::selectRecord(std::int32_t id)
 {
-    if (id == m_linkHint.id)
-        m_linkHint = {};
+    forgetLinkHints(id);
     if (m_currentChanged)
         flushCache();
     m_fields.clear();

@@ -338,7 +338,7 @@ Status TMiniDB::loadFromCVD()
         logStatus(4, Status::ParameterError, "DB.loadFromCVD()", {}, m_fileName);
         return Status::ParameterError;
     }
-    m_linkHint = {};
+    forgetLinkHints(0);
     int previous = 0;
     if (!m_records) {
         m_records = std::make_unique<TQStringList>();

@@ -333,6 +333,15 @@ private:
     bool setPlainField(std::int32_t id, std::string_view key, std::string_view value);
     // Adds a link to the stored line of a record that is not the current one; false when the line must be parsed.
     bool appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8_t kind);
+    // Takes the link out of the stored line of a record other than the current one; false when the line must be
+    // parsed for it.
+    bool removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8_t kind);
+    struct TLinkListHint;
+    // The hint kept for the record's list of that kind, else a slot given up for it; and the record's lists of
+    // other kinds forgotten, as an edit of this one moves them in the line.
+    TLinkListHint& linkHintFor(std::int32_t id, std::uint8_t kind);
+    // Forgets the hints of a record (0: of all records).
+    void forgetLinkHints(std::int32_t id);
     // Writes a record's line to the change log (and the month's snapshot when it is due).
     void logRecordLineOf(std::int32_t id, const std::string& line);
     // Logs the lines changed in place inside the update bracket that ends, each once.
@@ -372,10 +381,10 @@ private:
     std::set<std::int32_t> m_linesChangedInPlace; // not logged yet
     // A refused save's change is still in memory: the file could not be read after it.
     bool m_rereadOwed = false;
-    // Where the link list last added to in a stored line lies, so that the next link of the same record and kind
-    // with a higher id is added without searching the line. Forgotten when the record is selected (only then can
-    // its line change otherwise) or the file is read.
-    struct TLinkAppendHint {
+    // Where a link list last added to or taken from in a stored line lies, so that the next link of the same
+    // record and kind with a higher id is added, and one of a plain list taken out, without searching the line.
+    // Forgotten when the record is selected (only then can its line change otherwise) or the file is read.
+    struct TLinkListHint {
         std::int32_t id = 0;
         std::uint8_t kind = 0;
         std::int32_t line = -1;
@@ -383,7 +392,11 @@ private:
         std::size_t listBegin = 0;
         std::size_t listEnd = 0;
         std::int32_t largestListed = 0;
-    } m_linkHint;
+        bool plain = false; // names no partner twice and has no empty item
+    };
+    // A few lists at once: a conversion adds keys to a cylinder's list while it takes them from a door's.
+    std::array<TLinkListHint, 4> m_linkHints{};
+    std::size_t m_linkHintTurn = 0;
     std::int32_t m_settingsRecordId = 0;
     std::array<std::int32_t, 256> m_kindCount{};
     bool m_newFile = false;

@@ -19,9 +19,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,9 +51,17 @@ private:
 
 TSearchPhraseFactory gFactory = nullptr;
 
-bool listed(const TItemList* list, std::int32_t id)
+// The ids of a list for lookups in constant time: looking each record up in the list itself cost time in the
+// records times the list, the square of the client where a record links most of a kind.
+std::unordered_set<std::int32_t> idSetOf(const TItemList* list)
 {
-    return list && list->indexOf(id) >= 0;
+    std::unordered_set<std::int32_t> ids;
+    if (!list)
+        return ids;
+    ids.reserve(static_cast<std::size_t>(list->count()));
+    for (TItemValue value : *list)
+        ids.insert(static_cast<std::int32_t>(value));
+    return ids;
 }
 
 bool nonEmpty(const TItemList* list)
@@ -77,24 +88,98 @@ template <class Line> struct TKeyed {
     Line line;
 };
 
-QCollatorSortKey collationKey(const std::string& key)
+std::int64_t gCollationKeysMade = 0;
+
+QCollatorSortKey makeKey(const QString& text)
+{
+    ++gCollationKeysMade;
+    return nameCollator().sortKey(text);
+}
+
+QCollatorSortKey makeCollationKey(const std::string& key)
 {
     QString text = QString::fromUtf8(key);
     text.replace(QChar(0x00FF), QChar(0xFFFF));
     text.replace(QChar(0x0001), QChar(0xFFFE));
-    return nameCollator().sortKey(text);
+    return makeKey(text);
+}
+
+// The collation keys of the sort keys listed lately. Making a key is the dearest step of a fill, and a refill (F5,
+// a page shown again, the next letter of a search) lists mostly the same lines; a sort key ends in its record's id,
+// so an entry stays right for as long as the record's text does. Entries not used in the last fills are dropped
+// once they outnumber the ones in use, so the cache holds about what the lists show.
+class TCollationKeyCache
+{
+public:
+    QCollatorSortKey keyOf(std::string sortKey)
+    {
+        // One lookup both finds a known key and places a new one; the sort key moves into the cache.
+        const auto [at, added] = m_entries.try_emplace(std::move(sortKey));
+        TEntry& entry = at->second;
+        if (added)
+            entry.key = makeCollationKey(at->first);
+        if (added || entry.fill != m_fill) {
+            entry.fill = m_fill;
+            ++m_usedInFill;
+        }
+        return *entry.key;
+    }
+    // Closes a fill: forgets the entries of older fills when they have come to outnumber the recent ones.
+    void endFill()
+    {
+        m_recentSizes[m_fill % kRecentFills] = m_usedInFill;
+        std::size_t recent = 0;
+        for (std::size_t size : m_recentSizes)
+            recent += size;
+        if (m_entries.size() > 2 * recent + kSpare) {
+            const std::uint64_t oldest = m_fill >= kRecentFills ? m_fill - kRecentFills + 1 : 0;
+            std::erase_if(m_entries, [oldest](const auto& entry) { return entry.second.fill < oldest; });
+        }
+        ++m_fill;
+        m_usedInFill = 0;
+        m_recentSizes[m_fill % kRecentFills] = 0;
+    }
+
+private:
+    static constexpr std::uint64_t kRecentFills = 32;
+    static constexpr std::size_t kSpare = 4096;
+    struct TEntry {
+        std::optional<QCollatorSortKey> key;
+        std::uint64_t fill = 0;
+    };
+    std::unordered_map<std::string, TEntry> m_entries;
+    std::array<std::size_t, kRecentFills> m_recentSizes{};
+    std::uint64_t m_fill = 0;
+    std::size_t m_usedInFill = 0;
+};
+
+TCollationKeyCache& keyCache()
+{
+    static TCollationKeyCache cache;
+    return cache;
+}
+
+QCollatorSortKey collationKey(std::string key)
+{
+    return keyCache().keyOf(std::move(key));
 }
 
 // The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
-// inserting each at its place costs time in the square of the lines.
+// inserting each at its place costs time in the square of the lines. The sort moves a key and an index, not the
+// lines with their texts.
 template <class Line> std::vector<Line> sortedLines(std::vector<TKeyed<Line>>& keyed)
 {
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const TKeyed<Line>& a, const TKeyed<Line>& b) { return a.key.compare(b.key) < 0; });
+    keyCache().endFill();
+    std::vector<std::pair<const QCollatorSortKey*, std::size_t>> order;
+    order.reserve(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order.emplace_back(&keyed[i].key, i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
     std::vector<Line> lines;
     lines.reserve(keyed.size());
-    for (TKeyed<Line>& entry : keyed)
-        lines.push_back(std::move(entry.line));
+    for (const auto& [key, at] : order)
+        lines.push_back(std::move(keyed[at].line));
     return lines;
 }
 
@@ -215,6 +300,16 @@ int CompareNames(std::string_view a, std::string_view b)
                                   QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
 }
 
+QCollatorSortKey NameSortKey(std::string_view name)
+{
+    return makeKey(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::int64_t CollationKeysMade()
+{
+    return gCollationKeysMade;
+}
+
 std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase,
                                                  bool skipUnnamed, bool wholeText, bool keyMode, std::int32_t keySystem,
                                                  const std::int32_t* cancelCounter, TStringList* wordList)
@@ -228,6 +323,9 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
 
     const bool systemRestricted = keySystem == kAllKeySystems && nonEmpty(storeSession().HiddenKeySystemsOfUser);
     const bool buildingRestricted = nonEmpty(storeSession().HiddenBuildingsOfUser);
+    const std::unordered_set<std::int32_t> recentlySaved = systemRestricted || buildingRestricted
+                                                               ? idSetOf(storeSession().RecentlySavedIds.get())
+                                                               : std::unordered_set<std::int32_t>();
 
     struct TLine {
         std::string text;
@@ -236,6 +334,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     std::vector<TKeyed<TLine>> lines;
     lines.reserve(static_cast<std::size_t>(ids->count()));
     std::unordered_set<std::int32_t> inResult;
+    inResult.reserve(lines.capacity());
     std::optional<TWordCounts> words;
     if (wordList) {
         prepareWordList(*wordList, ids->count() / 2);
@@ -266,7 +365,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
                 continue;
         }
         // What the user saved since the login stays visible even when it now lies in a hidden area.
-        if ((systemRestricted || buildingRestricted) && !listed(storeSession().RecentlySavedIds.get(), id)) {
+        if ((systemRestricted || buildingRestricted) && !recentlySaved.contains(id)) {
             if (KeySystemHiddenForUser(KeySystemOfRecord(*MainDB, id)))
                 continue;
             if (buildingRestricted && !ItemAllowedForUser(id))
@@ -319,6 +418,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     prepareWordList(*out.words, all ? all->count() / 2 : 0);
     TWordCounts words(*out.words);
     std::vector<TKeyed<TCheckLine>> lines;
+    const std::unordered_set<std::int32_t> linked = idSetOf(linkedIds);
 
     auto insertLine = [&](std::int32_t id, std::string text, bool checked) {
         std::string key;
@@ -327,14 +427,14 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         std::string motherText;
         std::string motherKey;
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        lines.push_back({collationKey(key), TCheckLine{std::move(text), id, checked}});
+        lines.push_back({collationKey(std::move(key)), TCheckLine{std::move(text), id, checked}});
     };
     auto inBuilding = [&](std::int32_t id) { return building == 0 || BuildingOfItem(id) == building; };
 
     if (all) {
         for (TItemValue value : *all) {
             const auto id = static_cast<std::int32_t>(value);
-            if (!listed(linkedIds, id) || !inBuilding(id))
+            if (!linked.contains(id) || !inBuilding(id))
                 continue;
             std::string text = MainDB->getListText(id, false);
             if (!effective.empty() && !search->matches(text))
@@ -343,7 +443,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         }
         for (TItemValue value : *all) {
             const auto id = static_cast<std::int32_t>(value);
-            if (id == excludeId || listed(linkedIds, id))
+            if (id == excludeId || linked.contains(id))
                 continue;
             if ((keySystem != 0 && MainDB->getKeySystem(id) != keySystem) || !inBuilding(id))
                 continue;

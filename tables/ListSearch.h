@@ -2,10 +2,15 @@
 // The search behind every record list: which records a search phrase, a locking-system filter and the user's
 // restrictions leave, in sort-key order with daughters below their mothers, and the quick-filter words (first words
 // seen more than once) offered in the search combo.
+#include <QCollator>
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TItemList;
@@ -29,6 +34,27 @@ std::string EffectivePhrase(std::string_view phrase);
 
 // Names compared as the user's locale does, ignoring case (below 0: a first); the order of every list of names.
 int CompareNames(std::string_view a, std::string_view b);
+// A name's collation key: keys compare as CompareNames compares their names. A sort of many names makes each key
+// once instead of converting and comparing both names at every comparison.
+QCollatorSortKey NameSortKey(std::string_view name);
+// Sorts the entries by the name nameOf(entry) gives, in CompareNames order (equal names keep their order), with
+// one collation key per entry.
+template <class T, class NameOf> void SortByNames(std::vector<T>& entries, NameOf nameOf)
+{
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(NameSortKey(nameOf(entries[i])), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    std::vector<T> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& [key, at] : keys)
+        sorted.push_back(std::move(entries[at]));
+    entries = std::move(sorted);
+}
+// How many collation keys the lists and sorts have made in this run.
+std::int64_t CollationKeysMade();
 
 // The list texts of the ids that pass, in sort-key order, each with its record id as object; a daughter follows its
 // mother (listed even when the mother itself does not match) with " » " before its text. skipUnnamed leaves out

@@ -135,6 +135,7 @@ QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
         m_font = font;
         for (TRowFrame& frame : m_frames)
             frame = TRowFrame();
+        m_advances.clear();
     }
     // The style reserves a box for every row with a check state; the paint draws one for checkable rows.
     const bool checkState = index.data(Qt::CheckStateRole).isValid();
@@ -156,9 +157,19 @@ QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     }
     // Never narrower than the paint needs: its text starts past the check box, with 2 pixels either side.
     const int painted = (index.flags() & Qt::ItemIsUserCheckable ? kCheckBoxWidth : 0) + 4;
+    const int advance = advanceOf(index.data(Qt::DisplayRole).toString(), metrics);
+    return QSize(qMax(frame.size.width(), painted) + advance, frame.size.height());
+}
 
+int TCheckListDelegate::advanceOf(const QString& text, const QFontMetrics& metrics) const
+{
+    if (const auto known = m_advances.constFind(text); known != m_advances.cend())
+        return *known;
+    // The texts of lines gone from the list go too, before they outnumber the list.
+    if (m_advances.size() > 2 * static_cast<qsizetype>(m_list->count()) + 1024)
+        m_advances.clear();
+    ++m_measured;
     // The style sets a TAB to the next stop (every 80 pixels); the paint keeps at least 8 pixels between the parts.
-    const QString text = index.data(Qt::DisplayRole).toString();
     int advance = 0;
     qsizetype start = 0;
     for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0; tab = text.indexOf(QLatin1Char('\t'), start)) {
@@ -167,5 +178,6 @@ QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
         start = tab + 1;
     }
     advance += metrics.horizontalAdvance(text.mid(start));
-    return QSize(qMax(frame.size.width(), painted) + advance, frame.size.height());
+    m_advances.insert(text, advance);
+    return advance;
 }

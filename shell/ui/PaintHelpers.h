@@ -2,6 +2,8 @@
 // Painting a window or a control into a picture, the row metrics of lists, and the owner drawing of check lists
 // and list boxes (alternating rows, a navy selection, a TAB splitting left- and right-aligned text).
 #include <QFont>
+#include <QHash>
+#include <QString>
 #include <QStyledItemDelegate>
 
 class QFontMetrics;
@@ -35,8 +37,12 @@ public:
     explicit TCheckListDelegate(QListWidget* list);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // How many texts were measured since the delegate was made.
+    int measuredTexts() const { return m_measured; }
 
 private:
+    int advanceOf(const QString& text, const QFontMetrics& metrics) const;
+
     // The style's size for a one-letter row of a kind (with or without check box and icon), less that letter.
     struct TRowFrame {
         bool known = false;
@@ -46,4 +52,8 @@ private:
     mutable QFont m_font;
     mutable const QStyle* m_style = nullptr;
     mutable TRowFrame m_frames[4];
+    // Each text's advance in the font above: a refill lists mostly the texts it listed before, and shaping every
+    // text again was the larger part of laying out a long list.
+    mutable QHash<QString, int> m_advances;
+    mutable int m_measured = 0;
 };

@@ -171,7 +171,7 @@ const ToolRow kTools[] = {
      {},
      true,
      true,
-     false,
+     true,
      [](const Scenario&, TFixedChoices&) { (void)RenameKeysByLocking(knNameThenNumber); }},
     {"DeleteNamePart",
      TBulkVariant::B,

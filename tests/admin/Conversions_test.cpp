@@ -4,6 +4,11 @@
 #include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
+#include "store/RecordParseCount.h"
+
+#include <functional>
+#include <string>
 
 namespace admintest
 {
@@ -134,6 +139,46 @@ TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCoun
               std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
 }
 
+// Many keys of one door that has one cylinder: the door and its cylinder are read once, not once for every key.
+TEST_F(ConversionsTest, KeysOfOneDoorReadTheDoorOnce)
+{
+    constexpr int kKeys = 80;
+    const std::int32_t d = named(kKindDoor, "T");
+    const std::int32_t c = cylinder("Z", 1);
+    db.link(d, c, kKindDoor, kKindCylinder);
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i < kKeys; ++i) {
+        keys.push_back(keyIn("K" + std::to_string(i), 1));
+        db.link(keys.back(), d, kKindKey, kKindDoor);
+    }
+    db.flushCacheAndSaveDB();
+    dialogs.answer(mrYes);
+    const std::int64_t before = RecordParseCount();
+    ConvertKeysCommand();
+    EXPECT_LT(RecordParseCount() - before, 2 * kKeys);
+    EXPECT_TRUE(links(d, kKindKey).empty());
+    EXPECT_EQ(links(c, kKindKey), keys);
+}
+
+// Many keys of a system, each with a cylinder of its own number: the system's cylinders are read once, not once
+// for every key.
+TEST_F(ConversionsTest, SingleKeysReadTheCylindersOfTheirSystemOnce)
+{
+    constexpr int kKeys = 80;
+    std::vector<std::int32_t> keys, cylinders;
+    for (int i = 0; i < kKeys; ++i) {
+        cylinders.push_back(cylinder("Z" + std::to_string(i), 1, "A" + std::to_string(i)));
+        keys.push_back(keyIn("K" + std::to_string(i), 1, "A" + std::to_string(i)));
+    }
+    db.flushCacheAndSaveDB();
+    const std::int64_t before = RecordParseCount();
+    SingleKeysCommand();
+    EXPECT_LT(RecordParseCount() - before, 10 * 2 * kKeys);
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ(links(keys[static_cast<std::size_t>(i)], kKindCylinder),
+                  std::vector<std::int32_t>{cylinders[static_cast<std::size_t>(i)]});
+}
+
 TEST_F(ConversionsTest, NewKeysByLockingNumberSkipCylindersWithoutOne)
 {
     const std::int32_t numbered = cylinder("Z1", 1, "A1");
@@ -170,6 +215,42 @@ TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
     EXPECT_EQ(db.getField(made, "k603"), "A1");
     EXPECT_EQ(infos(),
               (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
+}
+
+// The tools that make a record for each one without its counterpart look the names up in one pass: the records
+// they read grow with the client, not with its square.
+TEST_F(ConversionsTest, MakingCounterpartsReadsTheClientInOnePass)
+{
+    constexpr int kRecords = 150;
+    struct Case {
+        const char* tool;
+        std::function<void(int)> make; // record i of the case
+        std::function<int(TMiniDB&, IWaitPanel*)> run;
+    };
+    const Case cases[] = {
+        {"keys like cylinders", [this](int i) { (void)cylinder("Z" + std::to_string(i), 1, "A" + std::to_string(i)); },
+         [](TMiniDB& bulkDb, IWaitPanel*) { return CreateKeysLikeCylinders(bulkDb, 1, false); }},
+        {"cylinders like keys", [this](int i) { (void)keyIn("K" + std::to_string(i), 2, "B" + std::to_string(i)); },
+         [](TMiniDB& bulkDb, IWaitPanel*) { return CreateCylindersLikeKeys(bulkDb, 2); }},
+        {"cylinders for doors", [this](int i) { (void)door("Tür " + std::to_string(i), "3", ""); },
+         [](TMiniDB& bulkDb, IWaitPanel* panel) { return CreateCylindersForDoors(bulkDb, false, panel); }},
+    };
+    for (const Case& c : cases) {
+        {
+            const TUpdateBracket update(db);
+            for (int i = 0; i < kRecords; ++i)
+                c.make(i);
+        }
+        db.flushCacheAndSaveDB();
+        const int records = db.countActive(kKindKey) + db.countActive(kKindCylinder) + db.countActive(kKindDoor);
+        int made = 0;
+        const std::int64_t before = RecordParseCount();
+        EXPECT_TRUE(RunBulkChange({}, [&](TMiniDB& bulkDb, IWaitPanel* panel) { made = c.run(bulkDb, panel); }));
+        const std::int64_t parsed = RecordParseCount() - before;
+        EXPECT_EQ(made, kRecords) << c.tool;
+        // A search per candidate reads about kRecords * kRecords / 2 records.
+        EXPECT_LE(parsed, 20 * records) << c.tool;
+    }
 }
 
 } // namespace

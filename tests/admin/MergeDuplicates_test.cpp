@@ -1,9 +1,14 @@
 // Merging duplicate keys and cylinders of one locking system.
 #include "BulkToolFixture.h"
 
+#include "admin/BulkChange.h"
 #include "admin/MergeDuplicates.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
+#include "store/RecordParseCount.h"
 #include "store/StockUnit.h"
+
+#include <string>
 
 namespace admintest
 {
@@ -228,6 +233,35 @@ TEST_F(MergeDuplicatesTest, MergedKeysKeepEveryPieceOwnedAndInStock)
         EXPECT_EQ(StockCountText(a, kKindKey), c.cnt) << c.what;
         EXPECT_EQ(reopened()->getField(a, "total"), c.total) << c.what;
     }
+}
+
+// Cylinders are compared only with those of their locking number and length: the records read grow with the
+// cylinders, not with their square.
+TEST_F(MergeDuplicatesTest, CylindersAreComparedWithinTheirLockingNumberOnly)
+{
+    constexpr int kCylinders = 150;
+    std::int32_t first = 0;
+    {
+        const TUpdateBracket update(db);
+        for (int i = 0; i < kCylinders; ++i) {
+            const std::int32_t id = inSystem(kKindCylinder, "Z" + std::to_string(i), 1);
+            // Every number once, the first twice.
+            db.setField(id, "k603", "S" + std::to_string(i == kCylinders - 1 ? 0 : i));
+            db.setField(id, "ccnt", "1");
+            if (i == 0)
+                first = id;
+        }
+    }
+    db.flushCacheAndSaveDB();
+    int merged = 0;
+    const std::int64_t before = RecordParseCount();
+    EXPECT_TRUE(
+        RunBulkChange({}, [&](TMiniDB& bulkDb, IWaitPanel*) { merged = MergeCylindersOfSameLockingIn(bulkDb, 1); }));
+    const std::int64_t parsed = RecordParseCount() - before;
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(db.getField(first, "ccnt"), "2");
+    // Comparing every pair reads about kCylinders * kCylinders records.
+    EXPECT_LE(parsed, 20 * kCylinders);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
+#include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
 #include <algorithm>
@@ -151,6 +152,94 @@ TEST_F(LinksTest, LinkRemovedFromAnotherRecordLeavesItsStoredLine)
     }
 }
 
+// Links taken one after another out of a record that is not the current one, in any order and with links added
+// between them: after each the stored list is the one the current record's removal makes (each spelling of the id
+// gone, empty items gone), also when the list named a partner twice.
+TEST_F(LinksTest, LinksTakenOutOfAnotherRecordOneByOneLeaveTheListTheCurrentRecordWould)
+{
+    struct Step {
+        char what; // '-' take out, '+' add
+        std::int32_t partner;
+    };
+    struct Case {
+        const char* list;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"3;4;5;6;7", {{'-', 3}, {'-', 4}, {'-', 5}, {'-', 6}, {'-', 7}}},
+        {"3;4;5;6;7", {{'-', 7}, {'-', 6}, {'-', 5}, {'-', 3}, {'-', 4}}},
+        {"3;4;5;6;7", {{'-', 5}, {'-', 9}, {'-', 3}, {'+', 9}, {'-', 7}, {'+', 2}, {'-', 9}, {'-', 2}, {'+', 3}}},
+        {"30;3;33;303", {{'-', 3}, {'-', 33}, {'-', 30}, {'-', 303}, {'+', 3}, {'-', 3}}},
+        {"3;;4;5;", {{'-', 3}, {'-', 5}, {'-', 4}}},         // empty items go with the first removal
+        {"3;4;03;5;4", {{'-', 5}, {'-', 4}, {'-', 3}}},      // a partner named twice goes whole each time
+        {"3;4;5", {{'-', 4}, {'+', 3}, {'+', 6}, {'-', 3}}}, // adding what is listed changes nothing
+    };
+    const auto takenOut = [](std::string list, const Step& step) {
+        std::string out;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = std::min(list.find(';', start), list.size());
+            const std::string item = list.substr(start, end - start);
+            const bool same = !item.empty() && std::stoi(item) == step.partner;
+            if (step.what == '+' ? !item.empty() : !item.empty() && !same)
+                out += (out.empty() ? "" : ";") + item;
+            if (step.what == '+' && same)
+                return list;
+            if (end == list.size())
+                break;
+            start = end + 1;
+        }
+        if (step.what == '+')
+            return list.empty() ? std::to_string(step.partner) : list + ";" + std::to_string(step.partner);
+        return out;
+    };
+    const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+    for (const Case& c : cases) {
+        db.putRecordLine(house, "i=" + std::to_string(house) + ",c=2,n=Haus,l5=" + c.list + ",r=x");
+        (void)db.getField(key, "n");
+        std::string expected = c.list;
+        for (const Step& step : c.steps) {
+            if (step.what == '+')
+                db.addLinkOneWay(house, step.partner, 5);
+            else
+                db.removeLinkOneWay(house, step.partner, 5);
+            expected = takenOut(expected, step);
+            ASSERT_NE(db.currentRecordId(), house);
+            const std::string line = (*db.recordList())[db.lineOfId(house)];
+            EXPECT_EQ(line, "i=" + std::to_string(house) + ",c=2,n=Haus,l5=" + expected + ",r=x")
+                << c.list << " after " << step.what << step.partner;
+        }
+    }
+}
+
+// A building losing its persons one by one: its long list is neither split nor its line parsed again for each of
+// them (each person is parsed once, to be deleted).
+TEST_F(LinksTest, ALongListLosingItsLinksOneByOneIsReadOnce)
+{
+    constexpr int kPersons = 400;
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "the last linked first" : "in the order of linking");
+        const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+        std::vector<std::int32_t> persons;
+        for (int i = 0; i < kPersons; ++i) {
+            persons.push_back(db.newNamedRecord(5, "P" + std::to_string(i), ""));
+            db.link(persons.back(), house, 5, 2);
+        }
+        if (reversed)
+            std::reverse(persons.begin(), persons.end());
+        const std::int64_t splitBefore = LinkItemsSplitCount();
+        const std::int64_t parsedBefore = RecordParseCount();
+        {
+            TUpdateBracket update(db);
+            for (const std::int32_t person : persons)
+                ASSERT_TRUE(db.deleteRecord(person));
+        }
+        EXPECT_LT(LinkItemsSplitCount() - splitBefore, 5 * kPersons);
+        EXPECT_LT(RecordParseCount() - parsedBefore, kPersons + kPersons / 2);
+        EXPECT_FALSE(db.hasLinks(house, 5));
+    }
+}
+
 // Links added one after another to a record that is not the current one: each id once, in the order of linking,
 // whether it is higher than all listed, lower, already there, of another kind, or comes after the record was changed
 // as the current one.
@@ -196,6 +285,16 @@ TEST_F(LinksTest, UnlinkRemovesTheAttributesOfBothSides)
     EXPECT_EQ(db.getLinkAttr(cylinder, key, "pos"), "");
     EXPECT_EQ(lineOf(key).find(",o"), std::string::npos);
     EXPECT_EQ(lineOf(cylinder).find(",o"), std::string::npos);
+
+    // Neither side the current record: both are found in their stored lines.
+    db.link(key, cylinder, 4, 6);
+    ASSERT_TRUE(db.setLinkAttr(key, cylinder, "pos", "3 / links"));
+    ASSERT_TRUE(db.setLinkAttr(cylinder, key, "Haken", "7"));
+    (void)db.getField(door, "n");
+    db.unlink(cylinder, key, 6, 4);
+    EXPECT_EQ(lineOf(key).find(",o"), std::string::npos);
+    EXPECT_EQ(lineOf(cylinder).find(",o"), std::string::npos);
+    EXPECT_FALSE(db.isLinked(key, 6, cylinder));
 }
 
 TEST_F(LinksTest, SetLinksReplacesTheListTwoSidedOrOneWay)

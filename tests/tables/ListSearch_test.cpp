@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -356,6 +357,58 @@ TEST_F(RecordListsTest, SearchPumpsEvery64IdsAndGivesUpForANewerOne)
     gPumps = 0;
     (void)FilterItemsBySearch(8, &all, "", false, false, true, kAll, nullptr, nullptr);
     EXPECT_EQ(gPumps, 0); // without a counter nothing can replace the search
+}
+
+// A refill (F5, the page shown again) lists mostly the lines it listed before: only a changed line costs a new
+// collation key, and the order is the one a fresh fill gives.
+TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
+{
+    TItemList all;
+    std::vector<std::int32_t> made;
+    for (int i = 0; i < 120; ++i) {
+        made.push_back(named(8, "Fach " + std::to_string(119 - i)));
+        (void)all.add(made.back());
+    }
+    auto fill = [&] {
+        const std::int64_t before = CollationKeysMade();
+        const std::unique_ptr<TStringList> result =
+            FilterItemsBySearch(8, &all, "", false, false, true, kAll, nullptr, nullptr);
+        return std::make_pair(linesOf(result.get()), CollationKeysMade() - before);
+    };
+    const auto [first, firstKeys] = fill();
+    ASSERT_EQ(first.size(), 120U);
+    EXPECT_LE(firstKeys, 120);
+    EXPECT_EQ(first.front().second, made.back()); // "Fach 0"
+
+    const auto [again, againKeys] = fill();
+    EXPECT_EQ(againKeys, 0);
+    EXPECT_EQ(again, first);
+
+    // A name no fill of this run has listed (the keys made so far only grow).
+    const std::string renamedTo = "Ablage " + std::to_string(CollationKeysMade());
+    db.setField(made.front(), "n", renamedTo);
+    const auto [renamed, renamedKeys] = fill();
+    EXPECT_EQ(renamedKeys, 1);
+    ASSERT_EQ(renamed.size(), 120U);
+    EXPECT_EQ(renamed.front(), (std::pair<std::string, std::intptr_t>{renamedTo, made.front()}));
+    EXPECT_EQ(renamed[1], first.front());
+}
+
+// Sorts of names make one collation key per name, not two per comparison, in the order CompareNames gives.
+TEST(NameSorts, OneKeyPerNameInTheComparisonsOrder)
+{
+    std::vector<std::pair<std::string, int>> names;
+    const char* texts[] = {"Zylinder 2", "\xC3\x96ltank", "zylinder 10", "Abstellraum",
+                           "Zylinder 2", "Oben",          "abstellraum"};
+    for (int i = 0; i < 7; ++i)
+        names.emplace_back(texts[i], i);
+    std::vector<std::pair<std::string, int>> expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return CompareNames(a.first, b.first) < 0; });
+    const std::int64_t before = CollationKeysMade();
+    SortByNames(names, [](const auto& entry) { return std::string_view(entry.first); });
+    EXPECT_EQ(CollationKeysMade() - before, 7);
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(RecordListsTest, CheckListHoldsLinkedAndOtherRecordsInOneOrder)

@@ -35,6 +35,7 @@
 
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -504,6 +505,39 @@ TEST(PaintHelpers, CheckListRowSizesAskTheStyleOncePerKindOfRow)
         rowSize(list, delegate, i);
     EXPECT_LE(style->rowSizes, 2);
     EXPECT_GT(style->rowSizes, 0);
+}
+
+// A refill lists mostly the texts it listed before: each text is measured once per font, and the sizes stay those
+// of a fresh measuring.
+TEST(PaintHelpers, CheckListRowsMeasureEachTextOncePerFont)
+{
+    QListWidget list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const TCheckListDelegate delegate(&list);
+    const auto fill = [&list] {
+        list.clear();
+        for (int i = 0; i < 100; ++i) {
+            auto* item = new QListWidgetItem(QStringLiteral("T\u00fcr %1\tHauptgeb\u00e4ude").arg(i % 50), &list);
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+    };
+    fill();
+    std::vector<QSize> first;
+    for (int i = 0; i < list.count(); ++i)
+        first.push_back(rowSize(list, delegate, i));
+    EXPECT_EQ(delegate.measuredTexts(), 50);
+
+    fill();
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(rowSize(list, delegate, i), first[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(delegate.measuredTexts(), 50);
+
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+    const QSize larger = rowSize(list, delegate, 0);
+    EXPECT_EQ(delegate.measuredTexts(), 51);
+    EXPECT_GT(larger.width(), first[0].width());
+    const QStyledItemDelegate styled;
+    EXPECT_NEAR(larger.width(), rowSize(list, styled, 0).width(), 2);
 }
 
 TEST(PaintHelpers, CheckListRowSizeHoldsWhatThePaintDraws)
