@@ -25,6 +25,7 @@
 #include "store/CoreGlobals.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryBracket.h"
+#include "store/HistoryJournal.h"
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
@@ -825,8 +826,20 @@ bool ImportKwdPlanFile(const std::string& fileName)
         return false;
     }
     TKwdImport import(fileName, std::move(text));
-    const bool ran = import.RunKwdPasses(true, *panel);
-    const bool checked = ran && !import.noSets();
+    bool ran = false;
+    bool checked = false;
+    bool imported = false;
+    {
+        // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
+        // told about once, for the whole import.
+        const TKeptLinesToldOnce toldOnce;
+        ran = import.RunKwdPasses(true, *panel);
+        checked = ran && !import.noSets();
+        if (checked) {
+            panel = openWaitPanel(KwdText(8));
+            imported = import.RunKwdPasses(false, *panel);
+        }
+    }
     std::vector<std::string> journal;
     if (!ran && import.noHeader()) {
         panel.reset();
@@ -840,8 +853,6 @@ bool ImportKwdPlanFile(const std::string& fileName)
         panel.reset();
         refuseKwdFile(fileName, {Status::DataError, KwdTextParam(25, fileName)});
     } else {
-        panel = openWaitPanel(KwdText(8));
-        const bool imported = import.RunKwdPasses(false, *panel);
         panel.reset();
         // A refused save said that nothing of the import is in the file: no journal lists it, nothing is done.
         if (!import.notSaved()) {

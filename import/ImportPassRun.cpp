@@ -12,6 +12,7 @@
 #include "store/CoreLogs.h"
 #include "store/CoreTexts.h"
 #include "store/HistoryBracket.h"
+#include "store/HistoryJournal.h"
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/MiniDBGuards.h"
@@ -472,7 +473,12 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
     takePassOptions(context);
     const TDateFormatScope dateFormat(model.dateFormat);
     bool rowsFailed = false;
-    if (!runLockedPass(context, *db, rowsFailed))
-        return false;
+    {
+        // The rows booked after the stock question save on their own: a log that takes no line of the pass or of
+        // those rows is told about once, for the whole pass.
+        const TKeptLinesToldOnce toldOnce;
+        if (!runLockedPass(context, *db, rowsFailed))
+            return false;
+    }
     return reportPassOutcome(context, rowsFailed);
 }

@@ -22,6 +22,7 @@
 #include "store/CoreTexts.h"
 #include "store/DataFileUnit.h"
 #include "store/HistoryBracket.h"
+#include "store/HistoryJournal.h"
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/MiniDBGuards.h"
@@ -769,22 +770,32 @@ bool ImportXmlPlanFile(const std::string& fileName)
     }
     bool checked = false;
     bool checkNotSaved = false;
+    bool imported = false;
+    bool notSaved = false;
     {
-        TXmlPass check(root, names, true, *panel);
-        checked = check.run();
-        checkNotSaved = check.notSaved();
+        // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
+        // told about once, for the whole import.
+        const TKeptLinesToldOnce toldOnce;
+        {
+            TXmlPass check(root, names, true, *panel);
+            checked = check.run();
+            checkNotSaved = check.notSaved();
+        }
+        if (checked) {
+            panel = openWaitPanel(XmlText(8));
+            TXmlPass pass(root, names, false, *panel);
+            imported = pass.run();
+            notSaved = pass.notSaved();
+        }
     }
     if (!checked) {
         panel.reset();
         if (!checkNotSaved)
             showError(XmlText(10));
     } else {
-        panel = openWaitPanel(XmlText(8));
-        TXmlPass pass(root, names, false, *panel);
-        const bool imported = pass.run();
         panel.reset();
         // A refused save said that nothing of the import is in the file: nothing is done.
-        if (!pass.notSaved()) {
+        if (!notSaved) {
             if (!imported)
                 showError(XmlText(9));
             MainDB->rebuildListTexts();

@@ -342,7 +342,7 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
 
 // ofThisChange: the lines of the change just saved are due (those of earlier ones may be with them); else only lines
 // an earlier change left.
-void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
+void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
 {
     int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
                               : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
@@ -356,9 +356,35 @@ void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
     lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
     lngReplacePlaceholder(text, "%1", failed.name);
     lngReplacePlaceholder(text, "#13#", "\r");
-    logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
     // Settling runs under the write access: an open box would keep every other workstation out.
     showWhenLocksFree([text] { (void)showWarning(text); });
+}
+
+// The failures of the user action under way, per log file in the order they came: told once when it ends.
+struct TActionFailure {
+    TFailedFile failed;
+    bool ofThisChange = false;
+};
+int gActionNesting = 0;
+std::vector<TActionFailure> gActionFailures;
+
+// The save's lines a log did not take are kept: told now, or with the rest of the user action under way.
+void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
+{
+    logStatus(3, Status::FileWriteError, "HistoryJournal.append()", "(kept for the next opening)", failed.name);
+    if (gActionNesting == 0) {
+        tellLinesNotWritten(failed, ofThisChange);
+        return;
+    }
+    // A later save of the same action fails at the same log: its lines join those the box will count.
+    for (TActionFailure& earlier : gActionFailures) {
+        if (earlier.failed.name == failed.name) {
+            earlier.failed.linesOfThisChange += failed.linesOfThisChange;
+            earlier.ofThisChange = earlier.ofThisChange || ofThisChange;
+            return;
+        }
+    }
+    gActionFailures.push_back({failed, ofThisChange});
 }
 
 // Settles a journal left behind; unsettled receives the groups of saved changes whose lines still could not all
@@ -579,6 +605,19 @@ bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines)
         return false;
     gToldGroups.insert(token); // the caller tells
     return true;
+}
+
+TKeptLinesToldOnce::TKeptLinesToldOnce()
+{
+    ++gActionNesting;
+}
+
+TKeptLinesToldOnce::~TKeptLinesToldOnce()
+{
+    if (--gActionNesting > 0)
+        return;
+    for (const TActionFailure& failure : std::exchange(gActionFailures, {}))
+        tellLinesNotWritten(failure.failed, failure.ofThisChange);
 }
 
 void forgetToldHistoryGroupsForTesting()

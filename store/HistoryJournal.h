@@ -66,5 +66,17 @@ void dropHistoryJournal();
 // told of already).
 bool keepSavedHistoryLines(TMiniDB& db, std::vector<THistoryJournalLine> lines);
 
+// One user action that saves more than once (an import's check pass and import pass, an import's rows booked after
+// its question): while the outermost lives, each log that takes no line of its saves is told about once, when it
+// ends, with the lines of all its saves, and not once per save.
+class TKeptLinesToldOnce
+{
+public:
+    TKeptLinesToldOnce();
+    ~TKeptLinesToldOnce();
+    TKeptLinesToldOnce(const TKeptLinesToldOnce&) = delete;
+    TKeptLinesToldOnce& operator=(const TKeptLinesToldOnce&) = delete;
+};
+
 // Forgets which groups this run told the user about, as a new run of the program starts knowing none (tests).
 void forgetToldHistoryGroupsForTesting();

@@ -605,8 +605,8 @@ TEST_P(SaveJournalAppendTest, AFailedAppendIsKeptAndCompletedByTheNextOpening)
     closeLogOf(s.save);
     EXPECT_TRUE(runSave(s.save));
     EXPECT_TRUE(changed(s.save));
-    // The imports' check pass saves too, and each save tells of its own lines.
-    EXPECT_EQ(warnings().size(), std::size_t(saveOfTheChange(s.save))) << "told once per save";
+    // Told once for the user's action, also by the imports, whose check pass saves too.
+    EXPECT_EQ(warnings().size(), 1u) << "told once";
     EXPECT_TRUE(fs::exists(journal()));
     if (writesHistory(s.save)) {
         expectChangeLogAgrees();

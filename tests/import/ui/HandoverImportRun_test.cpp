@@ -4,6 +4,7 @@
 #include "import/HandoverImportPassTestSupport.h"
 
 #include "handover/StationTestSupport.h"
+#include "support/LanguageTables.h"
 
 #include "foundation/CommaText.h"
 #include "foundation/HeldLocks.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -67,6 +69,17 @@ protected:
                     out.push_back(items["a"] + " " + items["d"].substr(0, 10) + " " + items["cnt"]);
             }
         return out;
+    }
+
+    // Key K2 with one piece in stock, saved.
+    std::int32_t addKeyK2()
+    {
+        const std::int32_t K2 = db->newNamedRecord(4, "K2", "");
+        db->setKeySystem(K2, 1);
+        db->setField(K2, "total", "1");
+        db->setField(K2, "cnt", "1");
+        save();
+        return K2;
     }
 
     TScopedService<IImportTransfers> engine{&importTransfersService()};
@@ -182,11 +195,7 @@ class HandoverImportStockQuestion : public HandoverImportRun, public ::testing::
 TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
 {
     const StockQuestionCase& c = GetParam();
-    const std::int32_t K2 = db->newNamedRecord(4, "K2", "");
-    db->setKeySystem(K2, 1);
-    db->setField(K2, "total", "1");
-    db->setField(K2, "cnt", "1");
-    save();
+    const std::int32_t K2 = addKeyK2();
     loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
                   "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
                   "K2;Meier, Hans;;06.05.2021;Rückgabe;1\r\n"
@@ -307,6 +316,37 @@ TEST_F(HandoverImportRun, ARowBookedAfterTheQuestionShowsItsLineNotWritten)
                                                                : request.text);
     EXPECT_EQ(boxes, (std::vector<std::string>{"question", "warning"}));
     EXPECT_EQ(db->getField(K1, "cnt"), "-1") << "booked";
+}
+
+// A row booked in the pass and a row booked after the question save apart, but make one import: a year log that takes
+// none of their lines is told about once, counting them all.
+TEST_F(HandoverImportRun, LinesOfThePassAndOfARowAfterTheQuestionAreToldOnce)
+{
+    const std::int32_t K2 = addKeyK2();
+    loadHandovers("Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
+                  "K1;Meier, Hans;03.05.2021;;Ausgabe;4\r\n"
+                  "K2;Schulz, Eva;03.05.2021;;Ausgabe;1\r\n");
+    std::filesystem::create_directory(folder() + "/Log2021.cvl"); // no line can be appended there
+    TLngEnvironment language;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
+    TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
+    const TLngId savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
+    dialogs.answer(mrYes);
+    EXPECT_TRUE(RunImportPass(*model, false, false));
+    std::string question = CoreText(111);
+    lngReplacePlaceholder(question, "#13#", "\r");
+    const std::string warning = "The 2 history lines of this handover could not be written:\r" +
+                                HistoryFileName("2021") +
+                                "\rThe handover is saved; the lines are added when the client is opened next or at "
+                                "the next handover.";
+    gLngEnv = savedLanguage;
+    gUserLangId = savedUserLanguage;
+    std::vector<std::string> boxes;
+    for (const TDialogRequest& request : dialogs.requests())
+        boxes.push_back(request.text == question ? "question" : request.text == warning ? "both lines" : request.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"question", "both lines"}));
+    EXPECT_EQ(db->getField(K1, "cnt"), "-1") << "booked after the question";
+    EXPECT_EQ(db->getField(K2, "cnt"), "0") << "booked in the pass";
 }
 
 } // namespace
