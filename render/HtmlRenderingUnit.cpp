@@ -397,7 +397,7 @@ bool THtmlRenderer::paginate()
     return !stuck;
 }
 
-void THtmlRenderer::drawPages()
+void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
 {
     if (!m_body || !m_adapter)
         return;
@@ -449,5 +449,7 @@ void THtmlRenderer::drawPages()
                 break;
             }
         }
+        if (pageDone)
+            pageDone(page, pages);
     }
 }

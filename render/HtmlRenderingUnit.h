@@ -3,6 +3,7 @@
 #include "foundation/ErrorUnit.h"
 #include "render/DOMUnit.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,8 +39,9 @@ public:
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
     // elements by their tops once instead of walking the tree once per page.
     bool paginate();
-    // Draws every page the paginate pass counted, each from its own share of the drawing order.
-    void drawPages();
+    // Draws every page the paginate pass counted, each from its own share of the drawing order; pageDone hears of
+    // each page drawn (its number from 1, the count of pages).
+    void drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone = {});
 
     THtml* document() const { return m_document; }
     TOutputAdapter* adapter() const { return m_adapter; }
