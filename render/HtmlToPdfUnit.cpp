@@ -97,7 +97,7 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     THtmlRenderer renderer;
     renderer.setAdapter(adapter.release(), true);
     renderer.setHtml(html.release(), true);
-    result.code = renderer.transferHtmlToDOM();
+    result.code = renderer.transferHtmlToDOM(true);
     if (static_cast<std::uint32_t>(result.code) > code(Status::Ok)) {
         const std::string detail = result.message.empty() ? errorText(result.code) : result.message;
         (void)addError(errors, Status::Error, "Error transferHtmlToDOM()\r" + detail);
