@@ -18,6 +18,7 @@
 #include "output/WordDocOLEUnit.h"
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
+#include "shell/ShellWait.h"
 #include "shell/UnitCV100Win.h"
 #include "store/CoreGlobals.h"
 #include "store/CoreWords.h"
@@ -81,6 +82,16 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string_view html, TPrintOr
     render.html = std::string(html);
     render.landscape = order->Landscape;
     SetRenderMargins(render, *order);
+    if (IWaitPanel* panel = OutputWaitPanel()) {
+        panel->setProgressMax(100);
+        render.progress = [panel, shown = 0](int percent) mutable {
+            if (percent <= shown)
+                return;
+            shown = percent;
+            panel->setProgressPos(percent);
+            ProcessMessagesWithoutInputCounted();
+        };
+    }
     RenderHtmlToPdf(status, render);
     // The engine opens no box of its own; its faults for the user are shown here, each once.
     for (const std::string& message : render.userMessages)

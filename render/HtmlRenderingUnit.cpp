@@ -18,7 +18,8 @@ bool isBlank(char c)
 }
 
 // Words and blank runs of a text run, appended to the block in text order.
-void addWords(TBlockElement& block, TXmlElement& text)
+// With detach the words keep no link to the run (it is freed next); they report their errors through their block.
+void addWords(TBlockElement& block, TXmlElement& text, bool detach)
 {
     const std::string decoded = decodeEntities(text.text);
     std::size_t i = 0;
@@ -34,6 +35,8 @@ void addWords(TBlockElement& block, TXmlElement& text)
         TDrawElementBasis* added = block.children()->item(block.children()->count() - 1);
         if (!text.drawElement)
             text.drawElement = added;
+        if (detach)
+            added->source = nullptr;
         i = j;
     }
 }
@@ -214,7 +217,7 @@ void THtmlRenderer::setHtml(THtml* document, bool owns)
     m_errors = document && document->elementList() ? document->elementList()->errors() : nullptr;
 }
 
-Status THtmlRenderer::transferHtmlToDOM()
+Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
 {
     m_treeReady = false;
     m_body = nullptr;
@@ -275,7 +278,9 @@ Status THtmlRenderer::transferHtmlToDOM()
         } else if (e.kind == tText) {
             const std::int32_t container = current->source ? current->source->tagId : std::int8_t{tagNone};
             if (container != tagTable && container != tagTr)
-                addWords(*current, e);
+                addWords(*current, e, releaseTextRuns);
+            if (releaseTextRuns)
+                list->releaseTextRun(i);
             continue;
         } else {
             auto element = inlineElementFor(*current, e);
@@ -397,7 +402,7 @@ bool THtmlRenderer::paginate()
     return !stuck;
 }
 
-void THtmlRenderer::drawPages()
+void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
 {
     if (!m_body || !m_adapter)
         return;
@@ -449,5 +454,7 @@ void THtmlRenderer::drawPages()
                 break;
             }
         }
+        if (pageDone)
+            pageDone(page, pages);
     }
 }

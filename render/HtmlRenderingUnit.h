@@ -3,6 +3,7 @@
 #include "foundation/ErrorUnit.h"
 #include "render/DOMUnit.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,9 @@ public:
     void setHtml(THtml* document, bool owns);
 
     // Builds the tree from the html element; Status::Ok, or the first structure fault found (the tree then ends
-    // before it).
-    Status transferHtmlToDOM();
+    // before it). With releaseTextRuns each text run is freed once its words are in the tree, so that a long
+    // document's runs and its tree are not held whole at once; the list is then only fit for layout(true).
+    Status transferHtmlToDOM(bool releaseTextRuns = false);
     // The three layout requests on the body; false when there is nothing to lay out or no room for it. With
     // releaseDocument the text runs are freed before measuring and the other elements once the tree is measured (the
     // later passes read only the tree, and a long document's elements are a large share of its memory); its error
@@ -38,8 +40,9 @@ public:
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
     // elements by their tops once instead of walking the tree once per page.
     bool paginate();
-    // Draws every page the paginate pass counted, each from its own share of the drawing order.
-    void drawPages();
+    // Draws every page the paginate pass counted, each from its own share of the drawing order; pageDone hears of
+    // each page drawn (its number from 1, the count of pages).
+    void drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone = {});
 
     THtml* document() const { return m_document; }
     TOutputAdapter* adapter() const { return m_adapter; }

@@ -6,6 +6,9 @@
 #include "render/OutputAdapterForPdfUnit.h"
 #include "render/PdfDocument.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 
@@ -20,15 +23,37 @@ std::string joinedLines(const TErrorList& errors)
     return text;
 }
 
-// Lays the tree out, gives it pages and draws them; false when the pages leave no room for the content.
-bool layOutAndDraw(THtmlRenderer& renderer)
+void report(const TRenderOrder& order, int percent)
 {
+    if (order.progress)
+        order.progress(percent);
+}
+
+// The shares of a long list's time up to the end of each stage; the pages are drawn between the last two.
+constexpr int kParsed = 15;
+constexpr int kTreeBuilt = 35;
+constexpr int kLaidOut = 60;
+constexpr int kPaginated = 70;
+constexpr int kDrawn = 95;
+
+// Lays the built tree out, gives it pages and draws them; false when the pages leave no room for the content.
+bool layOutAndDraw(THtmlRenderer& renderer, const TRenderOrder& order)
+{
+    report(order, kTreeBuilt);
     if (!renderer.layout(true))
         return false;
+    report(order, kLaidOut);
     renderer.positionPass();
     if (!renderer.paginate())
         return false;
-    renderer.drawPages();
+    report(order, kPaginated);
+    std::function<void(std::int32_t, std::int32_t)> pageDone;
+    if (order.progress) {
+        pageDone = [&order](std::int32_t page, std::int32_t pages) {
+            report(order, kPaginated + (kDrawn - kPaginated) * page / std::max(pages, 1));
+        };
+    }
+    renderer.drawPages(pageDone);
     return true;
 }
 
@@ -55,6 +80,7 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
         return;
     }
     html->collectStyleSheets();
+    report(order, kParsed);
     // Without elements the document has no error list of its own.
     TErrorList ownErrors;
     TErrorList* errors = html->elementList() ? html->elementList()->errors() : &ownErrors;
@@ -71,11 +97,11 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     THtmlRenderer renderer;
     renderer.setAdapter(adapter.release(), true);
     renderer.setHtml(html.release(), true);
-    result.code = renderer.transferHtmlToDOM();
+    result.code = renderer.transferHtmlToDOM(true);
     if (static_cast<std::uint32_t>(result.code) > code(Status::Ok)) {
         const std::string detail = result.message.empty() ? errorText(result.code) : result.message;
         (void)addError(errors, Status::Error, "Error transferHtmlToDOM()\r" + detail);
-    } else if (!layOutAndDraw(renderer)) {
+    } else if (!layOutAndDraw(renderer, order)) {
         // The layout refused (no content width or height): no PDF at all rather than empty pages.
         result.code = Status::Error;
     } else if (!device.lostContent().empty()) {
@@ -89,6 +115,7 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
             if (!order.outputStream)
                 order.outputStream = std::make_unique<std::string>();
             *order.outputStream = std::move(bytes);
+            report(order, 100);
         }
     }
     order.errorText = joinedLines(*errors);

@@ -4,6 +4,7 @@
 #include "foundation/ErrorUnit.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct TRenderOrder {
     // The errors the user is shown, each once, in order (also lines of errorText). The engine opens no box: its
     // caller shows these.
     std::vector<std::string> userMessages;
+    // Called as the conversion advances, with the share done in percent (rising, 100 last); a long list takes
+    // seconds, and its wait panel shows how far it got.
+    std::function<void(int percent)> progress;
 };
 
 // The own engine: Status::Ok with the PDF in the order's stream. 71 when the HTML cannot be parsed; the tree's

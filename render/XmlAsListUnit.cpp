@@ -179,9 +179,16 @@ void TXmlList::clear()
 
 void TXmlList::removeTextRuns()
 {
-    std::erase_if(m_items, [](const std::unique_ptr<TXmlElement>& e) { return e->kind == tText; });
+    std::erase_if(m_items, [](const std::unique_ptr<TXmlElement>& e) { return !e || e->kind == tText; });
     for (std::size_t i = 0; i < m_items.size(); ++i)
         m_items[i]->m_index = static_cast<std::int32_t>(i);
+}
+
+void TXmlList::releaseTextRun(int i)
+{
+    if (i >= 0 && i < count() && m_items[static_cast<std::size_t>(i)] &&
+        m_items[static_cast<std::size_t>(i)]->kind == tText)
+        m_items[static_cast<std::size_t>(i)].reset();
 }
 
 TXmlElement* TXmlList::item(int i) const

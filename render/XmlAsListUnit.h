@@ -135,8 +135,10 @@ public:
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
     void clear();
-    // Frees the text runs; the other elements are numbered anew.
+    // Frees the text runs (and drops the places releaseTextRun emptied); the other elements are numbered anew.
     void removeTextRuns();
+    // Frees the text run at i and leaves its place empty (item answers nullptr there) until removeTextRuns.
+    void releaseTextRun(int i);
 
     int count() const { return static_cast<int>(m_items.size()); }
     TXmlElement* item(int i) const;

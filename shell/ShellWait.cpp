@@ -8,6 +8,8 @@ std::unique_ptr<IWaitPanel> WaitPanel;
 namespace
 {
 
+IWaitPanel* gOutputWaitPanel = nullptr;
+
 void enablePageControl(bool enabled)
 {
     if (const auto& enable = shellContext().enablePageControl)
@@ -19,6 +21,7 @@ void enablePageControl(bool enabled)
 IWaitPanel* ShowWaitText(const std::string& text)
 {
     enablePageControl(false);
+    gOutputWaitPanel = nullptr;
     WaitPanel.reset(); // the old panel goes before the new one is laid over the window
     if (const auto& make = shellContext().mainWaitPanel)
         WaitPanel = make(text);
@@ -45,11 +48,18 @@ IWaitPanel* ShowExportingWait()
 
 IWaitPanel* ShowOutputWait(bool exporting)
 {
-    return exporting ? ShowExportingWait() : ShowPrintingWait();
+    gOutputWaitPanel = exporting ? ShowExportingWait() : ShowPrintingWait();
+    return gOutputWaitPanel;
+}
+
+IWaitPanel* OutputWaitPanel()
+{
+    return WaitPanel.get() == gOutputWaitPanel ? gOutputWaitPanel : nullptr;
 }
 
 void HidePleaseWait()
 {
+    gOutputWaitPanel = nullptr;
     WaitPanel.reset();
     enablePageControl(true);
 }

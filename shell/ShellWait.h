@@ -16,5 +16,8 @@ IWaitPanel* ShowPleaseWait();    // "Bitte warten"
 IWaitPanel* ShowPrintingWait();  // "Ausdruck läuft ..."
 IWaitPanel* ShowExportingWait(); // "Export läuft ..."
 IWaitPanel* ShowOutputWait(bool exporting);
+// The panel of ShowOutputWait while it shows, else null: the document it waits for may report its progress there.
+// Other panels (a batch counting its own documents among them) keep their bars to themselves.
+IWaitPanel* OutputWaitPanel();
 // Frees the panel and enables the tab strip again.
 void HidePleaseWait();

@@ -5,6 +5,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
+#include "foundation/WaitPanelUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/ZipReader.h"
 #include "output/HtmlConverter.h"
@@ -15,6 +16,7 @@
 #include "output/PrintSettingsUnit.h"
 #include "tables/TableUnit.h"
 #include "shell/DesktopServices.h"
+#include "shell/ShellWait.h"
 #include "store/HistoryUnit.h"
 #include "store/DataFileUnit.h"
 #include "tests/output/SofficeConvert.h"
@@ -183,6 +185,61 @@ TEST_F(OutputDispatch, MakePdfWritesAGivenResultFileAndKeepsItPermanent)
     EXPECT_EQ(order.ResultFile, resultIn("given.pdf"));
     EXPECT_EQ(readAll(order.ResultFile).substr(0, 5), "%PDF-");
     EXPECT_FALSE(pendingDeletion(order.ResultFile));
+}
+
+// A panel that keeps what the work told it.
+struct ProgressLog {
+    int max = -1;
+    std::vector<int> positions;
+};
+
+class LoggingPanel : public IWaitPanel
+{
+public:
+    explicit LoggingPanel(ProgressLog& log) : m_log(log) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { m_log.max = n; }
+    void setProgressPos(int n) override { m_log.positions.push_back(n); }
+    bool cancelled() const override { return false; }
+
+private:
+    ProgressLog& m_log;
+};
+
+// A list of several pages made under the output wait moves its bar forward to the end; under another panel (a
+// batch counting its own documents) the document leaves the bar alone.
+TEST_F(OutputDispatch, OwnEnginePdfShowsItsProgressOnTheOutputWaitOnly)
+{
+    std::string html = "<html><body><table>";
+    for (int r = 1; r <= 300; ++r)
+        html += "<tr><td>Schlüssel " + std::to_string(r) + "</td><td>Tür " + std::to_string(r) + "</td></tr>";
+    html += "</table></body></html>";
+    ProgressLog log;
+    setWaitPanelFactory([&log](const std::string&, const std::string&) { return std::make_unique<LoggingPanel>(log); });
+    order.ResultFile = resultIn("list.pdf");
+    TStatusResult status;
+
+    (void)ShowOutputWait(false);
+    MakePdf(status, html, &order);
+    HidePleaseWait();
+    ASSERT_EQ(status.code, Status::Ok) << status.message;
+    EXPECT_EQ(log.max, 100);
+    ASSERT_GT(log.positions.size(), 6u) << "the pages are counted one by one";
+    EXPECT_TRUE(std::is_sorted(log.positions.begin(), log.positions.end()));
+    EXPECT_EQ(std::adjacent_find(log.positions.begin(), log.positions.end()), log.positions.end());
+    EXPECT_GT(log.positions.front(), 0);
+    EXPECT_EQ(log.positions.back(), 100);
+
+    log = {};
+    (void)ShowPleaseWait();
+    MakePdf(status, html, &order);
+    HidePleaseWait();
+    setWaitPanelFactory({});
+    EXPECT_EQ(status.code, Status::Ok);
+    EXPECT_EQ(log.max, -1);
+    EXPECT_TRUE(log.positions.empty());
+    EXPECT_EQ(OutputWaitPanel(), nullptr);
 }
 
 struct EngineCase {
