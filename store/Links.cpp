@@ -18,6 +18,7 @@
 #include <cstring>
 
 using recordtext::attrKey;
+using recordtext::findPlainItem;
 using recordtext::idOf;
 using recordtext::linkKey;
 
@@ -118,57 +119,6 @@ bool lineMayNameAttrs(const std::string& line, std::int32_t partner)
             (line[at - digits.size() - 1] | 0x20) == 'o')
             return true;
     return false;
-}
-
-// The end of an unquoted item: the first comma or blank (a character up to 0x20) from start on.
-std::size_t plainItemEnd(std::string_view line, std::size_t start)
-{
-    std::size_t i = start;
-    while (i < line.size() && line[i] != ',' && static_cast<unsigned char>(line[i]) > 0x20)
-        ++i;
-    return i;
-}
-
-// Where the first item "key=..." of a stored record line lies, as the line's items are parsed; false when it is
-// quoted (the line must be parsed) or absent (begin and end at the line's end).
-bool findPlainItem(std::string_view line, std::string_view key, std::size_t& begin, std::size_t& end)
-{
-    const auto blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) <= 0x20; };
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    while (i < n && blank(i))
-        ++i;
-    while (i < n) {
-        const std::size_t start = i;
-        if (line[i] == '"') {
-            if (line.size() - i > key.size() && recordtext::equalsNoCase(line.substr(i + 1, key.size()), key))
-                return false;
-            for (++i; i < n; ++i)
-                if (line[i] == '"') {
-                    if (i + 1 < n && line[i + 1] == '"')
-                        ++i;
-                    else
-                        break;
-                }
-            if (i < n)
-                ++i;
-        } else {
-            i = plainItemEnd(line, i);
-            if (i - start >= key.size() && recordtext::equalsNoCase(line.substr(start, key.size()), key)) {
-                begin = start;
-                end = i;
-                return true;
-            }
-        }
-        while (i < n && blank(i))
-            ++i;
-        if (i < n && line[i] == ',')
-            ++i;
-        while (i < n && blank(i))
-            ++i;
-    }
-    begin = end = n;
-    return true;
 }
 
 std::vector<std::int32_t> idsOf(const TItemList& list)

@@ -8,6 +8,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBTexts.h"
+#include "store/RecordFieldText.h"
 #include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
@@ -18,6 +19,7 @@ namespace
 {
 
 std::atomic<std::int64_t> recordParses{0};
+std::atomic<std::int64_t> recordParseChars{0};
 
 constexpr const char* kHeaderMarker = "\x01";
 // The settings record's id once the tables were searched and hold none.
@@ -229,6 +231,11 @@ std::int64_t RecordParseCount()
     return recordParses.load(std::memory_order_relaxed);
 }
 
+std::int64_t RecordParseChars()
+{
+    return recordParseChars.load(std::memory_order_relaxed);
+}
+
 bool TMiniDB::selectRecord(std::int32_t id)
 {
     forgetLinkHints(id);
@@ -241,6 +248,7 @@ bool TMiniDB::selectRecord(std::int32_t id)
         return false;
     m_fields.setCommaText((*m_records)[index]);
     recordParses.fetch_add(1, std::memory_order_relaxed);
+    recordParseChars.fetch_add(static_cast<std::int64_t>((*m_records)[index].size()), std::memory_order_relaxed);
     m_currentId = id;
     return true;
 }
@@ -254,6 +262,17 @@ bool TMiniDB::ensureCurrent(std::int32_t id)
 
 std::uint8_t TMiniDB::getClass(std::int32_t id)
 {
+    // Another record's kind is read from its stored line, where it comes near the front: a person or cabinet with
+    // thousands of links is not parsed whole for it (a handover asks it of both ends).
+    if (id > 0 && id != m_currentId && m_records) {
+        const std::int32_t index = lineOfId(id);
+        if (index < 0)
+            return 0;
+        const std::string& line = (*m_records)[index];
+        std::size_t begin = 0, end = 0;
+        if (recordtext::findPlainItem(line, "c=", begin, end))
+            return begin == end ? 0 : strToByte0(std::string_view(line).substr(begin + 2, end - begin - 2));
+    }
     if (!ensureCurrent(id))
         return 0;
     return strToByte0(m_fields.getValue("c"));

@@ -1,6 +1,7 @@
 #pragma once
 // Small text rules shared by the record, link and copy routines of the database: decimal numbers as stored in plain
 // fields, the keys of link lists and link attributes, and ASCII case folding of keys.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ int linkKindOfKey(std::string_view key);
 bool equalsNoCase(std::string_view a, std::string_view b);
 // The key of an item "key=value" (the whole item when it has no "=").
 std::string_view keyOfItem(std::string_view item);
+// Where the first item "key=..." of a stored record line lies, as the line's items are parsed (key with its "=",
+// matched ignoring ASCII case); false when it is quoted (the line must be parsed) or absent (begin and end at the
+// line's end).
+bool findPlainItem(std::string_view line, std::string_view key, std::size_t& begin, std::size_t& end);
 // The current UTC time as "yyyy-mm-dd hh:nn:ss".
 std::string utcStampNow();
 

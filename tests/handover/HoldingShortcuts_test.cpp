@@ -1,6 +1,7 @@
 // Returns and revoked damages made straight from a holding, singly and for all holdings of a key or a holder.
 #include "TransferFixture.h"
 
+#include "store/RecordParseCount.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,38 @@ using namespace handovertest;
 
 class HoldingShortcutsTest : public TransferFixture
 {
+protected:
+    // n new keys, one piece each, issued in one run from the cabinet to the person.
+    std::vector<std::int32_t> keysIssuedTo(std::int32_t person, std::int32_t cabinet, int n)
+    {
+        std::vector<std::int32_t> keys;
+        TTransferOrderList orders;
+        for (int i = 0; i < n; ++i) {
+            const std::int32_t key = named(4, "N" + std::to_string(keys.size()));
+            db.setField(key, "cnt", "1");
+            db.setField(key, "total", "1");
+            db.link(key, cabinet, 4, 8);
+            EXPECT_TRUE(db.setLinkAttr(key, cabinet, "ct", "1"));
+            orders.addOrder(order(tmIssue, key, {kEndpointStock, cabinet}, {kEndpointPerson, person}));
+            keys.push_back(key);
+        }
+        db.flushCacheAndSaveDB();
+        int failed = -1;
+        EXPECT_TRUE(ExecuteTransferOrderList(&orders, failed, nullptr));
+        return keys;
+    }
+    // Returns each key's one holding on its own, as the bulk delete does; answers the record characters parsed for
+    // one return on average.
+    std::int64_t charsParsedPerReturn(const std::vector<std::int32_t>& keys)
+    {
+        const std::int64_t before = RecordParseChars();
+        for (const std::int32_t key : keys) {
+            auto holdings = LoadHoldersOf(key, 0, true);
+            EXPECT_EQ(holdings->count(), 1);
+            EXPECT_TRUE(holdings->count() == 1 && ExecuteReturnOfHolding(holdings->at(0), "", 0));
+        }
+        return (RecordParseChars() - before) / static_cast<std::int64_t>(keys.size());
+    }
 };
 
 TEST_F(HoldingShortcutsTest, AHoldingWithoutAPositiveQuantityEndsNothing)
@@ -95,6 +128,26 @@ TEST_F(HoldingShortcutsTest, ReturningAllHoldingsSavesOnce)
     EXPECT_EQ(file->getField(K2, "cnt"), "0");
     EXPECT_FALSE(file->hasLinks(P, 4));
     EXPECT_TRUE(ReturnAllHoldingsOfItem(0, 0, "", 0));
+}
+
+// A holder and a cabinet listing every key are long records: a return must not read them whole, or returning all
+// keys grows with the square of their number.
+TEST_F(HoldingShortcutsTest, AReturnReadsNoMoreWhenTheHolderAndCabinetListManyKeys)
+{
+    const std::vector<std::int32_t> few = keysIssuedTo(P, C, 10);
+    const std::int32_t big = named(8, "Schrank");
+    const std::vector<std::int32_t> many = keysIssuedTo(P2, big, 150);
+    const std::int64_t perReturnOfFew = charsParsedPerReturn(few);
+    const std::int64_t perReturnOfMany = charsParsedPerReturn(many);
+    EXPECT_LE(perReturnOfMany, 2 * perReturnOfFew) << perReturnOfFew << " " << perReturnOfMany;
+
+    auto file = reopened();
+    EXPECT_FALSE(file->hasLinks(P2, 4));
+    for (const std::int32_t key : many) {
+        EXPECT_EQ(file->getField(key, "cnt"), "1");
+        EXPECT_EQ(file->getLinkAttr(key, big, "ct"), "1");
+    }
+    EXPECT_EQ(historyLines(2025).size(), 2 * (few.size() + many.size()));
 }
 
 } // namespace
