@@ -25,7 +25,8 @@ void TImportRecordIndex::reset()
 
 void TImportRecordIndex::put(std::int32_t id)
 {
-    std::vector<std::string> keys;
+    std::vector<std::string>& keys = m_keys;
+    keys.clear();
     m_keysOf(id, keys);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -112,10 +113,15 @@ std::int32_t TImportRecordIndex::first(const std::vector<std::string>& keys,
 std::string TImportRecordIndex::joinedKey(std::initializer_list<std::string_view> texts)
 {
     std::string key;
-    for (std::string_view text : texts) {
-        key += std::to_string(text.size());
-        key += ':';
-        key += text;
-    }
+    appendJoinedKey(key, texts);
     return key;
+}
+
+void TImportRecordIndex::appendJoinedKey(std::string& out, std::initializer_list<std::string_view> texts)
+{
+    for (std::string_view text : texts) {
+        out += std::to_string(text.size());
+        out += ':';
+        out += text;
+    }
 }

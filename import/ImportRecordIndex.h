@@ -43,6 +43,8 @@ public:
 
     // A key of several texts, none of which can pass for another split: "ab"+"c" and "a"+"bc" differ.
     static std::string joinedKey(std::initializer_list<std::string_view> texts);
+    // The same key added to out, so that a caller may build keys in one buffer kept between lookups.
+    static void appendJoinedKey(std::string& out, std::initializer_list<std::string_view> texts);
 
 private:
     // Looked up by a view of the key, without making a string of it.
@@ -62,6 +64,7 @@ private:
     TKeysOf m_keysOf;
     bool m_filled = false;
     std::int64_t m_lastRank = 0;
+    std::vector<std::string> m_keys; // put's keys, kept so that each put does not grow a list anew
     std::unordered_map<std::int32_t, THeld> m_held;
     TByKey m_byKey;
 };

@@ -47,4 +47,5 @@ private:
     TMiniDB& m_db;
     std::vector<std::unique_ptr<TSet>> m_sets;
     bool m_filling = false; // a building's doors are entered from its own list
+    std::string m_key;      // find's keys, one at a time
 };
