@@ -6,13 +6,11 @@ void TImportRecordIndex::fill(const std::vector<std::int32_t>& ids)
 {
     reset();
     m_filled = true;
-    m_held.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        put(ids[i]);
-        // The records of a kind have about as many keys as the first.
-        if (i == 0)
-            m_byKey.reserve(ids.size() * std::max<std::size_t>(1, m_byKey.size()));
-    }
+    m_filling = ids.size();
+    m_held.reserve(ids.size() + m_expected);
+    for (std::int32_t id : ids)
+        put(id);
+    m_filling = 0;
 }
 
 void TImportRecordIndex::reset()
@@ -48,6 +46,9 @@ void TImportRecordIndex::put(std::int32_t id)
         const std::int64_t rank = m_order == TOrder::ById ? id : m_lastRank + 1;
         m_lastRank = std::max(m_lastRank, rank);
         it = m_held.emplace(id, THeld{rank, {}}).first;
+        // The records of a kind have about as many keys as the first.
+        if (m_held.size() == 1)
+            m_byKey.reserve((m_filling + m_expected) * keys.size());
     }
     THeld& held = it->second;
     held.entries.reserve(keys.size());

@@ -23,6 +23,9 @@ public:
 
     TImportRecordIndex(TOrder order, TKeysOf keysOf) : m_order(order), m_keysOf(std::move(keysOf)) {}
 
+    // About how many records may still be put in besides those filled: the table is made large enough at once,
+    // not grown again and again while a pass makes them.
+    void expect(std::size_t records) { m_expected = records; }
     // Enters the records (in the order given).
     void fill(const std::vector<std::int32_t>& ids);
     bool filled() const { return m_filled; }
@@ -64,6 +67,8 @@ private:
     TKeysOf m_keysOf;
     bool m_filled = false;
     std::int64_t m_lastRank = 0;
+    std::size_t m_expected = 0;
+    std::size_t m_filling = 0;       // records fill enters
     std::vector<std::string> m_keys; // put's keys, kept so that each put does not grow a list anew
     std::unordered_map<std::int32_t, THeld> m_held;
     TByKey m_byKey;

@@ -129,6 +129,9 @@ TImportRecordIndex& TSeekLookups::setOf(std::uint8_t kind, TScope scope, std::in
     set->index = std::make_unique<TImportRecordIndex>(
         order, [this, &made](std::int32_t id, std::vector<std::string>& keys) { keysOf(made, id, keys); });
     m_sets.push_back(std::move(set));
+    // Not the doors of one building, nor one locking: those hold a share of the kind, and there may be many.
+    if (kind == m_expectedKind && (scope == TScope::Kind || scope == TScope::KeySystem))
+        made.index->expect(m_expected);
 
     TItemList ids;
     if (scope == TScope::Building)
