@@ -82,8 +82,15 @@ void showRowError(TImportPassContext& context, const std::string& error)
 // The pass's lookups, made on the first.
 TSeekLookups& lookupsOf(TImportPassContext& context)
 {
-    if (!context.seekLookups)
+    if (!context.seekLookups) {
         context.seekLookups = std::make_unique<TSeekLookups>(*MainDB);
+        // Each row may make a record of the table's kind.
+        if (context.kind > 0 && context.kind < 256 && context.kind != kImportRenaming &&
+            context.kind != kImportLockingFunctions)
+            context.seekLookups->expectNew(
+                static_cast<std::uint8_t>(context.kind),
+                static_cast<std::size_t>(std::max(0, context.model.grid().rowCount() - context.model.firstDataRow())));
+    }
     return *context.seekLookups;
 }
 

@@ -6,13 +6,11 @@ void TImportRecordIndex::fill(const std::vector<std::int32_t>& ids)
 {
     reset();
     m_filled = true;
-    m_held.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        put(ids[i]);
-        // The records of a kind have about as many keys as the first.
-        if (i == 0)
-            m_byKey.reserve(ids.size() * std::max<std::size_t>(1, m_byKey.size()));
-    }
+    m_filling = ids.size();
+    m_held.reserve(ids.size() + m_expected);
+    for (std::int32_t id : ids)
+        put(id);
+    m_filling = 0;
 }
 
 void TImportRecordIndex::reset()
@@ -25,7 +23,8 @@ void TImportRecordIndex::reset()
 
 void TImportRecordIndex::put(std::int32_t id)
 {
-    std::vector<std::string> keys;
+    std::vector<std::string>& keys = m_keys;
+    keys.clear();
     m_keysOf(id, keys);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -47,6 +46,9 @@ void TImportRecordIndex::put(std::int32_t id)
         const std::int64_t rank = m_order == TOrder::ById ? id : m_lastRank + 1;
         m_lastRank = std::max(m_lastRank, rank);
         it = m_held.emplace(id, THeld{rank, {}}).first;
+        // The records of a kind have about as many keys as the first.
+        if (m_held.size() == 1)
+            m_byKey.reserve((m_filling + m_expected) * keys.size());
     }
     THeld& held = it->second;
     held.entries.reserve(keys.size());
@@ -112,10 +114,15 @@ std::int32_t TImportRecordIndex::first(const std::vector<std::string>& keys,
 std::string TImportRecordIndex::joinedKey(std::initializer_list<std::string_view> texts)
 {
     std::string key;
-    for (std::string_view text : texts) {
-        key += std::to_string(text.size());
-        key += ':';
-        key += text;
-    }
+    appendJoinedKey(key, texts);
     return key;
+}
+
+void TImportRecordIndex::appendJoinedKey(std::string& out, std::initializer_list<std::string_view> texts)
+{
+    for (std::string_view text : texts) {
+        out += std::to_string(text.size());
+        out += ':';
+        out += text;
+    }
 }

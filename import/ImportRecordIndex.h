@@ -23,6 +23,9 @@ public:
 
     TImportRecordIndex(TOrder order, TKeysOf keysOf) : m_order(order), m_keysOf(std::move(keysOf)) {}
 
+    // About how many records may still be put in besides those filled: the table is made large enough at once,
+    // not grown again and again while a pass makes them.
+    void expect(std::size_t records) { m_expected = records; }
     // Enters the records (in the order given).
     void fill(const std::vector<std::int32_t>& ids);
     bool filled() const { return m_filled; }
@@ -43,6 +46,8 @@ public:
 
     // A key of several texts, none of which can pass for another split: "ab"+"c" and "a"+"bc" differ.
     static std::string joinedKey(std::initializer_list<std::string_view> texts);
+    // The same key added to out, so that a caller may build keys in one buffer kept between lookups.
+    static void appendJoinedKey(std::string& out, std::initializer_list<std::string_view> texts);
 
 private:
     // Looked up by a view of the key, without making a string of it.
@@ -62,6 +67,9 @@ private:
     TKeysOf m_keysOf;
     bool m_filled = false;
     std::int64_t m_lastRank = 0;
+    std::size_t m_expected = 0;
+    std::size_t m_filling = 0;       // records fill enters
+    std::vector<std::string> m_keys; // put's keys, kept so that each put does not grow a list anew
     std::unordered_map<std::int32_t, THeld> m_held;
     TByKey m_byKey;
 };

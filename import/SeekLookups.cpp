@@ -56,14 +56,36 @@ std::string seekPersonName(std::string_view s)
     return seekCollapseBlanks(lngUpperText(trimBlanks(s)));
 }
 
+// Made in out, which a caller may keep between lookups so that most keys need no new buffer.
+std::string_view seekKeyIn(std::string& out, char comparison, std::string_view name, std::string_view name2)
+{
+    out.clear();
+    out += comparison;
+    TImportRecordIndex::appendJoinedKey(out, {name, name2});
+    return out;
+}
+
+std::string_view seekKeyIn(std::string& out, char comparison, std::string_view text)
+{
+    out.clear();
+    out += comparison;
+    out += text;
+    return out;
+}
+
 std::string seekKey(char comparison, std::string_view name, std::string_view name2)
 {
-    return comparison + TImportRecordIndex::joinedKey({name, name2});
+    std::string key;
+    key.reserve(name.size() + name2.size() + 8);
+    seekKeyIn(key, comparison, name, name2);
+    return key;
 }
 
 std::string seekKey(char comparison, std::string_view text)
 {
-    return comparison + std::string(text);
+    std::string key;
+    seekKeyIn(key, comparison, text);
+    return key;
 }
 
 std::vector<std::int32_t> seekIdsOf(const TItemList& list)
@@ -107,6 +129,9 @@ TImportRecordIndex& TSeekLookups::setOf(std::uint8_t kind, TScope scope, std::in
     set->index = std::make_unique<TImportRecordIndex>(
         order, [this, &made](std::int32_t id, std::vector<std::string>& keys) { keysOf(made, id, keys); });
     m_sets.push_back(std::move(set));
+    // Not the doors of one building, nor one locking: those hold a share of the kind, and there may be many.
+    if (kind == m_expectedKind && (scope == TScope::Kind || scope == TScope::KeySystem))
+        made.index->expect(m_expected);
 
     TItemList ids;
     if (scope == TScope::Building)
@@ -184,7 +209,7 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
 
     // The external id decides first, among deleted records too.
     if (!item.extId.empty())
-        if (const std::int32_t id = index->first(seekKey(kExtIdKey, item.extId), {}))
+        if (const std::int32_t id = index->first(seekKeyIn(m_key, kExtIdKey, item.extId), {}))
             return id;
     if (item.name.empty())
         return 0;
@@ -193,21 +218,24 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
         const std::string ext = m_db.getField(id, "extID");
         return ext.empty() || ext == item.extId;
     };
-    if (const std::int32_t id = index->first(seekKey(kExactKey, item.name, item.name2), acceptable))
+    if (const std::int32_t id = index->first(seekKeyIn(m_key, kExactKey, item.name, item.name2), acceptable))
         return id;
     const std::string upper = lngUpperText(item.name), upper2 = lngUpperText(item.name2);
-    if (const std::int32_t id = index->first(seekKey(kUpperKey, upper, upper2), acceptable))
+    if (const std::int32_t id = index->first(seekKeyIn(m_key, kUpperKey, upper, upper2), acceptable))
         return id;
     if (item.kind != kKindKey)
-        if (const std::int32_t id =
-                index->first(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)), acceptable))
+        if (const std::int32_t id = index->first(
+                seekKeyIn(m_key, kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)), acceptable))
             return id;
     if (item.kind != kKindPerson)
         return 0;
     // The stored names PersonNamesMatch pairs with this one: the same, the same with either side's parts swapped
     // around its comma, or this one's swapped around its first blank.
     const std::string person = seekPersonName(item.name);
-    std::vector<std::string> keys{seekKey(kPersonKey, person), seekKey(kPersonSwappedKey, person)};
+    std::vector<std::string> keys;
+    keys.reserve(4);
+    keys.push_back(seekKey(kPersonKey, person));
+    keys.push_back(seekKey(kPersonSwappedKey, person));
     if (const auto comma = person.find(','); comma != std::string::npos)
         keys.push_back(seekKey(kPersonKey, seekSwapAround(person, comma)));
     if (const auto blank = person.find(' '); blank != std::string::npos)

@@ -28,6 +28,13 @@ public:
     std::int32_t buildingByName(std::string_view name);
     // The active records of the kind and locking system whose locking ("k603") is that one, by id.
     const std::vector<std::int32_t>& withLocking(std::uint8_t kind, std::int32_t keySystem, std::string_view locking);
+    // About how many records of the kind the pass may make: the lookups over all records of that kind are made
+    // large enough for them at once.
+    void expectNew(std::uint8_t kind, std::size_t records)
+    {
+        m_expectedKind = kind;
+        m_expected = records;
+    }
     // The record was made or changed (name, external id, locking system, building, deleted): lookups see it as it
     // is now.
     void recordChanged(std::int32_t id);
@@ -47,4 +54,7 @@ private:
     TMiniDB& m_db;
     std::vector<std::unique_ptr<TSet>> m_sets;
     bool m_filling = false; // a building's doors are entered from its own list
+    std::uint8_t m_expectedKind = 0;
+    std::size_t m_expected = 0;
+    std::string m_key; // find's keys, one at a time
 };

@@ -55,6 +55,40 @@ TEST_P(ImportRecordIndexTest, AnswersInOrderAndAsTheRecordsAreNow)
     EXPECT_TRUE(index.find("C").empty());
 }
 
+// Thousands of keys, as an import of a large register files them while it makes records: every key is found
+// through the table's growth, keys nobody has are not, and keys that left and came back are found again.
+TEST_P(ImportRecordIndexTest, FindsEveryKeyThroughGrowthAndChanges)
+{
+    const auto key = [](char kind, int n) { return kind + std::to_string(n); };
+    index.fill({});
+    for (int id = 1; id <= 5000; ++id) {
+        names[id] = {key('a', id), key('b', id % 700)};
+        index.put(id);
+    }
+    for (int id = 1; id <= 5000; ++id) {
+        ASSERT_EQ(index.find(key('a', id)), (Ids{id})) << id;
+        ASSERT_EQ(index.first(key('b', id % 700), {}), id % 700 == 0 ? 700 : id % 700) << id;
+        ASSERT_TRUE(index.find(key('c', id)).empty()) << id;
+    }
+    for (int id = 1; id <= 5000; id += 2) {
+        names[id] = {key('c', id)};
+        index.put(id);
+    }
+    for (int id = 1; id <= 5000; id += 2) {
+        names[id] = {key('a', id)};
+        index.put(id);
+    }
+    for (int id = 1; id <= 5000; ++id) {
+        ASSERT_EQ(index.find(key('a', id)), (Ids{id})) << id;
+        ASSERT_TRUE(index.find(key('c', id)).empty()) << id;
+    }
+    index.reset();
+    names = {{7, {"x"}}};
+    index.fill({7});
+    EXPECT_EQ(index.find("x"), (Ids{7}));
+    EXPECT_TRUE(index.find(key('a', 7)).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, ImportRecordIndexTest,
                          ::testing::Values(TImportRecordIndex::TOrder::ById, TImportRecordIndex::TOrder::Entered),
                          [](const auto& info) {
