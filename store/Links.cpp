@@ -183,7 +183,7 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
         return false;
     const std::string& line = (*m_records)[index];
     TLinkListHint& hint = linkHintFor(id, kind);
-    const bool hinted = hint.id == id && hint.kind == kind && hint.line == index && hint.lineSize == line.size();
+    const bool hinted = hint.holds(id, kind, index, line.size());
     // Ids are mostly linked in the order they were made: one above every id listed cannot be there yet.
     if (!hinted || partner <= hint.largestListed) {
         // A partner is added only when not listed: a list that named each once still does.
@@ -268,7 +268,7 @@ bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
         return false;
     const std::string& line = (*m_records)[index];
     TLinkListHint& hint = linkHintFor(id, kind);
-    const bool hinted = hint.id == id && hint.kind == kind && hint.line == index && hint.lineSize == line.size();
+    const bool hinted = hint.holds(id, kind, index, line.size());
     if (hinted && hint.plain) {
         // One item goes, with a separator beside it; the rest of the line moves up in place. The persons of a
         // building are mostly deleted in the order they were linked, so the item is found near the list's start.

@@ -398,6 +398,11 @@ private:
         std::size_t listEnd = 0;
         std::int32_t largestListed = 0;
         bool plain = false; // names no partner twice and has no empty item
+        // Still where the record's list of that kind lies: same record, kind, line and line length.
+        bool holds(std::int32_t recordId, std::uint8_t listKind, std::int32_t index, std::size_t size) const
+        {
+            return id == recordId && kind == listKind && line == index && lineSize == size;
+        }
     };
     // A few lists at once: a conversion adds keys to a cylinder's list while it takes them from a door's.
     std::array<TLinkListHint, 4> m_linkHints{};
