@@ -99,7 +99,7 @@ QListWidgetItem* newItem(const QString& text, qint64 id)
 // the next letter of a search) lists mostly the lines it listed, and making and deleting an item per line was a
 // third of a fill. Only what differs is written, without a signal per item; the caller lays the view out anew.
 // What the list had selected is deselected first, as emptying the list did.
-void rewriteLines(QListWidget* list, const TStringList& lines)
+void rewriteLines(QListWidget* list, const TStringList& lines, bool mayHaveGaps)
 {
     // A record list has no check boxes (the toolkit's items are checkable by default).
     static const Qt::ItemFlags flags = QListWidgetItem().flags() & ~Qt::ItemIsUserCheckable;
@@ -124,7 +124,7 @@ void rewriteLines(QListWidget* list, const TStringList& lines)
         if (item->flags() != flags)
             item->setFlags(flags);
         // The group separators are set anew below; an item without a size hint is measured.
-        if (item->data(Qt::SizeHintRole).isValid())
+        if (mayHaveGaps && item->data(Qt::SizeHintRole).isValid())
             item->setData(Qt::SizeHintRole, QVariant());
     }
 }
@@ -171,8 +171,9 @@ void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* id
 
     list->setUpdatesEnabled(false);
     windowColour(list);
-    rewriteLines(list, *result);
-    if ((kind == 4 || kind == 6) && KindSortMode[kind] == 2 && list->property(kVariableItemHeights).toBool()) {
+    const bool variableHeights = list->property(kVariableItemHeights).toBool();
+    rewriteLines(list, *result, variableHeights);
+    if ((kind == 4 || kind == 6) && KindSortMode[kind] == 2 && variableHeights) {
         const QSignalBlocker quiet(list->model());
         separateGroups(list);
     }
