@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -421,8 +422,9 @@ TEST_F(RecordListsTest, ARefillOrdersItsLinesWithoutComparingKeysAgain)
     const auto [narrower, narrowerCompares] = fill("Fach 1");
     EXPECT_EQ(narrowerCompares, 0);
     std::vector<std::pair<std::string, std::intptr_t>> expected;
+    const std::unique_ptr<ISearchPhrase> phrase = newSearchPhrase("Fach 1");
     std::copy_if(first.begin(), first.end(), std::back_inserter(expected),
-                 [](const auto& line) { return line.first.starts_with("Fach 1"); });
+                 [&phrase](const auto& line) { return phrase->matches(line.first); });
     EXPECT_EQ(narrower, expected);
 
     const std::int64_t before = CollationKeysCompared();
