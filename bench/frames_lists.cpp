@@ -99,7 +99,9 @@ private:
     std::array<std::unique_ptr<TListingFrame>, 3> m_frames;
 };
 
-void BM_FillRecordLists(benchmark::State& state)
+// Times fills of the three lists; with filledBefore each list was filled once before, so every timed fill is a
+// refill of the same records (the step F5 repeats for every page open).
+void fillPageLists(benchmark::State& state, bool filledBefore)
 {
     ensureApplication();
     const int sets = static_cast<int>(state.range(0));
@@ -109,31 +111,23 @@ void BM_FillRecordLists(benchmark::State& state)
         return;
     }
     TPageLists lists;
-    int lines = 0;
+    int lines = filledBefore ? lists.fill() : 0;
     for (auto _ : state)
         lines = lists.fill();
     state.counters["lines"] = lines;
     state.SetItemsProcessed(state.iterations() * lines);
 }
+
+void BM_FillRecordLists(benchmark::State& state)
+{
+    fillPageLists(state, false);
+}
 BENCHMARK(BM_FillRecordLists)->Arg(8000)->Arg(24000)->Unit(benchmark::kMillisecond);
 
-// F5 on pages already shown: each list was filled before, so every timed fill is a refill of the same records (the
-// step F5 repeats for every page open). Read the CPU column: the wall time moves with the machine's load.
+// F5 on pages already shown. Read the CPU column: the wall time moves with the machine's load.
 void BM_RefillRecordLists(benchmark::State& state)
 {
-    ensureApplication();
-    const int sets = static_cast<int>(state.range(0));
-    TListsClient client(sets);
-    if (!client.imported) {
-        state.SkipWithError("import failed");
-        return;
-    }
-    TPageLists lists;
-    int lines = lists.fill();
-    for (auto _ : state)
-        lines = lists.fill();
-    state.counters["lines"] = lines;
-    state.SetItemsProcessed(state.iterations() * lines);
+    fillPageLists(state, true);
 }
 BENCHMARK(BM_RefillRecordLists)->Arg(8000)->Arg(24000)->Unit(benchmark::kMillisecond);
 

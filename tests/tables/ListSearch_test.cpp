@@ -59,6 +59,16 @@ protected:
         setMessagePump(nullptr);
         CoreModelTest::TearDown();
     }
+    // "Fach 119" down to "Fach 0", made in that order and added to the list.
+    std::vector<std::int32_t> compartments(TItemList& all)
+    {
+        std::vector<std::int32_t> made;
+        for (int i = 0; i < 120; ++i) {
+            made.push_back(named(8, "Fach " + std::to_string(119 - i)));
+            (void)all.add(made.back());
+        }
+        return made;
+    }
     TItemList& list(std::initializer_list<std::int32_t> values)
     {
         fill(m_ids, values);
@@ -366,11 +376,7 @@ TEST_F(RecordListsTest, SearchPumpsEvery64IdsAndGivesUpForANewerOne)
 TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
 {
     TItemList all;
-    std::vector<std::int32_t> made;
-    for (int i = 0; i < 120; ++i) {
-        made.push_back(named(8, "Fach " + std::to_string(119 - i)));
-        (void)all.add(made.back());
-    }
+    const std::vector<std::int32_t> made = compartments(all);
     auto fill = [&] {
         const std::int64_t before = CollationKeysMade();
         const std::unique_ptr<TStringList> result =
@@ -401,11 +407,7 @@ TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
 TEST_F(RecordListsTest, ARefillOrdersItsLinesWithoutComparingKeysAgain)
 {
     TItemList all;
-    std::vector<std::int32_t> made;
-    for (int i = 0; i < 120; ++i) {
-        made.push_back(named(8, "Fach " + std::to_string(119 - i)));
-        (void)all.add(made.back());
-    }
+    const std::vector<std::int32_t> made = compartments(all);
     auto fill = [&](const std::string& phrase) {
         const std::int64_t before = CollationKeysCompared();
         const std::unique_ptr<TStringList> result =
