@@ -376,7 +376,11 @@ TEST_F(RecordListsTest, SearchPumpsEvery64IdsAndGivesUpForANewerOne)
 TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
 {
     TItemList all;
-    const std::vector<std::int32_t> made = compartments(all);
+    std::vector<std::int32_t> made;
+    for (int i = 0; i < 120; ++i) {
+        made.push_back(named(8, "Fach " + std::to_string(119 - i)));
+        (void)all.add(made.back());
+    }
     auto fill = [&] {
         const std::int64_t before = CollationKeysMade();
         const std::unique_ptr<TStringList> result =
