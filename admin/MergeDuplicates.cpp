@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +60,51 @@ std::size_t utf16Length(const std::string& text)
 {
     return static_cast<std::size_t>(QString::fromStdString(text).size());
 }
+
+// A record's links of one kind as a set, written out: two records have the same set when these texts are equal.
+std::string linkSetText(TMiniDB& db, std::int32_t id, std::uint8_t kind)
+{
+    TItemList links;
+    db.getLinks(id, kind, links);
+    std::vector<TItemValue> sorted(links.begin(), links.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::string text;
+    for (const TItemValue link : sorted)
+        text += std::to_string(link) + ';';
+    return text;
+}
+
+// The candidates that may merge with each other: those whose texts compared (a locking number, a length, link
+// sets) are all equal, each read once, by their places in list order. Comparing every pair read two records per
+// pair, which grew with the square of the candidates; the texts of a candidate do not change while others merge
+// into it or away.
+class TAlike
+{
+public:
+    TAlike(const std::vector<std::int32_t>& candidates,
+           const std::function<std::vector<std::string>(std::int32_t)>& textsOf)
+        : m_groupOf(candidates.size())
+    {
+        std::map<std::vector<std::string>, std::size_t> numbers;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const auto [at, added] = numbers.try_emplace(textsOf(candidates[i]), m_groups.size());
+            if (added)
+                m_groups.emplace_back();
+            m_groups[at->second].push_back(i);
+            m_groupOf[i] = at->second;
+        }
+    }
+    // The places after the given one with the same texts.
+    std::span<const std::size_t> after(std::size_t place) const
+    {
+        const std::vector<std::size_t>& group = m_groups[m_groupOf[place]];
+        return {std::upper_bound(group.begin(), group.end(), place), group.end()};
+    }
+
+private:
+    std::vector<std::vector<std::size_t>> m_groups;
+    std::vector<std::size_t> m_groupOf;
+};
 
 // The locking number becomes the name of every survivor that has one.
 void nameAfterLocking(TMiniDB& db, const std::vector<std::int32_t>& survivors, bool withLength)
@@ -181,27 +228,26 @@ void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& 
 
 int MergeKeysOfSameLocking(TMiniDB& db, std::int32_t keySystem)
 {
-    std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
-    for (std::size_t i = keys.size(); i-- > 0;) {
-        const std::int32_t key = keys[i];
-        if (isHeld(db, key) || db.getField(key, "total").empty() || db.getField(key, "cnt").empty() ||
-            db.motherOf(key) != 0)
-            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    std::vector<std::int32_t> keys;
+    for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem))
+        if (!isHeld(db, key) && !db.getField(key, "total").empty() && !db.getField(key, "cnt").empty() &&
+            db.motherOf(key) == 0)
+            keys.push_back(key);
+    const TAlike alike(keys, [&db](std::int32_t key) {
+        return std::vector<std::string>{db.getField(key, "k603"), linkSetText(db, key, kKindCabinet),
+                                        linkSetText(db, key, kKindCylinder), linkSetText(db, key, kKindGroup),
+                                        linkSetText(db, key, kKindDoor)};
+    });
     int count = 0;
     std::vector<std::int32_t> survivors;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const std::int32_t a = keys[i];
         if (a == 0)
             continue;
-        const std::string k603 = db.getField(a, "k603");
         bool merged = false;
-        for (std::size_t j = i + 1; j < keys.size(); ++j) {
+        for (const std::size_t j : alike.after(i)) {
             const std::int32_t b = keys[j];
-            if (b == 0 || db.getField(b, "k603") != k603)
-                continue;
-            if (!db.sameLinks(a, b, kKindCabinet) || !db.sameLinks(a, b, kKindCylinder) ||
-                !db.sameLinks(a, b, kKindGroup) || !db.sameLinks(a, b, kKindDoor))
+            if (b == 0)
                 continue;
             const std::int64_t cnt = fieldNumber(db, b, "cnt");
             const std::int64_t total = fieldNumber(db, b, "total");
@@ -241,21 +287,15 @@ int MergeKeysOfSimilarName(TMiniDB& db, std::int32_t keySystem)
 
 int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
 {
-    std::vector<std::int32_t> cylinders = activeIdsInKeySystem(db, kKindCylinder, keySystem);
-    for (std::size_t i = cylinders.size(); i-- > 0;) {
-        const std::int32_t cylinder = cylinders[i];
-        if (isHeld(db, cylinder) || (db.getField(cylinder, "total").empty() && db.getField(cylinder, "ccnt").empty()))
-            cylinders.erase(cylinders.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    // The candidates of each locking number and length, in list order, read once: comparing every pair read two
-    // records per pair, which grew with the square of the cylinders.
-    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> alike;
-    std::vector<const std::vector<std::size_t>*> groupOf(cylinders.size());
-    for (std::size_t i = 0; i < cylinders.size(); ++i)
-        alike[{db.getField(cylinders[i], "k603"), sanitizedLength(db.getField(cylinders[i], "len"))}].push_back(i);
-    for (const auto& [sameLocking, members] : alike)
-        for (const std::size_t i : members)
-            groupOf[i] = &members;
+    std::vector<std::int32_t> cylinders;
+    for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem))
+        if (!isHeld(db, cylinder) &&
+            (!db.getField(cylinder, "total").empty() || !db.getField(cylinder, "ccnt").empty()))
+            cylinders.push_back(cylinder);
+    const TAlike alike(cylinders, [&db](std::int32_t cylinder) {
+        return std::vector<std::string>{db.getField(cylinder, "k603"), sanitizedLength(db.getField(cylinder, "len")),
+                                        linkSetText(db, cylinder, kKindKey), linkSetText(db, cylinder, kKindGroup)};
+    });
     int count = 0;
     std::vector<std::int32_t> survivors;
     for (std::size_t i = 0; i + 1 < cylinders.size(); ++i) {
@@ -266,11 +306,9 @@ int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
         db.getLinks(a, kKindDoor, doors);
         std::int64_t sum = 0;
         bool merged = false;
-        for (const std::size_t j : *groupOf[i]) {
-            const std::int32_t b = j > i ? cylinders[j] : 0;
+        for (const std::size_t j : alike.after(i)) {
+            const std::int32_t b = cylinders[j];
             if (b == 0)
-                continue;
-            if (!db.sameLinks(a, b, kKindKey) || !db.sameLinks(a, b, kKindGroup))
                 continue;
             const std::int64_t total = stockTotal(db, b);
             TItemList doorsOfB;

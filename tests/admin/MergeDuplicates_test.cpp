@@ -264,5 +264,53 @@ TEST_F(MergeDuplicatesTest, CylindersAreComparedWithinTheirLockingNumberOnly)
     EXPECT_LE(parsed, 20 * kCylinders);
 }
 
+// Keys are compared only with those of their locking number and links, held keys find their partner by name: the
+// records the merges read grow with the keys, not with their square.
+TEST_F(MergeDuplicatesTest, KeysAreComparedWithoutReadingEveryPair)
+{
+    constexpr int kKeys = 150;
+    std::int32_t first = 0;
+    std::int32_t twin = 0;
+    std::vector<std::int32_t> held;
+    {
+        const TUpdateBracket update(db);
+        for (int i = 0; i < kKeys; ++i) {
+            // Every locking number once but the last, which repeats the first; those without one differ in their
+            // cylinder.
+            const std::string k603 = i % 3 == 1 ? "" : "S" + std::to_string(i == kKeys - 1 ? 0 : i);
+            const std::int32_t id = stockKey("K" + std::to_string(i), k603, "1", "1");
+            if (k603.empty())
+                db.link(id, inSystem(kKindCylinder, "Z" + std::to_string(i), 1), kKindKey, kKindCylinder);
+            if (i == 0)
+                first = id;
+            if (i == kKeys - 1)
+                twin = id;
+        }
+        for (int i = 0; i < kKeys; ++i) {
+            held.push_back(heldKey("H" + std::to_string(i), U));
+            (void)keyIn("H" + std::to_string(i) + " Tür", 1, "T" + std::to_string(i));
+        }
+    }
+    db.flushCacheAndSaveDB();
+    const struct {
+        const char* tool;
+        int (*worker)(TMiniDB&, std::int32_t);
+        int merged;
+    } cases[] = {{"same locking", &MergeKeysOfSameLocking, 1}, {"similar name", &MergeKeysOfSimilarName, kKeys}};
+    for (const auto& c : cases) {
+        int merged = 0;
+        const std::int64_t before = RecordParseCount();
+        EXPECT_TRUE(RunBulkChange({}, [&](TMiniDB& bulkDb, IWaitPanel*) { merged = c.worker(bulkDb, 1); }));
+        const std::int64_t parsed = RecordParseCount() - before;
+        EXPECT_EQ(merged, c.merged) << c.tool;
+        // Comparing every pair reads about kKeys * kKeys records.
+        EXPECT_LE(parsed, 30 * kKeys) << c.tool;
+    }
+    EXPECT_FALSE(db.isActive(twin));
+    EXPECT_EQ(db.getField(first, "total"), "2");
+    EXPECT_EQ(db.getField(held.back(), "k603"), "T" + std::to_string(kKeys - 1));
+    EXPECT_EQ(db.getField(held.back(), "n"), "H" + std::to_string(kKeys - 1) + " Tür");
+}
+
 } // namespace
 } // namespace admintest
