@@ -19,6 +19,15 @@
 namespace
 {
 
+std::int64_t namesRead = 0;
+
+// A candidate's display name, counted.
+std::string candidateName(TMiniDB& db, std::int32_t id)
+{
+    ++namesRead;
+    return db.getDisplayName(id);
+}
+
 bool isAsciiAlnum(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -145,56 +154,24 @@ std::string NormalizedKeyName(std::string_view text)
     return upperCaseQuick(out);
 }
 
-std::int32_t FindUniquePrefixMatch(TMiniDB& db, std::string_view name, std::int32_t own,
-                                   const std::vector<std::int32_t>& candidates)
+std::int64_t SimilarKeyNamesRead()
 {
-    const std::string upper = upperCaseQuick(std::string(name));
-    const std::size_t length = upper.size();
-    std::int32_t found = 0;
-    for (const std::int32_t id : candidates) {
-        if (id == 0 || id == own)
-            continue;
-        const std::string other = upperCaseQuick(db.getDisplayName(id));
-        if (other.compare(0, length, upper) != 0 || other.size() < length)
-            continue;
-        if (other.size() > length) {
-            const auto next = static_cast<unsigned char>(other[length]);
-            if (next >= 128 || isAsciiAlnum(next))
-                continue;
-        }
-        if (found != 0)
-            return 0;
-        found = id;
-    }
-    return found;
+    return namesRead;
 }
 
-std::int32_t FindUniqueSameName(TMiniDB& db, std::string_view name, std::int32_t own,
-                                const std::vector<std::int32_t>& candidates)
+namespace
 {
-    const std::string wanted = NormalizedKeyName(name);
-    std::int32_t found = 0;
-    for (const std::int32_t id : candidates) {
-        if (id == 0 || id == own || NormalizedKeyName(db.getDisplayName(id)) != wanted)
-            continue;
-        if (found != 0)
-            return 0;
-        found = id;
-    }
-    return found;
+
+// A byte after a matched name that ends the word: below 128 and no ASCII digit or letter.
+bool endsWord(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 128 && !isAsciiAlnum(c);
 }
 
-void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& candidates)
+// The partner's links, locking data, longer name and stock move to the key; the partner goes.
+void mergeSimilarKey(TMiniDB& db, std::int32_t key, const std::string& name, std::int32_t partner)
 {
-    const std::string name = db.getDisplayName(key);
-    std::int32_t partner = FindUniquePrefixMatch(db, name, key, candidates);
-    if (partner == 0)
-        partner = FindUniqueSameName(db, name, key, candidates);
-    if (partner == 0)
-        return;
-    for (std::int32_t& entry : candidates)
-        if (entry == partner)
-            entry = 0;
     for (const std::uint8_t kind : {kKindDoor, kKindCylinder, kKindGroup}) {
         TItemList links;
         db.getLinks(partner, kind, links);
@@ -224,6 +201,101 @@ void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& 
     }
     (void)db.deleteRecord(partner);
     db.updateListText(key);
+}
+
+// The candidates by the names a held key finds them under, each candidate's name read once: its upper-cased display
+// name cut at every end of a word (the prefixes that match it) and its normalised name. Looking through every
+// candidate for each held key read them all again for every held key.
+class TSimilarKeys
+{
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    TSimilarKeys(TMiniDB& db, std::vector<std::int32_t>& candidates) : m_candidates(candidates)
+    {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (candidates[i] == 0)
+                continue;
+            const std::string name = candidateName(db, candidates[i]);
+            const std::string upper = upperCaseQuick(name);
+            for (std::size_t end = 0; end <= upper.size(); ++end)
+                if (end == upper.size() || endsWord(upper[end]))
+                    m_byPrefix[upper.substr(0, end)].push_back(i);
+            m_byName[NormalizedKeyName(name)].push_back(i);
+        }
+    }
+    // The place of the one candidate (not 0, not own) that the name is a prefix of, or that has the same normalised
+    // name; kNone when none or several.
+    std::size_t prefixMatch(std::string_view name, std::int32_t own) const
+    {
+        return unique(m_byPrefix, upperCaseQuick(std::string(name)), own);
+    }
+    std::size_t sameName(std::string_view name, std::int32_t own) const
+    {
+        return unique(m_byName, NormalizedKeyName(name), own);
+    }
+    std::int32_t at(std::size_t place) const { return place == kNone ? 0 : m_candidates[place]; }
+    // Merges the partner found for the key into it and empties its place; the number of keys merged away (0 or 1).
+    // A partner found is the only candidate with its id: a second would have made the name ambiguous.
+    int absorb(TMiniDB& db, std::int32_t key)
+    {
+        const std::string name = db.getDisplayName(key);
+        std::size_t place = prefixMatch(name, key);
+        if (place == kNone)
+            place = sameName(name, key);
+        if (place == kNone)
+            return 0;
+        const std::int32_t partner = m_candidates[place];
+        m_candidates[place] = 0;
+        mergeSimilarKey(db, key, name, partner);
+        return 1;
+    }
+
+private:
+    std::size_t unique(const std::map<std::string, std::vector<std::size_t>>& index, const std::string& text,
+                       std::int32_t own) const
+    {
+        const auto it = index.find(text);
+        if (it == index.end())
+            return kNone;
+        std::size_t found = kNone;
+        for (const std::size_t place : it->second) {
+            const std::int32_t id = m_candidates[place];
+            if (id == 0 || id == own)
+                continue;
+            if (found != kNone)
+                return kNone;
+            found = place;
+        }
+        return found;
+    }
+
+    std::vector<std::int32_t>& m_candidates;
+    std::map<std::string, std::vector<std::size_t>> m_byPrefix;
+    std::map<std::string, std::vector<std::size_t>> m_byName;
+};
+
+} // namespace
+
+std::int32_t FindUniquePrefixMatch(TMiniDB& db, std::string_view name, std::int32_t own,
+                                   const std::vector<std::int32_t>& candidates)
+{
+    std::vector<std::int32_t> list = candidates;
+    const TSimilarKeys similar(db, list);
+    return similar.at(similar.prefixMatch(name, own));
+}
+
+std::int32_t FindUniqueSameName(TMiniDB& db, std::string_view name, std::int32_t own,
+                                const std::vector<std::int32_t>& candidates)
+{
+    std::vector<std::int32_t> list = candidates;
+    const TSimilarKeys similar(db, list);
+    return similar.at(similar.sameName(name, own));
+}
+
+void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& candidates)
+{
+    (void)TSimilarKeys(db, candidates).absorb(db, key);
 }
 
 int MergeKeysOfSameLocking(TMiniDB& db, std::int32_t keySystem)
@@ -276,12 +348,10 @@ int MergeKeysOfSimilarName(TMiniDB& db, std::int32_t keySystem)
         else if (!db.hasLinks(key, kKindDoor) && !db.hasLinks(key, kKindCylinder) && !db.hasLinks(key, kKindGroup))
             held.push_back(key);
     }
+    TSimilarKeys similar(db, free);
     int count = 0;
-    for (const std::int32_t key : held) {
-        const auto before = std::count(free.begin(), free.end(), 0);
-        AbsorbSimilarKey(db, key, free);
-        count += static_cast<int>(std::count(free.begin(), free.end(), 0) - before);
-    }
+    for (const std::int32_t key : held)
+        count += similar.absorb(db, key);
     return count;
 }
 

@@ -300,11 +300,13 @@ TEST_F(MergeDuplicatesTest, KeysAreComparedWithoutReadingEveryPair)
     for (const auto& c : cases) {
         int merged = 0;
         const std::int64_t before = RecordParseCount();
+        const std::int64_t namesBefore = SimilarKeyNamesRead();
         EXPECT_TRUE(RunBulkChange({}, [&](TMiniDB& bulkDb, IWaitPanel*) { merged = c.worker(bulkDb, 1); }));
         const std::int64_t parsed = RecordParseCount() - before;
         EXPECT_EQ(merged, c.merged) << c.tool;
-        // Comparing every pair reads about kKeys * kKeys records.
+        // Comparing every pair reads about kKeys * kKeys records or names.
         EXPECT_LE(parsed, 30 * kKeys) << c.tool;
+        EXPECT_LE(SimilarKeyNamesRead() - namesBefore, 3 * kKeys) << c.tool;
     }
     EXPECT_FALSE(db.isActive(twin));
     EXPECT_EQ(db.getField(first, "total"), "2");
