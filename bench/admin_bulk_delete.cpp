@@ -8,6 +8,7 @@
 #include "admin/Conversions.h"
 #include "admin/DemoRecords.h"
 #include "admin/MassRename.h"
+#include "admin/MergeDuplicates.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/DateUnit.h"
 #include "foundation/ServiceSlots.h"
@@ -52,6 +53,14 @@ std::int32_t inSystem(TMiniDB& db, std::uint8_t kind, const std::string& name, c
     if (!k603.empty())
         db.setField(id, "k603", k603);
     return id;
+}
+
+// The prefix and the number, appended (GCC 12 warns falsely about "text" + std::to_string in an inlined lambda).
+std::string numbered(const char* prefix, std::int32_t number)
+{
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
 }
 
 // count persons (or doors) of one building; the building.
@@ -156,6 +165,35 @@ const TTool kTools[] = {
          return person;
      },
      [](std::int32_t, int) { (void)DeleteAllHandovers(1, "weg"); }},
+    {"MergeStockKeysOfTheirOwnLocking",
+     [](bench::OpenClient& c, int n) {
+         // Every key a stock key; each third has no locking number and a cylinder of its own, the last repeats the
+         // first key's number.
+         for (int i = 0; i < n; ++i) {
+             const bool plain = i % 3 == 1;
+             const std::int32_t key =
+                 inSystem(c.db, kKindKey, numbered("K", i), plain ? std::string() : numbered("S", i == n - 1 ? 0 : i));
+             c.db.setField(key, "total", "1");
+             c.db.setField(key, "cnt", "1");
+             if (plain)
+                 c.db.link(key, inSystem(c.db, kKindCylinder, numbered("Z", i)), kKindKey, kKindCylinder);
+         }
+         return 0;
+     },
+     [](std::int32_t, int) { (void)MeldKeys(1); }},
+    {"MergeHeldKeysWithSimilarNames",
+     [](bench::OpenClient& c, int n) {
+         // Half the keys held without locking data, each with a free key named after it.
+         const std::int32_t person = c.db.newNamedRecord(kKindPerson, "Person", {});
+         const std::string own = numbered("E", person) + "=1|2024-01-01";
+         for (int i = 0; i < n / 2; ++i) {
+             const std::string name = numbered("H", i);
+             c.db.setField(inSystem(c.db, kKindKey, name), "own", own);
+             (void)inSystem(c.db, kKindKey, name + " Tür", numbered("T", i));
+         }
+         return person;
+     },
+     [](std::int32_t, int) { (void)MeldKeysBySimilarName(1); }},
     {"SwapPersonNames",
      [](bench::OpenClient& c, int n) { return manyOfBuilding(c.db, kKindPerson, n, "Vorname Nachname"); },
      [](std::int32_t, int) { (void)SwapPersonNames(); }},
