@@ -5,6 +5,7 @@
 // Goal: time, log and memory grow with the number of records, not with its square.
 #include "BenchClient.h"
 #include "PeakMemory.h"
+#include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "admin/DemoRecords.h"
 #include "admin/MassRename.h"
@@ -70,6 +71,15 @@ std::int32_t manyOfBuilding(TMiniDB& db, std::uint8_t kind, int count, const cha
     for (int i = 1; i <= count; ++i)
         db.link(db.newNamedRecord(kind, std::string(name) + " " + std::to_string(i), {}), house, kind, kKindBuilding);
     return house;
+}
+
+// A conversion's worker under the whole-database lock and one save, as its button runs it.
+void conversion(const std::function<void(TMiniDB& db)>& worker)
+{
+    TBulkChange how;
+    how.variant = TBulkVariant::C;
+    how.waitPanel = true;
+    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) { worker(db); });
 }
 
 struct TTool {
@@ -165,6 +175,20 @@ const TTool kTools[] = {
          return person;
      },
      [](std::int32_t, int) { (void)DeleteAllHandovers(1, "weg"); }},
+    {"KeysLikeCylinders",
+     [](bench::OpenClient& c, int n) {
+         for (int i = 0; i < n; ++i)
+             (void)inSystem(c.db, kKindCylinder, numbered("Z", i), numbered("A", i));
+         return 0;
+     },
+     [](std::int32_t, int) { conversion([](TMiniDB& db) { (void)CreateKeysLikeCylinders(db, 1, true); }); }},
+    {"CylindersLikeKeys",
+     [](bench::OpenClient& c, int n) {
+         for (int i = 0; i < n; ++i)
+             (void)inSystem(c.db, kKindKey, numbered("K", i), numbered("A", i));
+         return 0;
+     },
+     [](std::int32_t, int) { conversion([](TMiniDB& db) { (void)CreateCylindersLikeKeys(db, 1); }); }},
     {"MergeStockKeysOfTheirOwnLocking",
      [](bench::OpenClient& c, int n) {
          // Every key a stock key; each third has no locking number and a cylinder of its own, the last repeats the
