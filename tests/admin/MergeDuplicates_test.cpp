@@ -264,6 +264,50 @@ TEST_F(MergeDuplicatesTest, CylindersAreComparedWithinTheirLockingNumberOnly)
     EXPECT_LE(parsed, 20 * kCylinders);
 }
 
+// Duplicates merge only with the same set of links, in whatever order the lists hold them.
+TEST_F(MergeDuplicatesTest, DuplicatesMergeOnlyWithTheSameSetOfLinks)
+{
+    const std::int32_t door = named(kKindDoor, "Tür");
+    const std::int32_t group = named(kKindGroup, "Gruppe");
+    const auto linkBoth = [this, door, group](std::int32_t id, std::uint8_t kind, std::uint8_t partnerKind,
+                                              std::int32_t partner, bool groupFirst) {
+        if (groupFirst)
+            db.link(id, group, kind, kKindGroup);
+        db.link(id, partner, kind, partnerKind);
+        if (!groupFirst)
+            db.link(id, group, kind, kKindGroup);
+    };
+    const std::int32_t a = stockKey("A", "S1", "1", "1");
+    const std::int32_t reordered = stockKey("B", "S1", "1", "1");
+    const std::int32_t fewer = stockKey("C", "S1", "1", "1");
+    linkBoth(a, kKindKey, kKindDoor, door, false);
+    linkBoth(reordered, kKindKey, kKindDoor, door, true);
+    db.link(fewer, door, kKindKey, kKindDoor);
+    const std::int32_t key = keyIn("K", 1);
+    auto cylinder = [this](const std::string& name) {
+        const std::int32_t id = inSystem(kKindCylinder, name, 1);
+        db.setField(id, "k603", "S2");
+        db.setField(id, "ccnt", "1");
+        return id;
+    };
+    const std::int32_t x = cylinder("X");
+    const std::int32_t reorderedCylinder = cylinder("Y");
+    const std::int32_t fewerCylinder = cylinder("Z");
+    linkBoth(x, kKindCylinder, kKindKey, key, false);
+    linkBoth(reorderedCylinder, kKindCylinder, kKindKey, key, true);
+    db.link(fewerCylinder, key, kKindCylinder, kKindKey);
+    db.flushCacheAndSaveDB();
+
+    EXPECT_EQ(MeldKeys(1), 1);
+    EXPECT_EQ(MergeCylindersOfSameLocking(1), 1);
+    EXPECT_FALSE(db.isActive(reordered));
+    EXPECT_FALSE(db.isActive(reorderedCylinder));
+    for (const std::int32_t kept : {a, fewer, x, fewerCylinder})
+        EXPECT_TRUE(db.isActive(kept)) << kept;
+    EXPECT_EQ(db.getField(a, "total"), "2");
+    EXPECT_EQ(db.getField(x, "ccnt"), "2");
+}
+
 // Keys are compared only with those of their locking number and links, held keys find their partner by name: the
 // records the merges read grow with the keys, not with their square.
 TEST_F(MergeDuplicatesTest, KeysAreComparedWithoutReadingEveryPair)
