@@ -719,50 +719,60 @@ fs::path runningFile(const fs::path& root)
     return root / "running";
 }
 
+// Runs a command and reports it: up to runs times while one run takes less than repeatBelow seconds (its time and
+// CPU the medians of the runs), with its own peak memory.
+void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dialogs, const TCommand& command,
+             const std::string& name, int runs, double repeatBelow, double clientMegabytes, const fs::path& running,
+             const fs::path& outFolder)
+{
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    double peak = 0;
+    double base = 0;
+    double written = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            std::ofstream(running, std::ios::trunc) << name << "#" << run;
+            // Each run's peak is its own: the windows earlier commands closed are deleted (no event loop runs here
+            // to do it) and what they freed is handed back first.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            bench::releaseFreedMemory();
+            (void)bench::resetPeakMemory();
+            if (run == 0)
+                base = bench::statusMegabytes("VmRSS");
+            const double cpuStart = threadCpuSeconds();
+            walls.push_back(runOnce(form, command, dialogs, outFolder, written));
+            cpus.push_back(threadCpuSeconds() - cpuStart);
+            peak = std::max(peak, bench::statusMegabytes("VmHWM"));
+            if (walls.back() >= repeatBelow)
+                break;
+        }
+        state.SetIterationTime(median(walls));
+    }
+    state.counters["cpuMs"] = median(cpus) * 1000;
+    state.counters["runs"] = static_cast<double>(walls.size());
+    state.counters["peakMB"] = peak;
+    state.counters["baseMB"] = base;
+    state.counters["clientMB"] = clientMegabytes;
+    state.counters["peakX"] = clientMegabytes > 0 ? peak / clientMegabytes : 0;
+    if (command.end == TEnd::Through)
+        state.counters["fileMB"] = written;
+}
+
 void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vector<TCommand>& commands, int sets,
                    double clientMegabytes, const fs::path& root, const fs::path& outFolder)
 {
-    // A command that leaves the client as it was runs up to this often, while one run takes less than the limit;
-    // its time and CPU are the medians of its runs. A page's first visit is first only once.
+    // A command that leaves the client as it was may run more than once; a page's first visit is first only once.
     const int runs = std::max(1, envNumber("CLAVORA_SWEEP_RUNS", 1));
     const double repeatBelow = envNumber("CLAVORA_SWEEP_REPEAT_MS", 1000) / 1000.0;
     for (const TCommand& command : commands) {
         const std::string name = command.name + "/" + std::to_string(sets);
-        const bool once = command.onCopy || command.name.ends_with("/first");
+        const int times = command.onCopy || command.name.ends_with("/first") ? 1 : runs;
         benchmark::RegisterBenchmark(name.c_str(),
-                                     [&form, &dialogs, command, name, once, runs, repeatBelow, clientMegabytes,
+                                     [&form, &dialogs, command, name, times, repeatBelow, clientMegabytes,
                                       running = runningFile(root), outFolder](benchmark::State& state) {
-                                         std::vector<double> walls;
-                                         std::vector<double> cpus;
-                                         double peak = 0;
-                                         double base = 0;
-                                         double written = 0;
-                                         for (auto _ : state) {
-                                             for (int run = 0; run < (once ? 1 : runs); ++run) {
-                                                 std::ofstream(running, std::ios::trunc) << name << "#" << run;
-                                                 // Each run's peak is its own: what earlier commands freed is handed
-                                                 // back first.
-                                                 bench::releaseFreedMemory();
-                                                 (void)bench::resetPeakMemory();
-                                                 if (run == 0)
-                                                     base = bench::statusMegabytes("VmRSS");
-                                                 const double cpuStart = threadCpuSeconds();
-                                                 walls.push_back(runOnce(form, command, dialogs, outFolder, written));
-                                                 cpus.push_back(threadCpuSeconds() - cpuStart);
-                                                 peak = std::max(peak, bench::statusMegabytes("VmHWM"));
-                                                 if (walls.back() >= repeatBelow)
-                                                     break;
-                                             }
-                                             state.SetIterationTime(median(walls));
-                                         }
-                                         state.counters["cpuMs"] = median(cpus) * 1000;
-                                         state.counters["runs"] = static_cast<double>(walls.size());
-                                         state.counters["peakMB"] = peak;
-                                         state.counters["baseMB"] = base;
-                                         state.counters["clientMB"] = clientMegabytes;
-                                         state.counters["peakX"] = clientMegabytes > 0 ? peak / clientMegabytes : 0;
-                                         if (command.end == TEnd::Through)
-                                             state.counters["fileMB"] = written;
+                                         measure(state, form, dialogs, command, name, times, repeatBelow,
+                                                 clientMegabytes, running, outFolder);
                                      })
             ->Iterations(1)
             ->UseManualTime()
@@ -866,6 +876,7 @@ void runProgram(const fs::path& root, const fs::path& data, int sets, const std:
             const fs::path out = root / ("out" + std::to_string(sets));
             scriptFileDialogs(out, root / ("in" + std::to_string(sets)) / "persons.ipo");
             // The client's own memory, without what the start-up allocated and freed again.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             bench::releaseFreedMemory();
             const double client = bench::statusMegabytes("VmRSS");
             registerSweep(*form, dialogs, list, sets, client, root, out);
