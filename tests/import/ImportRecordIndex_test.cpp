@@ -16,10 +16,11 @@ using Ids = std::vector<std::int32_t>;
 class ImportRecordIndexTest : public ::testing::TestWithParam<TImportRecordIndex::TOrder>
 {
 protected:
-    TImportRecordIndex index{GetParam(), [this](std::int32_t id, std::vector<std::string>& keys) {
+    TImportRecordIndex index{GetParam(), [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                  const auto it = names.find(id);
                                  if (it != names.end())
-                                     keys = it->second;
+                                     for (const std::string& key : it->second)
+                                         keys.push_back(key);
                              }};
     // The keys of each record, as its fields would give them.
     std::map<std::int32_t, std::vector<std::string>> names;
