@@ -4,12 +4,88 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
+// Heap blocks this thread allocates while a test counts them.
 namespace
 {
+thread_local bool g_counting = false;
+thread_local std::size_t g_allocations = 0;
+
+void* countedAlloc(std::size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+// Counts the heap blocks made while it lives.
+class AllocationCount
+{
+public:
+    AllocationCount()
+    {
+        g_allocations = 0;
+        g_counting = true;
+    }
+    ~AllocationCount() { g_counting = false; }
+    std::size_t operator()() const { return g_allocations; }
+};
 
 using Ids = std::vector<std::int32_t>;
 
@@ -95,6 +171,43 @@ INSTANTIATE_TEST_SUITE_P(Orders, ImportRecordIndexTest,
                          [](const auto& info) {
                              return info.param == TImportRecordIndex::TOrder::ById ? "ById" : "Entered";
                          });
+
+// An import of a large register files some hundred thousand keys and looks up far more: once the tables are sized
+// for the records a pass expects, filing a record and finding one must not cost heap blocks per key, or the import
+// takes several times what the store itself takes to write the same records.
+TEST(ImportRecordIndexCost, FilingAndFindingAllocateNextToNothingPerRecord)
+{
+    constexpr int kRecords = 4000;
+    const auto longKey = [](char kind, int id) { return std::string(1, kind) + "7:Nachname" + std::to_string(id); };
+    std::vector<std::vector<std::string>> names(kRecords + 1);
+    for (int id = 1; id <= kRecords; ++id)
+        names[id] = {longKey('1', id), longKey('2', id), longKey('3', id), longKey('4', id),
+                     "department " + std::to_string(id % 13) + " of the house"};
+    TImportRecordIndex index(TImportRecordIndex::TOrder::ById,
+                             [&names](std::int32_t id, TImportRecordIndex::TKeys& keys) {
+                                 for (const std::string& key : names[id])
+                                     keys.push_back(key);
+                             });
+    index.expect(kRecords);
+    index.fill({});
+    {
+        const AllocationCount count;
+        for (int id = 1; id <= kRecords; ++id)
+            index.put(id);
+        EXPECT_LT(count(), kRecords / 10u) << "blocks for " << kRecords << " records of 5 keys each";
+    }
+    const std::string missing = longKey('1', kRecords + 1);
+    {
+        const AllocationCount count;
+        for (int id = 1; id <= kRecords; id += 7) {
+            ASSERT_EQ(index.first(names[id][2], {}), id);
+            ASSERT_EQ(index.first(names[id][4], {}), id % 13 == 0 ? 13 : id % 13) << "the first of those sharing it";
+            ASSERT_EQ(index.first(missing, {}), 0);
+        }
+        EXPECT_EQ(count(), 0u);
+    }
+    EXPECT_EQ(index.find(names[13][4]).size(), static_cast<std::size_t>(kRecords / 13)) << "a key many share";
+}
 
 TEST(ImportRecordIndexKeys, JoinedKeysKeepTheirParts)
 {
