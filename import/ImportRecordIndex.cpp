@@ -192,15 +192,17 @@ void TImportRecordIndex::put(std::int32_t id)
             return;
         rank = m_order == TOrder::ById ? id : m_lastRank + 1;
         m_lastRank = std::max(m_lastRank, rank);
-        // The records of a kind have about as many keys as the first.
-        if (m_held.size() == 0)
-            m_byKey.reserve((m_filling + m_expected) * m_put.size());
     }
     // A changed record's old keys stay behind in the text until the index is filled anew: records change far less
     // often than they are made.
     std::size_t bytes = 0;
     for (std::string_view key : m_put)
         bytes += sizeof(std::uint32_t) + key.size();
+    // The records of a kind have about as many keys as the first, and about as long.
+    if (m_held.size() == 0) {
+        m_byKey.reserve((m_filling + m_expected) * m_put.size());
+        m_keyText.reserve((m_filling + m_expected) * bytes);
+    }
     if (m_keyText.size() + bytes > m_keyText.capacity())
         m_keyText.reserve(std::max(m_keyText.capacity() * 2, m_keyText.size() + bytes));
     bool added = false;
