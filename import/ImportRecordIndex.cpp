@@ -5,17 +5,16 @@
 
 // --- TFlat ---
 
-template <class V> V* TImportRecordIndex::TFlat<V>::find(std::uint64_t key)
+template <class V> std::size_t TImportRecordIndex::TFlat<V>::slotOf(std::uint64_t key) const
 {
     if (m_size == 0)
-        return nullptr;
+        return kNone;
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = home(key);; i = (i + 1) & mask) {
-        TSlot& slot = m_slots[i];
-        if (slot.key == key)
-            return &slot.value;
-        if (slot.key == 0)
-            return nullptr;
+        if (m_slots[i].key == key)
+            return i;
+        if (m_slots[i].key == 0)
+            return kNone;
     }
 }
 
@@ -42,15 +41,10 @@ template <class V> V& TImportRecordIndex::TFlat<V>::insert(std::uint64_t key, bo
 
 template <class V> void TImportRecordIndex::TFlat<V>::erase(std::uint64_t key)
 {
-    if (m_size == 0)
+    std::size_t i = slotOf(key);
+    if (i == kNone)
         return;
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = home(key);
-    while (m_slots[i].key != key) {
-        if (m_slots[i].key == 0)
-            return;
-        i = (i + 1) & mask;
-    }
     // Each slot after it that its probe would no longer reach moves into the gap.
     for (std::size_t j = (i + 1) & mask; m_slots[j].key != 0; j = (j + 1) & mask) {
         const std::size_t k = home(m_slots[j].key);

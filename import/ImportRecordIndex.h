@@ -13,9 +13,11 @@
 // of the keys; a record is answered only when its own keys hold the key itself.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TImportRecordIndex
@@ -87,8 +89,16 @@ private:
     template <class V> class TFlat
     {
     public:
-        V* find(std::uint64_t key);
-        const V* find(std::uint64_t key) const { return const_cast<TFlat*>(this)->find(key); }
+        V* find(std::uint64_t key)
+        {
+            const std::size_t at = slotOf(key);
+            return at == kNone ? nullptr : &m_slots[at].value;
+        }
+        const V* find(std::uint64_t key) const
+        {
+            const std::size_t at = slotOf(key);
+            return at == kNone ? nullptr : &m_slots[at].value;
+        }
         // The value under the key, a new one when there was none; may move every value.
         V& insert(std::uint64_t key, bool& added);
         void erase(std::uint64_t key);
@@ -101,7 +111,10 @@ private:
             std::uint64_t key = 0;
             V value{};
         };
+        static constexpr std::size_t kNone = ~std::size_t{0};
+        // Fibonacci hashing: sequential ids and hashes alike spread over the slots.
         std::size_t home(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
+        std::size_t slotOf(std::uint64_t key) const;
         std::vector<TSlot> m_slots;
         std::size_t m_size = 0;
         int m_shift = 64;

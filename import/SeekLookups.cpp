@@ -8,6 +8,8 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
+#include <span>
+
 namespace
 {
 
@@ -237,9 +239,10 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
     else
         index = &setOf(item.kind, TScope::Kind, 0);
 
+    TTexts& t = m_sought;
     // The external id decides first, among deleted records too.
     if (!item.extId.empty())
-        if (const std::int32_t id = index->first(seekKeyIn(m_sought.key, kExtIdKey, item.extId), {}))
+        if (const std::int32_t id = index->first(seekKeyIn(t.key, kExtIdKey, item.extId), {}))
             return id;
     if (item.name.empty())
         return 0;
@@ -248,9 +251,8 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
         const std::string ext = m_db.getField(id, "extID");
         return ext.empty() || ext == item.extId;
     };
-    if (const std::int32_t id = index->first(seekKeyIn(m_sought.key, kExactKey, item.name, item.name2), acceptable))
+    if (const std::int32_t id = index->first(seekKeyIn(t.key, kExactKey, item.name, item.name2), acceptable))
         return id;
-    TTexts& t = m_sought;
     seekUpperInto(t.upper, item.name);
     seekUpperInto(t.upper2, item.name2);
     if (const std::int32_t id = index->first(seekKeyIn(t.key, kUpperKey, t.upper, t.upper2), acceptable))
