@@ -1,75 +1,13 @@
 // The import's record index answers as a search through the records in order would: by id or in the order the
 // records were entered, and as the records are now after they were put back.
 #include "import/ImportRecordIndex.h"
+#include "tests/support/CountedHeap.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
-
-// Heap blocks this thread allocates while a test counts them.
-namespace
-{
-thread_local bool g_counting = false;
-thread_local std::size_t g_allocations = 0;
-
-void* countedAlloc(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -78,13 +16,10 @@ namespace
 class AllocationCount
 {
 public:
-    AllocationCount()
-    {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationCount() { g_counting = false; }
-    std::size_t operator()() const { return g_allocations; }
+    std::int64_t operator()() const { return countedheap::allocations - m_base; }
+
+private:
+    std::int64_t m_base = countedheap::allocations;
 };
 
 using Ids = std::vector<std::int32_t>;
@@ -194,7 +129,7 @@ TEST(ImportRecordIndexCost, FilingAndFindingAllocateNextToNothingPerRecord)
         const AllocationCount count;
         for (int id = 1; id <= kRecords; ++id)
             index.put(id);
-        EXPECT_LT(count(), kRecords / 10u) << "blocks for " << kRecords << " records of 5 keys each";
+        EXPECT_LT(count(), kRecords / 10) << "blocks for " << kRecords << " records of 5 keys each";
     }
     const std::string missing = longKey('1', kRecords + 1);
     {
@@ -204,7 +139,7 @@ TEST(ImportRecordIndexCost, FilingAndFindingAllocateNextToNothingPerRecord)
             ASSERT_EQ(index.first(names[id][4], {}), id % 13 == 0 ? 13 : id % 13) << "the first of those sharing it";
             ASSERT_EQ(index.first(missing, {}), 0);
         }
-        EXPECT_EQ(count(), 0u);
+        EXPECT_EQ(count(), 0);
     }
     EXPECT_EQ(index.find(names[13][4]).size(), static_cast<std::size_t>(kRecords / 13)) << "a key many share";
 }
