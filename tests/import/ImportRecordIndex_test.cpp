@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,53 @@ TEST_P(ImportRecordIndexTest, FindsEveryKeyThroughGrowthAndChanges)
     index.fill({7});
     EXPECT_EQ(index.find("x"), (Ids{7}));
     EXPECT_TRUE(index.find(key('a', 7)).empty());
+}
+
+// Records made, renamed, leaving and coming back at random, a few keys each out of a few dozen: after each round
+// every key answers what a search through the records in rank order finds, and the index holds exactly the records
+// with keys.
+TEST_P(ImportRecordIndexTest, AnswersAsASearchWouldThroughManyChanges)
+{
+    const bool byId = GetParam() == TImportRecordIndex::TOrder::ById;
+    std::mt19937 random(7);
+    const auto anyKey = [&random] { return "k" + std::to_string(random() % 60); };
+    std::map<std::int32_t, std::int64_t> ranks; // of the records with keys
+    std::int64_t lastRank = 0;
+    index.fill({});
+    for (int round = 0; round < 60; ++round) {
+        for (int change = 0; change < 100; ++change) {
+            const auto id = static_cast<std::int32_t>(1 + random() % 300);
+            if (random() % 7 == 0) {
+                names.erase(id);
+                ranks.erase(id);
+                index.remove(id);
+                continue;
+            }
+            std::vector<std::string>& keys = names[id];
+            keys.clear();
+            for (auto count = random() % 4; count > 0; --count)
+                keys.push_back(anyKey());
+            index.put(id);
+            if (keys.empty())
+                ranks.erase(id);
+            else if (!ranks.count(id))
+                ranks[id] = byId ? id : ++lastRank;
+        }
+        for (int k = 0; k < 60; ++k) {
+            const std::string key = "k" + std::to_string(k);
+            std::vector<std::pair<std::int64_t, std::int32_t>> ranked;
+            for (const auto& [id, rank] : ranks)
+                if (std::find(names[id].begin(), names[id].end(), key) != names[id].end())
+                    ranked.emplace_back(rank, id);
+            std::sort(ranked.begin(), ranked.end());
+            Ids expected;
+            for (const auto& [rank, id] : ranked)
+                expected.push_back(id);
+            ASSERT_EQ(index.find(key), expected) << key << " after round " << round;
+        }
+        for (std::int32_t id = 1; id <= 300; ++id)
+            ASSERT_EQ(index.holds(id), ranks.count(id) != 0) << id << " after round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, ImportRecordIndexTest,
