@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // --- TFlat ---
 
@@ -293,14 +294,14 @@ std::int32_t TImportRecordIndex::first(std::string_view key, const std::function
 std::int32_t TImportRecordIndex::first(std::span<const std::string> keys,
                                        const std::function<bool(std::int32_t)>& accept) const
 {
-    m_ranked.clear();
+    std::vector<std::pair<std::int64_t, std::int32_t>> ranked; // no heap block unless a key has records
     for (const std::string& key : keys)
         if (const TIds* ids = m_byKey.find(keyHash(key)))
             for (std::int32_t id : idsOf(*ids))
                 if (hasKey(id, key))
-                    m_ranked.emplace_back(m_held.find(heldKey(id))->rank, id);
-    std::sort(m_ranked.begin(), m_ranked.end());
-    for (const auto& [rank, id] : m_ranked)
+                    ranked.emplace_back(m_held.find(heldKey(id))->rank, id);
+    std::sort(ranked.begin(), ranked.end());
+    for (const auto& [rank, id] : ranked)
         if (!accept || accept(id))
             return id;
     return 0;

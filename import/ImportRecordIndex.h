@@ -17,7 +17,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class TImportRecordIndex
@@ -154,5 +153,4 @@ private:
     TFlat<TIds> m_byKey;
     std::vector<std::vector<std::int32_t>> m_lists; // ids in rank order of the keys several records share
     std::vector<std::uint32_t> m_freeLists;
-    mutable std::vector<std::pair<std::int64_t, std::int32_t>> m_ranked;
 };
