@@ -37,6 +37,9 @@ struct TRequest {
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped break a too wide word inside it
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
+    // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
+    // later, and a long document's elements need not wait for the whole tree).
+    bool releaseSources = false;
 };
 
 // One drawing pass over the tree.
@@ -227,6 +230,7 @@ private:
     TErrorList* m_errorsWithoutSource = nullptr;
 
     void calcMinMaxWidth(TRequest& request);
+    void releaseSources();
     void setBlockWidth(TRequest& request);
     void createWrappedLines(TRequest& request);
 
