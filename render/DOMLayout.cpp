@@ -568,6 +568,8 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
             wrappedLines->addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
         wrappedLines->alignLineBottoms();
         wrappedLines->measure(request.outerWidth, request.outerHeight);
+        if (request.finalLayout)
+            std::vector<TDrawElementBasis*>().swap(elements);
         break;
     default:
         addError(errors, Status::InternalError, "TFullLineForText.execRequest()  Keine Cmd-Aktion");

@@ -40,6 +40,8 @@ struct TRequest {
     // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
     // later, and a long document's elements need not wait for the whole tree).
     bool releaseSources = false;
+    // createWrappedLines of a tree laid out once: a run's list of elements goes once its lines hold them.
+    bool finalLayout = false;
 };
 
 // One drawing pass over the tree.

@@ -337,6 +337,7 @@ bool THtmlRenderer::layout(bool releaseDocument)
     TRequest request;
     request.adapter = m_adapter;
     request.lengthContext = TLengthContext{m_adapter->resolution, m_adapter->contentWidth, 8};
+    request.finalLayout = releaseDocument;
     if (releaseDocument) {
         releaseTextRuns();
         if (m_sourcesNested && m_document && m_document->elementList()) {
