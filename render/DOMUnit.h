@@ -170,6 +170,8 @@ public:
     // calcMinMaxWidth rebuilds the full lines first; createWrappedLines keeps the content size.
     void execRequest(TRequest& request);
     TFullLines* fullLines() const { return m_fullLines.get(); }
+    // The drawing order, once made, needs them no more.
+    void releaseFullLines() { m_fullLines.reset(); }
 
     float contentWidth = 0;
     float contentHeight = 0;

@@ -429,6 +429,18 @@ bool THtmlRenderer::paginate()
     return !stuck;
 }
 
+void THtmlRenderer::releaseLines()
+{
+    if (!m_root || m_drawOrder.empty())
+        return;
+    forEachDrawElement(*m_root, [](TDrawElementBasis& element) {
+        if (auto* block = dynamic_cast<TBlockElement*>(&element); block && block->children())
+            block->children()->releaseFullLines();
+    });
+    // The drawing takes nothing from the pool: the emptied slabs would stay resident unused.
+    elementpool::releaseSpareSlabs();
+}
+
 void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
 {
     if (!m_body || !m_adapter)

@@ -42,6 +42,10 @@ public:
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
     // elements by their tops once instead of walking the tree once per page.
     bool paginate();
+    // Frees the flow lists and wrapped lines of every block once paginate has made the drawing order, which is all
+    // drawPages reads (a long list's lines are a large share of its memory while the pages are drawn). The tree can
+    // then not be positioned, paginated or laid out again.
+    void releaseLines();
     // Draws every page the paginate pass counted, each from its own share of the drawing order; pageDone hears of
     // each page drawn (its number from 1, the count of pages).
     void drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone = {});

@@ -46,6 +46,7 @@ bool layOutAndDraw(THtmlRenderer& renderer, const TRenderOrder& order)
     renderer.positionPass();
     if (!renderer.paginate())
         return false;
+    renderer.releaseLines();
     report(order, kPaginated);
     std::function<void(std::int32_t, std::int32_t)> pageDone;
     if (order.progress) {

@@ -410,6 +410,82 @@ INSTANTIATE_TEST_SUITE_P(
                     "<div/><b>gross</b> klein" + tableRows(90), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A page that writes down what is drawn on it.
+class TRecordingAdapter : public TBareAdapter
+{
+public:
+    using TBareAdapter::TBareAdapter;
+    bool GotoPage(std::int32_t index, bool) override
+    {
+        calls.push_back("page " + std::to_string(index));
+        return true;
+    }
+    void DrawText(double x, double y, std::string_view text) override
+    {
+        calls.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
+    }
+    void DrawLine(double x1, double y1, double x2, double y2) override
+    {
+        calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
+                        std::to_string(y2));
+    }
+    std::vector<std::string> calls;
+};
+
+// Once paginated, the pages are drawn from the drawing order alone: freeing every block's flow lists and wrapped
+// lines then draws the same pages.
+TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const std::string html = "<html><body style=\"font-family:Arial\"><p style=\"text-align:center\">Kopf <b>fett</b> "
+                             "Text</p>" +
+                             tableRows(90) + "<div style=\"border:1px solid black\">Ende<br>x</div></body></html>";
+    const auto draw = [&](bool releaseLines, THtmlRenderer& renderer) {
+        auto* adapter = new TRecordingAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        EXPECT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+        EXPECT_TRUE(renderer.layout(true));
+        renderer.positionPass();
+        EXPECT_TRUE(renderer.paginate());
+        if (releaseLines)
+            renderer.releaseLines();
+        renderer.drawPages();
+        return adapter->calls;
+    };
+    THtmlRenderer kept;
+    THtmlRenderer released;
+    const std::vector<std::string> before = draw(false, kept);
+    const std::vector<std::string> after = draw(true, released);
+    EXPECT_NE(std::find(before.begin(), before.end(), "page 1"), before.end());
+    EXPECT_NE(std::find_if(before.begin(), before.end(), [](const std::string& c) { return c.ends_with(" Zeile"); }),
+              before.end());
+    EXPECT_EQ(after, before);
+    int withLines = 0;
+    int blocks = 0;
+    std::vector<const TBlockElement*> open{released.root()};
+    while (!open.empty()) {
+        const TBlockElement* block = open.back();
+        open.pop_back();
+        ++blocks;
+        if (TElementsOfBlock* children = block->children()) {
+            withLines += children->fullLines() ? 1 : 0;
+            for (int i = 0; i < children->count(); ++i)
+                if (const auto* child = dynamic_cast<const TBlockElement*>(children->item(i)))
+                    open.push_back(child);
+        }
+    }
+    EXPECT_GT(blocks, 180);
+    EXPECT_EQ(withLines, 0);
+}
+
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>
 {
 protected:
