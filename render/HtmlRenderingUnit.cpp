@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -222,6 +225,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
 {
     m_treeReady = false;
     m_sourcesNested = false;
+    m_linesReleased = false;
     m_body = nullptr;
     m_root.reset();
     TXmlList* list = m_document ? m_document->elementList() : nullptr;
@@ -409,8 +413,8 @@ bool THtmlRenderer::paginate()
         addError(m_errors, Status::InternalError, "STOP: page content height <= 0");
         return false;
     }
-    m_drawOrder.clear();
-    m_body->appendDrawOrder(m_drawOrder);
+    if (!m_linesReleased)
+        makeDrawOrder();
     TTops open; // the elements without a page, in drawing order
     open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
@@ -429,16 +433,35 @@ bool THtmlRenderer::paginate()
     return !stuck;
 }
 
+void THtmlRenderer::makeDrawOrder()
+{
+    m_drawOrder.clear();
+    // Room for every element at once: a long list's order grown by doubling would hold its old copy beside the
+    // new one, and the tree's lines are still there.
+    std::size_t visits = 0;
+    forEachDrawElement(
+        *m_body, [&visits](TDrawElementBasis& element) { visits += dynamic_cast<TBlockElement*>(&element) ? 2 : 1; });
+    m_drawOrder.reserve(visits);
+    m_body->appendDrawOrder(m_drawOrder);
+}
+
 void THtmlRenderer::releaseLines()
 {
-    if (!m_root || m_drawOrder.empty())
+    if (!m_root || !m_body)
         return;
+    if (!m_linesReleased)
+        makeDrawOrder();
+    m_linesReleased = true;
     forEachDrawElement(*m_root, [](TDrawElementBasis& element) {
         if (auto* block = dynamic_cast<TBlockElement*>(&element); block && block->children())
             block->children()->releaseFullLines();
     });
-    // The drawing takes nothing from the pool: the emptied slabs would stay resident unused.
+    // The drawing takes nothing from the pool: the emptied slabs would stay resident unused. The lines' heap
+    // blocks, freed amid others, stay resident too until given back; the page contents grow in new ones.
     elementpool::releaseSpareSlabs();
+#ifdef __GLIBC__
+    (void)::malloc_trim(0);
+#endif
 }
 
 void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
@@ -447,7 +470,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         return;
     const std::int32_t pages = m_adapter->pageCount;
     if (m_drawOrder.empty())
-        m_body->appendDrawOrder(m_drawOrder);
+        makeDrawOrder();
     // Each page's share of the drawing order, the order kept (a counting sort by page).
     std::vector<std::size_t> firstOfPage(static_cast<std::size_t>(std::max(pages, 0)) + 2, 0);
     auto pageOf = [pages](const TDrawVisit& visit) -> std::int32_t {

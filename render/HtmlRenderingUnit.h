@@ -42,9 +42,9 @@ public:
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
     // elements by their tops once instead of walking the tree once per page.
     bool paginate();
-    // Frees the flow lists and wrapped lines of every block once paginate has made the drawing order, which is all
-    // drawPages reads (a long list's lines are a large share of its memory while the pages are drawn). The tree can
-    // then not be positioned, paginated or laid out again.
+    // Makes the drawing order of the positioned tree and frees every block's flow lists and wrapped lines: paginate
+    // and drawPages then read that order alone (a long list's lines are a large share of its memory while its pages
+    // are given and drawn). The tree can then not be laid out or positioned again, and its pages are drawn once.
     void releaseLines();
     // Draws every page the paginate pass counted, each from its own share of the drawing order; pageDone hears of
     // each page drawn (its number from 1, the count of pages).
@@ -60,6 +60,8 @@ public:
 private:
     void dropDocument();
     void dropAdapter();
+    // The body's drawing order, from its lines.
+    void makeDrawOrder();
 
     THtml* m_document = nullptr;
     TOutputAdapter* m_adapter = nullptr;
@@ -70,5 +72,6 @@ private:
     TBlockElement* m_body = nullptr;
     bool m_treeReady = false;
     bool m_sourcesNested = false; // the blocks may free their elements once measured
+    bool m_linesReleased = false; // the drawing order is all that is left of the lines
     TDrawOrder m_drawOrder;       // from the paginate pass
 };

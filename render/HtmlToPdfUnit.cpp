@@ -44,9 +44,9 @@ bool layOutAndDraw(THtmlRenderer& renderer, const TRenderOrder& order)
         return false;
     report(order, kLaidOut);
     renderer.positionPass();
+    renderer.releaseLines();
     if (!renderer.paginate())
         return false;
-    renderer.releaseLines();
     report(order, kPaginated);
     std::function<void(std::int32_t, std::int32_t)> pageDone;
     if (order.progress) {

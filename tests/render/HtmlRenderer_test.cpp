@@ -432,8 +432,8 @@ public:
     std::vector<std::string> calls;
 };
 
-// Once paginated, the pages are drawn from the drawing order alone: freeing every block's flow lists and wrapped
-// lines then draws the same pages.
+// Once positioned, the pages are given and drawn from the drawing order alone: freeing every block's flow lists and
+// wrapped lines then draws the same pages.
 TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
 {
     TScriptedDialogHost host;
@@ -454,9 +454,9 @@ TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
         EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
         EXPECT_TRUE(renderer.layout(true));
         renderer.positionPass();
-        EXPECT_TRUE(renderer.paginate());
         if (releaseLines)
             renderer.releaseLines();
+        EXPECT_TRUE(renderer.paginate());
         renderer.drawPages();
         return adapter->calls;
     };
