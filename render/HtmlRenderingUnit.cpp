@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace
 {
@@ -456,12 +453,8 @@ void THtmlRenderer::releaseLines()
         if (auto* block = dynamic_cast<TBlockElement*>(&element); block && block->children())
             block->children()->releaseFullLines();
     });
-    // The drawing takes nothing from the pool: the emptied slabs would stay resident unused. The lines' heap
-    // blocks, freed amid others, stay resident too until given back; the page contents grow in new ones.
+    // The drawing takes nothing from the pool: the emptied slabs would stay resident unused.
     elementpool::releaseSpareSlabs();
-#ifdef __GLIBC__
-    (void)::malloc_trim(0);
-#endif
 }
 
 void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
