@@ -73,5 +73,5 @@ private:
     bool m_treeReady = false;
     bool m_sourcesNested = false; // the blocks may free their elements once measured
     bool m_linesReleased = false; // the drawing order is all that is left of the lines
-    TDrawOrder m_drawOrder;       // from the paginate pass
+    TDrawOrder m_drawOrder;       // made by the paginate pass or releaseLines
 };
