@@ -9,13 +9,24 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace
 {
+
+std::int64_t namesRead = 0;
+
+// A candidate's display name, counted.
+std::string candidateName(TMiniDB& db, std::int32_t id)
+{
+    ++namesRead;
+    return db.getDisplayName(id);
+}
 
 bool isAsciiAlnum(unsigned char c)
 {
@@ -59,6 +70,51 @@ std::size_t utf16Length(const std::string& text)
     return static_cast<std::size_t>(QString::fromStdString(text).size());
 }
 
+// A record's links of one kind as a set, written out: two records have the same set when these texts are equal.
+std::string linkSetText(TMiniDB& db, std::int32_t id, std::uint8_t kind)
+{
+    TItemList links;
+    db.getLinks(id, kind, links);
+    std::vector<TItemValue> sorted(links.begin(), links.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::string text;
+    for (const TItemValue link : sorted)
+        text += std::to_string(link) + ';';
+    return text;
+}
+
+// The candidates that may merge with each other: those whose texts compared (a locking number, a length, link
+// sets) are all equal, each read once, by their places in list order. Comparing every pair read two records per
+// pair, which grew with the square of the candidates; the texts of a candidate do not change while others merge
+// into it or away.
+class TAlike
+{
+public:
+    TAlike(const std::vector<std::int32_t>& candidates,
+           const std::function<std::vector<std::string>(std::int32_t)>& textsOf)
+        : m_groupOf(candidates.size())
+    {
+        std::map<std::vector<std::string>, std::size_t> numbers;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const auto [at, added] = numbers.try_emplace(textsOf(candidates[i]), m_groups.size());
+            if (added)
+                m_groups.emplace_back();
+            m_groups[at->second].push_back(i);
+            m_groupOf[i] = at->second;
+        }
+    }
+    // The places after the given one with the same texts.
+    std::span<const std::size_t> after(std::size_t place) const
+    {
+        const std::vector<std::size_t>& group = m_groups[m_groupOf[place]];
+        return {std::upper_bound(group.begin(), group.end(), place), group.end()};
+    }
+
+private:
+    std::vector<std::vector<std::size_t>> m_groups;
+    std::vector<std::size_t> m_groupOf;
+};
+
 // The locking number becomes the name of every survivor that has one.
 void nameAfterLocking(TMiniDB& db, const std::vector<std::int32_t>& survivors, bool withLength)
 {
@@ -98,56 +154,24 @@ std::string NormalizedKeyName(std::string_view text)
     return upperCaseQuick(out);
 }
 
-std::int32_t FindUniquePrefixMatch(TMiniDB& db, std::string_view name, std::int32_t own,
-                                   const std::vector<std::int32_t>& candidates)
+std::int64_t SimilarKeyNamesRead()
 {
-    const std::string upper = upperCaseQuick(std::string(name));
-    const std::size_t length = upper.size();
-    std::int32_t found = 0;
-    for (const std::int32_t id : candidates) {
-        if (id == 0 || id == own)
-            continue;
-        const std::string other = upperCaseQuick(db.getDisplayName(id));
-        if (other.compare(0, length, upper) != 0 || other.size() < length)
-            continue;
-        if (other.size() > length) {
-            const auto next = static_cast<unsigned char>(other[length]);
-            if (next >= 128 || isAsciiAlnum(next))
-                continue;
-        }
-        if (found != 0)
-            return 0;
-        found = id;
-    }
-    return found;
+    return namesRead;
 }
 
-std::int32_t FindUniqueSameName(TMiniDB& db, std::string_view name, std::int32_t own,
-                                const std::vector<std::int32_t>& candidates)
+namespace
 {
-    const std::string wanted = NormalizedKeyName(name);
-    std::int32_t found = 0;
-    for (const std::int32_t id : candidates) {
-        if (id == 0 || id == own || NormalizedKeyName(db.getDisplayName(id)) != wanted)
-            continue;
-        if (found != 0)
-            return 0;
-        found = id;
-    }
-    return found;
+
+// A byte after a matched name that ends the word: below 128 and no ASCII digit or letter.
+bool endsWord(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 128 && !isAsciiAlnum(c);
 }
 
-void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& candidates)
+// The partner's links, locking data, longer name and stock move to the key; the partner goes.
+void mergeSimilarKey(TMiniDB& db, std::int32_t key, const std::string& name, std::int32_t partner)
 {
-    const std::string name = db.getDisplayName(key);
-    std::int32_t partner = FindUniquePrefixMatch(db, name, key, candidates);
-    if (partner == 0)
-        partner = FindUniqueSameName(db, name, key, candidates);
-    if (partner == 0)
-        return;
-    for (std::int32_t& entry : candidates)
-        if (entry == partner)
-            entry = 0;
     for (const std::uint8_t kind : {kKindDoor, kKindCylinder, kKindGroup}) {
         TItemList links;
         db.getLinks(partner, kind, links);
@@ -179,29 +203,123 @@ void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& 
     db.updateListText(key);
 }
 
+// The candidates by the names a held key finds them under, each candidate's name read once: its upper-cased display
+// name cut at every end of a word (the prefixes that match it) and its normalised name. Looking through every
+// candidate for each held key read them all again for every held key.
+class TSimilarKeys
+{
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    TSimilarKeys(TMiniDB& db, std::vector<std::int32_t>& candidates) : m_candidates(candidates)
+    {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (candidates[i] == 0)
+                continue;
+            const std::string name = candidateName(db, candidates[i]);
+            const std::string upper = upperCaseQuick(name);
+            for (std::size_t end = 0; end <= upper.size(); ++end)
+                if (end == upper.size() || endsWord(upper[end]))
+                    m_byPrefix[upper.substr(0, end)].push_back(i);
+            m_byName[NormalizedKeyName(name)].push_back(i);
+        }
+    }
+    // The place of the one candidate (not 0, not own) that the name is a prefix of, or that has the same normalised
+    // name; kNone when none or several.
+    std::size_t prefixMatch(std::string_view name, std::int32_t own) const
+    {
+        return unique(m_byPrefix, upperCaseQuick(std::string(name)), own);
+    }
+    std::size_t sameName(std::string_view name, std::int32_t own) const
+    {
+        return unique(m_byName, NormalizedKeyName(name), own);
+    }
+    std::int32_t at(std::size_t place) const { return place == kNone ? 0 : m_candidates[place]; }
+    // Merges the partner found for the key into it and empties its place; the number of keys merged away (0 or 1).
+    // A partner found is the only candidate with its id: a second would have made the name ambiguous.
+    int absorb(TMiniDB& db, std::int32_t key)
+    {
+        const std::string name = db.getDisplayName(key);
+        std::size_t place = prefixMatch(name, key);
+        if (place == kNone)
+            place = sameName(name, key);
+        if (place == kNone)
+            return 0;
+        const std::int32_t partner = m_candidates[place];
+        m_candidates[place] = 0;
+        mergeSimilarKey(db, key, name, partner);
+        return 1;
+    }
+
+private:
+    std::size_t unique(const std::map<std::string, std::vector<std::size_t>>& index, const std::string& text,
+                       std::int32_t own) const
+    {
+        const auto it = index.find(text);
+        if (it == index.end())
+            return kNone;
+        std::size_t found = kNone;
+        for (const std::size_t place : it->second) {
+            const std::int32_t id = m_candidates[place];
+            if (id == 0 || id == own)
+                continue;
+            if (found != kNone)
+                return kNone;
+            found = place;
+        }
+        return found;
+    }
+
+    std::vector<std::int32_t>& m_candidates;
+    std::map<std::string, std::vector<std::size_t>> m_byPrefix;
+    std::map<std::string, std::vector<std::size_t>> m_byName;
+};
+
+} // namespace
+
+std::int32_t FindUniquePrefixMatch(TMiniDB& db, std::string_view name, std::int32_t own,
+                                   const std::vector<std::int32_t>& candidates)
+{
+    std::vector<std::int32_t> list = candidates;
+    const TSimilarKeys similar(db, list);
+    return similar.at(similar.prefixMatch(name, own));
+}
+
+std::int32_t FindUniqueSameName(TMiniDB& db, std::string_view name, std::int32_t own,
+                                const std::vector<std::int32_t>& candidates)
+{
+    std::vector<std::int32_t> list = candidates;
+    const TSimilarKeys similar(db, list);
+    return similar.at(similar.sameName(name, own));
+}
+
+void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& candidates)
+{
+    (void)TSimilarKeys(db, candidates).absorb(db, key);
+}
+
 int MergeKeysOfSameLocking(TMiniDB& db, std::int32_t keySystem)
 {
-    std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
-    for (std::size_t i = keys.size(); i-- > 0;) {
-        const std::int32_t key = keys[i];
-        if (isHeld(db, key) || db.getField(key, "total").empty() || db.getField(key, "cnt").empty() ||
-            db.motherOf(key) != 0)
-            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+    std::vector<std::int32_t> keys;
+    for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem))
+        if (!isHeld(db, key) && !db.getField(key, "total").empty() && !db.getField(key, "cnt").empty() &&
+            db.motherOf(key) == 0)
+            keys.push_back(key);
+    const TAlike alike(keys, [&db](std::int32_t key) {
+        return std::vector<std::string>{db.getField(key, "k603"), linkSetText(db, key, kKindCabinet),
+                                        linkSetText(db, key, kKindCylinder), linkSetText(db, key, kKindGroup),
+                                        linkSetText(db, key, kKindDoor)};
+    });
     int count = 0;
     std::vector<std::int32_t> survivors;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         const std::int32_t a = keys[i];
         if (a == 0)
             continue;
-        const std::string k603 = db.getField(a, "k603");
         bool merged = false;
-        for (std::size_t j = i + 1; j < keys.size(); ++j) {
+        for (const std::size_t j : alike.after(i)) {
             const std::int32_t b = keys[j];
-            if (b == 0 || db.getField(b, "k603") != k603)
-                continue;
-            if (!db.sameLinks(a, b, kKindCabinet) || !db.sameLinks(a, b, kKindCylinder) ||
-                !db.sameLinks(a, b, kKindGroup) || !db.sameLinks(a, b, kKindDoor))
+            if (b == 0)
                 continue;
             const std::int64_t cnt = fieldNumber(db, b, "cnt");
             const std::int64_t total = fieldNumber(db, b, "total");
@@ -230,32 +348,24 @@ int MergeKeysOfSimilarName(TMiniDB& db, std::int32_t keySystem)
         else if (!db.hasLinks(key, kKindDoor) && !db.hasLinks(key, kKindCylinder) && !db.hasLinks(key, kKindGroup))
             held.push_back(key);
     }
+    TSimilarKeys similar(db, free);
     int count = 0;
-    for (const std::int32_t key : held) {
-        const auto before = std::count(free.begin(), free.end(), 0);
-        AbsorbSimilarKey(db, key, free);
-        count += static_cast<int>(std::count(free.begin(), free.end(), 0) - before);
-    }
+    for (const std::int32_t key : held)
+        count += similar.absorb(db, key);
     return count;
 }
 
 int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
 {
-    std::vector<std::int32_t> cylinders = activeIdsInKeySystem(db, kKindCylinder, keySystem);
-    for (std::size_t i = cylinders.size(); i-- > 0;) {
-        const std::int32_t cylinder = cylinders[i];
-        if (isHeld(db, cylinder) || (db.getField(cylinder, "total").empty() && db.getField(cylinder, "ccnt").empty()))
-            cylinders.erase(cylinders.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    // The candidates of each locking number and length, in list order, read once: comparing every pair read two
-    // records per pair, which grew with the square of the cylinders.
-    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> alike;
-    std::vector<const std::vector<std::size_t>*> groupOf(cylinders.size());
-    for (std::size_t i = 0; i < cylinders.size(); ++i)
-        alike[{db.getField(cylinders[i], "k603"), sanitizedLength(db.getField(cylinders[i], "len"))}].push_back(i);
-    for (const auto& [sameLocking, members] : alike)
-        for (const std::size_t i : members)
-            groupOf[i] = &members;
+    std::vector<std::int32_t> cylinders;
+    for (const std::int32_t cylinder : activeIdsInKeySystem(db, kKindCylinder, keySystem))
+        if (!isHeld(db, cylinder) &&
+            (!db.getField(cylinder, "total").empty() || !db.getField(cylinder, "ccnt").empty()))
+            cylinders.push_back(cylinder);
+    const TAlike alike(cylinders, [&db](std::int32_t cylinder) {
+        return std::vector<std::string>{db.getField(cylinder, "k603"), sanitizedLength(db.getField(cylinder, "len")),
+                                        linkSetText(db, cylinder, kKindKey), linkSetText(db, cylinder, kKindGroup)};
+    });
     int count = 0;
     std::vector<std::int32_t> survivors;
     for (std::size_t i = 0; i + 1 < cylinders.size(); ++i) {
@@ -266,11 +376,9 @@ int MergeCylindersOfSameLockingIn(TMiniDB& db, std::int32_t keySystem)
         db.getLinks(a, kKindDoor, doors);
         std::int64_t sum = 0;
         bool merged = false;
-        for (const std::size_t j : *groupOf[i]) {
-            const std::int32_t b = j > i ? cylinders[j] : 0;
+        for (const std::size_t j : alike.after(i)) {
+            const std::int32_t b = cylinders[j];
             if (b == 0)
-                continue;
-            if (!db.sameLinks(a, b, kKindKey) || !db.sameLinks(a, b, kKindGroup))
                 continue;
             const std::int64_t total = stockTotal(db, b);
             TItemList doorsOfB;

@@ -18,6 +18,9 @@ std::int32_t FindUniquePrefixMatch(TMiniDB& db, std::string_view name, std::int3
 // The one entry with the same normalised display name; 0 when none or several.
 std::int32_t FindUniqueSameName(TMiniDB& db, std::string_view name, std::int32_t own,
                                 const std::vector<std::int32_t>& candidates);
+// How many display names of candidates the searches above read in this process: a merge reading every candidate
+// for each held key grows with the square of the keys, which tests watch.
+std::int64_t SimilarKeyNamesRead();
 // Merges the partner found for the key into it; the partner's entry becomes 0.
 void AbsorbSimilarKey(TMiniDB& db, std::int32_t key, std::vector<std::int32_t>& candidates);
 

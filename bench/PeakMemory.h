@@ -3,6 +3,10 @@
 #include <fstream>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace bench
 {
 
@@ -24,6 +28,15 @@ inline bool resetPeakMemory()
     clear << "5";
     clear.flush();
     return static_cast<bool>(clear);
+}
+
+// Hands the memory freed so far back to the system. The allocator keeps freed pages otherwise, so the resident size
+// (and with it a high-water mark started anew) would still count what an earlier step let go of.
+inline void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
 }
 
 } // namespace bench

@@ -5,9 +5,11 @@
 // Goal: time, log and memory grow with the number of records, not with its square.
 #include "BenchClient.h"
 #include "PeakMemory.h"
+#include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "admin/DemoRecords.h"
 #include "admin/MassRename.h"
+#include "admin/MergeDuplicates.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/DateUnit.h"
 #include "foundation/ServiceSlots.h"
@@ -54,6 +56,14 @@ std::int32_t inSystem(TMiniDB& db, std::uint8_t kind, const std::string& name, c
     return id;
 }
 
+// The prefix and the number, appended (GCC 12 warns falsely about "text" + std::to_string in an inlined lambda).
+std::string numbered(const char* prefix, std::int32_t number)
+{
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 // count persons (or doors) of one building; the building.
 std::int32_t manyOfBuilding(TMiniDB& db, std::uint8_t kind, int count, const char* name)
 {
@@ -61,6 +71,15 @@ std::int32_t manyOfBuilding(TMiniDB& db, std::uint8_t kind, int count, const cha
     for (int i = 1; i <= count; ++i)
         db.link(db.newNamedRecord(kind, std::string(name) + " " + std::to_string(i), {}), house, kind, kKindBuilding);
     return house;
+}
+
+// A conversion's worker under the whole-database lock and one save, as its button runs it.
+void conversion(const std::function<void(TMiniDB& db)>& worker)
+{
+    TBulkChange how;
+    how.variant = TBulkVariant::C;
+    how.waitPanel = true;
+    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) { worker(db); });
 }
 
 struct TTool {
@@ -156,6 +175,49 @@ const TTool kTools[] = {
          return person;
      },
      [](std::int32_t, int) { (void)DeleteAllHandovers(1, "weg"); }},
+    {"KeysLikeCylinders",
+     [](bench::OpenClient& c, int n) {
+         for (int i = 0; i < n; ++i)
+             (void)inSystem(c.db, kKindCylinder, numbered("Z", i), numbered("A", i));
+         return 0;
+     },
+     [](std::int32_t, int) { conversion([](TMiniDB& db) { (void)CreateKeysLikeCylinders(db, 1, true); }); }},
+    {"CylindersLikeKeys",
+     [](bench::OpenClient& c, int n) {
+         for (int i = 0; i < n; ++i)
+             (void)inSystem(c.db, kKindKey, numbered("K", i), numbered("A", i));
+         return 0;
+     },
+     [](std::int32_t, int) { conversion([](TMiniDB& db) { (void)CreateCylindersLikeKeys(db, 1); }); }},
+    {"MergeStockKeysOfTheirOwnLocking",
+     [](bench::OpenClient& c, int n) {
+         // Every key a stock key; each third has no locking number and a cylinder of its own, the last repeats the
+         // first key's number.
+         for (int i = 0; i < n; ++i) {
+             const bool plain = i % 3 == 1;
+             const std::int32_t key =
+                 inSystem(c.db, kKindKey, numbered("K", i), plain ? std::string() : numbered("S", i == n - 1 ? 0 : i));
+             c.db.setField(key, "total", "1");
+             c.db.setField(key, "cnt", "1");
+             if (plain)
+                 c.db.link(key, inSystem(c.db, kKindCylinder, numbered("Z", i)), kKindKey, kKindCylinder);
+         }
+         return 0;
+     },
+     [](std::int32_t, int) { (void)MeldKeys(1); }},
+    {"MergeHeldKeysWithSimilarNames",
+     [](bench::OpenClient& c, int n) {
+         // Half the keys held without locking data, each with a free key named after it.
+         const std::int32_t person = c.db.newNamedRecord(kKindPerson, "Person", {});
+         const std::string own = numbered("E", person) + "=1|2024-01-01";
+         for (int i = 0; i < n / 2; ++i) {
+             const std::string name = numbered("H", i);
+             c.db.setField(inSystem(c.db, kKindKey, name), "own", own);
+             (void)inSystem(c.db, kKindKey, name + " Tür", numbered("T", i));
+         }
+         return person;
+     },
+     [](std::int32_t, int) { (void)MeldKeysBySimilarName(1); }},
     {"SwapPersonNames",
      [](bench::OpenClient& c, int n) { return manyOfBuilding(c.db, kKindPerson, n, "Vorname Nachname"); },
      [](std::int32_t, int) { (void)SwapPersonNames(); }},

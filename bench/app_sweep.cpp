@@ -5,17 +5,19 @@
 // and its file dialogs answered through the program's own choosers until it returns: every list print as a PDF,
 // the list exports and the inventory as spreadsheets, the data export, the imports (the KWD file of the generated
 // plan, a table of new persons), the generator, the mass renames and every special function. Each command also
-// reports the process's peak memory while it ran beside the memory of the opened client, and one that goes through
-// the size of the files it wrote.
+// reports its own peak memory (peakMB: the high-water mark started anew, once what earlier commands freed is handed
+// back; baseMB: the resident memory it started from) beside the memory of the opened client (clientMB) and their
+// ratio (peakX), and one that goes through the size of the files it wrote.
 //
 // The client of n sets is made by the KWD import of the generated plan (KwdPlan.h) with n key holders, every single
 // key issued once to a holder, a history of 100,000 lines and a month's change log of 200,000 lines. Sizes: 8,000
 // and 24,000 sets; a command should grow at most linearly with the client. Each client is made in a process of its
 // own, the commands that leave it as it was run in one more, and each command that changes it runs alone on a copy.
 // CLAVORA_SWEEP_SETS="8000,24000" changes the sizes, CLAVORA_SWEEP_ONLY (a regular expression) picks commands by
-// name, CLAVORA_SWEEP_TIMEOUT stops a command that changes the client after so many seconds (600),
-// CLAVORA_SWEEP_RUNS runs each window command more often (for a profiler), CLAVORA_SWEEP_VERBOSE=1 prints the
-// messages each command showed. A bench run, never run by CI.
+// name, CLAVORA_SWEEP_TIMEOUT stops a command after so many seconds (600) and goes on with the next,
+// CLAVORA_SWEEP_RUNS runs each command that leaves the client as it was up to so many times while one run takes
+// less than CLAVORA_SWEEP_REPEAT_MS (1000): its time and cpuMs are then the medians of its runs (the CPU column
+// counts them all). CLAVORA_SWEEP_VERBOSE=1 prints the messages each command showed. A bench run, never run by CI.
 #include "BenchFolder.h"
 #include "KwdPlan.h"
 #include "PeakMemory.h"
@@ -103,6 +105,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -686,30 +689,92 @@ double runOnce(TClavoraForm& form, const TCommand& command, TSweepDialogHost& di
     return command.end == TEnd::Window && shownAt >= 0 ? shownAt : done;
 }
 
-void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vector<TCommand>& commands, int sets,
-                   double clientMegabytes, const fs::path& outFolder)
+// The main thread's CPU time, as the benchmark's CPU column counts it.
+double threadCpuSeconds()
 {
-    // More runs of each command for a profiler (a page's first visit runs once all the same).
-    const char* runs = std::getenv("CLAVORA_SWEEP_RUNS");
-    const int iterations = std::max(1, runs ? std::atoi(runs) : 1);
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+int envNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+// The file a process of commands names the command it is running in, so that the process watching it can tell
+// which command hung or failed and go on with the next.
+fs::path runningFile(const fs::path& root)
+{
+    return root / "running";
+}
+
+// Runs a command and reports it: up to runs times while one run takes less than repeatBelow seconds (its time and
+// CPU the medians of the runs), with its own peak memory.
+void measure(benchmark::State& state, TClavoraForm& form, TSweepDialogHost& dialogs, const TCommand& command,
+             const std::string& name, int runs, double repeatBelow, double clientMegabytes, const fs::path& running,
+             const fs::path& outFolder)
+{
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    double peak = 0;
+    double base = 0;
+    double written = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            std::ofstream(running, std::ios::trunc) << name << "#" << run;
+            // Each run's peak is its own: the windows earlier commands closed are deleted (no event loop runs here
+            // to do it) and what they freed is handed back first.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            bench::releaseFreedMemory();
+            (void)bench::resetPeakMemory();
+            if (run == 0)
+                base = bench::statusMegabytes("VmRSS");
+            const double cpuStart = threadCpuSeconds();
+            walls.push_back(runOnce(form, command, dialogs, outFolder, written));
+            cpus.push_back(threadCpuSeconds() - cpuStart);
+            peak = std::max(peak, bench::statusMegabytes("VmHWM"));
+            if (walls.back() >= repeatBelow)
+                break;
+        }
+        state.SetIterationTime(median(walls));
+    }
+    state.counters["cpuMs"] = median(cpus) * 1000;
+    state.counters["runs"] = static_cast<double>(walls.size());
+    state.counters["peakMB"] = peak;
+    state.counters["baseMB"] = base;
+    state.counters["clientMB"] = clientMegabytes;
+    state.counters["peakX"] = clientMegabytes > 0 ? peak / clientMegabytes : 0;
+    if (command.end == TEnd::Through)
+        state.counters["fileMB"] = written;
+}
+
+void registerSweep(TClavoraForm& form, TSweepDialogHost& dialogs, const std::vector<TCommand>& commands, int sets,
+                   double clientMegabytes, const fs::path& root, const fs::path& outFolder)
+{
+    // A command that leaves the client as it was may run more than once; a page's first visit is first only once.
+    const int runs = std::max(1, envNumber("CLAVORA_SWEEP_RUNS", 1));
+    const double repeatBelow = envNumber("CLAVORA_SWEEP_REPEAT_MS", 1000) / 1000.0;
     for (const TCommand& command : commands) {
-        benchmark::RegisterBenchmark((command.name + "/" + std::to_string(sets)).c_str(),
-                                     [&form, &dialogs, command, clientMegabytes, outFolder](benchmark::State& state) {
-                                         double seconds = 0;
-                                         double peak = 0;
-                                         double written = 0;
-                                         for (auto _ : state) {
-                                             (void)bench::resetPeakMemory();
-                                             seconds = runOnce(form, command, dialogs, outFolder, written);
-                                             peak = bench::statusMegabytes("VmHWM");
-                                             state.SetIterationTime(seconds);
-                                         }
-                                         state.counters["peakMB"] = peak;
-                                         state.counters["clientMB"] = clientMegabytes;
-                                         if (command.end == TEnd::Through)
-                                             state.counters["fileMB"] = written;
+        const std::string name = command.name + "/" + std::to_string(sets);
+        const int times = command.onCopy || command.name.ends_with("/first") ? 1 : runs;
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [&form, &dialogs, command, name, times, repeatBelow, clientMegabytes,
+                                      running = runningFile(root), outFolder](benchmark::State& state) {
+                                         measure(state, form, dialogs, command, name, times, repeatBelow,
+                                                 clientMegabytes, running, outFolder);
                                      })
-            ->Iterations(command.onCopy ? 1 : iterations)
+            ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
@@ -810,8 +875,11 @@ void runProgram(const fs::path& root, const fs::path& data, int sets, const std:
             }
             const fs::path out = root / ("out" + std::to_string(sets));
             scriptFileDialogs(out, root / ("in" + std::to_string(sets)) / "persons.ipo");
+            // The client's own memory, without what the start-up allocated and freed again.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            bench::releaseFreedMemory();
             const double client = bench::statusMegabytes("VmRSS");
-            registerSweep(*form, dialogs, list, sets, client, out);
+            registerSweep(*form, dialogs, list, sets, client, root, out);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::ClearRegisteredBenchmarks();
             return 0;
@@ -826,10 +894,23 @@ void runProgram(const fs::path& root, const fs::path& data, int sets, const std:
     resetSession();
 }
 
-// Runs work in a child process with an application of its own; false when it failed or took longer than
-// timeoutSeconds (it is then stopped).
-bool inChild(const std::string& what, int timeoutSeconds, const std::function<bool()>& work)
+std::string readRunning(const fs::path& file)
 {
+    std::ifstream in(file);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+// Runs work in a child process with an application of its own; false when it failed or hung. The child is stopped
+// when the file running has not named a new run for timeoutSeconds (or, without it, when the whole work took that
+// long); the run it names then, if any, is reported as stopped or failed.
+bool inChild(const std::string& what, int timeoutSeconds, const std::function<bool()>& work,
+             const fs::path& running = {})
+{
+    std::error_code error;
+    if (!running.empty())
+        fs::remove(running, error);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
@@ -847,30 +928,43 @@ bool inChild(const std::string& what, int timeoutSeconds, const std::function<bo
     }
     QElapsedTimer clock;
     clock.start();
+    std::string current;
+    const auto runName = [&] {
+        const std::string text = current.substr(0, current.find('#'));
+        return text.empty() ? what : text;
+    };
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (!running.empty())
+            if (std::string now = readRunning(running); now != current) {
+                current = std::move(now);
+                clock.restart();
+            }
         if (clock.elapsed() > timeoutSeconds * 1000LL) {
             ::kill(child, SIGKILL);
             (void)::waitpid(child, &status, 0);
-            std::printf("%s: stopped after %d s\n", what.c_str(), timeoutSeconds);
+            std::printf("%s: stopped after %d s\n", runName().c_str(), timeoutSeconds);
             std::fflush(stdout);
             return false;
         }
         ::usleep(100 * 1000);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-int envNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::atoi(text) : fallback;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    if (!running.empty())
+        current = readRunning(running);
+    if (WIFSIGNALED(status))
+        std::printf("%s: failed, signal %d\n", runName().c_str(), WTERMSIG(status));
+    else
+        std::printf("%s: failed, exit code %d\n", runName().c_str(), WEXITSTATUS(status));
+    std::fflush(stdout);
+    return false;
 }
 
 void sweep(const fs::path& root, int sets)
 {
     const fs::path data = root / ("data" + std::to_string(sets));
-    if (!inChild("client", 7200, [&] { return makeClient(data, root, sets); })) {
+    if (!inChild("client/" + std::to_string(sets), 7200, [&] { return makeClient(data, root, sets); })) {
         std::fprintf(stderr, "the client of %d sets could not be made\n", sets);
         return;
     }
@@ -883,22 +977,40 @@ void sweep(const fs::path& root, int sets)
         if (std::regex_search(command.name, wanted))
             (command.onCopy ? changing : kept).push_back(std::move(command));
     const int timeout = envNumber("CLAVORA_SWEEP_TIMEOUT", 600);
-    if (!kept.empty())
-        (void)inChild("the commands/" + std::to_string(sets), timeout * 10, [&] {
-            runProgram(root, data, sets, kept);
-            return true;
+    const fs::path running = runningFile(root);
+    // A command that hangs or brings its process down is reported; the commands after it run in a new process.
+    for (std::size_t next = 0; next < kept.size();) {
+        const std::vector<TCommand> rest(kept.begin() + static_cast<std::ptrdiff_t>(next), kept.end());
+        if (inChild(
+                "the commands/" + std::to_string(sets), timeout,
+                [&] {
+                    runProgram(root, data, sets, rest);
+                    return true;
+                },
+                running))
+            break;
+        const std::string last = readRunning(running);
+        const auto failed = std::find_if(rest.begin(), rest.end(), [&](const TCommand& command) {
+            return last.rfind(command.name + "/" + std::to_string(sets) + "#", 0) == 0;
         });
+        if (failed == rest.end())
+            break; // before the first command: the rest would fail alike
+        next += static_cast<std::size_t>(failed - rest.begin()) + 1;
+    }
     const fs::path copy = root / ("copy" + std::to_string(sets));
     for (const TCommand& command : changing)
-        (void)inChild(command.name + "/" + std::to_string(sets), timeout, [&] {
-            std::error_code error;
-            fs::remove_all(copy, error);
-            fs::copy(data, copy, fs::copy_options::recursive, error);
-            if (error)
-                return false;
-            runProgram(root, copy, sets, {command});
-            return true;
-        });
+        (void)inChild(
+            command.name + "/" + std::to_string(sets), timeout,
+            [&] {
+                std::error_code error;
+                fs::remove_all(copy, error);
+                fs::copy(data, copy, fs::copy_options::recursive, error);
+                if (error)
+                    return false;
+                runProgram(root, copy, sets, {command});
+                return true;
+            },
+            running);
 }
 
 } // namespace

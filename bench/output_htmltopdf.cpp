@@ -1,4 +1,4 @@
-// The own HTML-to-PDF engine on generated lists: a 6-column table of 50, 500, 5,000 and 50,000 rows through
+// The own HTML-to-PDF engine on generated lists: a 6-column table of 50, 500, 5,000, 24,000 and 50,000 rows through
 // TableToHtmlPage, a list with one long-text column and one paragraph of 10 MB. Per document: "ms_per_doc",
 // "pages", "pages_per_s", "pdf_kib", the time of each phase ("parse_ms" parse and style sheets, "tree_ms",
 // "minmax_ms", "blockwidth_ms" block widths with the table reflow, "wrap_ms", "position_ms", "paginate_ms",
@@ -352,7 +352,7 @@ void BM_ToolListToPdf(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ListToPdf)->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListToPdf)->Arg(50)->Arg(500)->Arg(5000)->Arg(24000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTextListToPdf)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphToPdf)->Arg(10 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolListToPdf)->Arg(500)->Unit(benchmark::kMillisecond);

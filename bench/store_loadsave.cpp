@@ -9,6 +9,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/CoreGlobals.h"
 #include "store/MiniDBUnit.h"
+#include "tests/support/CountedHeap.h"
 #include "tests/support/GeneratedDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -26,84 +27,6 @@
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
-
-// ---- heap accounting: every allocation of the benchmark thread counted, so that peaks can be compared ----
-
-namespace
-{
-
-// Per thread and without atomics, so that counting costs the open (which allocates more than the floor) next to
-// nothing; the benchmarks run on one thread.
-thread_local std::int64_t g_heapNow = 0;
-thread_local std::int64_t g_heapPeak = 0;
-thread_local std::int64_t g_allocations = 0;
-
-void* countedAlloc(std::size_t size)
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (!p)
-        throw std::bad_alloc();
-    g_heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
-    if (g_heapNow > g_heapPeak)
-        g_heapPeak = g_heapNow;
-    ++g_allocations;
-    return p;
-}
-
-void countedFree(void* p)
-{
-    if (!p)
-        return;
-    g_heapNow -= static_cast<std::int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return countedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlloc(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    countedFree(p);
-}
-void operator delete[](void* p) noexcept
-{
-    countedFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    countedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    countedFree(p);
-}
 
 namespace
 {
@@ -131,10 +54,10 @@ std::string makeDatabase(int n)
 class HeapWatch
 {
 public:
-    HeapWatch() : m_base(g_heapNow), m_allocations(g_allocations) { g_heapPeak = m_base; }
-    std::int64_t peak() const { return g_heapPeak - m_base; }
-    std::int64_t now() const { return g_heapNow - m_base; }
-    std::int64_t allocations() const { return g_allocations - m_allocations; }
+    HeapWatch() : m_base(countedheap::now), m_allocations(countedheap::allocations) { countedheap::peak = m_base; }
+    std::int64_t peak() const { return countedheap::peak - m_base; }
+    std::int64_t now() const { return countedheap::now - m_base; }
+    std::int64_t allocations() const { return countedheap::allocations - m_allocations; }
 
 private:
     std::int64_t m_base;

@@ -198,7 +198,7 @@ private:
     void writeLockingKind(std::int32_t id, const std::string& k605);
     // The index of the locking system's records of the kind, filled on its first lookup of the pass.
     TImportRecordIndex& indexOf(std::uint8_t kind);
-    void indexKeys(std::uint8_t kind, std::int32_t id, std::vector<std::string>& keys);
+    void indexKeys(std::uint8_t kind, std::int32_t id, TImportRecordIndex::TKeys& keys);
     // A record the pass made or wrote is found as it is now.
     void reindex(std::int32_t id);
 
@@ -236,16 +236,16 @@ private:
     // groups by code and by name: each record is read once per pass instead of once per line of the file.
     TImportRecordIndex m_cylinders{
         TImportRecordIndex::TOrder::ById,
-        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindCylinder, id, keys); }};
+        [this](std::int32_t id, TImportRecordIndex::TKeys& keys) { indexKeys(kKindCylinder, id, keys); }};
     TImportRecordIndex m_doors{
         TImportRecordIndex::TOrder::ById,
-        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindDoor, id, keys); }};
+        [this](std::int32_t id, TImportRecordIndex::TKeys& keys) { indexKeys(kKindDoor, id, keys); }};
     TImportRecordIndex m_keys{
         TImportRecordIndex::TOrder::ById,
-        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindKey, id, keys); }};
+        [this](std::int32_t id, TImportRecordIndex::TKeys& keys) { indexKeys(kKindKey, id, keys); }};
     TImportRecordIndex m_groups{
         TImportRecordIndex::TOrder::ById,
-        [this](std::int32_t id, std::vector<std::string>& keys) { indexKeys(kKindGroup, id, keys); }};
+        [this](std::int32_t id, TImportRecordIndex::TKeys& keys) { indexKeys(kKindGroup, id, keys); }};
 };
 
 bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
@@ -443,7 +443,7 @@ std::string kwdKey(char lookup, std::string_view text, std::string_view more = {
     return lookup + TImportRecordIndex::joinedKey({text, more});
 }
 
-void TKwdImport::indexKeys(std::uint8_t kind, std::int32_t id, std::vector<std::string>& keys)
+void TKwdImport::indexKeys(std::uint8_t kind, std::int32_t id, TImportRecordIndex::TKeys& keys)
 {
     if (m_db.kindOfId(id) != kind || m_db.getKeySystem(id) != m_keySystem)
         return;
@@ -504,7 +504,8 @@ std::int32_t TKwdImport::findByPositionOrName(std::uint8_t kind, const std::stri
             return id;
     if (name.empty())
         return 0;
-    return index.first({kwdKey(kActiveNameKey, "", name), kwdKey(kActiveNameKey, position, name)}, {});
+    const std::string keys[] = {kwdKey(kActiveNameKey, "", name), kwdKey(kActiveNameKey, position, name)};
+    return index.first(keys, {});
 }
 
 std::int32_t TKwdImport::FindKwdCylinder(const std::string& position, const std::string& name)

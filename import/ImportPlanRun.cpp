@@ -163,26 +163,26 @@ private:
     bool ofSystem(std::int32_t id) { return m_db.isActive(id) && m_db.getKeySystem(id) == m_opt.KeySystemID; }
     // The active doors, and the active cylinders and keys of the locking system, each read once per import.
     TImportRecordIndex m_doors{TImportRecordIndex::TOrder::ById,
-                               [this](std::int32_t id, std::vector<std::string>& keys) {
+                               [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                    if (!m_db.isActive(id))
                                        return;
                                    keys.push_back(positionKey(m_db.getField(id, "pos")));
                                    keys.push_back(nameKey(m_db.getField(id, "n")));
                                }};
     TImportRecordIndex m_cylinders{
-        TImportRecordIndex::TOrder::ById, [this](std::int32_t id, std::vector<std::string>& keys) {
+        TImportRecordIndex::TOrder::ById, [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
             if (!ofSystem(id))
                 return;
             keys.push_back(positionKey(m_db.getField(id, "pos")));
             keys.push_back(cylinderKey(m_db.getField(id, "n"), m_db.getField(id, "len"), m_db.getField(id, "ctyp")));
         }};
     TImportRecordIndex m_buildings{TImportRecordIndex::TOrder::ById,
-                                   [this](std::int32_t id, std::vector<std::string>& keys) {
+                                   [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                        if (m_db.isActive(id))
                                            keys.push_back(upperCaseQuick(m_db.getDisplayName(id)));
                                    }};
     TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
-                              [this](std::int32_t id, std::vector<std::string>& keys) {
+                              [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                   if (ofSystem(id))
                                       keys.push_back(nameKey(m_db.getField(id, "n")));
                               }};

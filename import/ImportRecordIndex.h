@@ -6,18 +6,51 @@
 //
 // Lookups answer the records under a key in the order in which a search through the records would have met them:
 // by id, or (the doors of a building) in the order the records were entered, a record entered later coming last.
+//
+// An import files some hundred thousand keys, and most lookups (those of records still to be made) find nothing: the
+// tables are flat arrays probed in place, a key's single record is held in its slot, and each record's keys lie in
+// one text, so that filing a record allocates next to nothing and a lookup touches one slot. The tables hold hashes
+// of the keys; a record is answered only when its own keys hold the key itself.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TImportRecordIndex
 {
 public:
+    // The keys of one record, in one buffer kept from record to record.
+    class TKeys
+    {
+    public:
+        void clear()
+        {
+            m_text.clear();
+            m_ends.clear();
+        }
+        void push_back(std::string_view key)
+        {
+            m_text += key;
+            m_ends.push_back(m_text.size());
+        }
+        std::size_t size() const { return m_ends.size(); }
+        bool empty() const { return m_ends.empty(); }
+        std::string_view operator[](std::size_t i) const
+        {
+            const std::size_t from = i == 0 ? 0 : m_ends[i - 1];
+            return std::string_view(m_text).substr(from, m_ends[i] - from);
+        }
+
+    private:
+        std::string m_text;
+        std::vector<std::size_t> m_ends;
+    };
+
     // The keys a record is found under; none leaves it out (a record that does not belong).
-    using TKeysOf = std::function<void(std::int32_t id, std::vector<std::string>& keys)>;
+    using TKeysOf = std::function<void(std::int32_t id, TKeys& keys)>;
 
     enum class TOrder { ById, Entered };
 
@@ -35,14 +68,14 @@ public:
     // keeps its place.
     void put(std::int32_t id);
     void remove(std::int32_t id);
-    bool holds(std::int32_t id) const { return m_held.count(id) != 0; }
+    bool holds(std::int32_t id) const { return m_held.find(heldKey(id)) != nullptr; }
 
     // The records under the key, in rank order.
-    const std::vector<std::int32_t>& find(std::string_view key) const;
+    std::vector<std::int32_t> find(std::string_view key) const;
     // The first record under the key that accept takes, 0 when none.
     std::int32_t first(std::string_view key, const std::function<bool(std::int32_t)>& accept) const;
     // The first record under any of the keys that accept takes, 0 when none.
-    std::int32_t first(const std::vector<std::string>& keys, const std::function<bool(std::int32_t)>& accept) const;
+    std::int32_t first(std::span<const std::string> keys, const std::function<bool(std::int32_t)>& accept) const;
 
     // A key of several texts, none of which can pass for another split: "ab"+"c" and "a"+"bc" differ.
     static std::string joinedKey(std::initializer_list<std::string_view> texts);
@@ -50,26 +83,74 @@ public:
     static void appendJoinedKey(std::string& out, std::initializer_list<std::string_view> texts);
 
 private:
-    // Looked up by a view of the key, without making a string of it.
-    struct TKeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // Open addressing with linear probing over 64-bit keys; key 0 marks a free slot. Erasing shifts the slots after
+    // it back, so no slot is left marked as erased.
+    template <class V> class TFlat
+    {
+    public:
+        V* find(std::uint64_t key)
+        {
+            const std::size_t at = slotOf(key);
+            return at == kNone ? nullptr : &m_slots[at].value;
+        }
+        const V* find(std::uint64_t key) const
+        {
+            const std::size_t at = slotOf(key);
+            return at == kNone ? nullptr : &m_slots[at].value;
+        }
+        // The value under the key, a new one when there was none; may move every value.
+        V& insert(std::uint64_t key, bool& added);
+        void erase(std::uint64_t key);
+        void clear();
+        void reserve(std::size_t count);
+        std::size_t size() const { return m_size; }
+
+    private:
+        struct TSlot {
+            std::uint64_t key = 0;
+            V value{};
+        };
+        static constexpr std::size_t kNone = ~std::size_t{0};
+        // Fibonacci hashing: sequential ids and hashes alike spread over the slots.
+        std::size_t home(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
+        std::size_t slotOf(std::uint64_t key) const;
+        std::vector<TSlot> m_slots;
+        std::size_t m_size = 0;
+        int m_shift = 64;
     };
-    // Ids in rank order per key.
-    using TByKey = std::unordered_map<std::string, std::vector<std::int32_t>, TKeyHash, std::equal_to<>>;
+
     struct THeld {
         std::int64_t rank = 0;
-        std::vector<TByKey::value_type*> entries; // its keys' entries, by key; they stay where they are
+        std::size_t at = 0;     // its keys in m_keyText: each a 4-byte length and the key, sorted
+        std::uint32_t size = 0; // bytes
     };
+    // The records under one hash: one held in the slot, more in a list of m_lists.
+    struct TIds {
+        std::int32_t id = 0;
+        std::uint32_t list = kNoList;
+    };
+    static constexpr std::uint32_t kNoList = 0xFFFFFFFFu;
+
+    static std::uint64_t heldKey(std::int32_t id) { return std::uint64_t{static_cast<std::uint32_t>(id)} + 1; }
+    static std::uint64_t keyHash(std::string_view key);
+    std::span<const std::int32_t> idsOf(const TIds& ids) const;
+    bool hasKey(std::int32_t id, std::string_view key) const;
+    bool sameKeys(const THeld& held) const;
+    void file(std::int32_t id, std::int64_t rank, std::string_view key);
     void unfile(std::int32_t id, const THeld& held);
+    template <class F> void eachKey(const THeld& held, F f) const;
 
     TOrder m_order;
     TKeysOf m_keysOf;
     bool m_filled = false;
     std::int64_t m_lastRank = 0;
     std::size_t m_expected = 0;
-    std::size_t m_filling = 0;       // records fill enters
-    std::vector<std::string> m_keys; // put's keys, kept so that each put does not grow a list anew
-    std::unordered_map<std::int32_t, THeld> m_held;
-    TByKey m_byKey;
+    std::size_t m_filling = 0;           // records fill enters
+    TKeys m_keys;                        // put's keys, kept between records
+    std::vector<std::string_view> m_put; // the same, sorted and each once
+    std::string m_keyText;               // every held record's keys
+    TFlat<THeld> m_held;
+    TFlat<TIds> m_byKey;
+    std::vector<std::vector<std::int32_t>> m_lists; // ids in rank order of the keys several records share
+    std::vector<std::uint32_t> m_freeLists;
 };

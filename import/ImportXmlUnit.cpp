@@ -341,7 +341,7 @@ private:
     std::int32_t m_building = 0;
     // The active records of the pass's locking system (cylinders, keys) and the active doors, each read once.
     TImportRecordIndex m_cylinders{TImportRecordIndex::TOrder::ById,
-                                   [this](std::int32_t id, std::vector<std::string>& keys) {
+                                   [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                        if (!m_db.isActive(id) || m_db.getKeySystem(id) != m_keySystem)
                                            return;
                                        const std::string locking = m_db.getField(id, "k603");
@@ -349,12 +349,12 @@ private:
                                        keys.push_back(lockingKey(locking));
                                    }};
     TImportRecordIndex m_keys{TImportRecordIndex::TOrder::ById,
-                              [this](std::int32_t id, std::vector<std::string>& keys) {
+                              [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                   if (m_db.isActive(id) && m_db.getKeySystem(id) == m_keySystem)
                                       keys.push_back(upperCaseQuick(m_db.getField(id, "n")));
                               }};
     TImportRecordIndex m_doors{TImportRecordIndex::TOrder::ById,
-                               [this](std::int32_t id, std::vector<std::string>& keys) {
+                               [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                    if (m_db.isActive(id))
                                        keys.push_back(upperCaseQuick(m_db.getField(id, "n")));
                                }};

@@ -8,6 +8,8 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
+#include <span>
+
 namespace
 {
 
@@ -21,39 +23,70 @@ constexpr char kPersonSwappedKey = '5';
 constexpr char kBuildingNameKey = 'b';
 constexpr char kLockingKey = 'k';
 
-// Upper case without blanks, "-", "." and "/", made from the upper case.
-std::string seekLooseOfUpper(std::string_view upper)
+// Upper case as lngUpperText makes it, in out.
+void seekUpperInto(std::string& out, std::string_view text)
 {
-    std::string out;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 128) {
+            out = lngUpperText(text);
+            return;
+        }
+    out.assign(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+}
+
+// Upper case without blanks, "-", "." and "/", made from the upper case.
+void seekLooseOfUpperInto(std::string& out, std::string_view upper)
+{
+    out.clear();
     for (char c : upper)
         if (c != ' ' && c != '-' && c != '.' && c != '/')
             out += c;
-    return out;
 }
 
-std::string seekCollapseBlanks(std::string_view s)
+// Runs of blanks as one, none at the end; in place.
+void seekCollapseBlanks(std::string& s)
 {
-    std::string out;
-    for (char c : s) {
-        if (c == ' ' && (out.empty() || out.back() == ' '))
+    std::size_t to = 0;
+    for (const char c : s) {
+        if (c == ' ' && (to == 0 || s[to - 1] == ' '))
             continue;
-        out += c;
+        s[to++] = c;
     }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
+    while (to > 0 && s[to - 1] == ' ')
+        --to;
+    s.resize(to);
 }
 
 // "rest first": the trimmed text after the first separator, a blank, the trimmed text before it.
+void seekSwapAroundInto(std::string& out, std::string_view s, std::size_t at)
+{
+    out.assign(trimBlanks(s.substr(at + 1)));
+    out += ' ';
+    out += trimBlanks(s.substr(0, at));
+}
+
 std::string seekSwapAround(std::string_view s, std::size_t at)
 {
-    return std::string(trimBlanks(s.substr(at + 1))) + " " + std::string(trimBlanks(s.substr(0, at)));
+    std::string out;
+    seekSwapAroundInto(out, s, at);
+    return out;
 }
 
 // A person's name as PersonNamesMatch compares it.
+void seekPersonNameInto(std::string& out, std::string_view s)
+{
+    seekUpperInto(out, trimBlanks(s));
+    seekCollapseBlanks(out);
+}
+
 std::string seekPersonName(std::string_view s)
 {
-    return seekCollapseBlanks(lngUpperText(trimBlanks(s)));
+    std::string out;
+    seekPersonNameInto(out, s);
+    return out;
 }
 
 // Made in out, which a caller may keep between lookups so that most keys need no new buffer.
@@ -71,14 +104,6 @@ std::string_view seekKeyIn(std::string& out, char comparison, std::string_view t
     out += comparison;
     out += text;
     return out;
-}
-
-std::string seekKey(char comparison, std::string_view name, std::string_view name2)
-{
-    std::string key;
-    key.reserve(name.size() + name2.size() + 8);
-    seekKeyIn(key, comparison, name, name2);
-    return key;
 }
 
 std::string seekKey(char comparison, std::string_view text)
@@ -127,7 +152,7 @@ TImportRecordIndex& TSeekLookups::setOf(std::uint8_t kind, TScope scope, std::in
     const auto order =
         scope == TScope::Building ? TImportRecordIndex::TOrder::Entered : TImportRecordIndex::TOrder::ById;
     set->index = std::make_unique<TImportRecordIndex>(
-        order, [this, &made](std::int32_t id, std::vector<std::string>& keys) { keysOf(made, id, keys); });
+        order, [this, &made](std::int32_t id, TImportRecordIndex::TKeys& keys) { keysOf(made, id, keys); });
     m_sets.push_back(std::move(set));
     // Not the doors of one building, nor one locking: those hold a share of the kind, and there may be many.
     if (kind == m_expectedKind && (scope == TScope::Kind || scope == TScope::KeySystem))
@@ -162,37 +187,44 @@ bool TSeekLookups::belongs(const TSet& set, std::int32_t id)
     }
 }
 
-void TSeekLookups::keysOf(const TSet& set, std::int32_t id, std::vector<std::string>& keys)
+void TSeekLookups::keysOf(const TSet& set, std::int32_t id, TImportRecordIndex::TKeys& keys)
 {
     if (!m_filling && !belongs(set, id))
         return;
+    TTexts& t = m_filed;
     const bool active = m_db.isActive(id);
     const std::string name = m_db.getField(id, "n");
     if (set.scope == TScope::BuildingNames) {
         if (active)
-            keys.push_back(seekKey(kBuildingNameKey, upperCaseQuick(name)));
+            keys.push_back(seekKeyIn(t.key, kBuildingNameKey, upperCaseQuick(name)));
         return;
     }
     if (set.scope == TScope::Locking) {
         if (active)
-            keys.push_back(seekKey(kLockingKey, m_db.getField(id, "k603")));
+            keys.push_back(seekKeyIn(t.key, kLockingKey, m_db.getField(id, "k603")));
         return;
     }
     const std::string name2 = m_db.getField(id, "n2");
     if (const std::string ext = m_db.getField(id, "extID"); !ext.empty())
-        keys.push_back(seekKey(kExtIdKey, ext));
+        keys.push_back(seekKeyIn(t.key, kExtIdKey, ext));
     if (!active)
         return;
-    keys.push_back(seekKey(kExactKey, name, name2));
-    const std::string upper = lngUpperText(name), upper2 = lngUpperText(name2);
-    keys.push_back(seekKey(kUpperKey, upper, upper2));
-    if (set.kind != kKindKey)
-        keys.push_back(seekKey(kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)));
+    keys.push_back(seekKeyIn(t.key, kExactKey, name, name2));
+    seekUpperInto(t.upper, name);
+    seekUpperInto(t.upper2, name2);
+    keys.push_back(seekKeyIn(t.key, kUpperKey, t.upper, t.upper2));
+    if (set.kind != kKindKey) {
+        seekLooseOfUpperInto(t.loose, t.upper);
+        seekLooseOfUpperInto(t.loose2, t.upper2);
+        keys.push_back(seekKeyIn(t.key, kLooseKey, t.loose, t.loose2));
+    }
     if (set.kind == kKindPerson) {
-        const std::string person = seekPersonName(name);
-        keys.push_back(seekKey(kPersonKey, person));
-        if (const auto comma = person.find(','); comma != std::string::npos)
-            keys.push_back(seekKey(kPersonSwappedKey, seekSwapAround(person, comma)));
+        seekPersonNameInto(t.person, name);
+        keys.push_back(seekKeyIn(t.key, kPersonKey, t.person));
+        if (const auto comma = t.person.find(','); comma != std::string::npos) {
+            seekSwapAroundInto(t.swapped, t.person, comma);
+            keys.push_back(seekKeyIn(t.key, kPersonSwappedKey, t.swapped));
+        }
     }
 }
 
@@ -207,9 +239,10 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
     else
         index = &setOf(item.kind, TScope::Kind, 0);
 
+    TTexts& t = m_sought;
     // The external id decides first, among deleted records too.
     if (!item.extId.empty())
-        if (const std::int32_t id = index->first(seekKeyIn(m_key, kExtIdKey, item.extId), {}))
+        if (const std::int32_t id = index->first(seekKeyIn(t.key, kExtIdKey, item.extId), {}))
             return id;
     if (item.name.empty())
         return 0;
@@ -218,29 +251,35 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
         const std::string ext = m_db.getField(id, "extID");
         return ext.empty() || ext == item.extId;
     };
-    if (const std::int32_t id = index->first(seekKeyIn(m_key, kExactKey, item.name, item.name2), acceptable))
+    if (const std::int32_t id = index->first(seekKeyIn(t.key, kExactKey, item.name, item.name2), acceptable))
         return id;
-    const std::string upper = lngUpperText(item.name), upper2 = lngUpperText(item.name2);
-    if (const std::int32_t id = index->first(seekKeyIn(m_key, kUpperKey, upper, upper2), acceptable))
+    seekUpperInto(t.upper, item.name);
+    seekUpperInto(t.upper2, item.name2);
+    if (const std::int32_t id = index->first(seekKeyIn(t.key, kUpperKey, t.upper, t.upper2), acceptable))
         return id;
-    if (item.kind != kKindKey)
-        if (const std::int32_t id = index->first(
-                seekKeyIn(m_key, kLooseKey, seekLooseOfUpper(upper), seekLooseOfUpper(upper2)), acceptable))
+    if (item.kind != kKindKey) {
+        seekLooseOfUpperInto(t.loose, t.upper);
+        seekLooseOfUpperInto(t.loose2, t.upper2);
+        if (const std::int32_t id = index->first(seekKeyIn(t.key, kLooseKey, t.loose, t.loose2), acceptable))
             return id;
+    }
     if (item.kind != kKindPerson)
         return 0;
     // The stored names PersonNamesMatch pairs with this one: the same, the same with either side's parts swapped
     // around its comma, or this one's swapped around its first blank.
-    const std::string person = seekPersonName(item.name);
-    std::vector<std::string> keys;
-    keys.reserve(4);
-    keys.push_back(seekKey(kPersonKey, person));
-    keys.push_back(seekKey(kPersonSwappedKey, person));
-    if (const auto comma = person.find(','); comma != std::string::npos)
-        keys.push_back(seekKey(kPersonKey, seekSwapAround(person, comma)));
-    if (const auto blank = person.find(' '); blank != std::string::npos)
-        keys.push_back(seekKey(kPersonKey, seekSwapAround(person, blank)));
-    return index->first(keys, acceptable);
+    seekPersonNameInto(t.person, item.name);
+    std::size_t count = 0;
+    (void)seekKeyIn(m_personKeys[count++], kPersonKey, t.person);
+    (void)seekKeyIn(m_personKeys[count++], kPersonSwappedKey, t.person);
+    if (const auto comma = t.person.find(','); comma != std::string::npos) {
+        seekSwapAroundInto(t.swapped, t.person, comma);
+        (void)seekKeyIn(m_personKeys[count++], kPersonKey, t.swapped);
+    }
+    if (const auto blank = t.person.find(' '); blank != std::string::npos) {
+        seekSwapAroundInto(t.swapped, t.person, blank);
+        (void)seekKeyIn(m_personKeys[count++], kPersonKey, t.swapped);
+    }
+    return index->first(std::span<const std::string>(m_personKeys.data(), count), acceptable);
 }
 
 std::int32_t TSeekLookups::buildingByName(std::string_view name)
@@ -249,8 +288,7 @@ std::int32_t TSeekLookups::buildingByName(std::string_view name)
         .first(seekKey(kBuildingNameKey, upperCaseQuick(trimStr(std::string(name)))), {});
 }
 
-const std::vector<std::int32_t>& TSeekLookups::withLocking(std::uint8_t kind, std::int32_t keySystem,
-                                                           std::string_view locking)
+std::vector<std::int32_t> TSeekLookups::withLocking(std::uint8_t kind, std::int32_t keySystem, std::string_view locking)
 {
     return setOf(kind, TScope::Locking, keySystem).find(seekKey(kLockingKey, locking));
 }

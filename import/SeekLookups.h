@@ -5,6 +5,7 @@
 // the indexes only spare reading every candidate for every item.
 #include "import/ImportRecordIndex.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ public:
     // The active building of that name (trimmed, any case), as the store's search by name finds it.
     std::int32_t buildingByName(std::string_view name);
     // The active records of the kind and locking system whose locking ("k603") is that one, by id.
-    const std::vector<std::int32_t>& withLocking(std::uint8_t kind, std::int32_t keySystem, std::string_view locking);
+    std::vector<std::int32_t> withLocking(std::uint8_t kind, std::int32_t keySystem, std::string_view locking);
     // About how many records of the kind the pass may make: the lookups over all records of that kind are made
     // large enough for them at once.
     void expectNew(std::uint8_t kind, std::size_t records)
@@ -49,12 +50,19 @@ private:
     };
     TImportRecordIndex& setOf(std::uint8_t kind, TScope scope, std::int32_t value);
     bool belongs(const TSet& set, std::int32_t id);
-    void keysOf(const TSet& set, std::int32_t id, std::vector<std::string>& keys);
+    void keysOf(const TSet& set, std::int32_t id, TImportRecordIndex::TKeys& keys);
+
+    // The texts a key is made of, kept from record to record so that making keys needs no new buffers.
+    struct TTexts {
+        std::string key, upper, upper2, loose, loose2, person, swapped;
+    };
 
     TMiniDB& m_db;
     std::vector<std::unique_ptr<TSet>> m_sets;
     bool m_filling = false; // a building's doors are entered from its own list
     std::uint8_t m_expectedKind = 0;
     std::size_t m_expected = 0;
-    std::string m_key; // find's keys, one at a time
+    TTexts m_sought;                         // find's
+    TTexts m_filed;                          // keysOf's
+    std::array<std::string, 4> m_personKeys; // the person names find tries at once
 };

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace
 {
@@ -68,18 +69,18 @@ std::string recordName(std::int64_t id)
 }
 
 // The converter road: its own file handling; a failure is the converter's and is reported, not hidden.
-void makePdfWithConverter(TStatusResult& status, std::string_view html, TPrintOrder* order)
+void makePdfWithConverter(TStatusResult& status, const std::string& html, TPrintOrder* order)
 {
     status.code = Status::Ok;
     status.message.clear();
-    if (!ConvertHtmlToPdfWithLibrary(std::string(html), order))
+    if (!ConvertHtmlToPdfWithLibrary(html, order))
         status.code = Status::DllError;
 }
 
-void makePdfWithOwnEngine(TStatusResult& status, std::string_view html, TPrintOrder* order)
+void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* order)
 {
     TRenderOrder render;
-    render.html = std::string(html);
+    render.html = std::move(html); // the engine frees it once parsed
     render.landscape = order->Landscape;
     SetRenderMargins(render, *order);
     if (IWaitPanel* panel = OutputWaitPanel()) {
@@ -117,7 +118,7 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string_view html, TPrintOr
 
 } // namespace
 
-void MakePdf(TStatusResult& status, std::string_view html, TPrintOrder* order)
+void MakePdf(TStatusResult& status, std::string html, TPrintOrder* order)
 {
     status.message.clear();
     if (html.empty()) {
@@ -132,7 +133,7 @@ void MakePdf(TStatusResult& status, std::string_view html, TPrintOrder* order)
     if (!order->OwnEngine && chooseHtmlConverterRoad(htmlConverterSettings()) != THtmlConverterRoad::None)
         makePdfWithConverter(status, html, order);
     else
-        makePdfWithOwnEngine(status, html, order);
+        makePdfWithOwnEngine(status, std::move(html), order);
 }
 
 bool RunHtmlTemplate(TPrintOrder* order)
@@ -168,7 +169,7 @@ bool RunHtmlTemplate(TPrintOrder* order)
         order->OwnEngine = true;
 
     TStatusResult status;
-    MakePdf(status, html, order);
+    MakePdf(status, std::move(html), order);
     if (static_cast<std::uint32_t>(status.code) > static_cast<std::uint32_t>(Status::Ok)) {
         DebugShowMessage("Err #38a\r" + statusResultText(status));
         return false;

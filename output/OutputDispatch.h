@@ -4,15 +4,14 @@
 #include "foundation/ErrorUnit.h"
 
 #include <string>
-#include <string_view>
 
 class TPrintOrder;
 
 // The PDF of an HTML text into the order's ResultFile (a temporary .pdf, deleted at program end, when it has
 // none): 23 for an empty text (no file), 12 without order, 9 when written. The own engine unless the order asks
 // for the converter (OwnEngine false) and one is configured; a configured converter that fails gives 65, never a
-// run of the other road.
-void MakePdf(TStatusResult& status, std::string_view html, TPrintOrder* order);
+// run of the other road. The text is taken over (a long list's HTML need not stay beside its layout).
+void MakePdf(TStatusResult& status, std::string html, TPrintOrder* order);
 
 // The order's Word or HTML template; true when the file was made.
 bool RunTemplate(TPrintOrder* order);

@@ -2,6 +2,7 @@
 #include "render/DOMUnit.h"
 
 #include "render/CssNamedValues.h"
+#include "render/ElementPool.h"
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
 #include "render/ImageFile.h"
@@ -314,6 +315,29 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     m_resolver.setMaxContent(roundToInt32(std::ceil(request.summedWidth)));
     request.lengthContext.reference = reference;
     adapter->style = saved;
+    if (request.releaseSources)
+        releaseSources();
+}
+
+void TBlockElement::releaseSources()
+{
+    TXmlList* list = source ? source->owner() : nullptr;
+    if (!list)
+        return;
+    // The child blocks freed theirs when they were measured.
+    for (int i = 0; m_children && i < m_children->count(); ++i) {
+        TDrawElementBasis* child = m_children->item(i);
+        if (child->source && !dynamic_cast<TBlockElement*>(child)) {
+            list->release(child->source);
+            child->source = nullptr;
+        }
+    }
+    list->release(source);
+    source = nullptr;
+    // The emptied slabs serve the flow lists being built; more than a few would stay resident unused.
+    constexpr std::size_t kSparesKept = 4;
+    if (elementpool::spareSlabCount() > kSparesKept)
+        elementpool::releaseSpareSlabs(kSparesKept);
 }
 
 void TBlockElement::setBlockWidth(TRequest& request)
@@ -544,6 +568,8 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
             wrappedLines->addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
         wrappedLines->alignLineBottoms();
         wrappedLines->measure(request.outerWidth, request.outerHeight);
+        if (request.finalLayout)
+            std::vector<TDrawElementBasis*>().swap(elements);
         break;
     default:
         addError(errors, Status::InternalError, "TFullLineForText.execRequest()  Keine Cmd-Aktion");

@@ -37,6 +37,11 @@ struct TRequest {
     float outerHeight = 0;
     bool breakWordsAnywhere = false; // the runs of the block being wrapped break a too wide word inside it
     std::vector<std::unique_ptr<TWort>>* wordPieces = nullptr; // where the pieces go (the enclosing table's)
+    // calcMinMaxWidth: each block frees its own source and its inline elements' once measured (nothing reads them
+    // later, and a long document's elements need not wait for the whole tree).
+    bool releaseSources = false;
+    // createWrappedLines of a tree laid out once: a run's list of elements goes once its lines hold them.
+    bool finalLayout = false;
 };
 
 // One drawing pass over the tree.
@@ -165,6 +170,8 @@ public:
     // calcMinMaxWidth rebuilds the full lines first; createWrappedLines keeps the content size.
     void execRequest(TRequest& request);
     TFullLines* fullLines() const { return m_fullLines.get(); }
+    // The drawing order, once made, needs them no more.
+    void releaseFullLines() { m_fullLines.reset(); }
 
     float contentWidth = 0;
     float contentHeight = 0;
@@ -227,6 +234,7 @@ private:
     TErrorList* m_errorsWithoutSource = nullptr;
 
     void calcMinMaxWidth(TRequest& request);
+    void releaseSources();
     void setBlockWidth(TRequest& request);
     void createWrappedLines(TRequest& request);
 

@@ -1,5 +1,6 @@
 #include "render/HtmlRenderingUnit.h"
 
+#include "render/ElementPool.h"
 #include "render/HtmlEntities.h"
 #include "render/HtmlUnit.h"
 #include "render/OutputAdapterForCanvasUnit.h"
@@ -217,9 +218,11 @@ void THtmlRenderer::setHtml(THtml* document, bool owns)
     m_errors = document && document->elementList() ? document->elementList()->errors() : nullptr;
 }
 
-Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
+Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
 {
     m_treeReady = false;
+    m_sourcesNested = false;
+    m_linesReleased = false;
     m_body = nullptr;
     m_root.reset();
     TXmlList* list = m_document ? m_document->elementList() : nullptr;
@@ -227,7 +230,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
         return Status::ObjectUndefined;
     m_errors = list->errors();
     for (const auto& owned : *list)
-        owned->drawElement = nullptr;
+        if (owned)
+            owned->drawElement = nullptr;
     Status result = Status::Ok;
     if (list->count() == 0)
         return result;
@@ -245,10 +249,20 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
 
     m_root = std::make_unique<TBlockElement>(nullptr, nullptr);
     TBlockElement* current = m_root.get();
-    for (int i = html->index(); i < html->endPartner->index() && current; ++i) {
+    // Whether each element's enclosing containers, as the document worked them out, are its blocks in the tree
+    // and each end tag closes an element of its own block: only then is a block's subtree done with its elements
+    // once measured (end tags that cross each other, or a self-closed block, break it).
+    bool nested = true;
+    const int htmlEnd = html->endPartner->index();
+    for (int i = html->index(); i < htmlEnd && current; ++i) {
         TXmlElement& e = *list->item(i);
         TBlockElement* before = current;
         TDrawElementBasis* made = nullptr;
+        if (e.nestingClass == tSomeBlockEnd)
+            nested = nested && e.startPartner && e.startPartner == e.parent;
+        else
+            nested = nested && e.parent == current->source &&
+                     (e.kind != tEndTag || !e.startPartner || e.startPartner->parent == e.parent);
         if (e.nestingClass == tSomeBlockEnd) {
             if (!e.startPartner) {
                 addError(m_errors, Status::StartTagMissing, e.name + ": tSomeBlockEnd ohne StartElem");
@@ -260,6 +274,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
                 current = nullptr;
             } else {
                 current = dynamic_cast<TBlockElement*>(e.startPartner->parent->drawElement);
+                if (releaseParsed)
+                    list->release(&e); // nothing reads a block's end tag after this
             }
             continue;
         }
@@ -278,8 +294,8 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
         } else if (e.kind == tText) {
             const std::int32_t container = current->source ? current->source->tagId : std::int8_t{tagNone};
             if (container != tagTable && container != tagTr)
-                addWords(*current, e, releaseTextRuns);
-            if (releaseTextRuns)
+                addWords(*current, e, releaseParsed);
+            if (releaseParsed)
                 list->releaseTextRun(i);
             continue;
         } else {
@@ -307,6 +323,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseTextRuns)
             current = before;
     }
     m_treeReady = isOk(result);
+    m_sourcesNested = m_treeReady && nested && releaseParsed;
     return result;
 }
 
@@ -321,14 +338,25 @@ bool THtmlRenderer::layout(bool releaseDocument)
     TRequest request;
     request.adapter = m_adapter;
     request.lengthContext = TLengthContext{m_adapter->resolution, m_adapter->contentWidth, 8};
-    if (releaseDocument)
+    request.finalLayout = releaseDocument;
+    if (releaseDocument) {
         releaseTextRuns();
+        if (m_sourcesNested && m_document && m_document->elementList()) {
+            // Each block frees its elements once measured; errors then go through the root, as after measuring.
+            m_root->setErrorsWithoutSource(m_document->elementList()->errors());
+            request.releaseSources = true;
+        }
+    }
     for (std::int32_t command : {TRequest::calcMinMaxWidth, TRequest::setBlockWidth, TRequest::createWrappedLines}) {
         request.command = command;
+        request.releaseSources = request.releaseSources && command == TRequest::calcMinMaxWidth;
         m_body->execRequest(request);
         if (releaseDocument && command == TRequest::calcMinMaxWidth)
             releaseDocumentElements();
     }
+    // The slabs the document's elements emptied would stay resident, unused, through the drawing.
+    if (releaseDocument)
+        elementpool::releaseSpareSlabs();
     return true;
 }
 
@@ -382,8 +410,8 @@ bool THtmlRenderer::paginate()
         addError(m_errors, Status::InternalError, "STOP: page content height <= 0");
         return false;
     }
-    m_drawOrder.clear();
-    m_body->appendDrawOrder(m_drawOrder);
+    if (!m_linesReleased)
+        makeDrawOrder();
     TTops open; // the elements without a page, in drawing order
     open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
@@ -402,13 +430,40 @@ bool THtmlRenderer::paginate()
     return !stuck;
 }
 
+void THtmlRenderer::makeDrawOrder()
+{
+    m_drawOrder.clear();
+    // Room for every element at once: a long list's order grown by doubling would hold its old copy beside the
+    // new one, and the tree's lines are still there.
+    std::size_t visits = 0;
+    forEachDrawElement(
+        *m_body, [&visits](TDrawElementBasis& element) { visits += dynamic_cast<TBlockElement*>(&element) ? 2 : 1; });
+    m_drawOrder.reserve(visits);
+    m_body->appendDrawOrder(m_drawOrder);
+}
+
+void THtmlRenderer::releaseLines()
+{
+    if (!m_root || !m_body)
+        return;
+    if (!m_linesReleased)
+        makeDrawOrder();
+    m_linesReleased = true;
+    forEachDrawElement(*m_root, [](TDrawElementBasis& element) {
+        if (auto* block = dynamic_cast<TBlockElement*>(&element); block && block->children())
+            block->children()->releaseFullLines();
+    });
+    // The drawing takes nothing from the pool: the emptied slabs would stay resident unused.
+    elementpool::releaseSpareSlabs();
+}
+
 void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone)
 {
     if (!m_body || !m_adapter)
         return;
     const std::int32_t pages = m_adapter->pageCount;
     if (m_drawOrder.empty())
-        m_body->appendDrawOrder(m_drawOrder);
+        makeDrawOrder();
     // Each page's share of the drawing order, the order kept (a counting sort by page).
     std::vector<std::size_t> firstOfPage(static_cast<std::size_t>(std::max(pages, 0)) + 2, 0);
     auto pageOf = [pages](const TDrawVisit& visit) -> std::int32_t {

@@ -23,13 +23,15 @@ public:
     void setHtml(THtml* document, bool owns);
 
     // Builds the tree from the html element; Status::Ok, or the first structure fault found (the tree then ends
-    // before it). With releaseTextRuns each text run is freed once its words are in the tree, so that a long
-    // document's runs and its tree are not held whole at once; the list is then only fit for layout(true).
-    Status transferHtmlToDOM(bool releaseTextRuns = false);
+    // before it). With releaseParsed each text run is freed once its words are in the tree, and each block's end tag
+    // once passed, so that a long document's elements and its tree are not held whole at once; the list is then only
+    // fit for layout(true).
+    Status transferHtmlToDOM(bool releaseParsed = false);
     // The three layout requests on the body; false when there is nothing to lay out or no room for it. With
-    // releaseDocument the text runs are freed before measuring and the other elements once the tree is measured (the
-    // later passes read only the tree, and a long document's elements are a large share of its memory); its error
-    // list stays. The tree can then not be laid out again.
+    // releaseDocument the text runs are freed before measuring and the other elements as the tree is measured: a
+    // block's own once it is measured, when the tree was built with releaseParsed from a document whose end tags
+    // nest, else all of them after measuring (the later passes read only the tree, and a long document's elements
+    // are a large share of its memory); its error list stays. The tree can then not be laid out again.
     bool layout(bool releaseDocument = false);
     // Frees the document's text runs; the tree keeps its words, and measuring reads nothing else of them.
     void releaseTextRuns();
@@ -40,6 +42,10 @@ public:
     // Gives every element its page through the adapter; false when the pages cannot hold any content. Sorts the
     // elements by their tops once instead of walking the tree once per page.
     bool paginate();
+    // Makes the drawing order of the positioned tree and frees every block's flow lists and wrapped lines: paginate
+    // and drawPages then read that order alone (a long list's lines are a large share of its memory while its pages
+    // are given and drawn). The tree can then not be laid out or positioned again, and its pages are drawn once.
+    void releaseLines();
     // Draws every page the paginate pass counted, each from its own share of the drawing order; pageDone hears of
     // each page drawn (its number from 1, the count of pages).
     void drawPages(const std::function<void(std::int32_t page, std::int32_t pages)>& pageDone = {});
@@ -54,6 +60,8 @@ public:
 private:
     void dropDocument();
     void dropAdapter();
+    // The body's drawing order, from its lines.
+    void makeDrawOrder();
 
     THtml* m_document = nullptr;
     TOutputAdapter* m_adapter = nullptr;
@@ -63,5 +71,7 @@ private:
     std::unique_ptr<TBlockElement> m_root;
     TBlockElement* m_body = nullptr;
     bool m_treeReady = false;
-    TDrawOrder m_drawOrder; // from the paginate pass
+    bool m_sourcesNested = false; // the blocks may free their elements once measured
+    bool m_linesReleased = false; // the drawing order is all that is left of the lines
+    TDrawOrder m_drawOrder;       // made by the paginate pass or releaseLines
 };

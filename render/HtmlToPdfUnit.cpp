@@ -44,6 +44,7 @@ bool layOutAndDraw(THtmlRenderer& renderer, const TRenderOrder& order)
         return false;
     report(order, kLaidOut);
     renderer.positionPass();
+    renderer.releaseLines();
     if (!renderer.paginate())
         return false;
     report(order, kPaginated);
@@ -70,7 +71,9 @@ void RenderHtmlToPdf(TStatusResult& result, TRenderOrder& order)
     TPdfSection* section = document.addSection();
 
     auto html = std::make_unique<THtml>();
-    if (!html->parseHtml(order.html)) {
+    const bool parsed = html->parseHtml(order.html);
+    std::string().swap(order.html); // a long list's text need not stay beside its layout
+    if (!parsed) {
         order.errorText = "Error parseHtml()";
         if (html->elementList() && html->elementList()->errors()->count() > 0)
             order.errorText += '\n' + joinedLines(*html->elementList()->errors());

@@ -11,7 +11,7 @@
 
 // One conversion by the own engine.
 struct TRenderOrder {
-    std::string html; // the complete document, UTF-8
+    std::string html; // the complete document, UTF-8; emptied once parsed (the elements copy what they need)
     bool landscape = false;
     // Whole millimetres.
     std::int32_t marginTop = 0;

@@ -70,9 +70,10 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
             inQuotes = false;
         } else if (c == '>') {
             if (tagStart && !inQuotes) {
-                TXmlElement* tag = append(tTag, line, tagStart, i);
-                tag->parseTagContent(
-                    text.substr(static_cast<std::size_t>(tagStart), static_cast<std::size_t>(i - tagStart - 1)));
+                const std::string_view content =
+                    text.substr(static_cast<std::size_t>(tagStart), static_cast<std::size_t>(i - tagStart - 1));
+                TXmlElement* tag = append(tTag, line, tagStart, i, content.starts_with('/'));
+                tag->parseTagContent(content);
                 if (tag->lowerName == "script") {
                     if (tag->kind == tStartTag)
                         inScript = true;

@@ -167,7 +167,7 @@ TXmlElement* THtml::findTag(std::int32_t tagId, std::int32_t& position) const
     if (!m_list)
         return nullptr;
     for (int i = position < 0 ? 0 : position; i < m_list->count(); ++i)
-        if (m_list->item(i)->tagId == tagId) {
+        if (m_list->item(i) && m_list->item(i)->tagId == tagId) {
             position = i;
             return m_list->item(i);
         }

@@ -35,10 +35,11 @@ struct TBoxProps {
     std::int32_t verticalAlign = 0; // 0 none, 1 baseline, 2 top, 3 bottom, 4 middle
 };
 
+// Every draw element holds one: the pointer first leaves no padding.
 struct TInlineStyle {
-    std::int32_t display = 0;
     TFontProps* font = nullptr; // belongs to the font store
-    float lineHeight = 0;       // factor; 0 = none
+    std::int32_t display = 0;
+    float lineHeight = 0; // factor; 0 = none
     TCssColor color;
     TCssColor background;
 };

@@ -45,7 +45,7 @@ std::int32_t TWidthResolver::resolve(std::int32_t mode) const
 
 void TWidthResolver::assign(std::int32_t outerWidth)
 {
-    m_assigned = {true, m_extras, outerWidth - m_extras};
+    m_assigned = {true, outerWidth - m_extras};
 }
 
 std::optional<std::int32_t> TWidthResolver::assignedOuter() const

@@ -13,7 +13,6 @@ public:
 
     struct Slot {
         bool set = false;
-        std::int32_t extras = 0; // the block's horizontal extras
         std::int32_t value = 0;
     };
 
@@ -21,9 +20,9 @@ public:
     void clear();
     void setExtras(std::int32_t horizontalExtras) { m_extras = horizontalExtras; }
     std::int32_t extras() const { return m_extras; }
-    void setOwnWidth(std::int32_t value) { m_own = {true, m_extras, value}; }
-    void setMinContent(std::int32_t value) { m_minContent = {true, m_extras, value}; }
-    void setMaxContent(std::int32_t value) { m_maxContent = {true, m_extras, value}; }
+    void setOwnWidth(std::int32_t value) { m_own = {true, value}; }
+    void setMinContent(std::int32_t value) { m_minContent = {true, value}; }
+    void setMaxContent(std::int32_t value) { m_maxContent = {true, value}; }
     std::int32_t minContent() const { return m_minContent.set ? m_minContent.value : 0; }
     // The block's CSS values; only lengths resolved to device units count.
     void setCss(const TCssLength* width, const TCssLength* minWidth, const TCssLength* maxWidth);

@@ -191,6 +191,19 @@ void TXmlList::releaseTextRun(int i)
         m_items[static_cast<std::size_t>(i)].reset();
 }
 
+void TXmlList::release(TXmlElement* element)
+{
+    const int i = element ? element->m_index : -1;
+    if (i < 0 || i >= count() || m_items[static_cast<std::size_t>(i)].get() != element)
+        return;
+    // Its partner must not point at freed memory.
+    if (element->startPartner && element->startPartner->endPartner == element)
+        element->startPartner->endPartner = nullptr;
+    if (element->endPartner && element->endPartner->startPartner == element)
+        element->endPartner->startPartner = nullptr;
+    m_items[static_cast<std::size_t>(i)].reset();
+}
+
 TXmlElement* TXmlList::item(int i) const
 {
     if (i < 0 || i >= count())
@@ -198,11 +211,11 @@ TXmlElement* TXmlList::item(int i) const
     return m_items[static_cast<std::size_t>(i)].get();
 }
 
-TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end)
+TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end, bool apart)
 {
     static_assert(sizeof(TXmlElement) <= elementpool::kLargestPooled);
-    // Text runs come from slabs of their own: once the draw tree holds their words they are freed whole.
-    std::unique_ptr<TXmlElement> e(kind == tText ? new (elementpool::apart) TXmlElement(this) : new TXmlElement(this));
+    // Freed in document order while the tree is built, elements apart empty their slabs whole.
+    std::unique_ptr<TXmlElement> e(apart ? new (elementpool::apart) TXmlElement(this) : new TXmlElement(this));
     e->kind = kind;
     e->line = line;
     e->start = start;
@@ -214,7 +227,7 @@ TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t
 
 void TXmlList::addText(std::int32_t line, std::int32_t start, std::int32_t end)
 {
-    TXmlElement* e = append(tText, line, start, end);
+    TXmlElement* e = append(tText, line, start, end, true);
     e->text = m_text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
 }
 

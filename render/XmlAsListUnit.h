@@ -135,10 +135,13 @@ public:
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
     void clear();
-    // Frees the text runs (and drops the places releaseTextRun emptied); the other elements are numbered anew.
+    // Frees the text runs (and drops the places releaseTextRun and release emptied); the other elements are numbered
+    // anew.
     void removeTextRuns();
     // Frees the text run at i and leaves its place empty (item answers nullptr there) until removeTextRuns.
     void releaseTextRun(int i);
+    // Frees an element of the list and leaves its place empty the same way; its partner forgets it.
+    void release(TXmlElement* element);
 
     int count() const { return static_cast<int>(m_items.size()); }
     TXmlElement* item(int i) const;
@@ -151,7 +154,8 @@ public:
     TErrorList* errors() const { return m_errors.get(); }
 
 private:
-    TXmlElement* append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end);
+    // apart: from slabs of their own (text runs and end tags, which the draw tree is done with as it is built).
+    TXmlElement* append(std::int32_t kind, std::int32_t line, std::int32_t start, std::int32_t end, bool apart);
     void addText(std::int32_t line, std::int32_t start, std::int32_t end);
     bool pairingPass(bool ignoreCase);
 

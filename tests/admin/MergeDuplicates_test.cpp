@@ -264,5 +264,99 @@ TEST_F(MergeDuplicatesTest, CylindersAreComparedWithinTheirLockingNumberOnly)
     EXPECT_LE(parsed, 20 * kCylinders);
 }
 
+// Duplicates merge only with the same set of links, in whatever order the lists hold them.
+TEST_F(MergeDuplicatesTest, DuplicatesMergeOnlyWithTheSameSetOfLinks)
+{
+    const std::int32_t door = named(kKindDoor, "Tür");
+    const std::int32_t group = named(kKindGroup, "Gruppe");
+    const auto linkBoth = [this, door, group](std::int32_t id, std::uint8_t kind, std::uint8_t partnerKind,
+                                              std::int32_t partner, bool groupFirst) {
+        if (groupFirst)
+            db.link(id, group, kind, kKindGroup);
+        db.link(id, partner, kind, partnerKind);
+        if (!groupFirst)
+            db.link(id, group, kind, kKindGroup);
+    };
+    const std::int32_t a = stockKey("A", "S1", "1", "1");
+    const std::int32_t reordered = stockKey("B", "S1", "1", "1");
+    const std::int32_t fewer = stockKey("C", "S1", "1", "1");
+    linkBoth(a, kKindKey, kKindDoor, door, false);
+    linkBoth(reordered, kKindKey, kKindDoor, door, true);
+    db.link(fewer, door, kKindKey, kKindDoor);
+    const std::int32_t key = keyIn("K", 1);
+    auto cylinder = [this](const std::string& name) {
+        const std::int32_t id = inSystem(kKindCylinder, name, 1);
+        db.setField(id, "k603", "S2");
+        db.setField(id, "ccnt", "1");
+        return id;
+    };
+    const std::int32_t x = cylinder("X");
+    const std::int32_t reorderedCylinder = cylinder("Y");
+    const std::int32_t fewerCylinder = cylinder("Z");
+    linkBoth(x, kKindCylinder, kKindKey, key, false);
+    linkBoth(reorderedCylinder, kKindCylinder, kKindKey, key, true);
+    db.link(fewerCylinder, key, kKindCylinder, kKindKey);
+    db.flushCacheAndSaveDB();
+
+    EXPECT_EQ(MeldKeys(1), 1);
+    EXPECT_EQ(MergeCylindersOfSameLocking(1), 1);
+    EXPECT_FALSE(db.isActive(reordered));
+    EXPECT_FALSE(db.isActive(reorderedCylinder));
+    for (const std::int32_t kept : {a, fewer, x, fewerCylinder})
+        EXPECT_TRUE(db.isActive(kept)) << kept;
+    EXPECT_EQ(db.getField(a, "total"), "2");
+    EXPECT_EQ(db.getField(x, "ccnt"), "2");
+}
+
+// Keys are compared only with those of their locking number and links, held keys find their partner by name: the
+// records the merges read grow with the keys, not with their square.
+TEST_F(MergeDuplicatesTest, KeysAreComparedWithoutReadingEveryPair)
+{
+    constexpr int kKeys = 150;
+    std::int32_t first = 0;
+    std::int32_t twin = 0;
+    std::vector<std::int32_t> held;
+    {
+        const TUpdateBracket update(db);
+        for (int i = 0; i < kKeys; ++i) {
+            // Every locking number once but the last, which repeats the first; those without one differ in their
+            // cylinder.
+            const std::string k603 = i % 3 == 1 ? "" : "S" + std::to_string(i == kKeys - 1 ? 0 : i);
+            const std::int32_t id = stockKey("K" + std::to_string(i), k603, "1", "1");
+            if (k603.empty())
+                db.link(id, inSystem(kKindCylinder, "Z" + std::to_string(i), 1), kKindKey, kKindCylinder);
+            if (i == 0)
+                first = id;
+            if (i == kKeys - 1)
+                twin = id;
+        }
+        for (int i = 0; i < kKeys; ++i) {
+            held.push_back(heldKey("H" + std::to_string(i), U));
+            (void)keyIn("H" + std::to_string(i) + " Tür", 1, "T" + std::to_string(i));
+        }
+    }
+    db.flushCacheAndSaveDB();
+    const struct {
+        const char* tool;
+        int (*worker)(TMiniDB&, std::int32_t);
+        int merged;
+    } cases[] = {{"same locking", &MergeKeysOfSameLocking, 1}, {"similar name", &MergeKeysOfSimilarName, kKeys}};
+    for (const auto& c : cases) {
+        int merged = 0;
+        const std::int64_t before = RecordParseCount();
+        const std::int64_t namesBefore = SimilarKeyNamesRead();
+        EXPECT_TRUE(RunBulkChange({}, [&](TMiniDB& bulkDb, IWaitPanel*) { merged = c.worker(bulkDb, 1); }));
+        const std::int64_t parsed = RecordParseCount() - before;
+        EXPECT_EQ(merged, c.merged) << c.tool;
+        // Comparing every pair reads about kKeys * kKeys records or names.
+        EXPECT_LE(parsed, 30 * kKeys) << c.tool;
+        EXPECT_LE(SimilarKeyNamesRead() - namesBefore, 3 * kKeys) << c.tool;
+    }
+    EXPECT_FALSE(db.isActive(twin));
+    EXPECT_EQ(db.getField(first, "total"), "2");
+    EXPECT_EQ(db.getField(held.back(), "k603"), "T" + std::to_string(kKeys - 1));
+    EXPECT_EQ(db.getField(held.back(), "n"), "H" + std::to_string(kKeys - 1) + " Tür");
+}
+
 } // namespace
 } // namespace admintest

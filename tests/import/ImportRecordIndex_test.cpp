@@ -1,25 +1,39 @@
 // The import's record index answers as a search through the records in order would: by id or in the order the
 // records were entered, and as the records are now after they were put back.
 #include "import/ImportRecordIndex.h"
+#include "tests/support/CountedHeap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
 
+// Counts the heap blocks made while it lives.
+class AllocationCount
+{
+public:
+    std::int64_t operator()() const { return countedheap::allocations - m_base; }
+
+private:
+    std::int64_t m_base = countedheap::allocations;
+};
+
 using Ids = std::vector<std::int32_t>;
 
 class ImportRecordIndexTest : public ::testing::TestWithParam<TImportRecordIndex::TOrder>
 {
 protected:
-    TImportRecordIndex index{GetParam(), [this](std::int32_t id, std::vector<std::string>& keys) {
+    TImportRecordIndex index{GetParam(), [this](std::int32_t id, TImportRecordIndex::TKeys& keys) {
                                  const auto it = names.find(id);
                                  if (it != names.end())
-                                     keys = it->second;
+                                     for (const std::string& key : it->second)
+                                         keys.push_back(key);
                              }};
     // The keys of each record, as its fields would give them.
     std::map<std::int32_t, std::vector<std::string>> names;
@@ -89,11 +103,95 @@ TEST_P(ImportRecordIndexTest, FindsEveryKeyThroughGrowthAndChanges)
     EXPECT_TRUE(index.find(key('a', 7)).empty());
 }
 
+// Records made, renamed, leaving and coming back at random, a few keys each out of a few dozen: after each round
+// every key answers what a search through the records in rank order finds, and the index holds exactly the records
+// with keys.
+TEST_P(ImportRecordIndexTest, AnswersAsASearchWouldThroughManyChanges)
+{
+    const bool byId = GetParam() == TImportRecordIndex::TOrder::ById;
+    std::mt19937 random(7);
+    const auto anyKey = [&random] { return "k" + std::to_string(random() % 60); };
+    std::map<std::int32_t, std::int64_t> ranks; // of the records with keys
+    std::int64_t lastRank = 0;
+    index.fill({});
+    for (int round = 0; round < 60; ++round) {
+        for (int change = 0; change < 100; ++change) {
+            const auto id = static_cast<std::int32_t>(1 + random() % 300);
+            if (random() % 7 == 0) {
+                names.erase(id);
+                ranks.erase(id);
+                index.remove(id);
+                continue;
+            }
+            std::vector<std::string>& keys = names[id];
+            keys.clear();
+            for (auto count = random() % 4; count > 0; --count)
+                keys.push_back(anyKey());
+            index.put(id);
+            if (keys.empty())
+                ranks.erase(id);
+            else if (!ranks.count(id))
+                ranks[id] = byId ? id : ++lastRank;
+        }
+        for (int k = 0; k < 60; ++k) {
+            const std::string key = "k" + std::to_string(k);
+            std::vector<std::pair<std::int64_t, std::int32_t>> ranked;
+            for (const auto& [id, rank] : ranks)
+                if (std::find(names[id].begin(), names[id].end(), key) != names[id].end())
+                    ranked.emplace_back(rank, id);
+            std::sort(ranked.begin(), ranked.end());
+            Ids expected;
+            for (const auto& [rank, id] : ranked)
+                expected.push_back(id);
+            ASSERT_EQ(index.find(key), expected) << key << " after round " << round;
+        }
+        for (std::int32_t id = 1; id <= 300; ++id)
+            ASSERT_EQ(index.holds(id), ranks.count(id) != 0) << id << " after round " << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, ImportRecordIndexTest,
                          ::testing::Values(TImportRecordIndex::TOrder::ById, TImportRecordIndex::TOrder::Entered),
                          [](const auto& info) {
                              return info.param == TImportRecordIndex::TOrder::ById ? "ById" : "Entered";
                          });
+
+// An import of a large register files some hundred thousand keys and looks up far more: once the tables are sized
+// for the records a pass expects, filing a record and finding one must not cost heap blocks per key, or the import
+// takes several times what the store itself takes to write the same records.
+TEST(ImportRecordIndexCost, FilingAndFindingAllocateNextToNothingPerRecord)
+{
+    constexpr int kRecords = 4000;
+    const auto longKey = [](char kind, int id) { return std::string(1, kind) + "7:Nachname" + std::to_string(id); };
+    std::vector<std::vector<std::string>> names(kRecords + 1);
+    for (int id = 1; id <= kRecords; ++id)
+        names[id] = {longKey('1', id), longKey('2', id), longKey('3', id), longKey('4', id),
+                     "department " + std::to_string(id % 13) + " of the house"};
+    TImportRecordIndex index(TImportRecordIndex::TOrder::ById,
+                             [&names](std::int32_t id, TImportRecordIndex::TKeys& keys) {
+                                 for (const std::string& key : names[id])
+                                     keys.push_back(key);
+                             });
+    index.expect(kRecords);
+    index.fill({});
+    {
+        const AllocationCount count;
+        for (int id = 1; id <= kRecords; ++id)
+            index.put(id);
+        EXPECT_LT(count(), kRecords / 10) << "blocks for " << kRecords << " records of 5 keys each";
+    }
+    const std::string missing = longKey('1', kRecords + 1);
+    {
+        const AllocationCount count;
+        for (int id = 1; id <= kRecords; id += 7) {
+            ASSERT_EQ(index.first(names[id][2], {}), id);
+            ASSERT_EQ(index.first(names[id][4], {}), id % 13 == 0 ? 13 : id % 13) << "the first of those sharing it";
+            ASSERT_EQ(index.first(missing, {}), 0);
+        }
+        EXPECT_EQ(count(), 0);
+    }
+    EXPECT_EQ(index.find(names[13][4]).size(), static_cast<std::size_t>(kRecords / 13)) << "a key many share";
+}
 
 TEST(ImportRecordIndexKeys, JoinedKeysKeepTheirParts)
 {

@@ -249,9 +249,192 @@ std::string tableRows(int rows)
     return html + "</table>";
 }
 
-// Freeing the document's elements after measuring changes nothing the later passes give: every element keeps its
-// size, position and page, cells stay side by side, and the tree's errors still reach the document's list.
-TEST(ReleasedDocument, LaysOutAndPaginatesAsTheKeptOne)
+// The live elements of a document's list: tag names, end tags with "/", text runs "#".
+std::string liveElements(const TXmlList& list)
+{
+    std::string out;
+    for (int i = 0; i < list.count(); ++i)
+        if (const TXmlElement* e = list.item(i))
+            out += (out.empty() ? "" : " ") +
+                   (e->kind == tText ? std::string("#") : (e->kind == tEndTag ? "/" : "") + e->name);
+    return out;
+}
+
+// Built for one layout, the tree frees each text run and each block's end tag as it passes them; a span's end tag
+// stays for the measuring, and the html end tag bounds the walk.
+TEST(TransferHtmlToDom, ReleasingFreesTextRunsAndBlockEndTagsAsBuilt)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope(&host);
+    auto* html = new THtml;
+    ASSERT_TRUE(html->parseHtml("<html><body><table>\r\n<tr><td>a</td>\t<td><b>b</b> c</td></tr>\r\n</table>"
+                                "<p>d</p></body></html>"));
+    THtmlRenderer renderer;
+    renderer.setHtml(html, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+    EXPECT_EQ(liveElements(*html->elementList()), "html body table tr td td b /b p /html");
+    EXPECT_EQ(treeDump(*renderer.body()), "body[table[tr[td[a] td[S b S _ c]]] p[d]]");
+}
+
+// A page whose font changes report how many cells of the document are still held.
+class TCellCountingAdapter : public TBareAdapter
+{
+public:
+    using TBareAdapter::TBareAdapter;
+    void SetFont(TFontProps* font, bool registerFont) override
+    {
+        if (list) {
+            int cells = 0;
+            for (int i = 0; i < list->count(); ++i)
+                cells += list->item(i) && list->item(i)->tagId == tagTd && list->item(i)->kind != tEndTag ? 1 : 0;
+            if (cells > 0)
+                seen.push_back(cells);
+        }
+        TBareAdapter::SetFont(font, registerFont);
+    }
+    const TXmlList* list = nullptr;
+    std::vector<int> seen; // live cells at each font change while there are any
+};
+
+// Each block frees its elements once measured: while the last cell's words are measured, the cells before it are
+// gone already, not only after the whole tree is measured.
+TEST(ReleasedDocument, EachBlockFreesItsElementsOnceMeasured)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    auto* document = new THtml;
+    ASSERT_TRUE(document->parseHtml("<html><body>" + tableRows(20) + "</body></html>"));
+    THtmlRenderer renderer;
+    renderer.setHtml(document, true);
+    auto* adapter = new TCellCountingAdapter(cache.get());
+    adapter->setMargins(20, 20, 20, 20);
+    renderer.setAdapter(adapter, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+    adapter->list = document->elementList();
+    ASSERT_TRUE(renderer.layout(true));
+    ASSERT_FALSE(adapter->seen.empty());
+    EXPECT_EQ(adapter->seen.front(), 40);
+    EXPECT_NE(std::find(adapter->seen.begin(), adapter->seen.end(), 1), adapter->seen.end());
+}
+
+// Freeing the document's elements, after measuring or as the tree is built and measured, changes nothing the later
+// passes give: every element keeps its size, position and page, cells stay side by side, and the tree's errors
+// reach the document's list as before. Where the blocks cannot free their own (end tags that cross, a span across
+// cells, a self-closed block that the style rules see as a container) all wait for the whole tree.
+struct ReleaseCase {
+    const char* name;
+    std::string head;
+    std::string body;
+    bool freedAsMeasured;
+};
+
+class ReleasedDocumentTest : public ::testing::TestWithParam<ReleaseCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(ReleasedDocumentTest, LaysOutAndPaginatesAsTheKeptOne)
+{
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const std::string html = "<html><head>" + GetParam().head + "</head><body style=\"font-family:Arial\">" +
+                             GetParam().body + "</body></html>";
+    struct Run {
+        THtmlRenderer renderer;
+        TCellCountingAdapter* adapter = nullptr;
+        std::vector<TDrawVisit> order;
+    };
+    const auto run = [&](Run& r, bool releaseAsBuilt, bool release) {
+        r.adapter = new TCellCountingAdapter(cache.get());
+        r.adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        ASSERT_TRUE(document->parseHtml(html));
+        document->collectStyleSheets();
+        r.renderer.setHtml(document, true);
+        r.renderer.setAdapter(r.adapter, true);
+        ASSERT_TRUE(isOk(r.renderer.transferHtmlToDOM(releaseAsBuilt)));
+        r.adapter->list = document->elementList();
+        ASSERT_TRUE(r.renderer.layout(release));
+        r.renderer.positionPass();
+        ASSERT_TRUE(r.renderer.paginate());
+        r.renderer.body()->appendDrawOrder(r.order);
+    };
+    Run kept;
+    run(kept, false, false);
+    EXPECT_GT(kept.renderer.document()->elementList()->count(), 0);
+    EXPECT_GT(kept.adapter->pageCount, 1);
+    Run afterMeasuring;
+    run(afterMeasuring, false, true);
+    Run asBuilt;
+    run(asBuilt, true, true);
+    ASSERT_FALSE(asBuilt.adapter->seen.empty());
+    EXPECT_EQ(*std::min_element(asBuilt.adapter->seen.begin(), asBuilt.adapter->seen.end()) <
+                  asBuilt.adapter->seen.front(),
+              GetParam().freedAsMeasured);
+    for (Run* released : {&afterMeasuring, &asBuilt}) {
+        SCOPED_TRACE(released == &asBuilt ? "freed as built" : "freed after measuring");
+        EXPECT_EQ(released->renderer.document()->elementList()->count(), 0);
+        EXPECT_EQ(released->adapter->pageCount, kept.adapter->pageCount);
+        ASSERT_EQ(released->order.size(), kept.order.size());
+        for (std::size_t i = 0; i < kept.order.size(); ++i) {
+            const TDrawElementBasis& a = *kept.order[i].element;
+            const TDrawElementBasis& b = *released->order[i].element;
+            EXPECT_EQ(b.source, nullptr) << "element " << i;
+            EXPECT_EQ(std::vector<float>({b.x, b.y, b.width, b.height}),
+                      std::vector<float>({a.x, a.y, a.width, a.height}))
+                << "element " << i;
+            EXPECT_EQ(b.page, a.page) << "element " << i;
+        }
+        TErrorList* errors = released->renderer.errors();
+        ASSERT_NE(errors, nullptr);
+        EXPECT_EQ(released->order.back().element->errors(), errors);
+        EXPECT_EQ(released->renderer.body()->errors(), errors);
+        EXPECT_EQ(allErrors(errors), allErrors(kept.renderer.errors()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ReleasedDocumentTest,
+    ::testing::Values(
+        ReleaseCase{"NestedList", "",
+                    "<p style=\"text-align:center\">Kopf <b>fett</b> Text</p>" + tableRows(90) +
+                        "<div style=\"border:1px solid black; height:40pt\">Ende<br>x<form>f</form></div>",
+                    true},
+        ReleaseCase{"SpanAcrossCells", "",
+                    "<table><tr><td>a <b>fett</td><td>noch</b> b</td></tr></table>" + tableRows(90), false},
+        ReleaseCase{"EndTagsCross", "", "<div><p>a</div> b</p>" + tableRows(90), false},
+        ReleaseCase{"SelfClosedBlockAsContainer", "<style>div b {font-size:30pt}</style>",
+                    "<div/><b>gross</b> klein" + tableRows(90), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A page that writes down what is drawn on it.
+class TRecordingAdapter : public TBareAdapter
+{
+public:
+    using TBareAdapter::TBareAdapter;
+    bool GotoPage(std::int32_t index, bool) override
+    {
+        calls.push_back("page " + std::to_string(index));
+        return true;
+    }
+    void DrawText(double x, double y, std::string_view text) override
+    {
+        calls.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
+    }
+    void DrawLine(double x1, double y1, double x2, double y2) override
+    {
+        calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
+                        std::to_string(y2));
+    }
+    std::vector<std::string> calls;
+};
+
+// Once positioned, the pages are given and drawn from the drawing order alone: freeing every block's flow lists and
+// wrapped lines then draws the same pages.
+TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
 {
     TScriptedDialogHost host;
     TScopedDialogHost scope{&host};
@@ -259,48 +442,48 @@ TEST(ReleasedDocument, LaysOutAndPaginatesAsTheKeptOne)
     cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
     const std::string html = "<html><body style=\"font-family:Arial\"><p style=\"text-align:center\">Kopf <b>fett</b> "
                              "Text</p>" +
-                             tableRows(90) +
-                             "<div style=\"border:1px solid black; height:40pt\">Ende<br>x</div></body></html>";
-    struct Run {
-        THtmlRenderer renderer;
-        TBareAdapter* adapter = nullptr;
-        std::vector<TDrawVisit> order;
-    };
-    const auto run = [&](Run& r, bool release) {
-        r.adapter = new TBareAdapter(cache.get());
-        r.adapter->setMargins(20, 20, 20, 20);
+                             tableRows(90) + "<div style=\"border:1px solid black\">Ende<br>x</div></body></html>";
+    const auto draw = [&](bool releaseLines, THtmlRenderer& renderer) {
+        auto* adapter = new TRecordingAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
         auto* document = new THtml;
-        ASSERT_TRUE(document->parseHtml(html));
+        EXPECT_TRUE(document->parseHtml(html));
         document->collectStyleSheets();
-        r.renderer.setHtml(document, true);
-        r.renderer.setAdapter(r.adapter, true);
-        ASSERT_TRUE(isOk(r.renderer.transferHtmlToDOM()));
-        ASSERT_TRUE(r.renderer.layout(release));
-        r.renderer.positionPass();
-        ASSERT_TRUE(r.renderer.paginate());
-        r.renderer.body()->appendDrawOrder(r.order);
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+        EXPECT_TRUE(renderer.layout(true));
+        renderer.positionPass();
+        if (releaseLines)
+            renderer.releaseLines();
+        EXPECT_TRUE(renderer.paginate());
+        renderer.drawPages();
+        return adapter->calls;
     };
-    Run kept;
-    Run released;
-    run(kept, false);
-    run(released, true);
-    EXPECT_GT(kept.renderer.document()->elementList()->count(), 0);
-    EXPECT_EQ(released.renderer.document()->elementList()->count(), 0);
-    EXPECT_GT(released.adapter->pageCount, 1);
-    EXPECT_EQ(released.adapter->pageCount, kept.adapter->pageCount);
-    ASSERT_EQ(released.order.size(), kept.order.size());
-    for (std::size_t i = 0; i < kept.order.size(); ++i) {
-        const TDrawElementBasis& a = *kept.order[i].element;
-        const TDrawElementBasis& b = *released.order[i].element;
-        EXPECT_EQ(b.source, nullptr) << "element " << i;
-        EXPECT_EQ(std::vector<float>({b.x, b.y, b.width, b.height}), std::vector<float>({a.x, a.y, a.width, a.height}))
-            << "element " << i;
-        EXPECT_EQ(b.page, a.page) << "element " << i;
+    THtmlRenderer kept;
+    THtmlRenderer released;
+    const std::vector<std::string> before = draw(false, kept);
+    const std::vector<std::string> after = draw(true, released);
+    EXPECT_NE(std::find(before.begin(), before.end(), "page 1"), before.end());
+    EXPECT_NE(std::find_if(before.begin(), before.end(), [](const std::string& c) { return c.ends_with(" Zeile"); }),
+              before.end());
+    EXPECT_EQ(after, before);
+    int withLines = 0;
+    int blocks = 0;
+    std::vector<const TBlockElement*> open{released.root()};
+    while (!open.empty()) {
+        const TBlockElement* block = open.back();
+        open.pop_back();
+        ++blocks;
+        if (TElementsOfBlock* children = block->children()) {
+            withLines += children->fullLines() ? 1 : 0;
+            for (int i = 0; i < children->count(); ++i)
+                if (const auto* child = dynamic_cast<const TBlockElement*>(children->item(i)))
+                    open.push_back(child);
+        }
     }
-    TErrorList* errors = released.renderer.errors();
-    ASSERT_NE(errors, nullptr);
-    EXPECT_EQ(released.order.back().element->errors(), errors);
-    EXPECT_EQ(released.renderer.body()->errors(), errors);
+    EXPECT_GT(blocks, 180);
+    EXPECT_EQ(withLines, 0);
 }
 
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>

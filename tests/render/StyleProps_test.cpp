@@ -97,7 +97,7 @@ protected:
     std::unique_ptr<TFontCache> cache = makeTestFontCache();
     TFontStore store{cache.get()};
     TErrorList errors;
-    TInlineStyle style{0, store.withFamily("Liberation Sans", nullptr), 0, {}, {}};
+    TInlineStyle style{store.withFamily("Liberation Sans", nullptr), 0, 0, {}, {}};
 };
 
 TEST_F(SpanTest, FontProperties)
