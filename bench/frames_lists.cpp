@@ -71,7 +71,37 @@ public:
     bool imported = false;
 };
 
-void BM_FillRecordLists(benchmark::State& state)
+// The listing frames of the doors, keys and key-holders pages.
+class TPageLists
+{
+public:
+    TPageLists()
+    {
+        const std::array<std::uint8_t, 3> kinds = {kKindDoor, kKindKey, kKindPerson};
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            m_frames[i] = std::make_unique<TListingFrame>(&m_owner);
+            m_frames[i]->Configure(kinds[i], 0, 300, 600);
+        }
+    }
+    // Fills every list once; answers the lines listed.
+    int fill()
+    {
+        int lines = 0;
+        for (const auto& frame : m_frames) {
+            frame->FillList();
+            lines += frame->ListBox->count();
+        }
+        return lines;
+    }
+
+private:
+    QWidget m_owner;
+    std::array<std::unique_ptr<TListingFrame>, 3> m_frames;
+};
+
+// Times fills of the three lists; with filledBefore each list was filled once before, so every timed fill is a
+// refill of the same records (the step F5 repeats for every page open).
+void fillPageLists(benchmark::State& state, bool filledBefore)
 {
     ensureApplication();
     const int sets = static_cast<int>(state.range(0));
@@ -80,24 +110,25 @@ void BM_FillRecordLists(benchmark::State& state)
         state.SkipWithError("import failed");
         return;
     }
-    QWidget owner;
-    std::array<std::unique_ptr<TListingFrame>, 3> frames;
-    const std::array<std::uint8_t, 3> kinds = {kKindDoor, kKindKey, kKindPerson};
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        frames[i] = std::make_unique<TListingFrame>(&owner);
-        frames[i]->Configure(kinds[i], 0, 300, 600);
-    }
-    int lines = 0;
-    for (auto _ : state) {
-        lines = 0;
-        for (const auto& frame : frames) {
-            frame->FillList();
-            lines += frame->ListBox->count();
-        }
-    }
+    TPageLists lists;
+    int lines = filledBefore ? lists.fill() : 0;
+    for (auto _ : state)
+        lines = lists.fill();
     state.counters["lines"] = lines;
     state.SetItemsProcessed(state.iterations() * lines);
 }
+
+void BM_FillRecordLists(benchmark::State& state)
+{
+    fillPageLists(state, false);
+}
 BENCHMARK(BM_FillRecordLists)->Arg(8000)->Arg(24000)->Unit(benchmark::kMillisecond);
+
+// F5 on pages already shown. Read the CPU column: the wall time moves with the machine's load.
+void BM_RefillRecordLists(benchmark::State& state)
+{
+    fillPageLists(state, true);
+}
+BENCHMARK(BM_RefillRecordLists)->Arg(8000)->Arg(24000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordFieldText.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 std::array<bool, 256> NaturalSortKinds{};
 std::array<std::int32_t, 256> KindSortMode{};
@@ -18,11 +21,35 @@ namespace
 // U+00FF: puts a key after every key of ordinary letters.
 constexpr std::string_view kLast = "\xC3\xBF";
 
+// " \x01" and the id in upper-case hexadecimal: a key of every list line ends in it.
+void appendIdSuffix(std::string& key, std::int32_t id)
+{
+    char digits[8];
+    int count = 0;
+    auto value = static_cast<std::uint32_t>(id);
+    do {
+        digits[count++] = "0123456789ABCDEF"[value & 15U];
+        value >>= 4;
+    } while (value != 0);
+    key += " \x01";
+    while (count > 0)
+        key += digits[--count];
+}
+
 std::string idSuffix(std::int32_t id)
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(id));
-    return std::string(" \x01") + buffer;
+    std::string suffix;
+    appendIdSuffix(suffix, id);
+    return suffix;
+}
+
+// Appends the text as the kind sorts it (numbers padded when the kind sorts naturally).
+void appendSortText(std::string& key, int kind, std::string_view text)
+{
+    if (kind >= 0 && kind < 256 && NaturalSortKinds[static_cast<std::size_t>(kind)])
+        key += padNumbersForSort(text);
+    else
+        key += text;
 }
 
 bool db()
@@ -130,10 +157,18 @@ void SortKeyDefault(std::string& key, std::int32_t id, std::uint8_t& kind, std::
         prefix = SortKeyFor(kind, MainDB->getField(id, "k603")) + " ";
     if (kind == 4 && db() && sortsLast(id))
         prefix += kLast;
-    key = prefix + SortKeyFor(kind, listText) + idSuffix(id);
+    // Built in place: a fill makes a key per line.
+    key.clear();
+    key.reserve(prefix.size() + listText.size() + 12);
+    key += prefix;
+    appendSortText(key, kind, listText);
+    appendIdSuffix(key, id);
     motherKey.clear();
-    if (motherId != 0 || !motherListText.empty())
-        motherKey = prefix + SortKeyFor(kind, motherListText) + idSuffix(motherId);
+    if (motherId != 0 || !motherListText.empty()) {
+        motherKey += prefix;
+        appendSortText(motherKey, kind, motherListText);
+        appendIdSuffix(motherKey, motherId);
+    }
 }
 
 void SortKeyByPosition(std::string& key, std::int32_t id, std::uint8_t& kind, std::string& listText, bool withMother,

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,6 +65,61 @@ std::unordered_set<std::int32_t> idSetOf(const TItemList* list)
     return ids;
 }
 
+// The ids a fill has listed so far, in one open-addressed table: a node per id in a hash set made this check a sixth
+// of a fill, most of it waiting for memory once a list no longer fits the processor's caches.
+class TListedIds
+{
+public:
+    explicit TListedIds(std::size_t expected) { resize(expected); }
+    bool contains(std::int32_t id) const { return m_slots[find(id)] == id; }
+    // True when the id was not listed yet.
+    bool insert(std::int32_t id)
+    {
+        std::size_t at = find(id);
+        if (m_slots[at] == id)
+            return false;
+        if (2 * (m_count + 1) > m_slots.size()) {
+            resize(2 * (m_count + 1));
+            at = find(id);
+        }
+        m_slots[at] = id;
+        ++m_count;
+        return true;
+    }
+
+private:
+    static constexpr std::int64_t kFree = std::numeric_limits<std::int64_t>::min();
+    // The slot holding the id, or the free slot where it would go.
+    std::size_t find(std::int32_t id) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        // The high bits of the product: ids that differ only above their low bits spread as well.
+        std::size_t at = static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ULL) >> m_shift);
+        while (m_slots[at] != kFree && m_slots[at] != id)
+            at = (at + 1) & mask;
+        return at;
+    }
+    void resize(std::size_t expected)
+    {
+        std::size_t size = 16;
+        m_shift = 60;
+        while (size < 2 * expected) {
+            size *= 2;
+            --m_shift;
+        }
+        std::vector<std::int64_t> held;
+        held.swap(m_slots);
+        m_slots.assign(size, kFree);
+        for (std::int64_t id : held)
+            if (id != kFree)
+                m_slots[find(static_cast<std::int32_t>(id))] = id;
+    }
+    std::vector<std::int64_t> m_slots;
+    std::size_t m_count = 0;
+    int m_shift = 60;
+};
+
 bool nonEmpty(const TItemList* list)
 {
     return list && list->count() > 0;
@@ -80,11 +136,19 @@ const QCollator& nameCollator()
     return localeCollator(false);
 }
 
-// A list line with its sort key in collation order. A key's markers keep their meaning under the collation: U+00FF
+// A list line's sort key in collation order, cached. A key's markers keep their meaning under the collation: U+00FF
 // ("sorts last") becomes U+FFFF, which sorts after every letter, and the control character before the record id
-// becomes U+FFFE, which sorts before everything, so a name comes before the longer names it begins.
+// becomes U+FFFE, which sorts before everything, so a name comes before the longer names it begins. rank is the
+// key's place among the distinct keys of the sort named by ranking.
+struct TCachedKey {
+    std::optional<QCollatorSortKey> key;
+    std::uint64_t fill = 0;
+    std::uint64_t ranking = 0;
+    std::uint32_t rank = 0;
+};
+
 template <class Line> struct TKeyed {
-    QCollatorSortKey key;
+    TCachedKey* key;
     Line line;
 };
 
@@ -104,53 +168,102 @@ QCollatorSortKey makeCollationKey(const std::string& key)
     return makeKey(text);
 }
 
+std::int64_t gCollationKeysCompared = 0;
+
 // The collation keys of the sort keys listed lately. Making a key is the dearest step of a fill, and a refill (F5,
 // a page shown again, the next letter of a search) lists mostly the same lines; a sort key ends in its record's id,
 // so an entry stays right for as long as the record's text does. Entries not used in the last fills are dropped
 // once they outnumber the ones in use, so the cache holds about what the lists show.
+//
+// A fill first looks where the same list's last fill had its line of that place: a refill meets its lines in the
+// same order, and following them costs a read in sequence instead of a hash lookup, which at a large client's size
+// mostly waits for memory.
 class TCollationKeyCache
 {
 public:
-    QCollatorSortKey keyOf(std::string sortKey)
+    using TLineKey = std::pair<const std::string*, TCachedKey*>;
+    // The keys one fill of a list looked up, in the order it did.
+    class TFill
     {
+    public:
+        TFill(TCollationKeyCache& cache, std::size_t list) : m_cache(cache), m_list(list) { ++m_cache.m_openFills; }
+        ~TFill() { --m_cache.m_openFills; }
+        TFill(const TFill&) = delete;
+        TFill& operator=(const TFill&) = delete;
+        TCachedKey* keyOf(std::string sortKey) { return m_cache.keyOf(*this, std::move(sortKey)); }
+        // Closes the fill; its keys are the list's sequence for the next fill.
+        void end() { m_cache.endFill(*this); }
+
+    private:
+        friend class TCollationKeyCache;
+        TCollationKeyCache& m_cache;
+        std::size_t m_list;
+        std::size_t m_position = 0;
+        std::vector<TLineKey> m_keys;
+    };
+
+private:
+    TCachedKey* keyOf(TFill& fill, std::string sortKey)
+    {
+        const std::size_t position = fill.m_position++;
+        const auto last = m_sequences.find(fill.m_list);
+        if (last != m_sequences.end() && last->second.erasures == m_erasures && position < last->second.keys.size() &&
+            *last->second.keys[position].first == sortKey) {
+            fill.m_keys.push_back(last->second.keys[position]);
+            use(*fill.m_keys.back().second, false);
+            return fill.m_keys.back().second;
+        }
         // One lookup both finds a known key and places a new one; the sort key moves into the cache.
         const auto [at, added] = m_entries.try_emplace(std::move(sortKey));
-        TEntry& entry = at->second;
+        TCachedKey& entry = at->second;
         if (added)
             entry.key = makeCollationKey(at->first);
+        use(entry, added);
+        fill.m_keys.emplace_back(&at->first, &entry);
+        return &entry;
+    }
+    void use(TCachedKey& entry, bool added)
+    {
         if (added || entry.fill != m_fill) {
             entry.fill = m_fill;
             ++m_usedInFill;
         }
-        return *entry.key;
     }
-    // Closes a fill: forgets the entries of older fills when they have come to outnumber the recent ones.
-    void endFill()
+    // Forgets the entries of older fills when they have come to outnumber the recent ones, unless another fill is
+    // still open (a fill lets messages run): that one holds its entries.
+    void endFill(TFill& fill)
     {
         m_recentSizes[m_fill % kRecentFills] = m_usedInFill;
         std::size_t recent = 0;
         for (std::size_t size : m_recentSizes)
             recent += size;
-        if (m_entries.size() > 2 * recent + kSpare) {
+        if (m_openFills <= 1 && m_entries.size() > 2 * recent + kSpare) {
             const std::uint64_t oldest = m_fill >= kRecentFills ? m_fill - kRecentFills + 1 : 0;
-            std::erase_if(m_entries, [oldest](const auto& entry) { return entry.second.fill < oldest; });
+            if (std::erase_if(m_entries, [oldest](const auto& entry) { return entry.second.fill < oldest; }) > 0)
+                ++m_erasures;
         }
         ++m_fill;
         m_usedInFill = 0;
         m_recentSizes[m_fill % kRecentFills] = 0;
+        TSequence& sequence = m_sequences[fill.m_list];
+        sequence.keys = std::move(fill.m_keys);
+        sequence.erasures = m_erasures;
+        fill.m_keys.clear();
     }
 
-private:
     static constexpr std::uint64_t kRecentFills = 32;
     static constexpr std::size_t kSpare = 4096;
-    struct TEntry {
-        std::optional<QCollatorSortKey> key;
-        std::uint64_t fill = 0;
+    struct TSequence {
+        std::vector<TLineKey> keys;
+        std::uint64_t erasures = 0;
     };
-    std::unordered_map<std::string, TEntry> m_entries;
+    std::unordered_map<std::string, TCachedKey> m_entries;
+    std::unordered_map<std::size_t, TSequence> m_sequences;
     std::array<std::size_t, kRecentFills> m_recentSizes{};
     std::uint64_t m_fill = 0;
+    std::uint64_t m_erasures = 0;
     std::size_t m_usedInFill = 0;
+    int m_openFills = 0;
 };
 
 TCollationKeyCache& keyCache()
@@ -159,26 +272,56 @@ TCollationKeyCache& keyCache()
     return cache;
 }
 
-QCollatorSortKey collationKey(std::string key)
+// The list a fill belongs to, for following its last fill: search results and check lists of a kind, with and
+// without mothers.
+std::size_t listOf(std::uint8_t kind, bool keyMode, bool checkList)
 {
-    return keyCache().keyOf(std::move(key));
+    return std::size_t{kind} * 4 + (keyMode ? 1 : 0) + (checkList ? 2 : 0);
 }
+
+std::uint64_t gRankings = 0;
 
 // The lines in key order, equal keys in the order they came: the lines are collected first and sorted once, as
 // inserting each at its place costs time in the square of the lines. The sort moves a key and an index, not the
-// lines with their texts.
-template <class Line> std::vector<Line> sortedLines(std::vector<TKeyed<Line>>& keyed)
+// lines with their texts. A sort leaves each key its place among the sort's keys; when every key of a later fill
+// holds a place from the same sort (a refill, a narrower search), the places give the order without comparing keys.
+template <class Line> std::vector<Line> sortedLines(TCollationKeyCache::TFill& fill, std::vector<TKeyed<Line>>& keyed)
 {
-    keyCache().endFill();
-    std::vector<std::pair<const QCollatorSortKey*, std::size_t>> order;
+    fill.end();
+    const std::uint64_t ranking = keyed.empty() ? 0 : keyed.front().key->ranking;
+    const bool ranked = ranking != 0 && std::all_of(keyed.begin(), keyed.end(), [ranking](const auto& line) {
+                            return line.key->ranking == ranking;
+                        });
+    std::vector<std::size_t> order;
     order.reserve(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        order.emplace_back(&keyed[i].key, i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+    if (ranked) {
+        std::vector<std::uint64_t> places;
+        places.reserve(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            places.push_back(std::uint64_t{keyed[i].key->rank} << 32 | i);
+        std::sort(places.begin(), places.end());
+        for (std::uint64_t place : places)
+            order.push_back(static_cast<std::size_t>(place & 0xFFFFFFFFU));
+    } else {
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            order.push_back(i);
+        const auto less = [&keyed](std::size_t a, std::size_t b) {
+            ++gCollationKeysCompared;
+            return keyed[a].key->key->compare(*keyed[b].key->key) < 0;
+        };
+        std::stable_sort(order.begin(), order.end(), less);
+        const std::uint64_t newRanking = ++gRankings;
+        std::uint32_t rank = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && less(order[i - 1], order[i]))
+                ++rank;
+            keyed[order[i]].key->ranking = newRanking;
+            keyed[order[i]].key->rank = rank;
+        }
+    }
     std::vector<Line> lines;
     lines.reserve(keyed.size());
-    for (const auto& [key, at] : order)
+    for (std::size_t at : order)
         lines.push_back(std::move(keyed[at].line));
     return lines;
 }
@@ -310,6 +453,11 @@ std::int64_t CollationKeysMade()
     return gCollationKeysMade;
 }
 
+std::int64_t CollationKeysCompared()
+{
+    return gCollationKeysCompared;
+}
+
 std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase,
                                                  bool skipUnnamed, bool wholeText, bool keyMode, std::int32_t keySystem,
                                                  const std::int32_t* cancelCounter, TStringList* wordList)
@@ -333,8 +481,8 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     };
     std::vector<TKeyed<TLine>> lines;
     lines.reserve(static_cast<std::size_t>(ids->count()));
-    std::unordered_set<std::int32_t> inResult;
-    inResult.reserve(lines.capacity());
+    TListedIds inResult(lines.capacity());
+    TCollationKeyCache::TFill fill(keyCache(), listOf(kind, keyMode, false));
     std::optional<TWordCounts> words;
     if (wordList) {
         prepareWordList(*wordList, ids->count() / 2);
@@ -384,11 +532,13 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         std::string motherText;
         std::string motherKey;
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        if (motherId != 0 && inResult.insert(motherId).second)
-            lines.push_back({collationKey(motherKey), {std::move(motherText), motherId}});
-        inResult.insert(id);
+        if (motherId != 0 && inResult.insert(motherId))
+            lines.push_back({fill.keyOf(motherKey), {std::move(motherText), motherId}});
+        (void)inResult.insert(id);
+        if (!motherKey.empty())
+            key.insert(0, motherKey);
         lines.push_back(
-            {collationKey(motherKey + key), {motherId != 0 ? std::string(kDaughterMark) + text : std::move(text), id}});
+            {fill.keyOf(std::move(key)), {motherId != 0 ? std::string(kDaughterMark) + text : std::move(text), id}});
     }
     if (words) {
         words->writeBack();
@@ -396,7 +546,7 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     }
     auto result = std::make_unique<TStringList>();
     result->setCapacity(static_cast<int>(lines.size()));
-    for (TLine& line : sortedLines(lines))
+    for (TLine& line : sortedLines(fill, lines))
         result->insertItem(result->count(), std::move(line.text), reinterpret_cast<void*>(TItemValue{line.id}));
     return result;
 }
@@ -419,6 +569,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
     TWordCounts words(*out.words);
     std::vector<TKeyed<TCheckLine>> lines;
     const std::unordered_set<std::int32_t> linked = idSetOf(linkedIds);
+    TCollationKeyCache::TFill fill(keyCache(), listOf(kind, keyMode, true));
 
     auto insertLine = [&](std::int32_t id, std::string text, bool checked) {
         std::string key;
@@ -427,7 +578,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
         std::string motherText;
         std::string motherKey;
         ListSortKeyBuilder(key, id, itemKind, text, keyMode, motherId, motherText, motherKey);
-        lines.push_back({collationKey(std::move(key)), TCheckLine{std::move(text), id, checked}});
+        lines.push_back({fill.keyOf(std::move(key)), TCheckLine{std::move(text), id, checked}});
     };
     auto inBuilding = [&](std::int32_t id) { return building == 0 || BuildingOfItem(id) == building; };
 
@@ -456,7 +607,7 @@ TCheckListContent ComposeCheckList(std::uint8_t kind, const TItemList* linkedIds
             insertLine(id, std::move(text), false);
         }
     }
-    out.lines = sortedLines(lines);
+    out.lines = sortedLines(fill, lines);
     words.writeBack();
     finishWordList(*out.words);
     return out;

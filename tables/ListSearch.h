@@ -55,6 +55,8 @@ template <class T, class NameOf> void SortByNames(std::vector<T>& entries, NameO
 }
 // How many collation keys the lists and sorts have made in this run.
 std::int64_t CollationKeysMade();
+// How many times the record lists' sorts have compared two collation keys in this run.
+std::int64_t CollationKeysCompared();
 
 // The list texts of the ids that pass, in sort-key order, each with its record id as object; a daughter follows its
 // mother (listed even when the mother itself does not match) with " » " before its text. skipUnnamed leaves out

@@ -7,12 +7,19 @@
 #include "shell/ui/RecordCombos.h"
 #include "store/ListSorting.h"
 
+#include <QAbstractItemModel>
+#include <QAnyStringView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QStringList>
+#include <QStringView>
+#include <QUtf8StringView>
+#include <QVariant>
 
 namespace
 {
@@ -30,9 +37,10 @@ void windowColour(QListWidget* list)
     list->setPalette(palette);
 }
 
-QString headOf(const QString& text)
+QStringView headOf(const QString& text)
 {
-    return text.section(QLatin1Char('\t'), 0, 0);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return QStringView(text).left(tab < 0 ? text.size() : tab);
 }
 
 // Items after which the text before the tab changes get 7/4 of the normal height.
@@ -87,6 +95,52 @@ QListWidgetItem* newItem(const QString& text, qint64 id)
     return item;
 }
 
+// Writes the lines into the list's items, making or deleting items only for the difference in number: a refill (F5,
+// the next letter of a search) lists mostly the lines it listed, and making and deleting an item per line was a
+// third of a fill. Only what differs is written, without a signal per item; the caller lays the view out anew.
+// What the list had selected is deselected first, as emptying the list did.
+void rewriteLines(QListWidget* list, const TStringList& lines, bool mayHaveGaps)
+{
+    // A record list has no check boxes (the toolkit's items are checkable by default).
+    static const Qt::ItemFlags flags = QListWidgetItem().flags() & ~Qt::ItemIsUserCheckable;
+    list->selectionModel()->clear();
+    list->setSortingEnabled(false);
+    const int count = lines.count();
+    if (list->count() > count)
+        list->model()->removeRows(count, list->count() - count);
+    else if (list->count() < count)
+        list->insertItems(list->count(), QStringList(count - list->count(), QString()));
+    const QSignalBlocker quiet(list->model());
+    for (int row = 0; row < count; ++row) {
+        QListWidgetItem* item = list->item(row);
+        const std::string& text = lines[row];
+        const QUtf8StringView utf8(text.data(), static_cast<qsizetype>(text.size()));
+        if (!QAnyStringView::equal(item->text(), utf8))
+            item->setText(utf8.toString());
+        const qint64 id = lines.objectInt(row);
+        const QVariant held = item->data(Qt::UserRole);
+        if (!held.isValid() || held.toLongLong() != id)
+            item->setData(Qt::UserRole, QVariant::fromValue(id));
+        if (item->flags() != flags)
+            item->setFlags(flags);
+        // The group separators are set anew below; an item without a size hint is measured.
+        if (mayHaveGaps && item->data(Qt::SizeHintRole).isValid())
+            item->setData(Qt::SizeHintRole, QVariant());
+    }
+}
+
+// Selects the remembered record's line again; looks in the lines rather than in the items' data.
+void selectLineOf(QListWidget* list, const TStringList& lines, qint64 remembered)
+{
+    for (int row = 0; row < lines.count(); ++row)
+        if (lines.objectInt(row) == remembered) {
+            list->setCurrentRow(row);
+            return;
+        }
+    if (remembered != 0)
+        list->clearSelection();
+}
+
 } // namespace
 
 void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* ids, QComboBox* search, bool wholeText,
@@ -117,22 +171,19 @@ void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* id
 
     list->setUpdatesEnabled(false);
     windowColour(list);
-    list->clear();
-    list->setSortingEnabled(false);
-    for (const TStringList::Item& line : result->items()) {
-        QListWidgetItem* item =
-            newItem(QString::fromStdString(line.text), reinterpret_cast<std::intptr_t>(line.object));
-        // A record list has no check boxes (the toolkit's items are checkable by default).
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        list->addItem(item);
-    }
-    if ((kind == 4 || kind == 6) && KindSortMode[kind] == 2 && list->property(kVariableItemHeights).toBool())
+    const bool variableHeights = list->property(kVariableItemHeights).toBool();
+    rewriteLines(list, *result, variableHeights);
+    if ((kind == 4 || kind == 6) && KindSortMode[kind] == 2 && variableHeights) {
+        const QSignalBlocker quiet(list->model());
         separateGroups(list);
+    }
+    // The view lays the lines out anew, as after emptying the list.
+    list->reset();
     list->setUpdatesEnabled(true);
 
     if (searchGuard && words)
         refillSearchCombo(searchGuard, comboEntriesOf(*words));
-    ListBoxSelectObject(list, remembered);
+    selectLineOf(list, *result, remembered);
     if (wasEnabled)
         list->setEnabled(true);
 }

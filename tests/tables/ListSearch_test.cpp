@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,16 @@ protected:
         resetStoreSession();
         setMessagePump(nullptr);
         CoreModelTest::TearDown();
+    }
+    // "Fach 119" down to "Fach 0", made in that order and added to the list.
+    std::vector<std::int32_t> compartments(TItemList& all)
+    {
+        std::vector<std::int32_t> made;
+        for (int i = 0; i < 120; ++i) {
+            made.push_back(named(8, "Fach " + std::to_string(119 - i)));
+            (void)all.add(made.back());
+        }
+        return made;
     }
     TItemList& list(std::initializer_list<std::int32_t> values)
     {
@@ -392,6 +404,54 @@ TEST_F(RecordListsTest, ARefillMakesCollationKeysOnlyForChangedLines)
     ASSERT_EQ(renamed.size(), 120U);
     EXPECT_EQ(renamed.front(), (std::pair<std::string, std::intptr_t>{renamedTo, made.front()}));
     EXPECT_EQ(renamed[1], first.front());
+}
+
+// A refill, a narrower search and a list of the same records orders its lines by the places the last sort gave
+// their keys, without comparing keys again; a changed line makes the next fill sort anew.
+TEST_F(RecordListsTest, ARefillOrdersItsLinesWithoutComparingKeysAgain)
+{
+    TItemList all;
+    const std::vector<std::int32_t> made = compartments(all);
+    auto fill = [&](const std::string& phrase) {
+        const std::int64_t before = CollationKeysCompared();
+        const std::unique_ptr<TStringList> result =
+            FilterItemsBySearch(8, &all, phrase, false, false, true, kAll, nullptr, nullptr);
+        return std::make_pair(linesOf(result.get()), CollationKeysCompared() - before);
+    };
+    const auto first = fill("").first;
+    ASSERT_EQ(first.size(), 120U);
+
+    const auto [again, againCompares] = fill("");
+    EXPECT_EQ(againCompares, 0);
+    EXPECT_EQ(again, first);
+
+    const auto [narrower, narrowerCompares] = fill("Fach 1");
+    EXPECT_EQ(narrowerCompares, 0);
+    std::vector<std::pair<std::string, std::intptr_t>> expected;
+    const std::unique_ptr<ISearchPhrase> phrase = newSearchPhrase("Fach 1");
+    std::copy_if(first.begin(), first.end(), std::back_inserter(expected),
+                 [&phrase](const auto& line) { return phrase->matches(line.first); });
+    EXPECT_EQ(narrower, expected);
+
+    const std::int64_t before = CollationKeysCompared();
+    const TCheckListContent checkList = ComposeCheckList(8, nullptr, "", true, false, 0, 0, 0);
+    EXPECT_EQ(CollationKeysCompared(), before);
+    ASSERT_EQ(checkList.lines.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(checkList.lines[i].id, first[i].second) << i;
+
+    // A name no fill of this run has listed goes to its place; the next refill compares nothing again.
+    const std::string renamedTo = "Ablage " + std::to_string(CollationKeysMade());
+    db.setField(made[60], "n", renamedTo);
+    const auto [renamed, renamedCompares] = fill("");
+    EXPECT_GT(renamedCompares, 0);
+    expected = first;
+    std::erase_if(expected, [&](const auto& line) { return line.second == made[60]; });
+    expected.insert(expected.begin(), {renamedTo, made[60]});
+    EXPECT_EQ(renamed, expected);
+    const auto [refilled, refilledCompares] = fill("");
+    EXPECT_EQ(refilledCompares, 0);
+    EXPECT_EQ(refilled, expected);
 }
 
 // Sorts of names make one collation key per name, not two per comparison, in the order CompareNames gives.

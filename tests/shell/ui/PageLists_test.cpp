@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -41,6 +42,25 @@ QStringList textsOf(const QListWidget& list)
     QStringList out;
     for (int i = 0; i < list.count(); ++i)
         out << list.item(i)->text();
+    return out;
+}
+
+// What a record list's line carries, to compare a refilled list with one filled once.
+struct TShownLine {
+    QString text;
+    qint64 id = 0;
+    Qt::ItemFlags flags;
+    QSize hint;
+    bool operator==(const TShownLine&) const = default;
+};
+
+std::vector<TShownLine> shownLines(const QListWidget& list)
+{
+    std::vector<TShownLine> out;
+    for (int i = 0; i < list.count(); ++i) {
+        const QListWidgetItem* item = list.item(i);
+        out.push_back({item->text(), item->data(Qt::UserRole).toLongLong(), item->flags(), item->sizeHint()});
+    }
     return out;
 }
 
@@ -200,6 +220,50 @@ TEST_F(PageListsTest, ListBoxRefillKeepsSelectionAndOffersQuickFilterWords)
     EXPECT_EQ(search.lineEdit()->cursorPosition(), 3);
 }
 
+TEST_F(PageListsTest, ListBoxRefillWritesIntoItsItemsWhatAListFilledOnceShows)
+{
+    std::vector<std::int32_t> made;
+    TItemList all;
+    for (const char* name : {"Tresor 2", "Schrank Nord", "Tresor 1", "Lager", "Keller"}) {
+        made.push_back(named(8, name));
+        (void)all.add(made.back());
+    }
+    TItemList some;
+    (void)some.add(made[2]);
+    (void)some.add(made[0]);
+    auto refill = [](QListWidget& box, const TItemList& ids) {
+        RefillItemListBox(&box, 8, &ids, nullptr, false, true, static_cast<std::int32_t>(kAll), nullptr);
+    };
+    QListWidget list;
+    refill(list, all);
+    std::vector<const QListWidgetItem*> items;
+    for (int i = 0; i < list.count(); ++i)
+        items.push_back(list.item(i));
+    list.setCurrentRow(3); // Tresor 1
+
+    // F5 on an unchanged list makes and deletes no item.
+    refill(list, all);
+    ASSERT_EQ(list.count(), 5);
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(list.item(i), items[static_cast<std::size_t>(i)]) << i;
+    ASSERT_NE(list.currentItem(), nullptr);
+    EXPECT_TRUE(list.currentItem()->isSelected());
+    EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toLongLong(), made[2]);
+
+    // Fewer lines, more again, a renamed record: each time what a list filled once shows, the selection kept.
+    for (const TItemList* ids : {&some, &all, &all}) {
+        if (ids == &all && list.count() == 5)
+            db.setField(made[3], "n", "Zentrale");
+        refill(list, *ids);
+        QListWidget fresh;
+        refill(fresh, *ids);
+        EXPECT_EQ(shownLines(list), shownLines(fresh));
+        ASSERT_NE(list.currentItem(), nullptr);
+        EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toLongLong(), made[2]);
+    }
+    EXPECT_EQ(textsOf(list), (QStringList{"Keller", "Schrank Nord", "Tresor 1", "Tresor 2", "Zentrale"}));
+}
+
 TEST_F(PageListsTest, KeysSortedByLockingNumberAreGroupedByTheirName)
 {
     TItemList ids;
@@ -218,6 +282,12 @@ TEST_F(PageListsTest, KeysSortedByLockingNumberAreGroupedByTheirName)
     QListWidget plain;
     RefillItemListBox(&plain, 4, &ids, nullptr, false, true, static_cast<std::int32_t>(kAll), nullptr);
     EXPECT_FALSE(plain.item(1)->sizeHint().isValid());
+
+    // Sorted by name again, the refilled list loses its gap.
+    KindSortMode[4] = 0;
+    RefillItemListBox(&list, 4, &ids, nullptr, false, true, static_cast<std::int32_t>(kAll), nullptr);
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_FALSE(list.item(i)->sizeHint().isValid()) << i;
 }
 
 std::int32_t gCounter = 0;
