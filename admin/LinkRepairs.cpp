@@ -54,8 +54,10 @@ int RemoveRedundantGroupLinks()
     how.waitPanel = true;
     how.activeInputTest = false;
     const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel*) {
+        // Only cylinder links change: the group links read for the first group serve every other.
+        TGroupLinks links(db);
         for (const std::int32_t group : allIdsOf(db, kKindGroup))
-            count += RemoveCylinderLinksCoveredByGroups(group);
+            count += RemoveCylinderLinksCoveredByGroups(group, links);
     });
     // A refused save is told by the run: nothing counted is in the file.
     return ran ? count : 0;

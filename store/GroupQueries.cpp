@@ -321,21 +321,27 @@ int RemoveCylinderLinksCoveredByGroups(std::int32_t group)
 {
     if (!MainDB)
         return 0;
-    TItemList visited;
-    std::unique_ptr<TItemList> groups = GroupsAboveGroup(group, visited);
-    TItemList covered;
+    TGroupLinks links(*MainDB);
+    return RemoveCylinderLinksCoveredByGroups(group, links);
+}
+
+int RemoveCylinderLinksCoveredByGroups(std::int32_t group, TGroupLinks& links)
+{
+    TMiniDB& db = links.database();
+    std::unordered_set<std::int32_t> visited;
+    std::unordered_set<TItemValue> covered;
     TItemList found;
-    for (TItemValue g : *groups) {
-        MainDB->getLinks(static_cast<std::int32_t>(g), kKindCylinder, found);
-        addAllOnce(covered, found);
+    for (const std::int32_t above : links.groupsAbove(group, visited)) {
+        db.getLinks(above, kKindCylinder, found);
+        covered.insert(found.begin(), found.end());
     }
     TItemList cylinders;
-    MainDB->getLinks(group, kKindCylinder, cylinders);
+    db.getLinks(group, kKindCylinder, cylinders);
     int removed = 0;
     for (TItemValue c : cylinders) {
-        if (covered.indexOf(c) < 0)
+        if (c == 0 || covered.count(c) == 0)
             continue;
-        MainDB->unlink(group, static_cast<std::int32_t>(c), kKindGroup, kKindCylinder);
+        db.unlink(group, static_cast<std::int32_t>(c), kKindGroup, kKindCylinder);
         ++removed;
     }
     return removed;

@@ -73,3 +73,5 @@ std::int32_t PersonWithKeys(std::int32_t record, bool fallback);
 int RemoveDoorLinksCoveredByCylinders(std::int32_t key);
 // Removes the group's direct cylinder links to cylinders it reaches through its linked groups.
 int RemoveCylinderLinksCoveredByGroups(std::int32_t group);
+// The same with the group links read once for every group of a run (it changes cylinder links only).
+int RemoveCylinderLinksCoveredByGroups(std::int32_t group, TGroupLinks& links);

@@ -5,6 +5,8 @@
 #include "admin/LinkRepairs.h"
 #include "shell/FeatureServices.h"
 #include "store/ItemKinds.h"
+#include "store/MiniDBGuards.h"
+#include "store/RecordParseCount.h"
 
 namespace admintest
 {
@@ -116,6 +118,38 @@ TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
                                                 "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
     EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
     EXPECT_EQ(refreshes, 2) << "each step is a bulk change of its own";
+}
+
+TEST_F(LinkRepairsTest, GroupLinksCoveredByLinkedGroupsGoReadingEachGroupAFewTimes)
+{
+    // Pairs of linked groups sharing a cylinder: the first of a pair loses its link (the second still reaches the
+    // cylinder), the second keeps its own, as the first no longer has it.
+    constexpr int kPairs = 40;
+    std::vector<std::int32_t> firsts;
+    std::vector<std::int32_t> seconds;
+    std::vector<std::int32_t> cylinders;
+    {
+        const TUpdateBracket update(db);
+        for (int i = 0; i < kPairs; ++i) {
+            const std::string n = std::to_string(i);
+            firsts.push_back(named(kKindGroup, "G" + n + "a"));
+            seconds.push_back(named(kKindGroup, "G" + n + "b"));
+            cylinders.push_back(inSystem(kKindCylinder, "Z" + n, 1));
+            db.link(firsts.back(), seconds.back(), kKindGroup, kKindGroup);
+            db.link(firsts.back(), cylinders.back(), kKindGroup, kKindCylinder);
+            db.link(seconds.back(), cylinders.back(), kKindGroup, kKindCylinder);
+        }
+    }
+    db.flushCacheAndSaveDB();
+    const std::int64_t before = RecordParseCount();
+    EXPECT_EQ(RemoveRedundantGroupLinks(), kPairs);
+    const std::int64_t parsed = RecordParseCount() - before;
+    for (int i = 0; i < kPairs; ++i) {
+        EXPECT_TRUE(links(firsts[i], kKindCylinder).empty()) << i;
+        EXPECT_EQ(links(seconds[i], kKindCylinder), std::vector<std::int32_t>{cylinders[i]}) << i;
+    }
+    // Reading every group's links again for each group reads about (2 * kPairs) squared records.
+    EXPECT_LE(parsed, 40 * kPairs);
 }
 
 TEST_F(LinkRepairsTest, NoBuildingChosenStopsTheMove)
