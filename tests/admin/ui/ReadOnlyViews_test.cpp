@@ -109,6 +109,27 @@ protected:
                     << file << " " << col << "/" << row;
     }
 
+    // A key whose changes from now on go to the month's change log in travel, after the month's snapshot.
+    std::int32_t keyWithChangeLog(const std::string& travel)
+    {
+        const std::int32_t k = key("K", 0, "2");
+        db.flushCacheAndSaveDB();
+        auto owned = makeTimebackLog(travel);
+        TTimebackLog* log = owned.get();
+        db.attachChangeLog(std::move(owned));
+        EXPECT_TRUE(writeMonthSnapshotIfMissing(db, log));
+        return k;
+    }
+    // The change-log window, set to read March 2024 of travel.
+    static TChangeLogForm* changeLogOn(const std::string& travel)
+    {
+        ShowChangeLogAll();
+        TChangeLogForm* form = changeLogForm();
+        form->timeTravelFolder = travel;
+        form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
+        return form;
+    }
+
     TScriptedDialogHost dialogs;
 };
 
@@ -407,20 +428,12 @@ TEST_F(ReadOnlyViewsTest, RelationsFieldBoxesNameEveryFieldOnceAndColumnsFitThei
 TEST_F(ReadOnlyViewsTest, ALongMonthIsLaidOutUnderAWaitPanelThatShowsItsProgress)
 {
     const std::string travel = dir.path().string() + "/TimeTravel/";
-    const std::int32_t k = key("K", 0, "2");
-    db.flushCacheAndSaveDB();
-    auto owned = makeTimebackLog(travel);
-    TTimebackLog* log = owned.get();
-    db.attachChangeLog(std::move(owned));
-    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    const std::int32_t k = keyWithChangeLog(travel);
     for (int i = 0; i < 40; ++i) {
         db.setField(k, "r", std::to_string(i));
         db.flushCacheAndSaveDB();
     }
-    ShowChangeLogAll();
-    TChangeLogForm* form = changeLogForm();
-    form->timeTravelFolder = travel;
-    form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
+    TChangeLogForm* form = changeLogOn(travel);
     form->model.waitPanelEntries = 40;
     ui.panelTexts.clear();
     ui.progressPositions.clear();
@@ -444,19 +457,11 @@ TEST_F(ReadOnlyViewsTest, ALongMonthIsLaidOutUnderAWaitPanelThatShowsItsProgress
 TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
 {
     const std::string travel = dir.path().string() + "/TimeTravel/";
-    const std::int32_t k = key("K", 0, "2");
-    db.flushCacheAndSaveDB();
-    auto owned = makeTimebackLog(travel);
-    TTimebackLog* log = owned.get();
-    db.attachChangeLog(std::move(owned));
-    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    const std::int32_t k = keyWithChangeLog(travel);
     db.setField(k, "n", "K2");
     db.flushCacheAndSaveDB();
 
-    ShowChangeLogAll();
-    TChangeLogForm* form = changeLogForm();
-    form->timeTravelFolder = travel;
-    form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
+    TChangeLogForm* form = changeLogOn(travel);
     setChangeLogRunner([&](TChangeLogForm& f) {
         EXPECT_EQ(f.MonthLabel->text().toStdString(), "Monat 3/2024");
         EXPECT_TRUE(f.noResultsPanel->isHidden());
