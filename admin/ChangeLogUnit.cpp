@@ -246,7 +246,7 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
     return TLoadResult::Loaded;
 }
 
-int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord)
+int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord, const TWorkProgress& progress)
 {
     (void)keepRecord;
     const int now = secondsOfDay ? secondsOfDay() : 0;
@@ -277,6 +277,8 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
     int next = 1;
     std::uint32_t colour = 0;
     for (int i = 0; i < entries.count(); ++i) {
+        if (progress)
+            progress(i, entries.count());
         const auto* entry = static_cast<const TChangeEntry*>(entries.objects(i));
         if (!entry)
             continue;
@@ -365,6 +367,8 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
         cells.setRowCount(next);
     for (int col = 4; col < cells.colCount(); ++col)
         cells.setCell(col, 0, blankPlusTrimRight(ChangeLogText(col % 2 == 0 ? kTextFieldOrAction : kTextContent)));
+    if (progress)
+        progress(entries.count(), entries.count());
     return next - 1;
 }
 

@@ -4,6 +4,7 @@
 // record, then a label and a value per changed field). Widget-free: the change-log window shows the cells.
 #include "foundation/DateClock.h"
 #include "foundation/StringList.h"
+#include "foundation/WaitPanelUnit.h"
 #include "tables/GridCells.h"
 
 #include <cstdint>
@@ -81,14 +82,17 @@ public:
     int reloads = 0;
     // A month whose log holds at least this many bytes loads under the wait panel, with its progress.
     std::int64_t waitPanelBytes = 1'000'000;
+    // A month of at least this many changes takes seconds to lay out: its window shows a wait panel with progress.
+    int waitPanelEntries = 20'000;
 
     // Loads the month of monthDate from the client's time-travel folder (with trailing "/"). A long month shows the
     // wait panel with the part of the log read; messages run meanwhile except the user's input.
     TLoadResult loadMonth(const std::string& timeTravelFolder);
     void clearEntries();
     // Lays the entries that pass the filters out into the cells (heading row, 6 columns at least); answers the
-    // number of rows used. Reloads the main database when the last reload lies more than 10 seconds back.
-    int fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord);
+    // number of rows used. Reloads the main database when the last reload lies more than 10 seconds back. progress
+    // hears of each entry laid out.
+    int fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord, const TWorkProgress& progress = {});
 };
 
 } // namespace changelog

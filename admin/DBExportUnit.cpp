@@ -25,6 +25,20 @@ namespace fs = std::filesystem;
 
 constexpr int kTextFileExists = 111;
 constexpr int kCoreTextExportFailed = 74;
+constexpr int kCoreTextExporting = 154;
+
+// The steps of an export in thousandths of its work, as measured at a large client: the copy of the open database
+// written, read back, its persons filtered one by one (most of the time), then written filtered.
+constexpr std::int64_t kStepsAll = 1000;
+constexpr std::int64_t kStepCopied = 100;
+constexpr std::int64_t kStepOpened = 250;
+constexpr std::int64_t kStepFiltered = 900;
+
+void report(const TWorkProgress& progress, std::int64_t done)
+{
+    if (progress)
+        progress(done, kStepsAll);
+}
 
 TLngUnitTexts& texts()
 {
@@ -78,10 +92,14 @@ bool isLiveDatabaseName(const std::string& file)
     return liveFolder == targetFolder && target.stem().string() == MainDB->baseName();
 }
 
-void filterPersons(TMiniDB& copy, std::uint16_t options, const TItemList& chosen)
+void filterPersons(TMiniDB& copy, std::uint16_t options, const TItemList& chosen, const TWorkProgress& progress)
 {
     int running = 0;
-    for (const std::int32_t person : idsOf(copy, kKindPerson, false)) {
+    const std::vector<std::int32_t> persons = idsOf(copy, kKindPerson, false);
+    const auto count = static_cast<std::int64_t>(persons.size());
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t person = persons[static_cast<std::size_t>(i)];
+        report(progress, kStepOpened + (kStepFiltered - kStepOpened) * i / count);
         std::uint16_t own = options;
         if ((options & kExportBuildingPersons) &&
             !(buildingInList(copy, person, &chosen) || itemKeysReachBuilding(copy, person, &chosen)))
@@ -182,17 +200,24 @@ TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t opt
     // The full copy is filtered in the program's private temporary folder: only the filtered records are ever
     // written to the chosen place, so a save that fails there leaves no names or passwords behind.
     const std::string staging = getTempFileName(".cvd");
-    bool done = !staging.empty() && MainDB->saveCopyTo(staging);
-    if (done) {
-        TItemList marked;
-        if (const TItemList* exportMarks = viewState().ExportMarkedBuildings.get())
-            for (TItemValue b : *exportMarks)
-                (void)marked.add(b);
-        done = FilterExportedDatabase(staging, options, user, pass, &marked, written);
-    }
-    if (!staging.empty()) {
-        removeFile(staging);
-        removeCompanions(staging);
+    bool done = false;
+    {
+        const std::unique_ptr<IWaitPanel> wait = openWaitPanel(CoreText(kCoreTextExporting));
+        const TWorkProgress progress = panelProgress(wait.get());
+        report(progress, 0);
+        done = !staging.empty() && MainDB->saveCopyTo(staging);
+        if (done) {
+            report(progress, kStepCopied);
+            TItemList marked;
+            if (const TItemList* exportMarks = viewState().ExportMarkedBuildings.get())
+                for (TItemValue b : *exportMarks)
+                    (void)marked.add(b);
+            done = FilterExportedDatabase(staging, options, user, pass, &marked, written, progress);
+        }
+        if (!staging.empty()) {
+            removeFile(staging);
+            removeCompanions(staging);
+        }
     }
     if (!done) {
         removeFile(written);
@@ -204,11 +229,13 @@ TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t opt
 }
 
 bool FilterExportedDatabase(const std::string& file, std::uint16_t options, const std::string& userName,
-                            const std::string& password, const TItemList* markedBuildings, const std::string& target)
+                            const std::string& password, const TItemList* markedBuildings, const std::string& target,
+                            const TWorkProgress& progress)
 {
     TMiniDB copy;
     if (!copy.openFile(file, ""))
         return false;
+    report(progress, kStepOpened);
     bool done = true;
     {
         TWriteAccess access(copy);
@@ -223,9 +250,10 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
                     if (chosen.indexOf(id) < 0)
                         (void)chosen.add(id);
             }
-        filterPersons(copy, options, chosen);
+        filterPersons(copy, options, chosen, progress);
         if (options & kExportMarkedBuildings)
             purgeOutsideBuildings(copy, chosen);
+        report(progress, kStepFiltered);
         for (const std::int32_t user : idsOf(copy, kKindUser, false)) {
             copy.deleteField(user, "pw");
             if (options & kExportDropUsers) {
@@ -247,5 +275,7 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
         copy.setPastState();
     }
     copy.closeDB();
+    if (done)
+        report(progress, kStepsAll);
     return done;
 }

@@ -2,6 +2,8 @@
 // The database export: a copy of the open client database in a new file, optionally reduced to the buildings
 // marked for export, with persons kept, anonymised or dropped, and with the users removed and one new user added.
 // The copy is opened as a database of its own; the open database is only saved before the copy is written.
+#include "foundation/WaitPanelUnit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -50,11 +52,13 @@ enum class TDBExportResult {
     Failed,  // "Fehler beim Export" was shown; no partial file is left
 };
 // Writes the copy and names the written file in one message (the message of each refusal and failure shown);
-// written receives the export file's name.
+// written receives the export file's name. The copy is written, read back, filtered and written again under a wait
+// panel "Export läuft ..." whose bar follows these steps.
 TDBExportResult WriteDatabaseExport(const std::string& chosen, std::uint16_t options, const std::string& userName,
                                     const std::string& password, std::string& written);
 // Opens the copy in file and filters it by the options, then writes the filtered records to target (file itself
-// when empty); false when the copy could not be opened or the filtered records could not be written.
+// when empty); false when the copy could not be opened or the filtered records could not be written. progress
+// hears of each step (opened, each person, filtered, written) in thousandths.
 bool FilterExportedDatabase(const std::string& file, std::uint16_t options, const std::string& userName,
                             const std::string& password, const TItemList* markedBuildings,
-                            const std::string& target = {});
+                            const std::string& target = {}, const TWorkProgress& progress = {});

@@ -172,7 +172,7 @@ std::vector<std::string> KeysAndHoldersHeader()
 }
 
 void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDefect, bool deptFilter,
-                              const std::string& department)
+                              const std::string& department, const TWorkProgress& progress)
 {
     table.Clear(true);
     TTableRow* heading = table.GetRow(0);
@@ -196,7 +196,11 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         std::sort(sorted.begin(), sorted.end());
         candidates.insert(candidates.end(), sorted.begin(), sorted.end());
     }
-    for (std::int32_t key : candidates) {
+    const auto count = static_cast<std::int64_t>(candidates.size());
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t key = candidates[static_cast<std::size_t>(i)];
+        if (progress)
+            progress(i, count);
         if (keySystem != kAllKeySystems && MainDB->getKeySystemInt(key) != keySystem)
             continue;
         if (!ViewShowsItem(key))
@@ -220,6 +224,8 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
             row->Tag2 = holder;
         }
     }
+    if (progress)
+        progress(count, count);
     table.ShareEqualTexts();
 }
 

@@ -3,6 +3,8 @@
 // locking system, quantities, date, action, holder and the door the key opens. Row 0 is the heading; body rows carry
 // the key in Tag1 and the holder in Tag2. In key order the key's cells show only in its first row; in person order
 // (after SortTableByHolders) the holder's cells show only in the holder's first row.
+#include "foundation/WaitPanelUnit.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,9 +27,10 @@ std::vector<std::string> KeysAndHoldersHeader();
 
 // Fills the table: heading row, then a row per holding of type 4, 5, 6 or 7 of the active keys and key rings of the
 // locking system (every key for kAllKeySystems, keys without one for 0). Without showDefect, lost and defect holdings
-// stay out; with deptFilter, only holdings of holders of that department and defect ones.
+// stay out; with deptFilter, only holdings of holders of that department and defect ones. progress hears of each
+// key and key ring looked at.
 void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDefect, bool deptFilter,
-                              const std::string& department);
+                              const std::string& department, const TWorkProgress& progress = {});
 // Key order: the first row of each key shows its name in bold; later rows hide the name and the locking system.
 void MarkKeyGroups(TTable& table);
 // Person order: the columns exchanged so that the holder leads, the body sorted by holder name and id, and each

@@ -1,6 +1,7 @@
 #pragma once
 // What long-running logic sees of the wait panel: a message, an optional progress bar and an optional cancel
 // button laid over a window. The widget layer installs the factory; without one the panel is a silent stand-in.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,3 +24,15 @@ using TWaitPanelFactory = std::function<std::unique_ptr<IWaitPanel>(const std::s
 void setWaitPanelFactory(TWaitPanelFactory factory);
 // Never null: without a factory a panel that shows nothing and is never cancelled.
 std::unique_ptr<IWaitPanel> openWaitPanel(const std::string& message, const std::string& cancelCaption = {});
+
+// How far a long piece of work got: done of total steps. Logic reports through it without knowing who shows it;
+// empty when nobody listens.
+using TWorkProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// A report that moves the panel's bar in hundredths of the work (its maximum set to 100 here), only when the share
+// rises, and lets the panel paint while the user's input stays queued: the window stays as it is until the work
+// ends. Empty for a null panel. The panel must outlive the work reported.
+TWorkProgress panelProgress(IWaitPanel* panel);
+// The report of one piece of a larger work: it moves whole from the share from to the share to (hundredths) as the
+// piece goes from nothing done to all done. Empty when whole is.
+TWorkProgress partOfProgress(const TWorkProgress& whole, int from, int to);

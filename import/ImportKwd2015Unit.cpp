@@ -202,8 +202,8 @@ private:
     // A record the pass made or wrote is found as it is now.
     void reindex(std::int32_t id);
 
-    // Parses the file into the records and indexes them; false without a header.
-    bool parse();
+    // Parses the file into the records (its progress on the panel) and indexes them; false without a header.
+    bool parse(IWaitPanel& panel);
     // Forgets the records and their indexes.
     void release();
 
@@ -253,7 +253,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     m_check = checkPass;
     m_unnamedCounter = 0;
     BeginImportJournalLines();
-    if (!parse())
+    if (!parse(panel))
         return false;
     m_positionsUnique = KwdPositionsUnique(m_records, false);
 
@@ -363,10 +363,12 @@ std::string keyLinesKey(std::string_view number, std::string_view code)
     return TImportRecordIndex::joinedKey({number, code});
 }
 
-bool TKwdImport::parse()
+bool TKwdImport::parse(IWaitPanel& panel)
 {
     release();
-    m_noHeader = !ParseKwdText(m_text, m_records);
+    // Each pass reads the plan again: at many thousand sets a good part of its time, shown on the bar before the
+    // records take it over.
+    m_noHeader = !ParseKwdText(m_text, m_records, panelProgress(&panel));
     if (m_noHeader)
         return false;
     m_noSets = std::none_of(m_records.begin(), m_records.end(), [](const TKwdRecord& r) {

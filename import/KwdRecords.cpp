@@ -156,13 +156,15 @@ bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records)
     return true;
 }
 
-bool ParseKwdText(std::string_view text, TKwdRecords& records)
+bool ParseKwdText(std::string_view text, TKwdRecords& records, const TWorkProgress& progress)
 {
     records.clear();
     char separator = 0;
     bool haveHeader = false;
     std::size_t filled = 0;
+    std::int64_t lines = 0;
     forEachLine(text, [&](std::string_view line, std::size_t) {
+        ++lines;
         const std::string_view trimmed = trimBlanks(line);
         if (!trimmed.empty())
             ++filled;
@@ -174,10 +176,16 @@ bool ParseKwdText(std::string_view text, TKwdRecords& records)
         return false;
     // Room for exactly the records: no move of the records while they are made.
     records.reserve(filled);
+    // A plan of many thousand sets takes a while to read: told every so many lines.
+    constexpr std::size_t kLinesTold = 256;
     forEachLine(text, [&](std::string_view line, std::size_t index) {
+        if (progress && index % kLinesTold == 0)
+            progress(static_cast<std::int64_t>(index), lines);
         addRecord(line, index, separator, records);
         return true;
     });
+    if (progress)
+        progress(lines, lines);
     return true;
 }
 

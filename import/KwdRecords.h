@@ -4,6 +4,8 @@
 // these numbers as field codes "k" + number ("k205" position, "k603" locking number, "k605" locking kind), which the
 // plan matrix and the maintenance tools read. The lookups here interpret the locking codes that tie doors, keys
 // and groups together.
+#include "foundation/WaitPanelUnit.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +43,8 @@ std::int32_t KwdBase(char kind);
 // the records emptied, when no line is a header ("O", the separator, "KWD").
 [[nodiscard]] bool ParseKwdLines(const std::vector<std::string>& lines, TKwdRecords& records);
 // The same over a whole text whose lines end with CR LF, CR or LF: the records are made without a copy of its lines.
-[[nodiscard]] bool ParseKwdText(std::string_view text, TKwdRecords& records);
+// progress hears of the lines made into records.
+[[nodiscard]] bool ParseKwdText(std::string_view text, TKwdRecords& records, const TWorkProgress& progress = {});
 
 // The field with that global number; outside the record's 60 fields the error box "internal Error in
 // GetKwdField-Method" and an empty text.

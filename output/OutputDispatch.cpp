@@ -7,6 +7,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MessagePump.h"
+#include "foundation/WaitPanelUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
 #include "output/AfterPDFUnit.h"
@@ -83,16 +84,8 @@ void makePdfWithOwnEngine(TStatusResult& status, std::string html, TPrintOrder* 
     render.html = std::move(html); // the engine frees it once parsed
     render.landscape = order->Landscape;
     SetRenderMargins(render, *order);
-    if (IWaitPanel* panel = OutputWaitPanel()) {
-        panel->setProgressMax(100);
-        render.progress = [panel, shown = 0](int percent) mutable {
-            if (percent <= shown)
-                return;
-            shown = percent;
-            panel->setProgressPos(percent);
-            ProcessMessagesWithoutInputCounted();
-        };
-    }
+    if (TWorkProgress report = panelProgress(OutputWaitPanel()))
+        render.progress = [report = std::move(report)](int percent) { report(percent, 100); };
     RenderHtmlToPdf(status, render);
     // The engine opens no box of its own; its faults for the user are shown here, each once.
     for (const std::string& message : render.userMessages)

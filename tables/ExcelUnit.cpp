@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 
@@ -107,6 +109,13 @@ struct TCellOut {
 struct TSheetOut {
     std::vector<std::vector<TCellOut>> rows;
     std::size_t columns = 0;
+    // Hears of each row turned into the file's text (its index); a long sheet takes a while.
+    std::function<void(std::size_t row)> rowWritten;
+    void tellRow(std::size_t row) const
+    {
+        if (rowWritten)
+            rowWritten(row);
+    }
 };
 
 // Sets a cell, growing the rows as needed; empty texts write nothing.
@@ -261,6 +270,7 @@ std::string xlsxBytes(const TSheetOut& out, const std::string& sheetName)
             }
         }
         sheet += "</row>";
+        out.tellRow(r);
     }
     sheet += "</sheetData></worksheet>";
     zip.add("xl/worksheets/sheet1.xml", sheet);
@@ -357,7 +367,9 @@ std::string odsBytes(const TSheetOut& out, const std::string& sheetName)
                std::to_string(std::max<std::size_t>(1, out.columns)) + "\"/>";
     if (out.rows.empty())
         content += "<table:table-row><table:table-cell/></table:table-row>";
-    for (const auto& row : out.rows) {
+    for (std::size_t r = 0; r < out.rows.size(); ++r) {
+        const std::vector<TCellOut>& row = out.rows[r];
+        out.tellRow(r);
         content += "<table:table-row>";
         if (row.empty())
             content += "<table:table-cell/>";
@@ -409,7 +421,9 @@ std::string csvBytes(const TSheetOut& sheet)
     std::string out;
     out.reserve(size);
     out += "\xEF\xBB\xBF";
-    for (const auto& row : sheet.rows) {
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+        const std::vector<TCellOut>& row = sheet.rows[r];
+        sheet.tellRow(r);
         std::size_t written = 0; // separators of this line so far
         for (const auto& [col, text] : row) {
             out.append(col - written, ';');
@@ -745,12 +759,20 @@ TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int first
     return writeSheet(sheet, fileName, format);
 }
 
-bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format)
+bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format,
+                              const TWorkProgress& progress)
 {
     if (!table || !isValidFullFileNameA(fileName) || firstCol < 0 || firstRow < 0)
         return false;
+    // Half the work is reading the table's cells, half turning them into the file's text.
+    const std::int64_t count = std::max(0, table->count() - firstRow);
+    const auto tell = [&progress, count](std::int64_t done) {
+        if (progress)
+            progress(done, 2 * count);
+    };
     TSheetRows rows;
     for (int r = firstRow; r < table->count(); ++r) {
+        tell(r - firstRow);
         const TTableRow* row = table->row(r);
         if (!row)
             continue;
@@ -761,5 +783,11 @@ bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, c
                         cell->GetText());
         }
     }
-    return saveSheetRows(rows, fileName, format);
+    TSheetOut sheet = sheetOutOf(rows);
+    if (progress)
+        sheet.rowWritten = [&tell, count](std::size_t row) { tell(count + static_cast<std::int64_t>(row)); };
+    const bool written = writeSheet(sheet, fileName, format) == TGridExportResult::Written;
+    if (written)
+        tell(2 * count);
+    return written;
 }

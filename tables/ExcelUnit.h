@@ -9,6 +9,7 @@
 // leading zeros survive, and every written cell reads back unchanged.
 #include "foundation/SpreadsheetRead.h"
 #include "foundation/StringList.h"
+#include "foundation/WaitPanelUnit.h"
 #include "tables/GridExport.h"
 
 #include <memory>
@@ -69,8 +70,9 @@ int FormatByExtension(std::string_view fileName);
 TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int firstCol, int firstRow,
                                                const std::string& fileName, int format);
 // The same for a table: rows from firstRow on, each up to its own cell count, the cells' texts untrimmed; hidden
-// columns are written too.
-bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format);
+// columns are written too. progress hears of each row read and each row written.
+bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, const std::string& fileName, int format,
+                              const TWorkProgress& progress = {});
 // Writes rows of cell texts as a one-sheet workbook in the format (4, 5 or 6; 2 writes 4). False, writing
 // nothing, when the rows exceed the largest sheet of a workbook (CSV has none) or the file cannot be written.
 bool saveSheetRows(const TSheetRows& rows, const std::string& fileName, int format);

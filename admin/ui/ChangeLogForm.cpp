@@ -30,10 +30,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace changelog;
 
 namespace
 {
+
+constexpr int kTextPleaseWait = 45; // core text "Bitte warten"
 
 QString qs(const std::string& text)
 {
@@ -221,13 +225,19 @@ void TChangeLogForm::FillGrid()
     PrintBtn->setEnabled(false);
     noResultsPanel->hide();
     TGridCells& cells = Grid->cells();
+    // A long month takes seconds to lay out and to measure: a wait panel shows how far both got.
+    std::unique_ptr<IWaitPanel> wait;
+    if (model.entries.count() >= model.waitPanelEntries)
+        wait = openWaitPanel(CoreText(kTextPleaseWait));
+    const TWorkProgress progress = panelProgress(wait.get());
     {
         const TGridUpdate update(cells);
-        (void)model.fillGrid(cells, TwoLinesCheck->isChecked(), keep);
+        (void)model.fillGrid(cells, TwoLinesCheck->isChecked(), keep, partOfProgress(progress, 0, 60));
         cells.setRow(0);
         cells.setSelection({});
     }
-    AutoSizeGridColumns(Grid, false, 300);
+    AutoSizeGridColumns(Grid, false, 300, partOfProgress(progress, 60, 100));
+    wait.reset();
     if (cells.object(0, 1) == 0) {
         noResultsPanel->setText(qs(ChangeLogText(kTextNoResults)));
         placeNoResultsPanel();

@@ -182,7 +182,8 @@ void TKeysAndHoldersFrame::RefreshKeysAndHolders()
     auto table = std::make_unique<TTable>();
     const bool deptFilter = DeptCombo->currentIndex() > 0;
     BuildKeysAndHoldersTable(*table, keySystem, ShowDefectCheck->isChecked(), deptFilter,
-                             deptFilter ? DeptCombo->currentText().toStdString() : std::string());
+                             deptFilter ? DeptCombo->currentText().toStdString() : std::string(),
+                             panelProgress(wait.get()));
     if (KeysOrder->isChecked())
         MarkKeyGroups(*table);
     else
@@ -241,7 +242,7 @@ void TKeysAndHoldersFrame::ExportBtnClick()
     bool written = false;
     {
         const std::unique_ptr<IWaitPanel> wait = ShowPleaseWaitOn(Grid);
-        written = ExportTableToSpreadsheet(Grid->table(), 0, 0, fileName, 10);
+        written = ExportTableToSpreadsheet(Grid->table(), 0, 0, fileName, 10, panelProgress(wait.get()));
     }
     if (written)
         (void)ExploreSelectFile(fileName);

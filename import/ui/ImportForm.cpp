@@ -190,6 +190,10 @@ TImportForm::TImportForm(QWidget* parent) : QDialog(parent), m_model(std::make_u
     m_model->seams.pump = [] { QApplication::processEvents(); };
     m_model->seams.scrollToRow = [this](int row) { scrollToRow(row); };
     m_model->seams.passRunning = [this](bool running) { setPassRunning(running); };
+    m_model->seams.progress = [this](int percent) {
+        if (m_progress)
+            m_progress(percent, 100);
+    };
     m_model->seams.refreshViews = [] { RefreshAllViews(false); };
     m_model->grid().onChanged = [this] {
         if (m_gridModel)
@@ -502,7 +506,9 @@ void TImportForm::setPassRunning(bool running)
     if (running) {
         disableControlsRecursive(this, m_disabledControls);
         m_waitPanel = ShowPleaseWaitOn(ColsPanel);
+        m_progress = panelProgress(m_waitPanel.get());
     } else {
+        m_progress = {};
         m_waitPanel.reset();
         reEnableControls(this, m_disabledControls, true);
     }

@@ -2,6 +2,7 @@
 // The table import window: loads a table into its grid, edits the column mapping, loads and saves ".ipo"
 // profiles and runs the check and import passes. The window shows and edits a TImportModel; the passes run in
 // import/ over that model.
+#include "foundation/WaitPanelUnit.h"
 #include "import/ImportUnit.h"
 
 #include <QAbstractTableModel>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class IWaitPanel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -139,6 +139,7 @@ private:
     TImportGridModel* m_gridModel = nullptr;
     TImportGridModel* m_headModel = nullptr;
     std::unique_ptr<IWaitPanel> m_waitPanel;
+    TWorkProgress m_progress; // the rows worked through, on m_waitPanel's bar
     std::unique_ptr<std::vector<QPointer<QWidget>>> m_disabledControls;
     bool m_filling = false;
 };

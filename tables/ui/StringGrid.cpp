@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 
@@ -402,7 +403,7 @@ void GridWheelHandled(QObject* sender, bool& handled)
         handled = true;
 }
 
-void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth)
+void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth, const TWorkProgress& progress)
 {
     if (!grid || !grid->parentWidget())
         return;
@@ -413,12 +414,19 @@ void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth)
     // in a column (a key's name on each of its doors), so each text is measured once, and a column stops being
     // measured once it is as wide as allowed.
     std::unordered_set<std::string_view> measured;
+    const std::int64_t rows = cells.rowCount();
+    const std::int64_t all = rows * cells.colCount();
+    // A long list takes a while: told every so many rows.
+    constexpr int kRowsTold = 4096;
     for (int c = 0; c < cells.colCount(); ++c) {
         int widest = 0;
         measured.clear();
-        for (int r = 0; r < cells.rowCount() && widest < maxWidth; ++r)
+        for (int r = 0; r < cells.rowCount() && widest < maxWidth; ++r) {
+            if (progress && r % kRowsTold == 0)
+                progress(c * rows + r, all);
             if (const std::string& text = cells.cell(c, r); measured.insert(text).second)
                 widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+        }
         const int width = std::min(widest, maxWidth) + 8;
         grid->setColumnWidth(c, width);
         sum += width;
@@ -428,4 +436,6 @@ void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth)
         if (room > 0)
             grid->setColumnWidth(cells.colCount() - 1, grid->columnWidth(cells.colCount() - 1) + room);
     }
+    if (progress)
+        progress(all, all);
 }

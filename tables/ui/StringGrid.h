@@ -3,6 +3,7 @@
 // view's own headers stay hidden), so row 0 is the heading row as the list views expect. The fixed rows and columns
 // stay at the top and left edge while the other cells scroll beneath them; points keep the viewport's coordinates,
 // so a point near the top is a heading cell however far the grid is scrolled.
+#include "foundation/WaitPanelUnit.h"
 #include "tables/GridCells.h"
 
 #include <QAbstractTableModel>
@@ -97,4 +98,4 @@ bool GridMouseOnHeader(QObject* sender);
 // On a grid whose current row is no data row the wheel does nothing.
 void GridWheelHandled(QObject* sender, bool& handled);
 // Each column as wide as its widest text (at most maxWidth) plus 8; with fillLast the last takes the room left.
-void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth);
+void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth, const TWorkProgress& progress = {});

@@ -283,6 +283,30 @@ TEST_F(DBExportTest, ANewUserPasswordBelowThePolicyOrEmptyIsRefused)
     }
 }
 
+// Writing the copy, reading it back, filtering it person by person and writing it again take seconds at a large
+// client: they run under "Export läuft ..." with a bar that follows them to its end, the window left as it is.
+TEST_F(DBExportTest, TheExportMovesTheBarOfItsWaitPanelThroughItsSteps)
+{
+    // The fixture's recorded user interface: wait panels with their progress, and the message pumps.
+    ui.panelTexts.clear();
+    ui.panelsHidden = 0;
+    ui.pumpsHoldingInput.clear();
+    std::string written;
+    ASSERT_EQ(WriteDatabaseExport(folder() + "out/Data.cvd", 31, {}, {}, written), TDBExportResult::Written);
+    EXPECT_EQ(ui.panelTexts, std::vector<std::string>{"Export läuft ..."});
+    EXPECT_EQ(ui.panelsHidden, 1);
+    EXPECT_EQ(ui.progressMax, 100);
+    const std::vector<int>& moved = ui.progressPositions;
+    ASSERT_GE(moved.size(), 7u) << "start, copy written, read back, the persons one by one, filtered, written";
+    EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end()));
+    EXPECT_EQ(std::adjacent_find(moved.begin(), moved.end()), moved.end());
+    EXPECT_EQ(moved.front(), 0);
+    EXPECT_EQ(moved.back(), 100);
+    EXPECT_GE(std::count(ui.pumpsHoldingInput.begin(), ui.pumpsHoldingInput.end(), true),
+              static_cast<std::ptrdiff_t>(moved.size()))
+        << "the panel paints at each step while the user's input waits";
+}
+
 TEST_F(DBExportTest, AnExistingTargetIsNamedAndKept)
 {
     testsupport::writeFileBytes(folder() + "out/Data.cvdX", "alt");

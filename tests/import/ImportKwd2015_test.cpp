@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -154,6 +155,26 @@ TEST_F(KwdImportTest, FixtureF2WritesItsRecordsLinksAndJournal)
 }
 
 // The text encodings a KWD file comes in: UTF-8 with and without mark, and the ANSI code page.
+// Each pass reads the whole plan again before it works through the records, a good part of its time at a large
+// plan: its bar shows the reading to its end first, then starts again over the records.
+TEST_F(KwdImportTest, EachPassShowsItsReadingOfThePlanBeforeItsRecords)
+{
+    std::string plan = f2();
+    for (int i = 0; i < 600; ++i)
+        plan += "\r\n";
+    ASSERT_TRUE(importText(plan));
+    ASSERT_EQ(bars.size(), 2u);
+    for (const auto& bar : bars) {
+        ASSERT_GE(bar.size(), 2u);
+        EXPECT_EQ(bar[0].max, 100) << "the reading";
+        EXPECT_GE(bar[0].positions.size(), 3u) << "told every so many lines";
+        EXPECT_TRUE(std::is_sorted(bar[0].positions.begin(), bar[0].positions.end()));
+        EXPECT_EQ(bar[0].positions.back(), 100);
+        EXPECT_GT(bar[1].max, 0) << "then the records";
+        EXPECT_EQ(bar[1].positions.front(), 0);
+    }
+}
+
 // The journal's folder cannot be made (a file stands in its place): the import is done, the journal is shown, and
 // the failed save is said with the folder's name.
 TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)

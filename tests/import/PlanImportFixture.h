@@ -49,6 +49,7 @@ protected:
         LoadKeySystemNames();
         setWaitPanelFactory([this](const std::string& text, const std::string& cancel) -> std::unique_ptr<IWaitPanel> {
             panels.push_back(text + (cancel.empty() ? "" : " [" + cancel + "]"));
+            bars.emplace_back();
             return std::make_unique<Panel>(*this);
         });
         setImportJournalWindow([this](const std::vector<std::string>& lines) { journalsShown.push_back(lines); });
@@ -149,6 +150,12 @@ protected:
     TScriptedDialogHost dialogs;
     TScopedDialogHost scopedHost{&dialogs};
     std::vector<std::string> panels;
+    // Per panel, its bar: each maximum set with the positions it was then moved to.
+    struct BarRun {
+        int max = 0;
+        std::vector<int> positions;
+    };
+    std::vector<std::vector<BarRun>> bars;
     std::vector<std::vector<std::string>> journalsShown;
     // The panel of the check pass reports a press of its cancel button.
     bool cancelCheckPass = false;
@@ -158,18 +165,25 @@ private:
     {
     public:
         explicit Panel(PlanImportTest& test)
-            : m_test(test), m_withCancel(!test.panels.back().empty() && test.panels.back().back() == ']')
+            : m_test(test), m_withCancel(!test.panels.back().empty() && test.panels.back().back() == ']'),
+              m_bar(test.bars.size() - 1)
         {
         }
         void setText(const std::string&) override {}
         void addCancelButton(const std::string&) override {}
-        void setProgressMax(int) override {}
-        void setProgressPos(int) override {}
+        void setProgressMax(int n) override { m_test.bars[m_bar].push_back({n, {}}); }
+        void setProgressPos(int n) override
+        {
+            if (m_test.bars[m_bar].empty())
+                m_test.bars[m_bar].emplace_back();
+            m_test.bars[m_bar].back().positions.push_back(n);
+        }
         bool cancelled() const override { return m_withCancel && m_test.cancelCheckPass; }
 
     private:
         PlanImportTest& m_test;
         bool m_withCancel;
+        std::size_t m_bar;
     };
 };
 

@@ -29,6 +29,7 @@
 #include "support/TestPaths.h"
 #include "shell/Services.h"
 #include "support/ListExportFakes.h"
+#include "support/WaitPanelWatch.h"
 #include "output/ConverterProcess.h"
 #include "render/HtmlToPdfUnit.h"
 
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -107,6 +109,27 @@ protected:
                     << file << " " << col << "/" << row;
     }
 
+    // A key whose changes from now on go to the month's change log in travel, after the month's snapshot.
+    std::int32_t keyWithChangeLog(const std::string& travel)
+    {
+        const std::int32_t k = key("K", 0, "2");
+        db.flushCacheAndSaveDB();
+        auto owned = makeTimebackLog(travel);
+        TTimebackLog* log = owned.get();
+        db.attachChangeLog(std::move(owned));
+        EXPECT_TRUE(writeMonthSnapshotIfMissing(db, log));
+        return k;
+    }
+    // The change-log window, set to read March 2024 of travel.
+    static TChangeLogForm* changeLogOn(const std::string& travel)
+    {
+        ShowChangeLogAll();
+        TChangeLogForm* form = changeLogForm();
+        form->timeTravelFolder = travel;
+        form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
+        return form;
+    }
+
     TScriptedDialogHost dialogs;
 };
 
@@ -155,6 +178,33 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
     ASSERT_TRUE(reader.OpenFile(dir.path().string() + "/kh.xlsx"));
     EXPECT_EQ(reader.cellText(0, 1), "K 1");
     EXPECT_EQ(reader.cellText(9, 1), "Paula");
+}
+
+// Building the view's list and writing its export take seconds at a large client: the wait panel over the grid
+// shows how far each got, its bar rising to its end.
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersShowHowFarTheListAndItsExportGot)
+{
+    for (int i = 1; i <= 30; ++i)
+        hold(key("K " + std::to_string(i), 0, "2"), named(kKindPerson, "Person " + std::to_string(i)));
+    gUserAuth->SetAllLevels(UaYesAll);
+    setKeysAndHoldersExportChooser([this](const std::string&) { return dir.path().string() + "/kh.xlsx"; });
+    TKeysAndHoldersFrame frame(nullptr);
+    for (const bool exporting : {false, true}) {
+        const TWaitPanelWatch watch(&frame);
+        if (exporting)
+            frame.ExportBtnClick();
+        else
+            frame.RefreshKeysAndHolders();
+        const std::vector<int> moved = watch.positions();
+        ASSERT_GT(moved.size(), 10u) << (exporting ? "export" : "list");
+        EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end()));
+        EXPECT_EQ(moved.back(), 100);
+        for (const TWaitPanelWatch::Seen& s : watch.seen)
+            EXPECT_EQ(s.max, 100);
+    }
+    TReadExcel reader;
+    ASSERT_TRUE(reader.OpenFile(dir.path().string() + "/kh.xlsx"));
+    EXPECT_EQ(reader.cellText(9, 30).rfind("Person ", 0), 0u) << "the export is whole";
 }
 
 // The list the view prints, laid out as its print makes it (landscape, the list's margins): its fifteen columns do
@@ -374,22 +424,44 @@ TEST_F(ReadOnlyViewsTest, RelationsFieldBoxesNameEveryFieldOnceAndColumnsFitThei
     ShowRelationsForm();
 }
 
+// A long month takes seconds to lay out and to measure: the window's wait panel shows how far both got.
+TEST_F(ReadOnlyViewsTest, ALongMonthIsLaidOutUnderAWaitPanelThatShowsItsProgress)
+{
+    const std::string travel = dir.path().string() + "/TimeTravel/";
+    const std::int32_t k = keyWithChangeLog(travel);
+    for (int i = 0; i < 40; ++i) {
+        db.setField(k, "r", std::to_string(i));
+        db.flushCacheAndSaveDB();
+    }
+    TChangeLogForm* form = changeLogOn(travel);
+    form->model.waitPanelEntries = 40;
+    ui.panelTexts.clear();
+    ui.progressPositions.clear();
+    ui.pumpsHoldingInput.clear();
+    setChangeLogRunner([&](TChangeLogForm& f) {
+        EXPECT_EQ(f.model.entries.count(), 40);
+        return TChangeLogForm::kResultClose;
+    });
+    (void)RunChangeLogForm();
+    form->model.waitPanelEntries = 20'000;
+    EXPECT_NE(std::find(ui.panelTexts.begin(), ui.panelTexts.end(), "Bitte warten"), ui.panelTexts.end());
+    EXPECT_EQ(ui.progressMax, 100);
+    const std::vector<int>& moved = ui.progressPositions;
+    ASSERT_GT(moved.size(), 20u) << "the entries laid out, then the columns measured";
+    EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end()));
+    EXPECT_EQ(moved.back(), 100);
+    EXPECT_EQ(std::count(ui.pumpsHoldingInput.begin(), ui.pumpsHoldingInput.end(), false), 0)
+        << "the user's input waits until the month is shown";
+}
+
 TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
 {
     const std::string travel = dir.path().string() + "/TimeTravel/";
-    const std::int32_t k = key("K", 0, "2");
-    db.flushCacheAndSaveDB();
-    auto owned = makeTimebackLog(travel);
-    TTimebackLog* log = owned.get();
-    db.attachChangeLog(std::move(owned));
-    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    const std::int32_t k = keyWithChangeLog(travel);
     db.setField(k, "n", "K2");
     db.flushCacheAndSaveDB();
 
-    ShowChangeLogAll();
-    TChangeLogForm* form = changeLogForm();
-    form->timeTravelFolder = travel;
-    form->model.monthDate = changelog::LastMomentOfMonth(2024, 3);
+    TChangeLogForm* form = changeLogOn(travel);
     setChangeLogRunner([&](TChangeLogForm& f) {
         EXPECT_EQ(f.MonthLabel->text().toStdString(), "Monat 3/2024");
         EXPECT_TRUE(f.noResultsPanel->isHidden());

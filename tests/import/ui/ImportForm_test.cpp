@@ -7,6 +7,7 @@
 #include "shell/UnitCV100Win.h"
 #include "store/CoreTexts.h"
 #include "support/LanguageTables.h"
+#include "support/WaitPanelWatch.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,22 @@ TEST_F(ImportFormGridTest, PassShowsTheWaitPanelOverTheColumnsAndFollowsTheRows)
     EXPECT_TRUE(form->ImportBtn->isEnabled());
     EXPECT_TRUE(form->OpenBtn->isEnabled());
     EXPECT_TRUE(rowInView(2)) << "back at the first data row";
+}
+
+// A pass over many rows takes a while: the bar of the wait panel over the columns follows the rows to its end.
+TEST_F(ImportFormGridTest, PassMovesTheBarOfItsWaitPanelWithTheRows)
+{
+    for (QPushButton* pass : {form->CheckBtn, form->ImportBtn}) {
+        const TWaitPanelWatch watch(form);
+        pass->click();
+        const std::vector<int> moved = watch.positions();
+        ASSERT_GE(moved.size(), 30u) << pass->objectName().toStdString();
+        EXPECT_TRUE(std::is_sorted(moved.begin(), moved.end()));
+        EXPECT_EQ(moved.back(), 100);
+        for (const TWaitPanelWatch::Seen& s : watch.seen)
+            EXPECT_EQ(s.text, "Bitte warten");
+    }
+    EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
 }
 
 TEST_F(ImportFormGridTest, HeadingRowsStayInViewWhileTheDataScrolls)
