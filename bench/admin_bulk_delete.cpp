@@ -5,6 +5,7 @@
 // Goal: time, log and memory grow with the number of records, not with its square.
 #include "BenchClient.h"
 #include "PeakMemory.h"
+#include "admin/BulkChange.h"
 #include "admin/Conversions.h"
 #include "admin/DemoRecords.h"
 #include "admin/MassRename.h"
@@ -88,6 +89,16 @@ const TTool kTools[] = {
      [](bench::OpenClient& c, int n) {
          c.dialogs.answer(mrYes);
          return manyOfBuilding(c.db, kKindDoor, n, "Tür");
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Türen", kKindDoor, pgDoors, 0, {}, {}, 0); }},
+    {"AllDoorsEachWithItsCylinder",
+     [](bench::OpenClient& c, int n) {
+         // As a locking plan has them: each door of the building also holds a cylinder of its own.
+         const std::int32_t house = manyOfBuilding(c.db, kKindDoor, n, "Tür");
+         for (const std::int32_t door : linksOf(c.db, house, kKindDoor))
+             c.db.link(door, inSystem(c.db, kKindCylinder, "Z"), kKindDoor, kKindCylinder);
+         c.dialogs.answer(mrYes);
+         return house;
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Türen", kKindDoor, pgDoors, 0, {}, {}, 0); }},
     {"AllKeysOfASystem",
