@@ -244,16 +244,21 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
     how.variant = TBulkVariant::B;
     how.waitPanel = true;
     // Each return is a handover saved with its own journal; after a refused save (told once by the run) the file
-    // takes none of the others either.
-    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel*) {
+    // takes none of the others either. Thousands of returns take seconds: the panel shows how far through the keys
+    // they are, as the deletes do.
+    (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const int failedBefore = db.failedSaves();
-        for (const std::int32_t key : activeIdsInKeySystem(db, kKindKey, keySystem)) {
-            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(key, 0, false);
+        const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
+        setProgressMax(panel, keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(keys[i], 0, false);
             if (!holdings)
                 continue;
             for (const auto& holding : *holdings) {
-                if (returns->ReturnHolding(holding.get(), remark))
+                if (returns->ReturnHolding(holding.get(), remark)) {
                     ++count;
+                    stepProgress(panel, count, i);
+                }
                 if (db.failedSaves() != failedBefore)
                     return;
             }

@@ -109,6 +109,16 @@ const TTool kTools[] = {
          return manyOfBuilding(c.db, kKindDoor, n, "Tür");
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Türen", kKindDoor, pgDoors, 0, {}, {}, 0); }},
+    {"AllDoorsEachWithItsCylinder",
+     [](bench::OpenClient& c, int n) {
+         // As a locking plan has them: each door of the building also holds a cylinder of its own.
+         const std::int32_t house = manyOfBuilding(c.db, kKindDoor, n, "Tür");
+         for (const std::int32_t door : linksOf(c.db, house, kKindDoor))
+             c.db.link(door, inSystem(c.db, kKindCylinder, "Z"), kKindDoor, kKindCylinder);
+         c.dialogs.answer(mrYes);
+         return house;
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Türen", kKindDoor, pgDoors, 0, {}, {}, 0); }},
     {"AllKeysOfASystem",
      [](bench::OpenClient& c, int n) {
          const std::int32_t cylinder = inSystem(c.db, kKindCylinder, "Z");

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 using recordtext::attrKey;
 using recordtext::findPlainItem;
@@ -206,7 +207,8 @@ bool TMiniDB::appendLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
             for (std::string_view item : splitIds(list))
                 largest = std::max(largest, idOf(item));
         }
-        hint = {id, kind, index, 0, begin + key.size(), end, largest, plain || begin + key.size() == end};
+        hint = {
+            id, kind, index, 0, begin + key.size(), end, largest, plain || begin + key.size() == end, m_linkHintClock};
     }
     const std::string added = (hint.listEnd == hint.listBegin ? "" : ";") + std::to_string(partner);
     m_records->insertInString(index, hint.listEnd, added);
@@ -301,7 +303,7 @@ bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
         // What is left names each partner once (or not): the next link taken out is only cut out of it.
         std::int32_t largest = 0;
         const bool plain = listIsPlain(kept, largest);
-        hint = {id, kind, index, line.size(), listBegin, listBegin + kept.size(), largest, plain};
+        hint = {id, kind, index, line.size(), listBegin, listBegin + kept.size(), largest, plain, m_linkHintClock};
     }
     m_modified = true;
     noteRecordChanged(id);
@@ -312,6 +314,7 @@ bool TMiniDB::removeLinkInLine(std::int32_t id, std::int32_t partner, std::uint8
 
 TMiniDB::TLinkListHint& TMiniDB::linkHintFor(std::int32_t id, std::uint8_t kind)
 {
+    ++m_linkHintClock;
     TLinkListHint* found = nullptr;
     for (TLinkListHint& hint : m_linkHints) {
         if (hint.id != id)
@@ -321,11 +324,23 @@ TMiniDB::TLinkListHint& TMiniDB::linkHintFor(std::int32_t id, std::uint8_t kind)
         else
             hint = {};
     }
-    if (found)
-        return *found;
-    TLinkListHint& given = m_linkHints[m_linkHintTurn++ % m_linkHints.size()];
-    given = {};
-    return given;
+    if (!found) {
+        // The slot given up is the one whose list is cheapest to find again: a free or outdated one, else the
+        // shortest list, among equals the one left longest. So a long list keeps its hint while the records losing
+        // their links to it lose links of their own too (a building's doors each with its cylinder); in turn, a short
+        // list would push it out after a few records and have it split whole again.
+        const auto cost = [this](const TLinkListHint& hint) {
+            const bool current = hint.id != 0 && hint.line >= 0 && m_records && hint.line == lineOfId(hint.id) &&
+                                 (*m_records)[hint.line].size() == hint.lineSize;
+            return std::pair(current ? hint.listEnd - hint.listBegin : 0, hint.used);
+        };
+        found =
+            &*std::min_element(m_linkHints.begin(), m_linkHints.end(),
+                               [&cost](const TLinkListHint& a, const TLinkListHint& b) { return cost(a) < cost(b); });
+        *found = {};
+    }
+    found->used = m_linkHintClock;
+    return *found;
 }
 
 void TMiniDB::forgetLinkHints(std::int32_t id)

@@ -397,7 +397,8 @@ private:
         std::size_t listBegin = 0;
         std::size_t listEnd = 0;
         std::int32_t largestListed = 0;
-        bool plain = false; // names no partner twice and has no empty item
+        bool plain = false;     // names no partner twice and has no empty item
+        std::uint64_t used = 0; // when last asked for
         // Still where the record's list of that kind lies: same record, kind, line and line length.
         bool holds(std::int32_t recordId, std::uint8_t listKind, std::int32_t index, std::size_t size) const
         {
@@ -406,7 +407,7 @@ private:
     };
     // A few lists at once: a conversion adds keys to a cylinder's list while it takes them from a door's.
     std::array<TLinkListHint, 4> m_linkHints{};
-    std::size_t m_linkHintTurn = 0;
+    std::uint64_t m_linkHintClock = 0;
     std::int32_t m_settingsRecordId = 0;
     std::array<std::int32_t, 256> m_kindCount{};
     bool m_newFile = false;

@@ -3,6 +3,7 @@
 #include "BulkToolFixture.h"
 
 #include "admin/SpecialDeleteUnit.h"
+#include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
 
 namespace admintest
@@ -149,6 +150,43 @@ TEST_F(SpecialDeleteTest, HandoversOfASystemWithoutIssuedKeysCountZero)
     EXPECT_EQ(dialogs.requests().front().text,
               "Wollen Sie wirklich alle (Schlüsselübergabe) unwiederbringlich löschen?");
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 gelöscht."});
+}
+
+// A panel that keeps how far the work said it got.
+class ProgressPanel : public IWaitPanel
+{
+public:
+    ProgressPanel(int& max, std::vector<int>& positions) : m_max(max), m_positions(positions) {}
+    void setText(const std::string&) override {}
+    void addCancelButton(const std::string&) override {}
+    void setProgressMax(int n) override { m_max = n; }
+    void setProgressPos(int n) override { m_positions.push_back(n); }
+    bool cancelled() const override { return false; }
+
+private:
+    int& m_max;
+    std::vector<int>& m_positions;
+};
+
+// Returning the holdings of thousands of keys takes seconds: the wait panel's bar moves through the keys, every 4th
+// return, as the deletes move theirs.
+TEST_F(SpecialDeleteTest, DeletingAllHandoversMovesTheWaitPanelsBarThroughTheKeys)
+{
+    const std::int32_t person = named(kKindPerson, "P");
+    for (int i = 1; i <= 9; ++i)
+        db.setField(keyIn("K" + std::to_string(i), 1), "own", "E" + std::to_string(person) + "=1|2024-01-01");
+    db.flushCacheAndSaveDB();
+    int max = -1;
+    std::vector<int> positions;
+    setWaitPanelFactory([&max, &positions](const std::string&, const std::string&) {
+        return std::make_unique<ProgressPanel>(max, positions);
+    });
+    dialogs.answer(mrYes);
+    const int count = DeleteAllHandovers(1, {});
+    setWaitPanelFactory({});
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(max, 8);
+    EXPECT_EQ(positions, (std::vector<int>{3, 7}));
 }
 
 TEST_F(SpecialDeleteTest, CancelledChoicesAndQuestionsStopSilently)

@@ -240,6 +240,43 @@ TEST_F(LinksTest, ALongListLosingItsLinksOneByOneIsReadOnce)
     }
 }
 
+// The same while each deleted record also loses partners of its own (a building's doors, each with its cylinders):
+// the building's list is not split again every few doors, so the work per door stays the same at any size.
+TEST_F(LinksTest, ALongListIsNotReadAgainWhileItsRecordsLoseOtherPartnersToo)
+{
+    const auto splitsPerDoor = [this](int doors, int cylindersEach) {
+        const std::int32_t house = db.newNamedRecord(2, "Haus", "");
+        std::vector<std::int32_t> deleted, cylinders;
+        {
+            TUpdateBracket made(db);
+            for (int i = 0; i < doors; ++i) {
+                deleted.push_back(db.newNamedRecord(3, "T" + std::to_string(i), ""));
+                db.link(deleted.back(), house, 3, 2);
+                for (int c = 0; c < cylindersEach; ++c) {
+                    cylinders.push_back(db.newNamedRecord(6, "Z", ""));
+                    db.link(deleted.back(), cylinders.back(), 3, 6);
+                }
+            }
+        }
+        const std::int64_t splitBefore = LinkItemsSplitCount();
+        {
+            TUpdateBracket update(db);
+            for (const std::int32_t door : deleted)
+                EXPECT_TRUE(db.deleteRecord(door));
+        }
+        const std::int64_t splits = LinkItemsSplitCount() - splitBefore;
+        EXPECT_FALSE(db.hasLinks(house, 3));
+        EXPECT_TRUE(std::none_of(cylinders.begin(), cylinders.end(),
+                                 [this](std::int32_t cylinder) { return db.hasLinks(cylinder, 3); }));
+        return static_cast<double>(splits) / doors;
+    };
+    for (const int cylindersEach : {1, 6}) {
+        SCOPED_TRACE(std::to_string(cylindersEach) + " cylinders a door");
+        const double few = splitsPerDoor(100, cylindersEach);
+        EXPECT_LE(splitsPerDoor(800, cylindersEach), 2 * few);
+    }
+}
+
 // Links added one after another to a record that is not the current one: each id once, in the order of linking,
 // whether it is higher than all listed, lower, already there, of another kind, or comes after the record was changed
 // as the current one.
