@@ -192,6 +192,9 @@ void TStringList::trimCapacity(int spare)
         objects.reserve(keep);
         objects.assign(m_objects.begin(), m_objects.end());
         m_objects = std::move(objects);
+    } else {
+        // A cleared list keeps the room of the objects it had.
+        m_objects.shrink_to_fit();
     }
 }
 
