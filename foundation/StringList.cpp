@@ -193,7 +193,7 @@ void TStringList::trimCapacity(int spare)
         objects.assign(m_objects.begin(), m_objects.end());
         m_objects = std::move(objects);
     } else {
-        // A cleared list keeps the room of the objects it had.
+        // A cleared list has no objects left, but still the room they took.
         m_objects.shrink_to_fit();
     }
 }
