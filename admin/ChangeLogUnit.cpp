@@ -200,6 +200,8 @@ TChangeLogModel::~TChangeLogModel()
 void TChangeLogModel::clearEntries()
 {
     ClearChangeEntries(entries);
+    // A month's list may hold hundreds of thousands of lines: their room goes back with them.
+    entries.trimCapacity(0);
 }
 
 TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
@@ -361,6 +363,8 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
             cells.setCell(3, next, blankPlusTrimRight(MainDB->getDisplayName(record)));
         }
         cells.setCell(2, next, blankPlusTrimRight(kindWord(words, entry->kind)));
+        for (int r = next; r < next + used; ++r)
+            cells.fitRow(r);
         next += used;
     }
     if (next > 1)

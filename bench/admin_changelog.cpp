@@ -1,8 +1,10 @@
 // The detailed change log of a month with one change per person of one building: loading the month (its snapshot
 // opened, its log replayed) and laying the changes out in the grid, for 1,000, 4,000 and 16,000 persons, on a
 // client with a settings record and on one without (as right after an import). Four times the persons should cost
-// about four times, not sixteen.
+// about four times, not sixteen. The memory benchmark opens a month in which the persons were made (every field a
+// change) and reports what the list takes while it is shown and what it keeps once emptied.
 #include "BenchClient.h"
+#include "PeakMemory.h"
 #include "admin/ChangeLogUnit.h"
 #include "foundation/LngEnvironment.h"
 #include "foundation/LngUnit.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +34,7 @@ struct Client {
     std::string travel;
     int persons = 0;
 
-    Client(int n, bool withSettings) : persons(n)
+    Client(int n, bool withSettings, bool madeInMonth = false) : persons(n)
     {
         language.setUserLanguage(lngGerman);
         language.setCurrentLanguage(lngGerman);
@@ -46,6 +49,11 @@ struct Client {
                                                        "5\tPerson\t0\tBemerkung\tr\t\t\t\t167\r\n");
         (void)LoadFieldCatalogueFile(FieldCatalogue, (folder / "System/Fields.csv").string(), true);
         TMiniDB& db = open->db;
+        travel = (folder / "TimeTravel").string() + "/";
+        if (madeInMonth) {
+            fs::remove_all(travel);
+            (void)startTimeback(db, travel);
+        }
         std::vector<std::int32_t> ids;
         {
             TUpdateBracket update(db);
@@ -53,12 +61,18 @@ struct Client {
             for (int p = 0; p < n; ++p) {
                 ids.push_back(db.newNamedRecord(kKindPerson, "Person " + std::to_string(p), ""));
                 db.link(ids.back(), building, kKindPerson, kKindBuilding);
+                if (madeInMonth) {
+                    db.setField(ids.back(), "n2", "Vorname " + std::to_string(p));
+                    db.setField(ids.back(), "Abt", "Abteilung " + std::to_string(p % 50));
+                    db.setField(ids.back(), "r", "eingestellt am Standort " + std::to_string(p % 7));
+                }
             }
         }
         db.flushCacheAndSaveDB();
+        if (madeInMonth)
+            return;
         // The month starts now: its snapshot holds the persons, its log only the changes below.
         db.attachChangeLog(nullptr);
-        travel = (folder / "TimeTravel").string() + "/";
         fs::remove_all(travel);
         (void)startTimeback(db, travel);
         {
@@ -75,15 +89,17 @@ struct Client {
     }
 };
 
-Client& clientFor(benchmark::State& state, bool withSettings)
+Client& clientFor(benchmark::State& state, bool withSettings, bool madeInMonth = false)
 {
     static std::unique_ptr<Client> client;
     static bool settingsOfClient = false;
+    static bool madeInMonthOfClient = false;
     const auto n = static_cast<int>(state.range(0));
-    if (!client || client->persons != n || settingsOfClient != withSettings) {
+    if (!client || client->persons != n || settingsOfClient != withSettings || madeInMonthOfClient != madeInMonth) {
         client.reset();
-        client = std::make_unique<Client>(n, withSettings);
+        client = std::make_unique<Client>(n, withSettings, madeInMonth);
         settingsOfClient = withSettings;
+        madeInMonthOfClient = madeInMonth;
     }
     MainDB = &client->open->db;
     return *client;
@@ -136,6 +152,47 @@ void BM_ChangeLogFillGridNoSettingsRecord(benchmark::State& state)
     fillGrid(state, false);
 }
 
+// Loading and showing the month of the persons' making, then emptying the list as the closed window does: the rise
+// of the process's peak over the memory before, in bytes per loaded entry, and what stays once the list is empty.
+void BM_ChangeLogMemory(benchmark::State& state)
+{
+    Client& client = clientFor(state, true, true);
+    double peakPerEntry = 0;
+    double heldPerEntry = 0;
+    double keptMB = 0;
+    double peakMB = 0;
+    int entries = 0;
+    for (auto _ : state) {
+        bench::releaseFreedMemory();
+        const double before = bench::statusMegabytes("VmRSS");
+        const bool peakReset = bench::resetPeakMemory();
+        {
+            changelog::TChangeLogModel model;
+            model.secondsOfDay = [] { return 0; };
+            TGridCells cells;
+            if (model.loadMonth(client.travel) != changelog::TLoadResult::Loaded) {
+                state.SkipWithError("the month did not load");
+                break;
+            }
+            (void)model.fillGrid(cells, false, 0);
+            entries = model.entries.count();
+            bench::releaseFreedMemory();
+            const double shown = bench::statusMegabytes("VmRSS");
+            peakMB = peakReset ? bench::statusMegabytes("VmHWM") - before : -1;
+            heldPerEntry = (shown - before) * 1048576.0 / std::max(1, entries);
+            peakPerEntry = peakMB * 1048576.0 / std::max(1, entries);
+        }
+        bench::releaseFreedMemory();
+        keptMB = bench::statusMegabytes("VmRSS") - before;
+    }
+    state.counters["entries"] = entries;
+    state.counters["riseMB"] = peakMB;
+    state.counters["peakBytesPerEntry"] = peakPerEntry;
+    state.counters["shownBytesPerEntry"] = heldPerEntry;
+    state.counters["keptMB"] = keptMB;
+}
+
+BENCHMARK(BM_ChangeLogMemory)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChangeLogLoadMonth)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeLogFillGrid)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeLogLoadMonthNoSettingsRecord)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);

@@ -192,6 +192,9 @@ void TStringList::trimCapacity(int spare)
         objects.reserve(keep);
         objects.assign(m_objects.begin(), m_objects.end());
         m_objects = std::move(objects);
+    } else {
+        // A cleared list has no objects left, but still the room they took.
+        m_objects.shrink_to_fit();
     }
 }
 

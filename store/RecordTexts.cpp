@@ -80,7 +80,10 @@ void TMiniDB::reportChange(TStringList& list, double time, std::int32_t id, std:
             logged.deleteValue(key);
         }
     }
-    list.addObject(logged.count() == 0 ? std::string() : logged.commaText(), entry);
+    std::string report = logged.count() == 0 ? std::string() : logged.commaText();
+    // A month's reports stay together in memory: each without the room its text grew into.
+    report.shrink_to_fit();
+    list.addObject(std::move(report), entry);
 }
 
 void ClearChangeEntries(TStringList& list)

@@ -154,6 +154,16 @@ std::size_t TGridCells::storedCellCount() const
     return count;
 }
 
+void TGridCells::fitRow(int row)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    Row& cells = m_rows[static_cast<std::size_t>(row)];
+    for (TStoredCell& c : cells)
+        c.text.shrink_to_fit();
+    cells.shrink_to_fit();
+}
+
 void TGridCells::removeColumns(const std::vector<bool>& removed)
 {
     // Where each column goes, -1 for the removed ones.

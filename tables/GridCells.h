@@ -51,6 +51,9 @@ public:
     const std::vector<TStoredCell>& storedCells(int row) const;
     // How many cells of the grid hold a text or an object.
     std::size_t storedCellCount() const;
+    // Gives back the room a filled row keeps for growth (its cells' and texts' spare capacity): a list of many rows
+    // filled cell by cell would otherwise hold up to twice what it shows.
+    void fitRow(int row);
     // Removes the columns flagged in removed (columns beyond its end stay); the others move left with their cells.
     void removeColumns(const std::vector<bool>& removed);
 

@@ -332,6 +332,19 @@ void TChangeLogForm::PrintBtnClick()
                           TranslateFromGerman("Detailliertes Bearbeitungsprotokoll").Text);
 }
 
+void TChangeLogForm::EmptyList()
+{
+    model.clearEntries();
+    TGridCells& cells = Grid->cells();
+    const TGridUpdate update(cells);
+    // Down to no rows first: the grid gives back the room of its rows only when it shrinks far.
+    cells.setRowCount(0);
+    cells.setColCount(6);
+    cells.setRowCount(2);
+    cells.setFixedRows(1);
+    cells.setSelection({});
+}
+
 void TChangeLogForm::placeNoResultsPanel()
 {
     PlaceNoResultsPanel(noResultsPanel, Grid);
@@ -373,7 +386,7 @@ std::int32_t RunChangeLogForm()
     }
     const int result = runReadOnlyWindow(*form, false);
     const std::int32_t record = result == TChangeLogForm::kResultGoto ? form->currentRecord() : 0;
-    form->model.clearEntries();
+    form->EmptyList();
     {
         const auto wait = openWaitPanel({});
         ReloadDatabase();

@@ -59,6 +59,8 @@ public:
     void AllDatasets1Click();
     void ExportBtnClick();
     void PrintBtnClick();
+    // Lets go of the month's entries and rows: the window is kept for the next opening, which loads them anew.
+    void EmptyList();
     // The record of the current data row, 0 for none.
     std::int32_t currentRecord() const;
 

@@ -4,7 +4,9 @@
 #include "PlanFixture.h"
 
 #include "admin/ChangeLogUnit.h"
+#include "foundation/StringList.h"
 #include "tables/FieldCatalogue.h"
+#include "tables/GridCells.h"
 #include "store/ItemKinds.h"
 #include "store/KindWords.h"
 #include "store/RecordParseCount.h"
@@ -142,6 +144,27 @@ TEST_F(ChangeLogTest, FiltersRefillWithoutReloadingTheMonth)
     model.recordFilter = 0;
     EXPECT_EQ(model.entries.count(), loaded);
     EXPECT_EQ(shown(false).size(), 7u);
+}
+
+// A month of a few hundred thousand lines is held twice while it is shown, as its entries and as its rows: neither
+// may keep the room it grew into, and emptying the list gives the room of its lines back.
+TEST_F(ChangeLogTest, TheShownMonthHoldsNoSpareRoom)
+{
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    const std::size_t shortText = std::string().capacity();
+    for (const TStringList::Item item : model.entries.items())
+        EXPECT_EQ(item.text.capacity(), std::max(item.text.size(), shortText)) << item.text;
+    for (const bool twoLines : {false, true}) {
+        ASSERT_EQ(shown(twoLines).size(), 7u);
+        for (int row = 1; row < cells.rowCount(); ++row) {
+            const std::vector<TGridCells::TStoredCell>& stored = cells.storedCells(row);
+            EXPECT_EQ(stored.capacity(), stored.size()) << "row " << row << (twoLines ? ", two lines" : "");
+            for (const TGridCells::TStoredCell& c : stored)
+                EXPECT_EQ(c.text.capacity(), std::max(c.text.size(), shortText)) << c.text;
+        }
+    }
+    model.clearEntries();
+    EXPECT_EQ(model.entries.capacity(), 0);
 }
 
 TEST_F(ChangeLogTest, TheMainDatabaseIsReloadedAtMostOnceInTenSeconds)

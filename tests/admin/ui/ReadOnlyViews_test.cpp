@@ -474,6 +474,10 @@ TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)
         return TChangeLogForm::kResultGoto;
     });
     EXPECT_EQ(RunChangeLogForm(), k);
+    // The window stays for the next opening, but not the month's entries and rows.
+    EXPECT_EQ(form->model.entries.capacity(), 0);
+    EXPECT_EQ(form->Grid->cells().storedCellCount(), 0u);
+    EXPECT_EQ(form->Grid->cells().rowCount(), 2);
 
     // Another month: no snapshot gives the notice; a damaged one names the month.
     setChangeLogRunner([&](TChangeLogForm& f) {
