@@ -1,7 +1,8 @@
 #pragma once
 // A small client for field values: a building with a door, the door's cylinder of a named locking system, a key
 // that opens it, a person holding the key, and a key cabinet with the key. The shipped field catalogue is the
-// program's one catalogue, found where the program finds its system files.
+// program's one catalogue, found where the program finds its system files. The catalogue the test found is put
+// aside and back afterwards, its fields unchanged: caches of the run (the default column sets) point at them.
 #include "foundation/PgmSet.h"
 #include "support/TestPaths.h"
 #include "tables/FieldCatalogue.h"
@@ -13,6 +14,16 @@
 
 #include <string>
 
+// Moves every field of one catalogue to the end of another, freeing none.
+inline void MoveCatalogueFields(TFields& from, TFields& to)
+{
+    for (TObject* field : from)
+        to.add(field);
+    from.setOwnsObjects(false);
+    from.clear();
+    from.setOwnsObjects(true);
+}
+
 class FieldTestDatabase : public CoreModelTest
 {
 protected:
@@ -22,7 +33,7 @@ protected:
         // Representatives are cached per database object and record id; a fresh database must not meet old ones.
         gDsRepresentatives.clear();
         gPgmSet.programFolder = std::string(CLAVORA_SOURCE_DIR) + "/data/";
-        FieldCatalogue.clear();
+        MoveCatalogueFields(FieldCatalogue, m_foundCatalogue);
         ASSERT_TRUE(LoadFieldCatalogue(FieldCatalogue, true));
 
         system = KeySystemNumberOfName("Hauptanlage");
@@ -81,6 +92,7 @@ protected:
     void TearDown() override
     {
         FieldCatalogue.clear();
+        MoveCatalogueFields(m_foundCatalogue, FieldCatalogue);
         gDsRepresentatives.clear();
         gPgmSet.programFolder = m_savedProgramFolder;
         CoreModelTest::TearDown();
@@ -90,5 +102,6 @@ protected:
                  key = 0, person = 0, cabinet = 0;
 
 private:
+    TFields m_foundCatalogue;
     std::string m_savedProgramFolder = gPgmSet.programFolder;
 };

@@ -233,3 +233,39 @@ TEST_F(ShippedFieldCatalogue, StoredFieldsHaveALabel)
 }
 
 } // namespace
+
+namespace
+{
+
+// The fixture of the field tests, run by hand around the catalogue a test finds.
+class FieldTestDatabaseRun : public FieldTestDatabase
+{
+public:
+    void TestBody() override {}
+    using FieldTestDatabase::SetUp;
+    using FieldTestDatabase::TearDown;
+};
+
+// The default column sets keep pointers to catalogue fields for the whole run: a field test in between must give
+// the catalogue back with the very fields it held, or a later list prints through freed fields.
+TEST(FieldTestDatabaseFixture, GivesBackTheCatalogueItFoundWithItsFields)
+{
+    TFields found;
+    MoveCatalogueFields(FieldCatalogue, found);
+    TField* probe = FieldCatalogue.AddField();
+    probe->FullName = "probe.field";
+    {
+        FieldTestDatabaseRun run;
+        run.SetUp();
+        EXPECT_TRUE(FieldCatalogue.loaded());
+        EXPECT_NE(FieldCatalogue.FindByName("person.name"), nullptr) << "the shipped catalogue during the test";
+        run.TearDown();
+    }
+    ASSERT_EQ(FieldCatalogue.count(), 1);
+    EXPECT_EQ(FieldCatalogue.field(0), probe);
+    EXPECT_EQ(probe->FullName, "probe.field");
+    FieldCatalogue.clear();
+    MoveCatalogueFields(found, FieldCatalogue);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "frames/ui/FramesSetup.h"
 #include "shell/MainSettings.h"
 #include "shell/ui/TablePrinting.h"
+#include "tables/FieldTestDatabase.h"
 #include "tables/GridExport.h"
 
 namespace
@@ -476,11 +477,15 @@ TEST_F(ProgramWiringTest, TheHelpPageShowsTheShippedPages)
 TEST_F(ProgramWiringTest, TheShippedFieldCatalogueLoads)
 {
     runProgram({"datapath=" + base}, [](TClavoraForm&) {
-        FieldCatalogue.clear();
+        // The fields found stay alive for the column sets that point at them, and come back afterwards.
+        TFields found;
+        MoveCatalogueFields(FieldCatalogue, found);
         EXPECT_TRUE(LoadFieldCatalogue(FieldCatalogue, false));
-        ASSERT_NE(FieldCatalogue.FindByName("key.name"), nullptr);
-        EXPECT_EQ(FieldCatalogue.FindByName("key.name")->ID, 147);
+        EXPECT_NE(FieldCatalogue.FindByName("key.name"), nullptr);
+        if (const TField* name = FieldCatalogue.FindByName("key.name"))
+            EXPECT_EQ(name->ID, 147);
         FieldCatalogue.clear();
+        MoveCatalogueFields(found, FieldCatalogue);
     });
 }
 
