@@ -482,8 +482,9 @@ TEST_F(ProgramWiringTest, TheShippedFieldCatalogueLoads)
         MoveCatalogueFields(FieldCatalogue, found);
         EXPECT_TRUE(LoadFieldCatalogue(FieldCatalogue, false));
         EXPECT_NE(FieldCatalogue.FindByName("key.name"), nullptr);
-        if (const TField* name = FieldCatalogue.FindByName("key.name"))
+        if (const TField* name = FieldCatalogue.FindByName("key.name")) {
             EXPECT_EQ(name->ID, 147);
+        }
         FieldCatalogue.clear();
         MoveCatalogueFields(found, FieldCatalogue);
     });
