@@ -285,6 +285,26 @@ std::string TMiniDB::getField(std::int32_t id, std::string_view key)
     return decodeStoredValue(m_fields.getValue(key));
 }
 
+std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
+{
+    // The current record may hold changes its stored line has not got yet.
+    if (id > 0 && id != m_currentId && m_records) {
+        const std::int32_t index = lineOfId(id);
+        if (index < 0)
+            return {};
+        const std::string& line = (*m_records)[index];
+        std::string item;
+        item.reserve(key.size() + 1);
+        item.append(key).push_back('=');
+        std::size_t begin = 0, end = 0;
+        if (recordtext::findPlainItem(line, item, begin, end))
+            return begin == end ? std::string()
+                                : decodeStoredValue(
+                                      std::string_view(line).substr(begin + item.size(), end - begin - item.size()));
+    }
+    return getField(id, key);
+}
+
 std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)
 {
     if (!ensureCurrent(id))
