@@ -226,6 +226,55 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
 
 // ---- current record ----
 
+namespace
+{
+
+// The value of the first item "key=..." (item given with its "=", matched ignoring ASCII case) of a stored record
+// line, its items split and unquoted as parsing the line splits them; empty when there is none.
+std::string storedItemValue(std::string_view line, std::string_view item)
+{
+    const auto blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) <= 0x20; };
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && blank(i))
+        ++i;
+    while (i < n) {
+        if (line[i] == '"') {
+            // A key holds no quote: the item is wanted when its text right after the quote starts with the key.
+            const bool wanted = n - i > item.size() && recordtext::equalsNoCase(line.substr(i + 1, item.size()), item);
+            std::string text;
+            for (++i; i < n; ++i) {
+                if (line[i] == '"') {
+                    if (i + 1 >= n || line[i + 1] != '"') {
+                        ++i;
+                        break;
+                    }
+                    ++i; // a doubled quote is one quote of the text
+                }
+                if (wanted)
+                    text += line[i];
+            }
+            if (wanted)
+                return text.substr(item.size());
+        } else {
+            const std::size_t start = i;
+            while (i < n && line[i] != ',' && !blank(i))
+                ++i;
+            if (i - start >= item.size() && recordtext::equalsNoCase(line.substr(start, item.size()), item))
+                return std::string(line.substr(start + item.size(), i - start - item.size()));
+        }
+        while (i < n && blank(i))
+            ++i;
+        if (i < n && line[i] == ',')
+            ++i;
+        while (i < n && blank(i))
+            ++i;
+    }
+    return {};
+}
+
+} // namespace
+
 std::int64_t RecordParseCount()
 {
     return recordParses.load(std::memory_order_relaxed);
@@ -292,15 +341,10 @@ std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
         const std::int32_t index = lineOfId(id);
         if (index < 0)
             return {};
-        const std::string& line = (*m_records)[index];
         std::string item;
         item.reserve(key.size() + 1);
         item.append(key).push_back('=');
-        std::size_t begin = 0, end = 0;
-        if (recordtext::findPlainItem(line, item, begin, end))
-            return begin == end ? std::string()
-                                : decodeStoredValue(
-                                      std::string_view(line).substr(begin + item.size(), end - begin - item.size()));
+        return decodeStoredValue(storedItemValue((*m_records)[index], item));
     }
     return getField(id, key);
 }

@@ -282,8 +282,7 @@ TEST_F(ListSortingTest, KeysReadTheirSortFieldWithoutParsingRecords)
         std::string prefix;
     } cases[] = {
         {"Büro", "kt", "1", 0, "\xC3\xBF"}, {"Büro", "kt", "9", 0, "\xC3\xBF"},     {"Büro", "kt", "2", 0, ""},
-        {"Büro", "k603", "B7", 2, "B7 "},   {"Büro", "k603", "B 7,1", 2, "B 7,1 "}, // stored quoted: the record is
-                                                                                    // parsed
+        {"Büro", "k603", "B7", 2, "B7 "},   {"Büro", "k603", "B 7,1", 2, "B 7,1 "}, // stored quoted
         {"Büro", "k603", "", 2, " "},
     };
     std::vector<std::int32_t> ids;
@@ -301,7 +300,7 @@ TEST_F(ListSortingTest, KeysReadTheirSortFieldWithoutParsingRecords)
         ASSERT_TRUE(db.selectRecord(other));
         const std::int64_t before = RecordParseCount();
         EXPECT_EQ(keyOf(ids[i]), cases[i].prefix + cases[i].name + " \x01" + hexId(ids[i])) << i;
-        EXPECT_EQ(RecordParseCount() - before, std::string(cases[i].value).find(',') == std::string::npos ? 0 : 1) << i;
+        EXPECT_EQ(RecordParseCount() - before, 0) << i;
     }
     KindSortMode[4] = 0;
     db.setField(ids[2], "kt", "8");

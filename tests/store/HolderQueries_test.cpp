@@ -4,6 +4,7 @@
 #include "foundation/StringList.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/RecordParseCount.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,17 @@ TEST_F(DueHoldingsTest, LimitDateAndDepartment)
     for (const Case& c : cases) {
         auto due = ListDueHoldings(c.days, c.until, c.department);
         EXPECT_EQ(remarks(*due), c.expected) << c.days << " " << c.until << " " << c.department;
+    }
+}
+
+// Each holding's person is asked for a short field: a person holding many keys is a long record, which the listing
+// does not parse whole once per holding. Only the holder lists of the two keys and the ring are parsed.
+TEST_F(DueHoldingsTest, ReadsTheHoldersFieldsWithoutParsingTheirRecords)
+{
+    for (const char* department : {"", "Einkauf"}) {
+        const std::int64_t before = RecordParseCount();
+        EXPECT_FALSE(ListDueHoldings(7, 0, department)->empty());
+        EXPECT_LE(RecordParseCount() - before, 3) << department;
     }
 }
 

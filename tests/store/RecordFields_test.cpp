@@ -1,6 +1,7 @@
 #include "RecordTestSupport.h"
 
 #include "foundation/StringList.h"
+#include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
 namespace
@@ -39,6 +40,38 @@ TEST_F(RecordFieldsTest, ValuesRoundTripThroughStoreAndReload)
     const std::string stored = lineOf(made[0]);
     EXPECT_EQ(stored.find("Haus"), std::string::npos);
     EXPECT_NE(lineOf(made[1]).find('\x1E'), std::string::npos);
+}
+
+// A field read without making the record current answers what getField answers, whatever the stored form needs
+// (quoted, doubled quotes, references, a key that only starts alike, another case), and parses no record; the
+// current record answers with its changes not stored yet.
+TEST_F(RecordFieldsTest, PeekedFieldsEqualTheRecordsFields)
+{
+    openEmpty();
+    const std::string values[] = {
+        "2024-03-10", "Haus A", "a,\"b\"", "\"", "Ost & West", "M\xC3\xA4rz", "x y z ,, \"\"", "",
+    };
+    std::vector<std::int32_t> made;
+    for (const std::string& v : values) {
+        made.push_back(db.newRecord(5));
+        db.setField(made.back(), "Abt", "vorn " + v);
+        db.setField(made.back(), "Ab", v + "!");
+        db.setField(made.back(), "n", v);
+    }
+    const std::int32_t other = db.newRecord(5);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        ASSERT_TRUE(db.selectRecord(other));
+        const std::int64_t before = RecordParseCount();
+        EXPECT_EQ(db.peekField(made[i], "n"), values[i]) << i;
+        EXPECT_EQ(db.peekField(made[i], "N"), values[i]) << i;
+        EXPECT_EQ(db.peekField(made[i], "Ab"), values[i] + "!") << i;
+        EXPECT_EQ(db.peekField(made[i], "Abt"), "vorn " + values[i]) << i;
+        EXPECT_EQ(db.peekField(made[i], "Out"), "") << i;
+        EXPECT_EQ(RecordParseCount() - before, 0) << i;
+    }
+    EXPECT_EQ(db.peekField(99999, "n"), "");
+    db.setField(made[0], "n", "neu");
+    EXPECT_EQ(db.peekField(made[0], "n"), "neu");
 }
 
 TEST_F(RecordFieldsTest, NumberGettersAndKeySystem)
