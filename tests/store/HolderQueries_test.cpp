@@ -231,14 +231,14 @@ TEST_F(DueHoldingsTest, LimitDateAndDepartment)
     }
 }
 
-// Each holding's person is asked for a short field: a person holding many keys is a long record, which the listing
-// does not parse whole once per holding. Only the holder lists of the two keys and the ring are parsed.
+// Listing the deadlines reads each key's holder list and each holding's person's leaving date and department: cut
+// from the stored lines, with no record parsed whole (a person holding many keys is a long record).
 TEST_F(DueHoldingsTest, ReadsTheHoldersFieldsWithoutParsingTheirRecords)
 {
     for (const char* department : {"", "Einkauf"}) {
         const std::int64_t before = RecordParseCount();
         EXPECT_FALSE(ListDueHoldings(7, 0, department)->empty());
-        EXPECT_LE(RecordParseCount() - before, 3) << department;
+        EXPECT_EQ(RecordParseCount() - before, 0) << department;
     }
 }
 
