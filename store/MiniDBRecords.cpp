@@ -12,6 +12,7 @@
 #include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 
@@ -243,19 +244,19 @@ std::string storedItemValue(std::string_view line, std::string_view item)
             // A key holds no quote: the item is wanted when its text right after the quote starts with the key.
             const bool wanted = n - i > item.size() && recordtext::equalsNoCase(line.substr(i + 1, item.size()), item);
             std::string text;
-            for (++i; i < n; ++i) {
-                if (line[i] == '"') {
-                    if (i + 1 >= n || line[i + 1] != '"') {
-                        ++i;
-                        break;
-                    }
-                    ++i; // a doubled quote is one quote of the text
-                }
+            for (++i; i < n;) {
+                const std::size_t quote = std::min(line.find('"', i), n);
                 if (wanted)
-                    text += line[i];
+                    text.append(line.substr(i, quote - i));
+                i = quote + 1;
+                if (quote >= n || i >= n || line[i] != '"')
+                    break;
+                if (wanted)
+                    text += '"'; // a doubled quote is one quote of the text
+                ++i;
             }
             if (wanted)
-                return text.substr(item.size());
+                return text.erase(0, item.size());
         } else {
             const std::size_t start = i;
             while (i < n && line[i] != ',' && !blank(i))
