@@ -227,55 +227,6 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
 
 // ---- current record ----
 
-namespace
-{
-
-// The value of the first item "key=..." (item given with its "=", matched ignoring ASCII case) of a stored record
-// line, its items split and unquoted as parsing the line splits them; empty when there is none.
-std::string storedItemValue(std::string_view line, std::string_view item)
-{
-    const auto blank = [&](std::size_t i) { return static_cast<unsigned char>(line[i]) <= 0x20; };
-    const std::size_t n = line.size();
-    std::size_t i = 0;
-    while (i < n && blank(i))
-        ++i;
-    while (i < n) {
-        if (line[i] == '"') {
-            // A key holds no quote: the item is wanted when its text right after the quote starts with the key.
-            const bool wanted = n - i > item.size() && recordtext::equalsNoCase(line.substr(i + 1, item.size()), item);
-            std::string text;
-            for (++i; i < n;) {
-                const std::size_t quote = std::min(line.find('"', i), n);
-                if (wanted)
-                    text.append(line.substr(i, quote - i));
-                i = quote + 1;
-                if (quote >= n || i >= n || line[i] != '"')
-                    break;
-                if (wanted)
-                    text += '"'; // a doubled quote is one quote of the text
-                ++i;
-            }
-            if (wanted)
-                return text.erase(0, item.size());
-        } else {
-            const std::size_t start = i;
-            while (i < n && line[i] != ',' && !blank(i))
-                ++i;
-            if (i - start >= item.size() && recordtext::equalsNoCase(line.substr(start, item.size()), item))
-                return std::string(line.substr(start + item.size(), i - start - item.size()));
-        }
-        while (i < n && blank(i))
-            ++i;
-        if (i < n && line[i] == ',')
-            ++i;
-        while (i < n && blank(i))
-            ++i;
-    }
-    return {};
-}
-
-} // namespace
-
 std::int64_t RecordParseCount()
 {
     return recordParses.load(std::memory_order_relaxed);
@@ -345,7 +296,7 @@ std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
         std::string item;
         item.reserve(key.size() + 1);
         item.append(key).push_back('=');
-        return decodeStoredValue(storedItemValue((*m_records)[index], item));
+        return decodeStoredValue(recordtext::storedItemValue((*m_records)[index], item));
     }
     return getField(id, key);
 }
