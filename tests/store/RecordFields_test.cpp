@@ -1,6 +1,8 @@
 #include "RecordTestSupport.h"
 
+#include "foundation/SLUnit.h"
 #include "foundation/StringList.h"
+#include "store/RecordFieldText.h"
 #include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
@@ -72,6 +74,23 @@ TEST_F(RecordFieldsTest, PeekedFieldsEqualTheRecordsFields)
     EXPECT_EQ(db.peekField(99999, "n"), "");
     db.setField(made[0], "n", "neu");
     EXPECT_EQ(db.peekField(made[0], "n"), "neu");
+}
+
+// One item cut from a stored line gives what parsing the whole line gives for it.
+TEST(StoredItemValue, EqualsTheParsedLinesValue)
+{
+    const std::string lines[] = {
+        "i=7,c=4,kt=1",         "  i=7 , kt=12,kt=3", "i=7,\"n=a \"\"b\"\", c\",KT=5",
+        "\"kt=x,y\" ,n=1",      "\"r=kt=9\",kt=2",    "ktx=1,kt,kt=",
+        "i=7,,\"kt=\"\"\"\"\"", "\"kt=open",          "",
+    };
+    for (const std::string& line : lines) {
+        TQStringList parsed;
+        parsed.setCommaText(line);
+        for (const char* key : {"kt", "n", "i", "r"})
+            EXPECT_EQ(recordtext::storedItemValue(line, std::string(key) + "="), parsed.getValue(key))
+                << line << " " << key;
+    }
 }
 
 TEST_F(RecordFieldsTest, NumberGettersAndKeySystem)
