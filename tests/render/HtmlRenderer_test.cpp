@@ -24,7 +24,7 @@ namespace
 std::string treeDump(const TDrawElementBasis& element)
 {
     if (const auto* block = dynamic_cast<const TBlockElement*>(&element)) {
-        std::string out = (block->source ? block->source->lowerName : std::string("root")) + "[";
+        std::string out = (block->source ? block->source->lowerName() : std::string("root")) + "[";
         if (TElementsOfBlock* children = block->children())
             for (int i = 0; i < children->count(); ++i)
                 out += (i ? " " : "") + treeDump(*children->item(i));
@@ -40,7 +40,7 @@ std::string treeDump(const TDrawElementBasis& element)
         return "S";
     if (dynamic_cast<const TImg*>(&element))
         return "IMG";
-    return "?" + element.source->lowerName;
+    return "?" + element.source->lowerName();
 }
 
 std::string allErrors(const TErrorList* errors)
