@@ -109,9 +109,8 @@ void TBlockElement::drawBackground(TOutputAdapter& adapter) const
 
 void TLinesRelease::blockDone(std::size_t visitsMade)
 {
-    // About a megabyte of order per return: the heap walk costs little beside the lines it gives back.
-    constexpr std::size_t kVisitsPerReturn = 65536;
-    if (visitsMade < m_returnedAt + kVisitsPerReturn)
+    // A few returns per order: each walks the whole heap, and a long list's order holds about a million visits.
+    if (m_visitsPerReturn == 0 || visitsMade < m_returnedAt + m_visitsPerReturn)
         return;
     m_returnedAt = visitsMade;
 #ifdef __GLIBC__

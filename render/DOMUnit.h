@@ -75,9 +75,13 @@ using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
 class TLinesRelease
 {
 public:
+    // visits: about how long the order gets; the heap is given back a few times on the way.
+    explicit TLinesRelease(std::size_t visits = 0) : m_visitsPerReturn(visits / kReturns) {}
     void blockDone(std::size_t visitsMade);
 
 private:
+    static constexpr std::size_t kReturns = 4;
+    std::size_t m_visitsPerReturn;
     std::size_t m_returnedAt = 0;
 };
 

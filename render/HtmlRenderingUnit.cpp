@@ -439,7 +439,7 @@ void THtmlRenderer::makeDrawOrder(bool releaseLines)
     forEachDrawElement(
         *m_body, [&visits](TDrawElementBasis& element) { visits += dynamic_cast<TBlockElement*>(&element) ? 2 : 1; });
     m_drawOrder.reserve(visits);
-    TLinesRelease release;
+    TLinesRelease release(visits);
     m_body->appendDrawOrder(m_drawOrder, releaseLines ? &release : nullptr);
 }
 
