@@ -70,8 +70,8 @@ struct TDrawVisit {
 };
 using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
 
-// The lines freed while the drawing order is made: their heap goes back to the system as the order grows, which
-// would otherwise sit beside the lines' freed but resident memory.
+// The lines' release while the drawing order is made: their heap goes back to the system a few times on the way,
+// where it would otherwise stay resident, freed, beside the growing order.
 class TLinesRelease
 {
 public:
