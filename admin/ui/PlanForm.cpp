@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 using namespace plan;
 
@@ -402,19 +401,12 @@ void TPlanForm::autoSize(const TWorkProgress& progress)
 {
     const QFontMetrics metrics(Grid->font());
     const TGridCells& cells = matrix.cells;
-    // The widest text up to the cap: the texts of a column repeat (positions, single keys, empty cells), so each is
-    // measured once, and a column already at the cap needs no more measuring.
-    std::unordered_map<std::string, int> widths;
+    // The widest text up to the cap: a column already at the cap needs no more measuring.
     auto widest = [&](int cap, auto&& eachText) {
         int most = 0;
-        widths.clear();
         eachText([&](const std::string& text) {
-            if (most >= cap || text.empty())
-                return;
-            auto [at, added] = widths.try_emplace(text, 0);
-            if (added)
-                at->second = metrics.horizontalAdvance(qs(text));
-            most = std::max(most, at->second);
+            if (most < cap && !text.empty())
+                most = std::max(most, metrics.horizontalAdvance(qs(text)));
         });
         return std::min(most, cap);
     };
