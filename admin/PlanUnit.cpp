@@ -38,15 +38,9 @@ const std::string kFiller = "\xFF";
 // The steps of a build in thousandths of its work, as measured on a large plan: the rows found and sorted, their
 // info cells filled, the key columns laid out, then each row's marks.
 constexpr std::int64_t kStepsAll = 1000;
-constexpr std::int64_t kStepRows = 300;
-constexpr std::int64_t kStepFilled = 650;
-constexpr std::int64_t kStepKeys = 700;
-
-void report(const TWorkProgress& progress, std::int64_t done)
-{
-    if (progress)
-        progress(done, kStepsAll);
-}
+constexpr std::int64_t kStepRows = 450;
+constexpr std::int64_t kStepFilled = 800;
+constexpr std::int64_t kStepKeys = 820;
 
 TLngUnitTexts& texts()
 {
@@ -357,6 +351,10 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     if (keySystem <= 0 || !MainDB)
         return;
     (void)MainDB->reloadDB();
+    auto report = [&progress](std::int64_t done) {
+        if (progress)
+            progress(done, kStepsAll);
+    };
 
     std::vector<std::int32_t> buildingList;
     const bool withBuilding = building != 0;
@@ -368,17 +366,17 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     }
     const bool severalBuildings = !withBuilding || buildingList.size() > 1;
     buildRows(options, keySystem, withBuilding ? &buildingList : nullptr);
-    report(progress, kStepRows);
+    report(kStepRows);
     // The group links and key types read once: the rows of a large plan ask for the same groups and keys again and
     // again (a master key for every row).
     TGroupLinks links(*MainDB);
     cells.setRowCount(std::max(4, kFirstDataRow + static_cast<int>(m_rows.size())));
     const auto rowCount = static_cast<std::int64_t>(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        report(progress, kStepRows + (kStepFilled - kStepRows) * static_cast<std::int64_t>(i) / rowCount);
+        report(kStepRows + (kStepFilled - kStepRows) * static_cast<std::int64_t>(i) / rowCount);
         fillRow(kFirstDataRow + static_cast<int>(i), m_rows[i], severalBuildings, links);
     }
-    report(progress, kStepFilled);
+    report(kStepFilled);
 
     // Key columns: group keys first, then (with "Einzelschlüssel") the others, each by their sort text.
     struct TKeyCol {
@@ -426,10 +424,10 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     }
     if (m_rows.empty() && groupKeys.empty()) {
         noResultsText = PlanText(kTextNoAssignments);
-        report(progress, kStepsAll);
+        report(kStepsAll);
         return;
     }
-    report(progress, kStepKeys);
+    report(kStepKeys);
 
     // A key's first column, and whether its own locking kind is "I" (asked in the co-locking rows).
     std::unordered_map<std::int32_t, int> columnOfKey;
@@ -443,7 +441,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
                    : coLockingKey.emplace(key, MainDB->getField(key, "k605") == "I").first->second;
     };
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        report(progress, kStepKeys + (kStepsAll - kStepKeys) * static_cast<std::int64_t>(i) / rowCount);
+        report(kStepKeys + (kStepsAll - kStepKeys) * static_cast<std::int64_t>(i) / rowCount);
         const TPlanRow& r = m_rows[i];
         const int row = kFirstDataRow + static_cast<int>(i);
         std::string mark = "X";
@@ -468,7 +466,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     if (!options.unusedKeys)
         removeUnusedKeyColumns();
     restoreSelection();
-    report(progress, kStepsAll);
+    report(kStepsAll);
 }
 
 void TPlanMatrix::removeUnusedKeyColumns()
