@@ -147,10 +147,10 @@ private:
     bool m_global = false;
 };
 
-// The plan's share of building the matrix, of copying it to the view and of sizing its columns, as measured on a
-// large plan; the rest is the sizing.
-constexpr int kShareBuilt = 60;
-constexpr int kShareShown = 70;
+// Where the bar stands once the matrix is built and once the view holds it, as measured on a large plan: sizing the
+// columns (every info text measured) takes the rest.
+constexpr int kShareBuilt = 50;
+constexpr int kShareShown = 58;
 
 } // namespace
 
