@@ -150,8 +150,12 @@ void addGroupText(std::string& text, const TJournalGroup& group)
     text += (group.saved ? std::string(1, kSavedMark) : std::string()) + group.token + "\n";
     for (const auto& [key, size] : group.logSizes)
         text += kLogSizeMark + key + "\t" + kLogSizeValueMark + std::to_string(size) + "\n";
-    for (const THistoryJournalLine& l : group.changes)
+    for (std::size_t i = 0; i < group.changes.size(); ++i) {
+        if (i % 1024 == 0)
+            reachJournalLine(i, group.changes.size());
+        const THistoryJournalLine& l = group.changes[i];
         text += kChangeLogMark + l.year + "\t" + hexOf(l.line) + "\n";
+    }
     for (const THistoryJournalLine& l : group.history)
         text += l.year + "\t" + hexOf(l.line) + "\n";
 }
