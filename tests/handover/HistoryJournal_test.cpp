@@ -299,6 +299,29 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
     EXPECT_EQ(ui.boxes(TMsgDlgType::Warning), (std::vector<std::string>{atTheHandover, atTheOpening}));
 }
 
+// A save that is no handover (a record edited on its page) tells of its kept lines as a change: the box named a
+// handover nobody made.
+TEST_F(HistoryJournalTest, TheWarningOfAPlainSaveNamesTheChange)
+{
+    std::string monthLog;
+    m_changeLog->buildFileName(monthLog, timebackMonthKey(nowUtc()));
+    TLngEnvironment language;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
+    TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
+    const TLngId savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
+    fs::remove(monthLog);
+    fs::create_directories(monthLog);
+    db.setField(K3, "r", "edited");
+    db.releaseCurrent();
+    gLngEnv = savedLanguage;
+    gUserLangId = savedUserLanguage;
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning),
+              std::vector<std::string>{"The change-log line of this change could not be written:\r" + monthLog +
+                                       "\rThe change is saved; the line is added when the client is opened next or "
+                                       "at the next change."});
+    EXPECT_EQ(reopened()->getField(K3, "r"), "edited");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, HistoryJournalWarningTest,
     ::testing::Values(
