@@ -35,6 +35,11 @@ constexpr int kTextHandoverJournalNotWritten = 392;
 constexpr int kTextJournalNotWritten = 414;
 constexpr int kTextChangeLineNotWritten = 393;
 constexpr int kTextChangeLinesNotWritten = 416; // several change-log lines of this change: their count
+// The same of a save that is no handover (a record edited on its page, a bulk tool, an import).
+constexpr int kTextEditChangeLineNotWritten = 417;
+constexpr int kTextEditChangeLinesNotWritten = 418;
+constexpr int kTextEditLineNotWritten = 419;
+constexpr int kTextEditLinesNotWritten = 420;
 // The lines an earlier change left due, found again at an opening or a later save.
 constexpr int kTextDueLinesNotWritten = 396;
 constexpr int kTextDueChangeLinesNotWritten = 397;
@@ -266,6 +271,7 @@ struct TFailedFile {
     std::string name;
     bool changeLog = false;
     std::size_t linesOfThisChange = 0; // the lines of the change just saved that are not in the failing kind of log
+    bool handover = false;             // the change just saved is a handover: the box names it
 };
 
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
@@ -348,14 +354,18 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
 // an earlier change left.
 void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
 {
-    int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
-                              : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
-    // A handover of several lines (a bulk tool's returns, an import's rows, the records it changed) says how many
-    // wait.
-    if (number == kTextLineNotWritten && failed.linesOfThisChange > 1)
-        number = kTextLinesNotWritten;
-    if (number == kTextChangeLineNotWritten && failed.linesOfThisChange > 1)
-        number = kTextChangeLinesNotWritten;
+    int number = failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten;
+    if (ofThisChange) {
+        // A change of several lines (a bulk tool's returns, an import's rows, the records it changed) says how many
+        // wait.
+        const bool several = failed.linesOfThisChange > 1;
+        if (failed.handover)
+            number = failed.changeLog ? (several ? kTextChangeLinesNotWritten : kTextChangeLineNotWritten)
+                                      : (several ? kTextLinesNotWritten : kTextLineNotWritten);
+        else
+            number = failed.changeLog ? (several ? kTextEditChangeLinesNotWritten : kTextEditChangeLineNotWritten)
+                                      : (several ? kTextEditLinesNotWritten : kTextEditLineNotWritten);
+    }
     std::string text = lngNumberedText(number);
     lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
     lngReplacePlaceholder(text, "%1", failed.name);
@@ -384,6 +394,7 @@ void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
     for (TActionFailure& earlier : gActionFailures) {
         if (earlier.failed.name == failed.name) {
             earlier.failed.linesOfThisChange += failed.linesOfThisChange;
+            earlier.failed.handover = earlier.failed.handover || failed.handover;
             earlier.ofThisChange = earlier.ofThisChange || ofThisChange;
             return;
         }
@@ -537,6 +548,7 @@ bool appendJournalWithoutSave(TMiniDB& db)
     journal.carried.push_back(std::move(journal.current));
     (void)writeJournalFile(journal.path, journal.carried, nullptr);
     noteToldGroups(journal.carried);
+    failed.handover = journal.handover;
     reportLinesNotWritten(failed, true);
     return false;
 }
@@ -557,6 +569,7 @@ bool appendJournalLines()
         removeJournalFile(journal.path);
     } else {
         noteToldGroups(journal.carried, &journal.current);
+        failed.handover = journal.handover;
         reportLinesNotWritten(failed, true); // the failing log stops before the lines of this change
     }
     return appended;
