@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,6 +89,8 @@ struct TTool {
     // for; the record linked to the others.
     std::function<std::int32_t(bench::OpenClient& client, int count)> prepare;
     std::function<void(std::int32_t hub, int count)> run;
+    // Also run at 64,000 records, where a cost per byte that grows with the size of the save shows.
+    bool large = false;
 };
 
 const TTool kTools[] = {
@@ -128,6 +131,37 @@ const TTool kTools[] = {
          return cylinder;
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }},
+    {"AllKeysEachHeldByAPersonOfTheBuilding",
+     [](bench::OpenClient& c, int n) {
+         // As a client after its import: every key issued once, to a person of its own, all in one building; the
+         // delete returns each key before it goes, and its save writes a change-log line for every key and person.
+         const std::int32_t house = manyOfBuilding(c.db, kKindPerson, n, "Person");
+         const std::int32_t cabinet = c.db.newNamedRecord(kKindCabinet, "Schrank", {});
+         const std::vector<std::int32_t> persons = linksOf(c.db, house, kKindPerson);
+         TTransferOrderList orders;
+         for (std::size_t i = 0; i < persons.size(); ++i) {
+             const std::int32_t key = inSystem(c.db, kKindKey, numbered("K", static_cast<std::int32_t>(i)));
+             c.db.setField(key, "cnt", "1");
+             c.db.setField(key, "total", "1");
+             c.db.link(key, cabinet, kKindKey, kKindCabinet);
+             (void)c.db.setLinkAttr(key, cabinet, "ct", "1");
+             auto order = std::make_unique<TTransferOrder>();
+             order->Kind = tmIssue;
+             order->Key = key;
+             order->Cabinet = cabinet;
+             order->Source = {kEndpointStock, cabinet};
+             order->Dest = {kEndpointPerson, persons[i]};
+             order->Quantity = 1;
+             order->Sign = -1;
+             order->Date = packDate(2025, 2, 20);
+             orders.addOrder(std::move(order));
+         }
+         int failed = -1;
+         (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+         c.dialogs.answer(mrYes);
+         return house;
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }, true},
     {"KeyDoorLinksToCylinders",
      [](bench::OpenClient& c, int n) {
          const std::int32_t cylinder = inSystem(c.db, kKindCylinder, "Z");
@@ -287,6 +321,14 @@ const bool g_registered = [] {
             ->Arg(16000)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    for (const TTool& tool : kTools)
+        if (tool.large)
+            benchmark::RegisterBenchmark((std::string("BM_") + tool.name).c_str(),
+                                         [&tool](benchmark::State& state) { runTool(state, tool); })
+                ->ArgName("records")
+                ->Arg(64000)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
