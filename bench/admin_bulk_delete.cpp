@@ -131,6 +131,17 @@ const TTool kTools[] = {
          return cylinder;
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }},
+    {"PersonsWithoutKeysWithLongRemarks",
+     [](bench::OpenClient& c, int n) {
+         // Records with long lines: the save at the end writes 1 KB of change log per person and twice that in
+         // its journal, so that the cost of writing a large save shows beside that of the deletes.
+         const std::int32_t house = manyOfBuilding(c.db, kKindPerson, n, "Person");
+         for (const std::int32_t person : linksOf(c.db, house, kKindPerson))
+             c.db.setField(person, "Bem", std::string(1000, 'x'));
+         c.dialogs.answer(mrYes);
+         return house;
+     },
+     [](std::int32_t, int) { (void)DeletePersonsWithoutKeys(); }, true},
     {"AllKeysEachHeldByAPersonOfTheBuilding",
      [](bench::OpenClient& c, int n) {
          // As a client after its import: every key issued once, to a person of its own, all in one building; the
