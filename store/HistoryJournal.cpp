@@ -107,17 +107,17 @@ std::string newToken()
     return text;
 }
 
-// The lines in hexadecimal: a line may hold any byte but a line break.
-std::string hexOf(std::string_view bytes)
+// The line in hexadecimal, after the text: a line may hold any byte but a line break.
+void addHex(std::string& text, std::string_view bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
+    const std::size_t at = text.size();
+    text.resize(at + bytes.size() * 2);
+    char* out = text.data() + at;
     for (const char c : bytes) {
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[static_cast<unsigned char>(c) & 15];
+        *out++ = kDigits[static_cast<unsigned char>(c) >> 4];
+        *out++ = kDigits[static_cast<unsigned char>(c) & 15];
     }
-    return hex;
 }
 
 bool bytesOfHex(std::string_view hex, std::string& bytes)
@@ -150,31 +150,54 @@ constexpr char kChangeLogMark = '=';
 constexpr char kLogSizeMark = '@';
 constexpr char kLogSizeValueMark = '#';
 
-void addGroupText(std::string& text, const TJournalGroup& group)
+// Written piece by piece: the journal of a save of many records is never held whole.
+bool addGroupText(TPieceWriter& out, const TJournalGroup& group)
 {
-    text += (group.saved ? std::string(1, kSavedMark) : std::string()) + group.token + "\n";
-    for (const auto& [key, size] : group.logSizes)
-        text += kLogSizeMark + key + "\t" + kLogSizeValueMark + std::to_string(size) + "\n";
+    std::string& text = out.piece();
+    if (group.saved)
+        text += kSavedMark;
+    text += group.token;
+    text += '\n';
+    for (const auto& [key, size] : group.logSizes) {
+        text += kLogSizeMark;
+        text += key;
+        text += '\t';
+        text += kLogSizeValueMark;
+        text += std::to_string(size);
+        text += '\n';
+    }
+    const auto addLine = [&](const THistoryJournalLine& l, bool change) {
+        if (change)
+            text += kChangeLogMark;
+        text += l.year;
+        text += '\t';
+        addHex(text, l.line);
+        text += '\n';
+        return out.put();
+    };
     for (std::size_t i = 0; i < group.changes.size(); ++i) {
         if (i % 1024 == 0)
             reachJournalLine(i, group.changes.size());
-        const THistoryJournalLine& l = group.changes[i];
-        text += kChangeLogMark + l.year + "\t" + hexOf(l.line) + "\n";
+        if (!addLine(group.changes[i], true))
+            return false;
     }
     for (const THistoryJournalLine& l : group.history)
-        text += l.year + "\t" + hexOf(l.line) + "\n";
+        if (!addLine(l, false))
+            return false;
+    return out.put();
 }
 
 // Written beside and renamed over the journal: a journal on disk is always a whole one, the old one until the new
 // one is complete.
 bool writeJournalFile(const std::string& path, const std::vector<TJournalGroup>& carried, const TJournalGroup* current)
 {
-    std::string text;
-    for (const TJournalGroup& group : carried)
-        addGroupText(text, group);
-    if (current)
-        addGroupText(text, *current);
-    if (writeFileAtomically(path, text))
+    const bool written = writeFileAtomicallyInPieces(path, [&](TPieceWriter& out) {
+        for (const TJournalGroup& group : carried)
+            if (!addGroupText(out, group))
+                return false;
+        return !current || addGroupText(out, *current);
+    });
+    if (written)
         return true;
     logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
     return false;

@@ -237,7 +237,7 @@ void TDemoDataForm::RunDemoGeneration()
     FirstEd->setText(q(firstText));
     if (!ok) {
         // A short word where nothing would happen otherwise.
-        ShowToolResult(ToolLngText1(28, "0"));
+        ShowToolResult(ToolCount(28, 0));
         focusCount();
         return;
     }
@@ -286,7 +286,7 @@ void TDemoDataForm::RunDemoGeneration()
     // Disabled inputs lost the focus to the close button, and a click on the run button keeps it there: either way
     // the next Return would not take a new count.
     focusCount();
-    ShowToolResult(ToolLngText1(28, std::to_string(made)));
+    ShowToolResult(ToolCount(28, made));
     focusCount();
 }
 

@@ -78,7 +78,7 @@ TEST_F(WindowsTest, TheSpecialFunctionsOpenAtAutomationAndRunATool)
     ShowSpecialFunctions();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(db.isActive(lonely));
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Personen gelöscht."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 Person gelöscht."});
 
     // Left on "Massenlöschung", it opens at "Automatisierung" again; another page stays.
     whenModal([] {
