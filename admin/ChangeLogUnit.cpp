@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -194,11 +196,13 @@ TChangeLogModel::TChangeLogModel() : monthDate(nowUtc()), secondsOfDay([] { retu
 
 TChangeLogModel::~TChangeLogModel()
 {
+    letGoOfShownMonth();
     ClearChangeEntries(entries);
 }
 
 void TChangeLogModel::clearEntries()
 {
+    letGoOfShownMonth();
     ClearChangeEntries(entries);
     // A month's list may hold hundreds of thousands of lines: their room goes back with them.
     entries.trimCapacity(0);
@@ -248,6 +252,139 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
     return TLoadResult::Loaded;
 }
 
+namespace
+{
+
+// An entry's "code=value" items as the window reads them; a code given twice counts with its first value.
+class TEntryItems
+{
+public:
+    explicit TEntryItems(std::string_view text) : m_items(splitCommaText(text))
+    {
+        for (const std::string& item : m_items)
+            if (const std::size_t eq = item.find('='); eq != std::string::npos)
+                m_values.emplace_back(std::string_view(item).substr(0, eq), std::string_view(item).substr(eq + 1));
+        std::stable_sort(m_values.begin(), m_values.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const std::vector<std::string>& items() const { return m_items; }
+    // The first value of the code; null when the entry has no item of that code.
+    const std::string_view* valueOf(std::string_view code) const
+    {
+        const auto it = std::lower_bound(m_values.begin(), m_values.end(), code,
+                                         [](const auto& item, std::string_view c) { return item.first < c; });
+        return it != m_values.end() && it->first == code ? &it->second : nullptr;
+    }
+
+private:
+    std::vector<std::string> m_items;
+    std::vector<std::pair<std::string_view, std::string_view>> m_values;
+};
+
+} // namespace
+
+// The month as the grid shows it: which entry each data row shows, and what a fill reads once for all its rows (the
+// client's kind words, the labels of the field codes, the users' names). The grid lays a row's cells out from here
+// when they are read, so that a month costs its entries and not their cells.
+struct TChangeLogModel::TShownMonth {
+    struct TRow {
+        std::int32_t entry = 0;
+        bool previousValues = false; // the second row of an entry in two-line mode
+        bool coloured = false;
+    };
+
+    // Null once the entries are let go: their rows then read empty.
+    const TStringList* entries = nullptr;
+    std::vector<TRow> rows; // from grid row 1 on
+    TKindWords words;
+    std::map<std::pair<std::uint8_t, std::string>, TFieldLabel> labels;
+    std::unordered_map<std::int32_t, std::string> userNames;
+
+    const TFieldLabel& label(std::uint8_t kind, std::string_view code)
+    {
+        auto [known, first] = labels.try_emplace({kind, std::string(code)});
+        if (first)
+            known->second = FieldLabel(kind, known->first.second, words);
+        return known->second;
+    }
+
+    // Each field of the entry the window shows, in the entry's order: its code, the value shown (a field known only
+    // by its previous value shows none) and its label.
+    template <class Visit> void forEachShownField(const TEntryItems& entry, std::uint8_t kind, Visit visit)
+    {
+        for (const std::string& item : entry.items()) {
+            const std::size_t eq = item.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
+                continue;
+            std::string_view code = std::string_view(item).substr(0, eq);
+            std::string_view value = std::string_view(item).substr(eq + 1);
+            if (code.size() > 4 && code.ends_with("_old")) {
+                code.remove_suffix(4);
+                if (entry.valueOf(code))
+                    continue;
+                value = {};
+            }
+            const TFieldLabel& shown = label(kind, code);
+            if (!shown.hidden)
+                visit(code, value, shown);
+        }
+    }
+
+    void layOut(int row, std::vector<TGridCells::TStoredCell>& cells)
+    {
+        if (!entries || row < 1 || static_cast<std::size_t>(row) > rows.size())
+            return;
+        const TRow& shown = rows[static_cast<std::size_t>(row - 1)];
+        const auto* entry = static_cast<const TChangeEntry*>(entries->objects(shown.entry));
+        if (!entry)
+            return;
+        const auto put = [&cells](int col, std::string text, TGridObject object) {
+            if (!text.empty() || object != 0)
+                cells.push_back({col, std::move(text), object});
+        };
+        const auto record = static_cast<std::int32_t>(entry->recordId);
+        const auto user = static_cast<std::int32_t>(entry->userId);
+        const TGridObject colour = shown.coloured ? static_cast<TGridObject>(kRowColour) : 0;
+        if (shown.previousValues) {
+            put(0, {}, record);
+            put(1, {}, colour);
+            put(2, {}, user);
+        } else {
+            put(0, localTimeText(entry->time), record);
+            std::string userName;
+            if (MainDB && user != 0) {
+                const auto [name, first] = userNames.try_emplace(user);
+                if (first)
+                    name->second = blankPlusTrimRight(MainDB->getName(user));
+                userName = name->second;
+            }
+            put(1, std::move(userName), colour);
+            put(2, blankPlusTrimRight(kindWord(words, entry->kind)), user);
+            put(3, MainDB ? blankPlusTrimRight(MainDB->getDisplayName(record)) : std::string(), 0);
+        }
+        const TEntryItems items(entries->strings(shown.entry));
+        int col = 4;
+        forEachShownField(
+            items, static_cast<std::uint8_t>(entry->kind),
+            [&](std::string_view code, std::string_view value, const TFieldLabel& field) {
+                const std::string plain(code);
+                if (!shown.previousValues) {
+                    put(col, blankPlusTrimRight(field.label), 0);
+                    if (field.showValue)
+                        put(col + 1, blankPlusTrimRight(ValueText(plain, decodedValue(plain, std::string(value)))), 0);
+                } else if (field.showValue) {
+                    const std::string_view* old = items.valueOf(plain + "_old");
+                    put(col, blankPlusTrimRight(ChangeLogText(kTextBefore)), 0);
+                    put(col + 1,
+                        blankPlusTrimRight(
+                            ValueText(plain, old ? decodedValue(plain, std::string(*old)) : std::string())),
+                        0);
+                }
+                col += 2;
+            });
+    }
+};
+
 int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord, const TWorkProgress& progress)
 {
     (void)keepRecord;
@@ -258,26 +395,13 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
         lastReload = now;
         ++reloads;
     }
-    const TGridUpdate update(cells);
-    cells.setRowCount(0);
-    cells.setColCount(6);
-    cells.setRowCount(2 * entries.count() + 2);
-    cells.setFixedCols(0);
-    cells.setFixedRows(1);
-    cells.setCell(0, 0, blankPlusTrimRight(ChangeLogText(kTextDateTime)));
-    cells.setCell(1, 0, blankPlusTrimRight(TextUser().Text));
-    cells.setCell(2, 0, blankPlusTrimRight(ChangeLogText(kTextType)));
-    cells.setCell(3, 0, blankPlusTrimRight(ChangeLogText(kTextName)));
-
-    // Per fill, not per row: the client's kind words, the labels of the field codes, the users' names and what the
-    // logged-in user may see of a record.
-    TKindWords words;
-    std::map<std::pair<std::uint8_t, std::string>, TFieldLabel> labels;
-    std::unordered_map<std::int32_t, std::string> userNames;
+    letGoOfShownMonth();
+    auto month = std::make_shared<TShownMonth>();
+    month->entries = &entries;
+    // What the logged-in user may see of a record, asked once per record.
     std::unordered_map<std::int32_t, bool> visible;
-
-    int next = 1;
-    std::uint32_t colour = 0;
+    int cols = 6;
+    bool coloured = false;
     for (int i = 0; i < entries.count(); ++i) {
         if (progress)
             progress(i, entries.count());
@@ -295,85 +419,64 @@ int TChangeLogModel::fillGrid(TGridCells& cells, bool twoLines, std::int32_t kee
             if (!seen->second)
                 continue;
         }
-        const std::vector<std::string> items = splitCommaText(entries.strings(i));
-        std::map<std::string, std::string> values;
-        for (const std::string& item : items) {
-            const std::size_t eq = item.find('=');
-            if (eq != std::string::npos)
-                values.emplace(item.substr(0, eq), item.substr(eq + 1));
-        }
-        int used = 0;
-        int col = 4;
-        for (const std::string& item : items) {
-            const std::size_t eq = item.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
-                continue;
-            std::string code = item.substr(0, eq);
-            std::string value = decodedValue(code, item.substr(eq + 1));
-            if (code.size() > 4 && code.ends_with("_old")) {
-                const std::string plain = code.substr(0, code.size() - 4);
-                if (values.count(plain) != 0)
-                    continue;
-                code = plain;
-                value.clear();
-            }
-            const auto kind = static_cast<std::uint8_t>(entry->kind);
-            auto [known, first] = labels.try_emplace({kind, code});
-            if (first)
-                known->second = FieldLabel(kind, code, words);
-            const TFieldLabel& label = known->second;
-            if (label.hidden)
-                continue;
-            used = std::max(used, 1);
-            if (cells.colCount() < col + 2)
-                cells.setColCount(col + 2);
-            cells.setCell(col, next, blankPlusTrimRight(label.label));
-            ++col;
-            if (label.showValue) {
-                cells.setCell(col, next, blankPlusTrimRight(ValueText(code, value)));
-                if (twoLines) {
-                    const auto old = values.find(code + "_old");
-                    cells.setCell(col - 1, next + 1, blankPlusTrimRight(ChangeLogText(kTextBefore)));
-                    cells.setCell(col, next + 1,
-                                  blankPlusTrimRight(ValueText(
-                                      code, old != values.end() ? decodedValue(code, old->second) : std::string())));
-                    used = 2;
-                }
-            }
-            ++col;
-        }
-        if (used == 0)
+        int fields = 0;
+        bool values = false;
+        month->forEachShownField(TEntryItems(entries.strings(i)), static_cast<std::uint8_t>(entry->kind),
+                                 [&](std::string_view, std::string_view, const TFieldLabel& field) {
+                                     ++fields;
+                                     values = values || field.showValue;
+                                 });
+        if (fields == 0)
             continue;
-        colour = colour == 0 ? kRowColour : 0;
-        for (int r = next; r < next + used; ++r) {
-            cells.setObject(0, r, record);
-            cells.setObject(1, r, static_cast<TGridObject>(colour));
-            cells.setObject(2, r, user);
-        }
-        cells.setCell(0, next, localTimeText(entry->time));
-        if (MainDB) {
-            if (user != 0) {
-                const auto [name, first] = userNames.try_emplace(user);
-                if (first)
-                    name->second = blankPlusTrimRight(MainDB->getName(user));
-                cells.setCell(1, next, name->second);
-            } else {
-                cells.setCell(1, next, blankPlusTrimRight(std::string()));
-            }
-            cells.setCell(3, next, blankPlusTrimRight(MainDB->getDisplayName(record)));
-        }
-        cells.setCell(2, next, blankPlusTrimRight(kindWord(words, entry->kind)));
-        for (int r = next; r < next + used; ++r)
-            cells.fitRow(r);
-        next += used;
+        coloured = !coloured;
+        cols = std::max(cols, 4 + 2 * fields);
+        month->rows.push_back({i, false, coloured});
+        if (twoLines && values)
+            month->rows.push_back({i, true, coloured});
     }
-    if (next > 1)
-        cells.setRowCount(next);
+    month->rows.shrink_to_fit();
+
+    const TGridUpdate update(cells);
+    cells.setRowCount(0);
+    cells.setColCount(cols);
+    // Without a row shown the grid keeps the room it was given for the entries.
+    const int shown = static_cast<int>(month->rows.size());
+    cells.setRowCount(shown > 0 ? shown + 1 : 2 * entries.count() + 2);
+    cells.setFixedCols(0);
+    cells.setFixedRows(1);
+    cells.setCell(0, 0, blankPlusTrimRight(ChangeLogText(kTextDateTime)));
+    cells.setCell(1, 0, blankPlusTrimRight(TextUser().Text));
+    cells.setCell(2, 0, blankPlusTrimRight(ChangeLogText(kTextType)));
+    cells.setCell(3, 0, blankPlusTrimRight(ChangeLogText(kTextName)));
     for (int col = 4; col < cells.colCount(); ++col)
         cells.setCell(col, 0, blankPlusTrimRight(ChangeLogText(col % 2 == 0 ? kTextFieldOrAction : kTextContent)));
+    if (shown > 0) {
+        m_shown = month;
+        cells.setRowLayout(
+            1, [month](int row, std::vector<TGridCells::TStoredCell>& rowCells) { month->layOut(row, rowCells); });
+    }
     if (progress)
         progress(entries.count(), entries.count());
-    return next - 1;
+    return shown;
+}
+
+int TChangeLogModel::rowOfRecord(std::int32_t record) const
+{
+    if (!m_shown || !m_shown->entries)
+        return -1;
+    for (std::size_t i = 0; i < m_shown->rows.size(); ++i) {
+        const auto* entry = static_cast<const TChangeEntry*>(entries.objects(m_shown->rows[i].entry));
+        if (entry && static_cast<std::int32_t>(entry->recordId) == record)
+            return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
+void TChangeLogModel::letGoOfShownMonth()
+{
+    if (m_shown)
+        m_shown->entries = nullptr;
+    m_shown.reset();
 }
 
 } // namespace changelog

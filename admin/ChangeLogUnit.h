@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class TKindWords;
@@ -90,9 +91,18 @@ public:
     TLoadResult loadMonth(const std::string& timeTravelFolder);
     void clearEntries();
     // Lays the entries that pass the filters out into the cells (heading row, 6 columns at least); answers the
-    // number of rows used. Reloads the main database when the last reload lies more than 10 seconds back. progress
-    // hears of each entry laid out.
+    // number of rows used. The data rows are made from the entries when the grid reads them: a grid that shows them
+    // is filled again or emptied when the entries are cleared. Reloads the main database when the last reload lies
+    // more than 10 seconds back. progress hears of each entry looked at.
     int fillGrid(TGridCells& cells, bool twoLines, std::int32_t keepRecord, const TWorkProgress& progress = {});
+    // The first row of the last fill showing the record; -1 when none does.
+    int rowOfRecord(std::int32_t record) const;
+
+private:
+    struct TShownMonth;
+    // The grid's rows go empty once the entries they show are let go.
+    void letGoOfShownMonth();
+    std::shared_ptr<TShownMonth> m_shown;
 };
 
 } // namespace changelog

@@ -346,19 +346,19 @@ struct TConversionCommand {
     int questionText;
     TBulkVariant variant;
     std::optional<TPage> page;
-    std::string (*resultText)(int n, std::string_view count);
+    std::string (*resultText)(int n, int count);
     int resultNumber;
 };
 
 // In the order of TConversion.
 const TConversionCommand kCommands[] = {
-    {UserCanEditDoors, TQuestion::Confirm, 5, TBulkVariant::B, pgCylinders, SpecialDeleteText1, 6},
-    {UserCanEditDoors, TQuestion::CylinderNaming, 0, TBulkVariant::B, pgCylinders, SpecialDeleteText1, 6},
-    {UserCanEditKeys, TQuestion::Confirm, 7, TBulkVariant::B, pgKeys, SpecialDeleteText1, 8},
-    {UserCanEditKeys, TQuestion::None, 0, TBulkVariant::B, std::nullopt, SpecialDeleteText1, 15},
-    {UserCanEditKeys, TQuestion::KeySystemAndKeyNaming, 0, TBulkVariant::C, std::nullopt, ToolLngText1, 28},
+    {UserCanEditDoors, TQuestion::Confirm, 5, TBulkVariant::B, pgCylinders, SpecialDeleteCount, 6},
+    {UserCanEditDoors, TQuestion::CylinderNaming, 0, TBulkVariant::B, pgCylinders, SpecialDeleteCount, 6},
+    {UserCanEditKeys, TQuestion::Confirm, 7, TBulkVariant::B, pgKeys, SpecialDeleteCount, 8},
+    {UserCanEditKeys, TQuestion::None, 0, TBulkVariant::B, std::nullopt, SpecialDeleteCount, 15},
+    {UserCanEditKeys, TQuestion::KeySystemAndKeyNaming, 0, TBulkVariant::C, std::nullopt, ToolCount, 28},
     // The new cylinders are linked with the keys: the keys change too.
-    {UserCanEditKeys, TQuestion::KeySystem, 0, TBulkVariant::C, std::nullopt, ToolLngText1, 28},
+    {UserCanEditKeys, TQuestion::KeySystem, 0, TBulkVariant::C, std::nullopt, ToolCount, 28},
 };
 static_assert(std::size(kCommands) == static_cast<std::size_t>(TConversion::CylindersLikeKeys) + 1);
 
@@ -433,7 +433,7 @@ void runCommand(TConversion which, const TCommandAsk& ask = {})
         return;
     if (command.page)
         ShowToolPage(*command.page);
-    ShowToolResult(command.resultText(command.resultNumber, std::to_string(*count)));
+    ShowToolResult(command.resultText(command.resultNumber, *count));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 #include "store/Passwords.h"
+#include "store/RecordLockSet.h"
 #include "tables/ViewState.h"
 
 #include <algorithm>
@@ -241,6 +242,10 @@ bool FilterExportedDatabase(const std::string& file, std::uint16_t options, cons
         TWriteAccess access(copy);
         if (!access.held())
             return false;
+        // Nobody else opens the copy: one whole-database lock for the filter spares each dropped person's links a
+        // lock and a release through the copy's record-lock file.
+        TRecordLockSet locks(copy);
+        (void)locks.lockAll();
         TUpdateBracket update(copy);
         TItemList chosen;
         if (markedBuildings)

@@ -18,7 +18,8 @@ TLngUnitTexts& ksTexts()
                                {{1, "%1 Datensätze wurde geändert."},
                                 {2, "Bitte führen Sie ggf. die Änderung an den Gebäuden von Hand durch!"},
                                 {3, "Es wurde kein Datensatz mit der alten Anlage gefunden."},
-                                {4, "Alle Datensätze jetzt unwiderruflich ändern?"}});
+                                {4, "Alle Datensätze jetzt unwiderruflich ändern?"},
+                                {5, "1 Datensatz wurde geändert."}});
     return table;
 }
 
@@ -27,7 +28,8 @@ TLngUnitTexts& cabinetTexts()
     static TLngUnitTexts table("CabinetTool", {{1, "Alle Datensätze jetzt unwiderruflich ändern?"},
                                                {2, "%1 Datensätze wurde geändert."},
                                                {3, "Es wurde kein Datensatz mit dieser Schließanlage gefunden."},
-                                               {4, "Bitte wählen Sie einen Schlüsselschrank."}});
+                                               {4, "Bitte wählen Sie einen Schlüsselschrank."},
+                                               {5, "1 Datensatz wurde geändert."}});
     return table;
 }
 
@@ -67,8 +69,11 @@ bool moveRightsDenied(std::int32_t oldNumber)
            (keys.count() > 0 && gUserAuth->RightDeniedForAny(UserCanEditKeys, &keys));
 }
 
-std::string withCount(std::string text, int count)
+// The count message; one record has a message of its own.
+std::string withCount(std::string text, std::string one, int count)
 {
+    if (count == 1)
+        return one;
     (void)lngReplacePlaceholder(text, "%1", std::to_string(count));
     return text;
 }
@@ -130,7 +135,7 @@ bool ChangeKeySystemCommand(std::int32_t oldNumber, std::int32_t newNumber, QWid
         ShowToolResult(KsToolText(3));
         return false;
     }
-    ShowToolResult(withCount(KsToolText(1), count) + "\r" + KsToolText(2));
+    ShowToolResult(withCount(KsToolText(1), KsToolText(5), count) + "\r" + KsToolText(2));
     return true;
 }
 
@@ -169,6 +174,6 @@ bool AssignCabinetCommand(std::int32_t keySystem, std::int32_t cabinet, bool onl
         ShowToolResult(CabinetToolText(3));
         return false;
     }
-    ShowToolResult(withCount(CabinetToolText(2), count));
+    ShowToolResult(withCount(CabinetToolText(2), CabinetToolText(5), count));
     return true;
 }

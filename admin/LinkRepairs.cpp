@@ -110,8 +110,7 @@ void RemoveRedundantLinksCommand()
         return;
     const int doors = RemoveRedundantDoorLinks();
     const int groups = RemoveRedundantGroupLinks();
-    ShowToolResult(SpecialDeleteText1(13, std::to_string(doors)) + "\r" +
-                   SpecialDeleteText1(14, std::to_string(groups)));
+    ShowToolResult(SpecialDeleteCount(13, doors) + "\r" + SpecialDeleteCount(14, groups));
 }
 
 bool AssignDoorsCommand()

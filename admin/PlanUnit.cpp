@@ -35,6 +35,13 @@ constexpr int kCoreTextRoom = 87;
 // Sorts behind letters and digits.
 const std::string kFiller = "\xFF";
 
+// The steps of a build in thousandths of its work, as measured on a large plan: the rows found and sorted, their
+// info cells filled, the key columns laid out, then each row's marks.
+constexpr std::int64_t kStepsAll = 1000;
+constexpr std::int64_t kStepRows = 450;
+constexpr std::int64_t kStepFilled = 800;
+constexpr std::int64_t kStepKeys = 820;
+
 TLngUnitTexts& texts()
 {
     static TLngUnitTexts table("PlanUnit",
@@ -302,44 +309,52 @@ void TPlanMatrix::buildRows(const TPlanOptions& options, std::int32_t keySystem,
 
 void TPlanMatrix::fillRow(int row, const TPlanRow& r, bool severalBuildings, TGroupLinks& links)
 {
-    auto put = [&](int col, const std::string& text) {
+    // A hidden column's text is never made: each costs a read of the door or cylinder, on every row.
+    auto put = [&](int col, const auto& text) {
         if (column[static_cast<std::size_t>(col)] >= 0)
-            cells.setCell(column[static_cast<std::size_t>(col)], row, blankPlusTrimRight(text));
+            cells.setCell(column[static_cast<std::size_t>(col)], row, blankPlusTrimRight(text()));
     };
     const std::int32_t cyl = r.CylinderId;
     const std::int32_t door = r.DoorId;
     const bool doorFirst = door != 0 && column[pcDoor] >= 0;
-    put(pcPos, field(doorFirst || cyl == 0 ? door : cyl, "pos"));
+    put(pcPos, [&] { return field(doorFirst || cyl == 0 ? door : cyl, "pos"); });
     if (door != 0)
-        put(pcDoor, severalBuildings ? MainDB->formatItem(door, false, '(') : displayName(door));
-    put(pcRoomNr, field(door, "romn"));
-    put(pcRoom, door != 0 ? RoomText(door) : std::string());
-    put(pcCylinder, cyl != 0 ? displayName(cyl) : field(door, "cyl"));
-    put(pcLocking, field(cyl, "k603"));
-    put(pcZya, cyl != 0 ? TotalOrCcnt(cyl) : std::string());
-    put(pcType, field(cyl, "ctyp"));
-    put(pcColour, field(cyl, "ofl"));
-    put(pcLength, field(cyl != 0 ? cyl : door, "len"));
+        put(pcDoor, [&] { return severalBuildings ? MainDB->formatItem(door, false, '(') : displayName(door); });
+    put(pcRoomNr, [&] { return field(door, "romn"); });
+    put(pcRoom, [&] { return door != 0 ? RoomText(door) : std::string(); });
+    put(pcCylinder, [&] { return cyl != 0 ? displayName(cyl) : field(door, "cyl"); });
+    put(pcLocking, [&] { return field(cyl, "k603"); });
+    put(pcZya, [&] { return cyl != 0 ? TotalOrCcnt(cyl) : std::string(); });
+    put(pcType, [&] { return field(cyl, "ctyp"); });
+    put(pcColour, [&] { return field(cyl, "ofl"); });
+    put(pcLength, [&] { return field(cyl != 0 ? cyl : door, "len"); });
     if (cyl != 0 && (column[pcSingleKey] >= 0 || column[pcSla] >= 0)) {
         int count = 0;
         const std::int32_t key = FirstSingleLockKey(cyl, count, links);
         if (key != 0) {
-            std::string name = MainDB->isActive(key) ? displayName(key) : std::string();
-            if (count >= 2)
-                name += ", ...";
-            put(pcSingleKey, name);
-            put(pcSla, count == 1 ? field(key, "total") : std::string());
+            put(pcSingleKey, [&] {
+                std::string name = MainDB->isActive(key) ? displayName(key) : std::string();
+                if (count >= 2)
+                    name += ", ...";
+                return name;
+            });
+            put(pcSla, [&] { return count == 1 ? field(key, "total") : std::string(); });
         }
     }
 }
 
-void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std::int32_t building)
+void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std::int32_t building,
+                        const TWorkProgress& progress)
 {
     const TGridUpdate update(cells);
     clear(options);
     if (keySystem <= 0 || !MainDB)
         return;
     (void)MainDB->reloadDB();
+    auto report = [&progress](std::int64_t done) {
+        if (progress)
+            progress(done, kStepsAll);
+    };
 
     std::vector<std::int32_t> buildingList;
     const bool withBuilding = building != 0;
@@ -351,12 +366,17 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     }
     const bool severalBuildings = !withBuilding || buildingList.size() > 1;
     buildRows(options, keySystem, withBuilding ? &buildingList : nullptr);
+    report(kStepRows);
     // The group links and key types read once: the rows of a large plan ask for the same groups and keys again and
     // again (a master key for every row).
     TGroupLinks links(*MainDB);
     cells.setRowCount(std::max(4, kFirstDataRow + static_cast<int>(m_rows.size())));
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
+    const auto rowCount = static_cast<std::int64_t>(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        report(kStepRows + (kStepFilled - kStepRows) * static_cast<std::int64_t>(i) / rowCount);
         fillRow(kFirstDataRow + static_cast<int>(i), m_rows[i], severalBuildings, links);
+    }
+    report(kStepFilled);
 
     // Key columns: group keys first, then (with "Einzelschlüssel") the others, each by their sort text.
     struct TKeyCol {
@@ -404,8 +424,10 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     }
     if (m_rows.empty() && groupKeys.empty()) {
         noResultsText = PlanText(kTextNoAssignments);
+        report(kStepsAll);
         return;
     }
+    report(kStepKeys);
 
     // A key's first column, and whether its own locking kind is "I" (asked in the co-locking rows).
     std::unordered_map<std::int32_t, int> columnOfKey;
@@ -419,6 +441,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
                    : coLockingKey.emplace(key, MainDB->getField(key, "k605") == "I").first->second;
     };
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        report(kStepKeys + (kStepsAll - kStepKeys) * static_cast<std::int64_t>(i) / rowCount);
         const TPlanRow& r = m_rows[i];
         const int row = kFirstDataRow + static_cast<int>(i);
         std::string mark = "X";
@@ -443,6 +466,7 @@ void TPlanMatrix::build(const TPlanOptions& options, std::int32_t keySystem, std
     if (!options.unusedKeys)
         removeUnusedKeyColumns();
     restoreSelection();
+    report(kStepsAll);
 }
 
 void TPlanMatrix::removeUnusedKeyColumns()

@@ -6,6 +6,7 @@
 // Grid layout: rows 0 and 1 of the key columns hold the key's quantity and name (the key id as the object of row
 // 0), row 2 the info-column headers, data rows from row 3; column InfoCount is the label column (" Stk",
 // " Schlüssel"), key columns follow it. A key cell is empty or holds "X", "I", "M" or "Z".
+#include "foundation/WaitPanelUnit.h"
 #include "tables/GridCells.h"
 
 #include <array>
@@ -102,8 +103,10 @@ public:
     // Empties the matrix and lays out the info columns.
     void clear(const TPlanOptions& options);
     // Builds the matrix of the locking system (nothing for 0 or less), limited to the building with its daughter
-    // records when building is not 0; restores the remembered selection afterwards.
-    void build(const TPlanOptions& options, std::int32_t keySystem, std::int32_t building);
+    // records when building is not 0; restores the remembered selection afterwards. progress hears how far the
+    // rows, their info cells and their marks got.
+    void build(const TPlanOptions& options, std::int32_t keySystem, std::int32_t building,
+               const TWorkProgress& progress = {});
     // Drops the key columns without any mark.
     void removeUnusedKeyColumns();
 

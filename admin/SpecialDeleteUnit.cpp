@@ -15,12 +15,14 @@
 #include "store/HolderLists.h"
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
+#include "store/KindWords.h"
 #include "store/MiniDBUnit.h"
 
 namespace
 {
 
 constexpr int kHandoverWord = 92;
+constexpr int kSingularForm = 100;
 constexpr int kDepartmentPrompt = 25;
 
 TLngUnitTexts& texts()
@@ -47,7 +49,16 @@ TLngUnitTexts& texts()
          {18, "%1 Zylinder wurden mit passenden Schlüsseln verknüpft."},
          {20, "Schlüssel gelöscht"},
          {21, "Person gelöscht"},
-         {22, "Bemerkungstext für die Einträge im Protokoll"}});
+         {22, "Bemerkungstext für die Einträge im Protokoll"},
+         // The singular forms of the count messages: 100 + the number of the plural form.
+         {102, "Es wurde 1 Person gelöscht."},
+         {104, "Es wurde %1 gelöscht."},
+         {106, "Es wurde 1 neuer Zylinder extrahiert."},
+         {108, "Bei 1 Schlüssel wurden die Zuordnungen aktualisiert."},
+         {113, "Es wurde 1 redundante Schlüssel:Tür-Schließung entfernt."},
+         {114, "Es wurde 1 redundante Obergruppen:Zylinder-Schließung entfernt."},
+         {115, "1 zuvor undefinierter Schlüssel schließt nun seine gleichnamigen Zylinder."},
+         {128, "Es wurde 1 Datensatz erzeugt."}});
     return table;
 }
 
@@ -133,6 +144,16 @@ std::string SpecialDeleteText1(int n, std::string_view s)
     return text;
 }
 
+std::string SpecialDeleteCount(int n, int count)
+{
+    return count == 1 ? SpecialDeleteText1(kSingularForm + n, "1") : SpecialDeleteText1(n, std::to_string(count));
+}
+
+std::string ToolCount(int n, int count)
+{
+    return count == 1 ? SpecialDeleteText1(kSingularForm + n, "1") : ToolLngText1(n, std::to_string(count));
+}
+
 bool AnyRightDenied(std::initializer_list<TUserAuthIndex> rights)
 {
     for (const TUserAuthIndex right : rights)
@@ -179,7 +200,7 @@ int DeletePersonsWithoutKeys()
     if (!ran)
         return -1;
     ShowToolPage(pgPersons);
-    ShowToolResult(SpecialDeleteText1(2, std::to_string(count)));
+    ShowToolResult(SpecialDeleteCount(2, count));
     return count;
 }
 
@@ -227,7 +248,12 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     if (!ran)
         return -1;
     ShowToolPage(page);
-    ShowToolResult(SpecialDeleteText1(4, std::to_string(count) + " " + word));
+    // One record is named with the client's singular word of its kind.
+    std::string one = ItemKindWord(kind, false).Text;
+    if (keySystem != 0)
+        one += "/" + keySystemName(keySystem);
+    ShowToolResult(count == 1 ? SpecialDeleteText1(kSingularForm + 4, "1 " + one)
+                              : SpecialDeleteText1(4, std::to_string(count) + " " + word));
     return count;
 }
 
@@ -322,5 +348,5 @@ void DeleteAllHandoversCommand(IToolChoices& choices, const std::string& caption
     if (keySystem == 0)
         return;
     const int count = DeleteAllHandovers(keySystem, {});
-    ShowToolResult(SpecialDeleteText1(4, std::to_string(count)));
+    ShowToolResult(SpecialDeleteCount(4, count));
 }

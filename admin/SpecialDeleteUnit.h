@@ -16,6 +16,10 @@ std::string SpecialDeleteText1(int n, std::string_view s);
 // when the language files have none. The second form replaces "%1".
 std::string ToolLngText(int n);
 std::string ToolLngText1(int n, std::string_view s);
+// The count message n of the special functions' table (SpecialDeleteCount) or of the numbered tool texts
+// (ToolCount) with the count in it; a count of 1 takes the message's singular form ("1 persons" reads wrong).
+std::string SpecialDeleteCount(int n, int count);
+std::string ToolCount(int n, int count);
 
 // The small choices the tools ask for; the window implements them with its choice dialog, tests script them.
 class IToolChoices

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -73,6 +74,32 @@ std::int32_t manyOfBuilding(TMiniDB& db, std::uint8_t kind, int count, const cha
     return house;
 }
 
+// count keys of locking system 1 in one cabinet, key i (from 1) issued once to holderOf(i) by the handover engine.
+void issueKeys(TMiniDB& db, int count, const std::function<std::int32_t(int)>& holderOf)
+{
+    const std::int32_t cabinet = db.newNamedRecord(kKindCabinet, "Schrank", {});
+    TTransferOrderList orders;
+    for (int i = 1; i <= count; ++i) {
+        const std::int32_t key = inSystem(db, kKindKey, numbered("K", i));
+        db.setField(key, "cnt", "1");
+        db.setField(key, "total", "1");
+        db.link(key, cabinet, kKindKey, kKindCabinet);
+        (void)db.setLinkAttr(key, cabinet, "ct", "1");
+        auto order = std::make_unique<TTransferOrder>();
+        order->Kind = tmIssue;
+        order->Key = key;
+        order->Cabinet = cabinet;
+        order->Source = {kEndpointStock, cabinet};
+        order->Dest = {kEndpointPerson, holderOf(i)};
+        order->Quantity = 1;
+        order->Sign = -1;
+        order->Date = packDate(2025, 2, 20);
+        orders.addOrder(std::move(order));
+    }
+    int failed = -1;
+    (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+}
+
 // A conversion's worker under the whole-database lock and one save, as its button runs it.
 void conversion(const std::function<void(TMiniDB& db)>& worker)
 {
@@ -88,6 +115,8 @@ struct TTool {
     // for; the record linked to the others.
     std::function<std::int32_t(bench::OpenClient& client, int count)> prepare;
     std::function<void(std::int32_t hub, int count)> run;
+    // Also run at 64,000 records, where a cost per byte that grows with the size of the save shows.
+    bool large = false;
 };
 
 const TTool kTools[] = {
@@ -128,6 +157,28 @@ const TTool kTools[] = {
          return cylinder;
      },
      [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }},
+    {"PersonsWithoutKeysWithLongRemarks",
+     [](bench::OpenClient& c, int n) {
+         // Records with long lines: the save at the end writes 1 KB of change log per person and twice that in
+         // its journal, so that the cost of writing a large save shows beside that of the deletes.
+         const std::int32_t house = manyOfBuilding(c.db, kKindPerson, n, "Person");
+         for (const std::int32_t person : linksOf(c.db, house, kKindPerson))
+             c.db.setField(person, "Bem", std::string(1000, 'x'));
+         c.dialogs.answer(mrYes);
+         return house;
+     },
+     [](std::int32_t, int) { (void)DeletePersonsWithoutKeys(); }, true},
+    {"AllKeysEachHeldByAPersonOfTheBuilding",
+     [](bench::OpenClient& c, int n) {
+         // As a client after its import: every key issued once, to a person of its own, all in one building; the
+         // delete returns each key before it goes, and its save writes a change-log line for every key and person.
+         const std::int32_t house = manyOfBuilding(c.db, kKindPerson, n, "Person");
+         const std::vector<std::int32_t> persons = linksOf(c.db, house, kKindPerson);
+         issueKeys(c.db, n, [&persons](int i) { return persons[static_cast<std::size_t>(i - 1)]; });
+         c.dialogs.answer(mrYes);
+         return house;
+     },
+     [](std::int32_t, int) { (void)DeleteAllOfKind("Schlüssel", kKindKey, pgKeys, 1, "weg", {}, 0); }, true},
     {"KeyDoorLinksToCylinders",
      [](bench::OpenClient& c, int n) {
          const std::int32_t cylinder = inSystem(c.db, kKindCylinder, "Z");
@@ -159,28 +210,8 @@ const TTool kTools[] = {
     {"AllHandoversOfOnePerson",
      [](bench::OpenClient& c, int n) {
          // Every key of the system issued once to one person, out of one cabinet.
-         const std::int32_t cabinet = c.db.newNamedRecord(kKindCabinet, "Schrank", {});
          const std::int32_t person = c.db.newNamedRecord(kKindPerson, "Person", {});
-         TTransferOrderList orders;
-         for (int i = 1; i <= n; ++i) {
-             const std::int32_t key = inSystem(c.db, kKindKey, "K" + std::to_string(i));
-             c.db.setField(key, "cnt", "1");
-             c.db.setField(key, "total", "1");
-             c.db.link(key, cabinet, kKindKey, kKindCabinet);
-             (void)c.db.setLinkAttr(key, cabinet, "ct", "1");
-             auto order = std::make_unique<TTransferOrder>();
-             order->Kind = tmIssue;
-             order->Key = key;
-             order->Cabinet = cabinet;
-             order->Source = {kEndpointStock, cabinet};
-             order->Dest = {kEndpointPerson, person};
-             order->Quantity = 1;
-             order->Sign = -1;
-             order->Date = packDate(2025, 2, 20);
-             orders.addOrder(std::move(order));
-         }
-         int failed = -1;
-         (void)ExecuteTransferOrderList(&orders, failed, nullptr);
+         issueKeys(c.db, n, [person](int) { return person; });
          c.dialogs.answer(mrYes);
          return person;
      },
@@ -287,6 +318,14 @@ const bool g_registered = [] {
             ->Arg(16000)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    for (const TTool& tool : kTools)
+        if (tool.large)
+            benchmark::RegisterBenchmark((std::string("BM_") + tool.name).c_str(),
+                                         [&tool](benchmark::State& state) { runTool(state, tool); })
+                ->ArgName("records")
+                ->Arg(64000)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -2,11 +2,13 @@
 
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/SLUnit.h"
 #include "foundation/StatusMsgList.h"
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <unordered_map>
@@ -249,16 +251,7 @@ bool TLogFile::flush(bool silent)
 
 bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool encipher)
 {
-    std::string bytes;
-    std::string encoded;
-    for (const std::string& text : texts) {
-        if (text.empty())
-            continue;
-        encodeLogLine(encoded, text, encipher);
-        bytes += encoded;
-        bytes += "\r\n";
-    }
-    if (bytes.empty())
+    if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); }))
         return true;
     // Buffered lines stay where they are: they may belong to a change not saved yet.
     if (m_disabled || m_fileName.empty())
@@ -267,7 +260,21 @@ bool TLogFile::appendLinesNow(const std::vector<std::string>& texts, bool enciph
     if (!lock.held())
         return false;
     const bool unchanged = m_loaded && isUnchanged();
-    if (!appendToLogFile(m_fileName, bytes)) {
+    // Encoded piece by piece as they are written: the lines of a save of many records are never held twice.
+    std::string encoded;
+    const bool appended = appendToLogFileInPieces(m_fileName, [&](TPieceWriter& out) {
+        for (const std::string& text : texts) {
+            if (text.empty())
+                continue;
+            encodeLogLine(encoded, text, encipher);
+            out.piece() += encoded;
+            out.piece() += "\r\n";
+            if (!out.put())
+                return false;
+        }
+        return true;
+    });
+    if (!appended) {
         logStatus(3, Status::FileWriteError, "LogFilesUnit.TLogFile.appendLinesNow()", {}, m_fileName);
         return false;
     }

@@ -162,10 +162,15 @@ void decodeLogLine(std::string& line)
 
 bool appendToLogFile(const std::string& fileName, std::string_view bytes)
 {
+    if (bytes.empty())
+        return !fileName.empty();
+    return appendToLogFileInPieces(fileName, [bytes](TPieceWriter& out) { return out.add(bytes); });
+}
+
+bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill)
+{
     if (fileName.empty())
         return false;
-    if (bytes.empty())
-        return true;
     int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     bool fresh = false;
     if (fd < 0 && errno == ENOENT) {
@@ -177,10 +182,9 @@ bool appendToLogFile(const std::string& fileName, std::string_view bytes)
     }
     if (fd < 0)
         return false;
-    bool ok = true;
-    if (fresh)
-        ok = writeAll(fd, kLogFileHead) == kLogFileHead.size();
-    ok = ok && writeAll(fd, bytes) == bytes.size();
+    TPieceWriter out(fd);
+    bool ok = !fresh || out.add(kLogFileHead);
+    ok = ok && fill(out) && out.flush();
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok && g_appendObserver)

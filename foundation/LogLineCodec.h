@@ -4,7 +4,9 @@
 // byte cipher's output over the plain line followed by its check byte. A new log file starts with the bytes
 // 01 0D 0A. In memory every line is UTF-8 text.
 #include "foundation/ByteCipher.h"
+#include "platform/AtomicFile.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +32,13 @@ void decodeCipheredLogLine(std::string& line);
 // when it starts with 0x1E or holds an "&".
 void decodeLogLine(std::string& line);
 
-// Appends the bytes to the file in one write and one sync; a missing file is created (with its missing folders) and
-// gets the head 01 0D 0A first. False for an empty name or an I/O error; true for empty bytes.
+// Appends the bytes to the file with one open and one sync, written in pieces of bounded size (the callers hold the
+// log lock); a missing file is created (with its missing folders) and gets the head 01 0D 0A first. False for an
+// empty name or an I/O error; true for empty bytes.
 bool appendToLogFile(const std::string& fileName, std::string_view bytes);
+// The same for bytes handed over in pieces: fill writes them into the writer (false: nothing more is written, and
+// the append fails). Still one open and one sync, however many pieces.
+bool appendToLogFileInPieces(const std::string& fileName, const std::function<bool(TPieceWriter&)>& fill);
 // Told of every append that reached the disk; tests count the appends (and so the syncs) of a save. nullptr: none.
 using TLogAppendObserver = void (*)(const std::string& fileName);
 void setLogAppendObserver(TLogAppendObserver observer);

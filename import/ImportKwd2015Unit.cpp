@@ -34,6 +34,7 @@
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
 #include "store/RecordNames.h"
+#include "store/SaveSteps.h"
 
 #include <algorithm>
 #include <bitset>
@@ -341,7 +342,14 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         }
     }
     release();
-    update.end();
+    {
+        // The save of a large plan takes a while of its own: the bar starts again and follows it.
+        const TWorkProgress bar = panelProgress(&panel);
+        panel.setProgressPos(0);
+        const TSaveProgress saving(bar);
+        update.end();
+        bar(1, 1);
+    }
     locks.unlock();
     access.end();
     m_notSaved = saves.refused();

@@ -30,6 +30,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/RecordLockSet.h"
 #include "store/RecordLookups.h"
+#include "store/SaveSteps.h"
 #include "store/TextHelpers.h"
 #include "store/XmlUnit.h"
 
@@ -423,7 +424,14 @@ bool TXmlPass::run()
         ApplyImportedKeyTotals(false);
         ApplyImportedCylinderTotals(false);
     }
-    update.end();
+    {
+        // The save of a large plan takes a while of its own: the bar starts again and follows it.
+        const TWorkProgress bar = panelProgress(&m_panel);
+        m_panel.setProgressPos(0);
+        const TSaveProgress saving(bar);
+        update.end();
+        bar(1, 1);
+    }
     locks.unlock();
     access.end();
     m_notSaved = saves.refused();

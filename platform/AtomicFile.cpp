@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -16,6 +17,8 @@ std::string folderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+std::atomic<std::size_t> g_largestWrite = 0;
 
 // Shared by all calls of the run; starts at the milliseconds since midnight so that two runs rarely collide.
 std::uint32_t g_tempCounter = 0;
@@ -122,6 +125,8 @@ bool replaceFileWith(const std::string& temporary, const std::string& target, bo
 
 std::size_t writeAll(int fd, std::string_view bytes)
 {
+    if (bytes.size() > g_largestWrite.load(std::memory_order_relaxed))
+        g_largestWrite.store(bytes.size(), std::memory_order_relaxed);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -150,14 +155,55 @@ std::int64_t readAll(int fd, char* buffer, std::size_t count)
     return static_cast<std::int64_t>(done);
 }
 
+std::size_t largestWriteSinceReset()
+{
+    return g_largestWrite.load(std::memory_order_relaxed);
+}
+
+void resetLargestWrite()
+{
+    g_largestWrite = 0;
+}
+
+bool TPieceWriter::add(std::string_view bytes)
+{
+    if (bytes.size() < kPieceBytes) {
+        m_piece += bytes;
+        return put();
+    }
+    if (!flush())
+        return false;
+    for (std::size_t at = 0; m_ok && at < bytes.size(); at += kPieceBytes) {
+        const std::string_view part = bytes.substr(at, kPieceBytes);
+        m_ok = writeAll(m_fd, part) == part.size();
+    }
+    return m_ok;
+}
+
+bool TPieceWriter::flush()
+{
+    if (m_ok && !m_piece.empty())
+        m_ok = writeAll(m_fd, m_piece) == m_piece.size();
+    m_piece.clear();
+    return m_ok;
+}
+
 bool writeFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup)
+{
+    return writeFileAtomicallyInPieces(
+        target, [bytes](TPieceWriter& out) { return out.add(bytes); }, keepBackup);
+}
+
+bool writeFileAtomicallyInPieces(const std::string& target, const std::function<bool(TPieceWriter&)>& fill,
+                                 bool keepBackup)
 {
     std::string temporary;
     const int fd = openTempFileBeside(target, temporary);
     if (fd < 0)
         return false;
     adoptPermissions(fd, target); // before the content: it is never more open to others than the old file
-    bool ok = writeAll(fd, bytes) == bytes.size() && ::fsync(fd) == 0;
+    TPieceWriter out(fd);
+    bool ok = fill(out) && out.flush() && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
     if (ok && replaceFileWith(temporary, target, keepBackup))

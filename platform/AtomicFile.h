@@ -4,6 +4,7 @@
 // version, also after a crash or power loss.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,3 +41,38 @@ std::int64_t readAll(int fd, char* buffer, std::size_t count);
 // The whole sequence for a byte string: temporary file, write, fsync, rename, fsync of the folder. On failure the
 // target is untouched and no temporary file is left.
 [[nodiscard]] bool writeFileAtomically(const std::string& target, std::string_view bytes, bool keepBackup = false);
+
+// Bytes gathered and written to a file descriptor in pieces of bounded size: a long text (the log lines and the
+// journal of a save of many records) goes to disk without ever being held whole, so that each byte costs the same
+// at any size of the save.
+class TPieceWriter
+{
+public:
+    static constexpr std::size_t kPieceBytes = 256 * 1024;
+
+    explicit TPieceWriter(int fd) : m_fd(fd) {}
+
+    // The piece being gathered: append to it, then call put().
+    std::string& piece() { return m_piece; }
+    // Writes the piece once it is full; false once a write failed.
+    bool put() { return m_piece.size() < kPieceBytes ? m_ok : flush(); }
+    // The bytes after those gathered; long ones are written in pieces straight from where they are.
+    bool add(std::string_view bytes);
+    // Writes what is gathered.
+    bool flush();
+    bool ok() const { return m_ok; }
+
+private:
+    int m_fd;
+    std::string m_piece;
+    bool m_ok = true;
+};
+
+// writeFileAtomically for a text handed over in pieces: fill writes it into the writer (false: the file is not
+// written).
+[[nodiscard]] bool writeFileAtomicallyInPieces(const std::string& target,
+                                               const std::function<bool(TPieceWriter&)>& fill, bool keepBackup = false);
+
+// The most bytes one writeAll was handed since the last reset: tests see that a long text went out in pieces.
+std::size_t largestWriteSinceReset();
+void resetLargestWrite();

@@ -43,7 +43,7 @@ TOneElemSelector::TOneElemSelector(std::string_view text)
 
 bool TOneElemSelector::matches(const TXmlElement& element) const
 {
-    if (!elementName.empty() && elementName != element.lowerName)
+    if (!elementName.empty() && !element.nameIs(elementName))
         return false;
     if (!className.empty() && className != element.getAttribute("class", true))
         return false;

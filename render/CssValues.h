@@ -94,6 +94,8 @@ struct TCssLength {
     std::int32_t value = 0; // device units, rounded; valid when resolved
     float number = 0;
 
+    bool operator==(const TCssLength&) const = default;
+
     // A text beginning with a digit or "." is a length, anything else a width keyword (an unknown word gives
     // false and kind initial). A length that does not read gives false and leaves the value as it was.
     [[nodiscard]] bool parse(std::string_view text);

@@ -5,6 +5,9 @@
 #include "render/XmlAsListUnit.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -82,16 +85,16 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
         drawBackground(*order.adapter);
     float contentX = x + static_cast<float>(leftExtras);
     float contentY = y + static_cast<float>(topExtras);
-    if (order.mode == TDrawOrderRec::position && (box.verticalAlign == 3 || box.verticalAlign == 4)) {
+    if (order.mode == TDrawOrderRec::position && (box().verticalAlign == 3 || box().verticalAlign == 4)) {
         float width = 0, height = 0;
         contentExtent(width, height);
         // The box's height is the content's rounded to whole units and may lie a fraction below it; content is
         // only ever moved down, never above its box (where the paginate pass would see it as a new page's top).
         const float room = std::max(0.0f, static_cast<float>(innerHeight) - height);
-        contentY += box.verticalAlign == 3 ? room : room / 2;
+        contentY += box().verticalAlign == 3 ? room : room / 2;
     }
     if (m_children && m_children->fullLines())
-        m_children->fullLines()->draw(order, contentX, contentY, static_cast<float>(innerWidth), box, errors());
+        m_children->fullLines()->draw(order, contentX, contentY, static_cast<float>(innerWidth), box(), errors());
     if (drawHere)
         drawBorders(*order.adapter);
 }
@@ -104,31 +107,48 @@ void TBlockElement::drawBackground(TOutputAdapter& adapter) const
     adapter.DrawRect(x, y, static_cast<float>(outerWidth), static_cast<float>(outerHeight));
 }
 
-template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits)
+void TLinesRelease::blockDone(std::size_t visitsMade)
+{
+    // A few returns per order: each walks the whole heap, and a long list's order holds about a million visits.
+    if (m_visitsPerReturn == 0 || visitsMade < m_returnedAt + m_visitsPerReturn)
+        return;
+    m_returnedAt = visitsMade;
+#ifdef __GLIBC__
+    (void)::malloc_trim(0);
+#endif
+}
+
+template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits, TLinesRelease* release)
 {
     visits.push_back({this, TDrawVisit::blockStart});
-    if (m_children && m_children->fullLines())
-        m_children->fullLines()->appendDrawOrder(visits);
+    if (m_children && m_children->fullLines()) {
+        m_children->fullLines()->appendDrawOrder(visits, release);
+        if (release) {
+            m_children->releaseFullLines();
+            release->blockDone(visits.size());
+        }
+    }
     visits.push_back({this, TDrawVisit::blockEnd});
 }
 
 void TBlockElement::drawBorders(TOutputAdapter& adapter) const
 {
-    if (box.borderTop <= 0 && box.borderRight <= 0 && box.borderBottom <= 0 && box.borderLeft <= 0)
+    const TBoxProps& b = box();
+    if (b.borderTop <= 0 && b.borderRight <= 0 && b.borderBottom <= 0 && b.borderLeft <= 0)
         return;
-    adapter.SetStrokeColor(box.borderColor);
-    const float left = x + static_cast<float>(box.marginLeft);
-    const float top = y + static_cast<float>(box.marginTop);
+    adapter.SetStrokeColor(b.borderColor);
+    const float left = x + static_cast<float>(b.marginLeft);
+    const float top = y + static_cast<float>(b.marginTop);
     const float right =
-        left + static_cast<float>(box.borderLeft + box.paddingLeft + innerWidth + box.paddingRight + box.borderRight);
-    const float bottom = top + static_cast<float>(box.borderTop + box.paddingTop + innerHeight + box.paddingBottom);
-    if (box.borderTop > 0)
+        left + static_cast<float>(b.borderLeft + b.paddingLeft + innerWidth + b.paddingRight + b.borderRight);
+    const float bottom = top + static_cast<float>(b.borderTop + b.paddingTop + innerHeight + b.paddingBottom);
+    if (b.borderTop > 0)
         adapter.DrawLine(left, top, right, top);
-    if (box.borderRight > 0)
+    if (b.borderRight > 0)
         adapter.DrawLine(right, top, right, bottom);
-    if (box.borderBottom > 0)
+    if (b.borderBottom > 0)
         adapter.DrawLine(left, bottom, right, bottom);
-    if (box.borderLeft > 0)
+    if (b.borderLeft > 0)
         adapter.DrawLine(left, top, left, bottom);
 }
 
@@ -188,12 +208,12 @@ void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWid
     }
 }
 
-template <class Visits> void TFullLines::appendDrawOrder(Visits& visits)
+template <class Visits> void TFullLines::appendDrawOrder(Visits& visits, TLinesRelease* release)
 {
     // The same order as draw() takes; a run without wrapped lines was reported by the position pass.
     for (const Item& item : m_items) {
         if (item.block) {
-            item.block->appendDrawOrder(visits);
+            item.block->appendDrawOrder(visits, release);
             continue;
         }
         if (const TWrappedLines* lines = item.text->wrappedLines.get()) {
@@ -204,5 +224,5 @@ template <class Visits> void TFullLines::appendDrawOrder(Visits& visits)
     }
 }
 
-template void TBlockElement::appendDrawOrder(std::vector<TDrawVisit>&);
-template void TBlockElement::appendDrawOrder(TDrawOrder&);
+template void TBlockElement::appendDrawOrder(std::vector<TDrawVisit>&, TLinesRelease*);
+template void TBlockElement::appendDrawOrder(TDrawOrder&, TLinesRelease*);

@@ -196,7 +196,7 @@ void TOther::execRequest(TRequest& request)
         return;
     request.resultWidth = 0;
     request.resultHeight = 0;
-    if (source && source->lowerName != "script")
+    if (source && !source->nameIs("script"))
         addError(errors(), Status::FunctionCall, "Unknown tag name: " + source->name);
 }
 
@@ -240,7 +240,7 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         return;
     m_table.reset();
     innerHeight = outerHeight = cssHeight = 0;
-    box = TBoxProps();
+    TBoxProps props;
     leftExtras = rightExtras = topExtras = bottomExtras = verticalExtras = 0;
     m_resolver.clear();
     lengthContext = request.lengthContext;
@@ -249,7 +249,7 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     style = saved;
     TFontStore& fonts = adapter->fontStore();
     if (isBody()) {
-        (void)parseCssColor("#0", box.borderColor);
+        (void)parseCssColor("#0", props.borderColor);
         style.display = 4;
         (void)parseCssColor("#0", style.color);
         (void)parseCssColor("#FFFFFF", style.background);
@@ -265,45 +265,45 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         const TAppliedDeclarations applied(*source);
         if (TNamedValues* declarations = applied.get()) {
             applySpanDeclarations(*declarations, lengthContext, errors(), style);
-            applyBlockDeclarations(*declarations, lengthContext, errors(), box);
+            applyBlockDeclarations(*declarations, lengthContext, errors(), props);
         }
-        if (!box.width.isGiven() && !source->getAttribute("width", true).empty()) {
-            if (box.width.parse(source->getAttribute("width", true)))
-                (void)box.width.resolve(&lengthContext);
+        if (!props.width.isGiven() && !source->getAttribute("width", true).empty()) {
+            if (props.width.parse(source->getAttribute("width", true)))
+                (void)props.width.resolve(&lengthContext);
         }
-        if (box.height == 0)
-            box.height = lengthAttribute(*source, "height", lengthContext);
-        if (box.verticalAlign == 0)
-            box.verticalAlign = parseVerticalAlign(source->getAttribute("valign", true));
+        if (props.height == 0)
+            props.height = lengthAttribute(*source, "height", lengthContext);
+        if (props.verticalAlign == 0)
+            props.verticalAlign = parseVerticalAlign(source->getAttribute("valign", true));
         const std::string align = source->getAttribute("align", true);
         if (!align.empty())
-            box.textAlign = parseTextAlign(align);
+            props.textAlign = parseTextAlign(align);
         if (tagId() == tagTh) {
-            if (box.textAlign == 0)
-                box.textAlign = 3;
+            if (props.textAlign == 0)
+                props.textAlign = 3;
             style.font = fonts.withBold(true, style.font);
         }
     }
     if (!style.font || style.font->rec().family.empty())
         style.font = fonts.withFamily(kFallbackFontFamily, style.font);
-    cssHeight = std::max(0, box.height);
+    cssHeight = std::max(0, props.height);
 
-    leftExtras = box.marginLeft + box.borderLeft + box.paddingLeft;
-    rightExtras = box.marginRight + box.borderRight + box.paddingRight;
-    topExtras = box.marginTop + box.borderTop + box.paddingTop;
-    bottomExtras = box.marginBottom + box.borderBottom + box.paddingBottom;
+    leftExtras = props.marginLeft + props.borderLeft + props.paddingLeft;
+    rightExtras = props.marginRight + props.borderRight + props.paddingRight;
+    topExtras = props.marginTop + props.borderTop + props.paddingTop;
+    bottomExtras = props.marginBottom + props.borderBottom + props.paddingBottom;
     verticalExtras = topExtras + bottomExtras;
     m_resolver.setExtras(leftExtras + rightExtras);
-    m_resolver.setCss(&box.width, &box.minWidth, &box.maxWidth);
     const std::int32_t reference = request.lengthContext.reference;
-    if (isSizedBlockTag(tagId()) && !box.width.isGiven()) {
+    if (isSizedBlockTag(tagId()) && !props.width.isGiven()) {
         m_resolver.setOwnWidth(reference - m_resolver.extras());
-        box.maxWidth.setFixed(reference);
+        props.maxWidth.setFixed(reference);
     }
     if (isBody()) {
-        box.minWidth.setFixed(adapter->contentWidth - m_resolver.extras());
-        box.maxWidth.setFixed(adapter->contentWidth - m_resolver.extras());
+        props.minWidth.setFixed(adapter->contentWidth - m_resolver.extras());
+        props.maxWidth.setFixed(adapter->contentWidth - m_resolver.extras());
     }
+    setBox(props);
 
     request.lengthContext.reference = m_resolver.resolve(TWidthResolver::minimum);
     adapter->style = style;

@@ -7,6 +7,8 @@
 #include "foundation/TextChars.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 namespace
 {
@@ -119,13 +121,62 @@ float TWort::widestCharacter(TOutputAdapter& adapter) const
     return static_cast<float>(widest);
 }
 
+namespace
+{
+
+const TBoxProps kNoBox{};
+
+struct BoxHash {
+    std::size_t operator()(const TBoxProps& b) const noexcept
+    {
+        std::size_t h = 0;
+        const auto mix = [&h](std::int64_t v) { h = h * 1000003u ^ std::hash<std::int64_t>{}(v); };
+        for (const TCssLength* l : {&b.width, &b.minWidth, &b.maxWidth}) {
+            mix(l->kind);
+            mix(l->value);
+        }
+        for (std::int32_t v : {b.height, b.marginTop, b.marginRight, b.marginBottom, b.marginLeft, b.borderTop,
+                               b.borderRight, b.borderBottom, b.borderLeft, b.paddingTop, b.paddingRight,
+                               b.paddingBottom, b.paddingLeft, b.borderStyle, b.textAlign, b.verticalAlign})
+            mix(v);
+        mix(b.borderColor.color);
+        return h;
+    }
+};
+
+} // namespace
+
+// Node-based: a box keeps its address while others are added.
+class TSharedBoxes : public std::unordered_set<TBoxProps, BoxHash>
+{
+};
+
 TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElement)
     : TDrawElementBasis(parentBlock, sourceElement),
-      m_tagId(sourceElement ? sourceElement->tagId : std::int8_t{tagNone})
+      m_tagId(sourceElement ? sourceElement->tagId : std::int8_t{tagNone}), m_box(&kNoBox)
 {
 }
 
 TBlockElement::~TBlockElement() = default;
+
+void TBlockElement::setBox(const TBoxProps& box)
+{
+    TBlockElement* root = this;
+    while (root->parent)
+        root = root->parent;
+    if (!root->m_sharedBoxes)
+        root->m_sharedBoxes = std::make_unique<TSharedBoxes>();
+    m_box = &*root->m_sharedBoxes->insert(box).first;
+    // The resolver reads the CSS widths when it resolves, from the box the block holds now.
+    m_resolver.setCss(&m_box->width, &m_box->minWidth, &m_box->maxWidth);
+}
+
+void TBlockElement::fixBoxWidth(std::int32_t width)
+{
+    TBoxProps fixed = box();
+    fixed.width.setFixed(width);
+    setBox(fixed);
+}
 
 void TBlockElement::addChild(std::unique_ptr<TDrawElementBasis> element)
 {

@@ -19,6 +19,7 @@ class TFullLines;
 class TWort;
 class TImageFile;
 class TOutputAdapter;
+class TSharedBoxes;
 class TXmlElement;
 
 // One layout request sent down the tree.
@@ -68,6 +69,21 @@ struct TDrawVisit {
     Kind kind = inlineElement;
 };
 using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
+
+// The lines' release while the drawing order is made: their heap goes back to the system a few times on the way,
+// where it would otherwise stay resident, freed, beside the growing order.
+class TLinesRelease
+{
+public:
+    // visits: about how long the order gets; the heap is given back a few times on the way.
+    explicit TLinesRelease(std::size_t visits = 0) : m_visitsPerReturn(visits / kReturns) {}
+    void blockDone(std::size_t visitsMade);
+
+private:
+    static constexpr std::size_t kReturns = 4;
+    std::size_t m_visitsPerReturn;
+    std::size_t m_returnedAt = 0;
+};
 
 // A long document makes millions of elements: they come from the element pool.
 class TDrawElementBasis : public TPooledObject
@@ -197,14 +213,20 @@ public:
     void drawBackground(TOutputAdapter& adapter) const;
     void drawBorders(TOutputAdapter& adapter) const;
     // Appends the block, its content in the order the draw pass takes it, and the block's end (to a
-    // std::vector<TDrawVisit> or a TDrawOrder).
-    template <class Visits> void appendDrawOrder(Visits& visits);
+    // std::vector<TDrawVisit> or a TDrawOrder). With release each block's lines go once appended: a long
+    // document's order then grows while its lines shrink, instead of beside all of them.
+    template <class Visits> void appendDrawOrder(Visits& visits, TLinesRelease* release = nullptr);
     // The widest and the summed height of the text lines, nested blocks by their own lines.
     void contentExtent(float& width, float& height) const;
     // The tag of the source element; kept when the parsed document is freed after measuring.
     std::int32_t tagId() const;
     bool isBody() const;
     TWidthResolver& widthResolver() { return m_resolver; }
+    // The block's margins, borders, paddings and CSS widths as measured. Blocks of equal style share one (a long
+    // table's cells would otherwise hold thousands of equal copies).
+    const TBoxProps& box() const { return *m_box; }
+    // A CSS width the table reflow fixes on its table.
+    void fixBoxWidth(std::int32_t width);
 
     // Appends to the children, creating the list on first use.
     void addChild(std::unique_ptr<TDrawElementBasis> element);
@@ -219,7 +241,6 @@ public:
     std::int32_t outerHeight = 0;
     std::int32_t cssHeight = 0;
     TLengthContext lengthContext;
-    TBoxProps box;
     std::int32_t leftExtras = 0; // margin + border + padding per side
     std::int32_t rightExtras = 0;
     std::int32_t topExtras = 0;
@@ -232,6 +253,11 @@ public:
 private:
     std::int32_t m_tagId;
     TErrorList* m_errorsWithoutSource = nullptr;
+    const TBoxProps* m_box;
+    // The distinct boxes of the tree, kept by its root.
+    std::unique_ptr<TSharedBoxes> m_sharedBoxes;
+
+    void setBox(const TBoxProps& box);
 
     void calcMinMaxWidth(TRequest& request);
     void releaseSources();
@@ -319,7 +345,7 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
     // Positions, paginates or draws the items from the content origin.
     void draw(TDrawOrderRec& order, float x, float y, float availableWidth, const TBoxProps& box, TErrorList* errors);
-    template <class Visits> void appendDrawOrder(Visits& visits);
+    template <class Visits> void appendDrawOrder(Visits& visits, TLinesRelease* release);
 
     const std::vector<Item>& items() const { return m_items; }
     bool horizontal() const { return m_horizontal; }

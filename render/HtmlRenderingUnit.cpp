@@ -430,16 +430,17 @@ bool THtmlRenderer::paginate()
     return !stuck;
 }
 
-void THtmlRenderer::makeDrawOrder()
+void THtmlRenderer::makeDrawOrder(bool releaseLines)
 {
     m_drawOrder.clear();
     // Room for every element at once: a long list's order grown by doubling would hold its old copy beside the
-    // new one, and the tree's lines are still there.
+    // new one.
     std::size_t visits = 0;
     forEachDrawElement(
         *m_body, [&visits](TDrawElementBasis& element) { visits += dynamic_cast<TBlockElement*>(&element) ? 2 : 1; });
     m_drawOrder.reserve(visits);
-    m_body->appendDrawOrder(m_drawOrder);
+    TLinesRelease release(visits);
+    m_body->appendDrawOrder(m_drawOrder, releaseLines ? &release : nullptr);
 }
 
 void THtmlRenderer::releaseLines()
@@ -447,7 +448,7 @@ void THtmlRenderer::releaseLines()
     if (!m_root || !m_body)
         return;
     if (!m_linesReleased)
-        makeDrawOrder();
+        makeDrawOrder(true);
     m_linesReleased = true;
     forEachDrawElement(*m_root, [](TDrawElementBasis& element) {
         if (auto* block = dynamic_cast<TBlockElement*>(&element); block && block->children())

@@ -61,7 +61,7 @@ private:
     void dropDocument();
     void dropAdapter();
     // The body's drawing order, from its lines.
-    void makeDrawOrder();
+    void makeDrawOrder(bool releaseLines = false);
 
     THtml* m_document = nullptr;
     TOutputAdapter* m_adapter = nullptr;

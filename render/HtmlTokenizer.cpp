@@ -74,7 +74,7 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
                     text.substr(static_cast<std::size_t>(tagStart), static_cast<std::size_t>(i - tagStart - 1));
                 TXmlElement* tag = append(tTag, line, tagStart, i, content.starts_with('/'));
                 tag->parseTagContent(content);
-                if (tag->lowerName == "script") {
+                if (tag->nameIs("script")) {
                     if (tag->kind == tStartTag)
                         inScript = true;
                     else if (tag->kind == tEndTag)

@@ -33,6 +33,8 @@ struct TBoxProps {
     TCssColor borderColor;
     std::int32_t textAlign = 0;     // 0 none, 1 left, 2 right, 3 center, 4 justify
     std::int32_t verticalAlign = 0; // 0 none, 1 baseline, 2 top, 3 bottom, 4 middle
+
+    bool operator==(const TBoxProps&) const = default;
 };
 
 // Every draw element holds one: the pointer first leaves no padding.

@@ -291,7 +291,7 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     TWidthResolver& tableWidth = table.widthResolver();
     std::int32_t cssWidth = tableWidth.resolve(TWidthResolver::cssOnly) - tableWidth.extras();
     if (cssWidth > 0)
-        table.box.width.setFixed(cssWidth);
+        table.fixBoxWidth(cssWidth);
     else
         cssWidth = 0;
     const std::int32_t target = cssWidth > 0 && cssWidth < offeredWidth ? cssWidth : offeredWidth;

@@ -5,6 +5,7 @@
 #include "render/CssNamedValues.h"
 #include "render/HtmlEntities.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -124,12 +125,22 @@ void TXmlElement::parseTagContent(std::string_view content)
         tagName.remove_prefix(1);
     }
     name = std::string(tagName);
-    lowerName = asciiLowerCopy(tagName);
-    tagId = classifyTag(lowerName);
+    tagId = classifyTag(asciiLowerCopy(tagName));
     if (kind == tStartTag && (tagId == tagDoctype || tagId == tagXml))
         kind = tStandalone;
     attributes.clear();
     parseAttributes(content.substr(nameEnd));
+}
+
+std::string TXmlElement::lowerName() const
+{
+    return asciiLowerCopy(name);
+}
+
+bool TXmlElement::nameIs(std::string_view lower) const
+{
+    return name.size() == lower.size() &&
+           std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) { return asciiLower(a) == b; });
 }
 
 void TXmlElement::parseAttributes(std::string_view text)
@@ -239,13 +250,14 @@ bool TXmlList::pairingPass(bool ignoreCase)
     bool unpairedLeft = false;
     for (const auto& owned : m_items) {
         TXmlElement* e = owned.get();
-        const std::string& key = ignoreCase ? e->lowerName : e->name;
-        if ((e->kind == tTag || e->kind == tStartTag) && !e->endPartner) {
+        const bool opens = (e->kind == tTag || e->kind == tStartTag) && !e->endPartner;
+        if (!opens && (e->kind != tEndTag || e->startPartner))
+            continue;
+        const std::string key = ignoreCase ? e->lowerName() : e->name;
+        if (opens) {
             open[key].push_back(e);
             continue;
         }
-        if (e->kind != tEndTag || e->startPartner)
-            continue;
         const auto found = open.find(key);
         if (found == open.end() || found->second.empty()) {
             unpairedLeft = true;

@@ -94,7 +94,6 @@ public:
     std::int32_t start = 0;            // 1-based; "<" of a tag, first character of a text run
     std::int32_t end = 0;              // 1-based; ">" of a tag, last character of a text run
     std::string name;                  // as written, without "/"
-    std::string lowerName;             // A..Z lowered
     std::vector<Attribute> attributes; // raw values, in order
     std::string text;                  // raw text of a text run
     TXmlElement* startPartner = nullptr;
@@ -103,6 +102,10 @@ public:
     TDrawElementBasis* drawElement = nullptr;
     std::unique_ptr<TNamedValues> computedStyle;
 
+    // The name with A..Z lowered; nameIs compares it with a lower-case name without making it (a long document
+    // holds millions of elements, so they keep only the name as written).
+    std::string lowerName() const;
+    bool nameIs(std::string_view lower) const;
     // The attribute's value (name compared without case); empty when absent. decode replaces character entities.
     std::string getAttribute(std::string_view attributeName, bool decode) const;
     // For a start tag, the element right after it when that is a text run.

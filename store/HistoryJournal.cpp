@@ -35,6 +35,11 @@ constexpr int kTextHandoverJournalNotWritten = 392;
 constexpr int kTextJournalNotWritten = 414;
 constexpr int kTextChangeLineNotWritten = 393;
 constexpr int kTextChangeLinesNotWritten = 416; // several change-log lines of this change: their count
+// The same of a save that is no handover (a record edited on its page, a bulk tool, an import).
+constexpr int kTextEditChangeLineNotWritten = 417;
+constexpr int kTextEditChangeLinesNotWritten = 418;
+constexpr int kTextEditLineNotWritten = 419;
+constexpr int kTextEditLinesNotWritten = 420;
 // The lines an earlier change left due, found again at an opening or a later save.
 constexpr int kTextDueLinesNotWritten = 396;
 constexpr int kTextDueChangeLinesNotWritten = 397;
@@ -102,17 +107,17 @@ std::string newToken()
     return text;
 }
 
-// The lines in hexadecimal: a line may hold any byte but a line break.
-std::string hexOf(std::string_view bytes)
+// The line in hexadecimal, after the text: a line may hold any byte but a line break.
+void addHex(std::string& text, std::string_view bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
+    const std::size_t at = text.size();
+    text.resize(at + bytes.size() * 2);
+    char* out = text.data() + at;
     for (const char c : bytes) {
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[static_cast<unsigned char>(c) & 15];
+        *out++ = kDigits[static_cast<unsigned char>(c) >> 4];
+        *out++ = kDigits[static_cast<unsigned char>(c) & 15];
     }
-    return hex;
 }
 
 bool bytesOfHex(std::string_view hex, std::string& bytes)
@@ -145,27 +150,54 @@ constexpr char kChangeLogMark = '=';
 constexpr char kLogSizeMark = '@';
 constexpr char kLogSizeValueMark = '#';
 
-void addGroupText(std::string& text, const TJournalGroup& group)
+// Written piece by piece: the journal of a save of many records is never held whole.
+bool addGroupText(TPieceWriter& out, const TJournalGroup& group)
 {
-    text += (group.saved ? std::string(1, kSavedMark) : std::string()) + group.token + "\n";
-    for (const auto& [key, size] : group.logSizes)
-        text += kLogSizeMark + key + "\t" + kLogSizeValueMark + std::to_string(size) + "\n";
-    for (const THistoryJournalLine& l : group.changes)
-        text += kChangeLogMark + l.year + "\t" + hexOf(l.line) + "\n";
+    std::string& text = out.piece();
+    if (group.saved)
+        text += kSavedMark;
+    text += group.token;
+    text += '\n';
+    for (const auto& [key, size] : group.logSizes) {
+        text += kLogSizeMark;
+        text += key;
+        text += '\t';
+        text += kLogSizeValueMark;
+        text += std::to_string(size);
+        text += '\n';
+    }
+    const auto addLine = [&](const THistoryJournalLine& l, bool change) {
+        if (change)
+            text += kChangeLogMark;
+        text += l.year;
+        text += '\t';
+        addHex(text, l.line);
+        text += '\n';
+        return out.put();
+    };
+    for (std::size_t i = 0; i < group.changes.size(); ++i) {
+        if (i % 1024 == 0)
+            reachJournalLine(i, group.changes.size());
+        if (!addLine(group.changes[i], true))
+            return false;
+    }
     for (const THistoryJournalLine& l : group.history)
-        text += l.year + "\t" + hexOf(l.line) + "\n";
+        if (!addLine(l, false))
+            return false;
+    return out.put();
 }
 
 // Written beside and renamed over the journal: a journal on disk is always a whole one, the old one until the new
 // one is complete.
 bool writeJournalFile(const std::string& path, const std::vector<TJournalGroup>& carried, const TJournalGroup* current)
 {
-    std::string text;
-    for (const TJournalGroup& group : carried)
-        addGroupText(text, group);
-    if (current)
-        addGroupText(text, *current);
-    if (writeFileAtomically(path, text))
+    const bool written = writeFileAtomicallyInPieces(path, [&](TPieceWriter& out) {
+        for (const TJournalGroup& group : carried)
+            if (!addGroupText(out, group))
+                return false;
+        return !current || addGroupText(out, *current);
+    });
+    if (written)
         return true;
     logStatus(3, Status::FileWriteError, "HistoryJournal.write()", {}, path);
     return false;
@@ -262,6 +294,7 @@ struct TFailedFile {
     std::string name;
     bool changeLog = false;
     std::size_t linesOfThisChange = 0; // the lines of the change just saved that are not in the failing kind of log
+    bool handover = false;             // the change just saved is a handover: the box names it
 };
 
 // Appends a group's change-log lines (those the log lacks, when asked) at once: the journal may go only when they are
@@ -344,14 +377,18 @@ bool appendGroups(TMiniDB& db, const std::vector<TJournalGroup>& groups, const T
 // an earlier change left.
 void tellLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
 {
-    int number = ofThisChange ? (failed.changeLog ? kTextChangeLineNotWritten : kTextLineNotWritten)
-                              : (failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten);
-    // A handover of several lines (a bulk tool's returns, an import's rows, the records it changed) says how many
-    // wait.
-    if (number == kTextLineNotWritten && failed.linesOfThisChange > 1)
-        number = kTextLinesNotWritten;
-    if (number == kTextChangeLineNotWritten && failed.linesOfThisChange > 1)
-        number = kTextChangeLinesNotWritten;
+    int number = failed.changeLog ? kTextDueChangeLinesNotWritten : kTextDueLinesNotWritten;
+    if (ofThisChange) {
+        // A change of several lines (a bulk tool's returns, an import's rows, the records it changed) says how many
+        // wait.
+        const bool several = failed.linesOfThisChange > 1;
+        if (failed.handover)
+            number = failed.changeLog ? (several ? kTextChangeLinesNotWritten : kTextChangeLineNotWritten)
+                                      : (several ? kTextLinesNotWritten : kTextLineNotWritten);
+        else
+            number = failed.changeLog ? (several ? kTextEditChangeLinesNotWritten : kTextEditChangeLineNotWritten)
+                                      : (several ? kTextEditLinesNotWritten : kTextEditLineNotWritten);
+    }
     std::string text = lngNumberedText(number);
     lngReplacePlaceholder(text, "%2", std::to_string(failed.linesOfThisChange));
     lngReplacePlaceholder(text, "%1", failed.name);
@@ -380,6 +417,7 @@ void reportLinesNotWritten(const TFailedFile& failed, bool ofThisChange)
     for (TActionFailure& earlier : gActionFailures) {
         if (earlier.failed.name == failed.name) {
             earlier.failed.linesOfThisChange += failed.linesOfThisChange;
+            earlier.failed.handover = earlier.failed.handover || failed.handover;
             earlier.ofThisChange = earlier.ofThisChange || ofThisChange;
             return;
         }
@@ -533,6 +571,7 @@ bool appendJournalWithoutSave(TMiniDB& db)
     journal.carried.push_back(std::move(journal.current));
     (void)writeJournalFile(journal.path, journal.carried, nullptr);
     noteToldGroups(journal.carried);
+    failed.handover = journal.handover;
     reportLinesNotWritten(failed, true);
     return false;
 }
@@ -553,6 +592,7 @@ bool appendJournalLines()
         removeJournalFile(journal.path);
     } else {
         noteToldGroups(journal.carried, &journal.current);
+        failed.handover = journal.handover;
         reportLinesNotWritten(failed, true); // the failing log stops before the lines of this change
     }
     return appended;

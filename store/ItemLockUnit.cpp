@@ -10,6 +10,7 @@
 #include "store/StoreWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -266,9 +267,12 @@ void dropRunMark(int fd)
     g_runMarks.erase(mark);
 }
 
+std::atomic<std::int64_t> lockFileReads{0};
+
 // Reads the whole file for a read-modify-write: up to three attempts, 300 ms apart.
 bool openAndRead(LockFile& file, const std::string& path, std::string& text)
 {
+    lockFileReads.fetch_add(1, std::memory_order_relaxed);
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (attempt > 1)
             storeWait(kReadPauseMs);
@@ -620,6 +624,7 @@ bool TItemsLock::releaseAll()
 
 std::string TItemsLock::findOtherHolder() const
 {
+    lockFileReads.fetch_add(1, std::memory_order_relaxed);
     LockFile file;
     if (!file.open(m_lockFilePath, false))
         return {};
@@ -655,4 +660,9 @@ std::string TItemsLock::readOwnEntry()
     if (granted)
         m_writeAccess->Finish(ticket);
     return entry;
+}
+
+std::int64_t RecordLockFileReads()
+{
+    return lockFileReads.load(std::memory_order_relaxed);
 }

@@ -63,6 +63,10 @@ std::string AddItemsToList(std::string_view commaText, const std::vector<std::st
 // The comma text without the ids; changed tells whether anything was removed.
 std::string RemoveItemsFromList(std::string_view commaText, const std::vector<std::string>& ids, bool& changed);
 
+// How often the record-lock files of the process were read: each lock or release of records reads and rewrites its
+// file, a cost that tests of changes to many records watch.
+std::int64_t RecordLockFileReads();
+
 class TItemsLock
 {
 public:

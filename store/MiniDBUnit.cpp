@@ -257,8 +257,9 @@ void TMiniDB::reloadBeforeWriteBack()
 {
     // Inside an update bracket under this workstation's write access no other workstation writes the file: found
     // unchanged once in the bracket, it is not asked again for each record written back (a file opened and
-    // examined per record of a large import). A hold taken anew, or a save in the run, asks again.
-    if (!fileKnownUnchanged())
+    // examined per record of a large import). A hold taken anew, or a save in the run, asks again. A past state is
+    // never saved and is built in memory by a replay: a reload would only throw away the lines replayed so far.
+    if (!fileKnownUnchanged() && m_loadState != kPastState)
         (void)reloadDB();
 }
 

@@ -2,6 +2,9 @@
 // The steps of a save that a crash may fall between: the data file, the change log, the history lines and the
 // journal that keeps those lines until they are written. A test stops a child process at one of them, as a kill
 // would; the program leaves the hook empty.
+#include "foundation/WaitPanelUnit.h"
+
+#include <cstddef>
 #include <functional>
 
 enum class TSaveStep : int {
@@ -14,3 +17,19 @@ enum class TSaveStep : int {
 
 void setSaveStepHook(std::function<void(TSaveStep)> hook);
 void reachSaveStep(TSaveStep step);
+
+// While one lives, every save reports how far it got to its progress: the change lines laid out for the journal,
+// then each step above. A wait panel's bar follows a long save with it. The previous one is back when it ends.
+class TSaveProgress
+{
+public:
+    explicit TSaveProgress(TWorkProgress progress);
+    ~TSaveProgress();
+    TSaveProgress(const TSaveProgress&) = delete;
+    TSaveProgress& operator=(const TSaveProgress&) = delete;
+
+private:
+    TWorkProgress m_previous;
+};
+// done of total change lines laid out for the journal.
+void reachJournalLine(std::size_t done, std::size_t total);

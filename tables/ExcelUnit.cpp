@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -740,22 +741,29 @@ TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int first
 {
     if (!grid || !isValidFullFileNameA(fileName) || firstCol < 0 || firstRow < 0)
         return TGridExportResult::Failed;
-    // Only the held cells are visited and referred to: the locking plan's matrix is mostly empty.
+    // Only the held cells are visited and referred to: the locking plan's matrix is mostly empty. The texts of rows
+    // laid out on demand do not outlive their visit: they are kept here.
     TSheetOut sheet;
-    for (int r = firstRow; r < grid->rowCount(); ++r) {
+    std::deque<std::string> kept;
+    (void)grid->forEachRow(firstRow, [&](int r, const std::vector<TGridCells::TStoredCell>& stored) {
+        const bool lasting = !grid->laidOut(r);
         std::vector<TCellOut> cells;
-        for (const TGridCells::TStoredCell& stored : grid->storedCells(r)) {
-            const std::string_view text = trimBlanks(std::string_view(stored.text));
-            if (stored.col >= firstCol && stored.col < grid->colCount() && !text.empty())
-                cells.push_back({static_cast<std::size_t>(stored.col - firstCol), text});
+        for (const TGridCells::TStoredCell& c : stored) {
+            std::string_view text = trimBlanks(std::string_view(c.text));
+            if (c.col < firstCol || c.col >= grid->colCount() || text.empty())
+                continue;
+            if (!lasting)
+                text = kept.emplace_back(text);
+            cells.push_back({static_cast<std::size_t>(c.col - firstCol), text});
         }
         if (cells.empty())
-            continue;
+            return true;
         const auto row = static_cast<std::size_t>(r - firstRow);
         sheet.rows.resize(row + 1);
         sheet.columns = std::max(sheet.columns, cells.back().col + 1);
         sheet.rows[row] = std::move(cells);
-    }
+        return true;
+    });
     return writeSheet(sheet, fileName, format);
 }
 

@@ -28,9 +28,16 @@ TGridCells::TGridCells(int colCount, int rowCount, int fixedCols, int fixedRows)
 void TGridCells::setColCount(int n)
 {
     n = std::max(0, n);
-    if (n < m_colCount)
-        for (Row& row : m_rows)
+    if (n < m_colCount) {
+        const auto cut = [n](Row& row) {
             row.erase(std::lower_bound(row.begin(), row.end(), n, beforeColumn), row.end());
+        };
+        for (Row& row : m_rows)
+            cut(row);
+        for (auto& [row, cells] : m_written)
+            cut(cells);
+    }
+    forgetLaidOutRows();
     m_colCount = n;
     m_fixedCols = std::min(m_fixedCols, n);
     m_col = std::min(m_col, std::max(0, n - 1));
@@ -40,8 +47,16 @@ void TGridCells::setColCount(int n)
 void TGridCells::setRowCount(int n)
 {
     n = std::max(0, n);
+    if (m_layout && n <= m_laidOutFrom)
+        m_layout = {};
     m_rowCount = n;
-    m_rows.resize(static_cast<std::size_t>(n));
+    forgetLaidOutRows();
+    if (m_layout) {
+        std::erase_if(m_written, [n](const auto& written) { return written.first >= n; });
+    } else {
+        m_written.clear();
+        m_rows.resize(static_cast<std::size_t>(n));
+    }
     if (m_rows.capacity() > 2 * m_rows.size() + 16)
         m_rows.shrink_to_fit();
     m_fixedRows = std::min(m_fixedRows, n);
@@ -61,11 +76,144 @@ void TGridCells::setFixedRows(int n)
     changed();
 }
 
+void TGridCells::setRowLayout(int firstRow, TRowLayout layout)
+{
+    forgetLaidOutRows();
+    if (m_layout) {
+        // The laid-out rows become held ones, with what was written to them.
+        m_rows.resize(static_cast<std::size_t>(m_rowCount));
+        for (auto& [row, cells] : m_written)
+            m_rows[static_cast<std::size_t>(row)] = std::move(cells);
+        m_written.clear();
+        m_layout = {};
+    }
+    firstRow = std::clamp(firstRow, 0, m_rowCount);
+    if (layout && firstRow < m_rowCount) {
+        m_layout = std::move(layout);
+        m_laidOutFrom = firstRow;
+        m_rows.resize(static_cast<std::size_t>(firstRow));
+        m_rows.shrink_to_fit();
+    }
+    changed();
+}
+
+bool TGridCells::laidOut(int row) const
+{
+    return row >= 0 && row < m_rowCount && !heldRow(row);
+}
+
+const TGridCells::Row* TGridCells::heldRow(int row) const
+{
+    if (static_cast<std::size_t>(row) < m_rows.size())
+        return &m_rows[static_cast<std::size_t>(row)];
+    const auto written = m_written.find(row);
+    return written != m_written.end() ? &written->second : nullptr;
+}
+
+void TGridCells::layOut(int row, Row& cells) const
+{
+    m_layout(row, cells);
+    // Cells beyond the grid are not in it.
+    std::erase_if(cells, [this](const TStoredCell& c) { return c.col < 0 || c.col >= m_colCount; });
+}
+
+const TGridCells::Row& TGridCells::laidOutRow(int row) const
+{
+    ++m_reads;
+    // A row is mostly read cell after cell.
+    if (m_lastLaidOut < m_laidOut.size() && m_laidOut[m_lastLaidOut].row == row) {
+        m_laidOut[m_lastLaidOut].lastRead = m_reads;
+        return m_laidOut[m_lastLaidOut].cells;
+    }
+    std::size_t slot = m_laidOut.size();
+    for (std::size_t i = 0; i < m_laidOut.size(); ++i)
+        if (m_laidOut[i].row == row) {
+            slot = i;
+            break;
+        }
+    if (slot == m_laidOut.size()) {
+        if (m_laidOut.size() < kLaidOutRowsHeld) {
+            m_laidOut.emplace_back();
+        } else {
+            slot = 0;
+            for (std::size_t i = 1; i < m_laidOut.size(); ++i)
+                if (m_laidOut[i].lastRead < m_laidOut[slot].lastRead)
+                    slot = i;
+        }
+        Row cells;
+        layOut(row, cells);
+        // Held without spare room: the rows in view are what the list costs.
+        for (TStoredCell& c : cells)
+            c.text.shrink_to_fit();
+        cells.shrink_to_fit();
+        m_laidOut[slot].row = row;
+        m_laidOut[slot].cells = std::move(cells);
+    }
+    m_laidOut[slot].lastRead = m_reads;
+    m_lastLaidOut = slot;
+    return m_laidOut[slot].cells;
+}
+
+void TGridCells::forgetLaidOutRows()
+{
+    m_laidOut.clear();
+    m_laidOut.shrink_to_fit();
+    m_lastLaidOut = 0;
+}
+
+const TGridCells::Row& TGridCells::rowCells(int row) const
+{
+    const Row* held = heldRow(row);
+    return held ? *held : laidOutRow(row);
+}
+
+TGridCells::Row& TGridCells::writableRow(int row)
+{
+    if (static_cast<std::size_t>(row) < m_rows.size())
+        return m_rows[static_cast<std::size_t>(row)];
+    const auto written = m_written.find(row);
+    if (written != m_written.end())
+        return written->second;
+    Row cells;
+    layOut(row, cells);
+    // The row is held from now on: its laid-out copy would hide the write.
+    for (TLaidOutRow& slot : m_laidOut)
+        if (slot.row == row) {
+            slot.row = -1;
+            slot.cells = {};
+            slot.lastRead = 0;
+        }
+    return m_written.emplace(row, std::move(cells)).first->second;
+}
+
+bool TGridCells::forEachRow(int fromRow,
+                            const std::function<bool(int row, const std::vector<TStoredCell>& cells)>& visit) const
+{
+    Row made;
+    for (int row = std::max(0, fromRow); row < m_rowCount; ++row) {
+        const Row* cells = heldRow(row);
+        if (!cells) {
+            const auto read = std::find_if(m_laidOut.begin(), m_laidOut.end(),
+                                           [row](const TLaidOutRow& slot) { return slot.row == row; });
+            if (read != m_laidOut.end()) {
+                cells = &read->cells;
+            } else {
+                made.clear();
+                layOut(row, made);
+                cells = &made;
+            }
+        }
+        if (!visit(row, *cells))
+            return false;
+    }
+    return true;
+}
+
 const TGridCells::TStoredCell* TGridCells::find(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return nullptr;
-    const Row& cells = m_rows[static_cast<std::size_t>(row)];
+    const Row& cells = rowCells(row);
     const auto it = std::lower_bound(cells.begin(), cells.end(), col, beforeColumn);
     return it != cells.end() && it->col == col ? &*it : nullptr;
 }
@@ -74,7 +222,7 @@ TGridCells::TStoredCell* TGridCells::make(int col, int row)
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return nullptr;
-    Row& cells = m_rows[static_cast<std::size_t>(row)];
+    Row& cells = writableRow(row);
     // Rows are mostly filled from left to right.
     if (cells.empty() || cells.back().col < col) {
         cells.push_back({col, {}, 0});
@@ -86,11 +234,20 @@ TGridCells::TStoredCell* TGridCells::make(int col, int row)
     return &*cells.insert(it, {col, {}, 0});
 }
 
-void TGridCells::dropWhenEmpty(int col, int row)
+void TGridCells::clearPart(int col, int row, bool text)
 {
-    Row& cells = m_rows[static_cast<std::size_t>(row)];
+    if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount || !find(col, row))
+        return;
+    Row& cells = writableRow(row);
     const auto it = std::lower_bound(cells.begin(), cells.end(), col, beforeColumn);
-    if (it != cells.end() && it->col == col && it->text.empty() && it->object == 0)
+    if (it == cells.end() || it->col != col)
+        return;
+    if (text)
+        it->text.clear();
+    else
+        it->object = 0;
+    // A cell that holds neither is forgotten.
+    if (it->text.empty() && it->object == 0)
         cells.erase(it);
 }
 
@@ -104,14 +261,10 @@ void TGridCells::setCell(int col, int row, std::string text)
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
-    if (text.empty()) {
-        if (TStoredCell* c = const_cast<TStoredCell*>(find(col, row))) {
-            c->text.clear();
-            dropWhenEmpty(col, row);
-        }
-    } else {
+    if (text.empty())
+        clearPart(col, row, true);
+    else
         make(col, row)->text = std::move(text);
-    }
     changed();
 }
 
@@ -123,14 +276,10 @@ TGridObject TGridCells::object(int col, int row) const
 
 void TGridCells::setObject(int col, int row, TGridObject object)
 {
-    if (object == 0) {
-        if (TStoredCell* c = const_cast<TStoredCell*>(find(col, row))) {
-            c->object = 0;
-            dropWhenEmpty(col, row);
-        }
-    } else if (TStoredCell* c = make(col, row)) {
+    if (object == 0)
+        clearPart(col, row, false);
+    else if (TStoredCell* c = make(col, row))
         c->object = object;
-    }
 }
 
 std::vector<std::string> TGridCells::rowTexts(int row) const
@@ -143,7 +292,7 @@ std::vector<std::string> TGridCells::rowTexts(int row) const
 
 const std::vector<TGridCells::TStoredCell>& TGridCells::storedCells(int row) const
 {
-    return row >= 0 && row < m_rowCount ? m_rows[static_cast<std::size_t>(row)] : kNoCells;
+    return row >= 0 && row < m_rowCount ? rowCells(row) : kNoCells;
 }
 
 std::size_t TGridCells::storedCellCount() const
@@ -151,17 +300,11 @@ std::size_t TGridCells::storedCellCount() const
     std::size_t count = 0;
     for (const Row& row : m_rows)
         count += row.size();
+    for (const auto& [row, cells] : m_written)
+        count += cells.size();
+    for (const TLaidOutRow& slot : m_laidOut)
+        count += slot.cells.size();
     return count;
-}
-
-void TGridCells::fitRow(int row)
-{
-    if (row < 0 || row >= m_rowCount)
-        return;
-    Row& cells = m_rows[static_cast<std::size_t>(row)];
-    for (TStoredCell& c : cells)
-        c.text.shrink_to_fit();
-    cells.shrink_to_fit();
 }
 
 void TGridCells::removeColumns(const std::vector<bool>& removed)
@@ -175,10 +318,10 @@ void TGridCells::removeColumns(const std::vector<bool>& removed)
     }
     if (kept == m_colCount)
         return;
-    for (Row& row : m_rows) {
+    const auto moveLeft = [target](Row& row) {
         auto out = row.begin();
         for (TStoredCell& c : row) {
-            const int to = target[static_cast<std::size_t>(c.col)];
+            const int to = c.col < static_cast<int>(target.size()) ? target[static_cast<std::size_t>(c.col)] : -1;
             if (to < 0)
                 continue;
             c.col = to;
@@ -187,7 +330,16 @@ void TGridCells::removeColumns(const std::vector<bool>& removed)
             ++out;
         }
         row.erase(out, row.end());
-    }
+    };
+    for (Row& row : m_rows)
+        moveLeft(row);
+    for (auto& [row, cells] : m_written)
+        moveLeft(cells);
+    if (m_layout)
+        m_layout = [layout = std::move(m_layout), moveLeft](int row, Row& cells) {
+            layout(row, cells);
+            moveLeft(cells);
+        };
     setColCount(kept);
 }
 

@@ -2,10 +2,13 @@
 // The cells of a string grid: a text and an object per cell, heading rows and columns, the current cell and the
 // range selection. List views keep the record id (or list object) of a row in the object of cell (0, row); row 0
 // is the heading. The grid widget shows these cells; the grid helpers work on them alone. Only cells with a text or
-// an object are held, so that a large grid of few entries (the locking-plan matrix) costs what it shows.
+// an object are held, so that a large grid of few entries (the locking-plan matrix) costs what it shows. A long list
+// made from entries of its own (a month's changes) lays its rows out on demand instead: the grid makes a row's cells
+// when they are read (shown, measured, exported) and holds only the rows read last, so the list costs its entries.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using TGridObject = std::intptr_t; // 0 = none
@@ -34,7 +37,8 @@ public:
     void setFixedCols(int n);
     void setFixedRows(int n);
 
-    // Cells outside the grid read empty and ignore writes.
+    // Cells outside the grid read empty and ignore writes. A laid-out row's texts last while fewer than
+    // kLaidOutRowsHeld other laid-out rows are read.
     const std::string& cell(int col, int row) const;
     void setCell(int col, int row, std::string text);
     TGridObject object(int col, int row) const;
@@ -49,11 +53,25 @@ public:
     };
     // The held cells of a row in column order; the row's other cells are empty (none outside the grid).
     const std::vector<TStoredCell>& storedCells(int row) const;
-    // How many cells of the grid hold a text or an object.
+    // How many cells the grid holds now: those with a text or an object, and those of the laid-out rows held.
     std::size_t storedCellCount() const;
-    // Gives back the room a filled row keeps for growth (its cells' and texts' spare capacity): a list of many rows
-    // filled cell by cell would otherwise hold up to twice what it shows.
-    void fitRow(int row);
+
+    // Makes the cells of a row from the lister's own entries: appends them in column order, each with a text or an
+    // object.
+    using TRowLayout = std::function<void(int row, std::vector<TStoredCell>& cells)>;
+    // The rows from firstRow up to the row count are laid out on demand by layout; the rows above stay held. A write
+    // to a laid-out row makes it a held row with its cells. Ended by an empty layout (the rows then hold nothing) and
+    // by a row count that leaves no row to lay out.
+    void setRowLayout(int firstRow, TRowLayout layout);
+    // The row's cells are made on demand: what is read of them does not last.
+    bool laidOut(int row) const;
+    // How many laid-out rows the grid holds at most, the ones read last.
+    static constexpr std::size_t kLaidOutRowsHeld = 64;
+    // Each row from fromRow on with its cells, in order, while visit answers true; a laid-out row that is not held is
+    // made for the call alone, so a pass over a long list holds one row at a time. Answers whether every row was
+    // visited.
+    bool forEachRow(int fromRow,
+                    const std::function<bool(int row, const std::vector<TStoredCell>& cells)>& visit) const;
     // Removes the columns flagged in removed (columns beyond its end stay); the others move left with their cells.
     void removeColumns(const std::vector<bool>& removed);
 
@@ -78,18 +96,39 @@ public:
 
 private:
     using Row = std::vector<TStoredCell>;
+    // A laid-out row read lately.
+    struct TLaidOutRow {
+        int row = -1;
+        Row cells;
+        std::uint64_t lastRead = 0;
+    };
+    // The held cells of a row inside the grid; null for a laid-out row not written to.
+    const Row* heldRow(int row) const;
+    // The cells of a row inside the grid, laid out when needed.
+    const Row& rowCells(int row) const;
+    // The row's own held cells for a write, a laid-out row becoming held with its cells.
+    Row& writableRow(int row);
+    void layOut(int row, Row& cells) const;
+    const Row& laidOutRow(int row) const;
+    void forgetLaidOutRows();
     const TStoredCell* find(int col, int row) const;
     // The held cell, made when missing; null outside the grid.
     TStoredCell* make(int col, int row);
-    // Forgets the cell when it holds neither a text nor an object any more.
-    void dropWhenEmpty(int col, int row);
+    // Empties the cell's text (or its object); a cell left with neither is forgotten.
+    void clearPart(int col, int row, bool text);
     void changed();
 
     int m_colCount = 0;
     int m_rowCount = 0;
     int m_fixedCols = 0;
     int m_fixedRows = 0;
-    std::vector<Row> m_rows; // the held cells of each row, in column order
+    std::vector<Row> m_rows; // the held cells of each row up to the laid-out rows, in column order
+    TRowLayout m_layout;
+    int m_laidOutFrom = 0;                  // the first laid-out row, with a layout
+    std::unordered_map<int, Row> m_written; // laid-out rows written to, held since
+    mutable std::vector<TLaidOutRow> m_laidOut;
+    mutable std::uint64_t m_reads = 0;
+    mutable std::size_t m_lastLaidOut = 0;
     int m_row = 0;
     int m_col = 0;
     bool m_rangeSelect = false;

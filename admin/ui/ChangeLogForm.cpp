@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 using namespace changelog;
@@ -197,6 +198,10 @@ void TChangeLogForm::SeekBtnClick()
 
 void TChangeLogForm::LoadMonth()
 {
+    // The rows are made from the entries the load replaces: the list empties, and the fill that follows selects the
+    // record selected now.
+    m_recordBeforeLoad = currentRecord();
+    emptyGrid(true);
     MonthLabel->setText(qs(changelog::MonthLabel(model.monthDate)));
     const std::string folder = timeTravelFolder.empty() ? clientTimeTravelFolder() : timeTravelFolder;
     if (model.loadMonth(folder) == TLoadResult::Damaged) {
@@ -220,7 +225,8 @@ std::int32_t TChangeLogForm::currentRecord() const
 
 void TChangeLogForm::FillGrid()
 {
-    const std::int32_t keep = currentRecord();
+    const std::int32_t keep = m_recordBeforeLoad.value_or(currentRecord());
+    m_recordBeforeLoad.reset();
     GotoBtn->setEnabled(false);
     PrintBtn->setEnabled(false);
     noResultsPanel->hide();
@@ -247,13 +253,10 @@ void TChangeLogForm::FillGrid()
     }
     PrintBtn->setEnabled(true);
     int select = 0;
-    if (keep > 0) {
-        for (int row = 1; row < cells.rowCount() && select == 0; ++row)
-            if (cells.object(0, row) == keep)
-                select = row;
-    } else if (cells.rowCount() == 2) {
+    if (keep > 0)
+        select = std::max(0, model.rowOfRecord(keep));
+    else if (cells.rowCount() == 2)
         select = 1;
-    }
     if (select > 0) {
         cells.setRow(select);
         cells.setSelection({0, select, cells.colCount() - 1, select});
@@ -335,10 +338,15 @@ void TChangeLogForm::PrintBtnClick()
 void TChangeLogForm::EmptyList()
 {
     model.clearEntries();
+    emptyGrid(false);
+}
+
+void TChangeLogForm::emptyGrid(bool keepHeading)
+{
     TGridCells& cells = Grid->cells();
     const TGridUpdate update(cells);
-    // Down to no rows first: the grid gives back the room of its rows only when it shrinks far.
-    cells.setRowCount(0);
+    // Down to no data rows first: the grid gives back the room of its rows only when it shrinks far.
+    cells.setRowCount(keepHeading ? 1 : 0);
     cells.setColCount(6);
     cells.setRowCount(2);
     cells.setFixedRows(1);

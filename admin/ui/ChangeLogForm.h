@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -69,6 +70,10 @@ protected:
 
 private:
     void placeNoResultsPanel();
+    // Down to the heading row (with its texts, or without) and one empty row.
+    void emptyGrid(bool keepHeading);
+    // The record of the current row when a month was loaded, for the fill that follows.
+    std::optional<std::int32_t> m_recordBeforeLoad;
 };
 
 TChangeLogForm* changeLogForm();

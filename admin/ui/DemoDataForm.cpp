@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,19 +162,23 @@ void TDemoDataForm::FillDemoBuildings()
     ComboSelectObject(HouseCombo, previous, 0);
 }
 
-void TDemoDataForm::FillDemoKinds()
+void TDemoDataForm::fillKinds(std::uint8_t kind)
 {
     ClassBox->clear();
     addKind(ClassBox, TextKeys().Text, kKindKey);
     addKind(ClassBox, TextLockCylinders().Text, kKindCylinder);
     addKind(ClassBox, TextDoors().Text, kKindDoor);
     addKind(ClassBox, CoreText(kPersonsWord), kKindPerson);
-    const std::uint8_t current = CurrentPageItemClass();
     int row = 0;
     for (int i = 0; i < ClassBox->count(); ++i)
-        if (ClassBox->item(i)->data(Qt::UserRole).toInt() == current)
+        if (ClassBox->item(i)->data(Qt::UserRole).toInt() == kind)
             row = i;
     ClassBox->setCurrentRow(row);
+}
+
+void TDemoDataForm::FillDemoKinds()
+{
+    fillKinds(CurrentPageItemClass());
     ClassBoxClick();
 }
 
@@ -186,7 +191,8 @@ std::uint8_t TDemoDataForm::selectedKind() const
 void TDemoDataForm::ClassBoxClick()
 {
     const std::uint8_t kind = selectedKind();
-    NameEd->setText(q(ItemKindWord(kind, false).Text));
+    m_kindWord = q(ItemKindWord(kind, false).Text);
+    NameEd->setText(m_kindWord);
     applyKindLook();
     const int page = PageOfItemClass(kind);
     if (page != 0 && pageCallbacks().showPage)
@@ -231,7 +237,7 @@ void TDemoDataForm::RunDemoGeneration()
     FirstEd->setText(q(firstText));
     if (!ok) {
         // A short word where nothing would happen otherwise.
-        ShowToolResult(ToolLngText1(28, "0"));
+        ShowToolResult(ToolCount(28, 0));
         focusCount();
         return;
     }
@@ -280,7 +286,7 @@ void TDemoDataForm::RunDemoGeneration()
     // Disabled inputs lost the focus to the close button, and a click on the run button keeps it there: either way
     // the next Return would not take a new count.
     focusCount();
-    ShowToolResult(ToolLngText1(28, std::to_string(made)));
+    ShowToolResult(ToolCount(28, made));
     focusCount();
 }
 
@@ -305,6 +311,20 @@ void TDemoDataForm::closing()
     }
     delete Image1;
     Image1 = nullptr;
+}
+
+// The window stays open while the user switches the language: its kinds were filled in the language it opened in.
+void TDemoDataForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !ClassBox || !NameEd)
+        return;
+    const bool untouched = NameEd->text() == m_kindWord;
+    const std::uint8_t kind = selectedKind();
+    fillKinds(kind);
+    m_kindWord = q(ItemKindWord(kind, false).Text);
+    if (untouched)
+        NameEd->setText(m_kindWord);
 }
 
 void TDemoDataForm::closeEvent(QCloseEvent* event)

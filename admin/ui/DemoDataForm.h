@@ -49,16 +49,21 @@ public:
     TStretchImage* Image1 = nullptr;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
 private:
+    // The kinds in the language shown, the given one selected.
+    void fillKinds(std::uint8_t kind);
     void enableInputs(bool on);
     // The locking-system box for keys and cylinders, the building box for doors and persons.
     void applyKindLook();
     void closing();
     // The count field takes the keys with its text selected, so that the next count replaces it.
     void focusCount();
+    // The designation the chosen kind gave: one the user left as it was follows a language switch.
+    QString m_kindWord;
     bool m_running = false;
     bool m_cancelled = false;
     // The window the user worked in when this one opened: it takes the keys back when this one hides.

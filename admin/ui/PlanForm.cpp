@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
 using namespace plan;
 
@@ -113,7 +114,8 @@ private:
 
 // The wait panel while a matrix is built and shown: over the plan window once it shows, before that (the first
 // build on opening) over the main window. Messages run once so that the panel is drawn before the work starts; the
-// user's input waits for the end of the build, which has already read the choices it builds for.
+// user's input waits for the end of the build, which has already read the choices it builds for. Its bar follows
+// the build and the sizing of the columns.
 class TPlanWait
 {
 public:
@@ -124,8 +126,9 @@ public:
         if (form.isVisible()) {
             m_panel = ShowPleaseWaitOn(&form);
             ProcessMessagesWithoutInputCounted();
+            progress = panelProgress(m_panel.get());
         } else {
-            (void)ShowPleaseWait();
+            progress = panelProgress(ShowPleaseWait());
             m_global = true;
         }
     }
@@ -137,10 +140,17 @@ public:
     TPlanWait(const TPlanWait&) = delete;
     TPlanWait& operator=(const TPlanWait&) = delete;
 
+    TWorkProgress progress;
+
 private:
     std::unique_ptr<IWaitPanel> m_panel;
     bool m_global = false;
 };
+
+// Where the bar stands once the matrix is built and once the view holds it, as measured on a large plan: sizing the
+// columns (every info text measured) takes the rest.
+constexpr int kShareBuilt = 50;
+constexpr int kShareShown = 58;
 
 } // namespace
 
@@ -387,30 +397,50 @@ void TPlanForm::showGridState()
     shown.setCol(cells.col());
 }
 
-void TPlanForm::autoSize()
+void TPlanForm::autoSize(const TWorkProgress& progress)
 {
     const QFontMetrics metrics(Grid->font());
     const TGridCells& cells = matrix.cells;
+    // The widest text up to the cap: a column already at the cap needs no more measuring.
+    auto widest = [&](int cap, auto&& eachText) {
+        int most = 0;
+        eachText([&](const std::string& text) {
+            if (most < cap && !text.empty())
+                most = std::max(most, metrics.horizontalAdvance(qs(text)));
+        });
+        return std::min(most, cap);
+    };
+    const std::int64_t rows = cells.rowCount();
+    const std::int64_t work = std::max<std::int64_t>(1, static_cast<std::int64_t>(matrix.infoCount) * rows);
     for (int col = 0; col < cells.colCount(); ++col) {
         int width = kDefaultSize;
         if (col < matrix.infoCount) {
-            int widest = 0;
-            for (int row = 2; row < cells.rowCount(); ++row)
-                widest = std::max(widest, metrics.horizontalAdvance(qs(cells.cell(col, row))));
-            width = std::min(widest, 300) + 18;
+            width = widest(300,
+                           [&](const auto& measure) {
+                               for (int row = 2; row < cells.rowCount(); ++row) {
+                                   if (progress && row % 1024 == 0)
+                                       progress(col * rows + row, work);
+                                   measure(cells.cell(col, row));
+                               }
+                           }) +
+                    18;
         }
         Grid->setColumnWidth(col, width);
     }
     for (int row = 0; row < cells.rowCount(); ++row) {
         int height = kDefaultSize;
         if (row < 2) {
-            int widest = 0;
-            for (int col = matrix.infoCount; col < cells.colCount(); ++col)
-                widest = std::max(widest, metrics.horizontalAdvance(qs(cells.cell(col, row))));
-            height = std::min(widest, 200) + 18;
+            height = widest(200,
+                            [&](const auto& measure) {
+                                for (int col = matrix.infoCount; col < cells.colCount(); ++col)
+                                    measure(cells.cell(col, row));
+                            }) +
+                     18;
         }
         Grid->setRowHeight(row, height);
     }
+    if (progress)
+        progress(work, work);
 }
 
 void TPlanForm::BuildPlanGrid()
@@ -424,9 +454,9 @@ void TPlanForm::BuildPlanGrid()
     const auto building = static_cast<std::int32_t>(ComboSelectedId(HouseCombo, 0));
     {
         const TPlanWait wait(*this, keySystem > 0);
-        matrix.build(planOptions(), keySystem, building);
+        matrix.build(planOptions(), keySystem, building, partOfProgress(wait.progress, 0, kShareBuilt));
         showGridState();
-        autoSize();
+        autoSize(partOfProgress(wait.progress, kShareShown, 100));
     }
     if (!matrix.noResultsText.empty()) {
         noResultsPanel->setText(qs(matrix.noResultsText));

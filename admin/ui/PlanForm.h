@@ -3,6 +3,7 @@
 // building, info columns and sort, the searches, the export, and the buttons that leave the window towards the
 // selected door, cylinder or key.
 #include "admin/PlanUnit.h"
+#include "foundation/WaitPanelUnit.h"
 
 #include <QDialog>
 
@@ -80,7 +81,7 @@ protected:
 private:
     void fillKeySystemCombo();
     void fillHouseCombo();
-    void autoSize();
+    void autoSize(const TWorkProgress& progress = {});
     void placeNoResultsPanel();
     void syncOptionsFromControls();
     void showGridState();

@@ -237,6 +237,7 @@ bool TPersonSideParts::ShowPersonPhoto(bool large)
     m_thumbHasPhoto = true;
     if (large) {
         m_photo = picture;
+        m_fittedSize = QSize();
         placePhotoPanel();
         m_page.ListingFrame->hide();
         m_page.PhotoPanel->show();
@@ -255,6 +256,7 @@ void TPersonSideParts::ShowNoPhoto(bool resetThumb)
     m_page.PhotoPanel->hide();
     m_page.ListingFrame->show();
     m_photo = QImage();
+    m_fittedSize = QSize();
     Photo->clear();
 }
 
@@ -267,6 +269,9 @@ void TPersonSideParts::FitPhoto()
         FitInBoxScale(m_photo.width(), m_photo.height(), box.width() - kPhotoMargin, box.height() - kPhotoMargin);
     const QSize size(static_cast<int>(m_photo.width() * scale), static_cast<int>(m_photo.height() * scale));
     Photo->setGeometry(QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size));
+    if (size == m_fittedSize)
+        return;
+    m_fittedSize = size;
     Photo->setPixmap(QPixmap::fromImage(m_photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 

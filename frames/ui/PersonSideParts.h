@@ -101,6 +101,9 @@ private:
 
     TFramePersonsView& m_page;
     QImage m_photo; // the photo shown large
+    // The size m_photo was last scaled to: placing the photo re-lays the page out, and that layout asks for a new
+    // fit, which must find nothing to do.
+    QSize m_fittedSize;
     QPixmap m_noPhoto;
     bool m_thumbHasPhoto = false;
     bool m_placePending = false;

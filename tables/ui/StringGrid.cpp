@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -80,6 +83,12 @@ int fixedSectionAt(const QHeaderView* header, int count, int pos)
             return i;
     return -1;
 }
+
+// Looks texts up by view as well as by string.
+struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 
 TStringGrid* gridOf(QObject* sender)
 {
@@ -409,33 +418,49 @@ void AutoSizeGridColumns(TStringGrid* grid, bool fillLast, int maxWidth, const T
         return;
     const TGridCells& cells = grid->cells();
     const QFontMetrics metrics(grid->font());
-    int sum = 0;
-    // Measuring a text lays it out, which costs far more than looking it up: a long list repeats the same few texts
-    // in a column (a key's name on each of its doors), so each text is measured once, and a column stops being
-    // measured once it is as wide as allowed.
-    std::unordered_set<std::string_view> measured;
+    const int cols = cells.colCount();
     const std::int64_t rows = cells.rowCount();
-    const std::int64_t all = rows * cells.colCount();
+    // Row by row, so that a list whose rows are laid out on demand lays each out once. Measuring a text lays it
+    // out, which costs far more than looking it up: a long list repeats the same few texts (a key's name on each of
+    // its doors, a field's label in every other column), so each text is measured once whatever its column, and a
+    // column stops being measured once it is as wide as allowed.
+    std::vector<int> widest(static_cast<std::size_t>(cols), 0);
+    int open = cols;
+    std::unordered_map<std::string, int, TTextHash, std::equal_to<>> widths;
+    // The texts of a long list may be nearly all different: the widths known are forgotten now and then, to measure
+    // again rather than hold the list a second time.
+    constexpr std::size_t kWidthsKept = 1 << 16;
     // A long list takes a while: told every so many rows.
     constexpr int kRowsTold = 4096;
-    for (int c = 0; c < cells.colCount(); ++c) {
-        int widest = 0;
-        measured.clear();
-        for (int r = 0; r < cells.rowCount() && widest < maxWidth; ++r) {
-            if (progress && r % kRowsTold == 0)
-                progress(c * rows + r, all);
-            if (const std::string& text = cells.cell(c, r); measured.insert(text).second)
-                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+    (void)cells.forEachRow(0, [&](int row, const std::vector<TGridCells::TStoredCell>& stored) {
+        if (progress && row % kRowsTold == 0)
+            progress(row, rows);
+        for (const TGridCells::TStoredCell& c : stored) {
+            if (c.col >= cols || widest[static_cast<std::size_t>(c.col)] >= maxWidth)
+                continue;
+            auto known = widths.find(std::string_view(c.text));
+            if (known == widths.end()) {
+                if (widths.size() >= kWidthsKept)
+                    widths.clear();
+                known = widths.emplace(c.text, metrics.horizontalAdvance(QString::fromStdString(c.text))).first;
+            }
+            int& width = widest[static_cast<std::size_t>(c.col)];
+            if (known->second > width && (width = known->second) >= maxWidth)
+                --open;
         }
-        const int width = std::min(widest, maxWidth) + 8;
+        return open > 0;
+    });
+    int sum = 0;
+    for (int c = 0; c < cols; ++c) {
+        const int width = std::min(widest[static_cast<std::size_t>(c)], maxWidth) + 8;
         grid->setColumnWidth(c, width);
         sum += width;
     }
-    if (fillLast && cells.colCount() > 0) {
-        const int room = grid->width() - (sum + 2 * cells.colCount() + 20);
+    if (fillLast && cols > 0) {
+        const int room = grid->width() - (sum + 2 * cols + 20);
         if (room > 0)
-            grid->setColumnWidth(cells.colCount() - 1, grid->columnWidth(cells.colCount() - 1) + room);
+            grid->setColumnWidth(cols - 1, grid->columnWidth(cols - 1) + room);
     }
     if (progress)
-        progress(all, all);
+        progress(rows, rows);
 }

@@ -4,6 +4,7 @@
 
 #include "admin/Conversions.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "platform/AtomicFile.h"
 #include "store/ItemKinds.h"
 #include "store/TimeBackUnit.h"
 
@@ -131,6 +132,41 @@ TEST_F(BulkChangeLogTest, EachRecordIsLoggedOnceAndTheLogRebuildsTheSavedFile)
         EXPECT_EQ(recordLines(past), saved);
         past.closeDB();
     }
+}
+
+TEST_F(BulkChangeLogTest, ASaveOfManyRecordsGoesToItsLogsAndJournalInPiecesOfBoundedSize)
+{
+    // Persons with long remarks: the save's change-log lines, history lines and journal each run to several pieces.
+    constexpr int kPersons = 400;
+    const std::int32_t house = named(kKindBuilding, "Haus");
+    std::map<std::int32_t, int> logged{{house, 0}};
+    std::int32_t person = 0;
+    for (int i = 0; i < kPersons; ++i) {
+        person = named(kKindPerson, "P" + std::to_string(i));
+        logged[person] = 0;
+        db.setField(person, "Bem", std::string(2000, static_cast<char>('a' + i % 26)));
+        db.link(person, house, kKindPerson, kKindBuilding);
+    }
+    db.attachChangeLog(nullptr);
+    (void)startTimeback(db, travel());
+    db.flushCacheAndSaveDB();
+    const std::size_t before = fileLines(monthFile(".tbl")).size();
+    dialogs.answer(mrYes);
+    resetLargestWrite();
+
+    EXPECT_EQ(DeletePersonsWithoutKeys(), kPersons);
+
+    // A piece, and the longest line once more (the building's, in hexadecimal in the journal), at most.
+    EXPECT_LE(largestWriteSinceReset(), TPieceWriter::kPieceBytes + 16 * 1024);
+    // Every changed record logged once, as before.
+    const std::vector<std::string> lines = fileLines(monthFile(".tbl"));
+    for (std::size_t i = before; i < lines.size(); ++i)
+        if (const std::size_t semicolon = lines[i].find(';'); semicolon != std::string::npos)
+            ++logged[std::stoi(lines[i].substr(semicolon + 1))];
+    for (const auto& [id, times] : logged)
+        EXPECT_EQ(times, 1) << "lines of " << id;
+    EXPECT_EQ(historyLines().size(), static_cast<std::size_t>(kPersons));
+    EXPECT_FALSE(reopened()->isActive(person));
 }
 
 } // namespace

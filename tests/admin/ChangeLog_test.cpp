@@ -167,6 +167,35 @@ TEST_F(ChangeLogTest, TheShownMonthHoldsNoSpareRoom)
     EXPECT_EQ(model.entries.capacity(), 0);
 }
 
+// A month of a few hundred thousand changes: the grid holds the rows read last, laid out from the entries, and not a
+// cell per change.
+TEST_F(ChangeLogTest, TheGridHoldsTheRowsReadAndNotTheMonth)
+{
+    for (int i = 0; i < 200; ++i) {
+        db.setField(K, "r", "Bemerkung " + std::to_string(i));
+        db.flushCacheAndSaveDB();
+    }
+    ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);
+    for (const bool twoLines : {false, true}) {
+        const int rows = model.fillGrid(cells, twoLines, 0);
+        ASSERT_GT(rows, 200);
+        const std::size_t heading = cells.storedCells(0).size();
+        EXPECT_EQ(cells.storedCellCount(), heading) << "the fill makes no row" << (twoLines ? ", two lines" : "");
+        const std::vector<std::string> first = cells.rowTexts(rows);
+        std::size_t widest = 0;
+        for (int row = 1; row <= rows; ++row)
+            widest = std::max(widest, cells.storedCells(row).size());
+        EXPECT_LE(cells.storedCellCount(), heading + TGridCells::kLaidOutRowsHeld * widest);
+        EXPECT_EQ(cells.rowTexts(rows), first) << "a row made again reads as before";
+        EXPECT_EQ(model.rowOfRecord(K), 1);
+        EXPECT_EQ(model.rowOfRecord(D), twoLines ? 6 : 4) << "after the key's rows";
+        EXPECT_EQ(model.rowOfRecord(U), -1);
+    }
+    model.clearEntries();
+    EXPECT_TRUE(cells.storedCells(100).empty()) << "rows whose entries are gone read empty";
+    EXPECT_EQ(model.rowOfRecord(K), -1);
+}
+
 TEST_F(ChangeLogTest, TheMainDatabaseIsReloadedAtMostOnceInTenSeconds)
 {
     ASSERT_EQ(model.loadMonth(travel), TLoadResult::Loaded);

@@ -85,7 +85,7 @@ TEST_F(ConversionsTest, NamingLikeKeysTakesOnlyDoorsWithExactlyOneKey)
     db.flushCacheAndSaveDB();
     dialogs.answer(mrNo); // button 2: like keys
     DoorsToCylsCommand();
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 neue Zylinder extrahiert."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 neuer Zylinder extrahiert."});
     const std::vector<std::int32_t> made = links(one, kKindCylinder);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(db.getField(made.front(), "n"), "Haupt");
@@ -114,7 +114,7 @@ TEST_F(ConversionsTest, KeyDoorLinksBecomeCylinderLinksExceptForKeysInGroups)
     db.flushCacheAndSaveDB();
     dialogs.answer(mrYes);
     ConvertKeysCommand();
-    EXPECT_EQ(infos(), std::vector<std::string>{"Bei 1 Schlüsseln wurden die Zuordnungen aktualisiert."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Bei 1 Schlüssel wurden die Zuordnungen aktualisiert."});
     EXPECT_EQ(links(plain, kKindCylinder), std::vector<std::int32_t>{c});
     EXPECT_TRUE(links(plain, kKindDoor).empty());
     EXPECT_EQ(links(grouped, kKindDoor), std::vector<std::int32_t>{d});
@@ -136,7 +136,7 @@ TEST_F(ConversionsTest, AnUndefinedKeyGetsEveryCylinderOfItsLockingNumberAndCoun
     EXPECT_EQ(db.getField(key, "kt"), "1");
     EXPECT_TRUE(links(group, kKindCylinder).empty());
     EXPECT_EQ(infos(),
-              std::vector<std::string>{"1 zuvor undefinierte Schlüssel schließen nun ihre gleichnamigen Zylinder."});
+              std::vector<std::string>{"1 zuvor undefinierter Schlüssel schließt nun seine gleichnamigen Zylinder."});
 }
 
 // Many keys of one door that has one cylinder: the door and its cylinder are read once, not once for every key.
@@ -213,8 +213,7 @@ TEST_F(ConversionsTest, CylindersLikeKeysAreMadeOnlyOnce)
     EXPECT_EQ(countCylinders(), 1);
     const std::int32_t made = links(key, kKindCylinder).at(0);
     EXPECT_EQ(db.getField(made, "k603"), "A1");
-    EXPECT_EQ(infos(),
-              (std::vector<std::string>{"Es wurden 1 Datensätze erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
+    EXPECT_EQ(infos(), (std::vector<std::string>{"Es wurde 1 Datensatz erzeugt.", "Es wurden 0 Datensätze erzeugt."}));
 }
 
 // The tools that make a record for each one without its counterpart look the names up in one pass: the records

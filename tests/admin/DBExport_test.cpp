@@ -5,6 +5,7 @@
 
 #include "admin/DBExportUnit.h"
 #include "foundation/InstanceTemp.h"
+#include "store/ItemLockUnit.h"
 #include "store/Passwords.h"
 #include "tables/ViewState.h"
 
@@ -209,6 +210,24 @@ TEST_F(DBExportTest, TheDefaultsAnonymiseAndDropEveryPersonInIdOrder)
     EXPECT_TRUE(copy->isActive(U)) << "users stay without the users option";
     EXPECT_EQ(copy->getField(U, "pw"), "") << "the reversible password form never leaves";
     EXPECT_FALSE(copy->getField(U, "pw2").empty());
+}
+
+TEST_F(DBExportTest, DroppingManyLinkedPersonsLocksTheCopyOnce)
+{
+    // Each dropped person's links would lock and release its records in the copy's record-lock file.
+    std::vector<std::int32_t> persons;
+    for (int n = 1; n <= 30; ++n) {
+        persons.push_back(named(5, "Person " + std::to_string(n)));
+        db.link(persons.back(), K3, 5, 4);
+    }
+    db.flushCacheAndSaveDB();
+    liveBytes = testsupport::readFileBytes(dataFile());
+    const std::int64_t before = RecordLockFileReads();
+    auto copy = exported(kExportAnonymous | kExportDropPersons);
+    EXPECT_LT(RecordLockFileReads() - before, 10);
+    for (std::int32_t person : persons)
+        EXPECT_FALSE(copy->isActive(person));
+    EXPECT_EQ(copy->getField(K3, "l5"), "") << "the key lost its holders with them";
 }
 
 TEST_F(DBExportTest, APlainCopyKeepsPersonsAsTheyAre)

@@ -85,8 +85,8 @@ TEST_F(KsToolTest, TheCabinetToolTakesKeysOutOfOtherCabinetsOnlyWhenAsked)
     dialogs.answer(mrYes);
     EXPECT_TRUE(AssignCabinetCommand(0, target, true)) << "\"-\" takes the keys without locking system";
     EXPECT_EQ(links(noSystem, kKindCabinet), std::vector<std::int32_t>{target});
-    EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensätze wurde geändert.", "2 Datensätze wurde geändert.",
-                                                 "1 Datensätze wurde geändert."}));
+    EXPECT_EQ(infos(), (std::vector<std::string>{"1 Datensatz wurde geändert.", "2 Datensätze wurde geändert.",
+                                                 "1 Datensatz wurde geändert."}));
 }
 
 // The move changes doors and keys: each asks its own right, and a refusal changes nothing, not even the records the

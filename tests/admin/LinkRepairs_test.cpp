@@ -114,7 +114,7 @@ TEST_F(LinkRepairsTest, DirectDoorLinksCoveredByTheKeysCylindersGo)
     RemoveRedundantLinksCommand();
     EXPECT_EQ(links(key, kKindDoor), std::vector<std::int32_t>{other});
     EXPECT_EQ(links(door, kKindKey), std::vector<std::int32_t>{});
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 redundante Schlüssel:Tür-Schließungen entfernt.\rEs "
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 redundante Schlüssel:Tür-Schließung entfernt.\rEs "
                                                 "wurden 0 redundante Obergruppen:Zylinder-Schließungen entfernt."});
     EXPECT_EQ(db.changeCounter(), saves + 1) << "the group step found nothing to save";
     EXPECT_EQ(refreshes, 2) << "each step is a bulk change of its own";

@@ -303,6 +303,23 @@ TEST_F(SingleKeyPlanTest, EachKeyIsReadOncePerBuildHoweverManyRowsItOpens)
     EXPECT_LT(linked - unlinked, kSets) << "fewer extra reads than rows, not three a row";
 }
 
+TEST_F(SingleKeyPlanTest, AHiddenInfoColumnReadsNothing)
+{
+    // The texts of hidden columns are never made: each would read the row's door or cylinder again.
+    auto parsesOfABuild = [this](bool everyColumn) {
+        planOptions().shown.fill(everyColumn);
+        planOptions().shown[pcCylinder] = true;
+        const std::int64_t before = RecordParseCount();
+        TPlanMatrix m = built(S);
+        EXPECT_EQ(m.dataRowCount(), kSets);
+        EXPECT_EQ(m.infoCount, everyColumn ? kPlanColumnCount : 1);
+        return RecordParseCount() - before;
+    };
+    const std::int64_t cylinderOnly = parsesOfABuild(false);
+    const std::int64_t everyColumn = parsesOfABuild(true);
+    EXPECT_GE(everyColumn - cylinderOnly, kSets) << "the shown columns' reads, at least one a row";
+}
+
 TEST_F(PlanMatrixTest, InfoColumnSwitchesKeepZylinderAndNeedSingleKeyForSla)
 {
     cylinder("C", S, door("T"));

@@ -2,9 +2,13 @@
 // and the choices that stop a tool silently.
 #include "BulkToolFixture.h"
 
+#include "admin/KsToolUnit.h"
 #include "admin/SpecialDeleteUnit.h"
 #include "foundation/WaitPanelUnit.h"
 #include "store/ItemKinds.h"
+
+#include <string>
+#include <utility>
 
 namespace admintest
 {
@@ -31,7 +35,7 @@ TEST_F(SpecialDeleteTest, PersonsWithoutKeysKeepThoseWithKeysOrKeyRings)
     EXPECT_FALSE(active(lonely));
     EXPECT_TRUE(active(withRing));
     EXPECT_TRUE(active(withKey));
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Personen gelöscht."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 Person gelöscht."});
     EXPECT_EQ(shownPages, std::vector<int>{7});
     const std::vector<std::string> history = historyLines();
     ASSERT_EQ(history.size(), 1u);
@@ -78,7 +82,7 @@ TEST_F(SpecialDeleteTest, OnlyRecordsReallyDeletedAreCounted)
     dialogs.answer(mrYes);
     EXPECT_EQ(DeleteAllOfKind("Schlüssel/Anlage1", kKindKey, 5, 1, "", "", 0), 1);
     EXPECT_FALSE(active(gone));
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Schlüssel/Anlage1 gelöscht."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 Schlüssel/Anlage1 gelöscht."});
     EXPECT_EQ(bulk.returns.front().remark, "Schlüssel gelöscht") << "the default remark for keys";
 }
 
@@ -137,7 +141,7 @@ TEST_F(SpecialDeleteTest, DoorsGoOnlyWhenTheChosenBuildingIsTheirFirst)
     DeleteAllDoorsCommand(choices, "alle Türen löschen");
     EXPECT_FALSE(active(first));
     EXPECT_TRUE(active(second));
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Türen gelöscht."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 Tür gelöscht."});
 }
 
 TEST_F(SpecialDeleteTest, HandoversOfASystemWithoutIssuedKeysCountZero)
@@ -150,6 +154,47 @@ TEST_F(SpecialDeleteTest, HandoversOfASystemWithoutIssuedKeysCountZero)
     EXPECT_EQ(dialogs.requests().front().text,
               "Wollen Sie wirklich alle (Schlüsselübergabe) unwiederbringlich löschen?");
     EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 0 gelöscht."});
+}
+
+TEST_F(SpecialDeleteTest, CountMessagesNameOneRecordInTheSingularInBothLanguages)
+{
+    struct Case {
+        TLngId language;
+        int persons;
+        const char* message;
+    };
+    const Case cases[] = {
+        {lngGerman, 1, "Es wurde 1 Person gelöscht."},
+        {lngGerman, 2, "Es wurden 2 Personen gelöscht."},
+        {lngEnglish, 1, "1 person was deleted."},
+        {lngEnglish, 2, "2 persons were deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const LanguageScope language(c.language, true);
+        for (int i = 0; i < c.persons; ++i)
+            (void)named(kKindPerson, "P" + std::to_string(i));
+        db.flushCacheAndSaveDB();
+        dialogs.answer(mrYes);
+        EXPECT_EQ(DeletePersonsWithoutKeys(), c.persons);
+        EXPECT_EQ(infos().back(), c.message);
+    }
+    // The other count messages of the window: one record in the singular, in English too.
+    const LanguageScope english(lngEnglish, true);
+    const std::pair<std::string, const char*> singular[] = {
+        {SpecialDeleteCount(4, 1), "1 was deleted."},
+        {SpecialDeleteCount(6, 1), "1 new cylinder was extracted."},
+        {SpecialDeleteCount(8, 1), "The assignments of 1 key were updated."},
+        {SpecialDeleteCount(13, 1), "1 redundant key:door locking was removed."},
+        {SpecialDeleteCount(14, 1), "1 redundant master group:cylinder locking was removed."},
+        {SpecialDeleteCount(15, 1), "1 previously undefined key now locks its cylinders of the same locking number."},
+        {ToolCount(28, 1), "1 record was made."},
+        {ToolCount(28, 3), "3 records were made."},
+        {KsToolText(5), "1 record was changed."},
+        {CabinetToolText(5), "1 record was changed."},
+    };
+    for (const auto& [text, wanted] : singular)
+        EXPECT_EQ(text, wanted);
 }
 
 // A panel that keeps how far the work said it got.

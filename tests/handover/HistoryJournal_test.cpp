@@ -250,6 +250,34 @@ TEST_F(HistoryJournalTest, AFailedHandoverKeepsTheChangeLogLinesOfAnEarlierSave)
     expectChangeLogAgrees();
 }
 
+// The shipped language file in English while the messages are made; end() puts the test's language back.
+class TEnglishMessages
+{
+public:
+    TEnglishMessages()
+    {
+        loaded = testsupport::loadShippedLanguageFile(m_language);
+        m_savedLanguage = std::exchange(gLngEnv, &m_language);
+        m_savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
+    }
+    ~TEnglishMessages() { end(); }
+    TEnglishMessages(const TEnglishMessages&) = delete;
+    TEnglishMessages& operator=(const TEnglishMessages&) = delete;
+    void end()
+    {
+        if (gLngEnv != &m_language)
+            return;
+        gLngEnv = m_savedLanguage;
+        gUserLangId = m_savedUserLanguage;
+    }
+    bool loaded = false;
+
+private:
+    TLngEnvironment m_language;
+    TLngEnvironment* m_savedLanguage = nullptr;
+    TLngId m_savedUserLanguage = lngGerman;
+};
+
 // Whatever the history log or the change log does, the messages name what is due: the handover's own lines at the
 // handover (their count when there are several), the lines an earlier change left at the opening of a later run. An
 // opening of the same run tells nothing it told already.
@@ -281,10 +309,8 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
         std::string(c.changeLog ? "Change-log" : "History") +
         " lines still due from an earlier change could not be written:\r" + failing +
         "\rThey stay kept and are added when the client is opened next or at the next handover.";
-    TLngEnvironment language;
-    ASSERT_TRUE(testsupport::loadShippedLanguageFile(language));
-    TLngEnvironment* const savedLanguage = std::exchange(gLngEnv, &language);
-    const TLngId savedUserLanguage = std::exchange(gUserLangId, lngEnglish);
+    TEnglishMessages english;
+    ASSERT_TRUE(english.loaded);
     fs::remove(failing);
     fs::create_directories(failing);
     ASSERT_TRUE(c.twoLines ? issueToBoth() : issueOne());
@@ -294,8 +320,7 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
     forgetToldHistoryGroupsForTesting();
     reopenClient();
     EXPECT_FALSE(completeHistoryJournal(db));
-    gLngEnv = savedLanguage;
-    gUserLangId = savedUserLanguage;
+    english.end();
     EXPECT_EQ(ui.boxes(TMsgDlgType::Warning), (std::vector<std::string>{atTheHandover, atTheOpening}));
 }
 
@@ -307,5 +332,25 @@ INSTANTIATE_TEST_SUITE_P(
         // One issue writes back two records.
         TDueWarningCase{"ChangeLog", false, true, "The 2 change-log lines of this handover could not be written:\r"}),
     [](const ::testing::TestParamInfo<TDueWarningCase>& info) { return info.param.name; });
+
+// A save that is no handover (a record edited on its page) tells of its kept lines as a change: the box named a
+// handover nobody made.
+TEST_F(HistoryJournalTest, TheWarningOfAPlainSaveNamesTheChange)
+{
+    std::string monthLog;
+    m_changeLog->buildFileName(monthLog, timebackMonthKey(nowUtc()));
+    TEnglishMessages english;
+    ASSERT_TRUE(english.loaded);
+    fs::remove(monthLog);
+    fs::create_directories(monthLog);
+    db.setField(K3, "r", "edited");
+    db.releaseCurrent();
+    english.end();
+    EXPECT_EQ(ui.boxes(TMsgDlgType::Warning),
+              std::vector<std::string>{"The change-log line of this change could not be written:\r" + monthLog +
+                                       "\rThe change is saved; the line is added when the client is opened next or "
+                                       "at the next change."});
+    EXPECT_EQ(reopened()->getField(K3, "r"), "edited");
+}
 
 } // namespace

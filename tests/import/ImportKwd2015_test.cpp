@@ -175,6 +175,12 @@ TEST_F(KwdImportTest, EachPassShowsItsReadingOfThePlanBeforeItsRecords)
     }
 }
 
+TEST_F(KwdImportTest, ThePassMovesItsBarThroughItsSave)
+{
+    expectBarThroughTheSave([this] { return importText(f2()); });
+    EXPECT_NE(named_(kKindCylinder, "Z1"), 0);
+}
+
 // The journal's folder cannot be made (a file stands in its place): the import is done, the journal is shown, and
 // the failed save is said with the folder's name.
 TEST_F(KwdImportTest, AJournalThatCannotBeSavedIsSaid)

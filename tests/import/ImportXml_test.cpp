@@ -212,6 +212,12 @@ TEST_P(PortierTest, EachDialectReadsItsOwnSpelling)
 INSTANTIATE_TEST_SUITE_P(Dialects, PortierTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Portier" : "portier"; });
 
+TEST_F(XmlImportTest, ThePassMovesItsBarThroughItsSave)
+{
+    expectBarThroughTheSave([this] { return ImportXmlPlanFile(testsupport::copyFixture("import/plan.xml", dir)); });
+    EXPECT_NE(named_(kKindCylinder, "Z10"), 0);
+}
+
 TEST_F(XmlImportTest, CountsOfKeysAndCylinders)
 {
     ASSERT_TRUE(importText(keyPlanner("Haus A", cylinderElement("Z1", 2, "D1") + cylinderElement("Z1", 3, "D1"),

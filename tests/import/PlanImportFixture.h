@@ -19,12 +19,14 @@
 #include "store/HistoryUnit.h"
 #include "store/KeySystems.h"
 #include "store/LogFilesLock.h"
+#include "store/SaveSteps.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +148,31 @@ protected:
 
     // The data file's bytes, to show that nothing was written.
     std::string dataBytes() { return testsupport::readFileBytes(db.fileName()); }
+
+    // The import's last bar run follows its save: from 0 before the data file is written to 100 after it.
+    void expectBarThroughTheSave(const std::function<bool()>& import)
+    {
+        // How far the last bar run had got each time a data file was written.
+        std::vector<std::size_t> atDataFile;
+        setSaveStepHook([this, &atDataFile](TSaveStep step) {
+            if (step == TSaveStep::DataFileWritten && !bars.empty() && !bars.back().empty())
+                atDataFile.push_back(bars.back().back().positions.size());
+        });
+        const bool imported = import();
+        setSaveStepHook({});
+        ASSERT_TRUE(imported);
+        ASSERT_FALSE(bars.empty());
+        ASSERT_FALSE(bars.back().empty());
+        const BarRun& save = bars.back().back();
+        EXPECT_EQ(save.max, 100);
+        ASSERT_GE(save.positions.size(), 3u);
+        EXPECT_EQ(save.positions.front(), 0);
+        EXPECT_TRUE(std::is_sorted(save.positions.begin(), save.positions.end()));
+        EXPECT_EQ(save.positions.back(), 100);
+        ASSERT_FALSE(atDataFile.empty());
+        EXPECT_GT(atDataFile.back(), 1u) << "the bar moved before the data file was written";
+        EXPECT_LT(atDataFile.back(), save.positions.size()) << "and after it";
+    }
 
     TScriptedDialogHost dialogs;
     TScopedDialogHost scopedHost{&dialogs};

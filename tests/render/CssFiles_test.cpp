@@ -109,7 +109,7 @@ protected:
     const TXmlElement& element(const std::string& name, int n = 0)
     {
         for (const auto& e : *m_html.elementList())
-            if (e->kind != tEndTag && e->kind != tText && e->lowerName == name && n-- == 0)
+            if (e->kind != tEndTag && e->kind != tText && e->nameIs(name) && n-- == 0)
                 return *e;
         throw std::runtime_error("no element " + name);
     }

@@ -24,7 +24,7 @@ namespace
 std::string treeDump(const TDrawElementBasis& element)
 {
     if (const auto* block = dynamic_cast<const TBlockElement*>(&element)) {
-        std::string out = (block->source ? block->source->lowerName : std::string("root")) + "[";
+        std::string out = (block->source ? block->source->lowerName() : std::string("root")) + "[";
         if (TElementsOfBlock* children = block->children())
             for (int i = 0; i < children->count(); ++i)
                 out += (i ? " " : "") + treeDump(*children->item(i));
@@ -40,7 +40,7 @@ std::string treeDump(const TDrawElementBasis& element)
         return "S";
     if (dynamic_cast<const TImg*>(&element))
         return "IMG";
-    return "?" + element.source->lowerName;
+    return "?" + element.source->lowerName();
 }
 
 std::string allErrors(const TErrorList* errors)
@@ -484,6 +484,131 @@ TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
     }
     EXPECT_GT(blocks, 180);
     EXPECT_EQ(withLines, 0);
+}
+
+// Every block of the tree, root first.
+std::vector<const TBlockElement*> allBlocks(const TBlockElement* root)
+{
+    std::vector<const TBlockElement*> blocks;
+    std::vector<const TBlockElement*> open{root};
+    while (!open.empty()) {
+        const TBlockElement* block = open.back();
+        open.pop_back();
+        blocks.push_back(block);
+        if (TElementsOfBlock* children = block->children())
+            for (int i = children->count() - 1; i >= 0; --i)
+                if (const auto* child = dynamic_cast<const TBlockElement*>(children->item(i)))
+                    open.push_back(child);
+    }
+    return blocks;
+}
+
+// A long table's cells hold one box per style, not a copy each: cells of one style share it, a cell of another
+// style has its own with its own values, and the width the table reflow fixes on its table reaches the table alone.
+TEST(BlockBoxes, BlocksOfOneStyleShareOneBox)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    std::string html = "<html><head><style>td {padding-right:12px;}</style></head><body><table width=\"300\">";
+    for (int r = 0; r < 30; ++r)
+        html += "<tr><td>Zeile</td><td style=\"text-align:right;\">" + std::to_string(r) +
+                "</td><td style=\"padding-left:5px\">x</td></tr>";
+    html += "</table></body></html>";
+    auto* document = new THtml;
+    ASSERT_TRUE(document->parseHtml(html));
+    document->collectStyleSheets();
+    THtmlRenderer renderer;
+    renderer.setHtml(document, true);
+    auto* adapter = new TBareAdapter(cache.get());
+    adapter->setMargins(20, 20, 20, 20);
+    renderer.setAdapter(adapter, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+    ASSERT_TRUE(renderer.layout(true));
+
+    std::vector<const TBoxProps*> columns[3];
+    const TBlockElement* table = nullptr;
+    for (const TBlockElement* block : allBlocks(renderer.root())) {
+        if (block->tagId() == tagTable)
+            table = block;
+        if (block->tagId() != tagTr)
+            continue;
+        ASSERT_EQ(block->children()->count(), 3);
+        for (int c = 0; c < 3; ++c)
+            columns[c].push_back(&static_cast<const TBlockElement*>(block->children()->item(c))->box());
+    }
+    ASSERT_EQ(columns[0].size(), 30u);
+    struct Column {
+        std::int32_t textAlign;
+        std::int32_t paddingLeft;
+    };
+    const Column expected[3] = {{0, 0}, {2, 0}, {0, 5}};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(std::count(columns[c].begin(), columns[c].end(), columns[c].front()), 30);
+        EXPECT_EQ(columns[c].front()->paddingRight, 12);
+        EXPECT_EQ(columns[c].front()->textAlign, expected[c].textAlign);
+        EXPECT_EQ(columns[c].front()->paddingLeft, expected[c].paddingLeft);
+        EXPECT_FALSE(columns[c].front()->width.isGiven());
+    }
+    EXPECT_NE(columns[0].front(), columns[1].front());
+    EXPECT_NE(columns[1].front(), columns[2].front());
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->box().width.isGiven());
+    EXPECT_EQ(table->box().width.value, 300);
+}
+
+// The lines can go block by block as the drawing order is made: the order is the one made from the kept lines, and
+// no block keeps its lines.
+TEST(ReleasedDocument, LinesFreedAsTheDrawingOrderIsMade)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    const auto order = [&](bool release, THtmlRenderer& renderer) {
+        auto* adapter = new TBareAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        auto* document = new THtml;
+        EXPECT_TRUE(document->parseHtml("<html><body><p>Kopf <b>fett</b> Text</p>" + tableRows(40) +
+                                        "<div>Ende<br>x</div></body></html>"));
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        EXPECT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+        EXPECT_TRUE(renderer.layout(true));
+        renderer.positionPass();
+        std::vector<TDrawVisit> visits;
+        TLinesRelease lines;
+        renderer.body()->appendDrawOrder(visits, release ? &lines : nullptr);
+        std::vector<std::pair<const TDrawElementBasis*, int>> out;
+        for (const TDrawVisit& visit : visits)
+            out.emplace_back(visit.element, visit.kind);
+        return out;
+    };
+    THtmlRenderer kept;
+    THtmlRenderer released;
+    const auto before = order(false, kept);
+    const auto after = order(true, released);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_GT(before.size(), 200u);
+    // Same elements in the same order: the trees are alike, so each visit is compared by its kind, word and place.
+    const auto described = [](const std::vector<std::pair<const TDrawElementBasis*, int>>& visits) {
+        std::vector<std::string> out;
+        for (const auto& [element, kind] : visits) {
+            const auto* word = dynamic_cast<const TWort*>(element);
+            out.push_back(std::to_string(kind) + (word ? word->text : std::string("-")) + " " +
+                          std::to_string(element->x) + "," + std::to_string(element->y));
+        }
+        return out;
+    };
+    EXPECT_EQ(described(after), described(before));
+    int withLines = 0;
+    int keptWithLines = 0;
+    for (const TBlockElement* block : allBlocks(released.root()))
+        withLines += block->children() && block->children()->fullLines() ? 1 : 0;
+    for (const TBlockElement* block : allBlocks(kept.root()))
+        keptWithLines += block->children() && block->children()->fullLines() ? 1 : 0;
+    EXPECT_EQ(withLines, 0);
+    EXPECT_GT(keptWithLines, 80);
 }
 
 class PaginateAsWrittenTest : public ::testing::TestWithParam<PaginateCase>

@@ -46,8 +46,8 @@ std::string dump(const TXmlList& list)
             out += "? ";
         }
         out += e.name;
-        if (e.lowerName != e.name)
-            out += "(" + e.lowerName + ")";
+        if (e.lowerName() != e.name)
+            out += "(" + e.lowerName() + ")";
         out += "#" + std::to_string(e.tagId) + where;
         if (!e.attributes.empty()) {
             out += " {";

@@ -136,6 +136,33 @@ TEST_F(TimeBackTest, ReplayToAMomentGivesTheRecordsAsSavedThen)
     EXPECT_FALSE(replayTimebackLog(past, travel + "none.tbl", nowUtc(), true, nullptr, nullptr));
 }
 
+// A past state is never saved and no other workstation's save may replace what the replay built: the replay asks its
+// snapshot file at most once, not once for each line it writes back (a month of 200,000 lines stat'ed line by line).
+TEST_F(TimeBackTest, AReplayDoesNotAskItsSnapshotFileForEachLine)
+{
+    ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));
+    for (int i = 0; i < 40; ++i) {
+        db.newNamedRecord(5, "Person " + std::to_string(i), "");
+        db.flushCacheAndSaveDB();
+    }
+    const auto saved = recordLines(db);
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restore" : "list the changes");
+        TMiniDB past;
+        ASSERT_TRUE(past.openFile(file("2024-03", ".cvd"), "Clavora"));
+        past.setPastState();
+        TStringList changes;
+        const std::int64_t before = past.fileChecks();
+        ASSERT_TRUE(replayTimebackLog(past, file("2024-03", ".tbl"), nowUtc(), restore, nullptr, &changes));
+        EXPECT_LE(past.fileChecks() - before, 2);
+        if (restore)
+            EXPECT_EQ(recordLines(past), saved);
+        else
+            EXPECT_GE(changes.count(), 40);
+        past.closeDB();
+    }
+}
+
 // A building losing its persons one by one inside one bracket, as a bulk delete does: every record changed reaches the
 // log once, with the state the save writes, and the log still rebuilds the saved file.
 TEST_F(TimeBackTest, ABracketLogsEachChangedRecordOnceWithItsSavedState)

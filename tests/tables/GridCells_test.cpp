@@ -71,3 +71,70 @@ TEST(GridCells, RemovedColumnsTakeTheirCellsAlongAndTheOthersMoveLeft)
     EXPECT_EQ(grid.col(), 4) << "the current column stays inside the grid";
     EXPECT_EQ(grid.storedCellCount(), 8u);
 }
+
+// A long list lays its rows out from entries of its own: the grid makes a row when it is read and holds only the
+// rows read last, whatever the list's length.
+TEST(GridCells, LaidOutRowsAreMadeWhenReadAndHeldOnlyWhileRecent)
+{
+    TGridCells grid(6, 100'001, 0, 1);
+    grid.setCell(0, 0, "Zeit");
+    int made = 0;
+    grid.setRowLayout(1, [&made](int row, std::vector<TGridCells::TStoredCell>& cells) {
+        ++made;
+        cells.push_back({0, "r" + std::to_string(row), row});
+        cells.push_back({4, row % 2 == 0 ? "even" : "", 7});
+        cells.push_back({9, "beyond the grid", 0});
+    });
+    EXPECT_EQ(grid.storedCellCount(), 1u) << "setting the layout makes no row";
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(grid.laidOut(5));
+    EXPECT_FALSE(grid.laidOut(0));
+    EXPECT_EQ(grid.cell(0, 0), "Zeit");
+    EXPECT_EQ(grid.cell(0, 77), "r77");
+    EXPECT_EQ(grid.object(0, 77), 77);
+    EXPECT_EQ(grid.cell(4, 78), "even");
+    EXPECT_EQ(grid.object(4, 77), 7);
+    EXPECT_EQ(grid.storedCells(77).size(), 2u) << "a cell beyond the grid is not in it";
+    EXPECT_EQ(made, 2) << "a row is made once while it is read";
+
+    for (int row = 1; row < grid.rowCount(); ++row)
+        ASSERT_EQ(grid.cell(0, row), "r" + std::to_string(row));
+    EXPECT_LE(grid.storedCellCount(), 1 + 2 * TGridCells::kLaidOutRowsHeld);
+    EXPECT_EQ(grid.cell(0, 5), "r5") << "a row let go of is made again";
+
+    // A pass over every row holds none of them.
+    const std::size_t held = grid.storedCellCount();
+    int visited = 0;
+    EXPECT_TRUE(grid.forEachRow(0, [&](int row, const std::vector<TGridCells::TStoredCell>& cells) {
+        EXPECT_EQ(row, visited++);
+        return row == 0 || cells.front().text == "r" + std::to_string(row);
+    }));
+    EXPECT_EQ(visited, grid.rowCount());
+    EXPECT_EQ(grid.storedCellCount(), held);
+    visited = 0;
+    EXPECT_FALSE(grid.forEachRow(10, [&visited](int, const auto&) { return ++visited < 3; }));
+    EXPECT_EQ(visited, 3) << "the pass stops when told";
+
+    // A write makes the row a held row of its own, with its laid-out cells.
+    grid.setCell(2, 9, "w");
+    grid.setObject(4, 9, 0);
+    grid.setCell(0, 11, "");
+    EXPECT_FALSE(grid.laidOut(9));
+    EXPECT_EQ(rowText(grid, 9), "r9-w---");
+    EXPECT_EQ(grid.object(0, 9), 9);
+    EXPECT_EQ(grid.object(4, 9), 0);
+    EXPECT_EQ(grid.cell(0, 11), "");
+    EXPECT_EQ(grid.object(0, 11), 11) << "an emptied text keeps the cell's object";
+
+    grid.removeColumns({false, true});
+    EXPECT_EQ(rowText(grid, 9), "r9w---");
+    EXPECT_EQ(rowText(grid, 20), "r20--even-") << "laid-out rows lose the removed columns too";
+
+    grid.setRowCount(12);
+    EXPECT_EQ(rowText(grid, 9), "r9w---");
+    grid.setRowCount(1);
+    grid.setRowCount(3);
+    EXPECT_FALSE(grid.laidOut(2)) << "no row left to lay out ends the layout";
+    EXPECT_EQ(rowText(grid, 2), "-----");
+    EXPECT_EQ(grid.storedCellCount(), 1u);
+}

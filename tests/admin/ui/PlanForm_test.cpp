@@ -21,6 +21,7 @@
 #include "support/FakeServices.h"
 #include "shell/Services.h"
 #include "support/ListExportFakes.h"
+#include "support/WaitPanelWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -455,22 +458,44 @@ TEST_F(PlanFormTest, TheKeysMoveTheSelectedCellFromTheStart)
     });
 }
 
-// A wait panel over the main window that notes how many rows the matrix held when it came and when it went.
+// A wait panel over the main window that notes how many rows the matrix held when it came and when it went, and
+// (when asked) its bar's maximum and positions.
 class MatrixWatchPanel : public IWaitPanel
 {
 public:
-    explicit MatrixWatchPanel(std::vector<std::string>& log) : m_log(log) { m_log.push_back("shown at " + rows()); }
+    explicit MatrixWatchPanel(std::vector<std::string>& log, std::vector<int>* bar = nullptr) : m_log(log), m_bar(bar)
+    {
+        m_log.push_back("shown at " + rows());
+    }
     ~MatrixWatchPanel() override { m_log.push_back("gone at " + rows()); }
     void setText(const std::string&) override {}
     void addCancelButton(const std::string&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPos(int) override {}
+    void setProgressMax(int n) override
+    {
+        if (m_bar)
+            m_bar->push_back(-n);
+    }
+    void setProgressPos(int n) override
+    {
+        if (m_bar)
+            m_bar->push_back(n);
+    }
     bool cancelled() const override { return false; }
 
 private:
     static std::string rows() { return std::to_string(planForm()->matrix.dataRowCount()) + " rows"; }
     std::vector<std::string>& m_log;
+    std::vector<int>* m_bar;
 };
+
+// The bar rose step by step to its end: a maximum of 100 and more than a few rising positions ending at 100.
+void expectRisingTo100(int max, const std::vector<int>& positions)
+{
+    EXPECT_EQ(max, 100);
+    EXPECT_GT(positions.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.empty() ? 0 : positions.back(), 100);
+}
 
 // What the message pump saw over the plan window: a wait panel that shows, or none.
 bool gPanelSeenByPump = false;
@@ -505,6 +530,29 @@ TEST_F(PlanFormTest, TheWaitPanelShowsWhileTheMatrixIsBuilt)
     shell.mainWaitPanel = savedPanel;
     EXPECT_EQ(mainPanel, (std::vector<std::string>{"shown at 0 rows", "gone at 3 rows"}))
         << "the rebuild in the open window leaves the main window alone";
+}
+
+TEST_F(PlanFormTest, TheWaitPanelShowsHowFarTheBuildGot)
+{
+    largePlan();
+    std::vector<std::string> mainPanel;
+    std::vector<int> mainBar;
+    TShellContext& shell = shellContext();
+    const auto savedPanel = shell.mainWaitPanel;
+    shell.mainWaitPanel = [&](const std::string&) { return std::make_unique<MatrixWatchPanel>(mainPanel, &mainBar); };
+    run([&](TPlanForm& form) {
+        // Opening: the bar over the main window goes through the rows, their marks and the columns' sizing.
+        EXPECT_FALSE(mainBar.empty());
+        if (!mainBar.empty())
+            expectRisingTo100(-mainBar.front(), std::vector<int>(mainBar.begin() + 1, mainBar.end()));
+        // A rebuild in the open window: the bar of the panel over it, at the moments it can paint.
+        form.show();
+        const TWaitPanelWatch watch(&form);
+        form.KeysystemComboChange();
+        expectRisingTo100(watch.seen.empty() ? 0 : watch.seen.back().max, watch.positions());
+        return TPlanForm::kResultClose;
+    });
+    shell.mainWaitPanel = savedPanel;
 }
 
 // The user's input waits while a rebuild runs: the build has read the choices it builds for, and a choice taken

@@ -35,6 +35,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -452,6 +453,53 @@ TEST_F(ReadOnlyViewsTest, ALongMonthIsLaidOutUnderAWaitPanelThatShowsItsProgress
     EXPECT_EQ(moved.back(), 100);
     EXPECT_EQ(std::count(ui.pumpsHoldingInput.begin(), ui.pumpsHoldingInput.end(), false), 0)
         << "the user's input waits until the month is shown";
+}
+
+// The month's rows are made when they are shown, measured, exported or searched: the window holds the rows in view,
+// and every row still reads, sizes its column and exports as it shows.
+TEST_F(ReadOnlyViewsTest, TheChangeLogHoldsTheRowsInViewAndShowsEveryRow)
+{
+    const std::string travel = dir.path().string() + "/TimeTravel/";
+    const std::int32_t k = keyWithChangeLog(travel);
+    const std::int32_t other = key("Zweiter Schl\xC3\xBCssel mit einem langen Namen", 0, "3");
+    for (int i = 0; i < 150; ++i) {
+        db.setField(i % 50 == 49 ? other : k, "r", "Bemerkung " + std::to_string(i) + std::string(i % 7, 'W'));
+        db.flushCacheAndSaveDB();
+    }
+    TChangeLogForm* form = changeLogOn(travel);
+    setChangeLogRunner([&](TChangeLogForm& f) {
+        f.show();
+        QCoreApplication::processEvents();
+        const TGridCells& cells = f.Grid->cells();
+        EXPECT_GT(cells.rowCount(), 150);
+        const auto rowsInView = static_cast<std::size_t>(f.Grid->viewport()->height() / f.Grid->rowHeight(1) + 2);
+        const auto cols = static_cast<std::size_t>(cells.colCount());
+        EXPECT_LE(cells.storedCellCount(), cols * (rowsInView + 1)) << rowsInView << " rows in view";
+        // Each column as wide as its widest text, at most 300, plus 8.
+        const QFontMetrics metrics(f.Grid->font());
+        for (int col = 0; col < cells.colCount(); ++col) {
+            int widest = 0;
+            for (int row = 0; row < cells.rowCount(); ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cells.cell(col, row))));
+            EXPECT_EQ(f.Grid->columnWidth(col), std::min(widest, 300) + 8) << col;
+        }
+        const std::string file = dir.path().string() + "/month.csv";
+        setExportFileChooser([file](const std::string&) { return file; });
+        f.ExportBtnClick();
+        expectReadBack(cells, 1, 1, file);
+        EXPECT_LE(cells.storedCellCount(), cols * (TGridCells::kLaidOutRowsHeld + 1)) << "the rows read last";
+
+        // The record selected stays selected when the month is loaded again.
+        const int row = cells.rowCount() - 1;
+        EXPECT_EQ(cells.object(0, row), other);
+        f.Grid->cells().setRow(row);
+        f.SeekBtnClick();
+        EXPECT_EQ(f.currentRecord(), other);
+        EXPECT_LT(cells.row(), row) << "its first row";
+        return TChangeLogForm::kResultClose;
+    });
+    EXPECT_EQ(RunChangeLogForm(), 0);
+    EXPECT_EQ(form->Grid->cells().storedCellCount(), 0u);
 }
 
 TEST_F(ReadOnlyViewsTest, ChangeLogWindowListsTheMonthAndLeadsToTheRecord)

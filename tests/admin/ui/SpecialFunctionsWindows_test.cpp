@@ -16,10 +16,12 @@
 #include "shell/ui/PictureWidgets.h"
 #include "store/CoreWords.h"
 #include "store/ItemKinds.h"
+#include "support/LanguageTables.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,7 +78,7 @@ TEST_F(WindowsTest, TheSpecialFunctionsOpenAtAutomationAndRunATool)
     ShowSpecialFunctions();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(db.isActive(lonely));
-    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurden 1 Personen gelöscht."});
+    EXPECT_EQ(infos(), std::vector<std::string>{"Es wurde 1 Person gelöscht."});
 
     // Left on "Massenlöschung", it opens at "Automatisierung" again; another page stays.
     whenModal([] {
@@ -253,6 +255,48 @@ TEST_F(WindowsTest, TheDemoWindowFollowsTheKindAndMakesRecords)
     EXPECT_EQ(infos()[infosBefore], "Es werden höchstens 20000 Datensätze auf einmal erzeugt.");
     form->EscBtn->click();
     EXPECT_FALSE(form->isVisible());
+}
+
+// The window stays open beside the main window: a language switch there reaches its kinds and the designation
+// the kind gave, and leaves a designation the user typed as it is.
+TEST_F(WindowsTest, TheDemoWindowFollowsALanguageSwitch)
+{
+    page = pgDoors;
+    ShowDemoDataForm();
+    TDemoDataForm* form = demoDataForm();
+    const auto kinds = [form] {
+        std::vector<std::string> words;
+        for (int i = 0; i < form->ClassBox->count(); ++i)
+            words.push_back(form->ClassBox->item(i)->text().toStdString());
+        return words;
+    };
+    const auto switchTo = [form](TLngEnvironment* language, TLngId id) {
+        gLngEnv = language;
+        gUserLangId = id;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(form, &change);
+    };
+    ASSERT_EQ(form->NameEd->text().toStdString(), "Tür");
+    TLngEnvironment english;
+    ASSERT_TRUE(testsupport::loadShippedLanguageFile(english));
+    english.setUserLanguage(lngEnglish);
+    english.setCurrentLanguage(lngEnglish);
+    TLngEnvironment* const german = gLngEnv;
+    const TLngId germanId = gUserLangId;
+
+    switchTo(&english, lngEnglish);
+    const std::vector<std::string> englishKinds = kinds();
+    const std::string englishName = form->NameEd->text().toStdString();
+    const std::uint8_t englishKind = form->selectedKind();
+    form->NameEd->setText("Probe");
+    switchTo(german, germanId);
+
+    EXPECT_EQ(englishKinds, (std::vector<std::string>{"Keys", "Lock Cylinders", "Doors", "Persons"}));
+    EXPECT_EQ(englishName, "Door");
+    EXPECT_EQ(englishKind, kKindDoor) << "the chosen kind stays chosen";
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"Schlüssel", "Schließzylinder", "Türen", "Personen"}));
+    EXPECT_EQ(form->NameEd->text().toStdString(), "Probe") << "typed by the user";
+    form->EscBtn->click();
 }
 
 TEST_F(WindowsTest, TheDemoWindowShowsItsLogoWhileOpen)

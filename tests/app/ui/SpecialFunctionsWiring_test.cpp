@@ -123,7 +123,7 @@ TEST_F(SpecialFunctionsWiringTest, TheMenuReachesEveryWindowOfTheMaintenanceTool
         menu(form, "SpecialFunctions1");
         EXPECT_TRUE(specialShown);
         EXPECT_FALSE(MainDB->isActive(hans));
-        EXPECT_EQ(texts(TMsgDlgType::Information).back(), "Es wurden 1 Personen gelöscht.");
+        EXPECT_EQ(texts(TMsgDlgType::Information).back(), "Es wurde 1 Person gelöscht.");
         EXPECT_EQ(PageFrame(pgPersons)->currentId(), 0) << "a deleted person still shown";
         for (TListingFrame* listing : form.pageWidget(pgPersons)->findChildren<TListingFrame*>())
             EXPECT_TRUE(listing->ListBox->selectedItems().empty());

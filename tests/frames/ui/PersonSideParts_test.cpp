@@ -331,6 +331,28 @@ TEST_F(PersonSidePartsTest, TheThumbOpensTheMenuWithoutPhotoAndTogglesTheLargePh
     EXPECT_FALSE(page->ListingFrame->isHidden());
 }
 
+// Fitting the photo re-lays the page out; the next fit must find nothing to do, or the program scales the photo
+// again and again while it is shown (a large picture kept a processor busy for good).
+TEST_F(PersonSidePartsTest, TheLargePhotoIsFittedOnceUntilItsPlaceChanges)
+{
+    ASSERT_TRUE(StorePersonPhoto(kim, picture(600, 400, Qt::red)));
+    show(kim);
+    QTest::mouseClick(page->PhotoThumb, Qt::LeftButton);
+    ASSERT_TRUE(parts->largePhotoShown());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const qint64 fitted = parts->Photo->pixmap().cacheKey();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(parts->Photo->pixmap().cacheKey(), fitted) << "fitted again with nothing changed";
+
+    page->resize(700, 500);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_NE(parts->Photo->pixmap().cacheKey(), fitted) << "a new place is fitted anew";
+    EXPECT_TRUE(page->PhotoPanel->rect().contains(parts->Photo->geometry()));
+}
+
 TEST_F(PersonSidePartsTest, TheDeletePhotoPartFreesTheBlockWhichTheStoreWritesWhenItCloses)
 {
     ASSERT_TRUE(StorePersonPhoto(kim, picture(80, 80, Qt::red)));
