@@ -19,10 +19,10 @@ bool isDue(TMiniDB& db, const TOwnerInfo& holding, TPackedDate limit, const std:
 {
     const auto holder = static_cast<std::int32_t>(holding.holderId);
     if (holder > 0 && db.kindOfId(holder) == kKindPerson) {
-        if (!department.empty() && upperCaseQuick(db.getField(holder, "Abt")) != department)
+        if (!department.empty() && upperCaseQuick(db.peekField(holder, "Abt")) != department)
             return false;
         // From a person's leaving date on, everything the person still holds is due, whatever its own deadline.
-        if (holding.holderType != kHolderLost && onOrBefore(db.getField(holder, "Out"), limit))
+        if (holding.holderType != kHolderLost && onOrBefore(db.peekField(holder, "Out"), limit))
             return true;
     }
     return onOrBefore(holding.deadline, limit);

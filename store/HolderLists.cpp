@@ -96,7 +96,8 @@ bool TOwnersInfoList::load(std::int64_t forItem, std::int64_t filter, bool all)
         item = 0;
         return false;
     }
-    return parse(db->getField(static_cast<std::int32_t>(forItem), "own"), forItem, filter, all);
+    // Cut from the stored line: listing every key's holders (the deadlines) need not parse every key whole.
+    return parse(db->peekField(static_cast<std::int32_t>(forItem), "own"), forItem, filter, all);
 }
 
 bool TOwnersInfoList::loadOf(std::int64_t forItem)

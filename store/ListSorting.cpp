@@ -75,12 +75,12 @@ void completeRequest(std::int32_t id, std::uint8_t& kind, std::string& listText,
 
 std::string positionOf(std::int32_t id)
 {
-    return id > 0 && db() ? padNumbersForSort(MainDB->getField(id, "pos")) : std::string();
+    return id > 0 && db() ? padNumbersForSort(MainDB->peekField(id, "pos")) : std::string();
 }
 
 bool sortsLast(std::int32_t key)
 {
-    const std::int32_t kt = recordtext::int32Or0(MainDB->getField(key, "kt"));
+    const std::int32_t kt = recordtext::int32Or0(MainDB->peekField(key, "kt"));
     return kt == 0 || kt == 1 || kt == 8 || kt == 9;
 }
 
@@ -154,7 +154,7 @@ void SortKeyDefault(std::string& key, std::int32_t id, std::uint8_t& kind, std::
     completeRequest(id, kind, listText, withMother, motherId, motherListText);
     std::string prefix;
     if (KindSortMode[kind] == 2 && db())
-        prefix = SortKeyFor(kind, MainDB->getField(id, "k603")) + " ";
+        prefix = SortKeyFor(kind, MainDB->peekField(id, "k603")) + " ";
     if (kind == 4 && db() && sortsLast(id))
         prefix += kLast;
     // Built in place: a fill makes a key per line.

@@ -12,6 +12,7 @@
 #include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 
@@ -283,6 +284,21 @@ std::string TMiniDB::getField(std::int32_t id, std::string_view key)
     if (!ensureCurrent(id))
         return {};
     return decodeStoredValue(m_fields.getValue(key));
+}
+
+std::string TMiniDB::peekField(std::int32_t id, std::string_view key)
+{
+    // The current record may hold changes its stored line has not got yet.
+    if (id > 0 && id != m_currentId && m_records) {
+        const std::int32_t index = lineOfId(id);
+        if (index < 0)
+            return {};
+        std::string item;
+        item.reserve(key.size() + 1);
+        item.append(key).push_back('=');
+        return decodeStoredValue(recordtext::storedItemValue((*m_records)[index], item));
+    }
+    return getField(id, key);
 }
 
 std::u16string TMiniDB::getFieldW(std::int32_t id, std::string_view key)

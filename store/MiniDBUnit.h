@@ -140,6 +140,9 @@ public:
     // The kind read from the record's "c"; 0 when it cannot be selected or "c" is no number 0..255.
     std::uint8_t getClass(std::int32_t id);
     std::string getField(std::int32_t id, std::string_view key);
+    // getField without making the record current: another record's item is cut from its stored line, so a list
+    // reading one short field of every line does not parse every record whole (a key with its holders).
+    std::string peekField(std::int32_t id, std::string_view key);
     std::u16string getFieldW(std::int32_t id, std::string_view key);
     void setField(std::int32_t id, std::string_view key, std::string_view value);
     void storeField(std::int32_t id, std::string_view key, std::u16string_view value);

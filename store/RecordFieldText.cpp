@@ -3,6 +3,7 @@
 #include "foundation/DateClock.h"
 #include "foundation/TextChars.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -92,6 +93,19 @@ std::size_t plainItemEnd(std::string_view line, std::size_t start)
     return i;
 }
 
+// From the end of an item to the start of the next: blanks, one comma, blanks.
+std::size_t nextItemStart(std::string_view line, std::size_t i)
+{
+    const auto blank = [&](std::size_t at) { return static_cast<unsigned char>(line[at]) <= 0x20; };
+    while (i < line.size() && blank(i))
+        ++i;
+    if (i < line.size() && line[i] == ',')
+        ++i;
+    while (i < line.size() && blank(i))
+        ++i;
+    return i;
+}
+
 } // namespace
 
 bool findPlainItem(std::string_view line, std::string_view key, std::size_t& begin, std::size_t& end)
@@ -123,15 +137,43 @@ bool findPlainItem(std::string_view line, std::string_view key, std::size_t& beg
                 return true;
             }
         }
-        while (i < n && blank(i))
-            ++i;
-        if (i < n && line[i] == ',')
-            ++i;
-        while (i < n && blank(i))
-            ++i;
+        i = nextItemStart(line, i);
     }
     begin = end = n;
     return true;
+}
+
+std::string storedItemValue(std::string_view line, std::string_view key)
+{
+    const std::size_t n = line.size();
+    std::size_t i = nextItemStart(line, 0);
+    while (i < n) {
+        if (line[i] == '"') {
+            // A key holds no quote: the item is wanted when its text right after the quote starts with the key.
+            const bool wanted = n - i > key.size() && equalsNoCase(line.substr(i + 1, key.size()), key);
+            std::string text;
+            for (++i; i < n;) {
+                const std::size_t quote = std::min(line.find('"', i), n);
+                if (wanted)
+                    text.append(line.substr(i, quote - i));
+                i = quote + 1;
+                if (quote >= n || i >= n || line[i] != '"')
+                    break;
+                if (wanted)
+                    text += '"'; // a doubled quote is one quote of the text
+                ++i;
+            }
+            if (wanted)
+                return text.erase(0, key.size());
+        } else {
+            const std::size_t start = i;
+            i = plainItemEnd(line, i);
+            if (i - start >= key.size() && equalsNoCase(line.substr(start, key.size()), key))
+                return std::string(line.substr(start + key.size(), i - start - key.size()));
+        }
+        i = nextItemStart(line, i);
+    }
+    return {};
 }
 
 std::string utcStampNow()

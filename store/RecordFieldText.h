@@ -28,6 +28,9 @@ std::string_view keyOfItem(std::string_view item);
 // matched ignoring ASCII case); false when it is quoted (the line must be parsed) or absent (begin and end at the
 // line's end).
 bool findPlainItem(std::string_view line, std::string_view key, std::size_t& begin, std::size_t& end);
+// The value of the first item "key=..." of a stored record line (key with its "=", matched ignoring ASCII case),
+// split and unquoted as parsing the line does; empty when there is none.
+std::string storedItemValue(std::string_view line, std::string_view key);
 // The current UTC time as "yyyy-mm-dd hh:nn:ss".
 std::string utcStampNow();
 

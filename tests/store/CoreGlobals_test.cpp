@@ -5,10 +5,12 @@
 #include "foundation/Registry.h"
 #include "foundation/SettingsEnv.h"
 #include "foundation/StringList.h"
+#include "store/RecordParseCount.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -265,6 +267,46 @@ TEST_F(ListSortingTest, SingleLockKeysFollowTheOthers)
     KindSortMode[4] = 2;
     db.setField(gs, "k603", "B7");
     EXPECT_EQ(keyOf(gs), "B7 Büro \x01" + hexId(gs));
+}
+
+// A list makes a key per line: the field it sorts by is cut from the stored line, not read by parsing the record
+// whole (a key issued to many holders is a long line). A current record answers with its changes not yet stored.
+TEST_F(ListSortingTest, KeysReadTheirSortFieldWithoutParsingRecords)
+{
+    const std::string holders(4000, 'h');
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* value;
+        int mode;
+        std::string prefix;
+    } cases[] = {
+        {"Büro", "kt", "1", 0, "\xC3\xBF"}, {"Büro", "kt", "9", 0, "\xC3\xBF"},     {"Büro", "kt", "2", 0, ""},
+        {"Büro", "k603", "B7", 2, "B7 "},   {"Büro", "k603", "B 7,1", 2, "B 7,1 "}, // stored quoted
+        {"Büro", "k603", "", 2, " "},
+    };
+    std::vector<std::int32_t> ids;
+    for (const Case& c : cases) {
+        ids.push_back(named(4, c.name));
+        db.setField(ids.back(), "r", holders);
+        db.setField(ids.back(), "kt", "2");
+        if (*c.value)
+            db.setField(ids.back(), c.field, c.value);
+    }
+    const std::int32_t other = named(8, "S");
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        KindSortMode[4] = cases[i].mode;
+        (void)keyOf(ids[i]); // makes the list text
+        ASSERT_TRUE(db.selectRecord(other));
+        const std::int64_t before = RecordParseCount();
+        EXPECT_EQ(keyOf(ids[i]), cases[i].prefix + cases[i].name + " \x01" + hexId(ids[i])) << i;
+        EXPECT_EQ(RecordParseCount() - before, 0) << i;
+    }
+    KindSortMode[4] = 0;
+    db.setField(ids[2], "kt", "8");
+    EXPECT_EQ(keyOf(ids[2]), "\xC3\xBF"
+                             "Büro \x01" +
+                                 hexId(ids[2]));
 }
 
 TEST_F(ListSortingTest, IdsInKeysAreHexadecimal)

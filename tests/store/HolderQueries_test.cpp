@@ -4,6 +4,7 @@
 #include "foundation/StringList.h"
 #include "store/CoreTexts.h"
 #include "store/HolderLists.h"
+#include "store/RecordParseCount.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,17 @@ TEST_F(DueHoldingsTest, LimitDateAndDepartment)
     for (const Case& c : cases) {
         auto due = ListDueHoldings(c.days, c.until, c.department);
         EXPECT_EQ(remarks(*due), c.expected) << c.days << " " << c.until << " " << c.department;
+    }
+}
+
+// Listing the deadlines reads each key's holder list and each holding's person's leaving date and department: cut
+// from the stored lines, with no record parsed whole (a person holding many keys is a long record).
+TEST_F(DueHoldingsTest, ReadsTheHoldersFieldsWithoutParsingTheirRecords)
+{
+    for (const char* department : {"", "Einkauf"}) {
+        const std::int64_t before = RecordParseCount();
+        EXPECT_FALSE(ListDueHoldings(7, 0, department)->empty());
+        EXPECT_EQ(RecordParseCount() - before, 0) << department;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "RecordTestSupport.h"
 
+#include "foundation/SLUnit.h"
 #include "foundation/StringList.h"
+#include "store/RecordFieldText.h"
+#include "store/RecordParseCount.h"
 #include "store/StoredValue.h"
 
 namespace
@@ -39,6 +42,55 @@ TEST_F(RecordFieldsTest, ValuesRoundTripThroughStoreAndReload)
     const std::string stored = lineOf(made[0]);
     EXPECT_EQ(stored.find("Haus"), std::string::npos);
     EXPECT_NE(lineOf(made[1]).find('\x1E'), std::string::npos);
+}
+
+// A field read without making the record current answers what getField answers, whatever the stored form needs
+// (quoted, doubled quotes, references, a key that only starts alike, another case), and parses no record; the
+// current record answers with its changes not stored yet.
+TEST_F(RecordFieldsTest, PeekedFieldsEqualTheRecordsFields)
+{
+    openEmpty();
+    const std::string values[] = {
+        "2024-03-10", "Haus A", "a,\"b\"", "\"", "Ost & West", "M\xC3\xA4rz", "x y z ,, \"\"", "",
+    };
+    std::vector<std::int32_t> made;
+    for (const std::string& v : values) {
+        made.push_back(db.newRecord(5));
+        db.setField(made.back(), "Abt", "vorn " + v);
+        db.setField(made.back(), "Ab", v + "!");
+        db.setField(made.back(), "n", v);
+    }
+    const std::int32_t other = db.newRecord(5);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        ASSERT_TRUE(db.selectRecord(other));
+        const std::int64_t before = RecordParseCount();
+        EXPECT_EQ(db.peekField(made[i], "n"), values[i]) << i;
+        EXPECT_EQ(db.peekField(made[i], "N"), values[i]) << i;
+        EXPECT_EQ(db.peekField(made[i], "Ab"), values[i] + "!") << i;
+        EXPECT_EQ(db.peekField(made[i], "Abt"), "vorn " + values[i]) << i;
+        EXPECT_EQ(db.peekField(made[i], "Out"), "") << i;
+        EXPECT_EQ(RecordParseCount() - before, 0) << i;
+    }
+    EXPECT_EQ(db.peekField(99999, "n"), "");
+    db.setField(made[0], "n", "neu");
+    EXPECT_EQ(db.peekField(made[0], "n"), "neu");
+}
+
+// One item cut from a stored line gives what parsing the whole line gives for it.
+TEST(StoredItemValue, EqualsTheParsedLinesValue)
+{
+    const std::string lines[] = {
+        "i=7,c=4,kt=1",         "  i=7 , kt=12,kt=3", "i=7,\"n=a \"\"b\"\", c\",KT=5",
+        "\"kt=x,y\" ,n=1",      "\"r=kt=9\",kt=2",    "ktx=1,kt,kt=",
+        "i=7,,\"kt=\"\"\"\"\"", "\"kt=open",          "",
+    };
+    for (const std::string& line : lines) {
+        TQStringList parsed;
+        parsed.setCommaText(line);
+        for (const char* key : {"kt", "n", "i", "r"})
+            EXPECT_EQ(recordtext::storedItemValue(line, std::string(key) + "="), parsed.getValue(key))
+                << line << " " << key;
+    }
 }
 
 TEST_F(RecordFieldsTest, NumberGettersAndKeySystem)
