@@ -3,6 +3,7 @@
 #include "foundation/Base32.h"
 #include "foundation/PgmSet.h"
 #include "platform/ProcessLauncher.h"
+#include "store/ChangeEntries.h"
 #include "store/MiniDBGuards.h"
 #include "store/TimeBackUnit.h"
 
@@ -159,6 +160,7 @@ TEST_F(TimeBackTest, AReplayDoesNotAskItsSnapshotFileForEachLine)
             EXPECT_EQ(recordLines(past), saved);
         else
             EXPECT_GE(changes.count(), 40);
+        ClearChangeEntries(changes);
         past.closeDB();
     }
 }
