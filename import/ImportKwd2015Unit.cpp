@@ -342,14 +342,8 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         }
     }
     release();
-    {
-        // The save of a large plan takes a while of its own: the bar starts again and follows it.
-        const TWorkProgress bar = panelProgress(&panel);
-        panel.setProgressPos(0);
-        const TSaveProgress saving(bar);
-        update.end();
-        bar(1, 1);
-    }
+    // The save of a large plan takes a while of its own.
+    endUpdateFollowedOnBar(update, panel);
     locks.unlock();
     access.end();
     m_notSaved = saves.refused();

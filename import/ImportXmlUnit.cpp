@@ -424,14 +424,8 @@ bool TXmlPass::run()
         ApplyImportedKeyTotals(false);
         ApplyImportedCylinderTotals(false);
     }
-    {
-        // The save of a large plan takes a while of its own: the bar starts again and follows it.
-        const TWorkProgress bar = panelProgress(&m_panel);
-        m_panel.setProgressPos(0);
-        const TSaveProgress saving(bar);
-        update.end();
-        bar(1, 1);
-    }
+    // The save of a large plan takes a while of its own.
+    endUpdateFollowedOnBar(update, m_panel);
     locks.unlock();
     access.end();
     m_notSaved = saves.refused();

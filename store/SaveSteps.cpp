@@ -1,5 +1,7 @@
 #include "store/SaveSteps.h"
 
+#include "store/MiniDBGuards.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -66,4 +68,13 @@ void reachJournalLine(std::size_t done, std::size_t total)
 {
     if (listener() && total > 0)
         listener()(kJournalLaidOut * static_cast<std::int64_t>(done) / static_cast<std::int64_t>(total), kSaveWork);
+}
+
+void endUpdateFollowedOnBar(TUpdateBracket& update, IWaitPanel& panel)
+{
+    const TWorkProgress bar = panelProgress(&panel);
+    panel.setProgressPos(0);
+    const TSaveProgress saving(bar);
+    update.end();
+    bar(1, 1);
 }

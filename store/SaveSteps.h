@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <functional>
 
+class TUpdateBracket;
+
 enum class TSaveStep : int {
     DataFileBefore = 1,  // the journal is written, the data file not yet replaced
     DataFileWritten = 2, // the data file holds the change
@@ -33,3 +35,5 @@ private:
 };
 // done of total change lines laid out for the journal.
 void reachJournalLine(std::size_t done, std::size_t total);
+// Ends the bracket; the panel's bar starts again and follows the save it makes, up to its end.
+void endUpdateFollowedOnBar(TUpdateBracket& update, IWaitPanel& panel);
