@@ -85,6 +85,10 @@ public:
 
     TXmlList* owner() const { return m_owner; }
     std::int32_t index() const { return m_index; }
+    // A tag's name as written, without "/"; a text run has none.
+    const std::string& name() const { return kind == tText ? kNoWord : m_word; }
+    // A text run's raw text; a tag has none.
+    const std::string& text() const { return kind == tText ? m_word : kNoWord; }
 
     // Small numbers side by side: a long document holds some ten elements per table row.
     std::int8_t kind = tNone;
@@ -93,9 +97,7 @@ public:
     std::int32_t line = 0;             // the line on which the element ends, from 1
     std::int32_t start = 0;            // 1-based; "<" of a tag, first character of a text run
     std::int32_t end = 0;              // 1-based; ">" of a tag, last character of a text run
-    std::string name;                  // as written, without "/"
     std::vector<Attribute> attributes; // raw values, in order
-    std::string text;                  // raw text of a text run
     TXmlElement* startPartner = nullptr;
     TXmlElement* endPartner = nullptr;
     TXmlElement* parent = nullptr; // innermost enclosing block container
@@ -120,6 +122,9 @@ public:
 
 private:
     friend class TXmlList;
+    static inline const std::string kNoWord;
+    // The name of a tag or the text of a run, never both: one string less per element of a long document.
+    std::string m_word;
     TXmlList* m_owner;
     std::int32_t m_index = -1;
 };
@@ -133,7 +138,11 @@ public:
     TXmlList& operator=(const TXmlList&) = delete;
 
     // Tokenizes the text (after freeing all elements when clear is set) and pairs end tags. Never fails.
-    void parse(std::string_view text, bool clear);
+    // With heldBack, a run of blanks that stands directly in a table or a row, as far as the tags before it tell,
+    // is not made (the tree skips such runs, and a long table has one between every two cells); heldBack gets the
+    // index of the element after each, in order. Tags that cross can make that guess wrong: the caller checks it
+    // against the paired tags.
+    void parse(std::string_view text, bool clear, std::vector<std::int32_t>* heldBack = nullptr);
     // Pairs end tags with start tags, first by the names as written, then without case; the first end tag left
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
@@ -163,6 +172,9 @@ private:
     bool pairingPass(bool ignoreCase);
 
     std::string_view m_text; // the text being parsed, only during parse
+    // Only during parse: the block and cell tags open so far, and where the runs held back go.
+    std::vector<std::int8_t> m_openBlocks;
+    std::vector<std::int32_t>* m_heldBack = nullptr;
     char m_lineEnd = '\r';
     THtml* m_document = nullptr;
     std::unique_ptr<TErrorList> m_errors;
@@ -171,3 +183,11 @@ private:
 
 // The tag id of a lower-case tag name.
 std::int32_t classifyTag(std::string_view lowerName);
+// The tags that open a block or a cell of the tree; every other tag is inline.
+bool isBlockTag(std::int32_t tagId);
+bool isCellTag(std::int32_t tagId);
+// Text directly in a table or a row is only the layout between their cells: the tree makes nothing of it.
+inline bool treeSkipsTextIn(std::int32_t containerTagId)
+{
+    return containerTagId == tagTable || containerTagId == tagTr;
+}

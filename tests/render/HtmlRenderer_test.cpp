@@ -256,7 +256,7 @@ std::string liveElements(const TXmlList& list)
     for (int i = 0; i < list.count(); ++i)
         if (const TXmlElement* e = list.item(i))
             out += (out.empty() ? "" : " ") +
-                   (e->kind == tText ? std::string("#") : (e->kind == tEndTag ? "/" : "") + e->name);
+                   (e->kind == tText ? std::string("#") : (e->kind == tEndTag ? "/" : "") + e->name());
     return out;
 }
 
@@ -485,6 +485,106 @@ TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
     EXPECT_GT(blocks, 180);
     EXPECT_EQ(withLines, 0);
 }
+
+// The blanks between a table's cells and rows are never made as elements (a long table has one between every two
+// cells); the tree, the measuring, the freeing and the pages are those of the document with every run made.
+struct BlankRunCase {
+    const char* name;
+    std::string body;
+    int runsNotMade;
+};
+
+class TDrawingCellCountingAdapter : public TRecordingAdapter
+{
+public:
+    using TRecordingAdapter::TRecordingAdapter;
+    void SetFont(TFontProps* font, bool registerFont) override
+    {
+        if (list) {
+            int cells = 0;
+            for (int i = 0; i < list->count(); ++i)
+                cells += list->item(i) && list->item(i)->tagId == tagTd && list->item(i)->kind != tEndTag ? 1 : 0;
+            calls.push_back("cells " + std::to_string(cells));
+        }
+        TRecordingAdapter::SetFont(font, registerFont);
+    }
+    const TXmlList* list = nullptr;
+};
+
+class BlankRunsTest : public ::testing::TestWithParam<BlankRunCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(BlankRunsTest, TheDocumentIsDrawnAsWithEveryRunMade)
+{
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const std::string html = "<html><body style=\"font-family:Arial\">" + GetParam().body + "</body></html>";
+    const auto runs = [](const TXmlList& list) {
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [](const auto& e) { return e && e->kind == tText; }));
+    };
+    int made[2] = {};
+    std::string trees[2];
+    std::vector<std::string> calls[2];
+    std::string errors[2];
+    for (const bool everyRun : {false, true}) {
+        SCOPED_TRACE(everyRun ? "every run made" : "parsed");
+        auto* document = new THtml;
+        if (everyRun) {
+            auto* list = new TXmlList;
+            list->parse(html, true);
+            ASSERT_TRUE(document->setElementList(list, true));
+        } else {
+            ASSERT_TRUE(document->parseHtml(html));
+        }
+        document->collectStyleSheets();
+        made[everyRun] = runs(*document->elementList());
+        auto* adapter = new TDrawingCellCountingAdapter(cache.get());
+        adapter->setMargins(20, 20, 20, 20);
+        adapter->list = document->elementList();
+        THtmlRenderer renderer;
+        renderer.setHtml(document, true);
+        renderer.setAdapter(adapter, true);
+        ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+        trees[everyRun] = treeDump(*renderer.root());
+        ASSERT_TRUE(renderer.layout(true));
+        renderer.positionPass();
+        ASSERT_TRUE(renderer.paginate());
+        renderer.drawPages();
+        calls[everyRun] = adapter->calls;
+        errors[everyRun] = allErrors(renderer.errors());
+    }
+    EXPECT_EQ(made[true] - made[false], GetParam().runsNotMade);
+    EXPECT_EQ(trees[false], trees[true]);
+    EXPECT_EQ(calls[false], calls[true]);
+    EXPECT_EQ(errors[false], errors[true]);
+}
+
+std::string paddedTable(int rows)
+{
+    std::string html = "<table>\r\n  <thead>\r\n  <tr><th>A</th>\t<th>B</th>\t<th>C</th></tr>\r\n  </thead><tbody>";
+    for (int r = 1; r <= rows; ++r)
+        html += "\r\n  <tr><td>Zeile " + std::to_string(r) + "</td>\t<td> b  c </td>\t<td><b>x</b> <i>y</i></td></tr>";
+    return html + "\r\n</tbody></table>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BlankRunsTest,
+    ::testing::Values(
+        // Per row the indent and two tabs; the header's tabs and the indents of thead, its row and its end.
+        BlankRunCase{"PaddedTable", "Vor <b>a</b> <i>b</i>" + paddedTable(60) + " nach", 3 * 60 + 2 + 3},
+        BlankRunCase{"TableInACell", "<table><tr><td>a <table><tr><td>b</td> </tr></table> c</td>\t</tr></table>", 2},
+        BlankRunCase{"RunsAroundAComment", "<table><tr><td>a</td> <!-- x --> <td>b</td></tr></table>", 2},
+        // The tree goes back to the div's container: the blank after the div's end is read there.
+        BlankRunCase{"EndTagsCrossOutOfARow", "<div><table><tr></div> <td>x</td></tr></table>" + paddedTable(3), 0},
+        // A self-closed row is the document's container but not the tree's.
+        BlankRunCase{"SelfClosedRow", "<table><tr/> <tr><td>x</td></tr></table>" + paddedTable(3), 0},
+        BlankRunCase{"RowWithoutBlocks", "<table><tr> <td>a</td></tr><tr><td>b</td> </tr></table>", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every block of the tree, root first.
 std::vector<const TBlockElement*> allBlocks(const TBlockElement* root)
