@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -511,6 +513,49 @@ public:
     const TXmlList* list = nullptr;
 };
 
+// The document as parsed, or with every text run made: its runs, its tree, what its pages show (with the cells
+// still held at each font change, which tells when the blocks free their elements) and its errors.
+struct TRendered {
+    bool parsed = false;
+    int runs = 0;
+    std::string tree;
+    std::vector<std::string> calls;
+    std::string errors;
+};
+
+TRendered renderDocument(TFontCache& cache, const std::string& html, bool everyRun)
+{
+    TRendered out;
+    auto* document = new THtml;
+    if (everyRun) {
+        auto* list = new TXmlList;
+        list->parse(html, true);
+        out.parsed = document->setElementList(list, true);
+    } else {
+        out.parsed = document->parseHtml(html);
+    }
+    document->collectStyleSheets();
+    out.runs = static_cast<int>(std::count_if(document->elementList()->begin(), document->elementList()->end(),
+                                              [](const auto& e) { return e && e->kind == tText; }));
+    auto* adapter = new TDrawingCellCountingAdapter(&cache);
+    adapter->setMargins(20, 20, 20, 20);
+    adapter->list = document->elementList();
+    THtmlRenderer renderer;
+    renderer.setHtml(document, true);
+    renderer.setAdapter(adapter, true);
+    if (out.parsed && isOk(renderer.transferHtmlToDOM(true))) {
+        out.tree = treeDump(*renderer.root());
+        if (renderer.layout(true)) {
+            renderer.positionPass();
+            if (renderer.paginate())
+                renderer.drawPages();
+        }
+    }
+    out.calls = adapter->calls;
+    out.errors = allErrors(renderer.errors());
+    return out;
+}
+
 class BlankRunsTest : public ::testing::TestWithParam<BlankRunCase>
 {
 protected:
@@ -523,45 +568,75 @@ TEST_P(BlankRunsTest, TheDocumentIsDrawnAsWithEveryRunMade)
     auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
     cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
     const std::string html = "<html><body style=\"font-family:Arial\">" + GetParam().body + "</body></html>";
-    const auto runs = [](const TXmlList& list) {
-        return static_cast<int>(
-            std::count_if(list.begin(), list.end(), [](const auto& e) { return e && e->kind == tText; }));
+    const TRendered parsed = renderDocument(*cache, html, false);
+    const TRendered whole = renderDocument(*cache, html, true);
+    ASSERT_TRUE(parsed.parsed && whole.parsed);
+    ASSERT_NE(whole.tree, "");
+    EXPECT_EQ(whole.runs - parsed.runs, GetParam().runsNotMade);
+    EXPECT_EQ(parsed.tree, whole.tree);
+    EXPECT_EQ(parsed.calls, whole.calls);
+    EXPECT_EQ(parsed.errors, whole.errors);
+}
+
+// Tag soup of tables, rows, cells and blocks with blanks between them, some end tags crossed, some tags self-closed
+// or left unpaired: held back or not, every document gives the tree, the pages and the errors of its every run.
+TEST(BlankRuns, TagSoupIsDrawnAsWithEveryRunMade)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    std::mt19937 random(11);
+    const auto pick = [&random](std::initializer_list<const char*> choices) {
+        return std::string(choices.begin()[random() % choices.size()]);
     };
-    int made[2] = {};
-    std::string trees[2];
-    std::vector<std::string> calls[2];
-    std::string errors[2];
-    for (const bool everyRun : {false, true}) {
-        SCOPED_TRACE(everyRun ? "every run made" : "parsed");
-        auto* document = new THtml;
-        if (everyRun) {
-            auto* list = new TXmlList;
-            list->parse(html, true);
-            ASSERT_TRUE(document->setElementList(list, true));
-        } else {
-            ASSERT_TRUE(document->parseHtml(html));
+    std::vector<std::string> tokens;
+    const std::function<void(int)> content = [&](int depth) {
+        for (int n = static_cast<int>(random() % 5); n > 0; --n) {
+            const unsigned what = random() % 10;
+            if (what < 4) {
+                tokens.push_back(pick({" ", "\t", "\r\n  ", " \t "}));
+            } else if (what < 5) {
+                tokens.push_back(pick({"x", "<!-- c -->", "<br>", "<b>y</b>"}));
+            } else if (what < 6) {
+                tokens.push_back(pick({"<tr/>", "<td/>", "<div/>", "<p>", "<hr>", "</td>", "</tr>"}));
+            } else if (depth < 5) {
+                const std::string tag = pick({"table", "tr", "td", "th", "div", "p", "b", "TR", "tbody"});
+                tokens.push_back("<" + tag + ">");
+                content(depth + 1);
+                tokens.push_back("</" + tag + ">");
+            }
         }
-        document->collectStyleSheets();
-        made[everyRun] = runs(*document->elementList());
-        auto* adapter = new TDrawingCellCountingAdapter(cache.get());
-        adapter->setMargins(20, 20, 20, 20);
-        adapter->list = document->elementList();
-        THtmlRenderer renderer;
-        renderer.setHtml(document, true);
-        renderer.setAdapter(adapter, true);
-        ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
-        trees[everyRun] = treeDump(*renderer.root());
-        ASSERT_TRUE(renderer.layout(true));
-        renderer.positionPass();
-        ASSERT_TRUE(renderer.paginate());
-        renderer.drawPages();
-        calls[everyRun] = adapter->calls;
-        errors[everyRun] = allErrors(renderer.errors());
+    };
+    int heldBack = 0;
+    int drawn = 0;
+    for (int document = 0; document < 400; ++document) {
+        tokens.clear();
+        content(0);
+        // Crossing end tags: two of them change places.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].starts_with("</"))
+                ends.push_back(i);
+        if (ends.size() >= 2 && random() % 2)
+            std::swap(tokens[ends[random() % ends.size()]], tokens[ends[random() % ends.size()]]);
+        std::string body;
+        for (const std::string& token : tokens)
+            body += token;
+        const std::string html = "<html><body style=\"font-family:Arial\">" + body + "</body></html>";
+        const TRendered parsed = renderDocument(*cache, html, false);
+        const TRendered whole = renderDocument(*cache, html, true);
+        SCOPED_TRACE(html);
+        ASSERT_EQ(parsed.parsed, whole.parsed);
+        ASSERT_EQ(parsed.tree, whole.tree);
+        ASSERT_EQ(parsed.calls, whole.calls);
+        ASSERT_EQ(parsed.errors, whole.errors);
+        heldBack += whole.runs - parsed.runs;
+        drawn += whole.calls.empty() ? 0 : 1;
     }
-    EXPECT_EQ(made[true] - made[false], GetParam().runsNotMade);
-    EXPECT_EQ(trees[false], trees[true]);
-    EXPECT_EQ(calls[false], calls[true]);
-    EXPECT_EQ(errors[false], errors[true]);
+    // The soup reaches both ways: runs held back, and documents drawn.
+    EXPECT_GT(heldBack, 100);
+    EXPECT_GT(drawn, 100);
 }
 
 std::string paddedTable(int rows)
