@@ -523,6 +523,13 @@ struct TRendered {
     std::string errors;
 };
 
+std::unique_ptr<TFontCache> arialCache()
+{
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    return cache;
+}
+
 TRendered renderDocument(TFontCache& cache, const std::string& html, bool everyRun)
 {
     TRendered out;
@@ -565,8 +572,7 @@ protected:
 
 TEST_P(BlankRunsTest, TheDocumentIsDrawnAsWithEveryRunMade)
 {
-    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
-    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const auto cache = arialCache();
     const std::string html = "<html><body style=\"font-family:Arial\">" + GetParam().body + "</body></html>";
     const TRendered parsed = renderDocument(*cache, html, false);
     const TRendered whole = renderDocument(*cache, html, true);
@@ -584,8 +590,7 @@ TEST(BlankRuns, TagSoupIsDrawnAsWithEveryRunMade)
 {
     TScriptedDialogHost host;
     TScopedDialogHost scope{&host};
-    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
-    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const auto cache = arialCache();
     std::mt19937 random(11);
     const auto pick = [&random](std::initializer_list<const char*> choices) {
         return std::string(choices.begin()[random() % choices.size()]);
@@ -795,8 +800,7 @@ protected:
 
 TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
 {
-    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
-    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const auto cache = arialCache();
     auto* adapter = new TBareAdapter(cache.get());
     adapter->marginTop = GetParam().marginTop;
     adapter->marginBottom = 20;
