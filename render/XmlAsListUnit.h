@@ -3,6 +3,7 @@
 // document order. It never rejects input; structure is judged by the document (HtmlUnit.h).
 #include "render/ElementPool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,11 +73,37 @@ enum TNestingClass : std::int32_t {
 
 class TDrawElementBasis; // the layout's draw element, not owned
 
+// A tag's attributes, in order. Most elements of a long document have none (text runs, end tags, most cells): they
+// hold a pointer, not an empty list.
+class TXmlAttributes
+{
+public:
+    using Attribute = std::pair<std::string, std::string>;
+
+    bool empty() const { return !m_list || m_list->empty(); }
+    std::size_t size() const { return m_list ? m_list->size() : 0; }
+    const Attribute& operator[](std::size_t i) const { return (*m_list)[i]; }
+    Attribute* begin() { return m_list ? m_list->data() : nullptr; }
+    Attribute* end() { return m_list ? m_list->data() + m_list->size() : nullptr; }
+    const Attribute* begin() const { return m_list ? m_list->data() : nullptr; }
+    const Attribute* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+    void clear() { m_list.reset(); }
+    template <class... Args> Attribute& emplace_back(Args&&... args)
+    {
+        if (!m_list)
+            m_list = std::make_unique<std::vector<Attribute>>();
+        return m_list->emplace_back(std::forward<Args>(args)...);
+    }
+
+private:
+    std::unique_ptr<std::vector<Attribute>> m_list;
+};
+
 // Every tag and text run of a document is one: they come from the element pool.
 class TXmlElement : public TPooledObject
 {
 public:
-    using Attribute = std::pair<std::string, std::string>;
+    using Attribute = TXmlAttributes::Attribute;
 
     explicit TXmlElement(TXmlList* owner);
     ~TXmlElement();
@@ -94,10 +121,10 @@ public:
     std::int8_t kind = tNone;
     std::int8_t tagId = tagNone;
     std::int8_t nestingClass = tNoNesting;
-    std::int32_t line = 0;             // the line on which the element ends, from 1
-    std::int32_t start = 0;            // 1-based; "<" of a tag, first character of a text run
-    std::int32_t end = 0;              // 1-based; ">" of a tag, last character of a text run
-    std::vector<Attribute> attributes; // raw values, in order
+    std::int32_t line = 0;     // the line on which the element ends, from 1
+    std::int32_t start = 0;    // 1-based; "<" of a tag, first character of a text run
+    std::int32_t end = 0;      // 1-based; ">" of a tag, last character of a text run
+    TXmlAttributes attributes; // raw values, in order
     TXmlElement* startPartner = nullptr;
     TXmlElement* endPartner = nullptr;
     TXmlElement* parent = nullptr; // innermost enclosing block container

@@ -269,10 +269,11 @@ TEST(EntityTableTest, HoldsHtml401EntitiesPlusApos)
     EXPECT_EQ(entityCodePoint(""), 0);
 }
 
-// A long document holds millions of elements: a tag keeps its name and a text run its text in one string.
+// A long document holds millions of elements: a tag keeps its name and a text run its text in one string, and an
+// element without attributes keeps no list for them.
 TEST(TokenizerTest, AnElementKeepsItsNameOrItsText)
 {
-    EXPECT_LE(sizeof(TXmlElement), 128u);
+    EXPECT_LE(sizeof(TXmlElement), 112u);
     TXmlList list;
     list.parse("<td class=x>Text</td>", true);
     EXPECT_EQ(list.item(0)->name(), "td");
@@ -280,6 +281,11 @@ TEST(TokenizerTest, AnElementKeepsItsNameOrItsText)
     EXPECT_EQ(list.item(1)->name(), "");
     EXPECT_EQ(list.item(1)->text(), "Text");
     EXPECT_EQ(list.item(2)->name(), "td");
+    EXPECT_EQ(list.item(0)->getAttribute("CLASS", false), "x");
+    EXPECT_TRUE(list.item(1)->attributes.empty());
+    EXPECT_EQ(list.item(1)->getAttribute("class", false), "");
+    list.item(0)->parseTagContent("td");
+    EXPECT_TRUE(list.item(0)->attributes.empty());
 }
 
 struct HeldBackCase {
