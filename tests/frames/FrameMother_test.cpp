@@ -3,12 +3,7 @@
 #include "FramesTestSupport.h"
 
 #include "frames/FrameGroupsUnit.h"
-#include "store/HistoryUnit.h"
 #include "store/ItemKinds.h"
-#include "store/LogFilesLock.h"
-#include "store/TimeBackUnit.h"
-
-#include <filesystem>
 
 namespace
 {
@@ -402,21 +397,6 @@ struct RefusedSaveCase {
 class RefusedSaveTest : public FrameMotherTest, public ::testing::WithParamInterface<RefusedSaveCase>
 {
 protected:
-    void SetUp() override
-    {
-        FrameMotherTest::SetUp();
-        installLogFilesAccessLock();
-        HistoryUnitStartup();
-        OpenHistoryLog(folder() + "/");
-        // The record's change-log line goes to the journal ahead of the data file.
-        ASSERT_NE(startTimeback(*db, folder() + "/TimeTravel/"), nullptr);
-    }
-    void TearDown() override
-    {
-        HistoryUnitShutdown();
-        uninstallLogFilesAccessLock();
-        FrameMotherTest::TearDown();
-    }
     bool cylinderChecked(const TLinkingFrame& frame)
     {
         for (const TLinkLine& line : frame.CheckLines)
@@ -448,8 +428,8 @@ TEST_P(RefusedSaveTest, ThePageEditsTheInputAgainAndTheNextSaveWritesIt)
             cylinders.SetChecked(i, true);
     ASSERT_TRUE(cylinderChecked(cylinders));
     const int editState = page.EditState;
-    const std::string journal = dataFile() + ".wph";
-    std::filesystem::create_directory(journal);
+    TJournaledSaves saves(*db, folder());
+    saves.refuse();
     const std::string before = fileBytes();
 
     EXPECT_EQ(page.SaveBtnClick(), TSaveResult::SaveRefused);
@@ -465,7 +445,7 @@ TEST_P(RefusedSaveTest, ThePageEditsTheInputAgainAndTheNextSaveWritesIt)
     else
         EXPECT_NE(ownLocks().find("10"), std::string::npos) << "still edited here";
 
-    std::filesystem::remove(journal);
+    saves.allow();
     ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
     const std::int32_t id = page.CurrentId;
     EXPECT_EQ(fieldInFile(id, "n"), "Gamma");
