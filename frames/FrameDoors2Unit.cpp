@@ -528,6 +528,7 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     if (const auto refused = refuseDoorInputs(*base, *access, name, in))
         return *refused;
 
+    const TEnteredInput input = takeEnteredInput(*base);
     TUpdateBracket update(*base);
     if (isNew) {
         const std::int32_t id = base->newRecord(kKindDoor);
@@ -575,6 +576,10 @@ TSaveResult TFrameDoors2::SaveBtnClick()
     }
     linkKeyToLink(*base, id);
     update.end();
+    if (resumeEditingAfterRefusal(*base, input, lock)) {
+        access->end();
+        return TSaveResult::SaveRefused;
+    }
     lock.unlock();
     access->end();
     afterDoorSave(*base, id);

@@ -369,6 +369,7 @@ TSaveResult TFrameKeys::SaveBtnClick()
     if (const auto refused = refuseDuplicateName(*base, access, name, kind, system))
         return *refused;
 
+    const TEnteredInput input = takeEnteredInput(*base);
     TUpdateBracket update(*base);
     const bool created = CurrentId == 0;
     std::string oldName;
@@ -403,6 +404,12 @@ TSaveResult TFrameKeys::SaveBtnClick()
     // Inside the bracket: the lines join the save's journal and reach the history after the data file.
     writeKeyHistory(*base, kind, id, oldName);
     update.end();
+    if (resumeEditingAfterRefusal(*base, input, lock)) {
+        if (created)
+            m_createdPending = false;
+        access.end();
+        return TSaveResult::SaveRefused;
+    }
     lock.unlock();
     access.end();
     afterKeySave(*base, id);

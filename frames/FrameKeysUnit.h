@@ -161,6 +161,7 @@ public:
     void EnterViewMode() override;
     void EnterEditMode() override;
     void EnterEditMode(int mode);
+    void ResumeEditMode(bool asNew) override { EnterEditMode(asNew ? esNew : esEditing); }
     void ClearItem() override;
     void ShowItem(std::int32_t id) override;
     void Refresh() override;

@@ -405,6 +405,47 @@ std::optional<std::string> TFrameMother::NameRefusal(const std::string& name, co
     return (m_spec.text ? m_spec.text(m_spec.duplicateNameText) : std::string()) + "\r" + CoreText(119);
 }
 
+void TFrameMother::ResumeEditMode(bool asNew)
+{
+    EnterEditMode();
+    if (asNew)
+        EditState = esNew;
+}
+
+TEnteredInput TFrameMother::takeEnteredInput(const TMiniDB& base) const
+{
+    TEnteredInput input;
+    input.values = Values;
+    for (const TLinkingFrame* frame : LinkFrames)
+        input.links.push_back(frame->linkChoice());
+    input.creates = CurrentId == 0;
+    input.failedSavesBefore = base.failedSaves();
+    return input;
+}
+
+bool TFrameMother::resumeEditingAfterRefusal(const TMiniDB& base, const TEnteredInput& input, TRecordLock& lock)
+{
+    if (base.failedSaves() == input.failedSavesBefore)
+        return false;
+    if (input.creates) {
+        lock.unlock();
+        CurrentId = 0;
+        m_newPendingHistory = false;
+    } else {
+        lock.keep(); // edit mode holds the record's lock
+    }
+    // The view showed the saved state already: the input comes back after the mode, which empties the link lists.
+    ResumeEditMode(input.creates);
+    Values = input.values;
+    for (std::size_t i = 0; i < LinkFrames.size() && i < input.links.size(); ++i)
+        LinkFrames[i]->restoreLinkChoice(input.links[i]);
+    lookChanged();
+    valuesChanged();
+    if (m_view)
+        m_view->focusFirstInput();
+    return true;
+}
+
 TSaveResult TFrameMother::AskForName()
 {
     ShowEnterNameMsg();
@@ -441,6 +482,7 @@ TSaveResult TFrameMother::SaveBtnClick()
         return TSaveResult::Duplicate;
     }
 
+    const TEnteredInput input = takeEnteredInput(*base);
     TUpdateBracket update(*base);
     std::string oldName;
     bool fieldsWritten = false;
@@ -487,6 +529,10 @@ TSaveResult TFrameMother::SaveBtnClick()
         }
     }
     update.end();
+    if (resumeEditingAfterRefusal(*base, input, lock)) {
+        access->end();
+        return TSaveResult::SaveRefused;
+    }
     lock.unlock();
     m_newPendingHistory = false;
     access->end();

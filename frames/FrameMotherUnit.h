@@ -22,6 +22,7 @@
 class QWidget;
 class TLngUnitTexts;
 class TMiniDB;
+class TRecordLock;
 class TWriteAccess;
 
 // Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question, 3 reactivated
@@ -141,6 +142,16 @@ enum class TSaveResult {
     NotCreated,
     LockRefused,  // the page stays in edit mode
     LinksRefused, // a linking frame was refused; the page stays in edit mode and keeps the record's lock
+    SaveRefused,  // the file was not written (its journal or the data file); the page edits the input again
+};
+
+// The user's input as a save takes it. The store may still refuse the save once the page has written it (the journal
+// or the data file cannot be written): memory then goes back to the file, and the page edits this input again.
+struct TEnteredInput {
+    std::map<std::string, std::string> values;
+    std::vector<TLinkingFrame::TLinkChoice> links;
+    bool creates = false; // the save makes the record, which a refusal takes away again
+    int failedSavesBefore = 0;
 };
 
 class TFrameMother : public IPageView
@@ -245,6 +256,8 @@ protected:
     virtual bool PrintVisible() const { return false; }
     // The locking system of the record for its linking frames.
     virtual std::int32_t LinkSystemOf(std::int32_t id);
+    // Back to edit mode after a refused save, as a new entry when the refusal took the record away.
+    virtual void ResumeEditMode(bool asNew);
     // The delete's question for the record's display name.
     virtual std::string DeleteQuestion(const std::string& name);
     // A save without a name: asks for one, with the focus on the name input.
@@ -254,6 +267,12 @@ protected:
     // The shared delete once the page's first check allowed it: reload, the record already gone, rights,
     // MayDelete, the question, then the delete under write access and the record's lock with its "a=Del".
     void DeleteCurrent();
+
+    // Taken before the save's update bracket opens.
+    TEnteredInput takeEnteredInput(const TMiniDB& base) const;
+    // After the bracket ended: true when the store refused the save. The page then edits the input again, the
+    // record's lock kept; a record the save made is gone, and the next save makes it anew.
+    bool resumeEditingAfterRefusal(const TMiniDB& base, const TEnteredInput& input, TRecordLock& lock);
 
     TMiniDB* db() const;
     void lookChanged();

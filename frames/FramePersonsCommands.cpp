@@ -336,6 +336,7 @@ TSaveResult TFramePersons::SaveBtnClick()
 
     std::string oldName;
     std::string oldNr;
+    const TEnteredInput input = takeEnteredInput(base);
     if (CurrentId == 0) {
         const std::int32_t id = base.newRecord(kKindPerson);
         if (id == 0) {
@@ -380,6 +381,12 @@ TSaveResult TFramePersons::SaveBtnClick()
         personsHistory().logRename(id, oldName, name);
     }
     update.end();
+    if (resumeEditingAfterRefusal(base, input, lock)) {
+        if (input.creates)
+            m_createdPending = false;
+        access->end();
+        return TSaveResult::SaveRefused;
+    }
     lock.unlock();
     const bool created = m_createdPending;
     m_createdPending = false;

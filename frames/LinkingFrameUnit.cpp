@@ -144,6 +144,26 @@ void TLinkingFrame::ShowViewMode(bool editableLook)
     changed();
 }
 
+TLinkingFrame::TLinkChoice TLinkingFrame::linkChoice() const
+{
+    return {LinkEditMode, {LinkedIds.begin(), LinkedIds.end()}, CheckLines, SeekPhrase, Building};
+}
+
+void TLinkingFrame::restoreLinkChoice(TLinkChoice choice)
+{
+    if (!choice.editing)
+        return; // nothing chosen: the frame shows what edit mode shows
+    LinkEditMode = true;
+    ViewLines.clear();
+    LinkedIds.clear();
+    for (const TItemValue id : choice.linkedIds)
+        (void)LinkedIds.add(id);
+    CheckLines = std::move(choice.checks);
+    SeekPhrase = std::move(choice.seek);
+    Building = choice.building;
+    changed();
+}
+
 void TLinkingFrame::EnterLinkEdit()
 {
     ViewLines.clear();

@@ -46,6 +46,17 @@ public:
     TLinkingFrame(const TLinkingFrame&) = delete;
     TLinkingFrame& operator=(const TLinkingFrame&) = delete;
 
+    // What the user chose in link-edit mode, put back when the save that wrote it was refused.
+    struct TLinkChoice {
+        bool editing = false;
+        std::vector<TItemValue> linkedIds;
+        std::vector<TLinkLine> checks;
+        std::string seek;
+        std::int32_t building = 0;
+    };
+    TLinkChoice linkChoice() const;
+    void restoreLinkChoice(TLinkChoice choice);
+
     // ---- set by the owning page ----
     std::int32_t OwnerId = 0;
     std::int32_t OwnerSystem = 0; // locking system of the building filter and the check list; 0 = none

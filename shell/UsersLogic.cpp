@@ -523,6 +523,11 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
         return out;
     }
 
+    // A save the store refuses once the bracket ends reads the file back: the rights applied to this session go back
+    // with it.
+    const int failedBefore = db.failedSaves();
+    const auto levelsBefore = auth.Levels;
+    const bool rightsInUseBefore = shellSession().UserRightsInUse;
     TUpdateBracket update(db);
     const std::string oldName = input.userId != 0 ? db.getField(input.userId, "n") : std::string();
     const std::int32_t id = input.userId != 0 ? input.userId : createUserRecord(db, name, input.loggedInUserId);
@@ -543,10 +548,22 @@ TUserSaveOutcome SaveUser(TMiniDB& db, const TUserInput& input, TUserAuth& auth)
     out.loggedInUserSaved = id == input.loggedInUserId;
     if (input.rightsChanged)
         out.notice = applySavedRights(db, id, input, auth, out.loggedInUserSaved, out.keptRights);
-    lock.unlock();
     logUserSave(input.userId == 0, id, oldName, name);
     // The outermost end saves the file; what follows needs no write access.
     update.end();
+    if (db.failedSaves() != failedBefore) {
+        // The page goes on editing the input; a user the save made is gone. As every refused writer, it leaves no
+        // lock: the retry takes it again.
+        lock.unlock();
+        access->end();
+        auth.Levels = levelsBefore;
+        shellSession().UserRightsInUse = rightsInUseBefore;
+        out = {};
+        out.userId = input.userId;
+        out.result = TUserSaveResult::SaveRefused;
+        return out;
+    }
+    lock.unlock();
     access->end();
 
     if (out.loggedInUserSaved) {

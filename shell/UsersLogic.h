@@ -131,7 +131,8 @@ enum class TUserSaveResult {
     Duplicate, // focus the name
     NotCreated,
     LockRefused,
-    AdminsLost, // the rights would leave nobody to administer users or settings
+    AdminsLost,  // the rights would leave nobody to administer users or settings
+    SaveRefused, // the file was not written (its journal or the data file): nothing of the input is saved
 };
 
 struct TUserSaveOutcome {

@@ -385,6 +385,35 @@ TEST_F(FrameKeysTest, AStoppedLinkSaveKeepsTheLockAndTheRetrySavesIntoTheSameKey
     EXPECT_EQ(ownLocks(), "");
 }
 
+// The keys page keeps its own save: a new key whose save the store refused is a new key again, with the input and
+// the linked cylinder, and the retry makes one key.
+TEST_F(FrameKeysTest, ANewKeyWhoseSaveWasRefusedIsEditedAgainAndSavedOnce)
+{
+    TJournaledSaves saves(*db, folder());
+    ASSERT_TRUE(page.NewKey(kKindKey));
+    page.Values["n"] = "Schlüssel J";
+    page.Values["ks"] = "1";
+    ASSERT_TRUE(page.LinkEdBtnClick(page.LinkCylsFrame));
+    page.LinkCylsFrame.SetChecked(lineOf(page.LinkCylsFrame, 20), true);
+    saves.refuse();
+
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::SaveRefused);
+    EXPECT_EQ(page.CurrentId, 0);
+    EXPECT_EQ(page.EditState, esNew);
+    EXPECT_EQ(viewState().KeyEditMode(), esNew);
+    EXPECT_EQ(page.Values["n"], "Schlüssel J");
+    const int line = lineOf(page.LinkCylsFrame, 20);
+    ASSERT_GE(line, 0);
+    EXPECT_TRUE(page.LinkCylsFrame.CheckLines[static_cast<std::size_t>(line)].checked);
+    EXPECT_EQ(activeNamed(kKindKey, "Schlüssel J"), 0);
+
+    saves.allow();
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    EXPECT_EQ(activeNamed(kKindKey, "Schlüssel J"), 1);
+    EXPECT_TRUE(linkedInFile(page.CurrentId, 6, 20));
+    EXPECT_EQ(ownLocks(), "");
+}
+
 TEST_F(FrameKeysTest, CancellingAfterAStoppedSaveKeepsTheCreatedKeyWithItsNewLine)
 {
     ASSERT_TRUE(page.NewKey(kKindKey));

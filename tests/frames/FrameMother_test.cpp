@@ -386,6 +386,78 @@ TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)
     EXPECT_EQ(history.size(), 1u);
 }
 
+// The store refuses a save after the page wrote it when the file that carries its change-log lines cannot be
+// written: the file stays as it was, and the page edits the user's input again, so that Save writes it
+// once the cause is gone.
+struct RefusedSaveCase {
+    const char* name;
+    bool newRecord;
+};
+
+class RefusedSaveTest : public FrameMotherTest, public ::testing::WithParamInterface<RefusedSaveCase>
+{
+protected:
+    bool cylinderChecked(const TLinkingFrame& frame)
+    {
+        for (const TLinkLine& line : frame.CheckLines)
+            if (line.id == 20)
+                return line.checked;
+        return false;
+    }
+};
+
+TEST_P(RefusedSaveTest, ThePageEditsTheInputAgainAndTheNextSaveWritesIt)
+{
+    TLinkingFrame cylinders;
+    cylinders.LinkKind = 6;
+    page.LinkFrames = {&cylinders};
+    if (GetParam().newRecord) {
+        page.NewBtnClick();
+        page.Values["ks"] = "1";
+        cylinders.SetOwnerRecord(0, 1);
+    } else {
+        page.ShowItem(10);
+        ASSERT_TRUE(page.BeginEdit());
+        cylinders.SetOwnerRecord(10, 1);
+    }
+    page.Values["n"] = "Gamma";
+    cylinders.EnterLinkEdit();
+    cylinders.StartLinkEdit(0);
+    for (int i = 0; i < static_cast<int>(cylinders.CheckLines.size()); ++i)
+        if (cylinders.CheckLines[static_cast<std::size_t>(i)].id == 20)
+            cylinders.SetChecked(i, true);
+    ASSERT_TRUE(cylinderChecked(cylinders));
+    const int editState = page.EditState;
+    TJournaledSaves saves(*db, folder());
+    saves.refuse();
+    const std::string before = fileBytes();
+
+    EXPECT_EQ(page.SaveBtnClick(), TSaveResult::SaveRefused);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(boxes(TMsgDlgType::Error).size(), 1u) << "the store names the file it could not write";
+    EXPECT_EQ(page.EditState, editState);
+    EXPECT_TRUE(page.Look.buttons[SaveBtn].visible);
+    EXPECT_EQ(page.Values["n"], "Gamma");
+    EXPECT_TRUE(cylinders.LinkEditMode);
+    EXPECT_TRUE(cylinderChecked(cylinders));
+    if (GetParam().newRecord)
+        EXPECT_EQ(page.CurrentId, 0) << "the record the refused save made is gone with it";
+    else
+        EXPECT_NE(ownLocks().find("10"), std::string::npos) << "still edited here";
+
+    saves.allow();
+    ASSERT_EQ(page.SaveBtnClick(), TSaveResult::Saved);
+    const std::int32_t id = page.CurrentId;
+    EXPECT_EQ(fieldInFile(id, "n"), "Gamma");
+    EXPECT_TRUE(linkedInFile(id, 6, 20));
+    EXPECT_EQ(page.EditState, esView);
+    EXPECT_EQ(ownLocks(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RefusedSaveTest,
+                         ::testing::Values(RefusedSaveCase{"Edited", false}, RefusedSaveCase{"New", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FrameMotherTest, SavingWithoutANameWritesNothing)
 {
     page.NewBtnClick();

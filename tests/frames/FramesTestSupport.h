@@ -25,6 +25,7 @@
 #include "store/MiniDBUnit.h"
 #include "store/StoreWait.h"
 #include "support/ClientFileReader.h"
+#include "support/JournaledSaves.h"
 #include "support/TestSupport.h"
 #include "tables/ViewState.h"
 

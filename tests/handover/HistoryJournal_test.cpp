@@ -302,13 +302,13 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
     const std::string atTheHandover =
         c.atTheHandover + failing + "\r" +
         (several ? "The handover is saved; the lines are added when the client is opened next or at the next "
-                   "handover."
+                   "change."
                  : "The handover is saved; the line is added when the client is opened next or at the next "
-                   "handover.");
+                   "change.");
     const std::string atTheOpening =
         std::string(c.changeLog ? "Change-log" : "History") +
         " lines still due from an earlier change could not be written:\r" + failing +
-        "\rThey stay kept and are added when the client is opened next or at the next handover.";
+        "\rThey stay kept and are added when the client is opened next or at the next change.";
     TEnglishMessages english;
     ASSERT_TRUE(english.loaded);
     fs::remove(failing);
@@ -322,6 +322,14 @@ TEST_P(HistoryJournalWarningTest, TheWarningNamesTheLinesStillDue)
     EXPECT_FALSE(completeHistoryJournal(db));
     english.end();
     EXPECT_EQ(ui.boxes(TMsgDlgType::Warning), (std::vector<std::string>{atTheHandover, atTheOpening}));
+
+    // As the boxes say, the next change adds them, whatever it is: here a record edited on its page.
+    fs::remove(failing);
+    db.setField(K3, "r", "edited");
+    db.releaseCurrent();
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(issueLines(), c.twoLines ? 2 : 1);
+    expectChangeLogAgrees();
 }
 
 INSTANTIATE_TEST_SUITE_P(

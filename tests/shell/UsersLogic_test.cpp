@@ -7,6 +7,7 @@
 #include "shell/LoginLogic.h"
 #include "store/ItemKinds.h"
 #include "store/Passwords.h"
+#include "support/JournaledSaves.h"
 #include "support/LanguageTables.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,30 @@ TEST_F(SaveUserTest, RefusedWhileAnotherWorkstationHoldsTheWriteLock)
     EXPECT_EQ(SaveUser(*db, newUser("carla", "geheim123"), auth).result, TUserSaveResult::WriteRefused);
     EXPECT_NE(dialogs.last().text.find("blockiert"), std::string::npos);
     foreign.release();
+}
+
+// A save the store refuses once the user is written (the journal beside the data file cannot be written) is told as
+// refused, so that the page goes on editing: a new user is not left behind, and the retry saves it.
+TEST_F(SaveUserTest, ASaveTheStoreRefusesIsToldAsRefusedAndTheRetrySaves)
+{
+    const std::string dataFile = folder("main") + "/Kunde.cvd";
+    for (const auto& [user, name] : {std::pair{0, "carla"}, std::pair{kBernd, "bernd2"}}) {
+        SCOPED_TRACE(name);
+        TUserInput input = newUser(name, "geheim123");
+        input.userId = user;
+        TJournaledSaves saves(*db, folder("main"));
+        saves.refuse();
+        const std::string before = testsupport::readFileBytes(dataFile);
+        const TUserSaveOutcome out = SaveUser(*db, input, auth);
+        EXPECT_EQ(out.result, TUserSaveResult::SaveRefused);
+        EXPECT_EQ(out.userId, user);
+        EXPECT_EQ(testsupport::readFileBytes(dataFile), before);
+
+        saves.allow();
+        const TUserSaveOutcome saved = SaveUser(*db, input, auth);
+        ASSERT_EQ(saved.result, TUserSaveResult::Saved);
+        EXPECT_EQ(fieldInFile(saved.userId, "n"), name);
+    }
 }
 
 // ---- deleting ----

@@ -127,8 +127,9 @@ const RefusalCase kCases[] = {
      true,
      nullptr,
      [](WriteRefusals& t) {
-         (void)SaveUser(t.database(), t.existingUser(3, "Bernhard von Tannenberg"), t.auth);
-         EXPECT_TRUE(t.database().isModified()); // kept for the next save
+         EXPECT_EQ(SaveUser(t.database(), t.existingUser(3, "Bernhard von Tannenberg"), t.auth).result,
+                   TUserSaveResult::SaveRefused); // the page goes on editing
+         EXPECT_TRUE(t.database().isModified());  // kept for the next save
      }},
 };
 

@@ -338,7 +338,7 @@ TEST_F(HandoverImportRun, LinesOfThePassAndOfARowAfterTheQuestionAreToldOnce)
     const std::string warning = "The 2 history lines of this handover could not be written:\r" +
                                 HistoryFileName("2021") +
                                 "\rThe handover is saved; the lines are added when the client is opened next or at "
-                                "the next handover.";
+                                "the next change.";
     gLngEnv = savedLanguage;
     gUserLangId = savedUserLanguage;
     std::vector<std::string> boxes;
