@@ -54,13 +54,13 @@ bool appendJournalWithoutSave(TMiniDB& db);
 bool journalWritesChangeLog(const TMiniDB& db);
 // The save happened (db's save calls it under the write access): appends the lines (change log first, then history;
 // the change log never waits for the history) and removes the journal. False when a line could not be appended: the
-// journal stays for the next opening or handover and the user is told.
+// journal stays for the next opening or save and the user is told.
 bool appendJournalLines();
 // The save failed or never came: the journal goes with its lines; the groups carried into it stay due.
 void dropHistoryJournal();
 
 // History lines of a change already saved (or of none, as a login's) that their log did not take: kept in db's
-// journal as a group of their own, known to be saved, for the next opening or handover of any workstation. False
+// journal as a group of their own, known to be saved, for the next opening or save of any workstation. False
 // when db keeps no journal or it cannot be written; the lines are then still the caller's. The caller tells the user
 // of kept lines: an opening of this run that finds them still failing tells no more (as for every group this run
 // told of already).

@@ -55,7 +55,7 @@ void FlushHistoryLogs();
 // True while a year file still holds lines not yet written (closing asks before it goes).
 bool HistoryLinesBuffered();
 // Lines that a failed write left in memory are written now if their file takes them, else kept in the history
-// journal beside the client's data file, where the next opening or handover of any workstation appends them; the
+// journal beside the client's data file, where the next opening or save of any workstation appends them; the
 // user is told (also, with tellIfNot, when they could not be kept and still wait in memory). Nothing happens inside
 // an update bracket of the log or of the client's database: lines there may belong to a change not saved yet, unless
 // ending: the session ends now (a logout, forced or not, the program's close) and drops what the log still holds,
