@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace
 {
@@ -130,13 +133,13 @@ QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
     const QFont font = m_list->font();
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    if (style != m_style || font != m_font) {
+    if (style != m_style || font != m_frameFont) {
         m_style = style;
-        m_font = font;
+        m_frameFont = font;
         for (TRowFrame& frame : m_frames)
             frame = TRowFrame();
-        m_advances.clear();
     }
+    useFont(font);
     // The style reserves a box for every row with a check state; the paint draws one for checkable rows.
     const bool checkState = index.data(Qt::CheckStateRole).isValid();
     const bool icon = index.data(Qt::DecorationRole).isValid();
@@ -161,23 +164,69 @@ QSize TCheckListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return QSize(qMax(frame.size.width(), painted) + advance, frame.size.height());
 }
 
+void TCheckListDelegate::measureTexts(const std::vector<QString>& texts, const TWorkProgress& progress) const
+{
+    if (!m_list)
+        return;
+    constexpr std::size_t kTextsPerReport = 256;
+    useFont(m_list->font());
+    m_expected = static_cast<qsizetype>(texts.size());
+    const QFontMetrics metrics(m_font);
+    // A report lets messages run, which may take the list and this delegate away.
+    const QPointer<const TCheckListDelegate> self(this);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (progress && i % kTextsPerReport == 0) {
+            progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(texts.size()));
+            if (!self)
+                return;
+        }
+        (void)advanceOf(texts[i], metrics);
+    }
+    if (progress)
+        progress(1, 1);
+}
+
+void TCheckListDelegate::useFont(const QFont& font) const
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_advances.clear();
+    m_parts.clear();
+}
+
 int TCheckListDelegate::advanceOf(const QString& text, const QFontMetrics& metrics) const
 {
     if (const auto known = m_advances.constFind(text); known != m_advances.cend())
         return *known;
     // The texts of lines gone from the list go too, before they outnumber the list.
-    if (m_advances.size() > 2 * static_cast<qsizetype>(m_list->count()) + 1024)
+    const qsizetype keep = 2 * std::max(static_cast<qsizetype>(m_list->count()), m_expected) + 1024;
+    if (m_advances.size() > keep)
         m_advances.clear();
-    ++m_measured;
+    if (m_parts.size() > keep)
+        m_parts.clear();
     // The style sets a TAB to the next stop (every 80 pixels); the paint keeps at least 8 pixels between the parts.
     int advance = 0;
     qsizetype start = 0;
     for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0; tab = text.indexOf(QLatin1Char('\t'), start)) {
-        advance += metrics.horizontalAdvance(text.mid(start, tab - start));
+        advance += partAdvance(text.mid(start, tab - start), metrics);
         advance = qMax((advance / kTabStop + 1) * kTabStop, advance + 8);
         start = tab + 1;
     }
-    advance += metrics.horizontalAdvance(text.mid(start));
+    // A text without a TAB is its own only part: it is kept once, as a text.
+    advance += start == 0 ? metrics.horizontalAdvance(text) : partAdvance(text.mid(start), metrics);
+    if (start == 0)
+        ++m_measured;
     m_advances.insert(text, advance);
+    return advance;
+}
+
+int TCheckListDelegate::partAdvance(const QString& part, const QFontMetrics& metrics) const
+{
+    if (const auto known = m_parts.constFind(part); known != m_parts.cend())
+        return *known;
+    ++m_measured;
+    const int advance = metrics.horizontalAdvance(part);
+    m_parts.insert(part, advance);
     return advance;
 }

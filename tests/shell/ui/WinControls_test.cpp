@@ -507,37 +507,80 @@ TEST(PaintHelpers, CheckListRowSizesAskTheStyleOncePerKindOfRow)
     EXPECT_GT(style->rowSizes, 0);
 }
 
-// A refill lists mostly the texts it listed before: each text is measured once per font, and the sizes stay those
-// of a fresh measuring.
-TEST(PaintHelpers, CheckListRowsMeasureEachTextOncePerFont)
+// A first fill of door lines: every name differs, the floor and building after the TAB repeat. Each part is shaped
+// once per font however many lines share it, a refill shapes nothing, and every size is the one the text gets
+// measured alone.
+TEST(PaintHelpers, CheckListRowsShapeEachPartOncePerFont)
 {
-    QListWidget list;
-    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    const TCheckListDelegate delegate(&list);
-    const auto fill = [&list] {
+    const QString floors[] = {QStringLiteral("EG / Hauptgeb\u00e4ude"), QStringLiteral("1. OG / Hauptgeb\u00e4ude"),
+                              QStringLiteral("Keller / Werkstatt")};
+    QStringList texts;
+    for (int i = 0; i < 100; ++i)
+        texts << (i % 10 == 0 ? QStringLiteral("Tor %1").arg(i)
+                              : QStringLiteral("T\u00fcr %1\t%2").arg(i).arg(floors[i % 3]));
+    texts << QStringLiteral("Tor 1\tEG / Hauptgeb\u00e4ude\tSchrank") << QStringLiteral("T\u00fcr 3\t");
+    // The names, the three floors, and "Tor 1", "Schrank" and the empty part; "Tür 3" is a name already shaped.
+    const int parts = 100 + 3 + 3;
+    const auto fill = [](QListWidget& list, const QStringList& lines) {
         list.clear();
-        for (int i = 0; i < 100; ++i) {
-            auto* item = new QListWidgetItem(QStringLiteral("T\u00fcr %1\tHauptgeb\u00e4ude").arg(i % 50), &list);
+        for (const QString& text : lines) {
+            auto* item = new QListWidgetItem(text, &list);
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     };
-    fill();
-    std::vector<QSize> first;
-    for (int i = 0; i < list.count(); ++i)
-        first.push_back(rowSize(list, delegate, i));
-    EXPECT_EQ(delegate.measuredTexts(), 50);
+    const auto alone = [&fill](const QString& text, int points) {
+        QListWidget list;
+        list.setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        fill(list, {text});
+        return rowSize(list, TCheckListDelegate(&list), 0);
+    };
 
-    fill();
+    QListWidget list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const TCheckListDelegate delegate(&list);
+    fill(list, texts);
     for (int i = 0; i < list.count(); ++i)
-        EXPECT_EQ(rowSize(list, delegate, i), first[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(delegate.measuredTexts(), 50);
+        EXPECT_EQ(rowSize(list, delegate, i), alone(texts[i], 10)) << texts[i].toStdString();
+    EXPECT_EQ(delegate.measuredTexts(), parts);
+
+    fill(list, texts);
+    for (int i = 0; i < list.count(); ++i)
+        (void)rowSize(list, delegate, i);
+    EXPECT_EQ(delegate.measuredTexts(), parts);
 
     list.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
-    const QSize larger = rowSize(list, delegate, 0);
-    EXPECT_EQ(delegate.measuredTexts(), 51);
-    EXPECT_GT(larger.width(), first[0].width());
+    EXPECT_EQ(rowSize(list, delegate, 1), alone(texts[1], 20));
+    EXPECT_EQ(delegate.measuredTexts(), parts + 2);
     const QStyledItemDelegate styled;
-    EXPECT_NEAR(larger.width(), rowSize(list, styled, 0).width(), 2);
+    EXPECT_NEAR(rowSize(list, delegate, 0).width(), rowSize(list, styled, 0).width(), 2);
+}
+
+// Measured ahead of the layout, the texts are shaped while the bar moves to its end; the layout then shapes none and
+// sizes the rows as it would have.
+TEST(PaintHelpers, CheckListTextsMeasuredAheadReportTheirProgress)
+{
+    QListWidget list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    std::vector<QString> texts;
+    for (int i = 0; i < 1000; ++i)
+        texts.push_back(QStringLiteral("Zylinder %1\tAnlage %2").arg(i).arg(i % 4));
+    const TCheckListDelegate delegate(&list);
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    delegate.measureTexts(texts, [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
+    EXPECT_EQ(delegate.measuredTexts(), 1004);
+    ASSERT_GE(reports.size(), 3u);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LE(reports[i - 1].first * reports[i].second, reports[i].first * reports[i - 1].second) << i;
+    EXPECT_EQ(reports.back().first, reports.back().second);
+
+    const TCheckListDelegate measuredLater(&list);
+    for (const QString& text : texts) {
+        auto* item = new QListWidgetItem(text, &list);
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(rowSize(list, delegate, i), rowSize(list, measuredLater, i)) << i;
+    EXPECT_EQ(delegate.measuredTexts(), 1004);
 }
 
 TEST(PaintHelpers, CheckListRowSizeHoldsWhatThePaintDraws)
