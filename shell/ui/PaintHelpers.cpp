@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -12,8 +13,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -23,6 +29,89 @@ constexpr int kTabStop = 80;
 constexpr int kCheckBoxWidth = 20; // the room a check list row keeps for its box before the text
 
 } // namespace
+
+// The advance of a text of Latin letters, worked out from its letters' advances and their pairs': shaping such a
+// text in one font gives every glyph its own advance plus its kerning with the next one, which shaping the pair
+// shows, and the sum is rounded once as the shaped text's is. Shaping every text was most of laying out a long list.
+// A pair the font draws other than as its letters' own glyphs (a ligature, a substituted glyph, two fonts) and any
+// letter beyond the Latin ones leave the text to be shaped whole.
+class TLetterAdvances
+{
+public:
+    explicit TLetterAdvances(const QFont& font) : m_font(font), m_metrics(font) { m_letters.fill(kUnknown); }
+
+    std::optional<int> advance(QStringView text)
+    {
+        double sum = 0;
+        char16_t before = 0;
+        for (const QChar ch : text) {
+            const char16_t letter = ch.unicode();
+            if (!latin(letter))
+                return std::nullopt;
+            const double own = advanceOf(letter);
+            const double kerning = before != 0 ? pairKerning(before, letter) : 0.0;
+            if (std::isnan(own) || std::isnan(kerning))
+                return std::nullopt;
+            sum += own + kerning;
+            before = letter;
+        }
+        return qRound(sum);
+    }
+
+private:
+    static constexpr char16_t kLatinEnd = 0x250;
+    static constexpr double kUnknown = -1.0;
+    static constexpr double kUnusable = std::numeric_limits<double>::quiet_NaN();
+
+    // Printable Latin letters; the soft hyphen is drawn or not depending on where it stands.
+    static bool latin(char16_t letter)
+    {
+        return (letter >= 0x20 && letter < 0x7F) || (letter >= 0xA0 && letter < kLatinEnd && letter != 0xAD);
+    }
+
+    // The glyphs the text is drawn with, none unless it is drawn in one run of one font.
+    QList<quint32> glyphsOf(const QString& text) const
+    {
+        QTextLayout layout(text, m_font);
+        layout.beginLayout();
+        (void)layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        return runs.size() == 1 ? runs.front().glyphIndexes() : QList<quint32>();
+    }
+
+    double advanceOf(char16_t letter)
+    {
+        double& known = m_letters[letter];
+        if (known == kUnknown) {
+            const QString text(QChar{letter});
+            const QList<quint32> glyphs = glyphsOf(text);
+            known = glyphs.size() == 1 ? m_metrics.horizontalAdvance(text) : kUnusable;
+            m_glyphs[letter] = glyphs.size() == 1 ? glyphs.front() : 0;
+        }
+        return known;
+    }
+
+    double pairKerning(char16_t first, char16_t second)
+    {
+        const quint32 key = quint32{first} << 16 | second;
+        if (const auto known = m_pairs.constFind(key); known != m_pairs.cend())
+            return *known;
+        QString text;
+        text.append(QChar{first}).append(QChar{second});
+        double kerning = kUnusable;
+        if (glyphsOf(text) == QList<quint32>{m_glyphs[first], m_glyphs[second]})
+            kerning = m_metrics.horizontalAdvance(text) - m_letters[first] - m_letters[second];
+        m_pairs.insert(key, kerning);
+        return kerning;
+    }
+
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    std::array<double, kLatinEnd> m_letters{};
+    std::array<quint32, kLatinEnd> m_glyphs{};
+    QHash<quint32, double> m_pairs;
+};
 
 bool PaintFormInto(QWidget* form, QImage& bitmap)
 {
@@ -120,6 +209,8 @@ void DrawCheckListItem(QListWidget* list, int index, QPainter* painter, const QR
 
 TCheckListDelegate::TCheckListDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
 
+TCheckListDelegate::~TCheckListDelegate() = default;
+
 void TCheckListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     DrawCheckListItem(m_list, index.row(), painter, option.rect, option.state & QStyle::State_Selected);
@@ -193,6 +284,7 @@ void TCheckListDelegate::useFont(const QFont& font) const
     m_font = font;
     m_advances.clear();
     m_parts.clear();
+    m_letters.reset();
 }
 
 int TCheckListDelegate::advanceOf(const QString& text, const QFontMetrics& metrics) const
@@ -205,28 +297,35 @@ int TCheckListDelegate::advanceOf(const QString& text, const QFontMetrics& metri
         m_advances.clear();
     if (m_parts.size() > keep)
         m_parts.clear();
+    if (!m_letters)
+        m_letters = std::make_unique<TLetterAdvances>(m_font);
+    ++m_measured;
     // The style sets a TAB to the next stop (every 80 pixels); the paint keeps at least 8 pixels between the parts.
+    const QStringView whole(text);
     int advance = 0;
     qsizetype start = 0;
     for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0; tab = text.indexOf(QLatin1Char('\t'), start)) {
-        advance += partAdvance(text.mid(start, tab - start), metrics);
+        advance += partAdvance(whole.mid(start, tab - start), metrics, true);
         advance = qMax((advance / kTabStop + 1) * kTabStop, advance + 8);
         start = tab + 1;
     }
-    // A text without a TAB is its own only part: it is kept once, as a text.
-    advance += start == 0 ? metrics.horizontalAdvance(text) : partAdvance(text.mid(start), metrics);
-    if (start == 0)
-        ++m_measured;
+    // A text without a TAB is its own only part, kept once as the text.
+    advance += partAdvance(whole.mid(start), metrics, start > 0);
     m_advances.insert(text, advance);
     return advance;
 }
 
-int TCheckListDelegate::partAdvance(const QString& part, const QFontMetrics& metrics) const
+int TCheckListDelegate::partAdvance(QStringView part, const QFontMetrics& metrics, bool keep) const
 {
-    if (const auto known = m_parts.constFind(part); known != m_parts.cend())
-        return *known;
-    ++m_measured;
-    const int advance = metrics.horizontalAdvance(part);
-    m_parts.insert(part, advance);
+    if (const std::optional<int> byLetters = m_letters->advance(part))
+        return *byLetters;
+    const QString text = part.toString();
+    if (keep)
+        if (const auto known = m_parts.constFind(text); known != m_parts.cend())
+            return *known;
+    ++m_shaped;
+    const int advance = metrics.horizontalAdvance(text);
+    if (keep)
+        m_parts.insert(text, advance);
     return advance;
 }
