@@ -171,8 +171,11 @@ void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* id
                             partOfProgress(progress, 0, kSearchShare));
     if (!guard)
         return;
-    // Measuring the lines' widths takes about as long as the search: done here, the bar moves while it runs.
-    if (const auto* rows = qobject_cast<const TCheckListDelegate*>(list->itemDelegate()); rows && result && progress) {
+
+    // The view lays a shown list out right after the fill, measuring every line's width, which cannot report: done
+    // here, the bar moves while it runs. A hidden list is laid out when it shows.
+    const auto* rows = qobject_cast<const TCheckListDelegate*>(list->itemDelegate());
+    if (rows && result && progress && list->isVisible()) {
         std::vector<QString> texts;
         texts.reserve(static_cast<std::size_t>(result->count()));
         for (int row = 0; row < result->count(); ++row)
@@ -184,12 +187,14 @@ void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* id
         if (cancelCounter && *cancelCounter != fillsBefore)
             result.reset();
     }
+
     if (!result) {
         windowColour(list);
         if (wasEnabled)
             list->setEnabled(true);
         return;
     }
+
     list->setUpdatesEnabled(false);
     windowColour(list);
     const bool variableHeights = list->property(kVariableItemHeights).toBool();

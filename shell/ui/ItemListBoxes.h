@@ -19,7 +19,8 @@ inline constexpr char kVariableItemHeights[] = "variableItemHeights";
 
 // Refills the list with the ids that pass the search (FilterItemsBySearch), keeping the selected record and the
 // combo's text and caret; the combo's items become the quick-filter words. A cancelled search changes nothing. With
-// a progress, the search and the measuring of the lines report to it, the list's layout then finds them measured.
+// a progress, the search and, for a shown list, the measuring of the lines report to it; the list's layout then finds
+// them measured.
 void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* ids, QComboBox* search, bool wholeText,
                        bool keyMode, std::int32_t keySystem, const std::int32_t* cancelCounter,
                        const TWorkProgress& progress = {});

@@ -167,8 +167,8 @@ TEST_F(ListingFrameTest, ALongFillShowsTheWaitPanel)
     setWaitPanelFactory({});
 }
 
-// The wait panel's bar follows a long fill: the search, then the measuring of the lines, which the list's layout
-// then finds done.
+// The wait panel's bar follows a long fill of a shown list: the search, then the measuring of the lines, which the
+// list's layout then finds done.
 TEST_F(ListingFrameTest, ALongFillMovesTheWaitPanelsBar)
 {
     struct TBarPanel : IWaitPanel {
@@ -184,6 +184,7 @@ TEST_F(ListingFrameTest, ALongFillMovesTheWaitPanelsBar)
     setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
         return std::make_unique<TBarPanel>(bar);
     });
+    parent.show();
     frame->WaitPanelRecords = 3;
     frame->FillList();
     setWaitPanelFactory({});
