@@ -168,7 +168,7 @@ TEST_F(ListingFrameTest, ALongFillShowsTheWaitPanel)
 }
 
 // The wait panel's bar follows a long fill of a shown list: the search, then the measuring of the lines, which the
-// list's layout then finds done.
+// list's layout then finds done. A hidden list leaves its lines to be measured when it shows.
 TEST_F(ListingFrameTest, ALongFillMovesTheWaitPanelsBar)
 {
     struct TBarPanel : IWaitPanel {
@@ -184,8 +184,15 @@ TEST_F(ListingFrameTest, ALongFillMovesTheWaitPanelsBar)
     setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
         return std::make_unique<TBarPanel>(bar);
     });
-    parent.show();
+    const auto* rows = qobject_cast<const TCheckListDelegate*>(frame->ListBox->itemDelegate());
+    ASSERT_NE(rows, nullptr);
     frame->WaitPanelRecords = 3;
+    // A hidden list (a page refreshed behind the one shown) is measured when it shows, not during the fill.
+    frame->FillList();
+    EXPECT_EQ(rows->measuredTexts(), 0);
+
+    bar.clear();
+    parent.show();
     frame->FillList();
     setWaitPanelFactory({});
     ASSERT_GE(bar.size(), 4u);
@@ -195,8 +202,6 @@ TEST_F(ListingFrameTest, ALongFillMovesTheWaitPanelsBar)
         << ::testing::PrintToString(bar);
     EXPECT_EQ(bar.back(), 100);
 
-    const auto* rows = qobject_cast<const TCheckListDelegate*>(frame->ListBox->itemDelegate());
-    ASSERT_NE(rows, nullptr);
     const int measured = rows->measuredTexts();
     EXPECT_GT(measured, 0);
     ASSERT_EQ(frame->ListBox->count(), 3);
