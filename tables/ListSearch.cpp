@@ -460,7 +460,8 @@ std::int64_t CollationKeysCompared()
 
 std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase,
                                                  bool skipUnnamed, bool wholeText, bool keyMode, std::int32_t keySystem,
-                                                 const std::int32_t* cancelCounter, TStringList* wordList)
+                                                 const std::int32_t* cancelCounter, TStringList* wordList,
+                                                 const TWorkProgress& progress)
 {
     if (!ids || !MainDB)
         return nullptr;
@@ -490,6 +491,8 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
     }
 
     for (int i = 0; i < ids->count(); ++i) {
+        if (progress && i % kIdsPerPump == 0)
+            progress(i, ids->count());
         if (cancelCounter && i % kIdsPerPump == 0) {
             // A newer search started while messages ran: it replaces this one.
             ProcessMessagesCounted();
@@ -540,6 +543,8 @@ std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemL
         lines.push_back(
             {fill.keyOf(std::move(key)), {motherId != 0 ? std::string(kDaughterMark) + text : std::move(text), id}});
     }
+    if (progress)
+        progress(ids->count(), ids->count());
     if (words) {
         words->writeBack();
         finishWordList(*wordList);

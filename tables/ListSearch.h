@@ -2,6 +2,8 @@
 // The search behind every record list: which records a search phrase, a locking-system filter and the user's
 // restrictions leave, in sort-key order with daughters below their mothers, and the quick-filter words (first words
 // seen more than once) offered in the search combo.
+#include "foundation/WaitPanelUnit.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -63,10 +65,13 @@ std::int64_t CollationKeysCompared();
 // records without a list text (else listed as "unknown"); without wholeText only the text before the first tab is
 // searched; keySystem 2147483647 means every locking system; keyMode asks the sort keys for mothers. Every 64 ids
 // messages run once when a cancel counter is given; a change of the counter meanwhile answers null. A word list,
-// when given, receives the first words seen more than once, after the show-all entry. The caller owns the result.
-[[nodiscard]] std::unique_ptr<TStringList>
-FilterItemsBySearch(std::uint8_t kind, const TItemList* ids, std::string_view phrase, bool skipUnnamed, bool wholeText,
-                    bool keyMode, std::int32_t keySystem, const std::int32_t* cancelCounter, TStringList* wordList);
+// when given, receives the first words seen more than once, after the show-all entry. The progress hears of the ids
+// gone through. The caller owns the result.
+[[nodiscard]] std::unique_ptr<TStringList> FilterItemsBySearch(std::uint8_t kind, const TItemList* ids,
+                                                               std::string_view phrase, bool skipUnnamed,
+                                                               bool wholeText, bool keyMode, std::int32_t keySystem,
+                                                               const std::int32_t* cancelCounter, TStringList* wordList,
+                                                               const TWorkProgress& progress = {});
 
 // Counts the word before the last blank ahead of the last tab into the sorted word list (object = times seen
 // again: 0 for a new word).

@@ -196,7 +196,8 @@ void TListingFrame::FillList()
     if (!MainDB)
         return;
     std::unique_ptr<TItemList> ids = CollectListIds(*MainDB, currentSettings());
-    // A list of many records takes a moment: the wait panel shows until it is filled (the messages below paint it).
+    // A list of many records takes a moment: the wait panel shows until it is filled (the messages below paint it),
+    // its bar following the search and the measuring of the lines.
     const std::unique_ptr<IWaitPanel> wait =
         ids->count() >= WaitPanelRecords ? openWaitPanel(CoreText(kPleaseWaitText)) : nullptr;
     const auto keySystem =
@@ -211,7 +212,8 @@ void TListingFrame::FillList()
     // The refill empties the list and selects the remembered line again: that is no move of the user's, and a page
     // in edit mode must keep what was typed.
     ++m_quietSelection;
-    RefillItemListBox(ListBox, ItemKind, ids.get(), seek, SearchWholeText, false, keySystem, m_fills.counter());
+    RefillItemListBox(ListBox, ItemKind, ids.get(), seek, SearchWholeText, false, keySystem, m_fills.counter(),
+                      panelProgress(wait.get()));
     if (!self)
         return;
     --m_quietSelection;

@@ -4,6 +4,7 @@
 #include "foundation/StringList.h"
 #include "tables/ListSearch.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/PaintHelpers.h"
 #include "shell/ui/RecordCombos.h"
 #include "store/ListSorting.h"
 
@@ -21,8 +22,13 @@
 #include <QUtf8StringView>
 #include <QVariant>
 
+#include <vector>
+
 namespace
 {
+
+// The search's share of a fill's progress, in hundredths; measuring the lines takes the rest.
+constexpr int kSearchShare = 50;
 
 qint64 selectedObject(const QListWidget* list)
 {
@@ -144,7 +150,8 @@ void selectLineOf(QListWidget* list, const TStringList& lines, qint64 remembered
 } // namespace
 
 void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* ids, QComboBox* search, bool wholeText,
-                       bool keyMode, std::int32_t keySystem, const std::int32_t* cancelCounter)
+                       bool keyMode, std::int32_t keySystem, const std::int32_t* cancelCounter,
+                       const TWorkProgress& progress)
 {
     if (!list)
         return;
@@ -158,10 +165,29 @@ void RefillItemListBox(QListWidget* list, std::uint8_t kind, const TItemList* id
     const std::string phrase = search ? search->currentText().toStdString() : std::string();
     const std::unique_ptr<TStringList> words = search ? std::make_unique<TStringList>() : nullptr;
 
-    const std::unique_ptr<TStringList> result =
-        FilterItemsBySearch(kind, ids, phrase, false, wholeText, keyMode, keySystem, cancelCounter, words.get());
+    const std::int32_t fillsBefore = cancelCounter ? *cancelCounter : 0;
+    std::unique_ptr<TStringList> result =
+        FilterItemsBySearch(kind, ids, phrase, false, wholeText, keyMode, keySystem, cancelCounter, words.get(),
+                            partOfProgress(progress, 0, kSearchShare));
     if (!guard)
         return;
+
+    // The view lays a shown list out right after the fill, measuring every line's width, which cannot report: done
+    // here, the bar moves while it runs. A hidden list is laid out when it shows.
+    const auto* rows = qobject_cast<const TCheckListDelegate*>(list->itemDelegate());
+    if (rows && result && progress && list->isVisible()) {
+        std::vector<QString> texts;
+        texts.reserve(static_cast<std::size_t>(result->count()));
+        for (int row = 0; row < result->count(); ++row)
+            texts.push_back(QString::fromStdString((*result)[row]));
+        rows->measureTexts(texts, partOfProgress(progress, kSearchShare, 100));
+        if (!guard)
+            return;
+        // The bar lets messages run: a newer fill started meanwhile replaces this one, as during the search.
+        if (cancelCounter && *cancelCounter != fillsBefore)
+            result.reset();
+    }
+
     if (!result) {
         windowColour(list);
         if (wasEnabled)

@@ -14,6 +14,7 @@
 #include "shell/ShellPages.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/ui/ComboHelpers.h"
+#include "shell/ui/PaintHelpers.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -25,6 +26,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -162,6 +165,48 @@ TEST_F(ListingFrameTest, ALongFillShowsTheWaitPanel)
     frame->FillList();
     EXPECT_EQ(shown.size(), 1u);
     setWaitPanelFactory({});
+}
+
+// The wait panel's bar follows a long fill of a shown list: the search, then the measuring of the lines, which the
+// list's layout then finds done. A hidden list leaves its lines to be measured when it shows.
+TEST_F(ListingFrameTest, ALongFillMovesTheWaitPanelsBar)
+{
+    struct TBarPanel : IWaitPanel {
+        explicit TBarPanel(std::vector<int>& bar) : m_bar(bar) {}
+        void setText(const std::string&) override {}
+        void addCancelButton(const std::string&) override {}
+        void setProgressMax(int n) override { m_bar.push_back(-n); }
+        void setProgressPos(int n) override { m_bar.push_back(n); }
+        bool cancelled() const override { return false; }
+        std::vector<int>& m_bar;
+    };
+    std::vector<int> bar; // the maximum negated, then the positions
+    setWaitPanelFactory([&](const std::string&, const std::string&) -> std::unique_ptr<IWaitPanel> {
+        return std::make_unique<TBarPanel>(bar);
+    });
+    const auto* rows = qobject_cast<const TCheckListDelegate*>(frame->ListBox->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+    frame->WaitPanelRecords = 3;
+    // A hidden list (a page refreshed behind the one shown) is measured when it shows, not during the fill.
+    frame->FillList();
+    EXPECT_EQ(rows->measuredTexts(), 0);
+
+    bar.clear();
+    parent.show();
+    frame->FillList();
+    setWaitPanelFactory({});
+    ASSERT_GE(bar.size(), 4u);
+    EXPECT_EQ(bar.front(), -100);
+    EXPECT_TRUE(std::is_sorted(bar.begin() + 1, bar.end())) << ::testing::PrintToString(bar);
+    EXPECT_TRUE(std::any_of(bar.begin() + 1, bar.end(), [](int at) { return at > 0 && at < 100; }))
+        << ::testing::PrintToString(bar);
+    EXPECT_EQ(bar.back(), 100);
+
+    const int measured = rows->measuredTexts();
+    EXPECT_GT(measured, 0);
+    ASSERT_EQ(frame->ListBox->count(), 3);
+    EXPECT_GT(frame->ListBox->visualItemRect(frame->ListBox->item(2)).width(), 0); // lays the list out
+    EXPECT_EQ(rows->measuredTexts(), measured);
 }
 
 TEST_F(ListingFrameTest, OverlappingKeystrokesLeaveOnlyTheLongerPhrasesList)

@@ -507,37 +507,139 @@ TEST(PaintHelpers, CheckListRowSizesAskTheStyleOncePerKindOfRow)
     EXPECT_GT(style->rowSizes, 0);
 }
 
-// A refill lists mostly the texts it listed before: each text is measured once per font, and the sizes stay those
-// of a fresh measuring.
-TEST(PaintHelpers, CheckListRowsMeasureEachTextOncePerFont)
+// The row's text advance: its width less that of an empty row.
+int textAdvance(const QListWidget& list, const QAbstractItemDelegate& delegate, int row, int emptyRow)
 {
-    QListWidget list;
-    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    const TCheckListDelegate delegate(&list);
-    const auto fill = [&list] {
+    return rowSize(list, delegate, row).width() - rowSize(list, delegate, emptyRow).width();
+}
+
+// Each row's text is as wide as shaping it whole makes it, in fonts with kerning and ligatures, for Latin texts (from
+// their letters) and the others alike.
+TEST(PaintHelpers, CheckListTextsAreAsWideAsShaped)
+{
+    QStringList texts = {
+        QStringLiteral("AVATAR Tor / Wache"),
+        QStringLiteral("office affluent fff ffi ffl fj"),
+        QStringLiteral("T\u00fcr 1.07 \u00bb Lager"),
+        QStringLiteral("\u00c4rzte-Haus (S\u00fcd) \u00df\u00e7\u00e9"),
+        QStringLiteral("Trennung mit wei\u00adchem Strich"),
+        QStringLiteral("Ko\u0301rper e\u0301"),
+        QStringLiteral("\u041a\u043e\u0440\u043f\u0443\u0441 \u0410 Tor"),
+        QStringLiteral("\u6771\u4eac Tor 3"),
+        QStringLiteral("Yy Ww Vv LT T, P. \"K\" [W] {V} 'A'"),
+        QStringLiteral(" "),
+        QStringLiteral("\u0141\u00f3d\u017a \u0158\u00ed\u010dany \u0218tef"),
+    };
+    // Random Latin texts with the font's ligatures and kerning pairs among their letters.
+    const QString letters =
+        QStringLiteral("abcdefijklmnoprstuvwxyzAFLTVWY0157 .,-/()\u00e4\u00f6\u00fc\u00df\u00bbfffi");
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int length = 1 + static_cast<int>((seed = seed * 1103515245U + 12345U) >> 16) % 24; length > 0; --length)
+            text += letters[static_cast<qsizetype>(((seed = seed * 1103515245U + 12345U) >> 16) % letters.size())];
+        texts << text;
+    }
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif"})
+        for (const int points : {9, 10, 13}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(points));
+            QListWidget list;
+            const QFont font(QString::fromLatin1(family), points);
+            list.setFont(font);
+            for (const QString& text : texts + QStringList{QString()}) {
+                auto* item = new QListWidgetItem(text, &list);
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            }
+            const TCheckListDelegate delegate(&list);
+            const QFontMetrics metrics(font);
+            int differing = 0;
+            for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+                if (textAdvance(list, delegate, i, static_cast<int>(texts.size())) !=
+                        metrics.horizontalAdvance(texts[i]) &&
+                    ++differing <= 5)
+                    ADD_FAILURE() << texts[i].toStdString();
+            EXPECT_EQ(differing, 0);
+        }
+}
+
+// A first fill of door lines: every name differs, the building after the TAB repeats. Latin parts come from their
+// letters, any other part is shaped once per font however many lines share it, a refill works out nothing again,
+// and every size is the one the text gets measured alone.
+TEST(PaintHelpers, CheckListRowsShapeEachPartOncePerFont)
+{
+    const QString buildings[] = {QStringLiteral("EG / Hauptgeb\u00e4ude"),
+                                 QStringLiteral("1. \u042d\u0442\u0430\u0436 / \u0421\u043a\u043b\u0430\u0434"),
+                                 QStringLiteral("\u5009\u5eab")};
+    QStringList texts;
+    for (int i = 0; i < 100; ++i)
+        texts << (i % 10 == 0 ? QStringLiteral("\u0412\u043e\u0440\u043e\u0442\u0430 %1").arg(i)
+                              : QStringLiteral("T\u00fcr %1\t%2").arg(i).arg(buildings[i % 3]));
+    texts << QStringLiteral("\u5009 1\t\u5009\u5eab\tSchrank") << QStringLiteral("T\u00fcr 3\t");
+    // The ten gates' names, two buildings, and the name "\u5009 1".
+    const int shaped = 10 + 2 + 1;
+    const auto fill = [](QListWidget& list, const QStringList& lines) {
         list.clear();
-        for (int i = 0; i < 100; ++i) {
-            auto* item = new QListWidgetItem(QStringLiteral("T\u00fcr %1\tHauptgeb\u00e4ude").arg(i % 50), &list);
+        for (const QString& text : lines) {
+            auto* item = new QListWidgetItem(text, &list);
             item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         }
     };
-    fill();
-    std::vector<QSize> first;
-    for (int i = 0; i < list.count(); ++i)
-        first.push_back(rowSize(list, delegate, i));
-    EXPECT_EQ(delegate.measuredTexts(), 50);
+    const auto alone = [&fill](const QString& text, int points) {
+        QListWidget list;
+        list.setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        fill(list, {text});
+        return rowSize(list, TCheckListDelegate(&list), 0);
+    };
 
-    fill();
+    QListWidget list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const TCheckListDelegate delegate(&list);
+    fill(list, texts);
     for (int i = 0; i < list.count(); ++i)
-        EXPECT_EQ(rowSize(list, delegate, i), first[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(delegate.measuredTexts(), 50);
+        EXPECT_EQ(rowSize(list, delegate, i), alone(texts[i], 10)) << texts[i].toStdString();
+    EXPECT_EQ(delegate.shapedTexts(), shaped);
+    EXPECT_EQ(delegate.measuredTexts(), list.count());
+
+    fill(list, texts);
+    for (int i = 0; i < list.count(); ++i)
+        (void)rowSize(list, delegate, i);
+    EXPECT_EQ(delegate.shapedTexts(), shaped);
+    EXPECT_EQ(delegate.measuredTexts(), list.count());
 
     list.setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
-    const QSize larger = rowSize(list, delegate, 0);
-    EXPECT_EQ(delegate.measuredTexts(), 51);
-    EXPECT_GT(larger.width(), first[0].width());
+    EXPECT_EQ(rowSize(list, delegate, 2), alone(texts[2], 20));
+    EXPECT_EQ(delegate.shapedTexts(), shaped + 1);
     const QStyledItemDelegate styled;
-    EXPECT_NEAR(larger.width(), rowSize(list, styled, 0).width(), 2);
+    EXPECT_NEAR(rowSize(list, delegate, 0).width(), rowSize(list, styled, 0).width(), 2);
+}
+
+// Measured ahead of the layout, the texts are worked out while the bar moves to its end; the layout then works out
+// none and sizes the rows as it would have.
+TEST(PaintHelpers, CheckListTextsMeasuredAheadReportTheirProgress)
+{
+    QListWidget list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    std::vector<QString> texts;
+    for (int i = 0; i < 1000; ++i)
+        texts.push_back(QStringLiteral("Zylinder %1\t\u0421\u0438\u0441\u0442\u0435\u043c\u0430 %2").arg(i).arg(i % 4));
+    const TCheckListDelegate delegate(&list);
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    delegate.measureTexts(texts, [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
+    EXPECT_EQ(delegate.measuredTexts(), 1000);
+    EXPECT_EQ(delegate.shapedTexts(), 4);
+    ASSERT_GE(reports.size(), 3u);
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_LE(reports[i - 1].first * reports[i].second, reports[i].first * reports[i - 1].second) << i;
+    EXPECT_EQ(reports.back().first, reports.back().second);
+
+    const TCheckListDelegate measuredLater(&list);
+    for (const QString& text : texts) {
+        auto* item = new QListWidgetItem(text, &list);
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_EQ(rowSize(list, delegate, i), rowSize(list, measuredLater, i)) << i;
+    EXPECT_EQ(delegate.measuredTexts(), 1000);
 }
 
 TEST(PaintHelpers, CheckListRowSizeHoldsWhatThePaintDraws)
