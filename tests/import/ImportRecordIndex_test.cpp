@@ -193,6 +193,30 @@ TEST(ImportRecordIndexCost, FilingAndFindingAllocateNextToNothingPerRecord)
     EXPECT_EQ(index.find(names[13][4]).size(), static_cast<std::size_t>(kRecords / 13)) << "a key many share";
 }
 
+// Persons named as a register's grow: later names have more digits, so their keys run longer than the first's.
+TEST(ImportRecordIndexCost, FilingAPassHoldsFewBytesPerRecord)
+{
+    constexpr int kRecords = 20000;
+    TImportRecordIndex index(TImportRecordIndex::TOrder::ById, [](std::int32_t id, TImportRecordIndex::TKeys& keys) {
+        const std::string name = "Nachname" + std::to_string(id) + ", Vorname" + std::to_string(id % 97);
+        for (const char kind : {'1', '2', '3', '4', '5'})
+            keys.push_back(kind + name);
+    });
+    index.expect(kRecords);
+    index.fill({});
+    const std::int64_t peakBefore = countedheap::peak;
+    const std::int64_t base = countedheap::now;
+    countedheap::peak = base;
+    for (int id = 1; id <= kRecords; ++id)
+        index.put(id);
+    const std::int64_t peak = countedheap::peak - base;
+    countedheap::peak = std::max(peakBefore, countedheap::peak);
+    // The keys themselves take about 130 bytes a record: the tables and the text's room may not add much more.
+    EXPECT_LT(peak / kRecords, 400) << "peak heap bytes per record";
+    for (const int id : {1, 9999, kRecords})
+        EXPECT_EQ(index.first("4Nachname" + std::to_string(id) + ", Vorname" + std::to_string(id % 97), {}), id);
+}
+
 TEST(ImportRecordIndexKeys, JoinedKeysKeepTheirParts)
 {
     EXPECT_NE(TImportRecordIndex::joinedKey({"ab", "c"}), TImportRecordIndex::joinedKey({"a", "bc"}));
