@@ -217,6 +217,26 @@ TEST(ImportRecordIndexCost, FilingAPassHoldsFewBytesPerRecord)
         EXPECT_EQ(index.first("4Nachname" + std::to_string(id) + ", Vorname" + std::to_string(id % 97), {}), id);
 }
 
+// So many keys that some share the table's short hash tag: each still answers its own record alone, also after
+// the records sharing its tag leave.
+TEST(ImportRecordIndexKeys, KeysSharingATagAnswerOnlyTheirOwnRecord)
+{
+    constexpr int kRecords = 200000;
+    const auto key = [](std::int32_t id) { return "k" + std::to_string(id); };
+    TImportRecordIndex index(TImportRecordIndex::TOrder::ById,
+                             [&key](std::int32_t id, TImportRecordIndex::TKeys& keys) { keys.push_back(key(id)); });
+    index.fill({});
+    for (int id = 1; id <= kRecords; ++id)
+        index.put(id);
+    for (int id = 2; id <= kRecords; id += 2)
+        index.remove(id);
+    for (int id = 1; id <= kRecords; ++id) {
+        const Ids expected = id % 2 == 1 ? Ids{id} : Ids{};
+        ASSERT_EQ(index.find(key(id)), expected) << key(id);
+        ASSERT_EQ(index.first(key(id), {}), id % 2 == 1 ? id : 0) << key(id);
+    }
+}
+
 TEST(ImportRecordIndexKeys, JoinedKeysKeepTheirParts)
 {
     EXPECT_NE(TImportRecordIndex::joinedKey({"ab", "c"}), TImportRecordIndex::joinedKey({"a", "bc"}));
