@@ -70,6 +70,8 @@ public:
     void remove(std::int32_t id);
     bool holds(std::int32_t id) const { return m_held.find(heldKey(id)) != nullptr; }
 
+    // Starts loading the key's slot: a lookup of several keys then waits for memory once, not once a key.
+    void prefetch(std::string_view key) const { m_byKey.prefetch(keyTag(key)); }
     // The records under the key, in rank order.
     std::vector<std::int32_t> find(std::string_view key) const;
     // The first record under the key that accept takes, 0 when none.
@@ -100,6 +102,11 @@ private:
             return at == kNone ? nullptr : &m_slots[at].value;
         }
         // The value under the key, a new one when there was none; may move every value.
+        void prefetch(std::uint32_t key) const
+        {
+            if (m_size != 0)
+                __builtin_prefetch(&m_slots[home(key)]);
+        }
         V& insert(std::uint32_t key, bool& added);
         void erase(std::uint32_t key);
         void clear();
