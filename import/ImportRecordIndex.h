@@ -101,12 +101,12 @@ private:
             const std::size_t at = slotOf(key);
             return at == kNone ? nullptr : &m_slots[at].value;
         }
-        // The value under the key, a new one when there was none; may move every value.
         void prefetch(std::uint32_t key) const
         {
             if (m_size != 0)
                 __builtin_prefetch(&m_slots[home(key)]);
         }
+        // The value under the key, a new one when there was none; may move every value.
         V& insert(std::uint32_t key, bool& added);
         void erase(std::uint32_t key);
         void clear();
