@@ -6,7 +6,7 @@
 
 // --- TFlat ---
 
-template <class V> std::size_t TImportRecordIndex::TFlat<V>::slotOf(std::uint64_t key) const
+template <class V> std::size_t TImportRecordIndex::TFlat<V>::slotOf(std::uint32_t key) const
 {
     if (m_size == 0)
         return kNone;
@@ -19,7 +19,7 @@ template <class V> std::size_t TImportRecordIndex::TFlat<V>::slotOf(std::uint64_
     }
 }
 
-template <class V> V& TImportRecordIndex::TFlat<V>::insert(std::uint64_t key, bool& added)
+template <class V> V& TImportRecordIndex::TFlat<V>::insert(std::uint32_t key, bool& added)
 {
     // At most half full: probes stay short, and a free slot always ends them.
     if ((m_size + 1) * 2 > m_slots.size())
@@ -40,7 +40,7 @@ template <class V> V& TImportRecordIndex::TFlat<V>::insert(std::uint64_t key, bo
     }
 }
 
-template <class V> void TImportRecordIndex::TFlat<V>::erase(std::uint64_t key)
+template <class V> void TImportRecordIndex::TFlat<V>::erase(std::uint32_t key)
 {
     std::size_t i = slotOf(key);
     if (i == kNone)
@@ -93,10 +93,11 @@ template <class V> void TImportRecordIndex::TFlat<V>::reserve(std::size_t count)
 
 // --- TImportRecordIndex ---
 
-std::uint64_t TImportRecordIndex::keyHash(std::string_view key)
+std::uint32_t TImportRecordIndex::keyTag(std::string_view key)
 {
     const std::uint64_t hash = std::hash<std::string_view>{}(key);
-    return hash == 0 ? 1 : hash;
+    const auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    return tag == 0 ? 1 : tag;
 }
 
 template <class F> void TImportRecordIndex::eachKey(const THeld& held, F f) const
@@ -136,9 +137,9 @@ void TImportRecordIndex::reset()
 
 std::span<const std::int32_t> TImportRecordIndex::idsOf(const TIds& ids) const
 {
-    if (ids.list == kNoList)
-        return {&ids.id, 1};
-    return m_lists[ids.list];
+    if (!ids.isList())
+        return {&ids.value, 1};
+    return m_lists[ids.list()];
 }
 
 bool TImportRecordIndex::hasKey(std::int32_t id, std::string_view key) const
@@ -172,7 +173,7 @@ void TImportRecordIndex::put(std::int32_t id)
     std::sort(m_put.begin(), m_put.end());
     m_put.erase(std::unique(m_put.begin(), m_put.end()), m_put.end());
 
-    std::int64_t rank = 0;
+    std::int32_t rank = 0;
     if (THeld* held = m_held.find(heldKey(id))) {
         if (sameKeys(*held))
             return;
@@ -196,14 +197,15 @@ void TImportRecordIndex::put(std::int32_t id)
     // The records of a kind have about as many keys as the first, and about as long.
     if (m_held.size() == 0) {
         m_byKey.reserve((m_filling + m_expected) * m_put.size());
-        m_keyText.reserve((m_filling + m_expected) * bytes);
+        // Later records' names run longer (numbers gain digits): a little room spares copying the whole text.
+        m_keyText.reserve((m_filling + m_expected) * bytes * 5 / 4);
     }
     if (m_keyText.size() + bytes > m_keyText.capacity())
         m_keyText.reserve(std::max(m_keyText.capacity() * 2, m_keyText.size() + bytes));
     bool added = false;
     THeld& held = m_held.insert(heldKey(id), added);
     held.rank = rank;
-    held.at = m_keyText.size();
+    held.at = static_cast<std::uint32_t>(m_keyText.size());
     held.size = static_cast<std::uint32_t>(bytes);
     for (std::string_view key : m_put) {
         const auto size = static_cast<std::uint32_t>(key.size());
@@ -214,25 +216,27 @@ void TImportRecordIndex::put(std::int32_t id)
         file(id, rank, key);
 }
 
-void TImportRecordIndex::file(std::int32_t id, std::int64_t rank, std::string_view key)
+void TImportRecordIndex::file(std::int32_t id, std::int32_t rank, std::string_view key)
 {
     bool added = false;
-    TIds& ids = m_byKey.insert(keyHash(key), added);
+    TIds& ids = m_byKey.insert(keyTag(key), added);
     if (added) {
-        ids.id = id;
+        ids.value = id;
         return;
     }
-    if (ids.list == kNoList) {
+    if (!ids.isList()) {
+        std::uint32_t list = 0;
         if (m_freeLists.empty()) {
-            ids.list = static_cast<std::uint32_t>(m_lists.size());
+            list = static_cast<std::uint32_t>(m_lists.size());
             m_lists.emplace_back();
         } else {
-            ids.list = m_freeLists.back();
+            list = m_freeLists.back();
             m_freeLists.pop_back();
         }
-        m_lists[ids.list].push_back(ids.id);
+        m_lists[list].push_back(ids.value);
+        ids.value = ~static_cast<std::int32_t>(list);
     }
-    std::vector<std::int32_t>& list = m_lists[ids.list];
+    std::vector<std::int32_t>& list = m_lists[ids.list()];
     // Mostly a new record, which comes last; otherwise the lists are as short as the duplicates of a name.
     auto at = list.end();
     while (at != list.begin() && m_held.find(heldKey(*(at - 1)))->rank > rank)
@@ -252,21 +256,21 @@ void TImportRecordIndex::remove(std::int32_t id)
 void TImportRecordIndex::unfile(std::int32_t id, const THeld& held)
 {
     eachKey(held, [&](std::string_view key) {
-        const std::uint64_t hash = keyHash(key);
-        TIds* ids = m_byKey.find(hash);
+        const std::uint32_t tag = keyTag(key);
+        TIds* ids = m_byKey.find(tag);
         if (!ids)
             return;
-        if (ids->list == kNoList) {
-            if (ids->id == id)
-                m_byKey.erase(hash);
+        if (!ids->isList()) {
+            if (ids->value == id)
+                m_byKey.erase(tag);
             return;
         }
-        std::vector<std::int32_t>& list = m_lists[ids->list];
+        std::vector<std::int32_t>& list = m_lists[ids->list()];
         if (const auto at = std::find(list.begin(), list.end(), id); at != list.end())
             list.erase(at);
         if (list.empty()) {
-            m_freeLists.push_back(ids->list);
-            m_byKey.erase(hash);
+            m_freeLists.push_back(static_cast<std::uint32_t>(ids->list()));
+            m_byKey.erase(tag);
         }
     });
 }
@@ -274,9 +278,9 @@ void TImportRecordIndex::unfile(std::int32_t id, const THeld& held)
 std::vector<std::int32_t> TImportRecordIndex::find(std::string_view key) const
 {
     std::vector<std::int32_t> found;
-    if (const TIds* ids = m_byKey.find(keyHash(key)))
+    if (const TIds* ids = m_byKey.find(keyTag(key)))
         for (std::int32_t id : idsOf(*ids))
-            // Another key of the same hash, or a second key of one record sharing it, answers nothing more.
+            // Another key of the same tag, or a second key of one record sharing it, answers nothing more.
             if ((found.empty() || found.back() != id) && hasKey(id, key))
                 found.push_back(id);
     return found;
@@ -284,7 +288,7 @@ std::vector<std::int32_t> TImportRecordIndex::find(std::string_view key) const
 
 std::int32_t TImportRecordIndex::first(std::string_view key, const std::function<bool(std::int32_t)>& accept) const
 {
-    if (const TIds* ids = m_byKey.find(keyHash(key)))
+    if (const TIds* ids = m_byKey.find(keyTag(key)))
         for (std::int32_t id : idsOf(*ids))
             if (hasKey(id, key) && (!accept || accept(id)))
                 return id;
@@ -294,9 +298,9 @@ std::int32_t TImportRecordIndex::first(std::string_view key, const std::function
 std::int32_t TImportRecordIndex::first(std::span<const std::string> keys,
                                        const std::function<bool(std::int32_t)>& accept) const
 {
-    std::vector<std::pair<std::int64_t, std::int32_t>> ranked; // no heap block unless a key has records
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranked; // no heap block unless a key has records
     for (const std::string& key : keys)
-        if (const TIds* ids = m_byKey.find(keyHash(key)))
+        if (const TIds* ids = m_byKey.find(keyTag(key)))
             for (std::int32_t id : idsOf(*ids))
                 if (hasKey(id, key))
                     ranked.emplace_back(m_held.find(heldKey(id))->rank, id);

@@ -9,8 +9,8 @@
 //
 // An import files some hundred thousand keys, and most lookups (those of records still to be made) find nothing: the
 // tables are flat arrays probed in place, a key's single record is held in its slot, and each record's keys lie in
-// one text, so that filing a record allocates next to nothing and a lookup touches one slot. The tables hold hashes
-// of the keys; a record is answered only when its own keys hold the key itself.
+// one text, so that filing a record allocates next to nothing and a lookup touches one slot. The tables hold 32-bit
+// tags of the keys' hashes; a record is answered only when its own keys hold the key itself.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -70,6 +70,8 @@ public:
     void remove(std::int32_t id);
     bool holds(std::int32_t id) const { return m_held.find(heldKey(id)) != nullptr; }
 
+    // Starts loading the key's slot: a lookup of several keys then waits for memory once, not once a key.
+    void prefetch(std::string_view key) const { m_byKey.prefetch(keyTag(key)); }
     // The records under the key, in rank order.
     std::vector<std::int32_t> find(std::string_view key) const;
     // The first record under the key that accept takes, 0 when none.
@@ -83,67 +85,74 @@ public:
     static void appendJoinedKey(std::string& out, std::initializer_list<std::string_view> texts);
 
 private:
-    // Open addressing with linear probing over 64-bit keys; key 0 marks a free slot. Erasing shifts the slots after
-    // it back, so no slot is left marked as erased.
+    // Open addressing with linear probing over 32-bit keys; key 0 marks a free slot. Erasing shifts the slots after
+    // it back, so no slot is left marked as erased. Slots of 8 bytes (16 for a held record): an import's tables are
+    // touched at random, so their size is what a pass pays in cache misses and first touches of fresh memory.
     template <class V> class TFlat
     {
     public:
-        V* find(std::uint64_t key)
+        V* find(std::uint32_t key)
         {
             const std::size_t at = slotOf(key);
             return at == kNone ? nullptr : &m_slots[at].value;
         }
-        const V* find(std::uint64_t key) const
+        const V* find(std::uint32_t key) const
         {
             const std::size_t at = slotOf(key);
             return at == kNone ? nullptr : &m_slots[at].value;
+        }
+        void prefetch(std::uint32_t key) const
+        {
+            if (m_size != 0)
+                __builtin_prefetch(&m_slots[home(key)]);
         }
         // The value under the key, a new one when there was none; may move every value.
-        V& insert(std::uint64_t key, bool& added);
-        void erase(std::uint64_t key);
+        V& insert(std::uint32_t key, bool& added);
+        void erase(std::uint32_t key);
         void clear();
         void reserve(std::size_t count);
         std::size_t size() const { return m_size; }
 
     private:
         struct TSlot {
-            std::uint64_t key = 0;
+            std::uint32_t key = 0;
             V value{};
         };
         static constexpr std::size_t kNone = ~std::size_t{0};
         // Fibonacci hashing: sequential ids and hashes alike spread over the slots.
-        std::size_t home(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
-        std::size_t slotOf(std::uint64_t key) const;
+        std::size_t home(std::uint32_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
+        std::size_t slotOf(std::uint32_t key) const;
         std::vector<TSlot> m_slots;
         std::size_t m_size = 0;
         int m_shift = 64;
     };
 
     struct THeld {
-        std::int64_t rank = 0;
-        std::size_t at = 0;     // its keys in m_keyText: each a 4-byte length and the key, sorted
+        std::int32_t rank = 0;
+        std::uint32_t at = 0;   // its keys in m_keyText: each a 4-byte length and the key, sorted
         std::uint32_t size = 0; // bytes
     };
-    // The records under one hash: one held in the slot, more in a list of m_lists.
+    // The records under one tag: a record's id (ids are positive), or ~n for the list n of m_lists. Keys whose
+    // hashes share a tag share its records; the check against each record's own keys tells them apart.
     struct TIds {
-        std::int32_t id = 0;
-        std::uint32_t list = kNoList;
+        std::int32_t value = 0;
+        bool isList() const { return value < 0; }
+        std::size_t list() const { return static_cast<std::size_t>(~value); }
     };
-    static constexpr std::uint32_t kNoList = 0xFFFFFFFFu;
 
-    static std::uint64_t heldKey(std::int32_t id) { return std::uint64_t{static_cast<std::uint32_t>(id)} + 1; }
-    static std::uint64_t keyHash(std::string_view key);
+    static std::uint32_t heldKey(std::int32_t id) { return static_cast<std::uint32_t>(id) + 1; }
+    static std::uint32_t keyTag(std::string_view key);
     std::span<const std::int32_t> idsOf(const TIds& ids) const;
     bool hasKey(std::int32_t id, std::string_view key) const;
     bool sameKeys(const THeld& held) const;
-    void file(std::int32_t id, std::int64_t rank, std::string_view key);
+    void file(std::int32_t id, std::int32_t rank, std::string_view key);
     void unfile(std::int32_t id, const THeld& held);
     template <class F> void eachKey(const THeld& held, F f) const;
 
     TOrder m_order;
     TKeysOf m_keysOf;
     bool m_filled = false;
-    std::int64_t m_lastRank = 0;
+    std::int32_t m_lastRank = 0;
     std::size_t m_expected = 0;
     std::size_t m_filling = 0;           // records fill enters
     TKeys m_keys;                        // put's keys, kept between records

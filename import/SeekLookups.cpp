@@ -8,6 +8,7 @@
 #include "store/ItemKinds.h"
 #include "store/MiniDBUnit.h"
 
+#include <array>
 #include <span>
 
 namespace
@@ -239,10 +240,49 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
     else
         index = &setOf(item.kind, TScope::Kind, 0);
 
+    // Every key is made before the first is looked up, so that their slots load together: most items are new, and
+    // each key misses.
     TTexts& t = m_sought;
-    // The external id decides first, among deleted records too.
+    std::array<std::string_view, 4> keys;
+    enum { kExt, kExact, kUpper, kLoose };
     if (!item.extId.empty())
-        if (const std::int32_t id = index->first(seekKeyIn(t.key, kExtIdKey, item.extId), {}))
+        keys[kExt] = seekKeyIn(m_nameKeys[kExt], kExtIdKey, item.extId);
+    std::size_t persons = 0;
+    if (!item.name.empty()) {
+        keys[kExact] = seekKeyIn(m_nameKeys[kExact], kExactKey, item.name, item.name2);
+        seekUpperInto(t.upper, item.name);
+        seekUpperInto(t.upper2, item.name2);
+        keys[kUpper] = seekKeyIn(m_nameKeys[kUpper], kUpperKey, t.upper, t.upper2);
+        if (item.kind != kKindKey) {
+            seekLooseOfUpperInto(t.loose, t.upper);
+            seekLooseOfUpperInto(t.loose2, t.upper2);
+            keys[kLoose] = seekKeyIn(m_nameKeys[kLoose], kLooseKey, t.loose, t.loose2);
+        }
+        // The stored names PersonNamesMatch pairs with this one: the same, the same with either side's parts
+        // swapped around its comma, or this one's swapped around its first blank.
+        if (item.kind == kKindPerson) {
+            seekPersonNameInto(t.person, item.name);
+            (void)seekKeyIn(m_personKeys[persons++], kPersonKey, t.person);
+            (void)seekKeyIn(m_personKeys[persons++], kPersonSwappedKey, t.person);
+            if (const auto comma = t.person.find(','); comma != std::string::npos) {
+                seekSwapAroundInto(t.swapped, t.person, comma);
+                (void)seekKeyIn(m_personKeys[persons++], kPersonKey, t.swapped);
+            }
+            if (const auto blank = t.person.find(' '); blank != std::string::npos) {
+                seekSwapAroundInto(t.swapped, t.person, blank);
+                (void)seekKeyIn(m_personKeys[persons++], kPersonKey, t.swapped);
+            }
+        }
+    }
+    for (std::string_view key : keys)
+        if (!key.empty())
+            index->prefetch(key);
+    for (std::size_t i = 0; i < persons; ++i)
+        index->prefetch(m_personKeys[i]);
+
+    // The external id decides first, among deleted records too.
+    if (!keys[kExt].empty())
+        if (const std::int32_t id = index->first(keys[kExt], {}))
             return id;
     if (item.name.empty())
         return 0;
@@ -251,35 +291,13 @@ std::int32_t TSeekLookups::find(const TSeekItem& item, bool doorsWithoutBuilding
         const std::string ext = m_db.getField(id, "extID");
         return ext.empty() || ext == item.extId;
     };
-    if (const std::int32_t id = index->first(seekKeyIn(t.key, kExactKey, item.name, item.name2), acceptable))
-        return id;
-    seekUpperInto(t.upper, item.name);
-    seekUpperInto(t.upper2, item.name2);
-    if (const std::int32_t id = index->first(seekKeyIn(t.key, kUpperKey, t.upper, t.upper2), acceptable))
-        return id;
-    if (item.kind != kKindKey) {
-        seekLooseOfUpperInto(t.loose, t.upper);
-        seekLooseOfUpperInto(t.loose2, t.upper2);
-        if (const std::int32_t id = index->first(seekKeyIn(t.key, kLooseKey, t.loose, t.loose2), acceptable))
-            return id;
-    }
-    if (item.kind != kKindPerson)
+    for (std::string_view key : {keys[kExact], keys[kUpper], keys[kLoose]})
+        if (!key.empty())
+            if (const std::int32_t id = index->first(key, acceptable))
+                return id;
+    if (persons == 0)
         return 0;
-    // The stored names PersonNamesMatch pairs with this one: the same, the same with either side's parts swapped
-    // around its comma, or this one's swapped around its first blank.
-    seekPersonNameInto(t.person, item.name);
-    std::size_t count = 0;
-    (void)seekKeyIn(m_personKeys[count++], kPersonKey, t.person);
-    (void)seekKeyIn(m_personKeys[count++], kPersonSwappedKey, t.person);
-    if (const auto comma = t.person.find(','); comma != std::string::npos) {
-        seekSwapAroundInto(t.swapped, t.person, comma);
-        (void)seekKeyIn(m_personKeys[count++], kPersonKey, t.swapped);
-    }
-    if (const auto blank = t.person.find(' '); blank != std::string::npos) {
-        seekSwapAroundInto(t.swapped, t.person, blank);
-        (void)seekKeyIn(m_personKeys[count++], kPersonKey, t.swapped);
-    }
-    return index->first(std::span<const std::string>(m_personKeys.data(), count), acceptable);
+    return index->first(std::span<const std::string>(m_personKeys.data(), persons), acceptable);
 }
 
 std::int32_t TSeekLookups::buildingByName(std::string_view name)

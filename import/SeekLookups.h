@@ -64,5 +64,6 @@ private:
     std::size_t m_expected = 0;
     TTexts m_sought;                         // find's
     TTexts m_filed;                          // keysOf's
+    std::array<std::string, 4> m_nameKeys;   // find's by external id, exact, upper case, loose
     std::array<std::string, 4> m_personKeys; // the person names find tries at once
 };

@@ -193,6 +193,50 @@ TEST(ImportRecordIndexCost, FilingAndFindingAllocateNextToNothingPerRecord)
     EXPECT_EQ(index.find(names[13][4]).size(), static_cast<std::size_t>(kRecords / 13)) << "a key many share";
 }
 
+// Persons named as a register's grow: later names have more digits, so their keys run longer than the first's.
+TEST(ImportRecordIndexCost, FilingAPassHoldsFewBytesPerRecord)
+{
+    constexpr int kRecords = 20000;
+    TImportRecordIndex index(TImportRecordIndex::TOrder::ById, [](std::int32_t id, TImportRecordIndex::TKeys& keys) {
+        const std::string name = "Nachname" + std::to_string(id) + ", Vorname" + std::to_string(id % 97);
+        for (const char kind : {'1', '2', '3', '4', '5'})
+            keys.push_back(kind + name);
+    });
+    index.expect(kRecords);
+    index.fill({});
+    const std::int64_t peakBefore = countedheap::peak;
+    const std::int64_t base = countedheap::now;
+    countedheap::peak = base;
+    for (int id = 1; id <= kRecords; ++id)
+        index.put(id);
+    const std::int64_t peak = countedheap::peak - base;
+    countedheap::peak = std::max(peakBefore, countedheap::peak);
+    // The keys themselves take about 130 bytes a record: the tables and the text's room may not add much more.
+    EXPECT_LT(peak / kRecords, 400) << "peak heap bytes per record";
+    for (const int id : {1, 9999, kRecords})
+        EXPECT_EQ(index.first("4Nachname" + std::to_string(id) + ", Vorname" + std::to_string(id % 97), {}), id);
+}
+
+// So many keys that some share the table's short hash tag: each still answers its own record alone, also after
+// the records sharing its tag leave.
+TEST(ImportRecordIndexKeys, KeysSharingATagAnswerOnlyTheirOwnRecord)
+{
+    constexpr int kRecords = 200000;
+    const auto key = [](std::int32_t id) { return "k" + std::to_string(id); };
+    TImportRecordIndex index(TImportRecordIndex::TOrder::ById,
+                             [&key](std::int32_t id, TImportRecordIndex::TKeys& keys) { keys.push_back(key(id)); });
+    index.fill({});
+    for (int id = 1; id <= kRecords; ++id)
+        index.put(id);
+    for (int id = 2; id <= kRecords; id += 2)
+        index.remove(id);
+    for (int id = 1; id <= kRecords; ++id) {
+        const Ids expected = id % 2 == 1 ? Ids{id} : Ids{};
+        ASSERT_EQ(index.find(key(id)), expected) << key(id);
+        ASSERT_EQ(index.first(key(id), {}), id % 2 == 1 ? id : 0) << key(id);
+    }
+}
+
 TEST(ImportRecordIndexKeys, JoinedKeysKeepTheirParts)
 {
     EXPECT_NE(TImportRecordIndex::joinedKey({"ab", "c"}), TImportRecordIndex::joinedKey({"a", "bc"}));
