@@ -19,8 +19,25 @@ class TFullLines;
 class TWort;
 class TImageFile;
 class TOutputAdapter;
-class TSharedBoxes;
+class TNamedValues;
+class TTreeShares;
 class TXmlElement;
+
+// What measuring reads of a block's start tag: the declarations that apply to it (its style rules and its "style"
+// attribute; nullptr when there are none) and the attributes that size and align it. Blocks whose tags read alike
+// share one, so that a long table's cells need not keep their start tags until the whole tree is measured.
+struct TSourceDigest {
+    TSourceDigest();
+    ~TSourceDigest();
+    TSourceDigest(TSourceDigest&&) noexcept;
+    TSourceDigest& operator=(TSourceDigest&&) noexcept;
+
+    std::unique_ptr<TNamedValues> declarations;
+    std::string width;
+    std::string height;
+    std::string valign;
+    std::string align;
+};
 
 // One layout request sent down the tree.
 struct TRequest {
@@ -232,8 +249,13 @@ public:
     void addChild(std::unique_ptr<TDrawElementBasis> element);
     TElementsOfBlock* children() const { return m_children.get(); }
     // Where the errors of a tree whose source elements are freed go; set on the root.
-    TErrorList* errorsWithoutSource() const { return m_errorsWithoutSource; }
-    void setErrorsWithoutSource(TErrorList* errors) { m_errorsWithoutSource = errors; }
+    TErrorList* errorsWithoutSource() const;
+    void setErrorsWithoutSource(TErrorList* errors);
+    // Keeps what measuring reads of the start tag (shared through the root) and frees the tag. Refused, the tag
+    // kept, where measuring it would report an error (it must come in its place among the others) or where an
+    // element inside the block may still look up its tag: any child that keeps an element of its own.
+    bool digestSource();
+    const TSourceDigest* sourceDigest() const { return m_digest; }
 
     std::int32_t innerWidth = 0;
     std::int32_t outerWidth = 0;
@@ -252,12 +274,15 @@ public:
 
 private:
     std::int32_t m_tagId;
-    TErrorList* m_errorsWithoutSource = nullptr;
     const TBoxProps* m_box;
-    // The distinct boxes of the tree, kept by its root.
-    std::unique_ptr<TSharedBoxes> m_sharedBoxes;
+    const TSourceDigest* m_digest = nullptr; // in place of the freed start tag
+    // What the tree's blocks share (boxes, digests, where errors go without a source), kept by its root only.
+    std::unique_ptr<TTreeShares> m_shares;
 
+    TTreeShares& shares();
     void setBox(const TBoxProps& box);
+    // The root's copy of the digest, one per distinct digest.
+    const TSourceDigest* shareDigest(TSourceDigest digest);
 
     void calcMinMaxWidth(TRequest& request);
     void releaseSources();

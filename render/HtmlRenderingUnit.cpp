@@ -54,6 +54,21 @@ bool noRoomForChildBlock(const TBlockElement& block)
 }
 
 // Visits the block and everything below it, blocks included, without recursion (trees may be deep).
+// A finished table row's cells, then the row, keep only what measuring reads of their start tags, which are freed:
+// a long table's tags would otherwise wait for the whole tree. Only while the document's end tags nest so far, so
+// that no element left refers to them; a cell that keeps an element inside it keeps its tag and its row's.
+void digestRow(TBlockElement& row)
+{
+    TElementsOfBlock* cells = row.children();
+    bool allDigested = true;
+    for (int i = 0; cells && i < cells->count(); ++i) {
+        auto* cell = dynamic_cast<TBlockElement*>(cells->item(i));
+        allDigested = cell && cell->digestSource() && allDigested;
+    }
+    if (allDigested)
+        row.digestSource();
+}
+
 template <typename Visit> void forEachDrawElement(TBlockElement& root, Visit visit)
 {
     std::vector<TBlockElement*> blocks{&root};
@@ -273,9 +288,12 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                 result = Status::StructureError;
                 current = nullptr;
             } else {
+                auto* ended = dynamic_cast<TBlockElement*>(e.startPartner->drawElement);
                 current = dynamic_cast<TBlockElement*>(e.startPartner->parent->drawElement);
                 if (releaseParsed)
                     list->release(&e); // nothing reads a block's end tag after this
+                if (releaseParsed && nested && ended && ended->tagId() == tagTr)
+                    digestRow(*ended);
             }
             continue;
         }
