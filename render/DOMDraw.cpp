@@ -83,8 +83,8 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     }
     if (drawHere)
         drawBackground(*order.adapter);
-    float contentX = x + static_cast<float>(leftExtras);
-    float contentY = y + static_cast<float>(topExtras);
+    float contentX = x + static_cast<float>(leftExtras());
+    float contentY = y + static_cast<float>(topExtras());
     if (order.mode == TDrawOrderRec::position && (box().verticalAlign == 3 || box().verticalAlign == 4)) {
         float width = 0, height = 0;
         contentExtent(width, height);

@@ -242,7 +242,6 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     m_table.reset();
     innerHeight = outerHeight = cssHeight = 0;
     TBoxProps props;
-    leftExtras = rightExtras = topExtras = bottomExtras = verticalExtras = 0;
     m_resolver.clear();
     lengthContext = request.lengthContext;
 
@@ -298,12 +297,8 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         style.font = fonts.withFamily(kFallbackFontFamily, style.font);
     cssHeight = std::max(0, props.height);
 
-    leftExtras = props.marginLeft + props.borderLeft + props.paddingLeft;
-    rightExtras = props.marginRight + props.borderRight + props.paddingRight;
-    topExtras = props.marginTop + props.borderTop + props.paddingTop;
-    bottomExtras = props.marginBottom + props.borderBottom + props.paddingBottom;
-    verticalExtras = topExtras + bottomExtras;
-    m_resolver.setExtras(leftExtras + rightExtras);
+    m_resolver.setExtras(props.marginLeft + props.borderLeft + props.paddingLeft + props.marginRight +
+                         props.borderRight + props.paddingRight);
     const std::int32_t reference = request.lengthContext.reference;
     if (isSizedBlockTag(tagId()) && !props.width.isGiven()) {
         m_resolver.setOwnWidth(reference - m_resolver.extras());
@@ -431,7 +426,7 @@ void TBlockElement::createWrappedLines(TRequest& request)
     request.wordPieces = wordPiecesBefore;
     const std::int32_t content = m_children ? roundToInt32(m_children->contentHeight) : 0;
     innerHeight = std::max(0, cssHeight > 0 ? std::max(content, cssHeight) : content);
-    outerHeight = innerHeight + verticalExtras;
+    outerHeight = innerHeight + verticalExtras();
     if (m_table)
         m_table->equaliseRowHeights(*this);
     request.lengthContext.reference = reference;

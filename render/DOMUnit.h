@@ -242,6 +242,12 @@ public:
     // The block's margins, borders, paddings and CSS widths as measured. Blocks of equal style share one (a long
     // table's cells would otherwise hold thousands of equal copies).
     const TBoxProps& box() const { return *m_box; }
+    // Margin + border + padding per side, from the box (a long table holds a block per cell).
+    std::int32_t leftExtras() const { return m_box->marginLeft + m_box->borderLeft + m_box->paddingLeft; }
+    std::int32_t rightExtras() const { return m_box->marginRight + m_box->borderRight + m_box->paddingRight; }
+    std::int32_t topExtras() const { return m_box->marginTop + m_box->borderTop + m_box->paddingTop; }
+    std::int32_t bottomExtras() const { return m_box->marginBottom + m_box->borderBottom + m_box->paddingBottom; }
+    std::int32_t verticalExtras() const { return topExtras() + bottomExtras(); }
     // A CSS width the table reflow fixes on its table.
     void fixBoxWidth(std::int32_t width);
 
@@ -263,11 +269,6 @@ public:
     std::int32_t outerHeight = 0;
     std::int32_t cssHeight = 0;
     TLengthContext lengthContext;
-    std::int32_t leftExtras = 0; // margin + border + padding per side
-    std::int32_t rightExtras = 0;
-    std::int32_t topExtras = 0;
-    std::int32_t bottomExtras = 0;
-    std::int32_t verticalExtras = 0;
     // Set by the table reflow on a cell narrower than its longest word: its text runs then break such a word
     // inside the cell instead of running out of it.
     bool breakWordsAnywhere = false;
