@@ -67,6 +67,10 @@ void digestRow(TBlockElement& row)
     }
     if (allDigested)
         row.digestSource();
+    // The emptied slabs serve the next rows' blocks and words; more than a few would stay resident unused.
+    constexpr std::size_t kSparesKept = 4;
+    if (elementpool::spareSlabCount() > kSparesKept)
+        elementpool::releaseSpareSlabs(kSparesKept);
 }
 
 template <typename Visit> void forEachDrawElement(TBlockElement& root, Visit visit)
