@@ -192,7 +192,7 @@ void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWid
                 y += static_cast<float>(item.block->outerHeight);
             continue;
         }
-        const TWrappedLines* lines = item.text->wrappedLines.get();
+        const TWrappedLineList* lines = item.text->wrappedLines.get();
         if (!lines) {
             addError(errors, Status::FunctionCall, "TWrappedLines{==NIL!}.drawLines()");
             continue;
@@ -216,7 +216,7 @@ template <class Visits> void TFullLines::appendDrawOrder(Visits& visits, TLinesR
             item.block->appendDrawOrder(visits, release);
             continue;
         }
-        if (const TWrappedLines* lines = item.text->wrappedLines.get()) {
+        if (const TWrappedLineList* lines = item.text->wrappedLines.get()) {
             for (int i = 0; i < lines->count(); ++i)
                 for (TDrawElementBasis* element : lines->line(i).elements)
                     visits.push_back({element, TDrawVisit::inlineElement});

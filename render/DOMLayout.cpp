@@ -604,15 +604,17 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
         break;
     case TRequest::setBlockWidth:
         break;
-    case TRequest::createWrappedLines:
-        wrappedLines = std::make_unique<TWrappedLines>(request.adapter, request.lengthContext.reference, errors);
+    case TRequest::createWrappedLines: {
+        TWrappedLines wrapping(request.adapter, request.lengthContext.reference, errors);
         for (TDrawElementBasis* element : elements)
-            wrappedLines->addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
-        wrappedLines->alignLineBottoms();
-        wrappedLines->measure(request.outerWidth, request.outerHeight);
+            wrapping.addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
+        wrapping.alignLineBottoms();
+        wrapping.measure(request.outerWidth, request.outerHeight);
+        wrappedLines = std::make_unique<TWrappedLineList>(std::move(wrapping));
         if (request.finalLayout)
             std::vector<TDrawElementBasis*>().swap(elements);
         break;
+    }
     default:
         addError(errors, Status::InternalError, "TFullLineForText.execRequest()  Keine Cmd-Aktion");
     }

@@ -314,14 +314,14 @@ void TWrappedLines::appendToLine(TDrawElementBasis* element)
     line->tallest = std::max(line->tallest, element->height);
 }
 
-void TWrappedLines::alignLineBottoms()
+void TWrappedLineList::alignLineBottoms()
 {
     for (const TWrappedTextLine& line : m_lines)
         for (TDrawElementBasis* element : line.elements)
             element->yOffset = line.tallest > element->height ? line.tallest - element->height : 0;
 }
 
-void TWrappedLines::measure(float& width, float& height) const
+void TWrappedLineList::measure(float& width, float& height) const
 {
     width = 0;
     height = 0;

@@ -309,8 +309,29 @@ public:
     float lineHeight(bool lastLine) const;
 };
 
-// The output lines of one inline run, wrapped at an available width.
-class TWrappedLines : public TPooledObject
+// The output lines of one inline run, as wrapped: all a run keeps for the passes after the layout (a long table holds
+// one per cell, so what the wrapping needs stays with TWrappedLines).
+class TWrappedLineList : public TPooledObject
+{
+public:
+    TWrappedLineList() = default;
+    // Takes the lines over.
+    explicit TWrappedLineList(TWrappedLineList&& wrapped) noexcept : m_lines(std::move(wrapped.m_lines)) {}
+
+    // Sets every element's y offset so that the elements of a line stand on its bottom.
+    void alignLineBottoms();
+    // The widest line and the sum of the line heights.
+    void measure(float& width, float& height) const;
+
+    int count() const { return static_cast<int>(m_lines.size()); }
+    const TWrappedTextLine& line(int i) const { return m_lines.at(static_cast<std::size_t>(i)); }
+
+protected:
+    std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
+};
+
+// Wraps one inline run at an available width.
+class TWrappedLines : public TWrappedLineList
 {
 public:
     TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
@@ -320,13 +341,7 @@ public:
     // width starts a new line and is laid out in pieces as wide as the lines allow; the lines show the pieces, which
     // are kept in pieces (it must outlive the lines), in place of the word.
     void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
-    // Sets every element's y offset so that the elements of a line stand on its bottom.
-    void alignLineBottoms();
-    // The widest line and the sum of the line heights.
-    void measure(float& width, float& height) const;
 
-    int count() const { return static_cast<int>(m_lines.size()); }
-    const TWrappedTextLine& line(int i) const { return m_lines.at(static_cast<std::size_t>(i)); }
     std::int32_t availableWidth() const { return m_availableWidth; }
     TOutputAdapter* adapter() const { return m_adapter; }
 
@@ -337,7 +352,6 @@ private:
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
-    std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.
@@ -348,7 +362,7 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
 
     std::vector<TDrawElementBasis*> elements;
-    std::unique_ptr<TWrappedLines> wrappedLines;
+    std::unique_ptr<TWrappedLineList> wrappedLines;
 
 private:
     TFullLines* m_owner;
