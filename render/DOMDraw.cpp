@@ -118,6 +118,8 @@ void TLinesRelease::blockDone(std::size_t visitsMade)
 #endif
 }
 
+static_assert(alignof(TDrawElementBasis) >= 4, "a drawing visit keeps its kind in the pointer's low bits");
+
 template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits, TLinesRelease* release)
 {
     visits.push_back({this, TDrawVisit::blockStart});

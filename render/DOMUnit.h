@@ -79,11 +79,22 @@ struct TDrawOrderRec {
 // One step of the drawing order: an inline element, a block before its content (its background) or a block after
 // its content (its borders). The paginate and draw passes run over this flat list instead of the tree, so that a
 // page costs only what is on it.
-struct TDrawVisit {
+// The kind sits in the element pointer's two low bits (draw elements are aligned wider): a long list's order holds
+// over a million visits.
+class TDrawVisit
+{
+public:
     enum Kind : std::uint8_t { inlineElement = 0, blockStart = 1, blockEnd = 2 };
 
-    TDrawElementBasis* element = nullptr;
-    Kind kind = inlineElement;
+    TDrawVisit() = default;
+    TDrawVisit(TDrawElementBasis* element, Kind kind) : m_bits(reinterpret_cast<std::uintptr_t>(element) | kind) {}
+
+    TDrawElementBasis* element() const { return reinterpret_cast<TDrawElementBasis*>(m_bits & ~kKindBits); }
+    Kind kind() const { return static_cast<Kind>(m_bits & kKindBits); }
+
+private:
+    static constexpr std::uintptr_t kKindBits = 3;
+    std::uintptr_t m_bits = 0;
 };
 using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
 

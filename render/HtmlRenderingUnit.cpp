@@ -437,8 +437,8 @@ bool THtmlRenderer::paginate()
     TTops open; // the elements without a page, in drawing order
     open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
-        if (visit.kind != TDrawVisit::blockEnd && visit.element->page == 0)
-            open.emplace_back(visit.element->y, visit.element);
+        if (visit.kind() != TDrawVisit::blockEnd && visit.element()->page == 0)
+            open.emplace_back(visit.element()->y, visit.element());
     }
     bool stuck = false;
     m_adapter->DrawPages([&](TOutputAdapter& adapter) {
@@ -490,7 +490,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
     // Each page's share of the drawing order, the order kept (a counting sort by page).
     std::vector<std::size_t> firstOfPage(static_cast<std::size_t>(std::max(pages, 0)) + 2, 0);
     auto pageOf = [pages](const TDrawVisit& visit) -> std::int32_t {
-        const std::int32_t page = visit.element->page;
+        const std::int32_t page = visit.element()->page;
         return page >= 1 && page <= pages ? page : 0;
     };
     for (const TDrawVisit& visit : m_drawOrder) {
@@ -520,15 +520,15 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
         for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i) {
             const TDrawVisit& visit = byPage[i];
-            switch (visit.kind) {
+            switch (visit.kind()) {
             case TDrawVisit::inlineElement:
-                visit.element->draw(order, 0, 0);
+                visit.element()->draw(order, 0, 0);
                 break;
             case TDrawVisit::blockStart:
-                static_cast<TBlockElement*>(visit.element)->drawBackground(*m_adapter);
+                static_cast<TBlockElement*>(visit.element())->drawBackground(*m_adapter);
                 break;
             case TDrawVisit::blockEnd:
-                static_cast<TBlockElement*>(visit.element)->drawBorders(*m_adapter);
+                static_cast<TBlockElement*>(visit.element())->drawBorders(*m_adapter);
                 break;
             }
         }

@@ -465,8 +465,8 @@ TEST_P(ReleasedDocumentTest, LaysOutAndPaginatesAsTheKeptOne)
         EXPECT_EQ(released->adapter->pageCount, kept.adapter->pageCount);
         ASSERT_EQ(released->order.size(), kept.order.size());
         for (std::size_t i = 0; i < kept.order.size(); ++i) {
-            const TDrawElementBasis& a = *kept.order[i].element;
-            const TDrawElementBasis& b = *released->order[i].element;
+            const TDrawElementBasis& a = *kept.order[i].element();
+            const TDrawElementBasis& b = *released->order[i].element();
             EXPECT_EQ(b.source, nullptr) << "element " << i;
             EXPECT_EQ(std::vector<float>({b.x, b.y, b.width, b.height}),
                       std::vector<float>({a.x, a.y, a.width, a.height}))
@@ -475,7 +475,7 @@ TEST_P(ReleasedDocumentTest, LaysOutAndPaginatesAsTheKeptOne)
         }
         TErrorList* errors = released->renderer.errors();
         ASSERT_NE(errors, nullptr);
-        EXPECT_EQ(released->order.back().element->errors(), errors);
+        EXPECT_EQ(released->order.back().element()->errors(), errors);
         EXPECT_EQ(released->renderer.body()->errors(), errors);
         EXPECT_EQ(allErrors(errors), allErrors(kept.renderer.errors()));
     }
@@ -685,7 +685,7 @@ TEST(ReleasedDocument, LinesFreedAsTheDrawingOrderIsMade)
         renderer.body()->appendDrawOrder(visits, release ? &lines : nullptr);
         std::vector<std::pair<const TDrawElementBasis*, int>> out;
         for (const TDrawVisit& visit : visits)
-            out.emplace_back(visit.element, visit.kind);
+            out.emplace_back(visit.element(), visit.kind());
         return out;
     };
     THtmlRenderer kept;
@@ -746,10 +746,10 @@ TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
     std::vector<TDrawElementBasis*> elements;
     std::vector<float> tops;
     for (const TDrawVisit& visit : order) {
-        if (visit.kind == TDrawVisit::blockEnd)
+        if (visit.kind() == TDrawVisit::blockEnd)
             continue;
-        elements.push_back(visit.element);
-        tops.push_back(visit.element->y);
+        elements.push_back(visit.element());
+        tops.push_back(visit.element()->y);
     }
     const float topMargin = static_cast<float>(adapter->marginTop);
     EXPECT_EQ(std::any_of(tops.begin(), tops.end(), [&](float y) { return y < topMargin; }),
