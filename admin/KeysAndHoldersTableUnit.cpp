@@ -68,17 +68,24 @@ std::string actionWord(std::int32_t holderType)
     return getNthItem(word, ';', CoreText(kCoreActionWords));
 }
 
-void fillKeyHolderRow(TTableRow& row, std::int32_t key, const TOwnerInfo& holding)
-{
-    TMiniDB& db = *MainDB;
-    const auto holder = static_cast<std::int32_t>(holding.holderId);
-    const std::int32_t holderBuilding = holder != 0 ? db.firstLink(holder, kKindBuilding) : 0;
+// A listed holding: what its row is made from when the row is read. The door is looked for once, here.
+struct THolding {
+    std::int32_t key = 0;
+    std::int32_t holder = 0;
     std::int32_t door = 0;
     std::int32_t doorBuilding = 0;
-    KeyDoorInBuilding(key, holderBuilding, door, doorBuilding);
-    if (doorBuilding == 0)
-        doorBuilding = holderBuilding;
+    std::int32_t holderType = 0;
+    std::string copyId;
+    std::string date;
+    std::string quantity;
+    std::string remark;
+};
 
+void fillKeyHolderRow(TTableRow& row, const THolding& holding)
+{
+    TMiniDB& db = *MainDB;
+    const std::int32_t key = holding.key;
+    const std::int32_t holder = holding.holder;
     row.SetCellText(cKey, db.getDisplayName(key));
     if (IsPlainInteger(holding.copyId))
         setIntCell(row, cMarking, holding.copyId);
@@ -107,8 +114,26 @@ void fillKeyHolderRow(TTableRow& row, std::int32_t key, const TOwnerInfo& holdin
     row.SetCellText(cDept, holder != 0 ? db.getField(holder, "Abt") : std::string());
     row.SetCellText(cNr, holder != 0 ? db.getField(holder, "Nr") : std::string());
     row.SetCellText(cRemark, holding.remark);
+    const std::int32_t door = holding.door;
     row.SetCellText(cDoor, door != 0 ? db.getDisplayName(door) : std::string());
-    row.SetCellText(cBuilding, doorBuilding != 0 ? db.getDisplayName(doorBuilding) : std::string());
+    row.SetCellText(cBuilding, holding.doorBuilding != 0 ? db.getDisplayName(holding.doorBuilding) : std::string());
+    row.Tag1 = key;
+    row.Tag2 = holder;
+}
+
+// The column exchanges of the person order, made one after the other.
+constexpr std::pair<int, int> kHolderExchanges[] = {{0, 9}, {1, 10}, {2, 11}, {3, 6}, {4, 9}, {5, 10}};
+
+// A group's first row shows its name in bold; later rows hide the cells that repeat it. The row before the first
+// body row is the heading, whose tags are 0.
+void markRow(TTableRow& row, bool first, bool byHolder)
+{
+    for (int col : {0, 1, 2}) {
+        if (col == 1 && !byHolder)
+            continue;
+        row.GetCell(col)->HideText = !first;
+    }
+    row.GetCell(0)->Bold = first;
 }
 
 void markGroups(TTable& table, bool byHolder)
@@ -117,16 +142,72 @@ void markGroups(TTable& table, bool byHolder)
     for (int i = 0; i < table.count(); ++i) {
         TTableRow* row = table.row(i);
         const std::int64_t tag = byHolder ? row->Tag2 : row->Tag1;
-        const bool first = i == 0 || tag != previous;
+        markRow(*row, i == 0 || tag != previous, byHolder);
         previous = tag;
-        for (int col : {0, 1, 2}) {
-            if (col == 1 && !byHolder)
-                continue;
-            TTableCell* cell = row->GetCell(col);
-            cell->HideText = !first;
-        }
-        row->GetCell(0)->Bold = first;
     }
+}
+
+// The rows of the table after its heading, made from the holdings when read: in key order (the holdings' own) or
+// in the order the person sort gave, with the groups' marks of each order asked for.
+struct TKeysAndHoldersRows {
+    std::vector<THolding> holdings;
+    std::vector<std::int32_t> order; // holding of each body row once sorted by holders; empty: key order
+    bool keyMarks = false;
+    bool byHolders = false; // columns exchanged, sorted by holders and marked so
+
+    const THolding& at(std::size_t position) const
+    {
+        return holdings[order.empty() ? position : static_cast<std::size_t>(order[position])];
+    }
+};
+
+class TKeysAndHoldersLayout
+{
+public:
+    explicit TKeysAndHoldersLayout(std::shared_ptr<TKeysAndHoldersRows> rows) : m_rows(std::move(rows)) {}
+    TKeysAndHoldersRows& rows() const { return *m_rows; }
+
+    void operator()(int index, TTableRow& out) const
+    {
+        const TKeysAndHoldersRows& rows = *m_rows;
+        const auto position = static_cast<std::size_t>(index - 1);
+        if (index < 1 || position >= rows.holdings.size() || !MainDB)
+            return;
+        const THolding& holding = rows.at(position);
+        fillKeyHolderRow(out, holding);
+        if (rows.keyMarks) {
+            // Key marks follow the key order even after the person sort: they came with the rows.
+            const std::size_t e = order(position);
+            markRow(out, holding.key != (e == 0 ? 0 : rows.holdings[e - 1].key), false);
+        }
+        if (rows.byHolders) {
+            for (const auto& [a, b] : kHolderExchanges)
+                out.SwapCells(a, b);
+            markRow(out, holding.holder != (position == 0 ? 0 : rows.at(position - 1).holder), true);
+        }
+    }
+
+private:
+    std::size_t order(std::size_t position) const
+    {
+        return m_rows->order.empty() ? position : static_cast<std::size_t>(m_rows->order[position]);
+    }
+
+    std::shared_ptr<TKeysAndHoldersRows> m_rows;
+};
+
+TKeysAndHoldersRows* laidOutRows(TTable& table)
+{
+    const TKeysAndHoldersLayout* layout =
+        table.rowLayout() ? table.rowLayout().target<TKeysAndHoldersLayout>() : nullptr;
+    return layout ? &layout->rows() : nullptr;
+}
+
+// Rows read before a change of order or marks are made again.
+void relayOut(TTable& table)
+{
+    const TTable::TRowLayout layout = table.rowLayout();
+    table.setRowLayout(table.count(), kColumnCount, layout);
 }
 
 } // namespace
@@ -196,6 +277,7 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
         std::sort(sorted.begin(), sorted.end());
         candidates.insert(candidates.end(), sorted.begin(), sorted.end());
     }
+    auto rows = std::make_shared<TKeysAndHoldersRows>();
     const auto count = static_cast<std::int64_t>(candidates.size());
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int32_t key = candidates[static_cast<std::size_t>(i)];
@@ -218,30 +300,80 @@ void BuildKeysAndHoldersTable(TTable& table, std::int32_t keySystem, bool showDe
                 continue;
             if (holder != 0 && !ViewShowsItem(holder))
                 continue;
-            TTableRow* row = table.GetRow(table.count());
-            fillKeyHolderRow(*row, key, *holding);
-            row->Tag1 = key;
-            row->Tag2 = holder;
+            THolding& listed = rows->holdings.emplace_back();
+            listed.key = key;
+            listed.holder = holder;
+            listed.holderType = type;
+            const std::int32_t holderBuilding = holder != 0 ? MainDB->firstLink(holder, kKindBuilding) : 0;
+            KeyDoorInBuilding(key, holderBuilding, listed.door, listed.doorBuilding);
+            if (listed.doorBuilding == 0)
+                listed.doorBuilding = holderBuilding;
+            listed.copyId = holding->copyId;
+            listed.date = holding->date;
+            listed.quantity = holding->quantity;
+            listed.remark = holding->remark;
         }
     }
     if (progress)
         progress(count, count);
-    table.ShareEqualTexts();
+    rows->holdings.shrink_to_fit();
+    const auto rowCount = static_cast<int>(rows->holdings.size()) + 1;
+    table.setRowLayout(rowCount, kColumnCount, TKeysAndHoldersLayout(std::move(rows)));
 }
 
 void MarkKeyGroups(TTable& table)
 {
-    markGroups(table, false);
+    TKeysAndHoldersRows* rows = laidOutRows(table);
+    if (!rows || rows->byHolders) {
+        markGroups(table, false);
+        return;
+    }
+    markRow(*table.row(0), true, false);
+    rows->keyMarks = true;
+    relayOut(table);
 }
 
 void SortTableByHolders(TTable& table)
 {
-    const std::pair<int, int> exchanges[] = {{0, 9}, {1, 10}, {2, 11}, {3, 6}, {4, 9}, {5, 10}};
-    for (const auto& [a, b] : exchanges)
-        table.SwapColumns(a, b, true);
-    table.MakeSortKeys(0, false, true);
-    table.SortRows();
-    markGroups(table, true);
+    TKeysAndHoldersRows* rows = laidOutRows(table);
+    if (!rows || rows->byHolders) {
+        for (const auto& [a, b] : kHolderExchanges)
+            table.SwapColumns(a, b, true);
+        table.MakeSortKeys(0, false, true);
+        table.SortRows();
+        markGroups(table, true);
+        return;
+    }
+    TTableRow* heading = table.row(0);
+    for (const auto& [a, b] : kHolderExchanges) {
+        heading->SwapCells(a, b);
+        table.Cols->SwapCols(a, b);
+    }
+    // The keys a held table's sort would give, the holder's name cell and the holder as the tie-breaker.
+    std::vector<std::u16string> keys;
+    keys.reserve(rows->holdings.size());
+    TTableRow scratch(&table);
+    for (std::size_t position = 0; position < rows->holdings.size(); ++position) {
+        const THolding& holding = rows->at(position);
+        scratch.SetCellText(0, holding.holder != 0 && MainDB ? MainDB->getDisplayName(holding.holder) : std::string());
+        scratch.Tag2 = holding.holder;
+        keys.push_back(TableRowSortKey(scratch, 0, false, true));
+    }
+    std::vector<std::int32_t> sorted(rows->holdings.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = static_cast<std::int32_t>(i);
+    std::stable_sort(sorted.begin(), sorted.end(), [&keys](std::int32_t a, std::int32_t b) {
+        return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+    });
+    keys = {};
+    // The sort above ran over the rows as shown: map its positions back to holdings.
+    std::vector<std::int32_t> order(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        order[i] = rows->order.empty() ? sorted[i] : rows->order[static_cast<std::size_t>(sorted[i])];
+    rows->order = std::move(order);
+    rows->byHolders = true;
+    markRow(*heading, true, true);
+    relayOut(table);
 }
 
 } // namespace keysandholders

@@ -2,7 +2,9 @@
 // The table of the keys-and-holders view: every holding of a key (held, lost, defect) with its key, marking,
 // locking system, quantities, date, action, holder and the door the key opens. Row 0 is the heading; body rows carry
 // the key in Tag1 and the holder in Tag2. In key order the key's cells show only in its first row; in person order
-// (after SortTableByHolders) the holder's cells show only in the holder's first row.
+// (after SortTableByHolders) the holder's cells show only in the holder's first row. The table keeps the holdings
+// and makes a body row when it is read (TTable::setRowLayout): a large client's list costs its holdings, not a row
+// of cells each.
 #include "foundation/WaitPanelUnit.h"
 
 #include <cstdint>

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (e->startPartner && e->startPartner->endPartner != e.get())
             std::abort();
-        checkDecoded(e->text);
+        checkDecoded(e->text());
         for (const auto& [name, value] : e->attributes) {
             checkDecoded(value);
             (void)e->getAttribute(name, true);

@@ -198,7 +198,7 @@ void TOther::execRequest(TRequest& request)
     request.resultWidth = 0;
     request.resultHeight = 0;
     if (source && !source->nameIs("script"))
-        addError(errors(), Status::FunctionCall, "Unknown tag name: " + source->name);
+        addError(errors(), Status::FunctionCall, "Unknown tag name: " + source->name());
 }
 
 // Blocks.

@@ -22,7 +22,7 @@ bool isBlank(char c)
 // With detach the words keep no link to the run (it is freed next); they report their errors through their block.
 void addWords(TBlockElement& block, TXmlElement& text, bool detach)
 {
-    const std::string decoded = decodeEntities(text.text);
+    const std::string decoded = decodeEntities(text.text());
     std::size_t i = 0;
     while (i < decoded.size()) {
         std::size_t j = i;
@@ -262,7 +262,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
         return Status::HtmlTagMissing;
     }
     if (!html->endPartner) {
-        addError(m_errors, Status::EndTagMissing, html->name);
+        addError(m_errors, Status::EndTagMissing, html->name());
         return Status::EndTagMissing;
     }
 
@@ -284,11 +284,11 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                      (e.kind != tEndTag || !e.startPartner || e.startPartner->parent == e.parent);
         if (e.nestingClass == tSomeBlockEnd) {
             if (!e.startPartner) {
-                addError(m_errors, Status::StartTagMissing, e.name + ": tSomeBlockEnd ohne StartElem");
+                addError(m_errors, Status::StartTagMissing, e.name() + ": tSomeBlockEnd ohne StartElem");
                 result = Status::StartTagMissing;
                 current = nullptr;
             } else if (!e.startPartner->parent) {
-                addError(m_errors, Status::StructureError, e.name + ": tSomeBlockEnd ohne StartElem.ParentBlock");
+                addError(m_errors, Status::StructureError, e.name() + ": tSomeBlockEnd ohne StartElem.ParentBlock");
                 result = Status::StructureError;
                 current = nullptr;
             } else {
@@ -304,7 +304,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
         if (e.nestingClass == tCellStart || e.nestingClass == tSomeBlockStart || e.nestingClass == tSomeBlockSingle) {
             if (noRoomForChildBlock(*current)) {
                 addError(m_errors, Status::StructureError,
-                         "HTML nested deeper than " + std::to_string(kMaxNestingDepth) + " elements\rTag: " + e.name +
+                         "HTML nested deeper than " + std::to_string(kMaxNestingDepth) + " elements\rTag: " + e.name() +
                              "\rLine: " + std::to_string(e.line));
                 result = Status::StructureError;
                 break;
@@ -315,7 +315,7 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
             current = static_cast<TBlockElement*>(made);
         } else if (e.kind == tText) {
             const std::int32_t container = current->source ? current->source->tagId : std::int8_t{tagNone};
-            if (container != tagTable && container != tagTr)
+            if (!treeSkipsTextIn(container))
                 addWords(*current, e, releaseParsed);
             if (releaseParsed)
                 list->releaseTextRun(i);
@@ -330,12 +330,12 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
             auto* block = dynamic_cast<TBlockElement*>(made);
             if (!block) {
                 addError(m_errors, Status::InternalError,
-                         "not (xe.DrawElement is TBlockElement)\r" + e.name + "\r" + std::to_string(e.index()));
+                         "not (xe.DrawElement is TBlockElement)\r" + e.name() + "\r" + std::to_string(e.index()));
                 result = Status::InternalError;
                 break;
             }
             if (m_body) {
-                addError(m_errors, Status::ForbiddenTag, e.name);
+                addError(m_errors, Status::ForbiddenTag, e.name());
                 result = Status::ForbiddenTag;
                 break;
             }

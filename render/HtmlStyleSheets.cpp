@@ -39,7 +39,7 @@ void THtml::collectStyleSheets()
             loadStyleSheetFile(e.getAttribute("href", true)); // whatever its rel or type
         } else if (e.tagId == tagStyle && e.kind == tStartTag) {
             if (const TXmlElement* content = e.textChild())
-                ensureStyleFiles()->addFile()->parseCssText(content->text);
+                ensureStyleFiles()->addFile()->parseCssText(content->text());
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -16,7 +17,7 @@ std::int32_t countChar(std::string_view text, char c)
 
 } // namespace
 
-void TXmlList::parse(std::string_view text, bool clearFirst)
+void TXmlList::parse(std::string_view text, bool clearFirst, std::vector<std::int32_t>* heldBack)
 {
     if (clearFirst)
         clear();
@@ -24,6 +25,8 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 8))
         return;
     m_text = text; // text runs copy their part of it
+    m_heldBack = heldBack;
+    m_openBlocks.clear();
     m_lineEnd = text.find('\r') != std::string_view::npos ? '\r' : '\n';
     const auto n = static_cast<std::int32_t>(text.size());
     const auto at = [&text](std::int32_t pos) { return text[static_cast<std::size_t>(pos - 1)]; };
@@ -80,6 +83,12 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
                     else if (tag->kind == tEndTag)
                         inScript = false;
                 }
+                if (heldBack && (isBlockTag(tag->tagId) || isCellTag(tag->tagId))) {
+                    if (tag->kind == tStartTag)
+                        m_openBlocks.push_back(tag->tagId);
+                    else if (tag->kind == tEndTag && !m_openBlocks.empty())
+                        m_openBlocks.pop_back();
+                }
                 tagStart = 0;
                 textStart = 0;
             }
@@ -90,5 +99,7 @@ void TXmlList::parse(std::string_view text, bool clearFirst)
     if (textStart)
         addText(line, textStart, n);
     m_text = {};
+    m_heldBack = nullptr;
+    std::vector<std::int8_t>().swap(m_openBlocks);
     matchEndTags();
 }

@@ -4,33 +4,10 @@
 #include "render/CssFilesUnit.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
-
-bool isBlockTag(std::int32_t tagId)
-{
-    switch (tagId) {
-    case tagXml:
-    case tagHtml:
-    case tagHead:
-    case tagBody:
-    case tagDiv:
-    case tagP:
-    case tagTable:
-    case tagTr:
-    case tagIframe:
-    case tagHr:
-        return true;
-    default:
-        return tagId >= tagH1 && tagId <= tagH6;
-    }
-}
-
-bool isCellTag(std::int32_t tagId)
-{
-    return tagId == tagTd || tagId == tagTh;
-}
 
 // Tags that never have an end tag.
 bool isVoidTag(std::int32_t tagId)
@@ -80,21 +57,70 @@ bool THtml::parseHtml(std::string_view text)
         return true;
     }
     auto list = std::make_unique<TXmlList>();
-    list->parse(text, true);
-    return setElementList(list.release(), true);
+    std::vector<std::int32_t> heldBack;
+    list->parse(text, true, &heldBack);
+    adoptElementList(list.release(), true);
+    if (!treeSkipsEveryPlace(heldBack)) {
+        // Where tags cross, the tokenizer's guess can put a run where the tree reads it: every run is made then.
+        m_list->parse(text, true);
+        computeNesting();
+    }
+    return checkStructure();
 }
 
 bool THtml::setElementList(TXmlList* list, bool owns)
+{
+    adoptElementList(list, owns);
+    return !m_list || checkStructure();
+}
+
+void THtml::adoptElementList(TXmlList* list, bool owns)
 {
     if (list != m_list)
         dropElementList();
     m_list = list;
     m_ownsElementList = owns && list;
     if (!m_list)
-        return true;
+        return;
     m_list->setDocument(this);
     computeNesting();
-    return checkStructure();
+}
+
+bool THtml::treeSkipsEveryPlace(const std::vector<std::int32_t>& places) const
+{
+    if (places.empty())
+        return true;
+    std::int32_t position = 0;
+    const TXmlElement* html = findTag(tagHtml, position);
+    if (!html || !html->endPartner)
+        return true; // the tree reads no element
+    // Follows the tree builder's current block (by its source; nullptr for the root) over the elements it reads:
+    // from the html tag to just before its end tag.
+    const int first = html->index();
+    const int last = html->endPartner->index();
+    auto place = places.begin();
+    const TXmlElement* current = nullptr;
+    for (int i = first; i <= last; ++i) {
+        const TXmlElement& e = *m_list->item(i);
+        // A run before element i stands in the current block; the tree must skip it, and its container must be the
+        // one the document gives the element after it, or the tree would find its sources nested otherwise.
+        for (; place != places.end() && *place <= i; ++place)
+            if (*place > first && (!current || !treeSkipsTextIn(current->tagId) || e.parent != current))
+                return false;
+        if (place == places.end() || i == last)
+            return true;
+        if (e.nestingClass == tSomeBlockEnd) {
+            const TXmlElement* container = e.startPartner ? e.startPartner->parent : nullptr;
+            if (!container || container->index() < first)
+                return true; // the tree stops here
+            current = container;
+        } else if ((e.nestingClass == tCellStart || e.nestingClass == tSomeBlockStart ||
+                    e.nestingClass == tSomeBlockSingle) &&
+                   e.kind != tStandalone && e.kind != tEmptyTag) {
+            current = &e;
+        }
+    }
+    return true;
 }
 
 void THtml::computeNesting()
@@ -130,13 +156,14 @@ bool THtml::checkStructure()
     }
     if (unclosed) {
         // The engine opens no box: the text goes into the error list, and the caller shows it.
-        m_structureError = "HTML structure error\rTag: " + unclosed->name + "\rLine: " + std::to_string(unclosed->line);
+        m_structureError =
+            "HTML structure error\rTag: " + unclosed->name() + "\rLine: " + std::to_string(unclosed->line);
         (void)addError(m_list->errors(), Status::StructureError, m_structureError);
         return false;
     }
     if (const TXmlElement* deepest = tooDeep()) {
         m_structureError = "HTML nested deeper than " + std::to_string(kMaxNestingDepth) +
-                           " elements\rTag: " + deepest->name + "\rLine: " + std::to_string(deepest->line);
+                           " elements\rTag: " + deepest->name() + "\rLine: " + std::to_string(deepest->line);
         (void)addError(m_list->errors(), Status::StructureError, m_structureError);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TStyleFiles;
 
@@ -50,6 +51,10 @@ public:
 
 private:
     void dropElementList();
+    // Takes the list and computes the nesting, without the structure check.
+    void adoptElementList(TXmlList* list, bool owns);
+    // Whether the tree skips the text at each of these places of the list (indexes of the element after each).
+    bool treeSkipsEveryPlace(const std::vector<std::int32_t>& places) const;
     void dropStyleFiles();
     void computeNesting();
     bool checkStructure();

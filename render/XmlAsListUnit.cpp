@@ -67,6 +67,30 @@ std::int32_t classifyTag(std::string_view lowerName)
     return tagOther;
 }
 
+bool isBlockTag(std::int32_t tagId)
+{
+    switch (tagId) {
+    case tagXml:
+    case tagHtml:
+    case tagHead:
+    case tagBody:
+    case tagDiv:
+    case tagP:
+    case tagTable:
+    case tagTr:
+    case tagIframe:
+    case tagHr:
+        return true;
+    default:
+        return tagId >= tagH1 && tagId <= tagH6;
+    }
+}
+
+bool isCellTag(std::int32_t tagId)
+{
+    return tagId == tagTd || tagId == tagTh;
+}
+
 TXmlElement::TXmlElement(TXmlList* owner) : m_owner(owner) {}
 
 TXmlElement::~TXmlElement() = default;
@@ -124,7 +148,7 @@ void TXmlElement::parseTagContent(std::string_view content)
         kind = tEndTag;
         tagName.remove_prefix(1);
     }
-    name = std::string(tagName);
+    m_word = std::string(tagName);
     tagId = classifyTag(asciiLowerCopy(tagName));
     if (kind == tStartTag && (tagId == tagDoctype || tagId == tagXml))
         kind = tStandalone;
@@ -134,13 +158,14 @@ void TXmlElement::parseTagContent(std::string_view content)
 
 std::string TXmlElement::lowerName() const
 {
-    return asciiLowerCopy(name);
+    return asciiLowerCopy(name());
 }
 
 bool TXmlElement::nameIs(std::string_view lower) const
 {
-    return name.size() == lower.size() &&
-           std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) { return asciiLower(a) == b; });
+    const std::string& n = name();
+    return n.size() == lower.size() &&
+           std::equal(n.begin(), n.end(), lower.begin(), [](char a, char b) { return asciiLower(a) == b; });
 }
 
 void TXmlElement::parseAttributes(std::string_view text)
@@ -238,8 +263,18 @@ TXmlElement* TXmlList::append(std::int32_t kind, std::int32_t line, std::int32_t
 
 void TXmlList::addText(std::int32_t line, std::int32_t start, std::int32_t end)
 {
+    const std::string_view text =
+        m_text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
+    // The text of a style element is read as its sheet wherever it stands.
+    const bool afterStyle =
+        !m_items.empty() && m_items.back() && m_items.back()->tagId == tagStyle && m_items.back()->kind == tStartTag;
+    if (m_heldBack && !m_openBlocks.empty() && treeSkipsTextIn(m_openBlocks.back()) && !afterStyle &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; })) {
+        m_heldBack->push_back(count());
+        return;
+    }
     TXmlElement* e = append(tText, line, start, end, true);
-    e->text = m_text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1));
+    e->m_word = text;
 }
 
 bool TXmlList::pairingPass(bool ignoreCase)
@@ -253,7 +288,7 @@ bool TXmlList::pairingPass(bool ignoreCase)
         const bool opens = (e->kind == tTag || e->kind == tStartTag) && !e->endPartner;
         if (!opens && (e->kind != tEndTag || e->startPartner))
             continue;
-        const std::string key = ignoreCase ? e->lowerName() : e->name;
+        const std::string key = ignoreCase ? e->lowerName() : e->name();
         if (opens) {
             open[key].push_back(e);
             continue;

@@ -3,6 +3,7 @@
 // document order. It never rejects input; structure is judged by the document (HtmlUnit.h).
 #include "render/ElementPool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,11 +73,37 @@ enum TNestingClass : std::int32_t {
 
 class TDrawElementBasis; // the layout's draw element, not owned
 
+// A tag's attributes, in order. Most elements of a long document have none (text runs, end tags, most cells): they
+// hold a pointer, not an empty list.
+class TXmlAttributes
+{
+public:
+    using Attribute = std::pair<std::string, std::string>;
+
+    bool empty() const { return !m_list || m_list->empty(); }
+    std::size_t size() const { return m_list ? m_list->size() : 0; }
+    const Attribute& operator[](std::size_t i) const { return (*m_list)[i]; }
+    Attribute* begin() { return m_list ? m_list->data() : nullptr; }
+    Attribute* end() { return m_list ? m_list->data() + m_list->size() : nullptr; }
+    const Attribute* begin() const { return m_list ? m_list->data() : nullptr; }
+    const Attribute* end() const { return m_list ? m_list->data() + m_list->size() : nullptr; }
+    void clear() { m_list.reset(); }
+    template <class... Args> Attribute& emplace_back(Args&&... args)
+    {
+        if (!m_list)
+            m_list = std::make_unique<std::vector<Attribute>>();
+        return m_list->emplace_back(std::forward<Args>(args)...);
+    }
+
+private:
+    std::unique_ptr<std::vector<Attribute>> m_list;
+};
+
 // Every tag and text run of a document is one: they come from the element pool.
 class TXmlElement : public TPooledObject
 {
 public:
-    using Attribute = std::pair<std::string, std::string>;
+    using Attribute = TXmlAttributes::Attribute;
 
     explicit TXmlElement(TXmlList* owner);
     ~TXmlElement();
@@ -85,17 +112,19 @@ public:
 
     TXmlList* owner() const { return m_owner; }
     std::int32_t index() const { return m_index; }
+    // A tag's name as written, without "/"; a text run has none.
+    const std::string& name() const { return kind == tText ? kNoWord : m_word; }
+    // A text run's raw text; a tag has none.
+    const std::string& text() const { return kind == tText ? m_word : kNoWord; }
 
     // Small numbers side by side: a long document holds some ten elements per table row.
     std::int8_t kind = tNone;
     std::int8_t tagId = tagNone;
     std::int8_t nestingClass = tNoNesting;
-    std::int32_t line = 0;             // the line on which the element ends, from 1
-    std::int32_t start = 0;            // 1-based; "<" of a tag, first character of a text run
-    std::int32_t end = 0;              // 1-based; ">" of a tag, last character of a text run
-    std::string name;                  // as written, without "/"
-    std::vector<Attribute> attributes; // raw values, in order
-    std::string text;                  // raw text of a text run
+    std::int32_t line = 0;     // the line on which the element ends, from 1
+    std::int32_t start = 0;    // 1-based; "<" of a tag, first character of a text run
+    std::int32_t end = 0;      // 1-based; ">" of a tag, last character of a text run
+    TXmlAttributes attributes; // raw values, in order
     TXmlElement* startPartner = nullptr;
     TXmlElement* endPartner = nullptr;
     TXmlElement* parent = nullptr; // innermost enclosing block container
@@ -120,6 +149,9 @@ public:
 
 private:
     friend class TXmlList;
+    static inline const std::string kNoWord;
+    // The name of a tag or the text of a run, never both: one string less per element of a long document.
+    std::string m_word;
     TXmlList* m_owner;
     std::int32_t m_index = -1;
 };
@@ -133,7 +165,11 @@ public:
     TXmlList& operator=(const TXmlList&) = delete;
 
     // Tokenizes the text (after freeing all elements when clear is set) and pairs end tags. Never fails.
-    void parse(std::string_view text, bool clear);
+    // With heldBack, a run of blanks that stands directly in a table or a row, as far as the tags before it tell,
+    // is not made (the tree skips such runs, and a long table has one between every two cells); heldBack gets the
+    // index of the element after each, in order. Tags that cross can make that guess wrong: the caller checks it
+    // against the paired tags.
+    void parse(std::string_view text, bool clear, std::vector<std::int32_t>* heldBack = nullptr);
     // Pairs end tags with start tags, first by the names as written, then without case; the first end tag left
     // unpaired, or nullptr.
     TXmlElement* matchEndTags();
@@ -163,6 +199,9 @@ private:
     bool pairingPass(bool ignoreCase);
 
     std::string_view m_text; // the text being parsed, only during parse
+    // Only during parse: the block and cell tags open so far, and where the runs held back go.
+    std::vector<std::int8_t> m_openBlocks;
+    std::vector<std::int32_t>* m_heldBack = nullptr;
     char m_lineEnd = '\r';
     THtml* m_document = nullptr;
     std::unique_ptr<TErrorList> m_errors;
@@ -171,3 +210,11 @@ private:
 
 // The tag id of a lower-case tag name.
 std::int32_t classifyTag(std::string_view lowerName);
+// The tags that open a block or a cell of the tree; every other tag is inline.
+bool isBlockTag(std::int32_t tagId);
+bool isCellTag(std::int32_t tagId);
+// Text directly in a table or a row is only the layout between their cells: the tree makes nothing of it.
+inline bool treeSkipsTextIn(std::int32_t containerTagId)
+{
+    return containerTagId == tagTable || containerTagId == tagTr;
+}

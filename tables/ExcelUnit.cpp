@@ -22,6 +22,10 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <vector>
+#include <string_view>
+#include <string>
 
 namespace
 {
@@ -119,17 +123,31 @@ struct TSheetOut {
     }
 };
 
-// Sets a cell, growing the rows as needed; empty texts write nothing.
-void putText(TSheetRows& rows, std::size_t col, std::size_t row, std::string text)
+// Copies of texts a sheet's cells view, packed into large blocks: a string per cell would cost more than most
+// texts. The views last as long as the blocks.
+class TKeptTexts
 {
-    if (text.empty())
-        return;
-    if (rows.size() <= row)
-        rows.resize(row + 1);
-    if (rows[row].size() <= col)
-        rows[row].resize(col + 1);
-    rows[row][col] = std::move(text);
-}
+public:
+    std::string_view keep(std::string_view text)
+    {
+        if (text.size() > kBlockSize / 4)
+            return m_long.emplace_back(text);
+        if (m_blocks.empty() || m_used + text.size() > kBlockSize) {
+            m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::copy(text.begin(), text.end(), at);
+        m_used += text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used = 0;
+    std::deque<std::string> m_long;
+};
 
 TSheetOut sheetOutOf(const TSheetRows& rows)
 {
@@ -744,7 +762,7 @@ TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int first
     // Only the held cells are visited and referred to: the locking plan's matrix is mostly empty. The texts of rows
     // laid out on demand do not outlive their visit: they are kept here.
     TSheetOut sheet;
-    std::deque<std::string> kept;
+    TKeptTexts kept;
     (void)grid->forEachRow(firstRow, [&](int r, const std::vector<TGridCells::TStoredCell>& stored) {
         const bool lasting = !grid->laidOut(r);
         std::vector<TCellOut> cells;
@@ -753,7 +771,7 @@ TGridExportResult ExportGridCellsToSpreadsheet(const TGridCells* grid, int first
             if (c.col < firstCol || c.col >= grid->colCount() || text.empty())
                 continue;
             if (!lasting)
-                text = kept.emplace_back(text);
+                text = kept.keep(text);
             cells.push_back({static_cast<std::size_t>(c.col - firstCol), text});
         }
         if (cells.empty())
@@ -778,20 +796,32 @@ bool ExportTableToSpreadsheet(const TTable* table, int firstCol, int firstRow, c
         if (progress)
             progress(done, 2 * count);
     };
-    TSheetRows rows;
+    // The texts are kept packed, row by row: a table making its rows on demand is read once, and a long list costs
+    // its texts rather than a string per cell.
+    TSheetOut sheet;
+    TKeptTexts kept;
     for (int r = firstRow; r < table->count(); ++r) {
         tell(r - firstRow);
         const TTableRow* row = table->row(r);
         if (!row)
             continue;
+        std::vector<TCellOut> cells;
         for (int c = firstCol; c < row->count(); ++c) {
             const TTableCell* cell = row->cell(c);
-            if (cell)
-                putText(rows, static_cast<std::size_t>(c - firstCol), static_cast<std::size_t>(r - firstRow),
-                        cell->GetText());
+            if (!cell)
+                continue;
+            const std::string text = cell->GetText();
+            if (!text.empty())
+                cells.push_back({static_cast<std::size_t>(c - firstCol), kept.keep(text)});
         }
+        if (cells.empty())
+            continue;
+        const auto index = static_cast<std::size_t>(r - firstRow);
+        sheet.rows.resize(index + 1);
+        sheet.columns = std::max(sheet.columns, cells.back().col + 1);
+        cells.shrink_to_fit();
+        sheet.rows[index] = std::move(cells);
     }
-    TSheetOut sheet = sheetOutOf(rows);
     if (progress)
         sheet.rowWritten = [&tell, count](std::size_t row) { tell(count + static_cast<std::int64_t>(row)); };
     const bool written = writeSheet(sheet, fileName, format) == TGridExportResult::Written;

@@ -66,25 +66,33 @@ bool keyLess(const TObject* a, const TObject* b)
 
 } // namespace
 
+std::u16string TableRowSortKey(const TTableRow& row, int col, bool withTag1, bool withTag2)
+{
+    const TTableCell* cell = col >= 0 ? row.cell(col) : nullptr;
+    std::string key = cell ? cell->GetSortText() : std::string();
+    if (withTag1)
+        key += hex16(row.Tag1);
+    if (withTag2)
+        key += hex16(row.Tag2);
+    return upperCaseFull(foldUmlauts(utf8ToUtf16(key)));
+}
+
 void TTable::MakeSortKeys(int col, bool withTag1, bool withTag2)
 {
+    holdAllRows();
     for (int i = HeaderRowCount(); i < count(); ++i) {
         TTableRow* r = row(i);
         if (!r)
             continue;
-        const TTableCell* cell = r->GetCell(col);
-        std::string key = cell ? cell->GetSortText() : std::string();
-        if (withTag1)
-            key += hex16(r->Tag1);
-        if (withTag2)
-            key += hex16(r->Tag2);
-        r->SortKey = upperCaseFull(foldUmlauts(utf8ToUtf16(key)));
+        (void)r->GetCell(col);
+        r->SortKey = TableRowSortKey(*r, col, withTag1, withTag2);
     }
 }
 
 // One stable sort gives the order of the specified bucket sort (first code unit, then a stable sort within).
 void TTable::SortRows()
 {
+    holdAllRows();
     const int first = HeaderRowCount();
     std::vector<TObject*> rows(begin() + first, end());
     rows.erase(std::remove(rows.begin(), rows.end(), nullptr), rows.end());
@@ -96,6 +104,7 @@ void TTable::SortRows()
 
 void TTable::BubbleSortRows()
 {
+    holdAllRows();
     const int first = HeaderRowCount();
     const int last = count() - FooterRowCount();
     if (last - first < 2)

@@ -4,6 +4,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/StringCuts.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -256,10 +257,99 @@ void TTable::Clear(bool alsoTitle)
         Title.clear();
 }
 
+void TTable::clear()
+{
+    endLayout();
+    TObjectOwnerList::clear();
+}
+
+void TTable::endLayout()
+{
+    m_layout = nullptr;
+    m_layoutRows = 0;
+    m_layoutCells = 0;
+    m_made.clear();
+    m_lastMade = 0;
+}
+
+void TTable::setRowLayout(int rowCount, int cellCount, TRowLayout layout)
+{
+    endLayout();
+    if (!layout || rowCount <= TObjectOwnerList::count())
+        return;
+    m_layout = std::move(layout);
+    m_layoutRows = rowCount;
+    m_layoutCells = std::max(0, cellCount);
+}
+
+TTableRow* TTable::laidOutRow(int index) const
+{
+    if (index < 0 || index >= m_layoutRows)
+        return nullptr;
+    ++m_reads;
+    if (m_lastMade < m_made.size() && m_made[m_lastMade].index == index) {
+        m_made[m_lastMade].lastRead = m_reads;
+        return m_made[m_lastMade].row.get();
+    }
+    for (std::size_t i = 0; i < m_made.size(); ++i)
+        if (m_made[i].index == index) {
+            m_made[i].lastRead = m_reads;
+            m_lastMade = i;
+            return m_made[i].row.get();
+        }
+    std::size_t slot = m_made.size();
+    if (slot < kLaidOutRowsHeld)
+        m_made.emplace_back();
+    else
+        slot = static_cast<std::size_t>(
+            std::min_element(m_made.begin(), m_made.end(),
+                             [](const TMadeRow& a, const TMadeRow& b) { return a.lastRead < b.lastRead; }) -
+            m_made.begin());
+    TMadeRow& made = m_made[slot];
+    auto* self = const_cast<TTable*>(this);
+    made.row.reset(RowClass(self));
+    made.index = index;
+    made.lastRead = m_reads;
+    m_lastMade = slot;
+    m_layout(index, *made.row);
+    return made.row.get();
+}
+
+void TTable::holdAllRows()
+{
+    if (!m_layout)
+        return;
+    const TRowLayout layout = std::move(m_layout);
+    const int rows = m_layoutRows;
+    endLayout();
+    setCapacity(rows);
+    for (int i = TObjectOwnerList::count(); i < rows; ++i) {
+        TTableRow* r = RowClass(this);
+        layout(i, *r);
+        if (add(r) < 0) {
+            delete r;
+            return;
+        }
+    }
+}
+
+std::size_t TTable::heldCellCount() const
+{
+    std::size_t n = 0;
+    for (TObject* o : *this)
+        if (o)
+            n += static_cast<std::size_t>(static_cast<TTableRow*>(o)->count());
+    for (const TMadeRow& made : m_made)
+        n += static_cast<std::size_t>(made.row->count());
+    return n;
+}
+
 TTableRow* TTable::GetRow(int index)
 {
     if (index < 0)
         return nullptr;
+    if (index >= TObjectOwnerList::count())
+        holdAllRows();
     while (count() <= index) {
         TTableRow* r = RowClass(this);
         if (add(r) < 0) {
@@ -288,6 +378,8 @@ void TTable::TakeRows(TTable* other)
 {
     if (!other || other == this)
         return;
+    holdAllRows();
+    other->holdAllRows();
     setCapacity(count() + other->count());
     for (int i = 0; i < other->count(); ++i) {
         TTableRow* r = other->row(i);
@@ -302,6 +394,7 @@ void TTable::TakeRows(TTable* other)
 
 void TTable::RemoveEmptyRows()
 {
+    holdAllRows();
     for (int i = count() - 1; i >= 0; --i) {
         const TTableRow* r = row(i);
         if (!r || r->count() == 0)
@@ -313,6 +406,7 @@ void TTable::DeleteRows(const TItemList* indexes)
 {
     if (!indexes)
         return;
+    holdAllRows();
     for (int i = indexes->count() - 1; i >= 0; --i) {
         const TItemValue index = indexes->get(i);
         if (index >= 0 && index < count())
@@ -339,23 +433,24 @@ int TTable::FooterRowCount() const
 int TTable::BodyRowCount() const
 {
     int n = 0;
-    for (TObject* o : *this)
-        if (o && static_cast<TTableRow*>(o)->Kind == kRowBody)
+    for (int i = 0; i < count(); ++i)
+        if (const TTableRow* r = row(i); r && r->Kind == kRowBody)
             ++n;
     return n;
 }
 
 TTableRow* TTable::FindHeaderRow() const
 {
-    for (TObject* o : *this)
-        if (o && static_cast<TTableRow*>(o)->Kind == kRowHeading)
-            return static_cast<TTableRow*>(o);
+    for (int i = 0; i < count(); ++i)
+        if (TTableRow* r = row(i); r && r->Kind == kRowHeading)
+            return r;
     return nullptr;
 }
 
 int TTable::MaxRowLength() const
 {
-    int n = 0;
+    // Laid-out rows are not made for this: the layout tells their width.
+    int n = m_layout ? m_layoutCells : 0;
     for (TObject* o : *this)
         if (o && static_cast<TTableRow*>(o)->count() > n)
             n = static_cast<TTableRow*>(o)->count();
@@ -371,6 +466,7 @@ void TTable::SwapColumns(int a, int b, bool alsoCols)
 {
     if (a < 0 || b < 0 || a == b)
         return;
+    holdAllRows();
     for (TObject* o : *this)
         if (o)
             static_cast<TTableRow*>(o)->SwapCells(a, b);

@@ -7,9 +7,11 @@
 #include "foundation/ListUnit.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TField;
 class TGrowingString;
@@ -130,9 +132,31 @@ public:
     explicit TTable(TTableRowClass rowClass = nullptr);
     ~TTable() override;
 
-    TTableRow* row(int index) const { return itemAs<TTableRow>(index); }
+    // The rows, the laid-out ones included; a laid-out row's pointer lasts while fewer than kLaidOutRowsHeld other
+    // laid-out rows are read.
+    int count() const { return m_layout ? m_layoutRows : TObjectOwnerList::count(); }
+    TTableRow* row(int index) const
+    {
+        return m_layout && index >= TObjectOwnerList::count() ? laidOutRow(index) : itemAs<TTableRow>(index);
+    }
     // Removes and frees all rows; the columns stay.
     void Clear(bool alsoTitle);
+    void clear() override;
+
+    // Fills an empty row of the table's row class for the table row index from the lister's own entries.
+    using TRowLayout = std::function<void(int index, TTableRow& out)>;
+    // A long list kept as entries of its own (the keys-and-holders view) makes its rows when they are read (shown,
+    // measured, printed, exported) instead of holding a row of cells per entry: the rows after the held ones up to
+    // rowCount are made by layout, each with at most cellCount cells, and only the kLaidOutRowsHeld read last are
+    // kept. Any change to the rows (growing, sorting, deleting, swapping columns) first makes every row a held one;
+    // changes made to a laid-out row itself do not last. The base list (item, begin, end) holds only the held rows.
+    void setRowLayout(int rowCount, int cellCount, TRowLayout layout);
+    const TRowLayout& rowLayout() const { return m_layout; }
+    // Whether the row is made on demand.
+    bool laidOut(int index) const { return m_layout && index >= TObjectOwnerList::count() && index < m_layoutRows; }
+    static constexpr std::size_t kLaidOutRowsHeld = 64;
+    // How many cells the table holds now: those of the held rows and of the laid-out rows kept.
+    std::size_t heldCellCount() const;
     // Grows with new rows of the row class; nil for a negative index.
     TTableRow* GetRow(int index);
     // Never grows; nil out of range.
@@ -173,7 +197,28 @@ public:
     std::unique_ptr<TTableCols> Cols;
     std::int32_t FixedCols = 0; // for a grid showing the table; the table never reads them
     std::int32_t FixedRows = 0;
+
+private:
+    struct TMadeRow {
+        int index = -1;
+        std::unique_ptr<TTableRow> row;
+        std::uint64_t lastRead = 0;
+    };
+    TTableRow* laidOutRow(int index) const;
+    // Turns every laid-out row into a held one and ends the layout.
+    void holdAllRows();
+    void endLayout();
+
+    TRowLayout m_layout;
+    int m_layoutRows = 0;
+    int m_layoutCells = 0;
+    mutable std::vector<TMadeRow> m_made;
+    mutable std::uint64_t m_reads = 0;
+    mutable std::size_t m_lastMade = 0;
 };
+
+// The key MakeSortKeys gives the row when sorting by the column.
+std::u16string TableRowSortKey(const TTableRow& row, int col, bool withTag1, bool withTag2);
 
 // The whole page at 12 pt; empty for a nil table.
 std::string TableToHtmlPage(const TTable* table, std::string_view title);

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -213,22 +214,30 @@ void TTableGrid::AutoSizeColumns(bool stretchLast, int maxWidth)
     if (!parentWidget())
         return;
     const QFontMetrics fm(font());
-    int sum = 0;
-    for (int c = 0; c < m_colCount; ++c) {
-        int width = 0;
-        for (int r = 0; r < m_rowCount; ++r) {
-            const TTableCell* cell = Table ? Table->GetCell(c, r) : nullptr;
-            if (!cell || cell->HideText)
+    // Row by row, so that a table making its rows on demand makes each once; a column is no longer measured once it
+    // is past the maximum.
+    std::vector<int> widths(static_cast<std::size_t>(std::max(0, m_colCount)), 0);
+    int open = m_colCount;
+    for (int r = 0; r < m_rowCount && open > 0 && Table; ++r) {
+        const TTableRow* row = Table->row(r);
+        if (!row)
+            continue;
+        for (int c = 0; c < m_colCount && c < row->count(); ++c) {
+            int& width = widths[static_cast<std::size_t>(c)];
+            const TTableCell* cell = row->cell(c);
+            if (width > maxWidth || !cell || cell->HideText)
                 continue;
             int w = fm.horizontalAdvance(QString::fromStdString(cell->GetText()));
             if (cell->Bold)
                 w += w / 8;
             width = std::max(width, w);
-            if (width > maxWidth) {
-                width = maxWidth;
-                break;
-            }
+            if (width > maxWidth)
+                --open;
         }
+    }
+    int sum = 0;
+    for (int c = 0; c < m_colCount; ++c) {
+        int width = std::min(widths[static_cast<std::size_t>(c)], maxWidth);
         width += kColumnPadding;
         setColumnWidth(c, width);
         sum += width;

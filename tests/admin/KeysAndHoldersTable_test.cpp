@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -119,6 +121,87 @@ TEST_F(KeysAndHoldersTableTest, AKeyHeldByThreePersonsInKeyOrderAndInPersonOrder
     for (int r = 1; r <= 4; ++r)
         for (int c : {0, 1, 2})
             EXPECT_EQ(t.row(r)->cell(c)->HideText, !first[r - 1]) << r << "/" << c;
+}
+
+// A long list is kept as its holdings: the table makes a row when it is read and keeps only the rows read last,
+// yet reads, sorts, marks, prints and exports exactly as a table holding a row of cells per holding.
+TEST_F(KeysAndHoldersTableTest, ALongListHoldsTheRowsReadAndReadsAsAHeldTable)
+{
+    std::vector<std::int32_t> persons;
+    for (const char* name : {"Zoe", "anna", "\xC3\x84rger", "Raum 10", "Raum 9", "Anna", "Bert"})
+        persons.push_back(person(name, "IT"));
+    const std::int32_t k0 = key("K 0", kSys, "2", "9");
+    db.link(k0, door("Tor"), kKindKey, kKindDoor);
+    int holdings = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::int32_t k = i == 0 ? k0 : key("K " + std::to_string(i), i % 2 ? kSys : 0, "2");
+        for (int j = 0; j < 1 + i % 4; ++j, ++holdings)
+            hold(k, j == 3 ? kHolderRetired : kHolderPerson, j == 3 ? 0 : persons[(i + j) % persons.size()],
+                 j == 2 ? "2024-1-5" : "2024-02-1" + std::to_string(j), std::to_string(i * j) + (j == 1 ? "a" : ""),
+                 std::to_string(j + 1));
+    }
+    ASSERT_GT(static_cast<std::size_t>(holdings), 2 * TTable::kLaidOutRowsHeld);
+
+    const auto sameCells = [](const TTable& got, const TTable& want, const std::string& what) {
+        ASSERT_EQ(got.count(), want.count()) << what;
+        for (int r = 0; r < want.count(); ++r) {
+            const TTableRow& w = *want.row(r);
+            const TTableRow& g = *got.row(r);
+            ASSERT_EQ(g.count(), w.count()) << what << " row " << r;
+            EXPECT_EQ(std::tie(g.Kind, g.Tag1, g.Tag2), std::tie(w.Kind, w.Tag1, w.Tag2)) << what << " row " << r;
+            for (int c = 0; c < w.count(); ++c) {
+                const TTableCell& a = *g.cell(c);
+                const TTableCell& b = *w.cell(c);
+                EXPECT_EQ(std::tie(a.Text, a.Kind, a.Value, a.Bold, a.HideText, a.RightAlign),
+                          std::tie(b.Text, b.Kind, b.Value, b.Bold, b.HideText, b.RightAlign))
+                    << what << " " << c << "/" << r;
+            }
+        }
+        for (int c = 0; c < kColumnCount; ++c)
+            EXPECT_EQ(got.ColAt(c) != nullptr, want.ColAt(c) != nullptr) << what << " column " << c;
+    };
+    const std::pair<const char*, std::vector<void (*)(TTable&)>> orders[] = {
+        {"keys", {&MarkKeyGroups}},
+        {"persons", {&SortTableByHolders}},
+        {"keys, then persons", {&MarkKeyGroups, &SortTableByHolders}},
+    };
+    for (const auto& [what, steps] : orders) {
+        const std::unique_ptr<TTable> lazy = table();
+        const std::unique_ptr<TTable> held = table();
+        held->RemoveEmptyRows(); // a change: every row is held from now on
+        for (void (*step)(TTable&) : steps) {
+            step(*lazy);
+            step(*held);
+        }
+        ASSERT_EQ(lazy->count(), holdings + 1) << what;
+        EXPECT_LE(lazy->heldCellCount(), kColumnCount) << what << ": the heading alone before a row is read";
+        sameCells(*lazy, *held, what);
+        // Read backwards too: rows made again read the same.
+        for (int r = lazy->count() - 1; r >= 0; --r)
+            ASSERT_EQ(lazy->row(r)->GetCellText(4), held->row(r)->GetCellText(4)) << what << " row " << r;
+        EXPECT_LE(lazy->heldCellCount(), (1 + TTable::kLaidOutRowsHeld) * kColumnCount) << what;
+        EXPECT_EQ(lazy->MaxRowLength(), held->MaxRowLength()) << what;
+        EXPECT_EQ(lazy->FindHeaderRow(), lazy->row(0)) << what;
+
+        EXPECT_EQ(TableToHtmlPage(lazy.get(), "K&H"), TableToHtmlPage(held.get(), "K&H")) << what;
+        for (const char* name : {"lazy.xlsx", "held.xlsx", "lazy.csv", "held.csv"}) {
+            const TTable* t = name[0] == 'l' ? lazy.get() : held.get();
+            ASSERT_TRUE(ExportTableToSpreadsheet(t, 0, 0, dir.path().string() + "/" + name, kSheetFormatByName));
+        }
+        EXPECT_EQ(testsupport::readFileBytes(dir.path().string() + "/lazy.csv"),
+                  testsupport::readFileBytes(dir.path().string() + "/held.csv"))
+            << what;
+        EXPECT_EQ(testsupport::readFileBytes(dir.path().string() + "/lazy.xlsx"),
+                  testsupport::readFileBytes(dir.path().string() + "/held.xlsx"))
+            << what;
+
+        // A change to the rows holds them all and keeps what they read.
+        const std::string last = lazy->row(lazy->count() - 1)->GetCellText(0);
+        lazy->SetText(0, 1, "neu");
+        EXPECT_FALSE(lazy->laidOut(lazy->count() - 1)) << what;
+        EXPECT_EQ(lazy->row(1)->GetCellText(0), "neu") << what;
+        EXPECT_EQ(lazy->row(lazy->count() - 1)->GetCellText(0), last) << what;
+    }
 }
 
 TEST_F(KeysAndHoldersTableTest, FiltersBySystemDepartmentAndLostOrDefect)

@@ -383,7 +383,8 @@ TEST_P(ShippedTemplates, PassTheEditorsCheckAndExpandCleanly)
     // show on the receipt; values are escaped, so the expanded receipt has none.
     for (const auto& element : *html.elementList()) {
         if (element->kind == tText) {
-            EXPECT_EQ(element->text.find('>'), std::string::npos) << "line " << element->line << ": " << element->text;
+            EXPECT_EQ(element->text().find('>'), std::string::npos)
+                << "line " << element->line << ": " << element->text();
         }
     }
     // Every tag and property of the receipt is one the engine knows. The list's table sections are the one

@@ -21,11 +21,11 @@ std::string nestingDump(const TXmlList& list)
     for (const auto& e : list) {
         if (!out.empty())
             out += " ";
-        out += e->kind == tText ? "#" + e->text : (e->kind == tEndTag ? "/" : "") + e->name;
+        out += e->kind == tText ? "#" + e->text() : (e->kind == tEndTag ? "/" : "") + e->name();
         out += ":" + std::to_string(e->nestingClass);
         if (e->kind == tStandalone)
             out += "!";
-        out += ">" + (e->parent ? e->parent->name : std::string("-"));
+        out += ">" + (e->parent ? e->parent->name() : std::string("-"));
     }
     return out;
 }
@@ -101,7 +101,7 @@ TEST(HtmlStructureTest, VoidTagsBecomeStandaloneAndEmptyTextDropsTheList)
     THtml html;
     ASSERT_TRUE(html.parseHtml("<br><img src=x><p>"));
     for (const auto& e : *html.elementList())
-        EXPECT_EQ(e->kind, tStandalone) << e->name;
+        EXPECT_EQ(e->kind, tStandalone) << e->name();
     EXPECT_EQ(html.elementList()->document(), &html);
     ASSERT_TRUE(html.parseHtml(""));
     EXPECT_EQ(html.elementList(), nullptr);

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,7 +261,7 @@ std::string liveElements(const TXmlList& list)
     for (int i = 0; i < list.count(); ++i)
         if (const TXmlElement* e = list.item(i))
             out += (out.empty() ? "" : " ") +
-                   (e->kind == tText ? std::string("#") : (e->kind == tEndTag ? "/" : "") + e->name);
+                   (e->kind == tText ? std::string("#") : (e->kind == tEndTag ? "/" : "") + e->name());
     return out;
 }
 
@@ -590,6 +592,184 @@ TEST(ReleasedDocument, PagesDrawnAsBeforeWhenTheLinesAreFreed)
     EXPECT_EQ(withLines, 0);
 }
 
+// The blanks between a table's cells and rows are never made as elements (a long table has one between every two
+// cells); the tree, the measuring, the freeing and the pages are those of the document with every run made.
+struct BlankRunCase {
+    const char* name;
+    std::string body;
+    int runsNotMade;
+};
+
+class TDrawingCellCountingAdapter : public TRecordingAdapter
+{
+public:
+    using TRecordingAdapter::TRecordingAdapter;
+    void SetFont(TFontProps* font, bool registerFont) override
+    {
+        if (list) {
+            int cells = 0;
+            for (int i = 0; i < list->count(); ++i)
+                cells += list->item(i) && list->item(i)->tagId == tagTd && list->item(i)->kind != tEndTag ? 1 : 0;
+            calls.push_back("cells " + std::to_string(cells));
+        }
+        TRecordingAdapter::SetFont(font, registerFont);
+    }
+    const TXmlList* list = nullptr;
+};
+
+// The document as parsed, or with every text run made: its runs, its tree, what its pages show (with the cells
+// still held at each font change, which tells when the blocks free their elements) and its errors.
+struct TRendered {
+    bool parsed = false;
+    int runs = 0;
+    std::string tree;
+    std::vector<std::string> calls;
+    std::string errors;
+};
+
+std::unique_ptr<TFontCache> arialCache()
+{
+    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
+    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    return cache;
+}
+
+TRendered renderDocument(TFontCache& cache, const std::string& html, bool everyRun)
+{
+    TRendered out;
+    auto* document = new THtml;
+    if (everyRun) {
+        auto* list = new TXmlList;
+        list->parse(html, true);
+        out.parsed = document->setElementList(list, true);
+    } else {
+        out.parsed = document->parseHtml(html);
+    }
+    document->collectStyleSheets();
+    out.runs = static_cast<int>(std::count_if(document->elementList()->begin(), document->elementList()->end(),
+                                              [](const auto& e) { return e && e->kind == tText; }));
+    auto* adapter = new TDrawingCellCountingAdapter(&cache);
+    adapter->setMargins(20, 20, 20, 20);
+    adapter->list = document->elementList();
+    THtmlRenderer renderer;
+    renderer.setHtml(document, true);
+    renderer.setAdapter(adapter, true);
+    if (out.parsed && isOk(renderer.transferHtmlToDOM(true))) {
+        out.tree = treeDump(*renderer.root());
+        if (renderer.layout(true)) {
+            renderer.positionPass();
+            if (renderer.paginate())
+                renderer.drawPages();
+        }
+    }
+    out.calls = adapter->calls;
+    out.errors = allErrors(renderer.errors());
+    return out;
+}
+
+class BlankRunsTest : public ::testing::TestWithParam<BlankRunCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(BlankRunsTest, TheDocumentIsDrawnAsWithEveryRunMade)
+{
+    const auto cache = arialCache();
+    const std::string html = "<html><body style=\"font-family:Arial\">" + GetParam().body + "</body></html>";
+    const TRendered parsed = renderDocument(*cache, html, false);
+    const TRendered whole = renderDocument(*cache, html, true);
+    ASSERT_TRUE(parsed.parsed && whole.parsed);
+    ASSERT_NE(whole.tree, "");
+    EXPECT_EQ(whole.runs - parsed.runs, GetParam().runsNotMade);
+    EXPECT_EQ(parsed.tree, whole.tree);
+    EXPECT_EQ(parsed.calls, whole.calls);
+    EXPECT_EQ(parsed.errors, whole.errors);
+}
+
+// Tag soup of tables, rows, cells and blocks with blanks between them, some end tags crossed, some tags self-closed
+// or left unpaired: held back or not, every document gives the tree, the pages and the errors of its every run.
+TEST(BlankRuns, TagSoupIsDrawnAsWithEveryRunMade)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope{&host};
+    const auto cache = arialCache();
+    std::mt19937 random(11);
+    const auto pick = [&random](std::initializer_list<const char*> choices) {
+        return std::string(choices.begin()[random() % choices.size()]);
+    };
+    std::vector<std::string> tokens;
+    const std::function<void(int)> content = [&](int depth) {
+        for (int n = static_cast<int>(random() % 5); n > 0; --n) {
+            const unsigned what = random() % 10;
+            if (what < 4) {
+                tokens.push_back(pick({" ", "\t", "\r\n  ", " \t "}));
+            } else if (what < 5) {
+                tokens.push_back(pick({"x", "<!-- c -->", "<br>", "<b>y</b>"}));
+            } else if (what < 6) {
+                tokens.push_back(pick({"<tr/>", "<td/>", "<div/>", "<p>", "<hr>", "</td>", "</tr>"}));
+            } else if (depth < 5) {
+                const std::string tag = pick({"table", "tr", "td", "th", "div", "p", "b", "TR", "tbody"});
+                tokens.push_back("<" + tag + ">");
+                content(depth + 1);
+                tokens.push_back("</" + tag + ">");
+            }
+        }
+    };
+    int heldBack = 0;
+    int drawn = 0;
+    for (int document = 0; document < 400; ++document) {
+        tokens.clear();
+        content(0);
+        // Crossing end tags: two of them change places.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].starts_with("</"))
+                ends.push_back(i);
+        if (ends.size() >= 2 && random() % 2)
+            std::swap(tokens[ends[random() % ends.size()]], tokens[ends[random() % ends.size()]]);
+        std::string body;
+        for (const std::string& token : tokens)
+            body += token;
+        const std::string html = "<html><body style=\"font-family:Arial\">" + body + "</body></html>";
+        const TRendered parsed = renderDocument(*cache, html, false);
+        const TRendered whole = renderDocument(*cache, html, true);
+        SCOPED_TRACE(html);
+        ASSERT_EQ(parsed.parsed, whole.parsed);
+        ASSERT_EQ(parsed.tree, whole.tree);
+        ASSERT_EQ(parsed.calls, whole.calls);
+        ASSERT_EQ(parsed.errors, whole.errors);
+        heldBack += whole.runs - parsed.runs;
+        drawn += whole.calls.empty() ? 0 : 1;
+    }
+    // The soup reaches both ways: runs held back, and documents drawn.
+    EXPECT_GT(heldBack, 100);
+    EXPECT_GT(drawn, 100);
+}
+
+std::string paddedTable(int rows)
+{
+    std::string html = "<table>\r\n  <thead>\r\n  <tr><th>A</th>\t<th>B</th>\t<th>C</th></tr>\r\n  </thead><tbody>";
+    for (int r = 1; r <= rows; ++r)
+        html += "\r\n  <tr><td>Zeile " + std::to_string(r) + "</td>\t<td> b  c </td>\t<td><b>x</b> <i>y</i></td></tr>";
+    return html + "\r\n</tbody></table>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BlankRunsTest,
+    ::testing::Values(
+        // Per row the indent and two tabs; the header's tabs and the indents of thead, its row and its end.
+        BlankRunCase{"PaddedTable", "Vor <b>a</b> <i>b</i>" + paddedTable(60) + " nach", 3 * 60 + 2 + 3},
+        BlankRunCase{"TableInACell", "<table><tr><td>a <table><tr><td>b</td> </tr></table> c</td>\t</tr></table>", 2},
+        BlankRunCase{"RunsAroundAComment", "<table><tr><td>a</td> <!-- x --> <td>b</td></tr></table>", 2},
+        // The tree goes back to the div's container: the blank after the div's end is read there.
+        BlankRunCase{"EndTagsCrossOutOfARow", "<div><table><tr></div> <td>x</td></tr></table>" + paddedTable(3), 0},
+        // A self-closed row is the document's container but not the tree's.
+        BlankRunCase{"SelfClosedRow", "<table><tr/> <tr><td>x</td></tr></table>" + paddedTable(3), 0},
+        BlankRunCase{"RowWithoutBlocks", "<table><tr> <td>a</td></tr><tr><td>b</td> </tr></table>", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every block of the tree, root first.
 std::vector<const TBlockElement*> allBlocks(const TBlockElement* root)
 {
@@ -724,8 +904,7 @@ protected:
 
 TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
 {
-    auto cache = std::make_unique<TFontCache>(TFontCacheConfig{}, fixedMetricsSource());
-    cache->addEntry({"Arial", "Regular", false, false, "/fonts/arial.ttf"});
+    const auto cache = arialCache();
     auto* adapter = new TBareAdapter(cache.get());
     adapter->marginTop = GetParam().marginTop;
     adapter->marginBottom = 20;

@@ -25,7 +25,7 @@ std::string dump(const TXmlList& list)
             "@" + std::to_string(e.line) + ":" + std::to_string(e.start) + "-" + std::to_string(e.end);
         switch (e.kind) {
         case tText:
-            out += "T'" + e.text + "'" + where;
+            out += "T'" + e.text() + "'" + where;
             continue;
         case tInvalid:
             out += "I" + where;
@@ -45,8 +45,8 @@ std::string dump(const TXmlList& list)
         default:
             out += "? ";
         }
-        out += e.name;
-        if (e.lowerName() != e.name)
+        out += e.name();
+        if (e.lowerName() != e.name())
             out += "(" + e.lowerName() + ")";
         out += "#" + std::to_string(e.tagId) + where;
         if (!e.attributes.empty()) {
@@ -142,14 +142,14 @@ TEST(TokenizerTest, ElementNavigationAndAttributes)
     list.parse("<style>p{}</style> <a HREF=\"x&amp;y\">t</a>", true);
     const TXmlElement* style = list.item(0);
     ASSERT_NE(style->textChild(), nullptr);
-    EXPECT_EQ(style->textChild()->text, "p{}");
-    EXPECT_EQ(style->nextElement(false)->name, "style"); // the end tag; text is skipped
+    EXPECT_EQ(style->textChild()->text(), "p{}");
+    EXPECT_EQ(style->nextElement(false)->name(), "style"); // the end tag; text is skipped
     const TXmlElement* a = list.item(4);
-    ASSERT_EQ(a->name, "a");
+    ASSERT_EQ(a->name(), "a");
     EXPECT_EQ(a->getAttribute("href", false), "x&amp;y");
     EXPECT_EQ(a->getAttribute("Href", true), "x&y");
     EXPECT_EQ(a->getAttribute("title", true), "");
-    EXPECT_EQ(list.item(3)->text, " "); // the blank between the tags
+    EXPECT_EQ(list.item(3)->text(), " "); // the blank between the tags
     EXPECT_EQ(list.item(list.count() - 1)->nextElement(true), nullptr);
     EXPECT_EQ(list.item(1)->textChild(), nullptr);
     EXPECT_EQ(list.matchEndTags(), nullptr);
@@ -171,11 +171,11 @@ TEST(TokenizerTest, RemovingTextRunsKeepsTheTagsTheirPairsAndANewNumbering)
     }
     EXPECT_EQ(list.item(0)->endPartner, list.item(3));
     EXPECT_EQ(list.item(1)->endPartner, list.item(2));
-    EXPECT_EQ(list.item(4)->name, "br");
+    EXPECT_EQ(list.item(4)->name(), "br");
     EXPECT_EQ(list.item(0)->textChild(), nullptr);
     EXPECT_EQ(list.item(1)->nextElement(true), list.item(2));
     list.parse("x<i>", false); // appending goes on after the remaining elements
-    EXPECT_EQ(list.item(5)->text, "x");
+    EXPECT_EQ(list.item(5)->text(), "x");
     EXPECT_EQ(list.item(6)->index(), 6);
 }
 
@@ -268,5 +268,74 @@ TEST(EntityTableTest, HoldsHtml401EntitiesPlusApos)
     EXPECT_EQ(entityCodePoint("Euro"), 0);
     EXPECT_EQ(entityCodePoint(""), 0);
 }
+
+// A long document holds millions of elements: a tag keeps its name and a text run its text in one string, and an
+// element without attributes keeps no list for them.
+TEST(TokenizerTest, AnElementKeepsItsNameOrItsText)
+{
+    EXPECT_LE(sizeof(TXmlElement), 112u);
+    TXmlList list;
+    list.parse("<td class=x>Text</td>", true);
+    EXPECT_EQ(list.item(0)->name(), "td");
+    EXPECT_EQ(list.item(0)->text(), "");
+    EXPECT_EQ(list.item(1)->name(), "");
+    EXPECT_EQ(list.item(1)->text(), "Text");
+    EXPECT_EQ(list.item(2)->name(), "td");
+    EXPECT_EQ(list.item(0)->getAttribute("CLASS", false), "x");
+    EXPECT_TRUE(list.item(1)->attributes.empty());
+    EXPECT_EQ(list.item(1)->getAttribute("class", false), "");
+    list.item(0)->parseTagContent("td");
+    EXPECT_TRUE(list.item(0)->attributes.empty());
+}
+
+struct HeldBackCase {
+    const char* what;
+    std::string html;
+    std::string expected;
+    std::vector<std::int32_t> heldBack;
+};
+
+class HeldBackTest : public ::testing::TestWithParam<HeldBackCase>
+{
+};
+
+// Asked to, the tokenizer leaves out the blank runs that stand directly in a table or a row by the tags before them,
+// and only those.
+TEST_P(HeldBackTest, BlankRunsInATableOrRowAreNotMade)
+{
+    TXmlList list;
+    std::vector<std::int32_t> heldBack;
+    list.parse(GetParam().html, true, &heldBack);
+    EXPECT_EQ(dump(list), GetParam().expected) << GetParam().what;
+    EXPECT_EQ(heldBack, GetParam().heldBack) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldBackTest,
+    ::testing::ValuesIn(std::vector<HeldBackCase>{
+        {"between cells, not in them",
+         "<TR><td> a </td>\t<td>b</td></tr>",
+         "S TR(tr)#19@1:1-4 >7 | S td#20@1:5-8 >3 | T' a '@1:9-11 | E td#20@1:12-16 <1 | S td#20@1:18-21 >6 | "
+         "T'b'@1:22-22 | E td#20@1:23-27 <4 | E tr#19@1:28-32 <0",
+         {4}},
+        {"text that is no blank stays",
+         "<table>x<tr> </tr></table>",
+         "S table#18@1:1-7 >4 | T'x'@1:8-8 | S tr#19@1:9-12 >3 | E tr#19@1:14-18 <2 | E table#18@1:19-26 <0",
+         {3}},
+        {"in a div inside a row, and after the table",
+         "<tr><div> </div></tr> <b></b> <p>",
+         "S tr#19@1:1-4 >4 | S div#13@1:5-9 >3 | T' '@1:10-10 | E div#13@1:11-16 <1 | E tr#19@1:17-21 <0 | "
+         "T' '@1:22-22 | S b#33@1:23-25 >7 | E b#33@1:26-29 <6 | T' '@1:30-30 | S p#14@1:31-33",
+         {}},
+        {"a style sheet's text is read wherever it stands",
+         "<table><style> </style> </table>",
+         "S table#18@1:1-7 >4 | S style#10@1:8-14 >3 | T' '@1:15-15 | E style#10@1:16-23 <1 | "
+         "E table#18@1:25-32 <0",
+         {4}},
+        {"a self-closed row opens nothing",
+         "<table><tr/> </table>",
+         "S table#18@1:1-7 >2 | M tr#19@1:8-12 | E table#18@1:14-21 <0",
+         {2}},
+    }));
 
 } // namespace

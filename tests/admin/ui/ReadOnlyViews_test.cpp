@@ -208,6 +208,44 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersShowHowFarTheListAndItsExportGot)
     EXPECT_EQ(reader.cellText(9, 30).rfind("Person ", 0), 0u) << "the export is whole";
 }
 
+// The open view holds the rows it shows, not a row of cells per holding, and sizes its columns as a grid holding
+// every row would, in either order.
+TEST_F(ReadOnlyViewsTest, KeysAndHoldersHoldsTheRowsReadAndSizesItsColumnsByEveryRow)
+{
+    std::vector<std::int32_t> persons;
+    for (const char* name : {"Paula Sommerfeld-Wiedemann", "Al", "Bernd"})
+        persons.push_back(named(kKindPerson, name));
+    for (int i = 0; i < 150; ++i)
+        hold(key("K " + std::string(static_cast<std::size_t>(i % 37), 'x'), 0, "2"),
+             persons[static_cast<std::size_t>(i) % persons.size()]);
+    TKeysAndHoldersFrame frame(nullptr);
+    frame.resize(1000, 600);
+    for (const bool byHolders : {false, true}) {
+        (byHolders ? frame.HoldersOrder : frame.KeysOrder)->setChecked(true);
+        frame.RefreshKeysAndHolders();
+        TTable& shown = *frame.Grid->table();
+        ASSERT_EQ(shown.count(), 151);
+        EXPECT_LE(shown.heldCellCount(), (1 + TTable::kLaidOutRowsHeld) * keysandholders::kColumnCount);
+
+        auto held = std::make_unique<TTable>();
+        keysandholders::BuildKeysAndHoldersTable(*held, keysandholders::kAllKeySystems, true, false, {});
+        held->RemoveEmptyRows(); // every row held from now on
+        if (byHolders)
+            keysandholders::SortTableByHolders(*held);
+        else
+            keysandholders::MarkKeyGroups(*held);
+        TTableGrid reference(&frame);
+        reference.setFont(frame.Grid->font());
+        reference.SetTable(held.release(), true, true);
+        reference.AutoSizeColumns(true, 300);
+        // The last column takes the room left, which depends on the grid's own width.
+        for (int c = 0; c + 1 < keysandholders::kColumnCount; ++c)
+            EXPECT_EQ(frame.Grid->columnWidth(c), reference.columnWidth(c)) << byHolders << " column " << c;
+        for (int r = 0; r < shown.count(); ++r)
+            ASSERT_EQ(shown.row(r)->GetCellText(0), reference.table()->row(r)->GetCellText(0)) << r;
+    }
+}
+
 // The list the view prints, laid out as its print makes it (landscape, the list's margins): its fifteen columns do
 // not fit with every heading whole, and the headings over short values or empty columns give way, not the texts
 // of the holdings, which all stand whole on one line each.
