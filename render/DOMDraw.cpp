@@ -83,8 +83,8 @@ void TBlockElement::draw(TDrawOrderRec& order, float atX, float atY)
     }
     if (drawHere)
         drawBackground(*order.adapter);
-    float contentX = x + static_cast<float>(leftExtras);
-    float contentY = y + static_cast<float>(topExtras);
+    float contentX = x + static_cast<float>(leftExtras());
+    float contentY = y + static_cast<float>(topExtras());
     if (order.mode == TDrawOrderRec::position && (box().verticalAlign == 3 || box().verticalAlign == 4)) {
         float width = 0, height = 0;
         contentExtent(width, height);
@@ -117,6 +117,8 @@ void TLinesRelease::blockDone(std::size_t visitsMade)
     (void)::malloc_trim(0);
 #endif
 }
+
+static_assert(alignof(TDrawElementBasis) >= 4, "a drawing visit keeps its kind in the pointer's low bits");
 
 template <class Visits> void TBlockElement::appendDrawOrder(Visits& visits, TLinesRelease* release)
 {
@@ -192,7 +194,7 @@ void TFullLines::draw(TDrawOrderRec& order, float x, float y, float availableWid
                 y += static_cast<float>(item.block->outerHeight);
             continue;
         }
-        const TWrappedLines* lines = item.text->wrappedLines.get();
+        const TWrappedLineList* lines = item.text->wrappedLines.get();
         if (!lines) {
             addError(errors, Status::FunctionCall, "TWrappedLines{==NIL!}.drawLines()");
             continue;
@@ -216,7 +218,7 @@ template <class Visits> void TFullLines::appendDrawOrder(Visits& visits, TLinesR
             item.block->appendDrawOrder(visits, release);
             continue;
         }
-        if (const TWrappedLines* lines = item.text->wrappedLines.get()) {
+        if (const TWrappedLineList* lines = item.text->wrappedLines.get()) {
             for (int i = 0; i < lines->count(); ++i)
                 for (TDrawElementBasis* element : lines->line(i).elements)
                     visits.push_back({element, TDrawVisit::inlineElement});

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace
 {
@@ -60,9 +61,8 @@ bool isSizedBlockTag(std::int32_t tag)
     return tag == tagDiv || tag == tagP || (tag >= tagH1 && tag <= tagH6);
 }
 
-std::int32_t lengthAttribute(const TXmlElement& element, std::string_view name, const TLengthContext& context)
+std::int32_t lengthAttribute(const std::string& text, const TLengthContext& context)
 {
-    const std::string text = element.getAttribute(name, true);
     float number = 0;
     std::int32_t unit = 0;
     float device = 0;
@@ -169,9 +169,10 @@ void TImg::execRequest(TRequest& request)
             }
         }
         if (cssWidth <= 0)
-            cssWidth = static_cast<float>(lengthAttribute(*source, "width", request.lengthContext));
+            cssWidth = static_cast<float>(lengthAttribute(source->getAttribute("width", true), request.lengthContext));
         if (cssHeight <= 0)
-            cssHeight = static_cast<float>(lengthAttribute(*source, "height", request.lengthContext));
+            cssHeight =
+                static_cast<float>(lengthAttribute(source->getAttribute("height", true), request.lengthContext));
         width = static_cast<float>(image->width());
         height = static_cast<float>(image->height());
         if (cssWidth > 0 && cssHeight > 0) {
@@ -241,7 +242,6 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     m_table.reset();
     innerHeight = outerHeight = cssHeight = 0;
     TBoxProps props;
-    leftExtras = rightExtras = topExtras = bottomExtras = verticalExtras = 0;
     m_resolver.clear();
     lengthContext = request.lengthContext;
 
@@ -261,21 +261,30 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     if (!style.font)
         style.font = fonts.newDefaultFont();
 
-    if (source) {
-        const TAppliedDeclarations applied(*source);
-        if (TNamedValues* declarations = applied.get()) {
+    if (source || m_digest) {
+        std::optional<TAppliedDeclarations> applied;
+        if (source)
+            applied.emplace(*source);
+        TNamedValues* declarations = source ? applied->get() : m_digest->declarations.get();
+        const auto attribute = [this](std::string_view name, const std::string& digested) {
+            return source ? source->getAttribute(name, true) : digested;
+        };
+        if (declarations) {
             applySpanDeclarations(*declarations, lengthContext, errors(), style);
             applyBlockDeclarations(*declarations, lengthContext, errors(), props);
         }
-        if (!props.width.isGiven() && !source->getAttribute("width", true).empty()) {
-            if (props.width.parse(source->getAttribute("width", true)))
+        const TSourceDigest none;
+        const TSourceDigest& digest = m_digest ? *m_digest : none;
+        const std::string width = attribute("width", digest.width);
+        if (!props.width.isGiven() && !width.empty()) {
+            if (props.width.parse(width))
                 (void)props.width.resolve(&lengthContext);
         }
         if (props.height == 0)
-            props.height = lengthAttribute(*source, "height", lengthContext);
+            props.height = lengthAttribute(attribute("height", digest.height), lengthContext);
         if (props.verticalAlign == 0)
-            props.verticalAlign = parseVerticalAlign(source->getAttribute("valign", true));
-        const std::string align = source->getAttribute("align", true);
+            props.verticalAlign = parseVerticalAlign(attribute("valign", digest.valign));
+        const std::string align = attribute("align", digest.align);
         if (!align.empty())
             props.textAlign = parseTextAlign(align);
         if (tagId() == tagTh) {
@@ -288,12 +297,8 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
         style.font = fonts.withFamily(kFallbackFontFamily, style.font);
     cssHeight = std::max(0, props.height);
 
-    leftExtras = props.marginLeft + props.borderLeft + props.paddingLeft;
-    rightExtras = props.marginRight + props.borderRight + props.paddingRight;
-    topExtras = props.marginTop + props.borderTop + props.paddingTop;
-    bottomExtras = props.marginBottom + props.borderBottom + props.paddingBottom;
-    verticalExtras = topExtras + bottomExtras;
-    m_resolver.setExtras(leftExtras + rightExtras);
+    m_resolver.setExtras(props.marginLeft + props.borderLeft + props.paddingLeft + props.marginRight +
+                         props.borderRight + props.paddingRight);
     const std::int32_t reference = request.lengthContext.reference;
     if (isSizedBlockTag(tagId()) && !props.width.isGiven()) {
         m_resolver.setOwnWidth(reference - m_resolver.extras());
@@ -317,6 +322,43 @@ void TBlockElement::calcMinMaxWidth(TRequest& request)
     adapter->style = saved;
     if (request.releaseSources)
         releaseSources();
+}
+
+bool TBlockElement::digestSource()
+{
+    TXmlList* list = source ? source->owner() : nullptr;
+    if (!list)
+        return false;
+    for (int i = 0; m_children && i < m_children->count(); ++i)
+        if (m_children->item(i)->source)
+            return false;
+    TXmlElement& tag = *source;
+    TSourceDigest digest;
+    if (THtml* document = list->document()) {
+        document->computeStyle(tag);
+        digest.declarations = std::move(tag.computedStyle);
+    }
+    const std::string inlineStyle = tag.getAttribute("style", true);
+    if (!inlineStyle.empty()) {
+        // Read into a list of its own first: an error in it must be reported when the block is measured.
+        TErrorList check;
+        if (!digest.declarations)
+            digest.declarations = std::make_unique<TNamedValues>(tag.errors());
+        TErrorList* const reportTo = digest.declarations->errors();
+        digest.declarations->setErrors(&check);
+        digest.declarations->addNamedValues(inlineStyle, true);
+        digest.declarations->setErrors(reportTo);
+        if (check.count() > 0)
+            return false;
+    }
+    digest.width = tag.getAttribute("width", true);
+    digest.height = tag.getAttribute("height", true);
+    digest.valign = tag.getAttribute("valign", true);
+    digest.align = tag.getAttribute("align", true);
+    m_digest = shareDigest(std::move(digest));
+    list->release(source);
+    source = nullptr;
+    return true;
 }
 
 void TBlockElement::releaseSources()
@@ -384,7 +426,7 @@ void TBlockElement::createWrappedLines(TRequest& request)
     request.wordPieces = wordPiecesBefore;
     const std::int32_t content = m_children ? roundToInt32(m_children->contentHeight) : 0;
     innerHeight = std::max(0, cssHeight > 0 ? std::max(content, cssHeight) : content);
-    outerHeight = innerHeight + verticalExtras;
+    outerHeight = innerHeight + verticalExtras();
     if (m_table)
         m_table->equaliseRowHeights(*this);
     request.lengthContext.reference = reference;
@@ -562,15 +604,17 @@ void TFullLineForText::execRequest(TRequest& request, TErrorList* errors)
         break;
     case TRequest::setBlockWidth:
         break;
-    case TRequest::createWrappedLines:
-        wrappedLines = std::make_unique<TWrappedLines>(request.adapter, request.lengthContext.reference, errors);
+    case TRequest::createWrappedLines: {
+        TWrappedLines wrapping(request.adapter, request.lengthContext.reference, errors);
         for (TDrawElementBasis* element : elements)
-            wrappedLines->addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
-        wrappedLines->alignLineBottoms();
-        wrappedLines->measure(request.outerWidth, request.outerHeight);
+            wrapping.addTextElement(element, request.breakWordsAnywhere ? request.wordPieces : nullptr);
+        wrapping.alignLineBottoms();
+        wrapping.measure(request.outerWidth, request.outerHeight);
+        wrappedLines = std::make_unique<TWrappedLineList>(std::move(wrapping));
         if (request.finalLayout)
             std::vector<TDrawElementBasis*>().swap(elements);
         break;
+    }
     default:
         addError(errors, Status::InternalError, "TFullLineForText.execRequest()  Keine Cmd-Aktion");
     }

@@ -1,5 +1,6 @@
 #include "render/DOMUnit.h"
 
+#include "render/CssNamedValues.h"
 #include "render/OutputAdapterForCanvasUnit.h"
 #include "render/TableReflowUnit.h"
 #include "render/XmlAsListUnit.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -146,10 +148,19 @@ struct BoxHash {
 
 } // namespace
 
-// Node-based: a box keeps its address while others are added.
-class TSharedBoxes : public std::unordered_set<TBoxProps, BoxHash>
+// Node-based: a box or a digest keeps its address while others are added.
+class TTreeShares
 {
+public:
+    TErrorList* errorsWithoutSource = nullptr;
+    std::unordered_set<TBoxProps, BoxHash> boxes;
+    std::unordered_map<std::string, TSourceDigest> digests; // by what measuring reads of them
 };
+
+TSourceDigest::TSourceDigest() = default;
+TSourceDigest::~TSourceDigest() = default;
+TSourceDigest::TSourceDigest(TSourceDigest&&) noexcept = default;
+TSourceDigest& TSourceDigest::operator=(TSourceDigest&&) noexcept = default;
 
 TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElement)
     : TDrawElementBasis(parentBlock, sourceElement),
@@ -159,16 +170,51 @@ TBlockElement::TBlockElement(TBlockElement* parentBlock, TXmlElement* sourceElem
 
 TBlockElement::~TBlockElement() = default;
 
-void TBlockElement::setBox(const TBoxProps& box)
+TTreeShares& TBlockElement::shares()
 {
     TBlockElement* root = this;
     while (root->parent)
         root = root->parent;
-    if (!root->m_sharedBoxes)
-        root->m_sharedBoxes = std::make_unique<TSharedBoxes>();
-    m_box = &*root->m_sharedBoxes->insert(box).first;
+    if (!root->m_shares)
+        root->m_shares = std::make_unique<TTreeShares>();
+    return *root->m_shares;
+}
+
+TErrorList* TBlockElement::errorsWithoutSource() const
+{
+    return m_shares ? m_shares->errorsWithoutSource : nullptr;
+}
+
+void TBlockElement::setErrorsWithoutSource(TErrorList* errors)
+{
+    shares().errorsWithoutSource = errors;
+}
+
+void TBlockElement::setBox(const TBoxProps& box)
+{
+    m_box = &*shares().boxes.insert(box).first;
     // The resolver reads the CSS widths when it resolves, from the box the block holds now.
     m_resolver.setCss(&m_box->width, &m_box->minWidth, &m_box->maxWidth);
+}
+
+const TSourceDigest* TBlockElement::shareDigest(TSourceDigest digest)
+{
+    // Each text with its length before it, so that no two digests make one key.
+    std::string key = digest.declarations ? "d" : "-";
+    const auto add = [&key](const std::string& text) { key += std::to_string(text.size()) + ':' + text; };
+    if (digest.declarations)
+        for (const auto& declaration : *digest.declarations) {
+            add(declaration->name());
+            add(declaration->value());
+        }
+    key += '|';
+    for (const std::string* attribute : {&digest.width, &digest.height, &digest.valign, &digest.align})
+        add(*attribute);
+    auto& digests = shares().digests;
+    const auto found = digests.find(key);
+    if (found != digests.end())
+        return &found->second;
+    return &digests.emplace(std::move(key), std::move(digest)).first->second;
 }
 
 void TBlockElement::fixBoxWidth(std::int32_t width)
@@ -268,14 +314,14 @@ void TWrappedLines::appendToLine(TDrawElementBasis* element)
     line->tallest = std::max(line->tallest, element->height);
 }
 
-void TWrappedLines::alignLineBottoms()
+void TWrappedLineList::alignLineBottoms()
 {
     for (const TWrappedTextLine& line : m_lines)
         for (TDrawElementBasis* element : line.elements)
             element->yOffset = line.tallest > element->height ? line.tallest - element->height : 0;
 }
 
-void TWrappedLines::measure(float& width, float& height) const
+void TWrappedLineList::measure(float& width, float& height) const
 {
     width = 0;
     height = 0;

@@ -19,8 +19,25 @@ class TFullLines;
 class TWort;
 class TImageFile;
 class TOutputAdapter;
-class TSharedBoxes;
+class TNamedValues;
+class TTreeShares;
 class TXmlElement;
+
+// What measuring reads of a block's start tag: the declarations that apply to it (its style rules and its "style"
+// attribute; nullptr when there are none) and the attributes that size and align it. Blocks whose tags read alike
+// share one, so that a long table's cells need not keep their start tags until the whole tree is measured.
+struct TSourceDigest {
+    TSourceDigest();
+    ~TSourceDigest();
+    TSourceDigest(TSourceDigest&&) noexcept;
+    TSourceDigest& operator=(TSourceDigest&&) noexcept;
+
+    std::unique_ptr<TNamedValues> declarations;
+    std::string width;
+    std::string height;
+    std::string valign;
+    std::string align;
+};
 
 // One layout request sent down the tree.
 struct TRequest {
@@ -62,11 +79,22 @@ struct TDrawOrderRec {
 // One step of the drawing order: an inline element, a block before its content (its background) or a block after
 // its content (its borders). The paginate and draw passes run over this flat list instead of the tree, so that a
 // page costs only what is on it.
-struct TDrawVisit {
+// The kind sits in the element pointer's two low bits (draw elements are aligned wider): a long list's order holds
+// over a million visits.
+class TDrawVisit
+{
+public:
     enum Kind : std::uint8_t { inlineElement = 0, blockStart = 1, blockEnd = 2 };
 
-    TDrawElementBasis* element = nullptr;
-    Kind kind = inlineElement;
+    TDrawVisit() = default;
+    TDrawVisit(TDrawElementBasis* element, Kind kind) : m_bits(reinterpret_cast<std::uintptr_t>(element) | kind) {}
+
+    TDrawElementBasis* element() const { return reinterpret_cast<TDrawElementBasis*>(m_bits & ~kKindBits); }
+    Kind kind() const { return static_cast<Kind>(m_bits & kKindBits); }
+
+private:
+    static constexpr std::uintptr_t kKindBits = 3;
+    std::uintptr_t m_bits = 0;
 };
 using TDrawOrder = std::vector<TDrawVisit, TLargeListAllocator<TDrawVisit>>;
 
@@ -225,6 +253,12 @@ public:
     // The block's margins, borders, paddings and CSS widths as measured. Blocks of equal style share one (a long
     // table's cells would otherwise hold thousands of equal copies).
     const TBoxProps& box() const { return *m_box; }
+    // Margin + border + padding per side, from the box (a long table holds a block per cell).
+    std::int32_t leftExtras() const { return m_box->marginLeft + m_box->borderLeft + m_box->paddingLeft; }
+    std::int32_t rightExtras() const { return m_box->marginRight + m_box->borderRight + m_box->paddingRight; }
+    std::int32_t topExtras() const { return m_box->marginTop + m_box->borderTop + m_box->paddingTop; }
+    std::int32_t bottomExtras() const { return m_box->marginBottom + m_box->borderBottom + m_box->paddingBottom; }
+    std::int32_t verticalExtras() const { return topExtras() + bottomExtras(); }
     // A CSS width the table reflow fixes on its table.
     void fixBoxWidth(std::int32_t width);
 
@@ -232,8 +266,13 @@ public:
     void addChild(std::unique_ptr<TDrawElementBasis> element);
     TElementsOfBlock* children() const { return m_children.get(); }
     // Where the errors of a tree whose source elements are freed go; set on the root.
-    TErrorList* errorsWithoutSource() const { return m_errorsWithoutSource; }
-    void setErrorsWithoutSource(TErrorList* errors) { m_errorsWithoutSource = errors; }
+    TErrorList* errorsWithoutSource() const;
+    void setErrorsWithoutSource(TErrorList* errors);
+    // Keeps what measuring reads of the start tag (shared through the root) and frees the tag. Refused, the tag
+    // kept, where measuring it would report an error (it must come in its place among the others) or where an
+    // element inside the block may still look up its tag: any child that keeps an element of its own.
+    bool digestSource();
+    const TSourceDigest* sourceDigest() const { return m_digest; }
 
     std::int32_t innerWidth = 0;
     std::int32_t outerWidth = 0;
@@ -241,23 +280,21 @@ public:
     std::int32_t outerHeight = 0;
     std::int32_t cssHeight = 0;
     TLengthContext lengthContext;
-    std::int32_t leftExtras = 0; // margin + border + padding per side
-    std::int32_t rightExtras = 0;
-    std::int32_t topExtras = 0;
-    std::int32_t bottomExtras = 0;
-    std::int32_t verticalExtras = 0;
     // Set by the table reflow on a cell narrower than its longest word: its text runs then break such a word
     // inside the cell instead of running out of it.
     bool breakWordsAnywhere = false;
 
 private:
     std::int32_t m_tagId;
-    TErrorList* m_errorsWithoutSource = nullptr;
     const TBoxProps* m_box;
-    // The distinct boxes of the tree, kept by its root.
-    std::unique_ptr<TSharedBoxes> m_sharedBoxes;
+    const TSourceDigest* m_digest = nullptr; // in place of the freed start tag
+    // What the tree's blocks share (boxes, digests, where errors go without a source), kept by its root only.
+    std::unique_ptr<TTreeShares> m_shares;
 
+    TTreeShares& shares();
     void setBox(const TBoxProps& box);
+    // The root's copy of the digest, one per distinct digest.
+    const TSourceDigest* shareDigest(TSourceDigest digest);
 
     void calcMinMaxWidth(TRequest& request);
     void releaseSources();
@@ -283,8 +320,29 @@ public:
     float lineHeight(bool lastLine) const;
 };
 
-// The output lines of one inline run, wrapped at an available width.
-class TWrappedLines : public TPooledObject
+// The output lines of one inline run, as wrapped: all a run keeps for the passes after the layout (a long table holds
+// one per cell, so what the wrapping needs stays with TWrappedLines).
+class TWrappedLineList : public TPooledObject
+{
+public:
+    TWrappedLineList() = default;
+    // Takes the lines over.
+    explicit TWrappedLineList(TWrappedLineList&& wrapped) noexcept : m_lines(std::move(wrapped.m_lines)) {}
+
+    // Sets every element's y offset so that the elements of a line stand on its bottom.
+    void alignLineBottoms();
+    // The widest line and the sum of the line heights.
+    void measure(float& width, float& height) const;
+
+    int count() const { return static_cast<int>(m_lines.size()); }
+    const TWrappedTextLine& line(int i) const { return m_lines.at(static_cast<std::size_t>(i)); }
+
+protected:
+    std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
+};
+
+// Wraps one inline run at an available width.
+class TWrappedLines : public TWrappedLineList
 {
 public:
     TWrappedLines(TOutputAdapter* adapter, std::int32_t availableWidth, TErrorList* errors);
@@ -294,13 +352,7 @@ public:
     // width starts a new line and is laid out in pieces as wide as the lines allow; the lines show the pieces, which
     // are kept in pieces (it must outlive the lines), in place of the word.
     void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
-    // Sets every element's y offset so that the elements of a line stand on its bottom.
-    void alignLineBottoms();
-    // The widest line and the sum of the line heights.
-    void measure(float& width, float& height) const;
 
-    int count() const { return static_cast<int>(m_lines.size()); }
-    const TWrappedTextLine& line(int i) const { return m_lines.at(static_cast<std::size_t>(i)); }
     std::int32_t availableWidth() const { return m_availableWidth; }
     TOutputAdapter* adapter() const { return m_adapter; }
 
@@ -311,7 +363,6 @@ private:
     TOutputAdapter* m_adapter;
     std::int32_t m_availableWidth;
     TErrorList* m_errors;
-    std::vector<TWrappedTextLine> m_lines; // by value: most runs are one line
 };
 
 // One run of inline elements between blocks or line breaks; the elements are not owned.
@@ -322,7 +373,7 @@ public:
     void execRequest(TRequest& request, TErrorList* errors);
 
     std::vector<TDrawElementBasis*> elements;
-    std::unique_ptr<TWrappedLines> wrappedLines;
+    std::unique_ptr<TWrappedLineList> wrappedLines;
 
 private:
     TFullLines* m_owner;

@@ -54,6 +54,25 @@ bool noRoomForChildBlock(const TBlockElement& block)
 }
 
 // Visits the block and everything below it, blocks included, without recursion (trees may be deep).
+// A finished table row's cells, then the row, keep only what measuring reads of their start tags, which are freed:
+// a long table's tags would otherwise wait for the whole tree. Only while the document's end tags nest so far, so
+// that no element left refers to them; a cell that keeps an element inside it keeps its tag and its row's.
+void digestRow(TBlockElement& row)
+{
+    TElementsOfBlock* cells = row.children();
+    bool allDigested = true;
+    for (int i = 0; cells && i < cells->count(); ++i) {
+        auto* cell = dynamic_cast<TBlockElement*>(cells->item(i));
+        allDigested = cell && cell->digestSource() && allDigested;
+    }
+    if (allDigested)
+        row.digestSource();
+    // The emptied slabs serve the next rows' blocks and words; more than a few would stay resident unused.
+    constexpr std::size_t kSparesKept = 4;
+    if (elementpool::spareSlabCount() > kSparesKept)
+        elementpool::releaseSpareSlabs(kSparesKept);
+}
+
 template <typename Visit> void forEachDrawElement(TBlockElement& root, Visit visit)
 {
     std::vector<TBlockElement*> blocks{&root};
@@ -273,9 +292,12 @@ Status THtmlRenderer::transferHtmlToDOM(bool releaseParsed)
                 result = Status::StructureError;
                 current = nullptr;
             } else {
+                auto* ended = dynamic_cast<TBlockElement*>(e.startPartner->drawElement);
                 current = dynamic_cast<TBlockElement*>(e.startPartner->parent->drawElement);
                 if (releaseParsed)
                     list->release(&e); // nothing reads a block's end tag after this
+                if (releaseParsed && nested && ended && ended->tagId() == tagTr)
+                    digestRow(*ended);
             }
             continue;
         }
@@ -415,8 +437,8 @@ bool THtmlRenderer::paginate()
     TTops open; // the elements without a page, in drawing order
     open.reserve(m_drawOrder.size());
     for (const TDrawVisit& visit : m_drawOrder) {
-        if (visit.kind != TDrawVisit::blockEnd && visit.element->page == 0)
-            open.emplace_back(visit.element->y, visit.element);
+        if (visit.kind() != TDrawVisit::blockEnd && visit.element()->page == 0)
+            open.emplace_back(visit.element()->y, visit.element());
     }
     bool stuck = false;
     m_adapter->DrawPages([&](TOutputAdapter& adapter) {
@@ -468,7 +490,7 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
     // Each page's share of the drawing order, the order kept (a counting sort by page).
     std::vector<std::size_t> firstOfPage(static_cast<std::size_t>(std::max(pages, 0)) + 2, 0);
     auto pageOf = [pages](const TDrawVisit& visit) -> std::int32_t {
-        const std::int32_t page = visit.element->page;
+        const std::int32_t page = visit.element()->page;
         return page >= 1 && page <= pages ? page : 0;
     };
     for (const TDrawVisit& visit : m_drawOrder) {
@@ -498,15 +520,15 @@ void THtmlRenderer::drawPages(const std::function<void(std::int32_t page, std::i
         const std::size_t end = firstOfPage[static_cast<std::size_t>(page) + 1];
         for (std::size_t i = firstOfPage[static_cast<std::size_t>(page)]; i < end; ++i) {
             const TDrawVisit& visit = byPage[i];
-            switch (visit.kind) {
+            switch (visit.kind()) {
             case TDrawVisit::inlineElement:
-                visit.element->draw(order, 0, 0);
+                visit.element()->draw(order, 0, 0);
                 break;
             case TDrawVisit::blockStart:
-                static_cast<TBlockElement*>(visit.element)->drawBackground(*m_adapter);
+                static_cast<TBlockElement*>(visit.element())->drawBackground(*m_adapter);
                 break;
             case TDrawVisit::blockEnd:
-                static_cast<TBlockElement*>(visit.element)->drawBorders(*m_adapter);
+                static_cast<TBlockElement*>(visit.element())->drawBorders(*m_adapter);
                 break;
             }
         }

@@ -333,12 +333,12 @@ void TDomTable::equaliseRowHeights(TBlockElement& table)
             height = std::max(height, cell->outerHeight);
         for (TBlockElement* cell : row.cells) {
             cell->outerHeight = height;
-            cell->innerHeight = std::max(height - cell->verticalExtras, cell->cssHeight);
+            cell->innerHeight = std::max(height - cell->verticalExtras(), cell->cssHeight);
         }
         row.row->innerHeight = std::max(height, row.row->cssHeight);
-        row.row->outerHeight = row.row->innerHeight + row.row->verticalExtras;
+        row.row->outerHeight = row.row->innerHeight + row.row->verticalExtras();
         sum += row.row->outerHeight;
     }
     table.innerHeight = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
-    table.outerHeight = table.innerHeight + table.verticalExtras;
+    table.outerHeight = table.innerHeight + table.verticalExtras();
 }

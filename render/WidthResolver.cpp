@@ -26,13 +26,13 @@ void TWidthResolver::setCss(const TCssLength* width, const TCssLength* minWidth,
 
 std::int32_t TWidthResolver::resolve(std::int32_t mode) const
 {
-    std::int32_t r = m_own.set ? m_own.value : 0;
+    std::int32_t r = valueOf(slotOwn);
     if (mode == minimum || mode == maximum) {
-        if (m_assigned.set)
-            return m_assigned.value;
-        const Slot& content = mode == minimum ? m_minContent : m_maxContent;
-        if (content.set)
-            r = std::max(r, content.value);
+        if (isSet(slotAssigned))
+            return m_values[slotAssigned];
+        const Slot content = mode == minimum ? slotMinContent : slotMaxContent;
+        if (isSet(content))
+            r = std::max(r, m_values[content]);
     }
     if (const TCssLength* width = usable(m_width))
         r = std::max(r, width->value);
@@ -45,12 +45,12 @@ std::int32_t TWidthResolver::resolve(std::int32_t mode) const
 
 void TWidthResolver::assign(std::int32_t outerWidth)
 {
-    m_assigned = {true, outerWidth - m_extras};
+    set(slotAssigned, outerWidth - m_extras);
 }
 
 std::optional<std::int32_t> TWidthResolver::assignedOuter() const
 {
-    if (!m_assigned.set)
+    if (!isSet(slotAssigned))
         return std::nullopt;
-    return m_assigned.value + m_extras;
+    return m_values[slotAssigned] + m_extras;
 }

@@ -21,12 +21,15 @@
 namespace
 {
 
-// The tree as text: blocks as "name[...]", words as their text, blanks "_", line breaks "BR", spans "S", pictures
-// "IMG", others "?name".
+// The tree as text: blocks as "name[...]" ("~td[...]" for a cell or row that kept only a digest of its tag), words as
+// their text, blanks "_", line breaks "BR", spans "S", pictures "IMG", others "?name".
 std::string treeDump(const TDrawElementBasis& element)
 {
     if (const auto* block = dynamic_cast<const TBlockElement*>(&element)) {
-        std::string out = (block->source ? block->source->lowerName() : std::string("root")) + "[";
+        std::string name = block->source ? block->source->lowerName() : std::string("root");
+        if (block->sourceDigest())
+            name = block->tagId() == tagTr ? "~tr" : block->tagId() == tagTh ? "~th" : "~td";
+        std::string out = name + "[";
         if (TElementsOfBlock* children = block->children())
             for (int i = 0; i < children->count(); ++i)
                 out += (i ? " " : "") + treeDump(*children->item(i));
@@ -262,8 +265,9 @@ std::string liveElements(const TXmlList& list)
     return out;
 }
 
-// Built for one layout, the tree frees each text run and each block's end tag as it passes them; a span's end tag
-// stays for the measuring, and the html end tag bounds the walk.
+// Built for one layout, the tree frees each text run and each block's end tag as it passes them, and the start tag of
+// a finished row's cell that holds only text; a span's tags and its cell's stay for the measuring, and the html end
+// tag bounds the walk.
 TEST(TransferHtmlToDom, ReleasingFreesTextRunsAndBlockEndTagsAsBuilt)
 {
     TScriptedDialogHost host;
@@ -274,8 +278,88 @@ TEST(TransferHtmlToDom, ReleasingFreesTextRunsAndBlockEndTagsAsBuilt)
     THtmlRenderer renderer;
     renderer.setHtml(html, true);
     ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
-    EXPECT_EQ(liveElements(*html->elementList()), "html body table tr td td b /b p /html");
-    EXPECT_EQ(treeDump(*renderer.body()), "body[table[tr[td[a] td[S b S _ c]]] p[d]]");
+    EXPECT_EQ(liveElements(*html->elementList()), "html body table tr td b /b p /html");
+    EXPECT_EQ(treeDump(*renderer.body()), "body[table[tr[~td[a] td[S b S _ c]]] p[d]]");
+}
+
+// Built for one layout, a long table keeps none of its cells' start tags until the whole tree is measured: each
+// finished row's cells, then the row, keep only what measuring reads of them. A cell that still holds an element, or
+// whose style would report an error, keeps its tag and so does its row; after end tags that cross, every tag stays.
+struct RowTagsCase {
+    const char* name;
+    std::string head;
+    std::string body;
+    const char* live; // the live elements after the build
+    const char* tree;
+};
+
+class RowTagsTest : public ::testing::TestWithParam<RowTagsCase>
+{
+protected:
+    TScriptedDialogHost m_host;
+    TScopedDialogHost m_scope{&m_host};
+};
+
+TEST_P(RowTagsTest, FinishedRowsKeepNoTags)
+{
+    auto* html = new THtml;
+    ASSERT_TRUE(
+        html->parseHtml("<html><head>" + GetParam().head + "</head><body>" + GetParam().body + "</body></html>"));
+    html->collectStyleSheets();
+    THtmlRenderer renderer;
+    renderer.setHtml(html, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+    EXPECT_EQ(liveElements(*html->elementList()), GetParam().live);
+    EXPECT_EQ(treeDump(*renderer.body()), GetParam().tree);
+}
+
+const std::string kCellStyles = "<style>td {padding-right:1em} td.r {text-align:right}</style>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowTagsTest,
+    ::testing::Values(
+        RowTagsCase{
+            "ListWithHeading", kCellStyles,
+            "<table width=\"100%\"><thead><tr><th style=\"text-align:left;\">K</th>\t<th>N</th></tr></thead>"
+            "<tbody><tr><td>a</td>\t<td class=\"r\">1</td></tr>\r\n<tr><td>b</td>\t<td width=\"20\">2</td>"
+            "</tr></tbody></table>",
+            "html head style /style body table thead /thead tbody /tbody /html",
+            "body[table[?thead ~tr[~th[K] ~th[N]] ?thead ?tbody ~tr[~td[a] ~td[1]] ~tr[~td[b] ~td[2]] ?tbody]]"},
+        RowTagsCase{"CellHoldingASpan", "",
+                    "<table><tr><td>a</td><td><b>b</b></td></tr><tr><td>c</td><td>d</td></tr></table>",
+                    "html head body table tr td b /b /html", "body[table[tr[~td[a] td[S b S]] ~tr[~td[c] ~td[d]]]]"},
+        RowTagsCase{"StyleWithAnError", "",
+                    "<table><tr><td style=\"colr:red\">a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+                    "html head body table tr td /html", "body[table[tr[td[a] ~td[b]] ~tr[~td[c]]]]"},
+        RowTagsCase{"EndTagsCrossBefore", "", "<div><p>a</div> b</p><table><tr><td>c</td></tr></table>",
+                    "html head body div p table tr td /html", "body[div[p[a] table[tr[td[c]]]] _ b]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Cells whose tags read alike to the measuring share one digest of them; a class, a style or a width tells them apart.
+TEST(TransferHtmlToDom, CellsReadAlikeShareOneDigest)
+{
+    TScriptedDialogHost host;
+    TScopedDialogHost scope(&host);
+    auto* html = new THtml;
+    const std::string row = "<tr><td>a</td><td class=\"r\">1</td><td style=\"text-align:center\">2</td>"
+                            "<td width=\"20\">3</td><td height=\"20\">4</td></tr>";
+    ASSERT_TRUE(
+        html->parseHtml("<html><head>" + kCellStyles + "</head><body><table>" + row + row + "</table></body></html>"));
+    html->collectStyleSheets();
+    THtmlRenderer renderer;
+    renderer.setHtml(html, true);
+    ASSERT_TRUE(isOk(renderer.transferHtmlToDOM(true)));
+    const TElementsOfBlock& rows = *static_cast<TBlockElement*>(renderer.body()->children()->item(0))->children();
+    ASSERT_EQ(rows.count(), 2);
+    const auto cell = [&rows](int r, int c) {
+        return static_cast<TBlockElement*>(static_cast<TBlockElement*>(rows.item(r))->children()->item(c));
+    };
+    for (int c = 0; c < 5; ++c) {
+        ASSERT_NE(cell(0, c)->sourceDigest(), nullptr) << c;
+        EXPECT_EQ(cell(0, c)->sourceDigest(), cell(1, c)->sourceDigest()) << c;
+        for (int other = 0; other < c; ++other)
+            EXPECT_NE(cell(0, c)->sourceDigest(), cell(0, other)->sourceDigest()) << c << " " << other;
+    }
 }
 
 // A page whose font changes report how many cells of the document are still held.
@@ -299,7 +383,8 @@ public:
 };
 
 // Each block frees its elements once measured: while the last cell's words are measured, the cells before it are
-// gone already, not only after the whole tree is measured.
+// gone already, not only after the whole tree is measured (the cells with a line break in them; the others freed
+// their tags as their rows were built).
 TEST(ReleasedDocument, EachBlockFreesItsElementsOnceMeasured)
 {
     TScriptedDialogHost host;
@@ -316,7 +401,7 @@ TEST(ReleasedDocument, EachBlockFreesItsElementsOnceMeasured)
     adapter->list = document->elementList();
     ASSERT_TRUE(renderer.layout(true));
     ASSERT_FALSE(adapter->seen.empty());
-    EXPECT_EQ(adapter->seen.front(), 40);
+    EXPECT_EQ(adapter->seen.front(), 20);
     EXPECT_NE(std::find(adapter->seen.begin(), adapter->seen.end(), 1), adapter->seen.end());
 }
 
@@ -382,8 +467,8 @@ TEST_P(ReleasedDocumentTest, LaysOutAndPaginatesAsTheKeptOne)
         EXPECT_EQ(released->adapter->pageCount, kept.adapter->pageCount);
         ASSERT_EQ(released->order.size(), kept.order.size());
         for (std::size_t i = 0; i < kept.order.size(); ++i) {
-            const TDrawElementBasis& a = *kept.order[i].element;
-            const TDrawElementBasis& b = *released->order[i].element;
+            const TDrawElementBasis& a = *kept.order[i].element();
+            const TDrawElementBasis& b = *released->order[i].element();
             EXPECT_EQ(b.source, nullptr) << "element " << i;
             EXPECT_EQ(std::vector<float>({b.x, b.y, b.width, b.height}),
                       std::vector<float>({a.x, a.y, a.width, a.height}))
@@ -392,15 +477,34 @@ TEST_P(ReleasedDocumentTest, LaysOutAndPaginatesAsTheKeptOne)
         }
         TErrorList* errors = released->renderer.errors();
         ASSERT_NE(errors, nullptr);
-        EXPECT_EQ(released->order.back().element->errors(), errors);
+        EXPECT_EQ(released->order.back().element()->errors(), errors);
         EXPECT_EQ(released->renderer.body()->errors(), errors);
         EXPECT_EQ(allErrors(errors), allErrors(kept.renderer.errors()));
     }
 }
 
+// A list as the program prints it: a heading row, cells styled by class, by their own style and by their attributes,
+// some with a style that reports an error (they keep their tags until measured).
+std::string styledListRows(int rows)
+{
+    std::string html = "<table width=\"100%\"><thead><tr><th style=\"text-align:left;\">Schlüssel</th>\t"
+                       "<th style=\"text-align:right;\">Anzahl</th>\t<th>Tür</th></tr></thead>\n<tbody>\n";
+    for (int r = 1; r <= rows; ++r) {
+        const char* third = r % 7 == 0   ? " style=\"colr:red\""
+                            : r % 5 == 0 ? " width=\"200\" valign=\"bottom\" align=\"center\" height=\"30\""
+                                         : "";
+        html += "<tr><td>S-" + std::to_string(r) + "</td>\t<td class=\"r\">" + std::to_string(r * 37) + "</td>\t<td" +
+                third + ">Tür " + std::to_string(r) + "-" + std::to_string(r % 4) + "</td></tr>\n";
+    }
+    return html + "</tbody>\n</table>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, ReleasedDocumentTest,
     ::testing::Values(
+        ReleaseCase{"StyledList",
+                    "<style>td,th {vertical-align:top; padding-right:1em;} td.r {text-align:right}</style>",
+                    styledListRows(90) + tableRows(10), true},
         ReleaseCase{"NestedList", "",
                     "<p style=\"text-align:center\">Kopf <b>fett</b> Text</p>" + tableRows(90) +
                         "<div style=\"border:1px solid black; height:40pt\">Ende<br>x<form>f</form></div>",
@@ -761,7 +865,7 @@ TEST(ReleasedDocument, LinesFreedAsTheDrawingOrderIsMade)
         renderer.body()->appendDrawOrder(visits, release ? &lines : nullptr);
         std::vector<std::pair<const TDrawElementBasis*, int>> out;
         for (const TDrawVisit& visit : visits)
-            out.emplace_back(visit.element, visit.kind);
+            out.emplace_back(visit.element(), visit.kind());
         return out;
     };
     THtmlRenderer kept;
@@ -821,10 +925,10 @@ TEST_P(PaginateAsWrittenTest, SamePageAndYForEveryElement)
     std::vector<TDrawElementBasis*> elements;
     std::vector<float> tops;
     for (const TDrawVisit& visit : order) {
-        if (visit.kind == TDrawVisit::blockEnd)
+        if (visit.kind() == TDrawVisit::blockEnd)
             continue;
-        elements.push_back(visit.element);
-        tops.push_back(visit.element->y);
+        elements.push_back(visit.element());
+        tops.push_back(visit.element()->y);
     }
     const float topMargin = static_cast<float>(adapter->marginTop);
     EXPECT_EQ(std::any_of(tops.begin(), tops.end(), [&](float y) { return y < topMargin; }),
