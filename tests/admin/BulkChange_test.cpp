@@ -332,6 +332,41 @@ TEST_P(ProtocolTest, ADamagedFileStopsTheToolWithoutACount)
     EXPECT_EQ(db.itemsLock()->allNesting(), 0);
 }
 
+// A delete locks each record with its partners; the run opens the lock file a few times in all, however many
+// records it deletes, and leaves the file as it found it.
+TEST_F(BulkToolTest, ADeleteOpensTheLockFileAFewTimesWhateverTheNumberOfRecords)
+{
+    struct Row {
+        const char* name;
+        std::uint8_t kind;
+        std::int32_t keySystem;
+        bool inBuilding; // the tool picks the building's records
+    };
+    const Row rows[] = {
+        {"persons", kKindPerson, 0, false},
+        {"keys", kKindKey, 1, false},
+        {"doors", kKindDoor, 0, true},
+    };
+    for (const Row& row : rows) {
+        const std::int32_t building = named(kKindBuilding, std::string("Haus ") + row.name);
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = std::string(row.name) + " " + std::to_string(i);
+            const std::int32_t id = row.keySystem ? inSystem(row.kind, name, row.keySystem) : named(row.kind, name);
+            db.link(id, building, row.kind, kKindBuilding);
+        }
+        db.flushCacheAndSaveDB();
+        const std::string lockText = testsupport::readFileBytes(lockFile());
+        const std::int64_t opens = RecordLockFileOpens();
+        dialogs.answer(mrYes);
+        EXPECT_EQ(DeleteAllOfKind(row.name, row.kind, 7, row.keySystem, "weg", "", row.inBuilding ? building : 0), 40)
+            << row.name;
+        EXPECT_LE(RecordLockFileOpens() - opens, 3) << row.name;
+        EXPECT_EQ(testsupport::readFileBytes(lockFile()), lockText) << row.name;
+        EXPECT_TRUE(links(building, row.kind).empty()) << row.name;
+        EXPECT_FALSE(db.hasWriteAccess());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 
