@@ -367,6 +367,34 @@ TEST_F(BulkToolTest, ADeleteOpensTheLockFileAFewTimesWhateverTheNumberOfRecords)
     }
 }
 
+// Another running program of this same workstation shares its line in the lock file, so it does not stop the run;
+// the record it holds is refused record by record inside the run, as the file would refuse it, and its lock stays.
+TEST_F(BulkToolTest, ARecordHeldByAnotherProgramOfThisWorkstationIsStillRefusedInsideTheRun)
+{
+    const std::int32_t building = named(kKindBuilding, "Haus");
+    std::vector<std::int32_t> persons;
+    for (const char* name : {"Anna", "Bert", "Carla"}) {
+        persons.push_back(named(kKindPerson, name));
+        db.link(persons.back(), building, kKindPerson, kKindBuilding);
+    }
+    db.flushCacheAndSaveDB();
+    const std::string held = "anna@pc1=" + std::to_string(persons[1]) + "\r\n";
+    testsupport::writeFileBytes(lockFile(), held);
+    const TPresenceMark otherProgram(lockFile(), "anna@pc1");
+    ASSERT_TRUE(otherProgram.held());
+
+    dialogs.answer(mrYes);
+    (void)DeleteAllOfKind("Personen", kKindPerson, 7, 0, "weg", "", 0);
+    EXPECT_FALSE(db.isActive(persons[0]));
+    EXPECT_TRUE(db.isActive(persons[1]));
+    EXPECT_EQ(links(building, kKindPerson), std::vector<std::int32_t>{persons[1]});
+    EXPECT_FALSE(db.isActive(persons[2]));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_NE(errors().front().find("anna@pc1"), std::string::npos) << errors().front();
+    EXPECT_EQ(testsupport::readFileBytes(lockFile()), held);
+    EXPECT_FALSE(db.hasWriteAccess());
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 
