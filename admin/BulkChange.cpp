@@ -117,21 +117,29 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             return false;
         }
         TRecordLockSet all(*db);
+        // Taken before the run, so that the whole-database lock stands in the file for others to see while it lasts.
         if (how.variant == TBulkVariant::C) {
             if (const std::string other = all.lockAll(); !other.empty()) {
                 access.end();
                 ShowExclusiveAccessRefused(other);
                 return false;
             }
-        } else if (const std::string other = otherLockHolder(*db); !other.empty()) {
-            access.end();
-            ShowExclusiveAccessRefused(other);
-            return false;
+        }
+        // The work locks record by record; one copy of the lock file serves them all.
+        std::optional<TRecordLockRun> run(std::in_place, *db);
+        if (how.variant != TBulkVariant::C) {
+            if (const std::string other = otherLockHolder(*db); !other.empty()) {
+                run.reset();
+                access.end();
+                ShowExclusiveAccessRefused(other);
+                return false;
+            }
         }
         // A file found damaged can take no change: the work would only run in memory, and its count would
         // report what is never saved. The reload names the file; an earlier finding is named again here, once the
         // locks are given back.
         if (const ReloadResult reloaded = db->reloadDB(); db->loadError()) {
+            run.reset();
             all.unlock();
             access.end();
             if (reloaded != ReloadResult::LoadError)
@@ -163,6 +171,7 @@ bool RunBulkChange(const TBulkChange& how, const std::function<void(TMiniDB& db,
             work(*db, panel.get());
             db->flushCacheAndSaveDB();
         }
+        run.reset();
         all.unlock();
         access.end();
         panel.reset();

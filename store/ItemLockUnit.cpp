@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -120,6 +121,8 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+std::atomic<std::int64_t> lockFileOpens{0};
+
 // An open record-lock file; closed when it goes.
 class LockFile
 {
@@ -137,6 +140,7 @@ public:
     bool open(const std::string& path, bool forWrite)
     {
         close();
+        lockFileOpens.fetch_add(1, std::memory_order_relaxed);
         m_fd = ::open(path.c_str(), forWrite ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0666);
         return m_fd >= 0;
     }
@@ -287,7 +291,88 @@ bool openAndRead(LockFile& file, const std::string& path, std::string& text)
     return false;
 }
 
+// A run's copy of one record-lock file, shared by every lock object of that file in this process while the run
+// lasts (see TItemsLock::beginRun). The run holds a ticket of the write access throughout, so the file cannot change
+// under the copy.
+struct RunCopy {
+    std::string path;
+    LockFile file;    // kept open for the presence checks
+    std::string read; // the text as the run found it
+    std::vector<std::string> lines;
+    TAccessProtection* writeAccess = nullptr;
+    std::int32_t ticket = 0;
+    int users = 0;
+};
+std::vector<std::unique_ptr<RunCopy>> g_runCopies;
+
+RunCopy* runCopyOf(const std::string& path)
+{
+    for (const auto& run : g_runCopies)
+        if (run->path == path)
+            return run.get();
+    return nullptr;
+}
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
 } // namespace
+
+// ---- runs ----
+
+bool TItemsLock::beginRun()
+{
+    if (RunCopy* run = runCopyOf(m_lockFilePath)) {
+        ++run->users;
+        return true;
+    }
+    if (!m_writeAccess)
+        return false;
+    auto run = std::make_unique<RunCopy>();
+    run->path = m_lockFilePath;
+    GetAccessProtection(m_writeAccess->lockFilePath(), run->writeAccess);
+    std::string text;
+    if (!StartAccess(run->writeAccess, nullptr, run->ticket)) {
+        ReleaseAccessProtection(run->writeAccess);
+        return false;
+    }
+    if (!openAndRead(run->file, run->path, text)) {
+        run->writeAccess->Finish(run->ticket);
+        ReleaseAccessProtection(run->writeAccess);
+        return false;
+    }
+    run->lines = splitLines(text);
+    run->read = std::move(text);
+    run->users = 1;
+    g_runCopies.push_back(std::move(run));
+    return true;
+}
+
+void TItemsLock::endRun(const std::string& lockFilePath)
+{
+    auto found = std::find_if(g_runCopies.begin(), g_runCopies.end(),
+                              [&lockFilePath](const auto& run) { return run->path == lockFilePath; });
+    if (found == g_runCopies.end() || --(*found)->users > 0)
+        return;
+    std::unique_ptr<RunCopy> run = std::move(*found);
+    g_runCopies.erase(found);
+    // Locks taken and given back within the run leave the file as it was.
+    if (const std::string text = joinLines(run->lines); text != run->read && !run->file.writeAll(text))
+        logStatus(4, Status::FileWriteError, "ItemsLock.endRun()", "(record locks not written)", run->path);
+    run->file.close();
+    run->writeAccess->Finish(run->ticket);
+    ReleaseAccessProtection(run->writeAccess);
+}
+
+std::int64_t RecordLockFileOpens()
+{
+    return lockFileOpens.load(std::memory_order_relaxed);
+}
 
 // ---- identity ----
 
@@ -497,20 +582,22 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         return "*";
     }
     std::string conflict;
+    RunCopy* run = runCopyOf(m_lockFilePath);
     LockFile file;
     std::string text;
-    if (!openAndRead(file, m_lockFilePath, text)) {
+    if (!run && !openAndRead(file, m_lockFilePath, text)) {
         m_writeAccess->Finish(ticket);
         if (action == kLock)
             ids->clear();
         return "*";
     }
-    std::vector<std::string> lines = splitLines(text);
+    std::vector<std::string> lines = run ? run->lines : splitLines(text);
+    const int fd = run ? run->file.fd() : file.fd();
     // Lines of crashed instances of this workstation hold nothing.
     const std::size_t before = lines.size();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [&](const std::string& l) { return isLeftInstance(file.fd(), nameOf(l)); }),
-                lines.end());
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(), [&](const std::string& l) { return isLeftInstance(fd, nameOf(l)); }),
+        lines.end());
     bool changed = lines.size() != before;
     if (removed)
         *removed = static_cast<int>(before - lines.size());
@@ -522,7 +609,7 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
                 ++i;
                 continue;
             }
-            if (presenceHeld(file.fd(), presenceOffset(trimBlanks(nameOf(line))))) {
+            if (presenceHeld(fd, presenceOffset(trimBlanks(nameOf(line))))) {
                 conflict = nameOf(line);
                 break;
             }
@@ -569,10 +656,9 @@ std::string TItemsLock::access(int action, std::vector<std::string>* ids, int* r
         changed = true;
     }
     if (conflict.empty() && changed) {
-        std::string out;
-        for (const auto& line : lines)
-            out += line + "\r\n";
-        if (!file.writeAll(out))
+        if (run)
+            run->lines = std::move(lines);
+        else if (!file.writeAll(joinLines(lines)))
             conflict = "*";
     }
     if (conflict.empty() && action == kLock)
@@ -624,18 +710,26 @@ bool TItemsLock::releaseAll()
 
 std::string TItemsLock::findOtherHolder() const
 {
-    lockFileReads.fetch_add(1, std::memory_order_relaxed);
+    const RunCopy* run = runCopyOf(m_lockFilePath);
     LockFile file;
-    if (!file.open(m_lockFilePath, false))
-        return {};
-    auto text = file.readAll();
-    if (!text)
-        return {};
-    for (const auto& line : splitLines(*text)) {
+    std::vector<std::string> lines;
+    if (run) {
+        lines = run->lines;
+    } else {
+        lockFileReads.fetch_add(1, std::memory_order_relaxed);
+        if (!file.open(m_lockFilePath, false))
+            return {};
+        auto text = file.readAll();
+        if (!text)
+            return {};
+        lines = splitLines(*text);
+    }
+    const int fd = run ? run->file.fd() : file.fd();
+    for (const auto& line : lines) {
         const std::string name(trimBlanks(nameOf(line)));
         const std::string value(trimBlanks(valueOf(line)));
         if (!equalsIgnoringAsciiCase(name, m_identity) && !value.empty() && value != "attend" &&
-            !isLeftInstance(file.fd(), name))
+            !isLeftInstance(fd, name))
             return name;
     }
     return {};
@@ -645,16 +739,20 @@ std::string TItemsLock::readOwnEntry()
 {
     std::int32_t ticket = 0;
     bool granted = m_writeAccess && m_writeAccess->Start(nullptr, ticket);
+    std::vector<std::string> lines;
+    if (const RunCopy* run = runCopyOf(m_lockFilePath)) {
+        lines = run->lines;
+    } else {
+        LockFile file;
+        if (file.open(m_lockFilePath, false))
+            if (auto text = file.readAll())
+                lines = splitLines(*text);
+    }
     std::string entry;
-    LockFile file;
-    if (file.open(m_lockFilePath, false)) {
-        if (auto text = file.readAll()) {
-            for (const auto& line : splitLines(*text)) {
-                if (equalsIgnoringAsciiCase(nameOf(line), m_identity)) {
-                    entry = valueOf(line);
-                    break;
-                }
-            }
+    for (const auto& line : lines) {
+        if (equalsIgnoringAsciiCase(nameOf(line), m_identity)) {
+            entry = valueOf(line);
+            break;
         }
     }
     if (granted)

@@ -66,6 +66,8 @@ std::string RemoveItemsFromList(std::string_view commaText, const std::vector<st
 // How often the record-lock files of the process were read: each lock or release of records reads and rewrites its
 // file, a cost that tests of changes to many records watch.
 std::int64_t RecordLockFileReads();
+// How often the record-lock files of the process were opened, for any reading or writing.
+std::int64_t RecordLockFileOpens();
 
 class TItemsLock
 {
@@ -90,6 +92,13 @@ public:
     void unlockAll();
     // Unlocks everything this workstation holds; false only when the file was out of reach.
     bool releaseAll();
+    // For a run that holds the write access from start to end: until the run ends, every lock object of this file in
+    // the process reads and changes one copy of it, read now, instead of the file; the end writes the copy back once
+    // when it changed. Nobody can change the file meanwhile (that takes the write access, which the run keeps), so
+    // every lock and conflict comes out as with the file. Runs nest. False when the write access or the file is out
+    // of reach: the locks then go to the file one by one, and endRun is not called.
+    [[nodiscard]] bool beginRun();
+    static void endRun(const std::string& lockFilePath);
     // The first other workstation that holds anything (read without the write-access lock); empty when none.
     std::string findOtherHolder() const;
     // This identity's list in the file.

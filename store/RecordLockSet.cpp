@@ -51,3 +51,16 @@ void TRecordLockSet::unlock()
     m_all = false;
     m_taken.clear();
 }
+
+TRecordLockRun::TRecordLockRun(TMiniDB& db)
+{
+    if (TItemsLock* lock = db.itemsLock(); lock && lock->beginRun())
+        m_lockFilePath = lock->lockFilePath();
+}
+
+void TRecordLockRun::end()
+{
+    if (!m_lockFilePath.empty())
+        TItemsLock::endRun(m_lockFilePath);
+    m_lockFilePath.clear();
+}

@@ -27,3 +27,23 @@ private:
     bool m_all = false;
     std::vector<std::string> m_taken; // exactly the ids this set locked
 };
+
+// A run that holds the write access from start to end and locks record by record (a bulk tool): the record lock sets
+// inside it work on one copy of the record-lock file, read when the run begins and written back once when it ends,
+// instead of opening and rewriting the file for every record. Other workstations cannot take or give back locks
+// while the write access is held, so nothing they rely on changes: a record one of them holds is refused as before.
+// Without a lock file, or with one out of reach, the sets go to the file as before.
+class TRecordLockRun
+{
+public:
+    explicit TRecordLockRun(TMiniDB& db);
+    ~TRecordLockRun() { end(); }
+    TRecordLockRun(const TRecordLockRun&) = delete;
+    TRecordLockRun& operator=(const TRecordLockRun&) = delete;
+
+    // Writes the copy back now when it changed.
+    void end();
+
+private:
+    std::string m_lockFilePath; // empty when the run holds no copy
+};

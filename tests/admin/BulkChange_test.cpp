@@ -332,6 +332,69 @@ TEST_P(ProtocolTest, ADamagedFileStopsTheToolWithoutACount)
     EXPECT_EQ(db.itemsLock()->allNesting(), 0);
 }
 
+// A delete locks each record with its partners; the run opens the lock file a few times in all, however many
+// records it deletes, and leaves the file as it found it.
+TEST_F(BulkToolTest, ADeleteOpensTheLockFileAFewTimesWhateverTheNumberOfRecords)
+{
+    struct Row {
+        const char* name;
+        std::uint8_t kind;
+        std::int32_t keySystem;
+        bool inBuilding; // the tool picks the building's records
+    };
+    const Row rows[] = {
+        {"persons", kKindPerson, 0, false},
+        {"keys", kKindKey, 1, false},
+        {"doors", kKindDoor, 0, true},
+    };
+    for (const Row& row : rows) {
+        const std::int32_t building = named(kKindBuilding, std::string("Haus ") + row.name);
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = std::string(row.name) + " " + std::to_string(i);
+            const std::int32_t id = row.keySystem ? inSystem(row.kind, name, row.keySystem) : named(row.kind, name);
+            db.link(id, building, row.kind, kKindBuilding);
+        }
+        db.flushCacheAndSaveDB();
+        const std::string lockText = testsupport::readFileBytes(lockFile());
+        const std::int64_t opens = RecordLockFileOpens();
+        dialogs.answer(mrYes);
+        EXPECT_EQ(DeleteAllOfKind(row.name, row.kind, 7, row.keySystem, "weg", "", row.inBuilding ? building : 0), 40)
+            << row.name;
+        EXPECT_LE(RecordLockFileOpens() - opens, 3) << row.name;
+        EXPECT_EQ(testsupport::readFileBytes(lockFile()), lockText) << row.name;
+        EXPECT_TRUE(links(building, row.kind).empty()) << row.name;
+        EXPECT_FALSE(db.hasWriteAccess());
+    }
+}
+
+// Another running program of this same workstation shares its line in the lock file, so it does not stop the run;
+// the record it holds is refused record by record inside the run, as the file would refuse it, and its lock stays.
+TEST_F(BulkToolTest, ARecordHeldByAnotherProgramOfThisWorkstationIsStillRefusedInsideTheRun)
+{
+    const std::int32_t building = named(kKindBuilding, "Haus");
+    std::vector<std::int32_t> persons;
+    for (const char* name : {"Anna", "Bert", "Carla"}) {
+        persons.push_back(named(kKindPerson, name));
+        db.link(persons.back(), building, kKindPerson, kKindBuilding);
+    }
+    db.flushCacheAndSaveDB();
+    const std::string held = "anna@pc1=" + std::to_string(persons[1]) + "\r\n";
+    testsupport::writeFileBytes(lockFile(), held);
+    const TPresenceMark otherProgram(lockFile(), "anna@pc1");
+    ASSERT_TRUE(otherProgram.held());
+
+    dialogs.answer(mrYes);
+    (void)DeleteAllOfKind("Personen", kKindPerson, 7, 0, "weg", "", 0);
+    EXPECT_FALSE(db.isActive(persons[0]));
+    EXPECT_TRUE(db.isActive(persons[1]));
+    EXPECT_EQ(links(building, kKindPerson), std::vector<std::int32_t>{persons[1]});
+    EXPECT_FALSE(db.isActive(persons[2]));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_NE(errors().front().find("anna@pc1"), std::string::npos) << errors().front();
+    EXPECT_EQ(testsupport::readFileBytes(lockFile()), held);
+    EXPECT_FALSE(db.hasWriteAccess());
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTools, ProtocolTest, ::testing::ValuesIn(kTools),
                          [](const ::testing::TestParamInfo<ToolRow>& info) { return std::string(info.param.name); });
 

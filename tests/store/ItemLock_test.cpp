@@ -292,3 +292,58 @@ TEST(IdLists, IntersectAddRemove)
 }
 
 } // namespace
+
+// A run keeps the file in memory: locks taken and given back record by record inside it open the file once in all,
+// another workstation's record is refused as before, another lock object of the file sees the run's locks, and
+// what stays held when the run ends is written then.
+TEST_F(ItemLockTest, ARunServesItsRecordLocksFromOneReadingOfTheFile)
+{
+    Ids bertsFive{"5"};
+    ASSERT_EQ(b->setDBAccess(TItemsLock::kLock, &bertsFive), "");
+    const TPresenceMark bertRunning(lockFile(), "bert@pc2");
+    const std::string before = fileText();
+
+    const std::int64_t opens = RecordLockFileOpens();
+    ASSERT_TRUE(a->beginRun());
+    for (int id = 100; id < 160; ++id) {
+        Ids one{std::to_string(id)};
+        ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &one), "") << id;
+        ASSERT_EQ(a->setDBAccess(TItemsLock::kUnlock, &one), "") << id;
+    }
+    Ids withFive{"4", "5"};
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kLock, &withFive), "bert@pc2");
+    EXPECT_TRUE(withFive.empty());
+    EXPECT_EQ(a->lockAll(), "bert@pc2");
+    Ids kept{"7"};
+    ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &kept), "");
+    Ids bertsSeven{"7"};
+    EXPECT_EQ(b->setDBAccess(TItemsLock::kLock, &bertsSeven), "anna@pc1");
+    EXPECT_EQ(b->findOtherHolder(), "anna@pc1");
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(RecordLockFileOpens() - opens, 1);
+
+    TItemsLock::endRun(a->lockFilePath());
+    EXPECT_EQ(fileText(), "bert@pc2=5\r\nanna@pc1=7\r\n");
+    EXPECT_EQ(RecordLockFileOpens() - opens, 1);
+    EXPECT_FALSE(access->held());
+    // After the run the file is the truth again.
+    EXPECT_EQ(a->setDBAccess(TItemsLock::kUnlock, &kept), "");
+    EXPECT_EQ(fileText(), before);
+}
+
+TEST_F(ItemLockTest, ARunThatChangesNothingLeavesTheFileUntouchedAndRunsNest)
+{
+    Ids held{"5"};
+    ASSERT_EQ(a->setDBAccess(TItemsLock::kLock, &held), "");
+    const auto stamp = std::filesystem::last_write_time(lockFile());
+    ASSERT_TRUE(a->beginRun());
+    ASSERT_TRUE(b->beginRun()); // a second lock object of the file joins the run
+    EXPECT_EQ(a->lockAll(), "");
+    a->unlockAll();
+    TItemsLock::endRun(b->lockFilePath());
+    EXPECT_TRUE(access->held());
+    TItemsLock::endRun(a->lockFilePath());
+    EXPECT_FALSE(access->held());
+    EXPECT_EQ(std::filesystem::last_write_time(lockFile()), stamp);
+    EXPECT_EQ(fileText(), "anna@pc1=5\r\n");
+}
