@@ -326,3 +326,7 @@ void TImportRecordIndex::appendJoinedKey(std::string& out, std::initializer_list
         out += text;
     }
 }
+
+// The header's inline lookups call into these; made here whether or not this file's own calls were inlined.
+template class TImportRecordIndex::TFlat<TImportRecordIndex::THeld>;
+template class TImportRecordIndex::TFlat<TImportRecordIndex::TIds>;
