@@ -119,46 +119,22 @@ void TGridCells::layOut(int row, Row& cells) const
 
 const TGridCells::Row& TGridCells::laidOutRow(int row) const
 {
-    ++m_reads;
-    // A row is mostly read cell after cell.
-    if (m_lastLaidOut < m_laidOut.size() && m_laidOut[m_lastLaidOut].row == row) {
-        m_laidOut[m_lastLaidOut].lastRead = m_reads;
-        return m_laidOut[m_lastLaidOut].cells;
-    }
-    std::size_t slot = m_laidOut.size();
-    for (std::size_t i = 0; i < m_laidOut.size(); ++i)
-        if (m_laidOut[i].row == row) {
-            slot = i;
-            break;
-        }
-    if (slot == m_laidOut.size()) {
-        if (m_laidOut.size() < kLaidOutRowsHeld) {
-            m_laidOut.emplace_back();
-        } else {
-            slot = 0;
-            for (std::size_t i = 1; i < m_laidOut.size(); ++i)
-                if (m_laidOut[i].lastRead < m_laidOut[slot].lastRead)
-                    slot = i;
-        }
-        Row cells;
-        layOut(row, cells);
-        // Held without spare room: the rows in view are what the list costs.
-        for (TStoredCell& c : cells)
-            c.text.shrink_to_fit();
-        cells.shrink_to_fit();
-        m_laidOut[slot].row = row;
-        m_laidOut[slot].cells = std::move(cells);
-    }
-    m_laidOut[slot].lastRead = m_reads;
-    m_lastLaidOut = slot;
-    return m_laidOut[slot].cells;
+    if (Row* kept = m_laidOut.find(row))
+        return *kept;
+    Row cells;
+    layOut(row, cells);
+    // Held without spare room: the rows in view are what the list costs.
+    for (TStoredCell& c : cells)
+        c.text.shrink_to_fit();
+    cells.shrink_to_fit();
+    Row& slot = m_laidOut.take(row);
+    slot = std::move(cells);
+    return slot;
 }
 
 void TGridCells::forgetLaidOutRows()
 {
     m_laidOut.clear();
-    m_laidOut.shrink_to_fit();
-    m_lastLaidOut = 0;
 }
 
 const TGridCells::Row& TGridCells::rowCells(int row) const
@@ -177,12 +153,7 @@ TGridCells::Row& TGridCells::writableRow(int row)
     Row cells;
     layOut(row, cells);
     // The row is held from now on: its laid-out copy would hide the write.
-    for (TLaidOutRow& slot : m_laidOut)
-        if (slot.row == row) {
-            slot.row = -1;
-            slot.cells = {};
-            slot.lastRead = 0;
-        }
+    m_laidOut.drop(row);
     return m_written.emplace(row, std::move(cells)).first->second;
 }
 
@@ -193,10 +164,8 @@ bool TGridCells::forEachRow(int fromRow,
     for (int row = std::max(0, fromRow); row < m_rowCount; ++row) {
         const Row* cells = heldRow(row);
         if (!cells) {
-            const auto read = std::find_if(m_laidOut.begin(), m_laidOut.end(),
-                                           [row](const TLaidOutRow& slot) { return slot.row == row; });
-            if (read != m_laidOut.end()) {
-                cells = &read->cells;
+            if (const Row* read = m_laidOut.peek(row)) {
+                cells = read;
             } else {
                 made.clear();
                 layOut(row, made);
@@ -302,8 +271,7 @@ std::size_t TGridCells::storedCellCount() const
         count += row.size();
     for (const auto& [row, cells] : m_written)
         count += cells.size();
-    for (const TLaidOutRow& slot : m_laidOut)
-        count += slot.cells.size();
+    m_laidOut.forEach([&count](const Row& cells) { count += cells.size(); });
     return count;
 }
 

@@ -5,6 +5,8 @@
 // an object are held, so that a large grid of few entries (the locking-plan matrix) costs what it shows. A long list
 // made from entries of its own (a month's changes) lays its rows out on demand instead: the grid makes a row's cells
 // when they are read (shown, measured, exported) and holds only the rows read last, so the list costs its entries.
+#include "tables/RecentRows.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -96,12 +98,6 @@ public:
 
 private:
     using Row = std::vector<TStoredCell>;
-    // A laid-out row read lately.
-    struct TLaidOutRow {
-        int row = -1;
-        Row cells;
-        std::uint64_t lastRead = 0;
-    };
     // The held cells of a row inside the grid; null for a laid-out row not written to.
     const Row* heldRow(int row) const;
     // The cells of a row inside the grid, laid out when needed.
@@ -126,9 +122,7 @@ private:
     TRowLayout m_layout;
     int m_laidOutFrom = 0;                  // the first laid-out row, with a layout
     std::unordered_map<int, Row> m_written; // laid-out rows written to, held since
-    mutable std::vector<TLaidOutRow> m_laidOut;
-    mutable std::uint64_t m_reads = 0;
-    mutable std::size_t m_lastLaidOut = 0;
+    mutable TRecentRows<Row, kLaidOutRowsHeld> m_laidOut;
     int m_row = 0;
     int m_col = 0;
     bool m_rangeSelect = false;

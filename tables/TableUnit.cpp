@@ -269,7 +269,6 @@ void TTable::endLayout()
     m_layoutRows = 0;
     m_layoutCells = 0;
     m_made.clear();
-    m_lastMade = 0;
 }
 
 void TTable::setRowLayout(int rowCount, int cellCount, TRowLayout layout)
@@ -286,33 +285,12 @@ TTableRow* TTable::laidOutRow(int index) const
 {
     if (index < 0 || index >= m_layoutRows)
         return nullptr;
-    ++m_reads;
-    if (m_lastMade < m_made.size() && m_made[m_lastMade].index == index) {
-        m_made[m_lastMade].lastRead = m_reads;
-        return m_made[m_lastMade].row.get();
-    }
-    for (std::size_t i = 0; i < m_made.size(); ++i)
-        if (m_made[i].index == index) {
-            m_made[i].lastRead = m_reads;
-            m_lastMade = i;
-            return m_made[i].row.get();
-        }
-    std::size_t slot = m_made.size();
-    if (slot < kLaidOutRowsHeld)
-        m_made.emplace_back();
-    else
-        slot = static_cast<std::size_t>(
-            std::min_element(m_made.begin(), m_made.end(),
-                             [](const TMadeRow& a, const TMadeRow& b) { return a.lastRead < b.lastRead; }) -
-            m_made.begin());
-    TMadeRow& made = m_made[slot];
-    auto* self = const_cast<TTable*>(this);
-    made.row.reset(RowClass(self));
-    made.index = index;
-    made.lastRead = m_reads;
-    m_lastMade = slot;
-    m_layout(index, *made.row);
-    return made.row.get();
+    if (std::unique_ptr<TTableRow>* kept = m_made.find(index))
+        return kept->get();
+    std::unique_ptr<TTableRow>& made = m_made.take(index);
+    made.reset(RowClass(const_cast<TTable*>(this)));
+    m_layout(index, *made);
+    return made.get();
 }
 
 void TTable::holdAllRows()
@@ -339,8 +317,7 @@ std::size_t TTable::heldCellCount() const
     for (TObject* o : *this)
         if (o)
             n += static_cast<std::size_t>(static_cast<TTableRow*>(o)->count());
-    for (const TMadeRow& made : m_made)
-        n += static_cast<std::size_t>(made.row->count());
+    m_made.forEach([&n](const std::unique_ptr<TTableRow>& made) { n += static_cast<std::size_t>(made->count()); });
     return n;
 }
 

@@ -5,6 +5,7 @@
 // sort that folds German umlauts. Indexes are 0-based; getters that grow append empty items up to the index.
 #include "foundation/DateClock.h"
 #include "foundation/ListUnit.h"
+#include "tables/RecentRows.h"
 
 #include <cstdint>
 #include <functional>
@@ -199,11 +200,6 @@ public:
     std::int32_t FixedRows = 0;
 
 private:
-    struct TMadeRow {
-        int index = -1;
-        std::unique_ptr<TTableRow> row;
-        std::uint64_t lastRead = 0;
-    };
     TTableRow* laidOutRow(int index) const;
     // Turns every laid-out row into a held one and ends the layout.
     void holdAllRows();
@@ -212,9 +208,7 @@ private:
     TRowLayout m_layout;
     int m_layoutRows = 0;
     int m_layoutCells = 0;
-    mutable std::vector<TMadeRow> m_made;
-    mutable std::uint64_t m_reads = 0;
-    mutable std::size_t m_lastMade = 0;
+    mutable TRecentRows<std::unique_ptr<TTableRow>, kLaidOutRowsHeld> m_made;
 };
 
 // The key MakeSortKeys gives the row when sorting by the column.
