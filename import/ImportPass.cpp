@@ -299,12 +299,9 @@ bool WriteMappedValue(TImportPassContext& context, std::int32_t id, const TField
     const std::uint8_t kind = db->kindOfId(id);
     std::int64_t number = 0;
     if (pseudo == "r") {
-        TStringList lines;
-        lines.setCommaText(BrTextToLines(value, true));
-        std::string text;
-        for (int i = 0; i < lines.count(); ++i)
-            text += (i ? "\r\n" : "") + lines[i];
-        db->setField(id, "r", text);
+        // The remark is kept as the comma text of its lines, as the record pages store their memo: the cell's text
+        // as it stands, a line for each "<BR>".
+        db->setField(id, "r", BrTextToLines(value, true));
         return true;
     }
     if (pseudo == "total" || pseudo == "cnt")

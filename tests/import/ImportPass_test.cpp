@@ -1,3 +1,4 @@
+#include "foundation/CommaText.h"
 #include "import/ImportPass.h"
 #include "import/ImportTexts.h"
 #include "store/ItemLockUnit.h"
@@ -58,7 +59,7 @@ TEST_F(ImportPassTest, PersonsImportMatchesCreatesLinksAndRemovesUnlisted)
     EXPECT_EQ(db->getField(50, "n"), "Hans Meier");
     EXPECT_EQ(db->getField(50, "Abt"), "Verwaltung");
     EXPECT_EQ(db->getField(50, "Nr"), "1001");
-    EXPECT_EQ(db->getField(50, "r"), "neu\r\nZeile 2");
+    EXPECT_EQ(splitCommaText(db->getField(50, "r")), (std::vector<std::string>{"neu", "Zeile 2"}));
     EXPECT_EQ(db->countLinks(50, 2), 1);
     EXPECT_TRUE(db->isLinked(50, 2, 40));
 
@@ -76,6 +77,32 @@ TEST_F(ImportPassTest, PersonsImportMatchesCreatesLinksAndRemovesUnlisted)
     for (std::int32_t id : {50, eva, otto})
         EXPECT_EQ(db->getField(id, "fromImport"), "");
     EXPECT_TRUE(boxes(TMsgDlgType::Error).empty());
+}
+
+// The remark column is the cell's text as it stands: commas, blanks and quotes stay, only "<BR>" starts a new line and
+// trailing blank lines go. Stored as the comma text of the lines, as the record page stores its memo.
+TEST_F(ImportPassTest, ARemarkCellIsStoredAsTheFileWroteIt)
+{
+    struct Case {
+        const char* csvCell; // as a CSV file holds it
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"aus Import", {"aus Import"}},
+        {"\"Fach 3, oben \"\"links\"\"\"", {"Fach 3, oben \"links\""}},
+        {"Zeile1<BR>Zeile 2", {"Zeile1", "Zeile 2"}},
+        {"\"Zimmer 12, 1. OG\"", {"Zimmer 12, 1. OG"}},
+        {"eins<br> <BR>drei, \t vier<bR> <BR>", {"eins", " ", "drei, \t vier"}},
+        {"\"Grüße; \"\"Ärger\"\"\"", {"Grüße; \"Ärger\""}},
+    };
+    for (const Case& c : cases) {
+        write("persons.csv",
+              std::string("Name;Abteilung;Nr.;Gebäude;Bemerkung\r\nMeier, Hans;;;Haus A;") + c.csvCell + "\r\n");
+        ASSERT_TRUE(model->loadProfile(write("persons.ipo", kPersonsIpo), true, false));
+        model->options.removeUnlistedPersons = false;
+        ASSERT_TRUE(RunImportPass(*model, false, false)) << c.csvCell;
+        EXPECT_EQ(splitCommaText(db->getField(50, "r")), c.lines) << c.csvCell;
+    }
 }
 
 TEST_F(ImportPassTest, UnknownBuildingFailsItsRowAndKeepsUnlistedPersons)
