@@ -5,6 +5,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
@@ -256,6 +257,9 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     BeginImportJournalLines();
     if (!parse(panel))
         return false;
+    // A plan without a set is refused whole: nothing of it, not even the locking system it names, goes in.
+    if (m_noSets)
+        return true;
     m_positionsUnique = KwdPositionsUnique(m_records, false);
 
     // Write access, the lock of the whole database and the reload come before the locking system and the
@@ -323,7 +327,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
         if (!failed && i % kPumpRecords == 0) {
             panel.setProgressPos(static_cast<int>(i));
             ProcessMessagesCounted();
-            if (panel.cancelled())
+            if (panel.cancelled() || (m_check && runningLoopStopped()))
                 failed = true;
         }
     }
@@ -838,6 +842,8 @@ bool ImportKwdPlanFile(const std::string& fileName)
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
         const TKeptLinesToldOnce toldOnce;
+        // The check panel's Cancel and the window's close button stop the check pass at its next record.
+        const TLoopRun loop;
         ran = import.RunKwdPasses(true, *panel);
         checked = ran && !import.noSets();
         if (checked) {

@@ -3,6 +3,7 @@
 #include "foundation/FileCtrl2.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MessagePump.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/PgmSet.h"
@@ -88,6 +89,8 @@ TLngUnitTexts& texts()
                                    {25, "Das Element \"%1\" wird nicht geschlossen."},
                                    {26, "Die Datei \"%1\" kann nicht als XML gelesen werden."},
                                    {27, "Die Elemente sind tiefer als %1 Ebenen verschachtelt."},
+                                   {28, "Die Datei \"%1\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder "
+                                        "Schließfunktionen."},
                                });
     return table;
 }
@@ -438,13 +441,13 @@ bool TXmlPass::run()
     return ok;
 }
 
-// False when the user cancelled the check pass.
+// False when the user stopped the check pass (the panel's Cancel, the window closed).
 bool TXmlPass::pump(int index)
 {
     if (index % kPumpEvery != 0)
         return true;
     ProcessMessagesCounted();
-    return !(m_check && m_panel.cancelled());
+    return !(m_check && (m_panel.cancelled() || runningLoopStopped()));
 }
 
 bool TXmlPass::processElements()
@@ -770,6 +773,20 @@ bool ImportXmlPlanFile(const std::string& fileName)
         ShowCannotCreateDatabaseMsg(gPgmSet.dataPath);
         return false;
     }
+    // A plan without a cylinder, key or locking function holds nothing to import: refused before either pass, so
+    // that neither the locking system nor the building it names is made, and not told as processed.
+    const bool holdsSets = !elementsOf(root, names.cylinders, names.cylinder).empty() ||
+                           !elementsOf(root, names.keys, names.key).empty() ||
+                           !elementsOf(root, names.keys, names.singleKey).empty() ||
+                           !elementsOf(root, names.locks, names.lock).empty();
+    if (!holdsSets) {
+        panel.reset();
+        const std::string reason = xmlTextWith(28, {fileName});
+        logStatus(2, Status::DataError, "ImportXmlUnit.ImportXmlPlanFile()", reason, fileName);
+        LogFileRefused(fileName, reason);
+        showError(reason + "\r" + XmlText(10));
+        return false;
+    }
     bool checked = false;
     bool checkNotSaved = false;
     bool imported = false;
@@ -778,6 +795,8 @@ bool ImportXmlPlanFile(const std::string& fileName)
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
         const TKeptLinesToldOnce toldOnce;
+        // The check panel's Cancel and the window's close button stop the check pass at its next element.
+        const TLoopRun loop;
         {
             TXmlPass check(root, names, true, *panel);
             checked = check.run();

@@ -455,7 +455,7 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
     const Case cases[] = {
         {"no header", "L;1;;Anlage\r\nD;Z1;;;;1;;;;;;;1\r\n", {kNoHeader + kNotImported}, kNoHeader},
         {"an XML file", xml, {kNoHeader + kNotImported}, kNoHeader},
-        {"L without name", "O;KWD\r\nL;1;;\r\n", {"\": Anlage ohne ID", kNotImported.substr(1)}, ""},
+        {"L without name", "O;KWD\r\nL;1;;\r\nD;Z1;;;;1\r\n", {"\": Anlage ohne ID", kNotImported.substr(1)}, ""},
         {"a separator other than the header's",
          "O;KWD\r\nL,1,,Anlage A\r\nD,Z1,,,,1\r\n",
          {"\": Anlage ohne ID\rZeile 2 enthält kein Trennzeichen der Kopfzeile.", kNotImported.substr(1)},
@@ -519,6 +519,22 @@ TEST_F(KwdImportTest, BadInputShowsWhyAndWritesNothing)
     ErrorLogFile = savedLog;
     EXPECT_TRUE(all(kKindDoor).empty());
     EXPECT_TRUE(all(kKindKey).empty());
+}
+
+// A plan refused for holding no set changes nothing: not even the locking system it names is added.
+TEST_F(KwdImportTest, APlanWithoutASetAddsNotItsLockingSystem)
+{
+    const std::size_t systemsBefore = all(kKindKeySystem).size();
+    const std::string namesBefore = MainDB->getHeaderValue("KeysystemNames");
+    const std::string path = file("leer.kwd", "O;KWD\r\nL;1;;Anlage Neu\r\nB;Haus;H1\r\n");
+
+    EXPECT_FALSE(ImportKwdPlanFile(path));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), "Die Datei \"" + path +
+                                   "\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder Schließgruppen.\r"
+                                   "Die KWD-Datei wurde nicht importiert.");
+    EXPECT_EQ(all(kKindKeySystem).size(), systemsBefore);
+    EXPECT_EQ(MainDB->getHeaderValue("KeysystemNames"), namesBefore);
 }
 
 TEST_F(KwdImportTest, AFileOfManyLinesImportsWithinTheSizeLimit)

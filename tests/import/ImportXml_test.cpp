@@ -429,19 +429,30 @@ TEST_F(XmlImportTest, DocumentTypesAndForeignEntitiesAreRefused)
     EXPECT_EQ(errors().size(), std::size(cases));
 }
 
-// A plan whose root element is empty is well-formed: it is read and imports nothing, with the closing notice.
-TEST_F(XmlImportTest, AnEmptyRootIsAPlan)
+// A plan whose root element is empty, or holds a building alone, is well-formed but holds nothing to import: it is
+// refused as holding no set, as a KWD file is, and nothing it names is made.
+TEST_F(XmlImportTest, APlanWithoutSetsIsRefusedAndMakesNothing)
 {
-    for (const char* root :
-         {"<Portier/>", "<Portier></Portier>", "<ExportByKeyPlanner />", "<portier>\r\n</portier>"}) {
+    const std::string namesBefore = db.getHeaderValue("KeysystemNames");
+    int n = 0;
+    for (const std::string& root :
+         {std::string("<Portier/>"), std::string("<Portier></Portier>"), std::string("<ExportByKeyPlanner />"),
+          std::string("<portier>\r\n</portier>"), replaced(keyPlanner("Haus Neu", "", ""), kDeclaration, "")}) {
         SCOPED_TRACE(root);
         const std::size_t notices = infos().size();
-        EXPECT_TRUE(importText(kDeclaration + root));
-        EXPECT_TRUE(errors().empty());
-        EXPECT_EQ(infos().size(), notices + 1);
+        const std::size_t errorsBefore = errors().size();
+        const std::string name = "leer" + std::to_string(++n) + ".xml";
+        EXPECT_FALSE(importText(kDeclaration + root, name));
+        ASSERT_EQ(errors().size(), errorsBefore + 1);
+        EXPECT_EQ(errors().back(), "Die Datei \"" + folder() + name +
+                                       "\" enthält keinen Datensatz: keine Zylinder, Schlüssel oder "
+                                       "Schließfunktionen.\rDie XML-Datei wurde nicht importiert.");
+        EXPECT_EQ(infos().size(), notices) << "no notice of a processed file";
     }
     EXPECT_TRUE(all(kKindCylinder).empty());
     EXPECT_TRUE(all(kKindKey).empty());
+    EXPECT_EQ(all(kKindBuilding), std::vector<std::int32_t>{houseA});
+    EXPECT_EQ(db.getHeaderValue("KeysystemNames"), namesBefore);
 }
 
 TEST_F(XmlImportTest, CancelInTheCheckPassImportsNothing)
