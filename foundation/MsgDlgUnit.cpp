@@ -2,7 +2,9 @@
 
 #include "foundation/HeldLocks.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -80,7 +82,7 @@ TDialogRequest messageRequest(std::string_view text, TMsgDlgType kind, TMsgDlgBu
     return request;
 }
 
-TDialogAnswer execute(const TDialogRequest& request)
+TDialogAnswer shown(const TDialogRequest& request)
 {
     if (gHost && gOwner && !request.owner) {
         TDialogRequest owned = request;
@@ -92,6 +94,18 @@ TDialogAnswer execute(const TDialogRequest& request)
     checkModalBoxMayOpen(request.text);
     std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
     return {};
+}
+
+// Every box goes through here: inside a long loop, a box that offers Cancel and is left by it (or closed) stops the
+// loop, so that no loop can ask its question again row after row.
+TDialogAnswer execute(const TDialogRequest& request)
+{
+    const TDialogAnswer answer = shown(request);
+    if (loopRunning() && (answer.modalResult == mrCancel || answer.modalResult == mrNone) &&
+        std::any_of(request.buttons.begin(), request.buttons.end(),
+                    [](const TDialogButton& b) { return b.modalResult == mrCancel; }))
+        (void)stopRunningLoops();
+    return answer;
 }
 
 // Room below the prompt for a control placed on the box: padded to 40 characters, then three line breaks.

@@ -67,7 +67,8 @@ bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unat
     bool accepted = false;
     if (!unattended) {
         const TScopedDialogHost asking(host);
-        accepted = askErrorYesCancel(text) == mrYes;
+        // Asked per row of an import: No refuses this row alone, Cancel ends the import's rows there.
+        accepted = msgDlg(text, TMsgDlgType::Error, mbYes | mbNo | mbCancel) == mrYes;
     }
     if (!accepted)
         reason = text.substr(0, text.find('\r'));

@@ -4,6 +4,7 @@
 #include "foundation/ItemListUnit.h"
 #include "foundation/LngFile.h"
 #include "foundation/LngUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/MsgDlgUnit.h"
 #include "foundation/TextChars.h"
 #include "import/ImportPass.h"
@@ -486,7 +487,11 @@ bool handoverRowFailed(TImportPassContext& context, const std::string& error)
     if (context.checkOnly && askOkCancel(text) == mrOk)
         return true;
     if (!context.checkOnly)
-        showWhenLocksFree([text] { (void)askOkCancel(text); });
+        showWhenLocksFree([text] {
+            // A Cancel on the box of an earlier row ends the pass's boxes too.
+            if (!runningLoopStopped())
+                (void)askOkCancel(text);
+        });
     ImportRowFailed(context, text);
     return false;
 }
@@ -547,9 +552,9 @@ bool ImportHandoverCheck(TImportPassContext& context, TSeekItemsArray& items)
                              KeyMadeNewText(key.name, storedKeyOfOtherSecondName(key));
     if (askOkCancel(text) == mrOk)
         return true;
+    // Cancel stops the check at this row, which the pass then says once (CheckFailedAtRowText): the question alone
+    // reads like a choice about this key.
     ImportRowFailed(context, text);
-    // Cancel leaves the Import button off: say why, as the question alone reads like a choice about this key.
-    showErrorWhenFree(CheckFailedAtRowText(context.row));
     return false;
 }
 

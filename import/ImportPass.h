@@ -77,6 +77,9 @@ struct TImportPassContext {
     int rowsWithoutPerson = 0;
     int rowsWithoutDate = 0;
     std::string globalMessage;
+    // The row at which the user stopped the pass (Cancel on a row's question or on the wait panel, the window
+    // closed): the pass ends there and fails; 0 while it runs on.
+    int stoppedAtRow = 0;
     // The current row's error, set by a step; the row fails with it.
     std::string rowError;
     // Keys and key rings this pass made whose count no column gave: the pieces their handover rows give out are all

@@ -2,8 +2,10 @@
 
 #include "foundation/DateUnit.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LoopRun.h"
 #include "foundation/LngUnit.h"
 #include "foundation/MsgDlgUnit.h"
+#include "import/ImportHandoverRows.h"
 #include "import/ImportTexts.h"
 #include "tables/FieldCatalogue.h"
 #include "shell/UnitCV100Win.h"
@@ -276,6 +278,11 @@ bool importRows(TImportPassContext& context)
                 grid.setObject(c, row, kProcessedMark);
         if (model.seams.progress && total > 0)
             model.seams.progress((row - first + 1) * 100 / total);
+        // Stopped by the user while at this row: no later row is read, nor asked about.
+        if (runningLoopStopped()) {
+            context.stoppedAtRow = row;
+            return false;
+        }
     }
     return !failed;
 }
@@ -332,8 +339,20 @@ bool carryOutPutOffRows(TImportPassContext& context)
         context.repeatStart = putOff.repeatStart;
         context.groupFirst = putOff.groupFirst;
         context.groupLast = putOff.groupLast;
+        if (runningLoopStopped()) {
+            // Stopped (at a question of these rows, or at a row's box before them): the rows left are not booked.
+            if (context.stoppedAtRow == 0)
+                context.stoppedAtRow = putOff.row;
+            failed = true;
+            for (int col : context.columns())
+                context.model.grid().setObject(col, context.row, 0);
+            continue;
+        }
         const std::size_t before = failures.size();
-        if (putOff.carryOut(context))
+        const bool carriedOut = putOff.carryOut(context);
+        if (runningLoopStopped() && context.stoppedAtRow == 0)
+            context.stoppedAtRow = putOff.row;
+        if (carriedOut)
             continue;
         failed = true;
         for (int col : context.columns())
@@ -448,6 +467,15 @@ bool reportPassOutcome(TImportPassContext& context, bool failed)
     }
     if (!context.globalMessage.empty() && !quiet)
         showError(context.globalMessage);
+    if (context.stoppedAtRow > 0) {
+        // Said once, whichever way the user stopped the pass.
+        const std::string text = context.checkOnly ? CheckFailedAtRowText(context.stoppedAtRow)
+                                                   : importText1(35, std::to_string(context.stoppedAtRow));
+        model.passFailures.push_back(text);
+        if (!quiet)
+            showError(text);
+        failed = true;
+    }
     return !failed;
 }
 
@@ -472,6 +500,8 @@ bool RunImportPass(TImportModel& model, bool checkOnly, bool quiet)
         return false;
     takePassOptions(context);
     const TDateFormatScope dateFormat(model.dateFormat);
+    // The rows' questions, the wait panel's Cancel and the window's close button stop the pass at its row.
+    const TLoopRun loop;
     bool rowsFailed = false;
     {
         // The rows booked after the stock question save on their own: a log that takes no line of the pass or of

@@ -43,7 +43,10 @@ TLngUnitTexts& texts()
          {31, "Zu viele Angaben"},
          {32, "Schließfunktionen"},
          {33, "Zeilen der Tabelle waren fehlerhaft: gespeicherte Personen, die nicht in der Import-Liste "
-              "enthalten sind, wurden nicht gelöscht."}});
+              "enthalten sind, wurden nicht gelöscht."},
+         {34, "Die Schließanlage Nr. %1 des Profils ist in diesem Datenbestand nicht vorhanden oder für Sie nicht "
+              "sichtbar.#13#Es gilt \"laut Tabelle\"; bitte wählen Sie die Schließanlage."},
+         {35, "Der Import wurde in Zeile %1 abgebrochen; die Zeilen davor sind importiert."}});
     return table;
 }
 

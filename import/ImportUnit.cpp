@@ -389,10 +389,16 @@ bool TImportModel::loadProfile(const std::string& fileName, bool loadDataWithout
     if (ok && kind > 0 && kind <= 255)
         selectKind(static_cast<int>(kind));
     const std::int64_t system = profileNumber(value("KeySystemID", present), ok);
-    if (ok && system > 0)
+    bool systemUnknown = false;
+    if (ok && system > 0) {
+        // The choices are those of this client and user: a system the profile names that is not among them is said,
+        // never exchanged for "laut Tabelle" without a word (the rows would make keys anew under their own systems).
+        keySystem = 0;
         for (const TImportChoice& c : keySystems)
             if (c.value == system)
                 keySystem = c.value;
+        systemUnknown = keySystem == 0;
+    }
     const std::int64_t house = profileNumber(value("BuildingID", present), ok);
     if (ok && house > 0)
         for (const TImportChoice& c : buildings)
@@ -413,6 +419,16 @@ bool TImportModel::loadProfile(const std::string& fileName, bool loadDataWithout
     options.removeUnlistedPersons = profileNumber(value("RemoveUnlistedPersons", present), ok) == 1 && ok;
 
     bool result = true;
+    if (systemUnknown) {
+        const std::string text = importText1(34, std::to_string(system));
+        if (quiet) {
+            // Nobody can choose the system of an unattended import: it does not run under another one.
+            LogError(text, fileName);
+            result = false;
+        } else {
+            showWarning(text);
+        }
+    }
     const std::string dataFile = value("DataFileName", present);
     if (present && !trimBlanks(dataFile).empty()) {
         const bool load =
@@ -424,7 +440,7 @@ bool TImportModel::loadProfile(const std::string& fileName, bool loadDataWithout
             // The profile names the table to read: it is only ever read as a table, and where it was found is logged.
             const std::string resolved = path.lexically_normal().string();
             LogOk("Import profile data file:", resolved);
-            result = loadTable(resolved, quiet);
+            result = loadTable(resolved, quiet) && result;
         }
     }
     const std::int64_t headers = profileNumber(value("ContainsColumnHeader", present), ok);

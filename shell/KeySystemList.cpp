@@ -48,9 +48,30 @@ std::unique_ptr<TStringList> copyOf(const TStringList& list)
     return copy;
 }
 
+// The client and the load of its locking-system names the list was built from: a list of another client, or of
+// names loaded since, is built again before it is read (a client opened without a login, a test's client).
+struct TListSource {
+    const TMiniDB* db = nullptr;
+    std::string file;
+    std::uint64_t namesLoad = 0;
+};
+TListSource g_listSource;
+
+TListSource currentSource()
+{
+    return {MainDB, MainDB ? MainDB->fileName() : std::string(), KeySystemNamesLoadCount()};
+}
+
+bool listIsStale()
+{
+    const TListSource now = currentSource();
+    return !KeySystemList || KeySystemList->empty() || now.db != g_listSource.db || now.file != g_listSource.file ||
+           now.namesLoad != g_listSource.namesLoad;
+}
+
 void ensureKeySystemList()
 {
-    if (!KeySystemList || KeySystemList->empty())
+    if (listIsStale())
         (void)BuildKeySystemLists();
 }
 
@@ -83,6 +104,7 @@ std::string ListText(int n)
 TKeySystemChoices BuildKeySystemLists()
 {
     TKeySystemChoices out;
+    g_listSource = currentSource();
     // The named systems the user may see, by name.
     auto named = sortedUnique();
     AddNamedKeySystems(*named, true);
@@ -119,8 +141,7 @@ TKeySystemChoices BuildKeySystemLists()
 
 std::unique_ptr<TStringList> KeySystemChoiceList(bool withNone)
 {
-    if (!KeySystemList)
-        (void)BuildKeySystemLists();
+    ensureKeySystemList();
     auto copy = copyOf(*KeySystemList);
     if (!withNone && copy->count() > 1 && copy->objectInt(0) == 0)
         copy->erase(0);

@@ -150,10 +150,21 @@ void AddBuildingKeySystems(TStringList& list, bool rights)
     }
 }
 
+namespace
+{
+std::uint64_t g_namesLoads = 0;
+} // namespace
+
+std::uint64_t KeySystemNamesLoadCount()
+{
+    return g_namesLoads;
+}
+
 void LoadKeySystemNames()
 {
     if (!MainDB)
         return;
+    ++g_namesLoads;
     if (namesLoadedFrom() != MainDB->fileName()) {
         for (int n = 1; n <= 3; ++n)
             slot(n) = DefaultKeySystemName(n);

@@ -33,6 +33,8 @@ std::int32_t KeySystemNumberOfName(std::string_view name);
 // Reads the header value into the slots (writing "-" when it is missing). Before the first load of another data
 // file, slots 1..3 go back to their default names, so that no name of the previous client is carried over.
 void LoadKeySystemNames();
+// How often the names were loaded in this run: lists made from them are stale once it moved on.
+std::uint64_t KeySystemNamesLoadCount();
 // Writes the slots, trailing empty ones dropped, into the header (which saves the file). False when the file
 // could not be saved.
 bool SaveKeySystemNames();

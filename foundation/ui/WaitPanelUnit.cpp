@@ -1,5 +1,6 @@
 #include "foundation/ui/WaitPanelUnit.h"
 
+#include "foundation/LoopRun.h"
 #include "foundation/ui/WinColor.h"
 
 #include <QApplication>
@@ -144,6 +145,8 @@ void TWaitPanel::addCancelButton(const std::string& caption)
     connect(m_cancelButton, &QPushButton::clicked, this, [this] {
         m_cancelled = true;
         m_cancelButton->setEnabled(false);
+        // The loop working under the panel ends at its next step, as after Cancel on one of its questions.
+        (void)stopRunningLoops();
     });
     placeCancelButton();
     resizePanel();

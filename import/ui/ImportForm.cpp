@@ -506,6 +506,9 @@ void TImportForm::setPassRunning(bool running)
     if (running) {
         disableControlsRecursive(this, m_disabledControls);
         m_waitPanel = ShowPleaseWaitOn(ColsPanel);
+        // Its Cancel stops the pass at the row it works on, as Cancel on a row's question does.
+        if (m_waitPanel)
+            m_waitPanel->addCancelButton(CoreText(148));
         m_progress = panelProgress(m_waitPanel.get());
     } else {
         m_progress = {};

@@ -62,8 +62,9 @@ TEST_F(HandoverPassRecorded, TheImportPassCarriesTheRowsOutInTheirOrder)
     EXPECT_TRUE(dialogs.requests().empty());
 }
 
-// A failing row asks OK or Cancel: Cancel fails the row, OK goes on in the check pass and fails the row in the
-// import pass; later rows still run.
+// A failing row asks OK or Cancel: OK goes on in the check pass and fails the row in the import pass, where later rows
+// still run; Cancel ends the check at the row, which is said once, and fails the row of the import, whose box comes
+// after its rows.
 TEST_F(HandoverPassRecorded, TheRowBoxesOkAndCancel)
 {
     const std::string csv = "Schlüssel;Person;Ausgabe;Rückgabe;Art;Anzahl\r\n"
@@ -86,8 +87,12 @@ TEST_F(HandoverPassRecorded, TheRowBoxesOkAndCancel)
         const std::size_t before = dialogs.requests().size();
         dialogs.answer(c.answer);
         EXPECT_EQ(RunImportPass(*model, c.checkOnly, false), c.result);
-        ASSERT_EQ(dialogs.requests().size(), before + 1);
-        const TDialogRequest& box = dialogs.requests().back();
+        const bool stopsTheCheck = c.checkOnly && c.answer == mrCancel;
+        ASSERT_EQ(dialogs.requests().size(), before + (stopsTheCheck ? 2 : 1));
+        if (stopsTheCheck) {
+            EXPECT_EQ(dialogs.requests().back().text, CheckFailedAtRowText(2));
+        }
+        const TDialogRequest& box = dialogs.requests()[before];
         EXPECT_EQ(box.text, importText1(22, "2") + "\runknown Transfer Type");
         ASSERT_EQ(box.buttons.size(), 2U);
         EXPECT_EQ(engine.lines, c.checkOnly ? std::vector<std::string>{}
@@ -204,6 +209,47 @@ TEST_F(HandoverPassRecorded, AKeyOfAnotherSecondNameIsMadeNewAndTheCheckSaysSo)
     TItemList keys;
     (void)db->listActiveIdsOfClass(4, keys);
     EXPECT_EQ(keys.count(), 2) << "the check pass makes nothing";
+}
+
+// Every row names an unknown key and asks: Cancel (or Escape, or closing the box) ends the check at that row, which
+// is said once; no later row asks. OK on the first goes on to the second, whose Cancel ends it there.
+TEST_F(HandoverPassRecorded, CancelOnARowsQuestionEndsTheCheckThere)
+{
+    const std::string csv = "Schlüssel;Person;Ausgabe\r\n"
+                            "K9;Meier, Hans;03.05.2021\r\n"
+                            "K8;Meier, Hans;03.05.2021\r\n"
+                            "K7;Meier, Hans;03.05.2021\r\n"
+                            "K6;Meier, Hans;03.05.2021\r\n";
+    struct Case {
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        int stoppedAt;
+    };
+    const std::vector<Case> cases{
+        {{mrCancel}, {"K9"}, 2},
+        {{}, {"K9"}, 2}, // the box closed: the scripted host answers none
+        {{mrOk, mrCancel}, {"K9", "K8"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stoppedAt);
+        loadHandovers(csv, "191;195;181;");
+        const std::size_t askedBefore = boxes(TMsgDlgType::Confirmation).size();
+        const std::size_t errorsBefore = boxes(TMsgDlgType::Error).size();
+        for (int answer : c.answers)
+            dialogs.answer(answer);
+        EXPECT_FALSE(RunImportPass(*model, true, false));
+        const std::vector<std::string> asked = boxes(TMsgDlgType::Confirmation);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.asked.size(); ++i)
+            expected.push_back(importText1(22, std::to_string(i + 2)) + "\r" + KeyMadeNewText(c.asked[i]));
+        EXPECT_EQ(std::vector<std::string>(asked.begin() + static_cast<std::ptrdiff_t>(askedBefore), asked.end()),
+                  expected);
+        const std::vector<std::string> errors = boxes(TMsgDlgType::Error);
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()),
+                  std::vector<std::string>{CheckFailedAtRowText(c.stoppedAt)});
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+    }
+    EXPECT_EQ(find(4, "K9"), 0) << "the check pass makes nothing";
 }
 
 // Bad input: a column of persons mapped to the key field names nobody to hand a key to. Both passes say so for every

@@ -235,6 +235,33 @@ TEST_F(ImportProfileTest, BadProfilesGiveAClearMessageAndWriteNothing)
     EXPECT_EQ(fileBytes(), before);
 }
 
+// The profile's locking system is taken when this client offers it. One it does not offer is said, and the window
+// shows "laut Tabelle" for the clerk to choose; an unattended import does not run under another system.
+TEST_F(ImportProfileTest, AProfilesLockingSystemNotOfferedIsSaid)
+{
+    write("keys.csv", kKeysCsv);
+    const auto profile = [&](int system) {
+        return write("keys.ipo", "DataFileName=keys.csv\r\nContainsColumnHeader=1\r\nPrimaryContentClass=4\r\n"
+                                 "KeySystemID=" +
+                                     std::to_string(system) + "\r\nFields=147;152;\r\n");
+    };
+    EXPECT_TRUE(model->loadProfile(profile(1), true, false));
+    EXPECT_EQ(model->keySystem, 1);
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    EXPECT_TRUE(model->loadProfile(profile(7), true, false));
+    EXPECT_EQ(model->keySystem, 0) << "not the system chosen before";
+    EXPECT_EQ(boxes(TMsgDlgType::Warning), std::vector<std::string>{importText1(34, "7")});
+
+    const std::string savedLog = ErrorLogFile;
+    ErrorLogFile = dir.file("errors.log");
+    EXPECT_FALSE(model->loadProfile(profile(7), true, true));
+    const std::string log = testsupport::readFileBytes(ErrorLogFile);
+    ErrorLogFile = savedLog;
+    EXPECT_NE(log.find(importText1(34, "7").substr(0, 30)), std::string::npos) << log;
+    EXPECT_EQ(dialogs.requests().size(), 1u) << "unattended: no box";
+}
+
 TEST_F(ImportProfileTest, WriteAccessHeldElsewhereStopsThePass)
 {
     write("keys.csv", kKeysCsv);

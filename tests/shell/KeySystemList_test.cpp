@@ -105,6 +105,30 @@ TEST_F(RecordListsTest, ChoiceListOfAnEmptyClientStillOffersNone)
     EXPECT_EQ(FindKeySystemByName("Nord"), 0);
 }
 
+// The list is the process's: read for another client, or after the names were loaded anew, it is built again rather
+// than offer the systems of the client it was built on (a client opened without a login, a test's client).
+TEST_F(RecordListsTest, TheListFollowsTheClientAndItsNames)
+{
+    db.setHeaderValue("KeysystemNames", "-");
+    LoadKeySystemNames();
+    (void)BuildKeySystemLists();
+    EXPECT_EQ(FindKeySystemByName("Nord"), 0);
+
+    db.setHeaderValue("KeysystemNames", "Nord");
+    LoadKeySystemNames();
+    EXPECT_EQ(FindKeySystemByName("Nord"), 1) << "names loaded anew";
+
+    const std::int32_t house = named(2, "Haus A");
+    db.setField(house, "ks", "1001");
+    (void)BuildKeySystemLists();
+    EXPECT_EQ(FindKeySystemByName("Haus A"), house + 1001);
+    TMiniDB other; // a client without that building
+    MainDB = &other;
+    EXPECT_EQ(FindKeySystemByName("Haus A"), 0) << "another client";
+    EXPECT_EQ(FindKeySystemByName("Nord"), 1);
+    MainDB = &db;
+}
+
 TEST_F(RecordListsTest, BuildingListsAndRecordChoices)
 {
     const std::int32_t b = named(2, "Haus B");

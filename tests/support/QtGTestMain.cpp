@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -43,10 +44,20 @@ private:
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    testsupport::installModalBoxCheck();
-    TModalWindowWatch watch;
-    app.installEventFilter(&watch);
-    return RUN_ALL_TESTS();
+    // Qt takes the folder of its own settings (the file dialogs keep theirs in "QtProject.conf") from the environment
+    // at their first use and keeps it: a test's temporary HOME, removed when that test ends and made again by the next
+    // dialog closed. The run's own folder holds them instead, removed after the last window.
+    const testsupport::TempDir qtSettings;
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(qtSettings.path().string()));
+        ::testing::InitGoogleTest(&argc, argv);
+        testsupport::installModalBoxCheck();
+        TModalWindowWatch watch;
+        app.installEventFilter(&watch);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

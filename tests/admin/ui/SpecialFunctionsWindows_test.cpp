@@ -49,6 +49,8 @@ protected:
     }
     void TearDown() override
     {
+        // The window is kept for the program's run and remembers its page: each test starts as a run does.
+        delete specialDeleteForm();
         pageCallbacks().currentPage = nullptr;
         BulkToolTest::TearDown();
     }

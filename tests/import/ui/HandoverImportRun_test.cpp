@@ -190,8 +190,9 @@ class HandoverImportStockQuestion : public HandoverImportRun, public ::testing::
 
 // The question waits until the pass has saved and given the write access and the whole database back (the dialog
 // layer's check fails the test otherwise), and so does the row error the pass found; the key's later rows wait behind
-// the question, so that they are booked in the table's order. Yes books knowingly below zero, No fails that row alone;
-// the failures keep the order of the rows. The unattended import asks nothing and refuses the row.
+// the question, so that they are booked in the table's order. Yes books knowingly below zero, No fails that row alone,
+// Cancel ends the rows still to book; the failures keep the order of the rows. The unattended import asks nothing and
+// refuses the row.
 TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
 {
     const StockQuestionCase& c = GetParam();
@@ -210,9 +211,12 @@ TEST_P(HandoverImportStockQuestion, IsAskedOnceThePassHasGivenTheAccessBack)
     EXPECT_FALSE(RunImportPass(*model, false, c.unattended)) << "row 3 fails";
 
     const auto rowOf = [](const std::string& text) {
-        for (const char* n : {"2", "3", "4", "5", "6"})
+        for (const char* n : {"2", "3", "4", "5", "6"}) {
             if (text.rfind(importText1(22, n) + "\r", 0) == 0)
                 return std::string("row ") + n;
+            if (text == importText1(35, n))
+                return std::string("stopped at row ") + n;
+        }
         return text;
     };
     std::vector<std::string> boxes;
@@ -259,13 +263,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, HandoverImportStockQuestion,
                                                              {"row 3"}},
                                            StockQuestionCase{"No",
                                                              false,
-                                                             {mrOk, mrCancel, mrOk, mrOk},
+                                                             {mrOk, mrNo, mrOk, mrOk},
                                                              {"row 3", "question", "row 2", "row 6"},
                                                              false,
                                                              "2",
                                                              {"Schulz 1"},
                                                              {"Trans2 2021-05-03 1", "Trans2 2021-05-04 1"},
                                                              {"row 2", "row 3", "row 6"}},
+                                           // Cancel leaves the rows still to book: said once, at its row.
+                                           StockQuestionCase{"Cancel",
+                                                             false,
+                                                             {mrOk, mrCancel},
+                                                             {"row 3", "question", "stopped at row 2"},
+                                                             false,
+                                                             "3",
+                                                             {},
+                                                             {"Trans2 2021-05-03 1"},
+                                                             {"row 2", "row 3", "stopped at row 2"}},
                                            StockQuestionCase{"Unattended",
                                                              true,
                                                              {},

@@ -1,4 +1,5 @@
 #include "import/ImportPassTestSupport.h"
+#include "import/ImportHandoverRows.h"
 #include "import/ImportTexts.h"
 #include "import/ui/ConcatCellsForm.h"
 #include "import/ui/ImportForm.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,63 @@ TEST_F(ImportFormGridTest, PassMovesTheBarOfItsWaitPanelWithTheRows)
             EXPECT_EQ(s.text, "Bitte warten");
     }
     EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
+}
+
+// A long pass can be left: the Cancel of its wait panel, and the window's close button, stop it at the row it works
+// on. The check says once at which row it did not pass; the import keeps the rows before and says where it ended.
+TEST_F(ImportFormGridTest, TheWaitPanelsCancelAndTheCloseButtonStopThePassAtItsRow)
+{
+    struct Case {
+        const char* name;
+        bool checkOnly;
+        bool byClose;
+    };
+    for (const Case& c : {Case{"check, Cancel", true, false}, Case{"check, close button", true, true},
+                          Case{"import, Cancel", false, false}}) {
+        SCOPED_TRACE(c.name);
+        form->show();
+        QApplication::processEvents();
+        if (!c.checkOnly) {
+            form->CheckBtn->click(); // the import follows a check passed
+            ASSERT_TRUE(form->ImportBtn->isEnabled());
+        }
+        std::vector<int> rows;
+        bool hadCancel = false;
+        auto pump = form->model().seams.pump;
+        form->model().seams.pump = [&] {
+            const int row = form->model().grid().row();
+            rows.push_back(row);
+            auto* panel = form->ColsPanel->findChild<TWaitPanel*>();
+            hadCancel = hadCancel || (panel && panel->cancelButton() && panel->cancelButton()->isVisible());
+            if (row == 20) {
+                if (c.byClose && form->windowHandle()) {
+                    form->windowHandle()->close(); // as the title bar's button asks
+                } else if (panel && panel->cancelButton()) {
+                    panel->cancelButton()->click();
+                }
+            }
+            pump();
+        };
+        const std::size_t errorsBefore = boxes(TMsgDlgType::Error).size();
+        (c.checkOnly ? form->CheckBtn : form->ImportBtn)->click();
+        form->model().seams.pump = pump;
+
+        EXPECT_TRUE(hadCancel) << "the wait panel offers Cancel";
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back(), 20) << "no row after it";
+        const std::vector<std::string> errors = boxes(TMsgDlgType::Error);
+        EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()),
+                  std::vector<std::string>{c.checkOnly ? CheckFailedAtRowText(20) : importText1(35, "20")});
+        if (c.byClose) {
+            EXPECT_FALSE(form->isVisible()) << "the window closed";
+        }
+        if (!c.checkOnly) {
+            EXPECT_NE(find(5, "Person 19"), 0);
+            EXPECT_EQ(find(5, "Person 20"), 0) << "rows 2 to 19 hold persons 1 to 18, row 20 person 19";
+            EXPECT_EQ(find(5, "Person 40"), 0);
+        }
+        EXPECT_EQ(form->ColsPanel->findChild<TWaitPanel*>(), nullptr);
+    }
 }
 
 TEST_F(ImportFormGridTest, HeadingRowsStayInViewWhileTheDataScrolls)

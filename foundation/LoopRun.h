@@ -1,0 +1,29 @@
+#pragma once
+// The one way out of a long loop. A loop that asks per row or per record, or works long under a wait panel, runs
+// inside a TLoopRun and reads stopped() before each step. While a run lives, every way the user has to say "stop"
+// ends it: Cancel on a box that offers Cancel (Escape and the box's close button answer the same), the Cancel button
+// of a wait panel, and the close button of a window. Nested runs stop together: the user leaves the work, not one
+// loop of it.
+class TLoopRun
+{
+public:
+    TLoopRun();
+    ~TLoopRun();
+    TLoopRun(const TLoopRun&) = delete;
+    TLoopRun& operator=(const TLoopRun&) = delete;
+
+    bool stopped() const { return m_stopped; }
+    void stop() { m_stopped = true; }
+
+private:
+    friend bool stopRunningLoops();
+    TLoopRun* m_outer;
+    bool m_stopped = false;
+};
+
+// Whether a loop runs now.
+bool loopRunning();
+// Whether the innermost running loop was stopped; false while none runs.
+bool runningLoopStopped();
+// Stops every loop that runs now; false when none runs.
+bool stopRunningLoops();

@@ -1,0 +1,103 @@
+// The one way out of a long loop: every "stop" the user has ends the loops that run, and nothing else does.
+#include "foundation/LoopRun.h"
+#include "foundation/MsgDlgUnit.h"
+#include "foundation/ui/WaitPanelUnit.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A box of each kind, answered as scripted, inside a loop: which stop the loop.
+TEST(LoopRun, ABoxLeftByCancelStopsTheLoopAndNoOtherAnswerDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<int()> ask;
+        int answer;
+        bool stops;
+    };
+    const std::vector<Case> cases{
+        {"OK/Cancel answered Cancel", [] { return askOkCancel("Zeile 2"); }, mrCancel, true},
+        {"OK/Cancel closed or Escape", [] { return askOkCancel("Zeile 2"); }, mrNone, true},
+        {"OK/Cancel answered OK", [] { return askOkCancel("Zeile 2"); }, mrOk, false},
+        {"Yes/Cancel answered Cancel", [] { return askYesCancel("Zeile 2"); }, mrCancel, true},
+        {"Yes/No answered No", [] { return askYesNo("Zeile 2"); }, mrNo, false},
+        {"Yes/No closed", [] { return askYesNo("Zeile 2"); }, mrNone, false},
+        {"an error box", [] { return showError("Zeile 2"); }, mrNone, false},
+        {"three captions with Cancel", [] { return askCustom3("Zeile 2", "A", "B", {}, true); }, mrCancel, true},
+    };
+    for (const Case& c : cases) {
+        TScriptedDialogHost host;
+        const TScopedDialogHost scope(&host);
+        host.answer(c.answer);
+        const TLoopRun loop;
+        (void)c.ask();
+        EXPECT_EQ(loop.stopped(), c.stops) << c.name;
+    }
+}
+
+TEST(LoopRun, OutsideALoopACancelStopsNothingAndNestedLoopsStopTogether)
+{
+    TScriptedDialogHost host;
+    const TScopedDialogHost scope(&host);
+    host.answer(mrCancel);
+    EXPECT_EQ(askOkCancel("x"), mrCancel);
+    EXPECT_FALSE(loopRunning());
+    EXPECT_FALSE(stopRunningLoops());
+
+    const TLoopRun outer;
+    {
+        const TLoopRun inner;
+        host.answer(mrCancel);
+        (void)askOkCancel("x");
+        EXPECT_TRUE(inner.stopped());
+        EXPECT_TRUE(runningLoopStopped());
+    }
+    EXPECT_TRUE(outer.stopped()) << "the user leaves the work, not one loop of it";
+    {
+        const TLoopRun later;
+        EXPECT_FALSE(later.stopped()) << "a run starts unstopped";
+    }
+}
+
+TEST(LoopRun, TheWaitPanelsCancelStopsTheLoop)
+{
+    QWidget window;
+    window.resize(600, 400);
+    const TLoopRun loop;
+    std::unique_ptr<TWaitPanel> panel(showWaitPanel(&window, "Bitte warten", "Abbrechen"));
+    ASSERT_NE(panel->cancelButton(), nullptr);
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->cancelled());
+    EXPECT_TRUE(loop.stopped());
+}
+
+// A window's close button stops the loop (the close request of a top-level window, as its title bar's button sends
+// it); a control closing inside a window does not.
+TEST(LoopRun, AWindowsCloseButtonStopsTheLoop)
+{
+    QWidget window;
+    auto* control = new QWidget(&window);
+    window.show();
+    const TLoopRun loop;
+    control->close();
+    EXPECT_FALSE(loop.stopped());
+
+    ASSERT_NE(window.windowHandle(), nullptr);
+    window.windowHandle()->close();
+    EXPECT_TRUE(loop.stopped());
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
