@@ -146,9 +146,6 @@ public:
     TWort(TBlockElement* parent, TXmlElement* source, std::string_view text);
     void execRequest(TRequest& request) override;
     void draw(TDrawOrderRec& order, float x, float y) override;
-    // The widest character of the text in the word's font (a base character with its combining marks counts as
-    // one): how narrow the word gets when it may break anywhere.
-    float widestCharacter(TOutputAdapter& adapter) const;
     // Where the character starting at from ends: a UTF-8 sequence and the marks and joined sequences after it.
     static std::size_t characterEnd(std::string_view text, std::size_t from);
     std::string text;
@@ -349,8 +346,9 @@ public:
 
     // Breaks before an element that does not fit any more, unless the line is still of width 0; blanks at the
     // start of a line are dropped. A block is refused. With pieces (and an adapter), a word wider than the available
-    // width starts a new line and is laid out in pieces as wide as the lines allow; the lines show the pieces, which
-    // are kept in pieces (it must outlive the lines), in place of the word.
+    // width starts a new line and is laid out in pieces as wide as the lines allow, of three characters or more
+    // where the width lets them be; the lines show the pieces, which are kept in pieces (it must outlive the lines),
+    // in place of the word. A number or a date stays whole.
     void addTextElement(TDrawElementBasis* element, std::vector<std::unique_ptr<TWort>>* pieces = nullptr);
 
     std::int32_t availableWidth() const { return m_availableWidth; }
