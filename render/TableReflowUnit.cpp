@@ -428,21 +428,25 @@ void TDomTable::reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputA
     tableWidth.assign(widths.tableWidth);
 }
 
+std::int32_t TDomTable::equaliseRow(const Row& row)
+{
+    std::int32_t height = 0;
+    for (TBlockElement* cell : row.cells)
+        height = std::max(height, cell->outerHeight);
+    for (TBlockElement* cell : row.cells) {
+        cell->outerHeight = height;
+        cell->innerHeight = std::max(height - cell->verticalExtras(), cell->cssHeight);
+    }
+    row.row->innerHeight = std::max(height, row.row->cssHeight);
+    row.row->outerHeight = row.row->innerHeight + row.row->verticalExtras();
+    return row.row->outerHeight;
+}
+
 void TDomTable::equaliseRowHeights(TBlockElement& table)
 {
     std::int64_t sum = 0;
-    for (const Row& row : m_rows) {
-        std::int32_t height = 0;
-        for (TBlockElement* cell : row.cells)
-            height = std::max(height, cell->outerHeight);
-        for (TBlockElement* cell : row.cells) {
-            cell->outerHeight = height;
-            cell->innerHeight = std::max(height - cell->verticalExtras(), cell->cssHeight);
-        }
-        row.row->innerHeight = std::max(height, row.row->cssHeight);
-        row.row->outerHeight = row.row->innerHeight + row.row->verticalExtras();
-        sum += row.row->outerHeight;
-    }
+    for (const Row& row : m_rows)
+        sum += equaliseRow(row);
     table.innerHeight = static_cast<std::int32_t>(std::min<std::int64_t>(sum, INT32_MAX));
     table.outerHeight = table.innerHeight + table.verticalExtras();
 }

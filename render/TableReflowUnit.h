@@ -15,6 +15,7 @@
 class TBlockElement;
 class TOutputAdapter;
 class TWort;
+struct TTablePlacement;
 
 struct TColumnLimits {
     std::int32_t minimum = 0; // largest cell minimum + extras
@@ -93,11 +94,16 @@ public:
     void reflow(TBlockElement& table, std::int32_t offeredWidth, TOutputAdapter* adapter);
     // Every cell of a row as high as the row's tallest cell; the table as high as its rows.
     void equaliseRowHeights(TBlockElement& table);
+    // The same for one row; its outer height.
+    static std::int32_t equaliseRow(const Row& row);
 
     const std::vector<Row>& rows() const { return m_rows; }
 
     // The pieces of the words its cells broke, which their wrapped lines show in place of the words.
     std::vector<std::unique_ptr<TWort>> wordPieces;
+    // Set while and after the rows are positioned as they are wrapped: the table's drawing order then stands for
+    // its freed lines.
+    std::unique_ptr<TTablePlacement> placement;
 
 private:
     std::vector<Row> m_rows;
