@@ -61,6 +61,24 @@ bool isSizedBlockTag(std::int32_t tag)
     return tag == tagDiv || tag == tagP || (tag >= tagH1 && tag <= tagH6);
 }
 
+// About how many visits the block's content adds to the drawing order: two for a block, one for an inline element.
+std::size_t drawVisitsBelow(const TBlockElement& block)
+{
+    std::size_t visits = 0;
+    std::vector<const TBlockElement*> open{&block};
+    while (!open.empty()) {
+        const TElementsOfBlock* children = open.back()->children();
+        open.pop_back();
+        for (int i = 0; children && i < children->count(); ++i) {
+            const auto* child = dynamic_cast<const TBlockElement*>(children->item(i));
+            visits += child ? 2 : 1;
+            if (child)
+                open.push_back(child);
+        }
+    }
+    return visits;
+}
+
 std::int32_t lengthAttribute(const std::string& text, const TLengthContext& context)
 {
     float number = 0;
@@ -435,6 +453,9 @@ void TBlockElement::createWrappedLines(TRequest& request)
             placement.x = x + static_cast<float>(leftExtras());
             placement.y = y + static_cast<float>(topExtras());
             placement.availableWidth = static_cast<float>(innerWidth);
+            // Room for the whole order at once: a long table's order grown by doubling would hold its old copy
+            // beside the new one.
+            placement.visits.reserve(drawVisitsBelow(*this));
             request.placing = &placement;
         }
     }
