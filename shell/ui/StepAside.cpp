@@ -28,6 +28,7 @@ TStepAside::TStepAside(QWidget* window)
         return;
     m_window = window;
     m_focus = window->focusWidget();
+    m_place = window->pos();
     // QWidget's own hiding: QDialog's would end a running exec().
     window->QWidget::setVisible(false);
     ReactivateWindow(ClavoraMainWindow());
@@ -39,6 +40,8 @@ TStepAside::~TStepAside()
     if (!window)
         return;
     window->show();
+    // A window manager places a window shown again as a new one.
+    window->move(m_place);
     window->raise();
     if (m_focus && window->isAncestorOf(m_focus) && CanFocusInForm(m_focus))
         m_focus->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,6 @@
 #pragma once
 // A window that hides while another window runs, and comes back in front with its keys afterwards.
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,4 +24,5 @@ public:
 private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focus;
+    QPoint m_place;
 };
