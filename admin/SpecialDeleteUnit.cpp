@@ -50,6 +50,8 @@ TLngUnitTexts& texts()
          {20, "Schlüssel gelöscht"},
          {21, "Person gelöscht"},
          {22, "Bemerkungstext für die Einträge im Protokoll"},
+         {23, "Personen"},
+         {24, "Schlüsselübergaben"},
          // The singular forms of the count messages: 100 + the number of the plural form.
          {102, "Es wurde 1 Person gelöscht."},
          {104, "Es wurde %1 gelöscht."},
@@ -248,6 +250,12 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     if (!ran)
         return -1;
     ShowToolPage(page);
+    if (kind == kKindPerson) {
+        // The client's word for persons may have no plural ("24000 Employee were deleted"): persons are counted as
+        // the other person deletes count them.
+        ShowToolResult(SpecialDeleteCount(2, count));
+        return count;
+    }
     // One record is named with the client's singular word of its kind.
     std::string one = ItemKindWord(kind, false).Text;
     if (keySystem != 0)
@@ -259,7 +267,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
 
 int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
 {
-    const std::string word = "(" + CoreText(kHandoverWord) + ")";
+    const std::string word = SpecialDeleteText(24);
     if (askYesCancel(SpecialDeleteText1(3, word)) != mrYes)
         return 0;
     IBulkToolServices* returns = serviceOrNotice<IBulkToolServices>();
@@ -303,7 +311,13 @@ void DeleteAllPersonsCommand()
     std::string remark = SpecialDeleteText(21);
     if (!inputDialog(SpecialDeleteText(22), remark, true))
         return;
-    (void)DeleteAllOfKind(PersonTerm.Text, kKindPerson, pgPersons, 0, remark, filter, 0);
+    // The question names the persons in the plural and the department chosen.
+    std::string word = ItemKindWord(kKindPerson, true).Text;
+    if (word == ItemKindWord(kKindPerson, false).Text)
+        word = SpecialDeleteText(23);
+    if (const std::string department = trimmed(filter); !department.empty())
+        word += " (" + DepartmentTerm.Text + " \"" + department + "\")";
+    (void)DeleteAllOfKind(word, kKindPerson, pgPersons, 0, remark, filter, 0);
 }
 
 void DeleteAllKeysCommand(IToolChoices& choices, const std::string& caption)
@@ -348,5 +362,6 @@ void DeleteAllHandoversCommand(IToolChoices& choices, const std::string& caption
     if (keySystem == 0)
         return;
     const int count = DeleteAllHandovers(keySystem, {});
-    ShowToolResult(SpecialDeleteCount(4, count));
+    ShowToolResult(count == 1 ? SpecialDeleteText1(kSingularForm + 4, "1 " + CoreText(kHandoverWord))
+                              : SpecialDeleteText1(4, std::to_string(count) + " " + SpecialDeleteText(24)));
 }

@@ -175,6 +175,8 @@ TEST_F(ReadOnlyViewsTest, KeysAndHoldersExportNeedsTheRightAndReadsBack)
     gUserAuth->SetAllLevels(UaYesAll);
     frame.ExportBtnClick();
     ASSERT_EQ(asked.size(), 1u);
+    // Named by the view, as its PDF is.
+    EXPECT_TRUE(asked.front().starts_with("Schl\xC3\xBCssel und Besitzer ")) << asked.front();
     TReadExcel reader;
     ASSERT_TRUE(reader.OpenFile(dir.path().string() + "/kh.xlsx"));
     EXPECT_EQ(reader.cellText(0, 1), "K 1");
