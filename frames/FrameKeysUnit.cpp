@@ -72,10 +72,8 @@ TKeysHistory storeHistory()
     TKeysHistory history;
     history.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
                         std::string_view stock) { (void)HistoryLogNew(change, kind, id, name, stock); };
-    history.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
-                           std::string_view oldName, std::string_view name) {
-        (void)HistoryLogRename(change, kind, id, oldName, name);
-    };
+    history.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                           std::string_view name) { (void)HistoryLogRename(change, kind, id, oldName, name); };
     history.logTotal = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
                           std::int64_t delta,
                           std::string_view stock) { (void)HistoryLogTotal(change, kind, id, name, delta, stock); };

@@ -41,10 +41,8 @@ TFramesHistory storeHistory()
     history.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
         (void)HistoryLogNew(change, kind, id, name, "");
     };
-    history.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
-                           std::string_view oldName, std::string_view name) {
-        (void)HistoryLogRename(change, kind, id, oldName, name);
-    };
+    history.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                           std::string_view name) { (void)HistoryLogRename(change, kind, id, oldName, name); };
     history.logDelete = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
         (void)HistoryLogDelete(change, kind, id, name);
     };
@@ -418,8 +416,7 @@ TEnteredInput TFrameMother::takeEnteredInput() const
     return input;
 }
 
-bool TFrameMother::resumeEditingAfterRefusal(const TSaveOutcome& outcome, const TEnteredInput& input,
-                                             TRecordLock& lock)
+bool TFrameMother::resumeEditingAfterRefusal(const TSaveOutcome& outcome, const TEnteredInput& input, TRecordLock& lock)
 {
     if (outcome.saved())
         return false;

@@ -107,8 +107,7 @@ struct TPageSpec {
 // The history lines the base writes; the store's writers unless a test installs its own.
 // Each takes the bracket of the change it records: the line is written by that change's save (see AddHistoryLine).
 struct TFramesHistory {
-    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)>
-        logNew;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)> logNew;
     std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
                        std::string_view name)>
         logRename;

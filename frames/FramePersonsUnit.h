@@ -69,8 +69,7 @@ void resetPersonPurgeSteps();
 // Each takes the bracket of the change it records: the line is written by that change's save (see AddHistoryLine).
 struct TPersonsHistory {
     std::function<void(const TUpdateBracket& change, std::int32_t id, std::string_view name)> logNew;
-    std::function<void(const TUpdateBracket& change, std::int32_t id, std::string_view oldName,
-                       std::string_view name)>
+    std::function<void(const TUpdateBracket& change, std::int32_t id, std::string_view oldName, std::string_view name)>
         logRename;
 };
 TPersonsHistory& personsHistory();

@@ -6,9 +6,9 @@
 
 enum class TInventoryResult {
     Saved,
-    Ignored, // a negative count: nothing happens, the dialog stays
-    Invalid, // no whole number: the message was shown, nothing written
-    Refused, // the write access was refused (the message was shown) or the key is gone
+    Ignored,  // a negative count: nothing happens, the dialog stays
+    Invalid,  // no whole number: the message was shown, nothing written
+    Refused,  // the write access was refused (the message was shown) or the key is gone
     NotSaved, // the save was refused (its message was shown): the file keeps the old count and no line was written
 };
 

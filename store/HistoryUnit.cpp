@@ -198,7 +198,9 @@ bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending)
 {
     if (!HistoryLinesBuffered())
         return false;
-    if (!ending && (gHistoryLog->updateCount() > 0 || (MainDB && MainDB->updateNesting() > 0)))
+    // The log's buffer holds lines of no change only (a change's lines wait in its save's journal): a bracket of the
+    // client's database around them is no reason to wait.
+    if (!ending && gHistoryLog->updateCount() > 0)
         return true;
     // The lines counted here, per file: a wait for the write access runs the message pump, and lines added meanwhile
     // are not in the journal, so they stay buffered.
@@ -407,7 +409,8 @@ std::string HistoryNowStamp()
     return stamp;
 }
 
-bool HistoryLogNew(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock)
+bool HistoryLogNew(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                   std::string_view stock)
 {
     std::string stamp;
     std::string line = startLine("New", stamp);
@@ -428,8 +431,8 @@ bool HistoryLogDelete(const TUpdateBracket& change, std::uint8_t kind, std::int3
     return writeDated(change, stamp, line);
 }
 
-bool HistoryLogTotal(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t count,
-                     std::string_view stock)
+bool HistoryLogTotal(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                     std::int64_t count, std::string_view stock)
 {
     std::string stamp;
     std::string line = startLine("Total", stamp);
@@ -441,8 +444,8 @@ bool HistoryLogTotal(const TUpdateBracket& change, std::uint8_t kind, std::int32
     return writeDated(change, stamp, line);
 }
 
-bool HistoryLogInventory(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock,
-                         std::string_view remark)
+bool HistoryLogInventory(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                         std::string_view stock, std::string_view remark)
 {
     std::string stamp;
     std::string line = startLine("Inv", stamp);
@@ -454,7 +457,8 @@ bool HistoryLogInventory(const TUpdateBracket& change, std::uint8_t kind, std::i
     return writeDated(change, stamp, line);
 }
 
-bool HistoryLogRename(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view newName)
+bool HistoryLogRename(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                      std::string_view newName)
 {
     std::string stamp;
     std::string line = startLine("Ren", stamp);

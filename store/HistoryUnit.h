@@ -58,10 +58,10 @@ bool HistoryLinesBuffered();
 // Lines that a failed write left in memory are written now if their file takes them, else kept in the history
 // journal beside the client's data file, where the next opening or save of any workstation appends them; the
 // user is told (also, with tellIfNot, when they could not be kept and still wait in memory). Nothing happens inside
-// an update bracket of the log or of the client's database: lines there may belong to a change not saved yet, unless
-// ending: the session ends now (a logout, forced or not, the program's close) and drops what the log still holds,
-// while brackets that will not end first may stay open on the stack (a suspend's forced logout, a terminating close).
-// A line buffered is then of no unsaved change: a change's lines wait in its save's journal.
+// an update bracket of the log, whose end writes them, unless ending: the session ends now (a logout, forced or not,
+// the program's close) and drops what the log still holds, while brackets that will not end first may stay open on
+// the stack (a suspend's forced logout, a terminating close). A line buffered is of no change (a change's lines wait
+// in its save's journal), so an update bracket of the client's database does not hold it back.
 // True while lines still wait in memory only.
 bool KeepUnwrittenHistoryLines(bool tellIfNot, bool ending = false);
 

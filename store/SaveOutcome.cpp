@@ -14,10 +14,10 @@ namespace
 
 // The texts of one action, by what happened.
 struct TActionTexts {
-    int notSaved;            // a refused save: none of it in the data file (%1: why)
-    int journalNotWritten;   // a refused save: the journal could not be written (%1: its path)
-    int lineNotWritten;      // one history line of the saved change kept (%1: the log)
-    int linesNotWritten;     // %2 history lines kept
+    int notSaved;             // a refused save: none of it in the data file (%1: why)
+    int journalNotWritten;    // a refused save: the journal could not be written (%1: its path)
+    int lineNotWritten;       // one history line of the saved change kept (%1: the log)
+    int linesNotWritten;      // %2 history lines kept
     int changeLineNotWritten; // one change-log line kept
     int changeLinesNotWritten;
 };

@@ -53,22 +53,26 @@ protected:
         InitCoreWords();
         InstallKindFormatters(*db);
         db->rebuildListTexts();
-        keysHistory().logNew = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
-                                      std::string_view stock) {
-            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(name) + " " +
+        keysHistory().logNew = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                      std::string_view name, std::string_view stock) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(name) + " " + std::string(stock));
+        };
+        keysHistory().logRename = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                         std::string_view o, std::string_view n) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(o) + ">" + std::string(n));
+        };
+        keysHistory().logTotal = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                        std::string_view name, std::int64_t delta, std::string_view stock) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Total " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(name) + " " + std::to_string(delta) + " " +
                               std::string(stock));
         };
-        keysHistory().logRename = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view o, std::string_view n) {
-            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(o) + ">" +
-                              std::string(n));
-        };
-        keysHistory().logTotal = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name, std::int64_t delta,
-                                        std::string_view stock) {
-            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Total " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(name) +
-                              " " + std::to_string(delta) + " " + std::string(stock));
-        };
-        keysHistory().logDelete = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
-            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Del " + std::to_string(kind) + " " + std::to_string(id) + " " + std::string(name));
+        keysHistory().logDelete = [this](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id,
+                                         std::string_view name) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Del " + std::to_string(kind) +
+                              " " + std::to_string(id) + " " + std::string(name));
         };
         page.CabRows = &rows;
         page.SetupFrame();

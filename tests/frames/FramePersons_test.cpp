@@ -35,10 +35,13 @@ protected:
         InstallKindFormatters(*db);
         db->rebuildListTexts();
         personsHistory().logNew = [this](const TUpdateBracket& change, std::int32_t id, std::string_view name) {
-            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(id) + " " + std::string(name));
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "New " + std::to_string(id) +
+                              " " + std::string(name));
         };
-        personsHistory().logRename = [this](const TUpdateBracket& change, std::int32_t id, std::string_view o, std::string_view n) {
-            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(id) + " " + std::string(o) + ">" + std::string(n));
+        personsHistory().logRename = [this](const TUpdateBracket& change, std::int32_t id, std::string_view o,
+                                            std::string_view n) {
+            history.push_back(std::string(change.open() ? "" : "outside its save: ") + "Ren " + std::to_string(id) +
+                              " " + std::string(o) + ">" + std::string(n));
         };
         PersonsNrCheckMuted() = false;
         page.SetupPage();

@@ -105,11 +105,14 @@ TEST_F(HistoryTest, WritersGiveTheirItemsInOrder)
         {[] { HistoryLogNew(fixtureLines(), 4, 12, "Tor", "3/5"); }, {"a=New", "d=" + kNow, o, user, "stock=3/5", utc}},
         {[] { HistoryLogNew(fixtureLines(), 4, 12, "Tor", ""); }, {"a=New", "d=" + kNow, o, user, utc}},
         {[] { HistoryLogDelete(fixtureLines(), 4, 12, "Tor"); }, {"a=Del", "d=" + kNow, o, user, utc}},
-        {[] { HistoryLogTotal(fixtureLines(), 4, 12, "Tor", 6, ""); }, {"a=Total", "d=" + kNow, o, user, "cnt=6", "stock=", utc}},
+        {[] { HistoryLogTotal(fixtureLines(), 4, 12, "Tor", 6, ""); },
+         {"a=Total", "d=" + kNow, o, user, "cnt=6", "stock=", utc}},
         {[] { HistoryLogInventory(fixtureLines(), 4, 12, "Tor", "2/6", "zwei fehlen"); },
          {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6", "r=zwei fehlen"}},
-        {[] { HistoryLogInventory(fixtureLines(), 4, 12, "Tor", "2/6", ""); }, {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6"}},
-        {[] { HistoryLogRename(fixtureLines(), 4, 12, "Alt, Tor", "Tor"); }, {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
+        {[] { HistoryLogInventory(fixtureLines(), 4, 12, "Tor", "2/6", ""); },
+         {"a=Inv", "d=" + kNow, utc, o, user, "stock=2/6"}},
+        {[] { HistoryLogRename(fixtureLines(), 4, 12, "Alt, Tor", "Tor"); },
+         {"a=Ren", "d=" + kNow, o, "oldName=Alt, Tor", user, utc}},
         {[] { HistoryLogLogin(4, 12, "Tor"); }, {"a=Login", "d=" + kNow, o, user, utc}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -539,7 +542,8 @@ TEST_F(HistoryTest, LogFilesTakeTheLockOfTheClientDatabaseOpenNow)
     ASSERT_EQ(other.send("open"), "open 1");
     ASSERT_EQ(other.send("begin"), "begin 1");
 
-    EXPECT_FALSE(AddHistoryLineOfNoChange("2024", "a=Login,while=held", true)) << "the other client's lock holder blocks";
+    EXPECT_FALSE(AddHistoryLineOfNoChange("2024", "a=Login,while=held", true))
+        << "the other client's lock holder blocks";
     EXPECT_EQ(gHistoryLog->findOrAdd("2024", false)->bufferedBytes() > 0, true) << "the line waits";
     EXPECT_EQ(DeleteHistoryLines("2024", {HistoryReference(2024, 1)}), 0);
     EXPECT_FALSE(BackupHistory(folder() + "backup"));

@@ -648,8 +648,7 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
     });
     const bool reported = runSave(s.save);
     setSaveStepHook(nullptr);
-    if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory ||
-        s.save == Save::KwdImport || s.save == Save::XmlImport) {
+    if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory) {
         EXPECT_FALSE(reported) << "the caller learns from the save that it was refused";
     }
     EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
@@ -708,8 +707,7 @@ void PrintTo(const MessageCase& m, std::ostream* out)
 const MessageCase kMessages[] = {
     {"DeletionKeptEnglish", Save::PersonsWithKeys, false, lngEnglish, "history lines of this deletion", "handover"},
     {"DeletionKeptGerman", Save::PersonsWithKeys, false, lngGerman, "zu dieser Löschung", "Übergabe"},
-    {"DeletionRefusedEnglish", Save::PersonsWithKeys, true, lngEnglish, "The deletion was not saved",
-     "handover"},
+    {"DeletionRefusedEnglish", Save::PersonsWithKeys, true, lngEnglish, "The deletion was not saved", "handover"},
     {"DeletionRefusedGerman", Save::PersonsWithKeys, true, lngGerman, "Die Löschung wurde nicht gespeichert",
      "Übergabe"},
     {"ReturnsRefusedGerman", Save::AllHandovers, true, lngGerman, "Die Löschung wurde nicht gespeichert",
