@@ -16,6 +16,7 @@
 #include "store/ItemKinds.h"
 #include "store/KeySystems.h"
 #include "store/KindWords.h"
+#include "store/MiniDBGuards.h"
 #include "store/MiniDBUnit.h"
 
 namespace
@@ -84,9 +85,11 @@ void setProgressMax(IWaitPanel* panel, std::size_t candidates)
 bool deleteWithHistory(TMiniDB& db, std::int32_t id, std::uint8_t kind)
 {
     const std::string name = db.getDisplayName(id);
+    // Inside the run's bracket: the deletion and its line are saved together at its end.
+    const TUpdateBracket change(db);
     if (!db.deleteRecord(id))
         return false;
-    HistoryLogDelete(kind, id, name);
+    (void)HistoryLogDelete(change, kind, id, name);
     return true;
 }
 
@@ -185,6 +188,7 @@ int DeletePersonsWithoutKeys()
     TBulkChange how;
     how.variant = TBulkVariant::A;
     how.waitPanel = true;
+    how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&count](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> persons = activeIdsOf(db, kKindPerson);
         setProgressMax(panel, persons.size());
@@ -227,6 +231,7 @@ int DeleteAllOfKind(const std::string& word, std::uint8_t kind, int page, std::i
     TBulkChange how;
     how.variant = TBulkVariant::A;
     how.waitPanel = true;
+    how.action = TSaveAction::Deletion;
     const bool ran = RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
         const std::vector<std::int32_t> records = activeIdsInKeySystem(db, kind, keySystem);
         setProgressMax(panel, records.size());
@@ -280,8 +285,10 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
     // Each return is a handover saved with its own journal; after a refused save (told once by the run) the file
     // takes none of the others either. Thousands of returns take seconds: the panel shows how far through the keys
     // they are, as the deletes do.
+    how.action = TSaveAction::Deletion;
     (void)RunBulkChange(how, [&](TMiniDB& db, IWaitPanel* panel) {
-        const int failedBefore = db.failedSaves();
+        // The run's outcome so far: after a refused save the file takes none of the other returns either.
+        const TActionSaves saves(db, TSaveAction::Deletion, true);
         const std::vector<std::int32_t> keys = activeIdsInKeySystem(db, kKindKey, keySystem);
         setProgressMax(panel, keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -293,7 +300,7 @@ int DeleteAllHandovers(std::int32_t keySystem, const std::string& remark)
                     ++count;
                     stepProgress(panel, count, i);
                 }
-                if (db.failedSaves() != failedBefore)
+                if (saves.outcome().refused())
                     return;
             }
         }

@@ -189,9 +189,10 @@ bool makeClient(const fs::path& folder, const fs::path& scratch, int sets)
     db.flushCacheAndSaveDB();
     {
         const THistoryBracket lines;
+        const TUpdateBracket change(db);
         for (int i = 0; i < kHistoryLines; ++i) {
             const auto key = static_cast<std::int32_t>(keys.get(i % keys.count()));
-            HistoryLogTotal(kKindKey, key, db.getDisplayName(key), 1, "1");
+            (void)HistoryLogTotal(change, kKindKey, key, db.getDisplayName(key), 1, "1");
         }
     }
     FlushHistoryLogs();

@@ -23,6 +23,8 @@ class QWidget;
 class TLngUnitTexts;
 class TMiniDB;
 class TRecordLock;
+class TSaveOutcome;
+class TUpdateBracket;
 class TWriteAccess;
 
 // Text n of the base's table ("FrameMother"), translated: 1 already deleted, 2 the delete question, 3 reactivated
@@ -103,10 +105,14 @@ struct TPageSpec {
 };
 
 // The history lines the base writes; the store's writers unless a test installs its own.
+// Each takes the bracket of the change it records: the line is written by that change's save (see AddHistoryLine).
 struct TFramesHistory {
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logNew;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name)> logRename;
-    std::function<void(std::uint8_t kind, std::int32_t id, std::string_view name)> logDelete;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)> logNew;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                       std::string_view name)>
+        logRename;
+    std::function<void(const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name)>
+        logDelete;
 };
 TFramesHistory& framesHistory();
 void resetFramesHistory();
@@ -151,7 +157,6 @@ struct TEnteredInput {
     std::map<std::string, std::string> values;
     std::vector<TLinkingFrame::TLinkChoice> links;
     bool creates = false; // the save makes the record, which a refusal takes away again
-    int failedSavesBefore = 0;
 };
 
 class TFrameMother : public IPageView
@@ -269,10 +274,10 @@ protected:
     void DeleteCurrent();
 
     // Taken before the save's update bracket opens.
-    TEnteredInput takeEnteredInput(const TMiniDB& base) const;
+    TEnteredInput takeEnteredInput() const;
     // After the bracket ended: true when the store refused the save. The page then edits the input again, the
     // record's lock kept; a record the save made is gone, and the next save makes it anew.
-    bool resumeEditingAfterRefusal(const TMiniDB& base, const TEnteredInput& input, TRecordLock& lock);
+    bool resumeEditingAfterRefusal(const TSaveOutcome& outcome, const TEnteredInput& input, TRecordLock& lock);
 
     TMiniDB* db() const;
     void lookChanged();
@@ -282,8 +287,6 @@ protected:
 private:
     TPageSpec m_spec;
     IMotherView* m_view = nullptr;
-    // A record the save created whose save stopped: its "a=New" line is still to come.
-    bool m_newPendingHistory = false;
     // In edit mode the record stays locked on purpose: the boxes the page shows meanwhile are about it.
     TEditedRecordSource m_editedRecord{[this] { return EditState != esView ? CurrentId : 0; }};
 };

@@ -262,7 +262,7 @@ bool insideCallersAccess()
 }
 
 // Steps 7 to 11 under the locks and the update bracket. False when nothing (or not all) was written.
-bool applyOrder(TMiniDB& db, TTransferOrder& order)
+bool applyOrder(TMiniDB& db, const TUpdateBracket& change, TTransferOrder& order)
 {
     if (!orderMayRun(db, order))
         return false;
@@ -317,7 +317,7 @@ bool applyOrder(TMiniDB& db, TTransferOrder& order)
     addLinkAmounts(key, order.Source, sourceCt, sourceTl);
     addLinkAmounts(key, order.Dest, destCt, destTl);
     order.Executed = true;
-    WriteTransferHistoryLine(order);
+    WriteTransferHistoryLine(change, order);
     return true;
 }
 
@@ -340,7 +340,7 @@ template <typename Apply> bool underLocks(const std::vector<std::int32_t>& ids, 
         return false;
     }
     TUpdateBracket update(*db);
-    const bool done = apply(*db);
+    const bool done = apply(*db, update);
     update.end();
     const bool saved = commit.settle();
     if (saveFailed)
@@ -398,7 +398,9 @@ bool ExecuteTransferOrder(TTransferOrder* order)
     const bool done = askingOutsideLocks(orders, [&](TShortStock& open) {
         return underLocks(
             ids,
-            [&](TMiniDB& db) { return stockSettled(db, orders, nested ? nullptr : &open) && applyOrder(db, *order); },
+            [&](TMiniDB& db, const TUpdateBracket& change) {
+                return stockSettled(db, orders, nested ? nullptr : &open) && applyOrder(db, change, *order);
+            },
             &saveFailed);
     });
     if (saveFailed) {
@@ -429,7 +431,7 @@ bool ExecuteTransferOrderList(TTransferOrderList* orders, int& failedIndex, TDon
     const bool allDone = askingOutsideLocks(all, [&](TShortStock& open) {
         return underLocks(
             ids,
-            [&](TMiniDB& db) {
+            [&](TMiniDB& db, const TUpdateBracket&) {
                 if (!stockSettled(db, all, nested ? nullptr : &open))
                     return false;
                 for (int i = 0; i < orders->count(); ++i) {

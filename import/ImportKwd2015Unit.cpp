@@ -277,7 +277,7 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     }
     (void)m_db.reloadDB();
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
-    const TSaveWatch saves(m_db);
+    const TActionSaves saves(m_db, TSaveAction::Import, true);
     TUpdateBracket update(m_db);
     THistoryBracket history;
     for (TImportRecordIndex* index : {&m_cylinders, &m_doors, &m_keys, &m_groups})
@@ -346,9 +346,9 @@ bool TKwdImport::RunKwdPasses(bool checkPass, IWaitPanel& panel)
     endUpdateFollowedOnBar(update, panel);
     locks.unlock();
     access.end();
-    m_notSaved = saves.refused();
+    m_notSaved = saves.outcome().refused();
     if (m_notSaved) {
-        showError(saves.refusalText(kTextImportNotSaved));
+        showError(saves.refusalText());
         return false;
     }
     return !failed;
@@ -837,7 +837,7 @@ bool ImportKwdPlanFile(const std::string& fileName)
     {
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
-        const TKeptLinesToldOnce toldOnce;
+        const TActionSaves toldOnce(*MainDB, TSaveAction::Import, false);
         ran = import.RunKwdPasses(true, *panel);
         checked = ran && !import.noSets();
         if (checked) {

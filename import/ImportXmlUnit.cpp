@@ -398,7 +398,7 @@ bool TXmlPass::run()
     }
     (void)m_db.reloadDB();
     // A refused save returns memory to the file as it is: the import says that nothing of it was saved, and why.
-    const TSaveWatch saves(m_db);
+    const TActionSaves saves(m_db, TSaveAction::Import, true);
     TUpdateBracket update(m_db);
     THistoryBracket history;
     m_panel.setProgressPos(0);
@@ -428,9 +428,9 @@ bool TXmlPass::run()
     endUpdateFollowedOnBar(update, m_panel);
     locks.unlock();
     access.end();
-    m_notSaved = saves.refused();
+    m_notSaved = saves.outcome().refused();
     if (m_notSaved) {
-        error = saves.refusalText(kTextImportNotSaved);
+        error = saves.refusalText();
         ok = false;
     }
     if (!error.empty())
@@ -777,7 +777,7 @@ bool ImportXmlPlanFile(const std::string& fileName)
     {
         // The check pass saves too (the locking system the plan names): a log that takes no line of either pass is
         // told about once, for the whole import.
-        const TKeptLinesToldOnce toldOnce;
+        const TActionSaves toldOnce(*MainDB, TSaveAction::Import, false);
         {
             TXmlPass check(root, names, true, *panel);
             checked = check.run();

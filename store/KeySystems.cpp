@@ -183,13 +183,13 @@ bool SaveKeySystemNames()
     std::string text = namesCommaText();
     if (text.empty())
         text = "-";
-    const int failedBefore = MainDB->failedSaves();
+    // Inside a caller's update bracket that bracket's end saves; otherwise this one's does, and tells the outcome (a
+    // refused save has returned memory to the file).
+    TUpdateBracket change(*MainDB);
     MainDB->setHeaderValue(kHeaderName, text);
-    // Inside an update bracket the bracket's end saves; otherwise a failed save is counted (and has returned memory
-    // to the file, or left the database modified).
+    const bool saved = change.end().saved();
     const bool deferred = MainDB->updateNesting() > 0 && MainDB->loadState() == TMiniDB::kLoadOk;
-    return MainDB->getHeaderValue(kHeaderName) == text && MainDB->failedSaves() == failedBefore &&
-           (deferred || !MainDB->isModified());
+    return MainDB->getHeaderValue(kHeaderName) == text && saved && (deferred || !MainDB->isModified());
 }
 
 std::int32_t KeySystemNumberOfName(std::string_view name)

@@ -417,7 +417,8 @@ void TMiniDB::saveDB()
     if (m_loadError) {
         ++m_failedSaves;
         logStatus(4, Status::Error, "DB.saveDB()", "(DB Error)", m_fileName);
-        showErrorWhenFree(MiniDBText(7) + "\r" + m_fileName);
+        m_lastRefusal = TSaveOutcome::refusedSave(false, MiniDBText(7) + "\r" + m_fileName, false);
+        tellRefusedSave(m_lastRefusal);
         return;
     }
     logStatus(0, Status::FunctionCall, "DB.saveDB()", {}, m_fileName);
@@ -427,14 +428,17 @@ void TMiniDB::saveDB()
         (void)beginHistoryJournal(*this);
     const bool journaled = journalWritesChangeLog(*this);
     bool saved = false;
+    bool journalRefused = false;
     std::string refusal;
+    const bool handover = journalHoldsHandover(*this);
     {
         TWriteAccess access(*this);
         TFileSizeAndTime written;
         std::string token;
         // A refused change still in memory cannot be told apart from what was changed on top of it: none of it is
         // written.
-        if (access.held() && !m_rereadOwed && writeJournalBeforeSave(*this, refusal, token)) {
+        journalRefused = access.held() && !m_rereadOwed && !writeJournalBeforeSave(*this, refusal, token);
+        if (access.held() && !m_rereadOwed && !journalRefused) {
             if (!token.empty())
                 setHeaderLine(kHistoryJournalHeader, token, true);
             if (saveToCVD({}, written)) {
@@ -455,15 +459,14 @@ void TMiniDB::saveDB()
     if (saved)
         return;
     ++m_failedSaves;
-    m_lastRefusal = refusal.empty() ? MiniDBText(1) + "\r" + m_fileName : refusal;
+    m_lastRefusal = journalRefused ? TSaveOutcome::refusedSave(true, refusal, handover)
+                                   : TSaveOutcome::refusedSave(false, MiniDBText(1) + "\r" + m_fileName, handover);
     // The change's lines went with the failed save: memory goes back to the file as it is, so that no later save
     // writes the change without them.
     if (journaled || m_rereadOwed)
         forgetRefusedChange();
-    // Shown once the write access is given back, also a caller's around this save: an open box must not keep the
-    // other workstations out. A caller that tells what was not saved names the reason itself.
-    if (m_refusalTold == 0)
-        showErrorWhenFree(m_lastRefusal);
+    // A caller that tells what was not saved names the reason itself.
+    tellRefusedSave(m_lastRefusal);
 }
 
 void TMiniDB::forgetRefusedChange()

@@ -9,6 +9,7 @@
 #include "store/DatabaseBasis.h"
 #include "store/StoreSession.h"
 #include "store/RecordIndex.h"
+#include "store/SaveOutcome.h"
 
 #include <array>
 #include <cstdint>
@@ -273,13 +274,12 @@ public:
     bool isOpen() const { return m_open; }
     bool isNewFile() const { return m_newFile; }
     bool isModified() const { return m_modified; }
-    // The saves refused so far (no write access, the journal or the data file not written, saving disabled): a
-    // caller compares the count before and after its change to learn whether it was saved.
+    // The saves refused so far (no write access, the journal or the data file not written, saving disabled). A
+    // caller learns its own save's outcome from the end of its bracket (TUpdateBracket::end) or its action's scope
+    // (TActionSaves), which read this.
     int failedSaves() const { return m_failedSaves; }
-    // What the latest refused save told (or left its caller to tell): the file that could not be written and why.
-    const std::string& lastSaveRefusal() const { return m_lastRefusal; }
-    // While on (nested) a refused save shows no box of its own: the caller tells what was not saved and why.
-    void tellRefusalByCaller(bool on) { m_refusalTold += on ? 1 : -1; }
+    // The latest refused save: the file that could not be written and why.
+    const TSaveOutcome& lastSaveOutcome() const { return m_lastRefusal; }
     bool loadError() const { return m_loadError; }
     int loadState() const { return m_loadState; }
     void setPastState() { m_loadState = kPastState; }
@@ -418,8 +418,7 @@ private:
     bool m_missingShown = false; // the vanished file was reported; cleared when it is seen again
     bool m_modified = false;
     int m_failedSaves = 0;
-    int m_refusalTold = 0;
-    std::string m_lastRefusal;
+    TSaveOutcome m_lastRefusal;
     std::int32_t m_reloadCounter = 0;
     std::int64_t m_fileChecks = 0;
     // The file found unchanged inside the current update bracket, under this hold of the write access and with no

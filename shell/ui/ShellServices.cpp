@@ -43,14 +43,12 @@ void InstallShellServices()
         return FindDocumentFile(name, first, second, reportMissing);
     };
     TUserServices& users = userServices();
-    users.logNew = [](std::uint8_t kind, std::int32_t id, std::string_view name, std::string_view stock) {
-        HistoryLogNew(kind, id, name, stock);
-    };
-    users.logRename = [](std::uint8_t kind, std::int32_t id, std::string_view oldName, std::string_view name) {
-        HistoryLogRename(kind, id, oldName, name);
-    };
-    users.logDelete = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
-        HistoryLogDelete(kind, id, name);
+    users.logNew = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name,
+                      std::string_view stock) { (void)HistoryLogNew(change, kind, id, name, stock); };
+    users.logRename = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view oldName,
+                         std::string_view name) { (void)HistoryLogRename(change, kind, id, oldName, name); };
+    users.logDelete = [](const TUpdateBracket& change, std::uint8_t kind, std::int32_t id, std::string_view name) {
+        (void)HistoryLogDelete(change, kind, id, name);
     };
     users.showHistoryOf = [](std::uint8_t kind, std::int32_t id, std::string_view name) {
         ShowHistoryOf(kind, id, std::string(name));

@@ -348,9 +348,9 @@ TEST_F(FrameMotherTest, ARefreshShowsNoRecordDeletedMeanwhileAndMarksNoLineBesid
     page.setView(nullptr);
 }
 
-// A new record whose save stopped at a refused link stays when the user cancels: its "New" line is written then,
-// once; a cancel of an existing record's edit writes none.
-TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)
+// A new record whose save stopped at a refused link is saved by that save, with its "New" line: a cancel writes no
+// second one, nor does a cancel of an existing record's edit.
+TEST_F(FrameMotherTest, AStoppedSaveWritesTheNewLineWithTheRecord)
 {
     TPageSpec spec = GroupsPageSpec();
     spec.historyOnSave = true;
@@ -375,7 +375,7 @@ TEST_F(FrameMotherTest, CancelAfterAStoppedSaveWritesThePendingNewLine)
     ASSERT_EQ(logged.SaveBtnClick(), TSaveResult::LinksRefused);
     const std::int32_t id = logged.CurrentId;
     ASSERT_NE(id, 0);
-    EXPECT_TRUE(history.empty());
+    EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Gamma"});
 
     logged.CancelBtnClick();
     EXPECT_EQ(history, std::vector<std::string>{"New " + std::to_string(id) + " Gamma"});

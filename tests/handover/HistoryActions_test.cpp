@@ -11,6 +11,7 @@
 #include "shell/ShellPages.h"
 #include "support/TestSupport.h"
 #include "tables/ViewState.h"
+#include "support/FixtureLines.h"
 
 #include <gtest/gtest.h>
 
@@ -294,8 +295,8 @@ TEST_F(HistoryActionsTest, TheReceiptComesFromTheHoldingOrTheIndex)
 TEST_F(HistoryActionsTest, TheIndexPrefersTheLinesHandoverKind)
 {
     const std::string holding = "{00000000-0000-4000-8000-0000000000AA}";
-    HistoryLogPdf(holding, "{00000000-0000-4000-8000-0000000000B2}", "2025-02-18", "1", 2);
-    HistoryLogPdf(holding, "{00000000-0000-4000-8000-0000000000B3}", "2025-02-19", "2", 3);
+    HistoryLogPdf(fixtureLines(), holding, "{00000000-0000-4000-8000-0000000000B2}", "2025-02-18", "1", 2);
+    HistoryLogPdf(fixtureLines(), holding, "{00000000-0000-4000-8000-0000000000B3}", "2025-02-19", "2", 3);
     history::THistoryLine l = line(9);
     l.items["lig"] = holding;
     EXPECT_EQ(history::FindHistoryReceipt(l)->stem, "{00000000-0000-4000-8000-0000000000B3}");
@@ -323,7 +324,7 @@ TEST_F(HistoryActionsTest, OnlyPlainDocumentsAreOpened)
         std::string file = c.file;
         file.replace(file.find("{G"), 4, guid);
         document("2025", file, c.extra);
-        HistoryLogPdf(guid, guid, "2025-02-19", "", 2);
+        HistoryLogPdf(fixtureLines(), guid, guid, "2025-02-19", "", 2);
         history::THistoryLine l = line(7);
         l.items["lig"] = guid;
         opened.clear();

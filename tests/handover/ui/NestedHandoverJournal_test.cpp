@@ -9,6 +9,7 @@
 
 #include "admin/InventoryTakingUnit.h"
 #include "admin/SpecialDeleteUnit.h"
+#include "handover/InventoryCount.h"
 #include "foundation/GuidText.h"
 #include "foundation/ItemListUnit.h"
 #include "foundation/MandantUnit.h"
@@ -99,14 +100,13 @@ protected:
     {
         switch (way) {
         case Way::PassBrackets: {
-            const int failedBefore = db.failedSaves();
+            TUpdateBracket update(db);
             {
-                TUpdateBracket update(db);
                 THistoryBracket history;
                 if (!issueToBoth())
                     return false;
             }
-            return db.failedSaves() == failedBefore;
+            return update.end().saved();
         }
         case Way::TableImport:
             return RunImportPass(*m_model, false, true);
@@ -301,6 +301,7 @@ enum class Save {
     AllHandovers,
     Receipt,
     Inventory,
+    KeyInventory,
     KwdImport,
     XmlImport,
     Login
@@ -329,6 +330,8 @@ const SaveCase kSaves[] = {
     {"Receipt", Save::Receipt},
     // K2 counted at 4 (stock 0): its stock and quantity, and an "Inv" line.
     {"Inventory", Save::Inventory},
+    // The same count typed into the key's inventory window.
+    {"KeyInventory", Save::KeyInventory},
     // The fixtures' locking plans: records and links, change-log lines only.
     {"KwdImport", Save::KwdImport},
     {"XmlImport", Save::XmlImport},
@@ -385,15 +388,15 @@ protected:
             TUpdateBracket update(db);
             const std::int32_t id = db.newRecord(kKindPerson);
             db.setField(id, "n", "N1");
-            HistoryLogNew(kKindPerson, id, "N1", "");
-            return true;
+            (void)HistoryLogNew(update, kKindPerson, id, "N1", "");
+            return update.end().saved();
         }
         case Save::RecordDelete: {
             TWriteAccess access(db);
             TUpdateBracket update(db);
             const bool deleted = db.deleteRecord(P2);
-            HistoryLogDelete(kKindPerson, P2, "P2");
-            return deleted;
+            (void)HistoryLogDelete(update, kKindPerson, P2, "P2");
+            return update.end().saved() && deleted;
         }
         case Save::FieldOutsideABracket:
             db.setField(K2, "total", "2");
@@ -415,6 +418,8 @@ protected:
             m_dialogs.answer(mrYes); // its question
             ImportInventorySheet();
             return true;
+        case Save::KeyInventory:
+            return SaveInventoryCount(K2, "4", "gezählt") == TInventoryResult::Saved;
         case Save::KwdImport:
             return ImportKwdPlanFile(testsupport::copyFixture("import/plan.kwd", dir));
         case Save::XmlImport:
@@ -477,6 +482,7 @@ protected:
             return false;
         }
         case Save::Inventory:
+        case Save::KeyInventory:
             return db.getField(K2, "cnt") == "4";
         case Save::KwdImport:
             return holdsActive(kKindCylinder, "Z1");
@@ -509,6 +515,7 @@ protected:
             EXPECT_EQ(transferLines("Pdf"), changed(save) ? 1 : 0);
             break;
         case Save::Inventory:
+        case Save::KeyInventory:
             EXPECT_EQ(transferLines("Inv"), changed(save) ? 1 : 0);
             break;
         case Save::Login:
@@ -639,8 +646,11 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
         if (step == TSaveStep::JournalRemoved)
             block();
     });
-    (void)runSave(s.save);
+    const bool reported = runSave(s.save);
     setSaveStepHook(nullptr);
+    if (s.save == Save::RecordNew || s.save == Save::RecordDelete || s.save == Save::KeyInventory) {
+        EXPECT_FALSE(reported) << "the caller learns from the save that it was refused";
+    }
     EXPECT_FALSE(changed(s.save)) << "memory holds the file as it is";
     EXPECT_EQ(errorBoxes().size(), 1u) << "told once";
     EXPECT_TRUE(boxes(TMsgDlgType::Information).empty()) << "nothing is said to be done";
@@ -677,5 +687,67 @@ TEST_F(SaveJournalTest, AnImportRefusedAtItsCheckPassIsToldOnce)
     reopenAsNextRun();
     expectChangeLogAgrees();
 }
+
+// What the user is told names what the user did, once: the lines a bulk delete or an import could not write are the
+// deletion's or the import's, and a refused save says in one sentence that the deletion or the import was not saved.
+struct MessageCase {
+    const char* name;
+    Save save;
+    bool refused; // the journal cannot be written; else the log of the save's lines takes none
+    TLngId language;
+    const char* says;
+    const char* neverSays;
+};
+
+void PrintTo(const MessageCase& m, std::ostream* out)
+{
+    *out << m.name;
+}
+
+const MessageCase kMessages[] = {
+    {"DeletionKeptEnglish", Save::PersonsWithKeys, false, lngEnglish, "history lines of this deletion", "handover"},
+    {"DeletionKeptGerman", Save::PersonsWithKeys, false, lngGerman, "zu dieser Löschung", "Übergabe"},
+    {"DeletionRefusedEnglish", Save::PersonsWithKeys, true, lngEnglish, "The deletion was not saved", "handover"},
+    {"DeletionRefusedGerman", Save::PersonsWithKeys, true, lngGerman, "Die Löschung wurde nicht gespeichert",
+     "Übergabe"},
+    {"ReturnsRefusedGerman", Save::AllHandovers, true, lngGerman, "Die Löschung wurde nicht gespeichert",
+     "Die Übergabe wurde nicht gespeichert"},
+    {"ImportKeptEnglish", Save::KwdImport, false, lngEnglish, "change-log lines of this import", "this change"},
+    {"ImportRefusedEnglish", Save::KwdImport, true, lngEnglish, "The import was not saved: the file that keeps",
+     "The change was not saved"},
+    {"ImportRefusedGerman", Save::XmlImport, true, lngGerman, "Der Import wurde nicht gespeichert: die Datei",
+     "Die Änderung wurde nicht gespeichert"},
+};
+
+class SaveMessageTest : public SaveJournalTest, public ::testing::WithParamInterface<MessageCase>
+{
+};
+
+TEST_P(SaveMessageTest, NamesTheUsersActionOnce)
+{
+    const MessageCase& m = GetParam();
+    const LanguageScope texts(m.language, true);
+    prepareSave(m.save);
+    if (m.refused)
+        fs::create_directory(journal());
+    else
+        closeLogOf(m.save);
+    (void)runSave(m.save);
+    const std::vector<std::string> told = m.refused ? errorBoxes() : warnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find(m.says), std::string::npos) << told.front();
+    EXPECT_EQ(told.front().find(m.neverSays), std::string::npos) << told.front();
+    const std::string notSaved = m.language == lngGerman ? "nicht gespeichert" : "not saved";
+    const std::size_t first = told.front().find(notSaved);
+    EXPECT_EQ(told.front().find(notSaved, first == std::string::npos ? 0 : first + 1), std::string::npos)
+        << "one sentence: " << told.front();
+    if (m.refused)
+        fs::remove(journal());
+    else
+        openLogOf(m.save);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, SaveMessageTest, ::testing::ValuesIn(kMessages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
