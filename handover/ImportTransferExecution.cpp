@@ -77,7 +77,7 @@ bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unat
 // Names the oldest holding of the source that covers the quantity (the list is sorted by date) in the order.
 void nameHoldingToEnd(TTransferOrder& order)
 {
-    const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(order.Key, 0, false);
+    const std::unique_ptr<TOwnersInfoList> holdings = LoadHoldersOf(order.Key, order.Source.Id, false);
     for (const auto& holding : *holdings)
         if (heldBy(*holding, order.Source) && quantityOf(*holding) >= order.Quantity) {
             order.PrevHoldingGuid = holding->guid;

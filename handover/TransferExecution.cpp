@@ -90,7 +90,8 @@ const TOwnerInfo* holdingToEnd(const TOwnersInfoList& holdings, const TTransferO
 // the quantity: taking from it would leave a negative holding while the counts rise.
 bool pinHoldingToEnd(TTransferOrder& order)
 {
-    auto holdings = LoadHoldersOf(order.Key, 0, true);
+    // Only the source's holdings: a key issued to thousands is not copied whole for each of its returns.
+    auto holdings = LoadHoldersOf(order.Key, order.Source.Id, true);
     const TOwnerInfo* holding = holdingToEnd(*holdings, order);
     if (!holding || numberOrZero(holding->quantity) < order.Quantity)
         return false;
@@ -186,7 +187,6 @@ bool takeFromHolding(TTransferOrder& order)
 bool loseHolding(TMiniDB& db, TTransferOrder& order)
 {
     const auto key = static_cast<std::int32_t>(order.Key);
-    const std::string ownBefore = db.getField(key, "own");
     const auto holder = static_cast<std::int32_t>(order.Source.Id);
     const std::uint8_t keyKind = db.kindOfId(key);
     const std::uint8_t holderKind = order.Source.Status == kEndpointKeyRing ? 14 : 5;
@@ -195,7 +195,7 @@ bool loseHolding(TMiniDB& db, TTransferOrder& order)
         return false;
     if (newHolding(order, 0))
         return true;
-    db.setField(key, "own", ownBefore);
+    (void)UndoLastHoldingChange(key);
     if (linkedBefore && !db.isLinked(key, holderKind, holder))
         db.link(key, holder, keyKind, holderKind);
     order.NewHoldingGuid.clear();

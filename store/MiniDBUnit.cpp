@@ -144,6 +144,8 @@ bool TMiniDB::openDB(const std::string& folder, const std::string& baseName, con
 void TMiniDB::closeDB()
 {
     m_saveAtOnce = true;
+    // Closed inside a bracket: its change is not saved, and what was kept goes with it.
+    forgetKeptOf(0);
     releaseCurrent();
     saveDB();
     // Closed inside an update bracket: the journal of a save that never came goes.
@@ -187,6 +189,9 @@ ReloadResult TMiniDB::reloadDB()
     bool cut = false;
     if (!readFileUnderWriteAccess(st, keptHeld, cut))
         return ReloadResult::NoAccess;
+    // The lines read replace those the kept values were taken from.
+    if (!keptHeld)
+        forgetKeptOf(0);
     m_rereadOwed = false;
     if (st == Status::FileNotFound && m_fileSeen)
         return reportVanishedFile(); // gone between the test and the read
@@ -662,6 +667,9 @@ void TMiniDB::beginUpdate()
 
 void TMiniDB::endUpdate()
 {
+    // What was kept for the bracket goes into its records while the bracket still holds the save back.
+    if (m_updateNesting == 1)
+        writeKeptOf(0);
     if (m_updateNesting > 0)
         --m_updateNesting;
     bool journaled = false;

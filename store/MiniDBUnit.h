@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -66,6 +67,22 @@ public:
         return std::vector<bool>(lines.size(), false);
     }
     virtual std::string fileNameOf(std::string_view /*key*/) const { return {}; }
+};
+
+// The values of one field that a layer above keeps for some records while an update bracket lasts, read and changed
+// there and written into the records once: the holder lists that many handovers of one save change. The database
+// has a kept value written before anything reads the field or the record whole, and when the outermost bracket ends;
+// it has it forgotten when the field is set another way or the file is read anew.
+class IKeptFieldValues
+{
+public:
+    virtual ~IKeptFieldValues() = default;
+    // The key of the field kept.
+    virtual std::string_view keptKey() const = 0;
+    // Writes what is kept of the record (of every record for 0) into it and forgets it.
+    virtual void writeKept(TMiniDB& db, std::int32_t id) = 0;
+    // Forgets what is kept of the record (of every record for 0) without writing it.
+    virtual void forgetKept(std::int32_t id) = 0;
 };
 
 enum class ReloadResult : int {
@@ -134,6 +151,17 @@ public:
     // ticket, shows the refusal when asked, and answers false.
     [[nodiscard]] bool lockItem(std::int32_t id, bool showMessage, std::int32_t ticket, bool endUpdateOnFailure);
     void unlockItem(std::int32_t id);
+
+    // ---- a field kept above while an update bracket lasts (see IKeptFieldValues) ----
+    void setKeptValues(std::unique_ptr<IKeptFieldValues> kept);
+    IKeptFieldValues* keptValues() const { return m_kept.get(); }
+    // The kept values hold the record's field from now on, until they write or forget it.
+    void keepFieldOf(std::int32_t id);
+    // The kept values wrote or dropped what they held of the record.
+    void releaseKeptOf(std::int32_t id) { m_keptIds.erase(id); }
+    bool fieldKept(std::int32_t id) const { return !m_keptIds.empty() && m_keptIds.count(id) != 0; }
+    // Has the kept value of the record (of every record for 0) written into it.
+    void writeKeptOf(std::int32_t id);
 
     // ---- records and fields ----
     bool selectRecord(std::int32_t id);
@@ -312,6 +340,9 @@ public:
 
 private:
     bool ensureCurrent(std::int32_t id);
+    bool isKeptKey(std::string_view key) const;
+    // Drops what is kept of the record (of every record for 0): its field was set another way or the file read.
+    void forgetKeptOf(std::int32_t id);
     // Makes the list text of an entry marked stale, as the formatter of its kind gives it now.
     void makeStaleListText(std::int32_t id);
     // The steps of reloadDB. False (with the answer) when the file needs no reading or cannot be read now.
@@ -412,6 +443,8 @@ private:
     std::array<TLinkListHint, 4> m_linkHints{};
     std::uint64_t m_linkHintClock = 0;
     std::int32_t m_settingsRecordId = 0;
+    std::unique_ptr<IKeptFieldValues> m_kept;
+    std::unordered_set<std::int32_t> m_keptIds;
     std::array<std::int32_t, 256> m_kindCount{};
     bool m_newFile = false;
     bool m_fileSeen = false;     // the data file was read or written in this session
