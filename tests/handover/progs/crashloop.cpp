@@ -106,6 +106,13 @@ struct TChildState {
     int step = 0;      // the last save step reached in the op (0: none yet)
     int ops = 0;       // ops finished
     int done[16] = {}; // per op, over every child
+    int aimed = 0;     // the child ended itself where it was aimed
+};
+
+enum class TKillMode {
+    AnyMoment,
+    BeforeDataFile, // at a save's step before the data file: the journal written, the change not saved
+    InsideAppend,   // inside a log append of a large save, at a random byte
 };
 
 // Every box answered as the user who wants it done.
@@ -118,6 +125,7 @@ public:
 struct TFigures {
     int kills = 0;
     int stoppedInAppend = 0;
+    int beforeDataFile = 0;
     int torn = 0; // kills that left a log ending in a piece of a line
     int lost = 0;
     int doubled = 0;
@@ -166,15 +174,29 @@ protected:
 
     // ---- the child ----
 
-    [[noreturn]] void childLoop(unsigned seed, bool stopInAppend)
+    [[noreturn]] void childLoop(unsigned seed, TKillMode mode)
     {
         std::mt19937 random(seed);
         reopenClient();
-        setSaveStepHook([this](TSaveStep step) { m_state->step = static_cast<int>(step); });
+        const bool stopInAppend = mode == TKillMode::InsideAppend;
+        // Killed at the how-manieth save's step before the data file, when so aimed.
+        const int beforeDataFile =
+            mode == TKillMode::BeforeDataFile ? std::uniform_int_distribution<int>(1, 8)(random) : 0;
+        setSaveStepHook([this, beforeDataFile, reached = 0](TSaveStep step) mutable {
+            m_state->step = static_cast<int>(step);
+            if (step == TSaveStep::DataFileBefore && ++reached == beforeDataFile) {
+                m_state->aimed = 1;
+                ::raise(SIGKILL);
+            }
+        });
         if (stopInAppend) {
             // The large saves' appends run a few ms: a kill lands inside one at a random byte.
             const std::size_t at = std::uniform_int_distribution<std::size_t>(1000, 250000)(random);
-            setLogAppendStopForTesting([at](const std::string&) { return at; }, [] { ::raise(SIGKILL); });
+            setLogAppendStopForTesting([at](const std::string&) { return at; },
+                                       [this] {
+                                           m_state->aimed = 1;
+                                           ::raise(SIGKILL);
+                                       });
         }
         for (int seq = 0;; ++seq) {
             Op op = static_cast<Op>(std::uniform_int_distribution<int>(0, static_cast<int>(Op::Count) - 1)(random));
@@ -574,21 +596,23 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
     double checking = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int kill = 0; kill < gOptions.kills; ++kill) {
-        // A third of the kills fall inside a log append of a large save, the others at any moment.
-        const bool inAppend = kill % 3 == 2;
+        // A third of the kills fall inside a log append of a large save, a third right before a save's data file,
+        // the others at any moment.
+        const TKillMode mode = static_cast<TKillMode>(kill % 3);
         const unsigned childSeed = static_cast<unsigned>(random());
         const int waitMs = std::uniform_int_distribution<int>(1, 400)(random);
         m_state->op = -1;
         m_state->step = 0;
         m_state->ops = 0;
+        m_state->aimed = 0;
         clock.set(clock.now() + std::chrono::minutes(10));
         const pid_t child = ::fork();
         if (child == 0)
-            childLoop(childSeed, inAppend);
+            childLoop(childSeed, mode);
         ASSERT_GT(child, 0);
         int status = 0;
-        if (inAppend) {
-            // The child ends itself inside the append; a save that never got so far is killed after a while.
+        if (mode != TKillMode::AnyMoment) {
+            // The child ends itself where it is aimed; one that never gets so far is killed after a while.
             for (int i = 0; i < 3000 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
                 ::usleep(10000);
             if (::waitpid(child, &status, WNOHANG) == 0) {
@@ -605,11 +629,11 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         }
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child saved until it was killed";
         ++figures.kills;
-        const bool stopped = inAppend && m_state->step >= 0;
+        if (m_state->aimed)
+            ++(mode == TKillMode::InsideAppend ? figures.stoppedInAppend : figures.beforeDataFile);
         const std::string where =
             std::string(m_state->op < 0 ? "starting" : kOpNames[m_state->op]) + ", " + kStepNames[m_state->step];
         ++figures.where[where];
-        figures.stoppedInAppend += stopped ? 1 : 0;
         if (anyLogEndsInAPiece())
             ++figures.torn;
 
@@ -621,8 +645,9 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
             break;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("crash loop: seed %u, %d kills in %.1f s (%d aimed inside a log append of a large save)\n",
-                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend);
+    std::printf("crash loop: seed %u, %d kills in %.1f s (%d inside a log append of a large save, %d right before a "
+                "save's data file)\n",
+                gOptions.seed, figures.kills, seconds, figures.stoppedInAppend, figures.beforeDataFile);
     std::printf("  (%.1f s of it opening and checking)\n", checking);
     std::printf("  where they fell (op, last save step reached):\n");
     for (const auto& [where, n] : figures.where)
