@@ -245,6 +245,10 @@ std::int64_t logLineStartAt(int fd, std::int64_t offset)
 {
     // Read backwards in blocks; the byte before a block's first LF comes with the block before it.
     constexpr std::int64_t kBlock = 65536;
+    // Mostly the offset is a line's start already.
+    char before[2] = {};
+    if (offset >= 2 && ::pread(fd, before, 2, offset - 2) == 2 && before[0] == '\r' && before[1] == '\n')
+        return offset;
     std::string block;
     char following = 0; // the first byte of the block read last
     for (std::int64_t end = offset; end > 0;) {
