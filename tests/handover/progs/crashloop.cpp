@@ -455,9 +455,10 @@ protected:
         std::vector<std::string> lines;
         for (const auto& entry : fs::directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl"))
-                for (std::string& line : historyLines(std::stoi(name.substr(3, 4))))
-                    lines.push_back(std::move(line));
+            if (entry.is_regular_file() && name.starts_with("Log") && name.ends_with(".cvl")) {
+                const std::vector<std::string>& read = linesOf(entry.path().string());
+                lines.insert(lines.end(), read.begin(), read.end());
+            }
         }
         std::map<std::string, int> seen;
         for (const std::string& line : lines)
@@ -563,6 +564,31 @@ protected:
         }
     }
 
+    // The deciphered lines of a year log, as a reader takes them. A log only grows by whole lines (a piece at its
+    // end is cut back before the next append), so the lines read at an earlier check stay and only the bytes after
+    // them are read: the year log of a long run holds hundreds of thousands of lines.
+    const std::vector<std::string>& linesOf(const std::string& path)
+    {
+        TReadLog& log = m_readLogs[path];
+        const std::string bytes = testsupport::readFileBytes(path);
+        if (bytes.size() < log.end) {
+            ADD_FAILURE() << path << " shrank below its lines read before";
+            log = {};
+        }
+        for (std::size_t at = log.end; at < bytes.size();) {
+            const std::size_t lineEnd = bytes.find("\r\n", at);
+            if (lineEnd == std::string::npos)
+                break; // a piece at the end: no line
+            std::string line = bytes.substr(at, lineEnd - at);
+            at = log.end = lineEnd + 2;
+            if (line == "\x01" || isLogLinePiece(line + "\r"))
+                continue;
+            decodeLogLine(line);
+            log.lines.push_back(std::move(line));
+        }
+        return log.lines;
+    }
+
     long heldByPersons(std::int32_t key)
     {
         long held = 0;
@@ -575,6 +601,11 @@ protected:
 
     std::vector<std::int32_t> m_keys; // K and the department's keys
     std::vector<std::int32_t> m_departmentKeys;
+    struct TReadLog {
+        std::size_t end = 0; // the offset after the last line read
+        std::vector<std::string> lines;
+    };
+    std::map<std::string, TReadLog> m_readLogs;
     std::set<std::string> m_faults;
     bool m_replayDisagreed = false;
     std::map<std::int32_t, long> m_pieces; // in stock or held by persons, as at the start
@@ -643,6 +674,11 @@ TEST_F(CrashLoop, EveryKillLeavesTheNextOpeningAgreeing)
         checking += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (::testing::Test::HasFatalFailure())
             break;
+        if (figures.kills % 10 == 0) { // a long run's figures so far
+            std::printf("after %d kills: torn %d, lost %d, doubled %d, other faults %d\n", figures.kills, figures.torn,
+                        figures.lost, figures.doubled, figures.otherFaults);
+            std::fflush(stdout);
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("crash loop: seed %u, %d kills in %.1f s (%d inside a log append of a large save, %d right before a "
