@@ -541,8 +541,11 @@ protected:
                 continue;
             const long back = returned.contains(guid) ? returned[guid] : 0;
             const bool held = heldNow.contains(guid);
+            // Either its return line is lost or the issue line is of a change the file does not hold.
             if (!held && back == 0)
-                fault(figures.lost, "the holding " + guid + " ended without its return line");
+                fault(figures.lost, "an issue line for the holding " + guid +
+                                        ", which the file neither holds nor "
+                                        "returned");
             if (back > pieces)
                 fault(figures.doubled, "more returned than issued of the holding " + guid);
         }
