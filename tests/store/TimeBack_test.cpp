@@ -242,6 +242,31 @@ TEST_F(TimeBackTest, ReplayReadsOnlyNinetyNineTimedLinesPastTheFirstLaterOne)
     }
 }
 
+// A piece of a line that an append ended, or that a kill left at the end of the log, is no change: a record whose
+// deletion is torn off stays as its last whole line says.
+TEST_F(TimeBackTest, ReplayPassesOverPiecesOfLines)
+{
+    const TDateTime moment = at(2024, 3, 5);
+    const std::string stamp = doubleToBase32(moment - 1);
+    const std::string path = dir.path().string() + "/torn.tbl";
+    for (const std::string& piece : {stamp + ";9;0\ti=9,c=4,n=\x18\r\n", stamp + ";9;0\ti=9,c=4,n=torn"}) {
+        testsupport::writeFileBytes(path, "\x01\r\n" + stamp + ";9;0\ti=9,c=4,n=whole\r\n" + piece);
+        TMiniDB past;
+        ASSERT_TRUE(past.openDB(dir.path().string(), "Leer", "Clavora"));
+        past.setPastState();
+        TStringList changes;
+        ASSERT_TRUE(replayTimebackLog(past, path, moment, true, nullptr, &changes));
+        std::string line;
+        TQStringList items;
+        if (past.getRecordLine(9, line))
+            items.setCommaText(line);
+        EXPECT_EQ(items.getValue("n"), "whole");
+        EXPECT_EQ(changes.count(), 1);
+        ClearChangeEntries(changes);
+        past.closeDB();
+    }
+}
+
 TEST_F(TimeBackTest, RebuildReplaysTheMonthsAndSavesOnlyWhenEveryLogWasThere)
 {
     ASSERT_TRUE(writeMonthSnapshotIfMissing(db, log));

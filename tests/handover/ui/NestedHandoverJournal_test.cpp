@@ -12,6 +12,7 @@
 #include "handover/InventoryCount.h"
 #include "foundation/GuidText.h"
 #include "foundation/ItemListUnit.h"
+#include "foundation/LogLineCodec.h"
 #include "foundation/MandantUnit.h"
 #include "foundation/MsgDlgUnit.h"
 #include "handover/BulkToolSupport.h"
@@ -43,6 +44,8 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace
 {
@@ -667,6 +670,104 @@ TEST_P(SaveJournalAppendTest, ARefusedSaveLeavesNothingForTheNextSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveJournalAppendTest, ::testing::ValuesIn(kSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a kill inside a log append ----
+
+// The two logs a save's lines go to.
+enum class Log { Year, Change };
+
+struct TornCase {
+    const char* name;
+    Log log;
+    TSaveStep before;   // the save stopped before this log's lines: at the step that comes before them
+    std::size_t stopAt; // an append to it stopped after so many bytes: inside a record of the group's second line
+};
+
+void PrintTo(const TornCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const TornCase kTorn[] = {
+    {"YearLog", Log::Year, TSaveStep::ChangeLogWritten, 300},
+    {"ChangeLog", Log::Change, TSaveStep::DataFileWritten, 100},
+};
+
+class TornLogTest : public SaveJournalTest, public ::testing::WithParamInterface<TornCase>
+{
+protected:
+    std::string logOf(Log log) const { return log == Log::Year ? logFile(2025) : monthLog(); }
+    // The first line the journal holds for the log, as the log stores it.
+    std::string firstJournalLine(Log log) const
+    {
+        std::ifstream in(journal(), std::ios::binary);
+        for (std::string text; std::getline(in, text);) {
+            const std::size_t tab = text.find('\t');
+            if (tab == std::string::npos || text.front() == '@' || (text.front() == '=') != (log == Log::Change))
+                continue;
+            std::string line;
+            for (std::size_t i = tab + 1; i + 1 < text.size(); i += 2)
+                line += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+            std::string stored;
+            encodeLogLine(stored, line, log == Log::Year);
+            return stored;
+        }
+        return {};
+    }
+    static bool endsInLineEnd(const std::string& path) { return testsupport::readFileBytes(path).ends_with("\r\n"); }
+    // The special delete of both holders: every deletion and every return has its line, and the month replays to the
+    // data file.
+    void expectEveryLineOnce()
+    {
+        EXPECT_TRUE(changed(Save::PersonsWithKeys));
+        EXPECT_EQ(transferLines("Trans3"), 2);
+        EXPECT_EQ(transferLines("Del"), 2);
+        EXPECT_FALSE(fs::exists(journal()));
+        expectChangeLogAgrees();
+    }
+};
+
+// The save stopped before the log's lines, and the log made to end in the first 60 bytes of the first of them: the
+// next opening appends them all after the lines before the piece, none glued to it.
+TEST_P(TornLogTest, ALogEndingInAPieceOfALineLosesNoLineAtTheNextOpening)
+{
+    const TornCase& c = GetParam();
+    prepareSave(Save::PersonsWithKeys);
+    killedAt(
+        {c.name, c.before, 1, true}, [] {}, [](TSaveStep) {}, [&] { return runSave(Save::PersonsWithKeys); });
+    const std::string line = firstJournalLine(c.log);
+    ASSERT_GT(line.size(), 60u);
+    std::ofstream(logOf(c.log), std::ios::binary | std::ios::app) << line.substr(0, 60);
+
+    reopenAsNextRun();
+    EXPECT_TRUE(endsInLineEnd(logOf(c.log)));
+    expectEveryLineOnce();
+}
+
+// A kill inside the append of the group's lines to the log: the same, and the log no longer ends in the piece.
+TEST_P(TornLogTest, AnAppendStoppedHalfwayLosesNoLineAtTheNextOpening)
+{
+    const TornCase& c = GetParam();
+    prepareSave(Save::PersonsWithKeys);
+    const std::string log = logOf(c.log);
+    const std::size_t stopAt = c.stopAt;
+    killedAt(
+        {c.name, TSaveStep::JournalRemoved, 1000, true},
+        [log, stopAt] {
+            setLogAppendStopForTesting(
+                [log, stopAt](const std::string& file) { return file == log ? stopAt : SIZE_MAX; },
+                [] { ::_exit(kKilledExit); });
+        },
+        [](TSaveStep) {}, [&] { return runSave(Save::PersonsWithKeys); });
+    EXPECT_FALSE(endsInLineEnd(log)) << "stopped inside a line";
+
+    reopenAsNextRun();
+    EXPECT_TRUE(endsInLineEnd(log));
+    expectEveryLineOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, TornLogTest, ::testing::ValuesIn(kTorn),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An import's check pass saves what its rows need first (the locking system the plan names): refused there, the
