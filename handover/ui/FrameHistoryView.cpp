@@ -207,7 +207,7 @@ TFrameHistory::TFrameHistory(QWidget* owner) : TContentFrame(owner, QSize(782, 5
     ShowBeleg1->setObjectName("ShowBeleg1");
     ShowDetails1 = GridPopup->addAction(german("Details anzeigen ..."));
     ShowDetails1->setObjectName("ShowDetails1");
-    TimeTravel1 = GridPopup->addAction(qs(CoreText(107)));
+    TimeTravel1 = GridPopup->addAction(german("Zeitreise"));
     TimeTravel1->setObjectName("TimeTravel1");
     Delete1 = GridPopup->addAction(german("Eintrag löschen"));
     Delete1->setObjectName("Delete1");
@@ -512,7 +512,6 @@ void TFrameHistory::GridPopupPopup()
     const bool selected = selectedLine(line);
     ShowBeleg1->setEnabled(selected && !line.holdingGuid().empty());
     TimeTravel1->setEnabled(selected);
-    TimeTravel1->setText(qs(CoreText(107)));
     Delete1->setText(qs(history::HistoryText(history::kTextDeleteEntry)));
 }
 
