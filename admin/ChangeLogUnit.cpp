@@ -226,7 +226,7 @@ TLoadResult TChangeLogModel::loadMonth(const std::string& timeTravelFolder)
         return TLoadResult::NoSnapshot;
     TMiniDB past;
     past.setSaveAtOnce(false);
-    if (!past.openFile(snapshot, "Clavora") || past.loadState() != TMiniDB::kLoadOk) {
+    if (!past.openPastFile(snapshot, "Clavora") || past.loadState() != TMiniDB::kLoadOk) {
         past.setPastState();
         return TLoadResult::Damaged;
     }

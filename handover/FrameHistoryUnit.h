@@ -3,6 +3,7 @@
 // (action names, filters, quantity suffix, the matching issue or return), the name search, and the actions on a
 // selected line (jumps, take-back, receipt, details, deleting lines). The page widget (handover/ui/FrameHistoryView)
 // only shows what these routines decide.
+#include "foundation/DateClock.h"
 #include "tables/GridCells.h"
 #include "store/HistoryUnit.h"
 
@@ -154,6 +155,17 @@ void HistoryJumpToPerson(const THistoryLine& line);
 bool OpenHistoryReceipt(const THistoryLine& line);
 // "Beleg: " and the receipt number, when the line has one.
 void ShowHistoryDetails(const THistoryLine& line);
+
+// The UTC moment a time travel from the line goes to: the line's "utc" (else its local "d") and a few seconds more,
+// since the records of the change it tells of are saved and logged just after the line is made. 0 when the line
+// has no readable time.
+TDateTime HistoryLineMoment(const THistoryLine& line);
+// The records the time-travel instance shows as current: the line's partner and then its record (the record's
+// page comes to the front), ids joined by ";".
+std::string HistoryLineItems(const THistoryLine& line);
+// Starts the read-only instance on the state at the line's moment; core text 106 when no snapshot holds it. True
+// when the instance was started.
+bool HistoryTimeTravel(const THistoryLine& line);
 
 // Where a receipt lies: its file-name stem and the dates whose years name the document folders to look in.
 struct TReceiptPlace {

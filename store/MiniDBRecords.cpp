@@ -220,9 +220,32 @@ void TMiniDB::setHeaderValue(std::string_view name, std::string_view value)
     std::string before = index >= 0 ? (*m_records)[index] : std::string();
     setHeaderLine(name, value, false);
     // An unchanged header needs no save: a needless write would make every other workstation reload.
-    if (m_records->count() != countBefore || (index >= 0 && (*m_records)[index] != before))
+    if (m_records->count() != countBefore || (index >= 0 && (*m_records)[index] != before)) {
         m_modified = true;
+        if (m_changeLog)
+            m_headersChanged.insert(std::string(name));
+    }
     saveDB();
+}
+
+std::string TMiniDB::loggedHeaderLine(std::string_view name, std::string_view value)
+{
+    // In the stored form of a record's value, which the log keeps as it is.
+    return std::string(name) + "=" + encodeStoredValue(value);
+}
+
+void TMiniDB::putLoggedHeaderLine(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    if (!m_records || eq == std::string_view::npos || eq == 0 || line.starts_with("i="))
+        return;
+    releaseCurrent();
+    std::string value(line.substr(eq + 1));
+    // The change log writes the marker of encoded values as a reference.
+    if (value.starts_with("&#30;"))
+        value.replace(0, 5, "\x1E");
+    setHeaderLine(line.substr(0, eq), decodeStoredValue(value), false);
+    m_modified = true;
 }
 
 // ---- current record ----

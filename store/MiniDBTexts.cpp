@@ -60,14 +60,19 @@ std::string MiniDBLanguageText(int n)
         replaceAll(text, "#13#", "\r");
         return text;
     }
-    // Without a language file that has the text, a wording of our own.
+    // Without a language file that numbers the text, a wording of our own, in the user's language where a
+    // language file has it.
     switch (n) {
     case 110:
         return MiniDBText(8);
-    case 100:
-        return "Die Datenbank enth\xC3\xA4lt Demo-Daten.\r\xC3\x84nderungen werden nicht gespeichert.";
+    case 100: {
+        std::string text = lngTranslated("Die Datenbank enth\xC3\xA4lt Demo-Daten.#13#\xC3\x84nderungen werden "
+                                         "nicht gespeichert.");
+        replaceAll(text, "#13#", "\r");
+        return text;
+    }
     default:
-        return "Die Datenbank zeigt einen vergangenen Stand und kann nicht gespeichert werden.";
+        return lngTranslated("Die Datenbank zeigt einen vergangenen Stand und kann nicht gespeichert werden.");
     }
 }
 

@@ -114,6 +114,9 @@ public:
     // ---- life ----
     // Splits the path into folder, base name and extension (which replaces the default) and opens it.
     bool openFile(const std::string& fullPath, const std::string& appName);
+    // openFile for a file of the past (a time-travel snapshot), opened to be read: no database ever writes it, so
+    // its lock files are this instance's own, in its temporary folder, and nothing is left beside the file.
+    bool openPastFile(const std::string& fullPath, const std::string& appName);
     // Closes what is open and opens folder/baseName + extension; true when the database is usable.
     bool openDB(const std::string& folder, const std::string& baseName, const std::string& appName);
     // Writes back and saves, then forgets the file.
@@ -137,6 +140,8 @@ public:
     bool useDirectSave();
     void setDirectSave(bool direct);
     std::string getHeaderValue(std::string_view name) const;
+    // Sets a header value and saves. A change is logged like a record's, under id 0 (its data belong to the
+    // client: the locking systems' names), so that past states hold it.
     void setHeaderValue(std::string_view name, std::string_view value);
     std::string getLoadErrorText() const;
 
@@ -198,6 +203,11 @@ public:
     void setKeySystem(std::int32_t id, std::int32_t number);
     // Replaces the record's fields by the items of a logged line (values as stored); creates the record when missing.
     void putRecordLine(std::int32_t id, std::string_view line);
+    // A logged header line (id 0: "name=value", the value in a record value's stored form) put back as the header
+    // value, without saving.
+    void putLoggedHeaderLine(std::string_view line);
+    // The change-log form of a header line.
+    static std::string loggedHeaderLine(std::string_view name, std::string_view value);
     // The settings record (the first of kind 12); made with a GUID when missing and asked to create. 0 when none.
     std::int32_t getSettingsRecord(bool create);
     // One setting of a record's "ini"; id 0 means the settings record.
@@ -336,9 +346,13 @@ public:
     TAccessProtection* writeAccess() const { return m_writeAccess; }
     void attachChangeLog(std::unique_ptr<IRecordChangeLog> log) { m_changeLog = std::move(log); }
     IRecordChangeLog* changeLog() const { return m_changeLog.get(); }
-    void setIdNotLogged(std::int32_t id) { m_idNotLogged = id; }
+    // One record id whose write-backs are not logged (its own write-back follows), or kLogNone for a quiet run: the
+    // records a quiet run writes are logged once, with their last lines, when it ends (past states and the change-log
+    // browser must know every record of the file).
+    void setIdNotLogged(std::int32_t id);
 
 private:
+    bool openAt(const std::string& folder, const std::string& baseName, const std::string& appName, bool past);
     bool ensureCurrent(std::int32_t id);
     bool isKeptKey(std::string_view key) const;
     // Drops what is kept of the record (of every record for 0): its field was set another way or the file read.
@@ -415,9 +429,13 @@ private:
     std::string m_baseName;
     std::string m_extension = ".cvd";
     bool m_extensionFellBack = false;
+    // The lock files of a file of the past, made in the instance's temporary folder; deleted at the close.
+    std::vector<std::string> m_privateLockFiles;
     std::unique_ptr<IRecordChangeLog> m_changeLog;
     std::int32_t m_idNotLogged = 0;
-    std::set<std::int32_t> m_linesChangedInPlace; // not logged yet
+    std::set<std::int32_t> m_linesChangedInPlace;        // not logged yet
+    std::set<std::int32_t> m_quietlyChanged;             // written during a quiet run, logged when it ends
+    std::set<std::string, std::less<>> m_headersChanged; // header values set, not logged yet
     // A refused save's change is still in memory: the file could not be read after it.
     bool m_rereadOwed = false;
     // Where a link list last added to or taken from in a stored line lies, so that the next link of the same

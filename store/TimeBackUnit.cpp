@@ -293,6 +293,12 @@ bool replayTimebackLog(TMiniDB& db, const std::string& path, TDateTime upTo, boo
         if (time > upTo) {
             if (remaining > 100)
                 remaining = 100;
+        } else if (id == 0) {
+            // A header value of the client (the locking systems' names): no record to report.
+            if (restore)
+                db.putLoggedHeaderLine(recordLine);
+            if (lastUser)
+                *lastUser = user;
         } else {
             if (changes)
                 db.reportChange(*changes, time, id, recordLine, user > 0 ? user : 0);
@@ -334,7 +340,7 @@ bool rebuildFromSnapshots(TMiniDB& db, const std::string& folder, int fromYear, 
     {
         // The past state is built in a database of its own and only its lines go to the data file.
         TMiniDB past;
-        ok = past.openFile(snapshot, "Clavora") && past.loadState() == TMiniDB::kLoadOk;
+        ok = past.openPastFile(snapshot, "Clavora") && past.loadState() == TMiniDB::kLoadOk;
         past.setPastState();
         if (ok) {
             const TDateTime upTo = nowUtc() + 1;

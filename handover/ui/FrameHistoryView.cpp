@@ -207,6 +207,8 @@ TFrameHistory::TFrameHistory(QWidget* owner) : TContentFrame(owner, QSize(782, 5
     ShowBeleg1->setObjectName("ShowBeleg1");
     ShowDetails1 = GridPopup->addAction(german("Details anzeigen ..."));
     ShowDetails1->setObjectName("ShowDetails1");
+    TimeTravel1 = GridPopup->addAction(german("Zeitreise"));
+    TimeTravel1->setObjectName("TimeTravel1");
     Delete1 = GridPopup->addAction(german("Eintrag löschen"));
     Delete1->setObjectName("Delete1");
     Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -220,6 +222,7 @@ TFrameHistory::TFrameHistory(QWidget* owner) : TContentFrame(owner, QSize(782, 5
     connect(HistoryPrintBtn, &QPushButton::clicked, this, [this] { HistoryPrintBtnClick(); });
     connect(ShowBeleg1, &QAction::triggered, this, [this] { ShowBeleg1Click(); });
     connect(ShowDetails1, &QAction::triggered, this, [this] { ShowDetails1Click(); });
+    connect(TimeTravel1, &QAction::triggered, this, [this] { TimeTravel1Click(); });
     connect(Delete1, &QAction::triggered, this, [this] { Delete1Click(); });
     connect(HistoryGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         GridPopupPopup();
@@ -506,7 +509,9 @@ void TFrameHistory::GotoPersonBtnClick()
 void TFrameHistory::GridPopupPopup()
 {
     history::THistoryLine line;
-    ShowBeleg1->setEnabled(selectedLine(line) && !line.holdingGuid().empty());
+    const bool selected = selectedLine(line);
+    ShowBeleg1->setEnabled(selected && !line.holdingGuid().empty());
+    TimeTravel1->setEnabled(selected);
     Delete1->setText(qs(history::HistoryText(history::kTextDeleteEntry)));
 }
 
@@ -528,6 +533,16 @@ void TFrameHistory::ShowDetails1Click()
         return;
     }
     history::ShowHistoryDetails(line);
+}
+
+void TFrameHistory::TimeTravel1Click()
+{
+    history::THistoryLine line;
+    if (!selectedLine(line)) {
+        showError(history::HistoryText(history::kTextNoRowsMarked));
+        return;
+    }
+    (void)history::HistoryTimeTravel(line);
 }
 
 void TFrameHistory::Delete1Click()

@@ -56,6 +56,7 @@ public:
     void GridPopupPopup();
     void ShowBeleg1Click();
     void ShowDetails1Click();
+    void TimeTravel1Click();
     void Delete1Click();
     void HistoryPrintBtnClick();
     void ExportBtnClick();
@@ -100,6 +101,7 @@ public:
     QMenu* GridPopup = nullptr;
     QAction* ShowBeleg1 = nullptr;
     QAction* ShowDetails1 = nullptr;
+    QAction* TimeTravel1 = nullptr;
     QAction* Delete1 = nullptr;
 
 protected:

@@ -6,6 +6,7 @@
 #include "shell/KeySystemList.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
+#include "shell/TimeTravelStart.h"
 #include "shell/UnitCV100Win.h"
 #include "shell/UsersLogic.h"
 #include "shell/ui/ClavoraForm.h"
@@ -37,6 +38,7 @@ void InstallShellServices()
     // for them: nothing else would try them.
     context.historyBuffered = [] { return KeepUnwrittenHistoryLines(false); };
     context.userNice = [] { return UserNice(); };
+    context.timeTravelDateText = [] { return TimeTravelDateText(); };
     context.belowMinimumStock = [](std::int32_t id) { return BelowMinimumStock(id, false); };
     programFileHooks().findDocumentFile = [](std::string_view name, std::string_view first, std::string_view second,
                                              bool reportMissing) {

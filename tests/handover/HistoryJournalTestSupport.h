@@ -145,7 +145,9 @@ protected:
                 continue;
             lines.push_back(line);
             const std::string record = line.substr(tab + 1);
-            replayed[record.substr(2, record.find(',') - 2)] = record;
+            // Header values (the locking systems' names) are logged too; only record lines make records.
+            if (record.starts_with("i="))
+                replayed[record.substr(2, record.find(',') - 2)] = record;
         }
         EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "each change once";
         EXPECT_EQ(replayed, recordsIn(dataFile()));
