@@ -736,6 +736,17 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
     const auto secondBuilding = [] {
         return MainDB ? MainDB->findByFieldValue(kKindBuilding, "n", kSecondBuilding, true) : 0;
     };
+    const auto inSecondBuilding = [secondBuilding] {
+        if (!MainDB)
+            return -1L;
+        const std::int32_t building = secondBuilding();
+        TItemList ids;
+        (void)MainDB->listActiveIdsOfClass(kKindDoor, ids);
+        long sum = 0;
+        for (TItemValue id : ids)
+            sum += MainDB->firstLink(static_cast<std::int32_t>(id), kKindBuilding) == building ? 1 : 0;
+        return sum;
+    };
     const struct {
         const char* name;
         QPushButton* TSpecialDeleteForm::*button;
@@ -746,20 +757,14 @@ std::vector<TCommand> commands(const fs::path& root, int sets)
         {"DeleteAllKeys", &TSpecialDeleteForm::DeleteAllKeysBtn, {active(kKindKey), -1}},
         {"DeleteAllKeyIssuances",
          &TSpecialDeleteForm::DeleteAllKeyIssuancesBtn,
-         {activeWith(kKindKey, [](TMiniDB& db, std::int32_t id) { return !db.getField(id, "own").empty(); }), -1}},
+         {activeWith(kKindKey, [](TMiniDB& db, std::int32_t id) { return db.hasLinks(id, kKindPerson); }), -1}},
         {"DeleteAllDoors", &TSpecialDeleteForm::DeleteAllDoorsBtn, {active(kKindDoor), -1}},
         {"DeleteAllCyls", &TSpecialDeleteForm::DeleteAllCylsBtn, {active(kKindCylinder), -1}},
         {"ChangeKs", &TSpecialDeleteForm::ChangeKsBtn, {inBenchSystem, -1}},
         {"ChangeCab",
          &TSpecialDeleteForm::ChangeCabBtn,
          {activeWith(kKindKey, [](TMiniDB& db, std::int32_t id) { return db.hasLinks(id, kKindCabinet); }), 1}},
-        {"AssignDoors",
-         &TSpecialDeleteForm::AssignDoorsBtn,
-         {activeWith(kKindDoor,
-                     [secondBuilding](TMiniDB& db, std::int32_t id) {
-                         return db.firstLink(id, kKindBuilding) == secondBuilding();
-                     }),
-          1}},
+        {"AssignDoors", &TSpecialDeleteForm::AssignDoorsBtn, {inSecondBuilding, 1}},
         {"NewKeys", &TSpecialDeleteForm::NewKeysBtn, {active(kKindKey), 1}},
         {"NewCyls", &TSpecialDeleteForm::NewCylsBtn, {active(kKindCylinder), 1}},
         {"ESCyl",
