@@ -63,16 +63,6 @@ std::string exactPhrase(const std::string& text)
     return text.empty() ? std::string() : "\"" + text + "\"";
 }
 
-// The question every handover asks before a key's stock goes below zero (Yes/Cancel, not recommended).
-bool negativeStockAccepted(std::int32_t key)
-{
-    if (!WarnNegativeStock(key))
-        return true;
-    std::string text = CoreText(111);
-    lngReplacePlaceholder(text, "#13#", "\r");
-    return askErrorYesCancel(text) == mrYes;
-}
-
 } // namespace
 
 std::int32_t TFrameKeys::selectedKeySystem() const
@@ -137,10 +127,8 @@ bool TFrameKeys::BeginEdit()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base)
         return false;
-    ReloadDatabase();
-    if (!MayEdit())
-        return false;
-    if (!base->lockItem(CurrentId, true, 0, false))
+    if (!reloadAndLockForEditing(*base, CurrentId, view() ? view()->waitParent() : nullptr,
+                                 [this] { return MayEdit(); }))
         return false;
     if (!base->isActive(CurrentId)) {
         base->unlockItem(CurrentId);
@@ -192,7 +180,7 @@ std::optional<TSaveResult> TFrameKeys::refuseStockBelowZero(TMiniDB& base)
     if (CurrentId == 0 || m_createdPending)
         return std::nullopt;
     const TKeyStock stock = KeyStockOnSave(false, Values["total"], Values["cnt"], base.getField(CurrentId, "total"));
-    if (stock.delta >= 0 || std::atoll(stock.count.c_str()) >= 0 || negativeStockAccepted(CurrentId))
+    if (stock.delta >= 0 || StockBelowZeroAccepted(CurrentId, std::atoll(stock.count.c_str())))
         return std::nullopt;
     return TSaveResult::Refused;
 }
@@ -667,9 +655,9 @@ bool TFrameKeys::KeyTransferBtnClick()
     if (CurrentId == 0 || !base || RightDenied(gUserAuth, UserCanKeyIssue))
         return false;
     const std::string count = trimmed(Values["cnt"]);
-    if (!count.empty() && std::atoi(count.c_str()) < 1 && WarnNegativeStock(CurrentId))
-        if (askErrorYesCancel(CoreText(111)) != mrYes)
-            return false;
+    // An issue of one piece takes a count below 1 below zero.
+    if (!count.empty() && !StockBelowZeroAccepted(CurrentId, std::int64_t{std::atoi(count.c_str())} - 1))
+        return false;
     showPage(pgTransfer);
     IPageView* transfer = PageFrame(pgTransfer);
     if (!transfer) {

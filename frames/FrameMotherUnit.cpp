@@ -81,6 +81,30 @@ bool beginWriteAndReload(TMiniDB& db, std::optional<TWriteAccess>& access, QWidg
     return true;
 }
 
+bool reloadAndLockForEditing(TMiniDB& db, std::int32_t id, QWidget* waitParent, const std::function<bool()>& reloaded)
+{
+    {
+        TWriteAccess access(db, waitParent);
+        if (!access.held()) {
+            ShowFileAccessBlockedMsg();
+            return false;
+        }
+        ReloadDatabase();
+    }
+    if (reloaded && !reloaded())
+        return false;
+    TWriteAccess access(db, waitParent);
+    if (!access.held()) {
+        ShowFileAccessBlockedMsg();
+        return false;
+    }
+    TRecordLock lock(db, id, true, access);
+    if (!lock.locked())
+        return false;
+    lock.keep();
+    return true;
+}
+
 void ShowNotReactivatedMsg(bool activeMeanwhile)
 {
     (void)showInfo(FrameMotherText(activeMeanwhile ? 3 : 4));
@@ -308,10 +332,8 @@ bool TFrameMother::BeginEdit()
     TMiniDB* base = db();
     if (CurrentId == 0 || !base)
         return false;
-    ReloadDatabase();
-    if (RightDenied(gUserAuth, RightsArea) || !MayEdit())
-        return false;
-    if (!base->lockItem(CurrentId, true, 0, false))
+    if (!reloadAndLockForEditing(*base, CurrentId, m_view ? m_view->waitParent() : nullptr,
+                                 [this] { return !RightDenied(gUserAuth, RightsArea) && MayEdit(); }))
         return false;
     if (!base->isActive(CurrentId)) {
         base->unlockItem(CurrentId);

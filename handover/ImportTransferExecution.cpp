@@ -17,7 +17,6 @@ namespace
 {
 
 // Core text: "Der neue Bestand wird negativ (kleiner Null).#13#Trotzdem fortsetzen? (nicht empfohlen!)".
-constexpr int kCoreTextStockBelowZero = 111;
 
 // Keeps the boxes the engine would show: an import reports them as its row's failure, also when nobody watches.
 class TCollectingDialogHost : public IDialogHost
@@ -58,8 +57,7 @@ bool importStockBelowZeroAccepted(std::int64_t key, IDialogHost* host, bool unat
 {
     if (!WarnNegativeStock(static_cast<std::int32_t>(key)))
         return true;
-    std::string text = CoreText(kCoreTextStockBelowZero);
-    lngReplacePlaceholder(text, "#13#", "\r");
+    const std::string text = StockBelowZeroQuestion();
     if (!unattended && boxesMustWait()) {
         open = true;
         return false;

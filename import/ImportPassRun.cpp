@@ -356,7 +356,7 @@ bool runLockedPass(TImportPassContext& context, TMiniDB& db, bool& rowsFailed)
     TWriteAccess access(db);
     if (!access.held()) {
         if (context.quiet)
-            ImportRowFailed(context, CoreText(27));
+            ImportRowFailed(context, WriteAccessRefusedText());
         else
             ShowFileAccessBlockedMsg();
         return false;

@@ -9,6 +9,7 @@
 #include "foundation/StatusMsgList.h"
 #include "foundation/WaitPanelUnit.h"
 #include "platform/ProcessLauncher.h"
+#include "store/AccessProtectUnit.h"
 #include "store/ItemKinds.h"
 #include "store/ItemLockUnit.h"
 #include "store/MiniDBGuards.h"
@@ -41,7 +42,7 @@ const char* const kCopyFailed = "Kopiervorgang fehlgeschlagen.";
 
 void showFileAccessBlocked()
 {
-    (void)showError(translated(kFileAccessBlocked));
+    (void)showError(WriteAccessWaitGivenUp() ? MiniDBText(15) : translated(kFileAccessBlocked));
 }
 
 TMiniDB* openMainDatabase()

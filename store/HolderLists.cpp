@@ -157,7 +157,7 @@ bool TOwnersInfoList::save()
 
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(CoreText(27));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     (void)db->reloadDB();

@@ -7,6 +7,7 @@
 #include "store/CoreTexts.h"
 #include "store/HolderListsInternal.h"
 #include "store/MiniDBGuards.h"
+#include "store/MiniDBTexts.h"
 #include "store/MiniDBUnit.h"
 
 #include <set>
@@ -28,7 +29,7 @@ std::uint8_t kindOfHolderType(std::int32_t holderType)
 bool beginCurrentWrite(TMiniDB& db, const TWriteAccess& access)
 {
     if (!access.held()) {
-        (void)showError(CoreText(27));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     (void)db.reloadDB();
@@ -226,7 +227,7 @@ bool AssignHoldingGuid(std::int64_t item, std::string_view holdingText, std::str
     const auto id = static_cast<std::int32_t>(item);
     TWriteAccess access(*db);
     if (!access.held()) {
-        (void)showError(CoreText(27));
+        (void)showError(WriteAccessRefusedText());
         return false;
     }
     TRecordLock lock(*db, id, false, access);

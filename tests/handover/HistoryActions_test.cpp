@@ -9,6 +9,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/ProgramFiles.h"
 #include "shell/ShellPages.h"
+#include "store/MiniDBTexts.h"
 #include "support/TestSupport.h"
 #include "tables/ViewState.h"
 #include "support/FixtureLines.h"
@@ -457,7 +458,7 @@ TEST_F(HistoryDeleteTest, ARefusedWriteAccessEmptiesNoRow)
     dialogs.answer(mrYes);
     EXPECT_EQ(history::DeleteSelectedHistoryRows(grid), 0);
     ASSERT_FALSE(errorTexts().empty());
-    EXPECT_EQ(errorTexts().back(), CoreText(27));
+    EXPECT_EQ(errorTexts().back(), MiniDBText(15)) << "the question closed without Try again: nothing saved";
     EXPECT_EQ(grid.cell(1, 2), "Umbenannt");
     EXPECT_EQ(grid.cell(1, 3), "Umbenannt");
     EXPECT_EQ(grid.object(0, 2), ref(1));

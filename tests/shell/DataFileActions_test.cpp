@@ -105,7 +105,7 @@ TEST_F(DataFileActions, BeginDatabaseWriteReloadsUnderWriteAccessOrRefuses)
     ASSERT_EQ(foreign.acquire(folder("main") + "/Kunde.cvd.wpf"), LockOutcome::Acquired);
     EXPECT_FALSE(BeginDatabaseWrite(ticket));
     ASSERT_EQ(boxes(TMsgDlgType::Error).size(), 1u);
-    EXPECT_NE(boxes(TMsgDlgType::Error)[0].find("blockiert"), std::string::npos);
+    EXPECT_NE(boxes(TMsgDlgType::Error)[0].find("nichts gespeichert"), std::string::npos);
     foreign.release();
 
     setMainDatabase(nullptr);
