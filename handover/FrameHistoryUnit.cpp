@@ -430,14 +430,20 @@ std::optional<THistoryTarget> FindHistoryTarget(std::int64_t cls, std::string_vi
         historyName = names[0].name;
     } else {
         id = chooser() ? chooser()(names) : 0;
+        if (id == -1) {
+            THistoryTarget every{cls, 0, std::string(typed), {}};
+            for (const THistoryName& n : names)
+                every.all.push_back(n.id);
+            return every;
+        }
         for (const THistoryName& n : names)
             if (n.id == id)
                 historyName = n.name;
     }
-    if (id == 0)
+    if (id <= 0)
         return std::nullopt;
     std::string name = CurrentRecordName(cls, id);
-    return THistoryTarget{cls, id, name.empty() ? historyName : name};
+    return THistoryTarget{cls, id, name.empty() ? historyName : name, {}};
 }
 
 std::string CurrentRecordName(std::int64_t cls, std::int32_t id)

@@ -94,7 +94,8 @@ struct THistoryName {
     std::string name;
     std::int32_t id = 0;
 };
-// The selection window: lets the user pick one of the names; answers the chosen id, 0 when nothing was chosen.
+// The selection window: lets the user pick one of the names; answers the chosen id, -1 for all of them, 0 when
+// nothing was chosen.
 using THistoryChooser = std::function<std::int32_t(const std::vector<THistoryName>& names)>;
 void setHistoryChooser(THistoryChooser chooser);
 
@@ -102,11 +103,13 @@ struct THistoryTarget {
     std::int64_t cls = 0;
     std::int32_t id = 0;
     std::string name;
+    // "Alle auswählen" in the selection window: every record found (id is 0 then, name the typed text).
+    std::vector<std::int32_t> all;
 };
 // True when the typed name means the whole client ("*alles", "*everything").
 bool IsWholeClientName(std::string_view typed);
 // The record of that class whose name holds the typed text in any log: one found is taken, several go to the
-// chooser, none shows text 12. Empty result when nothing is to be shown.
+// chooser (which may take all of them), none shows text 12. Empty result when nothing is to be shown.
 std::optional<THistoryTarget> FindHistoryTarget(std::int64_t cls, std::string_view typed);
 // The shown name of a record now: the display name of a key, the name of others; "" when unknown.
 std::string CurrentRecordName(std::int64_t cls, std::int32_t id);

@@ -688,7 +688,13 @@ bool TKwdImport::ImportKwdKey(std::size_t index)
     if (const int keyType = KeyTypeOfLockingKind(k605); keyType > 0)
         m_db.setIntField(key, "kt", keyType);
     const std::string totalText = std::to_string(total);
-    NewChangeRecord(CurrentChangeRecord(), kKindKey, number, names);
+    // The journal lists the names as a reader does ("A; B"), not with the separator the field keeps after each.
+    std::string listed = names;
+    while (!listed.empty() && listed.back() == ';')
+        listed.pop_back();
+    for (std::size_t at = listed.find(';'); at != std::string::npos; at = listed.find(';', at + 2))
+        listed.insert(at + 1, " ");
+    NewChangeRecord(CurrentChangeRecord(), kKindKey, number, listed);
     if (existing == 0)
         MarkChangeRecordNew(CurrentChangeRecord().get(), totalText);
     changeCount(key, totalText, "total", "cnt", CurrentChangeRecord().get());

@@ -229,8 +229,10 @@ void FillKeySystemFilterList()
     if (!KeySystemFilterList) {
         KeySystemFilterList = std::make_unique<TStringList>();
         KeySystemFilterList->setSorted(true);
-        KeySystemFilterList->setDuplicates(TStringList::Duplicates::Ignore);
     }
+    // One entry a system: two systems whose names differ only in letter case are both listed.
+    KeySystemFilterList->setDuplicates(TStringList::Duplicates::Accept);
+    std::vector<bool> listed(1001, false);
     TStringList& list = *KeySystemFilterList;
     list.beginUpdate();
     list.clear();
@@ -241,10 +243,11 @@ void FillKeySystemFilterList()
         for (std::uint8_t kind : {std::uint8_t{3}, std::uint8_t{4}}) {
             for (std::int32_t id : activeIdsOf(kind)) {
                 const std::int32_t number = MainDB->getKeySystem(id);
-                if (number >= 1 && number <= 1000) {
+                if (number >= 1 && number <= 1000 && !listed[static_cast<std::size_t>(number)]) {
                     const std::string name = KeySystemName(number);
                     if (!name.empty())
                         list.addObjectInt(prefix + name, number);
+                    listed[static_cast<std::size_t>(number)] = true;
                 }
             }
         }
@@ -372,6 +375,11 @@ std::int32_t KeySystemRecordByName(std::string_view name)
     for (TItemValue id : ids)
         if (MainDB->getField(static_cast<std::int32_t>(id), "k103") == name)
             return static_cast<std::int32_t>(id);
+    // A name differs from another only in letter case ("POR-Anlage" beside "por-Anlage") names the same locking
+    // system, as everywhere names are looked up: a second slot under it would be one system the lists cannot tell
+    // apart.
+    if (const std::int32_t known = findNumberOfName(name); known >= 1 && known <= kKeySystemSlots)
+        return KeySystemRecordForNumber(known);
     const std::int32_t number = FreeKeySystemNumber();
     if (number == 0)
         return 0;

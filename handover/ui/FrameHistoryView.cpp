@@ -343,10 +343,17 @@ void TFrameHistory::startSearchDisplay(const std::string& text)
 
 void TFrameHistory::FillHistory(std::int64_t cls, std::int32_t id, const std::string& name)
 {
+    FillHistoryOf(cls, {id}, name);
+}
+
+void TFrameHistory::FillHistoryOf(std::int64_t cls, const std::vector<std::int32_t>& ids, const std::string& name)
+{
+    const std::int32_t id = ids.size() == 1 ? ids.front() : 0;
     const history::THistoryFilter filter = currentFilter();
     startSearchDisplay(CoreText(54));
     m_class = cls;
     m_id = id;
+    m_ids = ids.size() > 1 ? ids : std::vector<std::int32_t>{};
     m_name = name;
     if (const int index = comboIndexOfClass(cls); index >= 0)
         ClassCombo->setCurrentIndex(index);
@@ -356,7 +363,24 @@ void TFrameHistory::FillHistory(std::int64_t cls, std::int32_t id, const std::st
     ProcessMessagesCounted();
 
     TStringList lines;
-    ListHistory(cls, id, lines);
+    if (ids.size() > 1) {
+        // Each record's lines, merged back into the logs' order by their references.
+        std::vector<std::pair<std::int32_t, std::string>> merged;
+        for (const std::int32_t each : ids) {
+            TStringList own;
+            ListHistory(cls, each, own);
+            for (int i = 0; i < own.count(); ++i)
+                merged.emplace_back(static_cast<std::int32_t>(own.objectInt(i)), own.strings(i));
+        }
+        std::sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        merged.erase(
+            std::unique(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            merged.end());
+        for (const auto& [reference, line] : merged)
+            lines.addObjectInt(line, reference);
+    } else {
+        ListHistory(cls, id, lines);
+    }
     if (lines.count() == 0) {
         HistoryInfoPanel->hide();
         return;
@@ -402,7 +426,10 @@ void TFrameHistory::ClearView()
 
 void TFrameHistory::ClearIfShowing(std::int32_t a, std::int32_t b)
 {
-    if (m_id != 0 && (m_id == a || m_id == b))
+    const auto shown = [this](std::int32_t record) {
+        return record != 0 && (record == m_id || std::find(m_ids.begin(), m_ids.end(), record) != m_ids.end());
+    };
+    if (shown(a) || shown(b))
         ClearView();
 }
 
@@ -425,7 +452,9 @@ void TFrameHistory::SeekBtnClick()
     ProcessMessagesCounted();
     const auto target = history::FindHistoryTarget(cls, typed);
     HistoryInfoPanel->hide();
-    if (target)
+    if (target && !target->all.empty())
+        FillHistoryOf(target->cls, target->all, target->name);
+    else if (target)
         FillHistory(target->cls, target->id, target->name);
 }
 

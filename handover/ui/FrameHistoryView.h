@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -42,6 +43,8 @@ public:
     // The history of the record with the marking filter.
     void ShowRecordHistory(std::int64_t cls, std::int32_t id, const std::string& name, const std::string& marking);
     void FillHistory(std::int64_t cls, std::int32_t id, const std::string& name);
+    // The history of several records of the class at once, in the logs' order (a line of two of them once).
+    void FillHistoryOf(std::int64_t cls, const std::vector<std::int32_t>& ids, const std::string& name);
     void ClearView();
     // Empties the grid when it shows the history of either record.
     void ClearIfShowing(std::int32_t a, std::int32_t b);
@@ -120,6 +123,7 @@ private:
 
     std::int64_t m_class = 0;
     std::int32_t m_id = 0;
+    std::vector<std::int32_t> m_ids; // the records shown together, besides m_id
     std::string m_name;
     FrameSizingRec m_sizing;
 };

@@ -14,6 +14,7 @@
 #include "shell/ui/ClavoraForm.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/LoginChain.h"
+#include "shell/ui/ModalHelpers.h"
 #include "shell/ui/PageFrames.h"
 #include "shell/ui/ShellServices.h"
 #include "shell/ui/UsersView.h"
@@ -178,5 +179,7 @@ int ClavoraMain(int argc, char** argv, const TAdjustHooks& adjust)
     // Read before the toolkit removes the arguments it knows from argv.
     const TPgmParams& params = PgmParams();
     QApplication app(argc, argv);
+    // Documents, addresses and folders open with the desktop's programs (the tests put recorders in their place).
+    installQtDesktopServices();
     return RunClavora(params, adjust);
 }

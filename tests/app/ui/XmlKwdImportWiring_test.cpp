@@ -145,8 +145,8 @@ TEST_F(XmlKwdImportWiringTest, TheFileMenuImportsKwdAndXmlPlansAndShowsTheJourna
         EXPECT_EQ(first.journalWindows, 1);
         EXPECT_EQ(first.journal, (std::vector<std::string>{"| Typ| Position| Bezeichnung| Neu| Buchung| Gesamt",
                                                            " 1| Cyl| 001| Z1| 2| +2| 2", " 2| Cyl| 002| Z2| 1| +1| 1",
-                                                           " 3| Key| Büro;Büro Nord;| 100| 3| +3| 3",
-                                                           " 4| Key| Haupt;| 200| 1| +1| 1"}));
+                                                           " 3| Key| Büro; Büro Nord| 100| 3| +3| 3",
+                                                           " 4| Key| Haupt| 200| 1| +1| 1"}));
         const std::int32_t z1 = named(6, "Z1");
         ASSERT_NE(z1, 0);
         EXPECT_EQ(MainDB->getField(z1, "k603"), "101");
